@@ -1,0 +1,133 @@
+#include "data/config.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace tv::data {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string& folderRef() {
+  static std::string folder;
+  return folder;
+}
+std::string executableFolder() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::current_path().string() : exe.parent_path().string();
+}
+}  // namespace
+
+const std::string& ProgramFolder() {
+  std::string& f = folderRef();
+  if (f.empty()) {
+    const char* env = std::getenv("TORVAN_HOME");
+    f = (env && *env) ? std::string(env) : executableFolder();
+  }
+  return f;
+}
+
+void SetProgramFolder(const std::string& dir) {
+  std::error_code ec;
+  fs::path p = fs::absolute(dir, ec);
+  folderRef() = ec ? dir : p.lexically_normal().string();
+  while (folderRef().size() > 1 && folderRef().back() == '/') folderRef().pop_back();
+}
+
+std::string ProgramFile(const std::string& name) { return ProgramFolder() + "/" + name; }
+
+Secrets& Secrets::instance() {
+  static Secrets s;
+  return s;
+}
+
+Secrets::Secrets() { reload(); }
+
+std::string Secrets::filePath() const {
+  if (const char* p = std::getenv("TORVAN_CONFIG"); p && *p) return p;
+  std::string base;
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
+  else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/.config";
+  else base = ".";
+  return base + "/torvanlab/config";
+}
+
+void Secrets::reload() {
+  file_.clear();
+  const std::string path = filePath();
+  struct stat sb {};
+  if (::stat(path.c_str(), &sb) != 0) return;
+  // Only the owner may read it: tighten a file that others could read.
+  if (sb.st_mode & (S_IRWXG | S_IRWXO)) ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = line.substr(0, eq);
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    file_[key] = line.substr(eq + 1);
+  }
+}
+
+std::string Secrets::get(const std::string& name) const {
+  if (auto it = memory_.find(name); it != memory_.end()) return it->second;
+  if (const char* e = std::getenv(("TORVAN_" + name).c_str()); e) return e;
+  if (auto it = file_.find(name); it != file_.end()) return it->second;
+  return {};
+}
+
+bool Secrets::has(const std::string& name) const {
+  return memory_.count(name) || std::getenv(("TORVAN_" + name).c_str()) || file_.count(name);
+}
+
+void Secrets::set(const std::string& name, const std::string& value) { memory_[name] = value; }
+
+void Secrets::clear() {
+  memory_.clear();
+  file_.clear();
+}
+
+bool Secrets::store(const std::string& name, const std::string& value, std::string* error) {
+  if (name.find_first_of("=\n") != std::string::npos || value.find('\n') != std::string::npos) {
+    if (error) *error = "invalid setting";
+    return false;
+  }
+  const std::string path = filePath();
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  reload();
+  file_[name] = value;
+  const std::string tmp = path + ".tmp";
+  {
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+      if (error) *error = "cannot write " + path;
+      return false;
+    }
+    std::string text = "# torvanlab settings kept outside the database files\n";
+    for (auto& [k, v] : file_) text += k + "=" + v + "\n";
+    bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    if (!ok) {
+      if (error) *error = "cannot write " + path;
+      return false;
+    }
+  }
+  ::chmod(tmp.c_str(), S_IRUSR | S_IWUSR);
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    if (error) *error = ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tv::data

@@ -1,0 +1,82 @@
+#pragma once
+// The screens' connection routine and the statement-group pattern.
+//
+//   StatementGroup g(db_, DbKind::DataFile);   // close if flagged, connect, flag -1
+//   ... statements on db_.cn / db_.cmd / db_.rs ...
+//   g.close();                                 // commit, close, flag 0
+//
+// A group left by an exception is rolled back at once and its connection
+// closed; CONNECTION_OPEN stays -1 until the screen's next group, as a failed
+// group leaves it.
+#include <string>
+
+#include "platform/db/db.h"
+
+namespace tv::data {
+
+// Which file a screen's `connect` opens.
+enum class DbKind {
+  ProgramFolder,        // TORVANB.mdb in the program folder, DATABASE_PASSWORD
+  ProgramFolderSecond,  // TORVANB.mdb with SECOND_DATABASE_PASSWORD
+  DataFile,             // the file named by D_DATA_FL, DATABASE_PASSWORD
+  OldFile,              // OTORVANB.mdb in the program folder, DATABASE_PASSWORD
+};
+
+inline constexpr const char* kProgramDatabase = "TORVANB.mdb";
+inline constexpr const char* kOldDatabase = "OTORVANB.mdb";
+
+// A screen's three database objects.
+struct ScreenDb {
+  db::Connection cn;
+  db::Command cmd;
+  db::Recordset rs;
+};
+
+// The Jet-style connection string of a kind.
+std::string ConnectionStringFor(DbKind kind);
+std::string ConnectionStringFor(const std::string& path, const std::string& password);
+
+// Opens the screen's connection and binds its command; never reports a failure
+// (the connection then stays closed and the statements fail in turn).
+void connect(ScreenDb& s, DbKind kind);
+// The same for an explicit file and password (the print database).
+void connectFile(ScreenDb& s, const std::string& path, const std::string& password);
+
+class StatementGroup {
+ public:
+  StatementGroup(ScreenDb& s, DbKind kind);
+  // A group on an explicit file (the print database, opened without a password).
+  StatementGroup(ScreenDb& s, const std::string& path, const std::string& password);
+  ~StatementGroup();
+  StatementGroup(const StatementGroup&) = delete;
+  StatementGroup& operator=(const StatementGroup&) = delete;
+
+  // Commits, closes the connection and clears CONNECTION_OPEN. A failed commit
+  // throws db::DbError after rolling back.
+  void close();
+  // Rolls back, closes and clears CONNECTION_OPEN (a handler that stops on purpose).
+  void rollback();
+  // Is the connection open (did `connect` succeed)?
+  bool connected() const { return s_.cn.IsOpen(); }
+
+ private:
+  void begin();
+  ScreenDb& s_;
+  bool done_ = false;
+};
+
+// Runs one statement of a handler that skips failing statements: true when it
+// ran, false when it failed (database error or a value that did not convert).
+template <class F>
+bool skipFailure(F&& f) {
+  try {
+    f();
+    return true;
+  } catch (const db::DbError&) {
+    return false;
+  } catch (const rt::ConversionError&) {
+    return false;
+  }
+}
+
+}  // namespace tv::data

@@ -1,0 +1,163 @@
+#include "data/schema.h"
+
+#include <map>
+#include <mutex>
+
+#include "data/settings.h"
+
+namespace tv::data {
+namespace {
+
+using K = ColKind;
+
+std::vector<ColumnDef> cols(std::initializer_list<std::pair<const char*, ColKind>> list) {
+  std::vector<ColumnDef> v;
+  for (auto& [n, k] : list) v.push_back({n, k});
+  return v;
+}
+
+// The 25 columns of a test's parameter lines (TSDT and TSDT1).
+std::vector<ColumnDef> parameterLineColumns() {
+  return cols({{"TEST_NAME", K::Text}, {"DESCRIPTION", K::Text}, {"TEST_V", K::Text},
+               {"NORMAL_R", K::Text}, {"T_TYPE", K::Text}, {"T_CODE", K::Number},
+               {"f_type", K::Text}, {"S_TYPE", K::Text}, {"TS_CODE", K::Text},
+               {"GS_CODE", K::Text}, {"PRICE", K::Number}, {"TS_TYPE", K::Text},
+               {"USER_NAME", K::Text}, {"USER_PASS", K::Text}, {"USER_TYPE", K::Text},
+               {"TIME", K::Text}, {"TEST_HEADING", K::Text}, {"TEST_GROUP", K::Text},
+               {"TEST_GROUP_CODE", K::Number}, {"DMETHOD", K::Text}, {"DSHORT_DES", K::Text},
+               {"PRICE_CGS", K::Number}, {"PRICE_LAB", K::Number}, {"RPT_TYPE", K::Text},
+               {"TEST_PLACE", K::Text}});
+}
+
+std::vector<ColumnDef> settingsColumns() {
+  std::vector<ColumnDef> v;
+  for (const auto& f : SettingFields()) {
+    ColKind k = K::Whole;
+    if (f.type == SettingType::TXT) k = K::Text;
+    else if (f.type == SettingType::F32) k = K::Single;
+    else if (f.type == SettingType::SKIP) k = K::Number;
+    v.push_back({f.name, k});
+  }
+  v.push_back({"D_PRINT_FL", K::Text});
+  v.push_back({"D_BKP_FL", K::Text});
+  v.push_back({"D_MK_MD", K::Text});
+  return v;
+}
+
+std::vector<TableDef> buildTables() {
+  std::vector<TableDef> t;
+  // Settings, users and options.
+  t.push_back({"RPTSS", settingsColumns(), {}});
+  t.push_back({"COMPD", cols({{"RPT_TYPE", K::Whole}}), {}});
+  t.push_back({"USM", cols({{"USER_NAME", K::Text}, {"PASS", K::Text}, {"P_TYPE", K::Text}}), {{"USER_NAME"}}});
+  t.push_back({"RPT", cols({{"DPASS", K::Text}, {"RPTS_TY", K::Text}, {"VATP", K::Number}, {"DDISp", K::Number}}), {}});
+
+  // Test catalogue.
+  t.push_back({"TNMK",
+               cols({{"TEST_NAME", K::Text}, {"T_CODE", K::Number}, {"AKEY", K::Text}, {"DV", K::Text},
+                     {"PV", K::Text}, {"TS_TYPE", K::Text}, {"PRICE", K::Number}, {"USER_NAME", K::Text},
+                     {"USER_PASS", K::Text}, {"USER_TYPE", K::Text}, {"TIME", K::Text},
+                     {"TEST_GROUP", K::Text}, {"TEST_GROUP_CODE", K::Number}, {"RPT_TYPE", K::Text}}),
+               {{"TEST_NAME"}, {"T_CODE"}}});
+  t.push_back({"BNMK",
+               cols({{"TEST_NAME", K::Text}, {"T_CODE", K::Number}, {"TEST_CODE", K::Text}, {"PRICE", K::Number},
+                     {"TS_TYPE", K::Text}, {"TS_CODE", K::Text}, {"GS_CODE", K::Text}, {"USER_NAME", K::Text},
+                     {"USER_PASS", K::Text}, {"USER_TYPE", K::Text}, {"TIME", K::Text}, {"DLINE", K::Number},
+                     {"TEST_HEADING", K::Text}, {"TEST_GROUP", K::Text}, {"TEST_GROUP_CODE", K::Number},
+                     {"DSHORT_DES", K::Text}, {"PRICE_CGS", K::Number}, {"PRICE_LAB", K::Number},
+                     {"RPT_TYPE", K::Text}, {"TEST_PLACE", K::Text}}),
+               {{"TEST_NAME"}, {"TS_CODE"}, {"TEST_CODE"}, {"TEST_GROUP"}}});
+  t.push_back({"TSDT", parameterLineColumns(), {{"TEST_NAME", "T_CODE"}, {"TS_CODE", "T_CODE"}}});
+  t.push_back({"DNOTE",
+               cols({{"TS_CODE", K::Text}, {"DNT1", K::Text}, {"DNT2", K::Text}, {"DNT3", K::Text},
+                     {"DNT4", K::Text}, {"DNT5", K::Text}, {"DNT6", K::Text}, {"DNT7", K::Text},
+                     {"DNT8", K::Text}, {"DNT9", K::Text}, {"DNT10", K::Text}}),
+               {{"TS_CODE"}}});
+  t.push_back({"TSDT1", parameterLineColumns(), {{"TS_CODE"}}});
+  t.push_back({"TMGP",
+               cols({{"TEST_GROUP", K::Text}, {"TEST_GROUP_CODE", K::Number}, {"TEST_GROUP_SL", K::Text},
+                     {"TEST_GROUP_PRINT_NAME", K::Text}}),
+               {}});
+  t.push_back({"GN_MAST", cols({{"GN_CODE", K::Text}, {"GN_NAME", K::Text}, {"GN_SL", K::Number}}), {}});
+  t.push_back({"DSPECIMAN", cols({{"DSP_NAME", K::Text}}), {}});
+  return t;
+}
+
+const char* declOf(ColKind k) {
+  switch (k) {
+    case K::Text: return "TEXT COLLATE NOCASE";
+    case K::Number: return "NUMERIC";
+    case K::Whole: return "INTEGER";
+    case K::Single: return "REAL";
+    case K::Date: return "DATE";
+  }
+  return "TEXT";
+}
+
+std::string quoteIdent(const std::string& s) { return "\"" + s + "\""; }
+
+void createTable(db::Connection& cn, const TableDef& t) {
+  std::string sql = "CREATE TABLE IF NOT EXISTS " + quoteIdent(t.name) + " (";
+  for (size_t i = 0; i < t.columns.size(); ++i) {
+    if (i) sql += ", ";
+    sql += quoteIdent(t.columns[i].name) + " " + declOf(t.columns[i].kind);
+  }
+  sql += ")";
+  cn.Execute(sql);
+  for (const auto& idx : t.indexes) {
+    std::string name = "IX_" + t.name;
+    std::string list;
+    for (const auto& c : idx) {
+      name += "_" + c;
+      if (!list.empty()) list += ", ";
+      list += quoteIdent(c);
+    }
+    cn.Execute("CREATE INDEX IF NOT EXISTS " + quoteIdent(name) + " ON " + quoteIdent(t.name) + " (" + list + ")");
+  }
+}
+
+}  // namespace
+
+const std::vector<TableDef>& AllTables() {
+  static const std::vector<TableDef> tables = buildTables();
+  return tables;
+}
+
+const TableDef* FindTable(std::string_view name) {
+  for (const auto& t : AllTables())
+    if (rt::EqualsNoCase(t.name, name)) return &t;
+  return nullptr;
+}
+
+void CreateSchema(db::Connection& cn) {
+  for (const auto& t : AllTables()) createTable(cn, t);
+}
+
+void CreateTables(db::Connection& cn, const std::vector<std::string>& names) {
+  for (const auto& n : names) {
+    const TableDef* t = FindTable(n);
+    if (!t) throw db::DbError(db::err::kGeneric, "Unknown table " + n);
+    createTable(cn, *t);
+  }
+}
+
+const std::string& InsertSql(std::string_view table) {
+  static std::map<std::string, std::string, std::less<>> cache;
+  if (auto it = cache.find(table); it != cache.end()) return it->second;
+  const TableDef* t = FindTable(table);
+  if (!t) throw db::DbError(db::err::kGeneric, "Unknown table " + std::string(table));
+  std::string sql = "INSERT INTO " + quoteIdent(t->name) + " VALUES (";
+  for (size_t i = 0; i < t->columns.size(); ++i) sql += i ? ", ?" : "?";
+  sql += ")";
+  return cache.emplace(std::string(table), std::move(sql)).first->second;
+}
+
+void InsertRow(db::Connection& cn, std::string_view table, const std::vector<db::Value>& values) {
+  const TableDef* t = FindTable(table);
+  if (!t) throw db::DbError(db::err::kGeneric, "Unknown table " + std::string(table));
+  if (values.size() != t->columns.size())
+    throw db::DbError(db::err::kGeneric, "Number of query values and destination fields are not the same.");
+  cn.Execute(InsertSql(table), values);
+}
+
+}  // namespace tv::data

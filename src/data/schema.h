@@ -1,0 +1,41 @@
+#pragma once
+// Every table of the database files, with its columns in stored order, and the
+// one routine that creates them. Inserts supply all columns positionally, so
+// the order here binds every writer.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/db.h"
+
+namespace tv::data {
+
+// Column kinds: text (compared without regard to case), number, whole number,
+// single-precision number, date (stored as ISO text).
+enum class ColKind { Text, Number, Whole, Single, Date };
+
+struct ColumnDef {
+  std::string name;
+  ColKind kind;
+};
+
+struct TableDef {
+  std::string name;
+  std::vector<ColumnDef> columns;
+  std::vector<std::vector<std::string>> indexes;  // column lists to index
+};
+
+const std::vector<TableDef>& AllTables();
+const TableDef* FindTable(std::string_view name);
+
+// Creates every table and index that does not exist yet.
+void CreateSchema(db::Connection& cn);
+// Creates the listed tables only (the print database holds just its staging tables).
+void CreateTables(db::Connection& cn, const std::vector<std::string>& names);
+
+// "INSERT INTO <table> VALUES (?, ?, ...)" for all columns of the table.
+const std::string& InsertSql(std::string_view table);
+// Inserts one row positionally; the count of values must match the table.
+void InsertRow(db::Connection& cn, std::string_view table, const std::vector<db::Value>& values);
+
+}  // namespace tv::data

@@ -1,0 +1,250 @@
+#include "data/setup.h"
+
+#include <filesystem>
+#include <map>
+
+#include "data/config.h"
+#include "data/connect.h"
+#include "data/password.h"
+#include "data/schema.h"
+#include "data/settings.h"
+
+namespace tv::data {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Settings of a new laboratory; every other number column starts at 0 and
+// every other text column empty.
+const std::map<std::string, db::Value>& settingDefaults() {
+  static const std::map<std::string, db::Value> d = {
+      {"DTPM", 1800}, {"DftM", 700}, {"DlFM", 700}, {"DrTM", 500}, {"DBDL", 40},
+      {"D_TOP_MRJ_WHD", 300}, {"D_BOTT_MRJ_WHD", 700}, {"D_LEFT_MRJ_WHD", 700},
+      {"D_FT_SZ", 11}, {"D_MTHD_SHOW", 1}, {"D_PRINT_MOD", "D"}, {"D_RPT_TY", 0},
+      {"D_HD_ALIN", 1}, {"D_LN1_SHOW", 1}, {"D_LN2_SHOW", 1}, {"D_TM_SHOW", 1},
+      {"D_FOOTER_PRINT", 0}, {"D_FT_ST1", " "}, {"D_FT_ST2", " "}, {"D_FT_ST3", " "},
+      {"D_END_RPT", 1}, {"D_PATH_DET", 1},
+      {"D_COMP_NAME", "LABORATORY NAME"}, {"D_COMP_AD1", "ADDRESS LINE 1"}, {"D_COMP_AD2", "ADDRESS LINE 2"},
+      {"D_COMP_AD3", "PHONE"}, {"D_COMP_AD4", " "}, {"D_COMP_AD5", " "},
+      {"D_LOGO_TOP", 100}, {"D_LOGO_LEFT", 100}, {"D_LOGO_WD", 1200}, {"D_LOGO_HT", 1000},
+      {"D_DG_TOP", 0}, {"D_DG_HT", 800}, {"D_DG_WD", 2000}, {"D_DG_LEFT", 7000},
+      {"D_HD_FNT_SZ", 16}, {"D_HD2_FNT_SZ", 10}, {"D_HD3_FNT_SZ", 10}, {"D_HD4_FNT_SZ", 10}, {"D_HD5_FNT_SZ", 10},
+      {"D_BL_HD_TOP", 100}, {"D_BL_HD_H", 1400}, {"D_BILL_LEFTM", 400},
+      {"D_REQ_P", 1}, {"D_DIS_PER", 0}, {"D_REF_DT", 0}, {"D_FRM_CL_SHOW", "1"},
+      {"D_CNFG_SHOW", 1}, {"D_BCP_SHOW", 1}, {"D_RPT_BTN", 1}, {"D_EDFM", 1},
+      {"D_CBC_CAL_YN", 1}, {"D_HB_CNVF", 14.8}, {"D_HB_P", 0.0},
+      {"D_NM_ED", 1}, {"D_DR_ED", 1}, {"D_NM_CP", 1}, {"D_DUE_RPT", 1},
+      {"D_IT_BL", 1}, {"D_SLREG_DR", 1}, {"D_AGE_SEX_SALE", 1}, {"D_DISCOUNT_RPT", 1}, {"D_CASH_RPT", 1},
+      {"D_EXF", "EXTRA FIELD"}, {"D_OTH_FLD", "OTHER FIELDS"},
+      {"D_LEFT_CHW", 3000}, {"D_TOP_CHW", 1000}, {"D_H_CHW", 5000},
+      {"D_MK_MD", "Pathology laboratory software"},
+  };
+  return d;
+}
+
+std::vector<db::Value> settingsRow(const std::string& dataFile, const std::string& printFile) {
+  std::vector<db::Value> row;
+  for (const auto& c : FindTable("RPTSS")->columns) {
+    if (c.name == "D_DATA_FL") row.emplace_back(dataFile);
+    else if (c.name == "D_PRINT_FL") row.emplace_back(printFile);
+    else row.push_back(DefaultSettingValue(c.name, dataFile));
+  }
+  return row;
+}
+
+std::string upper(std::string s) { return rt::UCase(s); }
+
+}  // namespace
+
+db::Value DefaultSettingValue(const std::string& column, const std::string& dataFile) {
+  if (rt::EqualsNoCase(column, "D_DATA_FL")) return db::Value(dataFile);
+  for (const auto& [k, v] : settingDefaults())
+    if (rt::EqualsNoCase(k, column)) return v;
+  const TableDef* t = FindTable("RPTSS");
+  for (const auto& c : t->columns)
+    if (rt::EqualsNoCase(c.name, column)) return c.kind == ColKind::Text ? db::Value(std::string()) : db::Value(0);
+  return db::Value();
+}
+
+std::string ValidateUser(const std::string& name, const std::string& password, const std::string& type) {
+  std::string n = rt::Trim(name);
+  if (n.empty()) return "the user name is empty";
+  if (n.size() > 40) return "the user name is longer than 40 characters";
+  for (unsigned char c : n)
+    if (c < 0x20 || c == 0x7f) return "the user name holds a control character";
+  if (password.empty()) return "the password is empty";
+  if (type != "ADM" && type != "SADM" && type != "SUADM") return "the user type must be ADM, SADM or SUADM";
+  return {};
+}
+
+void InitProgramFolder(const std::string& folder, const std::string& dbPassword, const std::string& adminName,
+                       const std::string& adminPassword, const std::string& adminType) {
+  if (auto why = ValidateUser(adminName, adminPassword, adminType); !why.empty()) throw SetupError(why);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) throw SetupError("cannot create the folder " + folder + ": " + ec.message());
+  const std::string file = (fs::path(folder) / kProgramDatabase).string();
+  if (fs::exists(file)) throw SetupError(file + " already exists");
+  const std::string printFile = (fs::path(folder) / "TORVANP.mdb").string();
+  try {
+    db::CreateDatabaseFile(file, dbPassword);
+    db::Connection cn;
+    cn.Open(ConnectionStringFor(file, dbPassword));
+    CreateSchema(cn);
+    InsertRow(cn, "RPTSS", settingsRow(file, printFile));
+    InsertRow(cn, "COMPD", {db::Value(0)});
+    InsertRow(cn, "RPT", {db::Value(std::string()), db::Value(" "), db::Value(0), db::Value(0)});
+    InsertRow(cn, "USM", {db::Value(upper(rt::Trim(adminName))), db::Value(MakeStoredPassword(adminPassword)),
+                          db::Value(adminType)});
+    cn.Close();
+  } catch (const db::DbError& e) {
+    db::pool::CloseIdle();
+    fs::remove(file, ec);
+    throw SetupError(std::string("cannot create the database file: ") + e.what());
+  }
+}
+
+void AddUser(const std::string& folder, const std::string& dbPassword, const std::string& name,
+             const std::string& password, const std::string& type) {
+  if (auto why = ValidateUser(name, password, type); !why.empty()) throw SetupError(why);
+  const std::string file = (fs::path(folder) / kProgramDatabase).string();
+  try {
+    db::Connection cn;
+    cn.Open(ConnectionStringFor(file, dbPassword));
+    db::Recordset rs;
+    rs.Open("SELECT USER_NAME FROM USM WHERE USER_NAME = ?", cn, {db::Value(upper(rt::Trim(name)))});
+    if (!rs.Eof()) throw SetupError("a user named " + upper(rt::Trim(name)) + " already exists");
+    InsertRow(cn, "USM", {db::Value(upper(rt::Trim(name))), db::Value(MakeStoredPassword(password)), db::Value(type)});
+    cn.Close();
+  } catch (const db::DbError& e) {
+    throw SetupError(std::string("cannot add the user: ") + e.what());
+  }
+}
+
+namespace {
+
+struct DemoLine {
+  const char* description;
+  const char* method;
+  const char* unit;
+  const char* normal;
+  double price;  // for lines billed on their own
+  const char* shortName;
+};
+
+struct DemoTest {
+  const char* name;
+  int code;
+  const char* akey;
+  const char* type;  // Single or Multi
+  double price;
+  const char* heading;
+  const char* group;
+  int groupCode;
+  std::vector<DemoLine> lines;
+};
+
+std::vector<DemoTest> demoTests() {
+  return {
+      {"COMPLETE BLOOD COUNT", 1, "CBC", "Single", 350, "HAEMATOLOGY", "HAEMATOLOGY", 1,
+       {{"HAEMOGLOBIN", "Colorimetric", "g/dL", "13.0 - 17.0", 0, "HB"},
+        {"TOTAL RBC COUNT", "Impedance", "million/cmm", "4.5 - 5.5", 0, "RBC"},
+        {"PACKED CELL VOLUME (PCV)", "Calculated", "%", "40 - 50", 0, "PCV"},
+        {"MEAN CORPUSCULAR VOLUME (MCV)", "Calculated", "fL", "83 - 101", 0, "MCV"},
+        {"MCH", "Calculated", "pg", "27 - 32", 0, "MCH"},
+        {"MCHC", "Calculated", "g/dL", "31.5 - 34.5", 0, "MCHC"},
+        {"TOTAL WBC COUNT", "Impedance", "/cmm", "4000 - 10000", 0, "WBC"},
+        {"NEUTROPHILS", "Microscopy", "%", "40 - 80", 0, "N"},
+        {"LYMPHOCYTES", "Microscopy", "%", "20 - 40", 0, "L"},
+        {"EOSINOPHILS", "Microscopy", "%", "1 - 6", 0, "E"},
+        {"MONOCYTES", "Microscopy", "%", "2 - 10", 0, "M"},
+        {"PLATELET COUNT", "Impedance", "lakh/cmm", "1.5 - 4.1", 0, "PLT"}}},
+      {"LIPID PROFILE", 2, "LIP", "Single", 600, "BIOCHEMISTRY", "BIOCHEMISTRY", 2,
+       {{"TOTAL CHOLESTEROL", "CHOD-PAP", "mg/dL", "< 200", 0, "CHOL"},
+        {"TRIGLYCERIDES", "GPO-PAP", "mg/dL", "< 150", 0, "TG"},
+        {"HDL CHOLESTEROL", "Direct", "mg/dL", "> 40", 0, "HDL"},
+        {"LDL CHOLESTEROL", "Calculated", "mg/dL", "< 100", 0, "LDL"},
+        {"VLDL CHOLESTEROL", "Calculated", "mg/dL", "< 30", 0, "VLDL"}}},
+      {"LIVER FUNCTION TEST", 3, "LFT", "Single", 700, "BIOCHEMISTRY", "BIOCHEMISTRY", 2,
+       {{"TOTAL BILIRUBIN", "Diazo", "mg/dL", "0.2 - 1.2", 0, "TBIL"},
+        {"DIRECT BILIRUBIN", "Diazo", "mg/dL", "0.0 - 0.3", 0, "DBIL"},
+        {"INDIRECT BILIRUBIN", "Calculated", "mg/dL", "0.2 - 0.9", 0, "IBIL"},
+        {"SGOT (AST)", "IFCC", "U/L", "5 - 40", 0, "SGOT"},
+        {"SGPT (ALT)", "IFCC", "U/L", "5 - 40", 0, "SGPT"},
+        {"ALKALINE PHOSPHATASE", "PNPP", "U/L", "40 - 130", 0, "ALP"},
+        {"TOTAL PROTEIN", "Biuret", "g/dL", "6.0 - 8.3", 0, "TP"},
+        {"ALBUMIN", "BCG", "g/dL", "3.5 - 5.2", 0, "ALB"},
+        {"GLOBULIN", "Calculated", "g/dL", "2.0 - 3.5", 0, "GLOB"},
+        {"A/G RATIO", "Calculated", "", "1.0 - 2.1", 0, "AG"}}},
+      {"BLOOD SUGAR", 4, "BS", "Multi", 0, "BIOCHEMISTRY", "BIOCHEMISTRY", 2,
+       {{"FASTING BLOOD SUGAR", "GOD-POD", "mg/dL", "70 - 110", 80, "FBS"},
+        {"POST PRANDIAL BLOOD SUGAR", "GOD-POD", "mg/dL", "80 - 140", 80, "PPBS"},
+        {"RANDOM BLOOD SUGAR", "GOD-POD", "mg/dL", "70 - 140", 80, "RBS"}}},
+  };
+}
+
+}  // namespace
+
+void AddDemoCatalogue(const std::string& folder, const std::string& dbPassword) {
+  const std::string file = (fs::path(folder) / kProgramDatabase).string();
+  const db::Value admin("ADMIN"), adminType("SADM"), noPass{std::string()}, time("10:00:00");
+  try {
+    db::Connection cn;
+    cn.Open(ConnectionStringFor(file, dbPassword));
+    cn.Execute("UPDATE RPTSS SET D_COMP_NAME = ?, D_COMP_AD1 = ?, D_COMP_AD2 = ?, D_COMP_AD3 = ?",
+               {db::Value("TORVAN DEMO PATHOLOGY LABORATORY"), db::Value("12, HOSPITAL ROAD"),
+                db::Value("NEW TOWN - 700001"), db::Value("PH: 033-0000-0000")});
+    for (const auto& [g, code, sl] : std::vector<std::tuple<const char*, int, const char*>>{
+             {"HAEMATOLOGY", 1, "1"}, {"BIOCHEMISTRY", 2, "2"}, {"SEROLOGY", 3, "3"}})
+      InsertRow(cn, "TMGP", {db::Value(g), db::Value(code), db::Value(sl), db::Value(g)});
+    for (const auto& [c, n, sl] : std::vector<std::tuple<const char*, const char*, int>>{
+             {"M", "MR.", 1}, {"F", "MRS.", 2}, {"F", "MISS", 3}, {"M", "MASTER", 4}, {"F", "BABY", 5}})
+      InsertRow(cn, "GN_MAST", {db::Value(c), db::Value(n), db::Value(sl)});
+    for (const char* s : {"BLOOD", "SERUM", "URINE", "STOOL"}) InsertRow(cn, "DSPECIMAN", {db::Value(s)});
+    for (const auto& t : demoTests()) {
+      const std::string codeText = std::to_string(t.code);
+      InsertRow(cn, "TNMK",
+                {db::Value(t.name), db::Value(t.code), db::Value(t.akey), db::Value(" "), db::Value(t.heading),
+                 db::Value(t.type), db::Value(t.price), admin, noPass, adminType, time, db::Value(t.group),
+                 db::Value(t.groupCode), db::Value("Value Based")});
+      if (std::string(t.type) == "Single")
+        InsertRow(cn, "BNMK",
+                  {db::Value(t.name), db::Value(t.code), db::Value(t.akey), db::Value(t.price), db::Value(t.type),
+                   db::Value(codeText), db::Value(" "), admin, noPass, adminType, time,
+                   db::Value(int(t.lines.size()) + 1), db::Value(t.heading), db::Value(t.group),
+                   db::Value(t.groupCode), db::Value(t.name), db::Value(t.price), db::Value(t.price),
+                   db::Value("Value Based"), db::Value("IN SIDE")});
+      int line = 0;
+      auto lineRow = [&](const DemoLine& l, int lineNo, const std::string& gs) {
+        InsertRow(cn, "TSDT",
+                  {db::Value(t.name), db::Value(l.description), db::Value(" "), db::Value(l.normal), db::Value(" "),
+                   db::Value(lineNo), db::Value(l.unit), db::Value(" "), db::Value(codeText), db::Value(gs),
+                   db::Value(l.price), db::Value(t.type), admin, noPass, adminType, time, db::Value(t.heading),
+                   db::Value(t.group), db::Value(t.groupCode), db::Value(l.method), db::Value(l.shortName),
+                   db::Value(l.price), db::Value(l.price), db::Value("Value Based"), db::Value("IN SIDE")});
+      };
+      for (const auto& l : t.lines) {
+        ++line;
+        const std::string gs = std::to_string(line);
+        lineRow(l, line, gs);
+        if (l.price > 0)
+          InsertRow(cn, "BNMK",
+                    {db::Value(l.description), db::Value(line), db::Value(t.akey), db::Value(l.price),
+                     db::Value(t.type), db::Value(codeText), db::Value(gs), admin, noPass, adminType, time,
+                     db::Value(int(t.lines.size()) + 1), db::Value(t.heading), db::Value(t.group),
+                     db::Value(t.groupCode), db::Value(l.shortName), db::Value(l.price), db::Value(l.price),
+                     db::Value("Value Based"), db::Value("IN SIDE")});
+      }
+      lineRow({"END", "", "", "", 0, ""}, line + 1, " ");
+      std::vector<db::Value> note{db::Value(codeText)};
+      for (int i = 0; i < 10; ++i) note.emplace_back(" ");
+      InsertRow(cn, "DNOTE", note);
+    }
+    cn.Close();
+  } catch (const db::DbError& e) {
+    throw SetupError(std::string("cannot add the demonstration catalogue: ") + e.what());
+  }
+}
+
+}  // namespace tv::data

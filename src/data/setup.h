@@ -1,0 +1,36 @@
+#pragma once
+// Making a working program folder: the database file with every table, the
+// settings row, the options row and the first users.
+#include <string>
+#include <vector>
+#include <stdexcept>
+
+#include "platform/db/db.h"
+
+namespace tv::data {
+
+struct SetupError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The default value written to a settings column of a new row.
+db::Value DefaultSettingValue(const std::string& column, const std::string& dataFile);
+
+// Creates <folder>/TORVANB.mdb keyed with the database password, with all
+// tables, one RPTSS row (D_DATA_FL naming that file), one COMPD row, one RPT
+// row and a first user. Throws SetupError when the file exists or a step fails.
+void InitProgramFolder(const std::string& folder, const std::string& dbPassword, const std::string& adminName,
+                       const std::string& adminPassword, const std::string& adminType = "SADM");
+
+// Adds a user of type ADM, SADM or SUADM (the name stored in capitals) to the
+// program folder's database file. Throws SetupError.
+void AddUser(const std::string& folder, const std::string& dbPassword, const std::string& name,
+             const std::string& password, const std::string& type);
+
+// Adds the demonstration laboratory's name and a small catalogue of common tests.
+void AddDemoCatalogue(const std::string& folder, const std::string& dbPassword);
+
+// Checks a user name and type for the set-up commands; empty when valid.
+std::string ValidateUser(const std::string& name, const std::string& password, const std::string& type);
+
+}  // namespace tv::data

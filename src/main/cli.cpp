@@ -1,0 +1,171 @@
+#include "main/cli.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <random>
+
+#include "data/config.h"
+#include "data/setup.h"
+
+namespace tv::cli {
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        o.error = a + " needs a value";
+        return;
+      }
+      out = argv[++i];
+    };
+    if (a == "--home") value(o.home);
+    else if (a == "--init") o.init = true;
+    else if (a == "--admin") value(o.admin);
+    else if (a == "--add-user") { o.addUser = true; value(o.userName); }
+    else if (a == "--type") value(o.type);
+    else if (a == "--demo-catalogue") o.demoCatalogue = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a.rfind("-platform", 0) == 0 || a.rfind("-style", 0) == 0) { if (i + 1 < argc) ++i; }  // Qt's own
+    else o.error = "unknown option " + a;
+  }
+  if (o.error.empty() && o.init && o.addUser) o.error = "--init and --add-user cannot be combined";
+  if (o.error.empty() && o.addUser && o.type.empty()) o.error = "--add-user needs --type ADM, SADM or SUADM";
+  return o;
+}
+
+std::string Usage(const char* program) {
+  return std::string("usage: ") + program +
+         " [--home DIR]\n"
+         "       " + program + " --home DIR --init [--admin NAME]\n"
+         "       " + program + " --home DIR --add-user NAME --type ADM|SADM|SUADM\n"
+         "       " + program + " --home DIR --demo-catalogue\n"
+         "The password of a new user is typed at the terminal (no echo), or read from\n"
+         "the first line of standard input when it is not a terminal.\n";
+}
+
+namespace {
+
+std::string readLine() {
+  std::string s;
+  std::getline(std::cin, s);
+  if (!s.empty() && s.back() == '\r') s.pop_back();
+  return s;
+}
+
+std::string readSecret(const std::string& prompt) {
+  if (!isatty(STDIN_FILENO)) return readLine();
+  std::cerr << prompt << std::flush;
+  termios old {};
+  tcgetattr(STDIN_FILENO, &old);
+  termios quiet = old;
+  quiet.c_lflag &= ~tcflag_t(ECHO);
+  tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  std::string s = readLine();
+  tcsetattr(STDIN_FILENO, TCSANOW, &old);
+  std::cerr << "\n";
+  return s;
+}
+
+// Asks twice at a terminal; once from a pipe.
+bool askPassword(std::string& out) {
+  out = readSecret("Password: ");
+  if (isatty(STDIN_FILENO)) {
+    if (readSecret("Password again: ") != out) {
+      std::cerr << "The two passwords differ.\n";
+      return false;
+    }
+  }
+  if (out.empty()) {
+    std::cerr << "The password is empty.\n";
+    return false;
+  }
+  return true;
+}
+
+std::string randomKey() {
+  static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+  std::random_device rd;
+  std::uniform_int_distribution<size_t> pick(0, sizeof(alphabet) - 2);
+  std::string s;
+  for (int i = 0; i < 32; ++i) s += alphabet[pick(rd)];
+  return s;
+}
+
+// The database password, generated into the per-user configuration file when none is set yet.
+bool databasePassword(std::string& out, bool mayCreate) {
+  auto& secrets = data::Secrets::instance();
+  if (secrets.has(data::kDatabasePassword)) {
+    out = secrets.get(data::kDatabasePassword);
+    return true;
+  }
+  if (!mayCreate) {
+    std::cerr << "No database password is configured (" << secrets.filePath() << ").\n";
+    return false;
+  }
+  out = randomKey();
+  std::string err;
+  if (!secrets.store(data::kDatabasePassword, out, &err)) {
+    std::cerr << "Cannot store the database password in " << secrets.filePath() << ": " << err << "\n";
+    return false;
+  }
+  std::cerr << "A new database password was stored in " << secrets.filePath() << ".\n";
+  return true;
+}
+
+}  // namespace
+
+int RunSetup(const Options& o) {
+  const std::string folder = data::ProgramFolder();
+  try {
+    if (o.init) {
+      if (std::filesystem::exists(data::ProgramFile("TORVANB.mdb"))) {
+        std::cerr << data::ProgramFile("TORVANB.mdb") << " already exists.\n";
+        return 1;
+      }
+      std::string name = o.admin;
+      if (name.empty()) {
+        if (!isatty(STDIN_FILENO)) {
+          std::cerr << "--admin NAME is needed when standard input is not a terminal.\n";
+          return 2;
+        }
+        std::cerr << "Administrator name: " << std::flush;
+        name = readLine();
+      }
+      std::string pw, key;
+      if (!askPassword(pw)) return 1;
+      if (auto why = data::ValidateUser(name, pw, "SADM"); !why.empty()) {
+        std::cerr << "Cannot create the user: " << why << ".\n";
+        return 1;
+      }
+      if (!databasePassword(key, true)) return 1;
+      data::InitProgramFolder(folder, key, name, pw, "SADM");
+      std::cerr << "Created " << data::ProgramFile("TORVANB.mdb") << " with the user " << rt::UCase(rt::Trim(name))
+                << " (SADM).\n";
+    }
+    if (o.addUser) {
+      std::string pw, key;
+      if (!askPassword(pw)) return 1;
+      if (!databasePassword(key, false)) return 1;
+      data::AddUser(folder, key, o.userName, pw, o.type);
+      std::cerr << "Added the user " << rt::UCase(rt::Trim(o.userName)) << " (" << o.type << ").\n";
+    }
+    if (o.demoCatalogue) {
+      std::string key;
+      if (!databasePassword(key, false)) return 1;
+      data::AddDemoCatalogue(folder, key);
+      std::cerr << "Added the demonstration catalogue.\n";
+    }
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace tv::cli

@@ -1,0 +1,28 @@
+#pragma once
+// Command line shared by both programs: where the program folder is, and the
+// set-up commands that make a working folder without a built-in password.
+#include <string>
+
+namespace tv::cli {
+
+struct Options {
+  std::string home;
+  bool init = false;
+  bool addUser = false;
+  bool demoCatalogue = false;
+  std::string admin;     // --admin NAME
+  std::string userName;  // --add-user NAME
+  std::string type;      // --type TYPE
+  bool help = false;
+  std::string error;     // a usage error
+};
+
+Options Parse(int argc, char** argv);
+std::string Usage(const char* program);
+
+// Runs a set-up command; returns the process exit code. Messages go to stderr.
+int RunSetup(const Options& o);
+// True when the options ask for a set-up command rather than the program's window.
+inline bool IsSetup(const Options& o) { return o.init || o.addUser || o.demoCatalogue; }
+
+}  // namespace tv::cli

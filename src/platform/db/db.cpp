@@ -1,0 +1,380 @@
+#include "platform/db/db.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+
+#include "platform/db/pool.h"
+
+namespace tv::db {
+
+// ---- connection strings -------------------------------------------------
+
+namespace {
+std::string trimBlanks(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && std::isspace((unsigned char)s[a])) ++a;
+  while (b > a && std::isspace((unsigned char)s[b - 1])) --b;
+  return s.substr(a, b - a);
+}
+std::string lower(std::string s) {
+  for (auto& c : s) c = char(std::tolower((unsigned char)c));
+  return s;
+}
+// Collapses inner runs of blanks so "jet oledb:database  password" matches.
+std::string normKey(const std::string& k) {
+  std::string out;
+  bool space = false;
+  for (char c : lower(trimBlanks(k))) {
+    if (std::isspace((unsigned char)c)) { space = true; continue; }
+    if (space && !out.empty()) out += ' ';
+    space = false;
+    out += c;
+  }
+  return out;
+}
+}  // namespace
+
+ConnectionSpec ParseConnectionString(const std::string& text) {
+  ConnectionSpec spec;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t eq = text.find('=', i);
+    if (eq == std::string::npos) break;
+    std::string key = normKey(text.substr(i, eq - i));
+    size_t j = eq + 1;
+    while (j < text.size() && text[j] == ' ') ++j;
+    std::string value;
+    if (j < text.size() && (text[j] == '"' || text[j] == '\'')) {
+      char q = text[j++];
+      while (j < text.size()) {
+        if (text[j] == q) {
+          if (j + 1 < text.size() && text[j + 1] == q) { value += q; j += 2; continue; }
+          ++j;
+          break;
+        }
+        value += text[j++];
+      }
+      size_t semi = text.find(';', j);
+      i = semi == std::string::npos ? text.size() : semi + 1;
+    } else {
+      size_t semi = text.find(';', j);
+      value = trimBlanks(text.substr(j, semi == std::string::npos ? std::string::npos : semi - j));
+      i = semi == std::string::npos ? text.size() : semi + 1;
+    }
+    if (key == "provider") spec.provider = value;
+    else if (key == "data source") spec.dataSource = value;
+    else if (key == "jet oledb:database password") spec.password = value;
+    else if (key == "persist security info") spec.persistSecurityInfo = lower(value) == "true";
+  }
+  return spec;
+}
+
+std::string QuoteConnectionValue(const std::string& value) {
+  bool needs = value.find_first_of(";\"'") != std::string::npos ||
+               (!value.empty() && (value.front() == ' ' || value.back() == ' '));
+  if (!needs) return value;
+  std::string out = "\"";
+  for (char c : value) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// ---- connection -----------------------------------------------------------
+
+Connection::~Connection() {
+  try {
+    Rollback();
+  } catch (...) {
+  }
+}
+
+sqlite3* Connection::handle() const { return entry_ ? entry_->db : nullptr; }
+
+void Connection::Open(const std::string& cs) {
+  if (entry_) throw DbError(err::kObjectOpen, "Operation is not allowed when the object is open.");
+  if (!cs.empty()) ConnectionString = cs;
+  ConnectionSpec spec = ParseConnectionString(ConnectionString);
+  PoolEntry* e = AcquireEntry(spec.dataSource, spec.password);
+  const char* sql = nullptr;
+  std::string sp;
+  if (e->txDepth == 0) {
+    sql = "BEGIN";
+  } else {
+    sp = "SAVEPOINT g" + std::to_string(e->txDepth);
+    sql = sp.c_str();
+  }
+  int rc = sqlite3_exec(e->db, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    ReleaseEntry(e);
+    ThrowSqlite(e->db, rc);
+  }
+  depth_ = ++e->txDepth;
+  entry_ = e;
+  if (!spec.persistSecurityInfo) {
+    // The password does not stay in the connection's properties once open.
+    savedString_ = ConnectionString;
+    ConnectionString = "Provider=" + spec.provider + ";Data Source=" + spec.dataSource;
+  }
+}
+
+namespace {
+void endGroup(PoolEntry* e, int depth, bool commit) {
+  // Groups end innermost first; an outer group ended early ends its inner ones.
+  std::string sql;
+  if (depth == 1) {
+    sql = commit ? "COMMIT" : "ROLLBACK";
+  } else {
+    std::string name = "g" + std::to_string(depth - 1);
+    sql = commit ? "RELEASE " + name : "ROLLBACK TO " + name + "; RELEASE " + name;
+  }
+  int rc = sqlite3_exec(e->db, sql.c_str(), nullptr, nullptr, nullptr);
+  e->txDepth = depth - 1;
+  if (rc != SQLITE_OK) {
+    if (commit) {
+      std::string msg = sqlite3_errmsg(e->db);
+      if (depth == 1) sqlite3_exec(e->db, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw DbError(err::kGeneric, msg);
+    }
+    if (depth == 1 && !sqlite3_get_autocommit(e->db)) sqlite3_exec(e->db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+}
+}  // namespace
+
+void Connection::Close() {
+  if (!entry_) return;
+  PoolEntry* e = entry_;
+  int depth = depth_;
+  entry_ = nullptr;
+  depth_ = 0;
+  if (!savedString_.empty()) { ConnectionString = savedString_; savedString_.clear(); }
+  ReleaseEntry(e);
+  if (e->txDepth >= depth) endGroup(e, depth, true);
+}
+
+void Connection::Rollback() {
+  if (!entry_) return;
+  PoolEntry* e = entry_;
+  int depth = depth_;
+  entry_ = nullptr;
+  depth_ = 0;
+  if (!savedString_.empty()) { ConnectionString = savedString_; savedString_.clear(); }
+  ReleaseEntry(e);
+  if (e->txDepth >= depth) endGroup(e, depth, false);
+}
+
+namespace {
+void bindAll(sqlite3* db, sqlite3_stmt* st, const std::vector<Value>& params) {
+  int n = sqlite3_bind_parameter_count(st);
+  if (int(params.size()) != n)
+    throw DbError(err::kGeneric, "Statement expects " + std::to_string(n) + " values, " +
+                                     std::to_string(params.size()) + " given.");
+  for (int i = 0; i < n; ++i) {
+    const Value& v = params[size_t(i)];
+    int rc = SQLITE_OK;
+    switch (v.kind()) {
+      case Kind::Null: rc = sqlite3_bind_null(st, i + 1); break;
+      case Kind::Integer: rc = sqlite3_bind_int64(st, i + 1, v.toInt()); break;
+      case Kind::Double: rc = sqlite3_bind_double(st, i + 1, v.toDouble()); break;
+      case Kind::Text: {
+        const std::string* s = v.textPtr();
+        rc = sqlite3_bind_text(st, i + 1, s->data(), int(s->size()), SQLITE_TRANSIENT);
+        break;
+      }
+      case Kind::Date: {
+        std::string iso = rt::ToIso(*v.toDate());
+        rc = sqlite3_bind_text(st, i + 1, iso.data(), int(iso.size()), SQLITE_TRANSIENT);
+        break;
+      }
+    }
+    if (rc != SQLITE_OK) ThrowSqlite(db, rc);
+  }
+}
+
+bool isDateDecl(const char* decl) {
+  if (!decl) return false;
+  std::string d = lower(decl);
+  return d.rfind("date", 0) == 0;
+}
+
+Value columnValue(sqlite3_stmt* st, int i, bool dateColumn) {
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL: return Value();
+    case SQLITE_INTEGER: return Value((long long)sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT: return Value(sqlite3_column_double(st, i));
+    default: {
+      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+      std::string s(p ? p : "", size_t(sqlite3_column_bytes(st, i)));
+      if (dateColumn)
+        if (auto d = rt::ParseIso(s)) return Value(*d);
+      return Value(std::move(s));
+    }
+  }
+}
+}  // namespace
+
+int64_t Connection::Execute(const std::string& sql, const std::vector<Value>& params) {
+  if (!entry_) throw DbError(err::kConnectionClosed,
+                             "The connection cannot be used to perform this operation. It is either closed or invalid in this context.");
+  sqlite3_stmt* st = entry_->prepare(sql);
+  bindAll(entry_->db, st, params);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  }
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) ThrowSqlite(entry_->db, rc);
+  return sqlite3_changes(entry_->db);
+}
+
+// ---- recordset --------------------------------------------------------------
+
+void Recordset::Open(const std::string& sql, Connection& cn, const std::vector<Value>& params) {
+  if (open_) throw DbError(err::kObjectOpen, "Operation is not allowed when the object is open.");
+  if (!cn.IsOpen()) throw DbError(err::kConnectionClosed,
+                                  "The connection cannot be used to perform this operation. It is either closed or invalid in this context.");
+  PoolEntry* e = cn.entry();
+  sqlite3_stmt* st = e->prepare(sql);
+  bindAll(e->db, st, params);
+  fields_.clear();
+  rows_.clear();
+  int n = sqlite3_column_count(st);
+  std::vector<bool> dates(size_t(n), false);
+  for (int i = 0; i < n; ++i) {
+    const char* name = sqlite3_column_name(st, i);
+    dates[size_t(i)] = isDateDecl(sqlite3_column_decltype(st, i));
+    fields_.push_back({name ? name : "", dates[size_t(i)] ? Kind::Date : Kind::Text});
+  }
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    std::vector<Value> row;
+    row.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) row.push_back(columnValue(st, i, dates[size_t(i)]));
+    rows_.push_back(std::move(row));
+  }
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) {
+    rows_.clear();
+    ThrowSqlite(e->db, rc);
+  }
+  open_ = true;
+  pos_ = 0;
+}
+
+void Recordset::Close() {
+  open_ = false;
+  rows_.clear();
+  pos_ = 0;
+}
+
+void Recordset::requireOpen() const {
+  if (!open_) throw DbError(err::kObjectClosed, "Operation is not allowed when the object is closed.");
+}
+
+bool Recordset::Eof() const {
+  requireOpen();
+  return pos_ >= long(rows_.size());
+}
+bool Recordset::Bof() const {
+  requireOpen();
+  return pos_ < 0 || rows_.empty();
+}
+void Recordset::MoveFirst() {
+  requireOpen();
+  pos_ = 0;
+}
+void Recordset::MoveNext() {
+  requireOpen();
+  if (pos_ >= long(rows_.size()))
+    throw DbError(err::kNoCurrentRecord, "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.");
+  ++pos_;
+}
+void Recordset::MovePrevious() {
+  requireOpen();
+  if (pos_ < 0)
+    throw DbError(err::kNoCurrentRecord, "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.");
+  --pos_;
+}
+void Recordset::MoveLast() {
+  requireOpen();
+  pos_ = rows_.empty() ? 0 : long(rows_.size()) - 1;
+}
+long Recordset::RecordCount() const {
+  requireOpen();
+  return long(rows_.size());
+}
+
+int Recordset::indexOf(std::string_view name) const {
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (rt::EqualsNoCase(fields_[i].name, name)) return int(i);
+  return -1;
+}
+
+bool Recordset::HasField(std::string_view name) const { return indexOf(name) >= 0; }
+
+const Value& Recordset::Field(int index) const {
+  requireOpen();
+  if (index < 0 || index >= int(fields_.size()))
+    throw DbError(err::kItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+  if (pos_ < 0 || pos_ >= long(rows_.size()))
+    throw DbError(err::kNoCurrentRecord, "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.");
+  return rows_[size_t(pos_)][size_t(index)];
+}
+
+const Value& Recordset::Field(std::string_view name) const {
+  requireOpen();
+  int i = indexOf(name);
+  if (i < 0)
+    throw DbError(err::kItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+  return Field(i);
+}
+
+void Recordset::AppendField(const std::string& name, Kind kind) {
+  if (open_) throw DbError(err::kObjectOpen, "Operation is not allowed when the object is open.");
+  fields_.push_back({name, kind});
+}
+
+void Recordset::OpenInMemory() {
+  if (open_) throw DbError(err::kObjectOpen, "Operation is not allowed when the object is open.");
+  rows_.clear();
+  open_ = true;
+  pos_ = 0;
+}
+
+void Recordset::AddNew() {
+  requireOpen();
+  rows_.emplace_back(fields_.size());
+  pos_ = long(rows_.size()) - 1;
+}
+
+void Recordset::SetField(std::string_view name, const Value& v) {
+  requireOpen();
+  int i = indexOf(name);
+  if (i < 0)
+    throw DbError(err::kItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+  if (pos_ < 0 || pos_ >= long(rows_.size()))
+    throw DbError(err::kNoCurrentRecord, "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.");
+  rows_[size_t(pos_)][size_t(i)] = v;
+}
+
+// ---- command ------------------------------------------------------------------
+
+Recordset Command::Execute() {
+  if (!ActiveConnection || !ActiveConnection->IsOpen())
+    throw DbError(err::kConnectionClosed,
+                  "The connection cannot be used to perform this operation. It is either closed or invalid in this context.");
+  Recordset rs;
+  rs.Open(CommandText, *ActiveConnection, Parameters);
+  if (rs.FieldCount() == 0) rs.Close();
+  return rs;
+}
+
+int64_t Command::Execute(const std::string& sql, const std::vector<Value>& params) {
+  if (!ActiveConnection)
+    throw DbError(err::kConnectionClosed,
+                  "The connection cannot be used to perform this operation. It is either closed or invalid in this context.");
+  return ActiveConnection->Execute(sql, params);
+}
+
+}  // namespace tv::db

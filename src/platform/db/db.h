@@ -1,0 +1,170 @@
+#pragma once
+// The database layer: connections opened from a Jet-style connection string,
+// commands with bound parameters, and recordsets read by field name.
+//
+// Files are SQLCipher databases: the database password keys the file, and a
+// wrong password fails exactly like a missing file. Open handles are pooled
+// per file and key, so opening a connection for each statement group does not
+// pay the key derivation again.
+//
+// A connection is one statement group: Open() begins a transaction (a
+// savepoint when another connection on the same file is already inside one),
+// Close() commits it, Rollback() or destruction while open rolls it back.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/db/value.h"
+
+struct sqlite3;
+
+namespace tv::db {
+
+// A failure of the database layer, with the error number screens test for.
+struct DbError : std::runtime_error {
+  long number;
+  DbError(long n, const std::string& what) : std::runtime_error(what), number(n) {}
+};
+
+// Error numbers the screens rely on.
+namespace err {
+constexpr long kGeneric = -2147467259;       // provider failure (file, password, SQL)
+constexpr long kObjectClosed = 3704;         // operation not allowed when the object is closed
+constexpr long kObjectOpen = 3705;           // operation not allowed when the object is open
+constexpr long kConnectionClosed = 3709;     // connection closed or invalid
+constexpr long kNoCurrentRecord = 3021;      // BOF or EOF is true
+constexpr long kItemNotFound = 3265;         // no field of that name
+}  // namespace err
+
+// The parts of a connection string that matter here.
+struct ConnectionSpec {
+  std::string provider;
+  std::string dataSource;
+  std::string password;
+  bool persistSecurityInfo = false;
+};
+// Parses "provider=...;Data Source=...;jet oledb:database password = ... ;..."
+// Keys are matched without regard to case and blanks around keys and values are
+// dropped; a value may be quoted with " or ' to hold ';'.
+ConnectionSpec ParseConnectionString(const std::string& text);
+// Quotes a value for a connection string when it needs it.
+std::string QuoteConnectionValue(const std::string& value);
+
+struct PoolEntry;
+
+class Connection {
+ public:
+  Connection() = default;
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  std::string ConnectionString;
+
+  // Opens the file named by ConnectionString (or by `cs` when given) and begins
+  // the group's transaction. Throws DbError for a missing file, an empty path,
+  // a wrong password, or when already open (3705).
+  void Open(const std::string& cs = {});
+  // Commits and closes. Closing a closed connection does nothing. A failed
+  // commit rolls back, closes and throws.
+  void Close();
+  // Rolls the group back and closes. Does nothing when closed.
+  void Rollback();
+  bool IsOpen() const { return entry_ != nullptr; }
+  int State() const { return IsOpen() ? 1 : 0; }
+
+  // Runs a statement that returns no rows; returns the count of changed rows.
+  int64_t Execute(const std::string& sql, const std::vector<Value>& params = {});
+
+  sqlite3* handle() const;
+  PoolEntry* entry() const { return entry_; }
+
+ private:
+  PoolEntry* entry_ = nullptr;
+  int depth_ = 0;
+  std::string savedString_;
+};
+
+// Field description of a recordset.
+struct FieldInfo {
+  std::string name;
+  Kind kind = Kind::Text;
+};
+
+class Recordset {
+ public:
+  Recordset() = default;
+
+  // Opens the rows of a statement (values bound in order). Throws DbError.
+  void Open(const std::string& sql, Connection& cn, const std::vector<Value>& params = {});
+  void Close();
+  bool IsOpen() const { return open_; }
+  int State() const { return open_ ? 1 : 0; }
+
+  bool Eof() const;
+  bool Bof() const;
+  void MoveFirst();
+  void MoveNext();
+  void MovePrevious();
+  void MoveLast();
+  long RecordCount() const;
+  long AbsolutePosition() const { return pos_; }
+
+  // Field of the current row by name (case-insensitive). Throws 3265 for an
+  // unknown name and 3021 when there is no current row.
+  const Value& operator[](std::string_view name) const { return Field(name); }
+  const Value& Field(std::string_view name) const;
+  const Value& Field(int index) const;
+  bool HasField(std::string_view name) const;
+  int FieldCount() const { return int(fields_.size()); }
+  const std::vector<FieldInfo>& Fields() const { return fields_; }
+
+  // In-memory recordsets: append fields while closed, open, then add rows.
+  void AppendField(const std::string& name, Kind kind = Kind::Text);
+  void OpenInMemory();
+  void AddNew();                                           // appends a row of Nulls, makes it current
+  void SetField(std::string_view name, const Value& v);    // on the current row
+  void Update() {}                                         // rows are stored as they are set
+
+  // All rows (for report data sources and tests).
+  const std::vector<std::vector<Value>>& Rows() const { return rows_; }
+
+ private:
+  int indexOf(std::string_view name) const;
+  void requireOpen() const;
+  bool open_ = false;
+  std::vector<FieldInfo> fields_;
+  std::vector<std::vector<Value>> rows_;
+  long pos_ = 0;  // 0-based; == size means EOF; -1 means BOF
+};
+
+class Command {
+ public:
+  Connection* ActiveConnection = nullptr;
+  std::string CommandText;
+  std::vector<Value> Parameters;
+
+  // Runs CommandText with Parameters; rows, if any, come back as a recordset.
+  Recordset Execute();
+  // Runs a statement with the given values; returns the count of changed rows.
+  int64_t Execute(const std::string& sql, const std::vector<Value>& params);
+};
+
+// Pool control (tests, restore of a file copied over an open one).
+namespace pool {
+// Closes every idle pooled handle; handles in use stay.
+void CloseIdle();
+// Count of handles currently held open (idle or in use).
+int OpenHandles();
+}  // namespace pool
+
+// Creates an empty database file keyed with `password` (no key when empty).
+// Fails if the file exists.
+void CreateDatabaseFile(const std::string& path, const std::string& password);
+// Re-keys a database file (used by tests and set-up tools).
+bool FileOpensWith(const std::string& path, const std::string& password);
+
+}  // namespace tv::db

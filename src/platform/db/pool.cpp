@@ -1,0 +1,149 @@
+#include "platform/db/pool.h"
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/db/db.h"
+
+namespace tv::db {
+namespace {
+
+std::vector<std::unique_ptr<PoolEntry>>& entries() {
+  static std::vector<std::unique_ptr<PoolEntry>> v;
+  return v;
+}
+
+// The key itself is never kept in the pool; a digest tells keys apart.
+std::string digestOf(const std::string& password) {
+  unsigned long long h = 1469598103934665603ULL;
+  for (unsigned char c : password) { h ^= c; h *= 1099511628211ULL; }
+  return std::to_string(password.size()) + ":" + std::to_string(h);
+}
+
+void closeHandle(sqlite3* db) {
+  if (db) sqlite3_close_v2(db);
+}
+
+}  // namespace
+
+PoolEntry::~PoolEntry() {
+  for (auto& [sql, st] : stmts) sqlite3_finalize(st);
+  closeHandle(db);
+}
+
+sqlite3_stmt* PoolEntry::prepare(const std::string& sql) {
+  auto it = stmts.find(sql);
+  if (it != stmts.end()) {
+    sqlite3_reset(it->second);
+    sqlite3_clear_bindings(it->second);
+    return it->second;
+  }
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &st, nullptr);
+  if (rc != SQLITE_OK) {
+    if (st) sqlite3_finalize(st);
+    ThrowSqlite(db, rc);
+  }
+  if (stmts.size() > 200) {  // keep the cache bounded
+    for (auto& [s, old] : stmts) sqlite3_finalize(old);
+    stmts.clear();
+  }
+  stmts.emplace(sql, st);
+  return st;
+}
+
+void ThrowSqlite(sqlite3* db, int rc, const std::string& context) {
+  std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (!context.empty()) msg = context + ": " + msg;
+  throw DbError(err::kGeneric, msg);
+}
+
+PoolEntry* AcquireEntry(const std::string& path, const std::string& password) {
+  if (path.empty()) throw DbError(err::kGeneric, "Could not find file ''.");
+  struct stat sb {};
+  if (::stat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode))
+    throw DbError(err::kGeneric, "Could not find file '" + path + "'.");
+  const std::string digest = digestOf(password);
+  auto& list = entries();
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    PoolEntry* e = it->get();
+    if (e->path != path || e->keyDigest != digest) continue;
+    if (e->dev == sb.st_dev && e->ino == sb.st_ino) {
+      ++e->users;
+      return e;
+    }
+    // The file was replaced (restored over, recreated): drop the stale handle.
+    if (e->users == 0) {
+      list.erase(it);
+      break;
+    }
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    closeHandle(db);
+    throw DbError(err::kGeneric, "Could not use '" + path + "'; file already in use or not readable.");
+  }
+  if (!password.empty()) sqlite3_key(db, password.data(), int(password.size()));
+  rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    closeHandle(db);
+    // Wrong password and a file that is no database read alike.
+    throw DbError(err::kGeneric, "Not a valid password.");
+  }
+  sqlite3_busy_timeout(db, 5000);
+  sqlite3_exec(db, "PRAGMA case_sensitive_like=OFF", nullptr, nullptr, nullptr);
+  RegisterJetFunctions(db);
+  auto e = std::make_unique<PoolEntry>();
+  e->path = path;
+  e->keyDigest = digest;
+  e->db = db;
+  e->dev = sb.st_dev;
+  e->ino = sb.st_ino;
+  e->users = 1;
+  list.push_back(std::move(e));
+  return list.back().get();
+}
+
+void ReleaseEntry(PoolEntry* e) {
+  if (e && e->users > 0) --e->users;
+}
+
+namespace pool {
+void CloseIdle() {
+  auto& list = entries();
+  std::erase_if(list, [](const std::unique_ptr<PoolEntry>& e) { return e->users == 0; });
+}
+int OpenHandles() { return int(entries().size()); }
+}  // namespace pool
+
+void CreateDatabaseFile(const std::string& path, const std::string& password) {
+  struct stat sb {};
+  if (::stat(path.c_str(), &sb) == 0) throw DbError(err::kGeneric, "File already exists: " + path);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string msg = db ? sqlite3_errmsg(db) : "cannot create";
+    closeHandle(db);
+    throw DbError(err::kGeneric, "Could not create '" + path + "': " + msg);
+  }
+  if (!password.empty()) sqlite3_key(db, password.data(), int(password.size()));
+  // Writing the first page makes the file (and its key) real.
+  rc = sqlite3_exec(db, "PRAGMA user_version=1", nullptr, nullptr, nullptr);
+  closeHandle(db);
+  if (rc != SQLITE_OK) throw DbError(err::kGeneric, "Could not create '" + path + "'.");
+}
+
+bool FileOpensWith(const std::string& path, const std::string& password) {
+  try {
+    PoolEntry* e = AcquireEntry(path, password);
+    ReleaseEntry(e);
+    return true;
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
+}  // namespace tv::db

@@ -1,0 +1,29 @@
+#pragma once
+// Internal: pooled SQLite handles, one per file and key.
+#include <sqlite3.h>
+#include <sys/types.h>
+
+#include <string>
+#include <unordered_map>
+
+namespace tv::db {
+
+struct PoolEntry {
+  std::string path;
+  std::string keyDigest;
+  sqlite3* db = nullptr;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int users = 0;    // connections holding it open
+  int txDepth = 0;  // nesting of open statement groups
+  std::unordered_map<std::string, sqlite3_stmt*> stmts;  // prepared statement cache
+  ~PoolEntry();
+  sqlite3_stmt* prepare(const std::string& sql);  // cached; reset and unbound
+};
+
+PoolEntry* AcquireEntry(const std::string& path, const std::string& password);
+void ReleaseEntry(PoolEntry* e);
+void RegisterJetFunctions(sqlite3* db);
+[[noreturn]] void ThrowSqlite(sqlite3* db, int rc, const std::string& context = {});
+
+}  // namespace tv::db

@@ -1,0 +1,52 @@
+#pragma once
+// A database value as the screens see it: Null, a number, a text or a date.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "platform/runtime/vbrt.h"
+
+namespace tv::db {
+
+enum class Kind { Null, Integer, Double, Text, Date };
+
+class Value {
+ public:
+  Value() = default;  // Null
+  Value(std::nullptr_t) {}
+  Value(int v) : v_(int64_t(v)) {}
+  Value(long v) : v_(int64_t(v)) {}
+  Value(long long v) : v_(int64_t(v)) {}
+  Value(double v) : v_(v) {}
+  Value(float v) : v_(double(v)) {}
+  Value(const char* s) : v_(std::string(s)) {}
+  Value(std::string s) : v_(std::move(s)) {}
+  Value(std::string_view s) : v_(std::string(s)) {}
+  Value(const rt::Date& d) : v_(d) {}
+
+  static Value Null() { return Value(); }
+
+  Kind kind() const;
+  bool isNull() const { return kind() == Kind::Null; }
+  bool isNumber() const { return kind() == Kind::Integer || kind() == Kind::Double; }
+
+  // Text as the runtime converts a value to text: numbers as their decimal
+  // text, dates as "dd-mm-yyyy", Null as empty text.
+  std::string toText() const;
+  // Numeric value: numbers as they are, a text that reads as a number (whole
+  // text) as that number; Null, a date or another text throws rt::ConversionError.
+  double toDouble() const;
+  // The number rounded to a whole number with halves to even (CInt/CLng rules,
+  // range of int64); same failures as toDouble().
+  int64_t toInt() const;
+  std::optional<rt::Date> toDate() const;
+
+  const std::string* textPtr() const { return std::get_if<std::string>(&v_); }
+  bool operator==(const Value& o) const { return v_ == o.v_; }
+
+ private:
+  std::variant<std::monostate, int64_t, double, std::string, rt::Date> v_;
+};
+
+}  // namespace tv::db

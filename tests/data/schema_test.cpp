@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "data/schema.h"
+#include "support/fixture.h"
+
+using namespace tv;
+
+namespace {
+std::vector<std::string> columnsOf(const test::ProgramFolder& f, const std::string& table) {
+  db::Connection cn;
+  f.open(cn);
+  db::Recordset rs;
+  rs.Open("PRAGMA table_info(\"" + table + "\")", cn);
+  std::vector<std::string> out;
+  for (; !rs.Eof(); rs.MoveNext()) out.push_back(rs["name"].toText());
+  cn.Close();
+  return out;
+}
+std::vector<std::string> split(const std::string& s) {
+  std::vector<std::string> v;
+  size_t a = 0;
+  while (a <= s.size()) {
+    size_t b = s.find(' ', a);
+    if (b == std::string::npos) b = s.size();
+    if (b > a) v.push_back(s.substr(a, b - a));
+    a = b + 1;
+  }
+  return v;
+}
+}  // namespace
+
+// The stored column orders that positional inserts rely on.
+TEST(Schema, ColumnOrdersOfTheFile) {
+  test::ProgramFolder f;
+  const std::string tsdt =
+      "TEST_NAME DESCRIPTION TEST_V NORMAL_R T_TYPE T_CODE f_type S_TYPE TS_CODE GS_CODE PRICE TS_TYPE "
+      "USER_NAME USER_PASS USER_TYPE TIME TEST_HEADING TEST_GROUP TEST_GROUP_CODE DMETHOD DSHORT_DES "
+      "PRICE_CGS PRICE_LAB RPT_TYPE TEST_PLACE";
+  struct Case {
+    std::string table, columns;
+  } cases[] = {
+      {"USM", "USER_NAME PASS P_TYPE"},
+      {"TNMK", "TEST_NAME T_CODE AKEY DV PV TS_TYPE PRICE USER_NAME USER_PASS USER_TYPE TIME TEST_GROUP "
+               "TEST_GROUP_CODE RPT_TYPE"},
+      {"BNMK", "TEST_NAME T_CODE TEST_CODE PRICE TS_TYPE TS_CODE GS_CODE USER_NAME USER_PASS USER_TYPE TIME DLINE "
+               "TEST_HEADING TEST_GROUP TEST_GROUP_CODE DSHORT_DES PRICE_CGS PRICE_LAB RPT_TYPE TEST_PLACE"},
+      {"TSDT", tsdt},
+      {"TSDT1", tsdt},
+      {"DNOTE", "TS_CODE DNT1 DNT2 DNT3 DNT4 DNT5 DNT6 DNT7 DNT8 DNT9 DNT10"},
+      {"TMGP", "TEST_GROUP TEST_GROUP_CODE TEST_GROUP_SL TEST_GROUP_PRINT_NAME"},
+      {"GN_MAST", "GN_CODE GN_NAME GN_SL"},
+      {"DSPECIMAN", "DSP_NAME"},
+      {"COMPD", "RPT_TYPE"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(columnsOf(f, c.table), split(c.columns)) << c.table;
+  auto rptss = columnsOf(f, "RPTSS");
+  EXPECT_EQ(rptss.size(), 135u);
+  for (const char* c : {"D_PRINT_FL", "D_BKP_FL", "D_MK_MD", "DURINE", "D_FRM_LOGIN", "D_RPT_CHECK", "D_CROM_FL"})
+    EXPECT_NE(std::find(rptss.begin(), rptss.end(), c), rptss.end()) << c;
+  auto rpt = columnsOf(f, "RPT");
+  for (const char* c : {"DPASS", "RPTS_TY", "VATP", "DDISp"})
+    EXPECT_NE(std::find(rpt.begin(), rpt.end(), c), rpt.end()) << c;
+}
+
+TEST(Schema, PositionalInsertChecksTheCount) {
+  test::ProgramFolder f;
+  db::Connection cn;
+  f.open(cn);
+  EXPECT_THROW(data::InsertRow(cn, "USM", {db::Value("A"), db::Value("B")}), db::DbError);
+  data::InsertRow(cn, "USM", {db::Value("A"), db::Value("B"), db::Value("ADM")});
+  cn.Close();
+  EXPECT_EQ(f.scalar("SELECT P_TYPE FROM USM WHERE USER_NAME = 'a'").toText(), "ADM");
+}
+
+TEST(Schema, NumberColumnsCompareAsNumbers) {
+  test::ProgramFolder f;
+  db::Connection cn;
+  f.open(cn);
+  // The catalogue hands numbers over as text; the file stores them as numbers.
+  for (const char* code : {"012", "9", "100"})
+    cn.Execute("INSERT INTO TMGP VALUES (?, ?, ' ', ' ')", {db::Value("G"), db::Value(code)});
+  db::Recordset rs;
+  rs.Open("SELECT TEST_GROUP_CODE FROM TMGP ORDER BY TEST_GROUP_CODE", cn);
+  std::string order;
+  for (; !rs.Eof(); rs.MoveNext()) order += rs["TEST_GROUP_CODE"].toText() + ",";
+  EXPECT_EQ(order, "9,12,100,");
+  cn.Close();
+}
+
+TEST(Schema, CreatingTwiceKeepsTheRows) {
+  test::ProgramFolder f;
+  db::Connection cn;
+  f.open(cn);
+  data::CreateSchema(cn);
+  cn.Close();
+  EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM USM").toInt(), 1);
+  EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM RPTSS").toInt(), 1);
+}

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "data/connect.h"
+#include "platform/db/db.h"
+#include "support/fixture.h"
+
+using namespace tv;
+using db::Value;
+
+TEST(ConnectionString, ParsesTheJetForm) {
+  struct Case {
+    std::string text, source, password;
+  } cases[] = {
+      {"provider=Microsoft.Jet.OLEDB.4.0;Data Source=/x/TORVANB.mdb;jet oledb:database password = abc ;Persist Security Info=False",
+       "/x/TORVANB.mdb", "abc"},
+      {"Provider=Microsoft.Jet.OLEDB.4.0; DATA SOURCE = /a b/c.mdb ;Jet OLEDB:Database  Password=k", "/a b/c.mdb", "k"},
+      {"provider=x;Data Source=;jet oledb:database password = ", "", ""},
+      {"provider=x;Data Source=\"/p;q/f.mdb\";jet oledb:database password = \"a;\"\"b\" ", "/p;q/f.mdb", "a;\"b"},
+      {"Data Source=/only.mdb", "/only.mdb", ""},
+  };
+  for (const auto& c : cases) {
+    auto spec = db::ParseConnectionString(c.text);
+    EXPECT_EQ(spec.dataSource, c.source) << c.text;
+    EXPECT_EQ(spec.password, c.password) << c.text;
+  }
+}
+
+TEST(ConnectionString, QuotingRoundTrips) {
+  for (std::string pw : {"plain", "semi;colon", "quote\"d", " lead", "trail "}) {
+    std::string cs = data::ConnectionStringFor("/tmp/a;b.mdb", pw);
+    auto spec = db::ParseConnectionString(cs);
+    EXPECT_EQ(spec.password, pw);
+    EXPECT_EQ(spec.dataSource, "/tmp/a;b.mdb");
+  }
+}
+
+class DbTest : public ::testing::Test {
+ protected:
+  test::ProgramFolder folder;
+  std::string cs(const std::string& pw) const { return data::ConnectionStringFor(folder.database(), pw); }
+};
+
+TEST_F(DbTest, OpenFailuresAllLookAlike) {
+  struct Case {
+    const char* what;
+    std::string cs;
+  } cases[] = {
+      {"missing file", data::ConnectionStringFor(folder.file("NONE.mdb"), folder.dbPassword())},
+      {"empty path", data::ConnectionStringFor("", folder.dbPassword())},
+      {"wrong password", cs("not-the-key")},
+      {"no password on a keyed file", cs("")},
+      {"a folder, not a file", data::ConnectionStringFor(folder.path(), folder.dbPassword())},
+  };
+  for (const auto& c : cases) {
+    db::Connection cn;
+    EXPECT_THROW(cn.Open(c.cs), db::DbError) << c.what;
+    EXPECT_FALSE(cn.IsOpen()) << c.what;
+    // Statements on the closed connection fail, they do not crash.
+    db::Recordset rs;
+    EXPECT_THROW(rs.Open("SELECT * FROM USM", cn), db::DbError) << c.what;
+    EXPECT_THROW(cn.Execute("DELETE FROM USM"), db::DbError) << c.what;
+  }
+  EXPECT_EQ(folder.scalar("SELECT COUNT(*) FROM USM").toInt(), 1);
+}
+
+TEST_F(DbTest, PasswordIsDroppedFromTheOpenConnectionsString) {
+  db::Connection cn;
+  cn.Open(cs(folder.dbPassword()));
+  EXPECT_EQ(cn.ConnectionString.find(folder.dbPassword()), std::string::npos);
+  cn.Close();
+  EXPECT_NO_THROW(cn.Close()) << "closing twice is harmless";
+}
+
+TEST_F(DbTest, OpeningAnOpenConnectionFailsWith3705) {
+  db::Connection cn;
+  cn.Open(cs(folder.dbPassword()));
+  try {
+    cn.Open();
+    FAIL();
+  } catch (const db::DbError& e) {
+    EXPECT_EQ(e.number, 3705);
+  }
+  cn.Close();
+}
+
+TEST_F(DbTest, RecordsetReadsFieldsByNameWithNulls) {
+  folder.exec("INSERT INTO DSPECIMAN VALUES (?)", {Value()});
+  folder.exec("INSERT INTO DSPECIMAN VALUES (?)", {Value("Blood")});
+  db::Connection cn;
+  folder.open(cn);
+  db::Recordset rs;
+  rs.Open("SELECT dsp_name FROM DSPECIMAN ORDER BY DSP_NAME", cn);
+  ASSERT_FALSE(rs.Eof());
+  EXPECT_TRUE(rs["DSP_NAME"].isNull());
+  EXPECT_EQ(rs["Dsp_Name"].toText(), "");
+  rs.MoveNext();
+  EXPECT_EQ(rs["dsp_name"].toText(), "Blood");
+  rs.MoveNext();
+  EXPECT_TRUE(rs.Eof());
+  auto number = [&](auto f) {
+    try {
+      f();
+    } catch (const db::DbError& e) {
+      return e.number;
+    }
+    return 0L;
+  };
+  EXPECT_EQ(number([&] { rs["DSP_NAME"]; }), 3021);
+  EXPECT_EQ(number([&] { rs.MoveNext(); }), 3021);
+  rs.MoveFirst();
+  EXPECT_EQ(number([&] { rs["NO_SUCH"]; }), 3265);
+  cn.Close();
+}
+
+TEST_F(DbTest, TextComparesWithoutRegardToCase) {
+  db::Connection cn;
+  folder.open(cn);
+  db::Recordset rs;
+  rs.Open("SELECT USER_NAME FROM USM WHERE USER_NAME = ?", cn, {Value("admin")});
+  EXPECT_FALSE(rs.Eof());
+  rs.Close();
+  cn.Execute("INSERT INTO DSPECIMAN VALUES (?), (?), (?)", {Value("b"), Value("A"), Value("c")});
+  rs.Open("SELECT DSP_NAME FROM DSPECIMAN ORDER BY DSP_NAME", cn);
+  std::string order;
+  for (; !rs.Eof(); rs.MoveNext()) order += rs["DSP_NAME"].toText();
+  EXPECT_EQ(order, "Abc");
+  cn.Close();
+}
+
+TEST_F(DbTest, JetFunctions) {
+  db::Connection cn;
+  folder.open(cn);
+  struct Case {
+    std::string expr;
+    std::vector<Value> params;
+    std::string expected;
+  } cases[] = {
+      {"VAL(?)", {Value("12abc")}, "12"},
+      {"VAL(?)", {Value(" 1 2.5x")}, "12.5"},
+      {"VAL(?)", {Value("abc")}, "0"},
+      {"VAL(?)", {Value()}, ""},
+      {"DAY(?)", {Value(rt::Date{2026, 12, 16})}, "16"},
+      {"MONTH(?)", {Value(rt::Date{2026, 12, 16})}, "12"},
+      {"YEAR(?)", {Value("16-12-2026")}, "2026"},
+      {"UCASE(?)", {Value("abc")}, "ABC"},
+      {"CDATE(?)", {Value("05/01/2026")}, "2026-01-05"},
+  };
+  for (const auto& c : cases) {
+    db::Recordset rs;
+    rs.Open("SELECT " + c.expr + " AS X", cn, c.params);
+    EXPECT_EQ(rs["X"].toText(), c.expected) << c.expr;
+  }
+  cn.Close();
+}
+
+TEST_F(DbTest, DatesStoreAsIsoAndCompareInOrder) {
+  folder.exec("CREATE TABLE D (K TEXT, DT DATE)");
+  for (auto [k, d] : std::vector<std::pair<const char*, rt::Date>>{
+           {"a", {2026, 1, 31}}, {"b", {2025, 12, 1}}, {"c", {2026, 2, 1}}, {"d", {2026, 10, 2}}})
+    folder.exec("INSERT INTO D VALUES (?, ?)", {Value(k), Value(d)});
+  db::Connection cn;
+  folder.open(cn);
+  db::Recordset rs;
+  rs.Open("SELECT K, DT FROM D WHERE DT BETWEEN ? AND ? ORDER BY DT", cn,
+          {Value(rt::Date{2026, 1, 1}), Value(rt::Date{2026, 2, 1})});
+  ASSERT_EQ(rs.RecordCount(), 2);
+  EXPECT_EQ(rs["K"].toText(), "a");
+  EXPECT_EQ(rs["DT"].kind(), db::Kind::Date);
+  EXPECT_EQ(rs["DT"].toText(), "31-01-2026");
+  rs.MoveNext();
+  EXPECT_EQ(rs["K"].toText(), "c");
+  cn.Close();
+}
+
+TEST_F(DbTest, CloseCommitsRollbackUndoes) {
+  {
+    db::Connection cn;
+    folder.open(cn);
+    cn.Execute("INSERT INTO DSPECIMAN VALUES ('KEPT')");
+    cn.Close();
+  }
+  {
+    db::Connection cn;
+    folder.open(cn);
+    cn.Execute("INSERT INTO DSPECIMAN VALUES ('UNDONE')");
+    cn.Rollback();
+  }
+  {
+    db::Connection cn;
+    folder.open(cn);
+    cn.Execute("INSERT INTO DSPECIMAN VALUES ('DROPPED')");
+  }  // destroyed while open: rolled back
+  EXPECT_EQ(folder.scalar("SELECT GROUP_CONCAT(DSP_NAME) FROM DSPECIMAN").toText(), "KEPT");
+}
+
+TEST_F(DbTest, NestedGroupsShareTheFileAsSavepoints) {
+  db::Connection outer, inner;
+  folder.open(outer);
+  outer.Execute("INSERT INTO DSPECIMAN VALUES ('OUTER')");
+  folder.open(inner);  // would deadlock on the file's lock with a second handle
+  inner.Execute("INSERT INTO DSPECIMAN VALUES ('INNER-UNDONE')");
+  inner.Rollback();
+  folder.open(inner);
+  inner.Execute("INSERT INTO DSPECIMAN VALUES ('INNER')");
+  inner.Close();
+  outer.Close();
+  EXPECT_EQ(folder.scalar("SELECT GROUP_CONCAT(DSP_NAME) FROM (SELECT DSP_NAME FROM DSPECIMAN ORDER BY 1)").toText(),
+            "INNER,OUTER");
+
+  folder.open(outer);
+  folder.open(inner);
+  inner.Execute("INSERT INTO DSPECIMAN VALUES ('GONE')");
+  inner.Close();
+  outer.Rollback();  // the outer group undoes what its inner group committed
+  EXPECT_EQ(folder.scalar("SELECT COUNT(*) FROM DSPECIMAN WHERE DSP_NAME = 'GONE'").toInt(), 0);
+}
+
+TEST_F(DbTest, HandlesArePooledPerFileAndKey) {
+  db::pool::CloseIdle();
+  for (int i = 0; i < 20; ++i) folder.exec("SELECT 1");
+  EXPECT_EQ(db::pool::OpenHandles(), 1);
+  // A file replaced on disk (a restore) is opened afresh, not through the stale handle.
+  std::string copy = folder.file("copy.mdb");
+  folder.exec("INSERT INTO DSPECIMAN VALUES ('BEFORE')");
+  std::filesystem::copy_file(folder.database(), copy);
+  folder.exec("INSERT INTO DSPECIMAN VALUES ('AFTER')");
+  std::filesystem::remove(folder.database());
+  std::filesystem::rename(copy, folder.database());
+  EXPECT_EQ(folder.scalar("SELECT COUNT(*) FROM DSPECIMAN").toInt(), 1);
+}
+
+TEST_F(DbTest, BindingCountMustMatch) {
+  db::Connection cn;
+  folder.open(cn);
+  EXPECT_THROW(cn.Execute("INSERT INTO DSPECIMAN VALUES (?)", {}), db::DbError);
+  EXPECT_THROW(cn.Execute("INSERT INTO DSPECIMAN VALUES (?)", {Value("a"), Value("b")}), db::DbError);
+  // A quote in a bound value is data, never SQL.
+  cn.Execute("INSERT INTO DSPECIMAN VALUES (?)", {Value("O'Brien'); DROP TABLE USM; --")});
+  cn.Close();
+  EXPECT_EQ(folder.scalar("SELECT COUNT(*) FROM USM").toInt(), 1);
+}
+
+TEST(MemoryRecordset, AppendedFieldsAndRows) {
+  db::Recordset rs;
+  rs.AppendField("ITEM");
+  rs.AppendField("AMOUNT", db::Kind::Double);
+  rs.OpenInMemory();
+  EXPECT_TRUE(rs.Eof());
+  rs.AddNew();
+  rs.SetField("item", Value("CBC"));
+  rs.SetField("AMOUNT", Value(350.0));
+  rs.Update();
+  rs.AddNew();
+  rs.SetField("ITEM", Value("LFT"));
+  rs.MoveFirst();
+  EXPECT_EQ(rs.RecordCount(), 2);
+  EXPECT_EQ(rs["ITEM"].toText(), "CBC");
+  EXPECT_DOUBLE_EQ(rs["amount"].toDouble(), 350.0);
+  rs.MoveNext();
+  EXPECT_TRUE(rs["AMOUNT"].isNull());
+  EXPECT_THROW(rs.AppendField("LATE"), db::DbError);
+}
+
+TEST(Value, Conversions) {
+  EXPECT_EQ(Value(12.5).toText(), "12.5");
+  EXPECT_EQ(Value(12.0).toText(), "12");
+  EXPECT_EQ(Value(7).toText(), "7");
+  EXPECT_EQ(Value(rt::Date{2026, 3, 4}).toText(), "04-03-2026");
+  EXPECT_EQ(Value("2.5").toInt(), 2);
+  EXPECT_EQ(Value("3.5").toInt(), 4);
+  EXPECT_THROW(Value("abc").toDouble(), rt::ConversionError);
+  EXPECT_THROW(Value().toDouble(), rt::ConversionError);
+}

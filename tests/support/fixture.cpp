@@ -1,0 +1,53 @@
+#include "support/fixture.h"
+
+#include <cstdlib>
+
+#include "data/config.h"
+#include "data/connect.h"
+#include "data/globals.h"
+#include "data/setup.h"
+
+namespace tv::test {
+
+ProgramFolder::ProgramFolder() : ProgramFolder(Options{}) {}
+
+ProgramFolder::ProgramFolder(const Options& o) : key_(o.dbPassword) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "torvan-test-XXXXXX").string();
+  char* made = mkdtemp(tmpl.data());
+  if (!made) throw std::runtime_error("cannot make a temporary folder");
+  dir_ = made;
+  data::InitProgramFolder(dir_, key_, o.adminName, o.adminPassword, o.adminType);
+  if (o.catalogue) data::AddDemoCatalogue(dir_, key_);
+  data::SetProgramFolder(dir_);
+  data::Secrets::instance().set(data::kDatabasePassword, key_);
+  SETTINGS_RECORD = {};
+  SETTINGS_RECORD.D_DATA_FL = database();
+  CONNECTION_OPEN = 0;
+}
+
+ProgramFolder::~ProgramFolder() {
+  db::pool::CloseIdle();
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+void ProgramFolder::open(db::Connection& cn) const { cn.Open(data::ConnectionStringFor(database(), key_)); }
+
+void ProgramFolder::exec(const std::string& sql, const std::vector<db::Value>& params) const {
+  db::Connection cn;
+  open(cn);
+  cn.Execute(sql, params);
+  cn.Close();
+}
+
+db::Value ProgramFolder::scalar(const std::string& sql, const std::vector<db::Value>& params) const {
+  db::Connection cn;
+  open(cn);
+  db::Recordset rs;
+  rs.Open(sql, cn, params);
+  db::Value v = rs.Eof() ? db::Value() : rs.Field(0);
+  cn.Close();
+  return v;
+}
+
+}  // namespace tv::test

@@ -1,0 +1,42 @@
+#pragma once
+// A fresh program folder for a test: TORVANB.mdb keyed with a test password,
+// every table, the settings row, the options row, a first user, and
+// optionally the demonstration catalogue. Removed when the fixture ends.
+#include <filesystem>
+#include <string>
+
+#include "platform/db/db.h"
+
+namespace tv::test {
+
+class ProgramFolder {
+ public:
+  struct Options {
+    std::string adminName = "ADMIN";
+    std::string adminPassword = "admin-pass";
+    std::string adminType = "SADM";
+    bool catalogue = false;
+    std::string dbPassword = "test-db-key";
+  };
+  ProgramFolder();
+  explicit ProgramFolder(const Options& o);
+  ~ProgramFolder();
+
+  const std::string& path() const { return dir_; }
+  std::string file(const std::string& name) const { return dir_ + "/" + name; }
+  std::string database() const { return file("TORVANB.mdb"); }
+  const std::string& dbPassword() const { return key_; }
+
+  // A connection on the folder's database (one statement group); close it yourself.
+  void open(db::Connection& cn) const;
+  // Runs one statement on the folder's database in its own group.
+  void exec(const std::string& sql, const std::vector<db::Value>& params = {}) const;
+  // First column of the first row of a query, Null when no row.
+  db::Value scalar(const std::string& sql, const std::vector<db::Value>& params = {}) const;
+
+ private:
+  std::string dir_;
+  std::string key_;
+};
+
+}  // namespace tv::test
