@@ -1,8 +1,10 @@
 #include "data/schema.h"
 
+#include <cctype>
 #include <map>
 #include <mutex>
 
+#include "data/schema_parts.h"
 #include "data/settings.h"
 
 namespace tv::data {
@@ -80,6 +82,35 @@ std::vector<TableDef> buildTables() {
                {}});
   t.push_back({"GN_MAST", cols({{"GN_CODE", K::Text}, {"GN_NAME", K::Text}, {"GN_SL", K::Number}}), {}});
   t.push_back({"DSPECIMAN", cols({{"DSP_NAME", K::Text}}), {}});
+
+  // Reference masters read by the bill.
+  t.push_back({"DNMK",
+               cols({{"DR_NAME", K::Text}, {"SN", K::Text}, {"USER_NAME", K::Text}, {"USER_PASS", K::Text},
+                     {"USER_TYPE", K::Text}, {"TIME", K::Text}, {"CPER", K::Number}}),
+               {{"DR_NAME"}}});
+
+  // Bills: one SALES row per line, one DSALE row per bill. The numbering reads
+  // the largest bill number and the largest reference taken as a number.
+  t.push_back({"SALES",
+               cols({{"BILL_NO", K::Number}, {"BILL_DT", K::Date}, {"WT_NAME", K::Text}, {"SL", K::Whole},
+                     {"ITEM", K::Text}, {"QTY", K::Single}, {"RATE", K::Single}, {"AMOUNT", K::Single},
+                     {"DR_NAME", K::Text}, {"TS_CODE", K::Text}, {"GS_CODE", K::Text}, {"TS_TYPE", K::Text},
+                     {"RPT_REM", K::Text}, {"T_CODE", K::Text}, {"USER_NAME", K::Text}, {"USER_PASS", K::Text},
+                     {"USER_TYPE", K::Text}, {"TIME", K::Text}, {"PAYMENT", K::Whole}, {"DISCP", K::Whole},
+                     {"DISCOUNT", K::Single}, {"DSAMP", K::Text}, {"CPER", K::Whole}, {"DREF", K::Text},
+                     {"S_NAME", K::Text}, {"AGE", K::Text}, {"SEX", K::Text}, {"TOT_AMT", K::Whole},
+                     {"DUE_AMT", K::Number}, {"DLINE", K::Single}, {"TEST_HEADING", K::Text},
+                     {"TEST_GROUP", K::Text}, {"TEST_GROUP_CODE", K::Whole}, {"DINV", K::Text},
+                     {"DSH_DES", K::Text}, {"DUHID", K::Text}, {"DMBN", K::Text}, {"D_COL_CH", K::Number},
+                     {"D_SALES_PER", K::Text}, {"M_DT", K::Date}, {"TEST_PLACE", K::Text}}),
+               {{"BILL_NO"}, {"DREF", "BILL_DT"}, {"VAL(DREF)"}, {"BILL_DT", "VAL(DREF)"}}});
+  t.push_back({"DSALE",
+               cols({{"BILL_NO", K::Number}, {"BILL_DT", K::Date}, {"BILL_TIME", K::Text}, {"NAME", K::Text},
+                     {"GROSS", K::Number}, {"DISCOUNT", K::Whole}, {"NET_AMOUNT", K::Number},
+                     {"PAYMENT", K::Whole}, {"DUES", K::Number}, {"amt_refund", K::Number}, {"DREF", K::Text},
+                     {"LAST_GROUP", K::Text}, {"LAST_GROUP_CODE", K::Whole}, {"SALES_PER", K::Text},
+                     {"MED_DT", K::Date}, {"OUTSIDE_AMT", K::Number}}),
+               {{"BILL_NO"}, {"DREF", "BILL_DT"}}});
   return t;
 }
 
@@ -108,9 +139,16 @@ void createTable(db::Connection& cn, const TableDef& t) {
     std::string name = "IX_" + t.name;
     std::string list;
     for (const auto& c : idx) {
-      name += "_" + c;
       if (!list.empty()) list += ", ";
-      list += quoteIdent(c);
+      if (c.find('(') != std::string::npos) {  // an expression such as VAL(DREF)
+        name += "_";
+        for (char ch : c)
+          if (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_') name += ch;
+        list += c;
+      } else {
+        name += "_" + c;
+        list += quoteIdent(c);
+      }
     }
     cn.Execute("CREATE INDEX IF NOT EXISTS " + quoteIdent(name) + " ON " + quoteIdent(t.name) + " (" + list + ")");
   }

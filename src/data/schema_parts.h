@@ -1,0 +1,20 @@
+#pragma once
+// Internal: each domain adds its tables to the schema from a file of its own.
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "data/schema.h"
+
+namespace tv::data::schema_parts {
+
+inline std::vector<ColumnDef> cols(std::initializer_list<std::pair<const char*, ColKind>> list) {
+  std::vector<ColumnDef> v;
+  for (auto& [n, k] : list) v.push_back({n, k});
+  return v;
+}
+
+// Result entry and its staging tables.
+void AddResultTables(std::vector<TableDef>& t);
+
+}  // namespace tv::data::schema_parts
