@@ -1,0 +1,183 @@
+// Output of the page model: PDF files read back by poppler's tools, the
+// preview window on the offscreen platform, printers.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "platform/printers/printers.h"
+#include "platform/report/report.h"
+#include "report_fixture.h"
+
+using namespace tv::report;
+using tv::report::testlayouts::makeBill;
+using tv::report::testlayouts::rows;
+
+namespace {
+
+// Output of a poppler tool on a file, or nullopt when the tool is missing.
+std::optional<QString> runTool(const QString& tool, const QStringList& args) {
+  if (QStandardPaths::findExecutable(tool).isEmpty()) return std::nullopt;
+  QProcess p;
+  p.start(tool, args);
+  if (!p.waitForFinished(30000) || p.exitCode() != 0) return QString();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void flushDeletes() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+TEST(ReportPdf, WrittenPdfHoldsTheTextsAndNamedFonts) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("bill.pdf");
+  ReportLayout r = makeBill();
+  r.label("LBLHD1").setCaption("CITY PATHOLOGY LAB");
+  r.label("LBLAMT").setCaption("30150.00");
+  Band& foot = r.band(BandKind::ReportFooter);
+  foot.add(label("F1", {0, 400, 2000, 300}, "Serif face").font("Times New Roman", 10));
+  foot.add(label("F2", {2000, 400, 2000, 300}, "Mono face").font("Courier New", 10));
+  foot.add(label("F3", {4000, 400, 2000, 300}, "Bookman face").font("Bookman", 10));
+  r.setDataSource(rows(150));
+  PageModel m = r.render();
+  ASSERT_EQ(m.pageCount(), 3);
+  ASSERT_TRUE(writePdf(m, file.toStdString()));
+
+  auto info = runTool("pdfinfo", {file});
+  if (!info) GTEST_SKIP() << "poppler-utils not installed";
+  EXPECT_TRUE(info->contains(QRegularExpression("Pages:\\s+3")));
+  EXPECT_TRUE(info->contains("595")) << info->toStdString();  // A4 width in points
+
+  for (int page = 1; page <= 3; ++page) {
+    auto text = runTool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), file, "-"});
+    ASSERT_TRUE(text);
+    SCOPED_TRACE(text->toStdString());
+    EXPECT_TRUE(text->contains("CITY PATHOLOGY LAB"));
+    EXPECT_TRUE(text->contains("Description"));
+    EXPECT_TRUE(text->contains(QString("Page %1 of 3").arg(page)));
+    EXPECT_EQ(text->contains("TOTAL"), page == 3);
+  }
+  auto all = runTool("pdftotext", {file, "-"});
+  EXPECT_TRUE(all->contains("TEST 1\n") || all->contains("TEST 1 "));
+  EXPECT_TRUE(all->contains("150.00"));
+  EXPECT_TRUE(all->contains("TEST 150"));
+  EXPECT_TRUE(all->contains("22500.00"));
+  EXPECT_TRUE(all->contains("30150.00"));
+
+  // The layouts' font names resolve to their metric-compatible faces.
+  auto fonts = runTool("pdffonts", {file});
+  ASSERT_TRUE(fonts);
+  EXPECT_TRUE(fonts->contains("LiberationSans")) << fonts->toStdString();  // Arial
+  EXPECT_TRUE(fonts->contains("Carlito")) << fonts->toStdString();         // Calibri
+  EXPECT_TRUE(fonts->contains("Narrow")) << fonts->toStdString();          // Arial Narrow
+  EXPECT_TRUE(fonts->contains("LiberationSerif")) << fonts->toStdString();  // Times New Roman
+  EXPECT_TRUE(fonts->contains("LiberationMono")) << fonts->toStdString();   // Courier New
+  EXPECT_TRUE(fonts->contains("Bookman")) << fonts->toStdString();
+}
+
+TEST(ReportPdf, UnwritablePathFails) {
+  PageModel m = makeBill().render();
+  EXPECT_FALSE(writePdf(m, "/nonexistent-dir/x/bill.pdf"));
+  EXPECT_FALSE(writePdf(m, ""));
+}
+
+TEST(ReportPreview, ShowsThePagesModelessAndClosesWithoutBlocking) {
+  unloadAll();
+  registerLayout("RPTPREVIEW", [] { return makeBill(); });
+  ReportLayout& r = get("RPTPREVIEW");
+  r.setDataSource(rows(150));
+  PreviewWindow* w = r.show();  // returns at once: the window is modeless
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(w->isModal());
+  EXPECT_EQ(w->pageCount(), 3);
+  EXPECT_EQ(w->windowTitle(), "TEST BILL");
+  EXPECT_EQ(w->currentPage(), 0);
+
+  auto* next = w->findChild<QToolButton*>("nextPage");
+  auto* last = w->findChild<QToolButton*>("lastPage");
+  ASSERT_TRUE(next && last);
+  next->click();
+  EXPECT_EQ(w->currentPage(), 1);
+  last->click();
+  EXPECT_EQ(w->currentPage(), 2);
+  EXPECT_FALSE(next->isEnabled());
+  w->findChild<QSpinBox*>("page")->setValue(1);
+  EXPECT_EQ(w->currentPage(), 0);
+  w->setZoom(2.0);
+  EXPECT_DOUBLE_EQ(w->zoom(), 2.0);
+  w->grab();  // paints a page without failing
+
+  // The window's own save writes the pages it shows.
+  QTemporaryDir dir;
+  EXPECT_TRUE(w->savePdf(dir.filePath("p.pdf")));
+  EXPECT_TRUE(QFile::exists(dir.filePath("p.pdf")));
+
+  // Showing again reuses the open window with the new pages.
+  r.setDataSource(rows(2));
+  EXPECT_EQ(r.show(), w);
+  EXPECT_EQ(w->pageCount(), 1);
+
+  w->close();
+  flushDeletes();
+  EXPECT_EQ(r.previewWindow(), nullptr);
+
+  // Unloading the layout closes its window.
+  PreviewWindow* w2 = r.show();
+  ASSERT_TRUE(w2);
+  QPointer<QWidget> guard(w2);
+  unload("RPTPREVIEW");
+  flushDeletes();
+  EXPECT_TRUE(guard.isNull());
+}
+
+TEST(ReportPrint, MissingPrinterFailsAndPrintsNothing) {
+  ReportLayout r = makeBill();
+  r.setDataSource(rows(3));
+  EXPECT_FALSE(r.printReport("NO SUCH PRINTER 4711"));
+  EXPECT_FALSE(print(r.render(), "NO SUCH PRINTER 4711"));
+  // Without any printer installed the default-printer print fails too.
+  if (tv::printers::defaultPrinter().empty()) {
+    EXPECT_FALSE(r.printReport());
+  }
+}
+
+TEST(Printers, ListAndCurrentPrinter) {
+  namespace pr = tv::printers;
+  pr::resetCurrent();
+  pr::testing::setList(std::vector<std::string>{"Lab Laser", "Bill Printer"}, "Lab Laser");
+  EXPECT_EQ(pr::count(), 2);
+  EXPECT_EQ(pr::deviceName(0), "Lab Laser");
+  EXPECT_EQ(pr::deviceName(1), "Bill Printer");
+  EXPECT_EQ(pr::deviceName(2), "");
+  EXPECT_EQ(pr::deviceName(-1), "");
+  EXPECT_EQ(pr::current(), "Lab Laser");  // nothing chosen: the default
+
+  EXPECT_TRUE(pr::setCurrent("Bill Printer"));
+  EXPECT_EQ(pr::current(), "Bill Printer");
+  // Only the exact device name matches; a failed choice changes nothing.
+  for (const char* bad : {"bill printer", "Bill Printer ", "", "Other"}) {
+    EXPECT_FALSE(pr::setCurrent(bad)) << bad;
+    EXPECT_EQ(pr::current(), "Bill Printer");
+  }
+
+  // No printers at all.
+  pr::resetCurrent();
+  pr::testing::setList(std::vector<std::string>{}, "");
+  EXPECT_EQ(pr::count(), 0);
+  EXPECT_EQ(pr::deviceName(0), "");
+  EXPECT_EQ(pr::current(), "");
+  EXPECT_FALSE(pr::setCurrent("Lab Laser"));
+
+  // The spooler's own list answers without failing, whatever it holds.
+  pr::testing::setList(std::nullopt);
+  EXPECT_EQ(pr::count(), int(pr::deviceNames().size()));
+}
