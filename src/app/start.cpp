@@ -1,28 +1,36 @@
 #include "app/start.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <filesystem>
 
+#include "app/screens.h"
 #include "data/config.h"
+#include "platform/forms/form.h"
 
 namespace tv::app {
 
-int Start(Program program) {
+int Start(Program program, const std::function<void()>& registerScreens) {
+  const char* title = program == Program::Lab ? "torvanlab" : "torvanhub";
+  forms::MessageBox::setDefaultCaption(title);
   const std::string file = data::ProgramFile("TORVANB.mdb");
   if (!std::filesystem::exists(file)) {
-    QMessageBox::critical(nullptr, program == Program::Lab ? "torvanlab" : "torvanhub",
+    QMessageBox::critical(nullptr, title,
                           QString::fromStdString("No database file in " + data::ProgramFolder() +
                                                  ".\nCreate one with --home DIR --init."));
     return 1;
   }
-  QMainWindow w;
-  w.setWindowTitle(program == Program::Lab ? "torvanlab" : "torvanhub");
-  w.setCentralWidget(new QLabel(QString::fromStdString(data::ProgramFolder())));
-  w.resize(800, 600);
-  w.show();
+  RegisterAppScreens();
+  if (registerScreens) registerScreens();
+  if (program == Program::Hub) {
+    // The administrator settings screen is the hub's first screen; until it
+    // is part of the build the hub has nothing to show.
+    QMessageBox::information(nullptr, title, "The administrator settings screen is not part of this build yet.");
+    return 0;
+  }
+  forms::FormRegistry::instance().setOnLastUnload([] { qApp->quit(); });
+  QApplication::setQuitOnLastWindowClosed(false);
+  if (!forms::show("frmlogin")) return 1;
   return qApp->exec();
 }
 

@@ -111,6 +111,8 @@ std::vector<TableDef> buildTables() {
                      {"LAST_GROUP", K::Text}, {"LAST_GROUP_CODE", K::Whole}, {"SALES_PER", K::Text},
                      {"MED_DT", K::Date}, {"OUTSIDE_AMT", K::Number}}),
                {{"BILL_NO"}, {"DREF", "BILL_DT"}}});
+
+  schema_parts::AddResultTables(t);
   return t;
 }
 

@@ -98,6 +98,14 @@ void InitProgramFolder(const std::string& folder, const std::string& dbPassword,
     InsertRow(cn, "USM", {db::Value(upper(rt::Trim(adminName))), db::Value(MakeStoredPassword(adminPassword)),
                           db::Value(adminType)});
     cn.Close();
+    // The print database: the staging tables only, no password.
+    if (!fs::exists(printFile)) {
+      db::CreateDatabaseFile(printFile, "");
+      db::Connection pcn;
+      pcn.Open(ConnectionStringFor(printFile, ""));
+      CreateTables(pcn, {"TEMP_DT"});
+      pcn.Close();
+    }
   } catch (const db::DbError& e) {
     db::pool::CloseIdle();
     fs::remove(file, ec);

@@ -2,6 +2,8 @@
 #include <iostream>
 
 #include "app/start.h"
+#include "billing/FRMBILL.h"
+#include "billing/print/billprint.h"
 #include "data/config.h"
 #include "main/cli.h"
 
@@ -15,5 +17,8 @@ int main(int argc, char** argv) {
   if (!o.home.empty()) tv::data::SetProgramFolder(o.home);
   if (tv::cli::IsSetup(o)) return tv::cli::RunSetup(o);
   QApplication app(argc, argv);
-  return tv::app::Start(tv::app::Program::Lab);
+  return tv::app::Start(tv::app::Program::Lab, [] {
+    tv::billing::RegisterBillingScreens();
+    tv::billing::print::RegisterBillLayouts();
+  });
 }

@@ -1,0 +1,186 @@
+// The bill's save and numbering on a data file that already holds 100k bills:
+// SAVE of a 20-line bill beside the same rows written with the raw SQLite API
+// in one transaction, and the look-up of the next bill and reference numbers.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "billing/billcore.h"
+#include "data/config.h"
+#include "data/connect.h"
+#include "data/globals.h"
+#include "data/schema.h"
+#include "data/setup.h"
+#include "platform/db/pool.h"
+
+namespace {
+
+using namespace tv;
+using namespace tv::billing;
+
+constexpr int kEarlierBills = 100000;
+constexpr int kLines = 20;
+const char* kKey = "bench-key";
+const rt::Date kDay{2026, 3, 7};
+
+billing::Line line(int i) {
+  billing::Line l{};
+  l[col::Name] = "TEST NUMBER " + std::to_string(i);
+  l[col::Qty] = "1";
+  l[col::Rate] = std::to_string(100 + i);
+  l[col::Amount] = std::to_string(100 + i);
+  l[col::TsCode] = std::to_string(i);
+  l[col::GsCode] = " ";
+  l[col::TsType] = "Single";
+  l[col::TCode] = std::to_string(i);
+  l[col::Drcp] = "0";
+  l[col::Dline] = "3";
+  l[col::Heading] = "HEADING";
+  l[col::Group] = "BIOCHEMISTRY";
+  l[col::GroupCode] = "2";
+  l[col::Short] = "T" + std::to_string(i);
+  l[col::Place] = "IN SIDE";
+  return l;
+}
+
+BillForm bill(int billNo) {
+  BillForm f;
+  f.txtkot = std::to_string(billNo);
+  f.TXTRDT = "07/03/2026";
+  f.TXTMDT = "07/03/2026";
+  f.TXTREF = std::to_string(billNo % 500 + 1);
+  f.txtname = "PATIENT " + std::to_string(billNo);
+  f.txtmr = "Mr. ";
+  f.txtage = "40";
+  f.txtyfm = "Yrs./M";
+  f.txtmob = "9800000000";
+  f.TXTSAMP = "GENERAL";
+  f.TXTINV = "Dr. A";
+  f.TXTINVD = "T1,T2,";
+  f.txtdisp = "0";
+  f.txtpay = "0";
+  f.TXTCOL_CH = "0";
+  f.LBLTOT = "2190.00";
+  f.LBLDISTOT = "2190.00";
+  f.lbldue = "2190";
+  f.userName = "ADMIN";
+  f.userType = "SADM";
+  for (int i = 0; i < kLines; ++i) f.lines.push_back(line(i + 1));
+  return f;
+}
+
+// A program folder whose data file holds 100k earlier one-line bills, made once.
+struct Folder {
+  std::string dir;
+  Folder() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "bench-bill-XXXXXX").string();
+    dir = mkdtemp(tmpl.data());
+    data::InitProgramFolder(dir, kKey, "ADMIN", "admin-pass", "SADM");
+    std::string file = dir + "/TORVANB.mdb";
+    data::SetProgramFolder(dir);
+    data::Secrets::instance().set(data::kDatabasePassword, kKey);
+    SETTINGS_RECORD.D_DATA_FL = file;
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(file, kKey));
+    for (int b = 1; b <= kEarlierBills; ++b) {
+      BillForm f = bill(b);
+      rt::Date d = rt::FromDayNumber(rt::DayNumber(kDay) - b / 300);
+      data::InsertRow(cn, "SALES", SalesRow(f, f.lines[0], 1, "10:00:00", d, d));
+      data::InsertRow(cn, "DSALE", DsaleRow(f, f.lines[0], "10:00:00", d, d));
+    }
+    cn.Close();
+  }
+  ~Folder() {
+    db::pool::CloseIdle();
+    std::filesystem::remove_all(dir);
+  }
+  static Folder& get() {
+    static Folder f;
+    return f;
+  }
+};
+
+void BM_SaveBill(benchmark::State& state) {
+  Folder::get();
+  data::ScreenDb s;
+  const SaveOptions o{false, false, "11:00:00", kDay};
+  for (auto _ : state) {
+    BillForm f = bill(kEarlierBills + 1);
+    SaveResult r = SaveBill(s, f, o);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_SaveBill)->Unit(benchmark::kMicrosecond);
+
+void BM_RawBillInsert(benchmark::State& state) {
+  Folder& folder = Folder::get();
+  sqlite3* db = nullptr;
+  std::string file = folder.dir + "/TORVANB.mdb";
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_key(db, kKey, int(strlen(kKey)));
+  db::RegisterJetFunctions(db);  // the SALES indexes use VAL
+  sqlite3_stmt *delS = nullptr, *delD = nullptr, *insS = nullptr, *insD = nullptr;
+  sqlite3_prepare_v2(db, "DELETE FROM SALES WHERE BILL_NO = ?", -1, &delS, nullptr);
+  sqlite3_prepare_v2(db, "DELETE FROM DSALE WHERE BILL_NO = ?", -1, &delD, nullptr);
+  sqlite3_prepare_v2(db, data::InsertSql("SALES").c_str(), -1, &insS, nullptr);
+  sqlite3_prepare_v2(db, data::InsertSql("DSALE").c_str(), -1, &insD, nullptr);
+  auto bind = [](sqlite3_stmt* st, const std::vector<db::Value>& row) {
+    for (size_t i = 0; i < row.size(); ++i) {
+      const db::Value& v = row[i];
+      int at = int(i) + 1;
+      switch (v.kind()) {
+        case db::Kind::Integer: sqlite3_bind_int64(st, at, v.toInt()); break;
+        case db::Kind::Double: sqlite3_bind_double(st, at, v.toDouble()); break;
+        case db::Kind::Date: {
+          std::string t = rt::ToIso(*v.toDate());
+          sqlite3_bind_text(st, at, t.c_str(), int(t.size()), SQLITE_TRANSIENT);
+          break;
+        }
+        case db::Kind::Null: sqlite3_bind_null(st, at); break;
+        default: {
+          const std::string& t = *v.textPtr();
+          sqlite3_bind_text(st, at, t.c_str(), int(t.size()), SQLITE_TRANSIENT);
+        }
+      }
+    }
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  };
+  const int billNo = kEarlierBills + 2;
+  for (auto _ : state) {
+    BillForm f = bill(billNo);
+    FillBlanks(f);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (sqlite3_stmt* d : {delS, delD}) {
+      sqlite3_bind_int(d, 1, billNo);
+      sqlite3_step(d);
+      sqlite3_reset(d);
+    }
+    int sl = 1;
+    for (const auto& l : f.lines) bind(insS, SalesRow(f, l, sl++, "11:00:00", kDay, kDay));
+    bind(insD, DsaleRow(f, f.lines.back(), "11:00:00", kDay, kDay));
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  for (sqlite3_stmt* st : {delS, delD, insS, insD}) sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_RawBillInsert)->Unit(benchmark::kMicrosecond);
+
+void BM_NextNumbers(benchmark::State& state) {
+  Folder::get();
+  data::ScreenDb s;
+  const bool byDate = state.range(0) != 0;
+  for (auto _ : state) {
+    data::StatementGroup g(s, data::DbKind::DataFile);
+    NextNumbers n = ReadNextNumbers(s.cn, byDate, kDay);
+    g.close();
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_NextNumbers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,194 @@
+#include "data/globals.h"
+#include "data/password.h"
+#include "app/screens.h"
+
+namespace tv::app {
+
+using namespace forms;
+
+namespace {
+constexpr Color kCyan = RGB(0, 255, 255);
+constexpr Color kLightCyan = RGB(192, 255, 255);
+constexpr Color kTeal = RGB(0, 128, 128);
+}  // namespace
+
+FormSpec frmlogin::design() {
+  FormSpec f;
+  f.caption = "Login";
+  f.width = 8000;
+  f.height = 4600;
+  f.backColor = kLightCyan;
+  f.window = WindowKind::TopLevel;
+  f.controls = {
+      label("Label1", "User Name", 600, 600, 2000, 375).font("MS Sans Serif", 12, true).back(kLightCyan),
+      textBox("TXTUSER", 2880, 540, 4200, 435).font("MS Sans Serif", 12).back(kCyan).tab(0),
+      label("Label2", "Password", 600, 1260, 2000, 375).font("MS Sans Serif", 12, true).back(kLightCyan),
+      textBox("TXTPASS", 2880, 1200, 4200, 435).font("MS Sans Serif", 12).back(kCyan).password('*').tab(1),
+      button("Command1", "OK", 2880, 1980, 1800, 555).back(kTeal).font("MS Sans Serif", 10, true).tab(2).disabled(),
+      button("Command2", "CANCEL", 5280, 1980, 1800, 555).back(kTeal).font("MS Sans Serif", 10, true).tab(3),
+      label("Label3", "Marketed by", 600, 3000, 1800, 300).back(kLightCyan),
+      label("MK_MD", "", 2400, 3000, 4800, 300).fore(RGB(0, 0, 255)).back(kLightCyan),
+  };
+  return f;
+}
+
+frmlogin::frmlogin() : Form(design()) {
+  onKeyPress("TXTUSER", &frmlogin::TXTUSER_KeyPress);
+  onLostFocus("TXTUSER", &frmlogin::TXTUSER_LostFocus);
+  onChange("TXTUSER", &frmlogin::TXTUSER_Change);
+  onKeyPress("TXTPASS", &frmlogin::TXTPASS_KeyPress);
+  onLostFocus("TXTPASS", &frmlogin::TXTPASS_LostFocus);
+  onChange("TXTPASS", &frmlogin::TXTPASS_Change);
+  onClick("Command1", &frmlogin::Command1_Click);
+  onClick("Command2", &frmlogin::Command2_Click);
+  onGotFocus("Command1", [this] { cmd("Command1").setBackColor(colors::FocusTint); });
+  onLostFocus("Command1", [this] { cmd("Command1").setBackColor(colors::White); });
+  onGotFocus("Command2", [this] {
+    cmd("Command1").setBackColor(colors::White);
+    cmd("Command2").setBackColor(colors::FocusTint);
+  });
+  onLostFocus("Command2", [this] { cmd("Command2").setBackColor(colors::White); });
+}
+
+void frmlogin::Form_Load() {
+  cmd("Command1").setEnabled(false);
+  markedBy_.clear();
+  data::skipFailure([&] {
+    data::StatementGroup g(db_, data::DbKind::ProgramFolder);
+    db_.rs.Open("SELECT * FROM RPTSS", db_.cn);
+    if (!db_.rs.Eof()) markedBy_ = db_.rs["D_MK_MD"].toText();
+    g.close();
+  });
+}
+
+void frmlogin::Form_Activate() {
+  setHeight(4600);
+  setWidth(8000);
+  lbl("MK_MD").setCaption(markedBy_);
+}
+
+void frmlogin::closeIfOpen() {
+  if (CONNECTION_OPEN != 0) {
+    db_.cn.Rollback();
+    CONNECTION_OPEN = 0;
+  }
+}
+
+void frmlogin::TXTUSER_KeyPress(int& keyAscii) {
+  if (keyAscii == 13) acceptUser(true);
+}
+
+void frmlogin::TXTUSER_LostFocus() { acceptUser(false); }
+
+void frmlogin::acceptUser(bool skip) {
+  auto clearUser = [] {
+    CURRENT_USER_NAME.clear();
+    CURRENT_USER_PASSWORD.clear();
+    CURRENT_USER_TYPE.clear();
+  };
+  const std::string typed = rt::Trim(txt("TXTUSER").Text());
+  bool found = false;
+  std::string name, pass, type;
+  {
+    data::StatementGroup g(db_, data::DbKind::ProgramFolder);
+    auto lookup = [&] {
+      db_.rs.Open("SELECT USER_NAME, PASS, P_TYPE FROM USM WHERE USER_NAME = ?", db_.cn, {db::Value(typed)});
+      if (!db_.rs.Eof()) {
+        found = true;
+        name = db_.rs["USER_NAME"].toText();
+        pass = db_.rs["PASS"].toText();
+        type = db_.rs["P_TYPE"].toText();
+      }
+    };
+    if (skip) data::skipFailure(lookup);
+    else lookup();
+    g.close();
+  }
+  if (!found) {
+    clearUser();
+    MessageBox::show("User Not Found");
+    txt("TXTUSER").setText("");
+    txt("TXTUSER").SetFocus();
+    return;
+  }
+  CURRENT_USER_NAME = name;
+  CURRENT_USER_PASSWORD = pass;
+  CURRENT_USER_TYPE = type;
+  if (txt("TXTUSER").Text().empty()) {
+    clearUser();
+    MessageBox::show("User Not Found");
+    return;
+  }
+  if (typed == name) {
+    txt("TXTUSER").setBackColor(colors::White);
+    txt("TXTPASS").SetFocus();
+  } else {
+    clearUser();
+    MessageBox::show("User Not Found");
+    txt("TXTUSER").SetFocus();
+  }
+}
+
+void frmlogin::TXTUSER_Change() {
+  txt("TXTUSER").setBackColor(colors::White);
+  cmd("Command1").setEnabled(false);
+}
+
+void frmlogin::TXTPASS_KeyPress(int& keyAscii) {
+  if (keyAscii == 13) checkPassword();
+}
+
+void frmlogin::TXTPASS_LostFocus() { checkPassword(); }
+
+void frmlogin::TXTPASS_Change() {
+  txt("TXTPASS").setBackColor(colors::White);
+  cmd("Command1").setEnabled(false);
+}
+
+void frmlogin::checkPassword() {
+  if (txt("TXTPASS").Text().empty()) {
+    MessageBox::show("Incorrect Password");
+    return;
+  }
+  const std::string t = rt::Trim(txt("TXTPASS").Text());
+  const bool accepted = !CURRENT_USER_NAME.empty() && !t.empty() && data::CheckPassword(t, CURRENT_USER_PASSWORD);
+  if (!accepted) {
+    MessageBox::show("Incorrect Password");
+    txt("TXTPASS").setText("");
+    txt("TXTPASS").SetFocus();
+    return;
+  }
+  txt("TXTPASS").setBackColor(colors::White);
+  if (!data::IsSaltedPassword(CURRENT_USER_PASSWORD)) {
+    // Rewrite the plain password in its salted form. Only the row that held
+    // this very plain value is changed (names compare exactly here), so a
+    // user whose name differs only in case keeps their own password. A
+    // failure leaves the plain value for a later login.
+    const std::string stored = data::MakeStoredPassword(t);
+    const bool ok = data::skipFailure([&] {
+      data::StatementGroup g(db_, data::DbKind::ProgramFolder);
+      db_.cmd.Execute("UPDATE USM SET PASS = ? WHERE USER_NAME = ? COLLATE BINARY AND PASS = ? COLLATE BINARY",
+                      {db::Value(stored), db::Value(CURRENT_USER_NAME), db::Value(CURRENT_USER_PASSWORD)});
+      g.close();
+    });
+    if (ok) CURRENT_USER_PASSWORD = stored;
+    else closeIfOpen();
+  }
+  cmd("Command1").setEnabled(true);
+  cmd("Command1").SetFocus();
+}
+
+void frmlogin::Command1_Click() {
+  closeIfOpen();
+  CURRENT_USER_PASSWORD.clear();
+  forms::show("FRMMAIN");
+  Unload();
+}
+
+void frmlogin::Command2_Click() {
+  closeIfOpen();
+  CURRENT_USER_PASSWORD.clear();
+  Unload();
+}
+
+}  // namespace tv::app

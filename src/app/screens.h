@@ -1,0 +1,82 @@
+#pragma once
+// Start-up, login and settings screens.
+#include <string>
+
+#include "data/connect.h"
+#include "platform/forms/form.h"
+
+namespace tv::app {
+
+// The login screen: user name, password, OK and CANCEL.
+class frmlogin : public forms::Form {
+ public:
+  frmlogin();
+
+ protected:
+  void Form_Load() override;
+  void Form_Activate() override;
+
+ private:
+  static forms::FormSpec design();
+  void TXTUSER_KeyPress(int& keyAscii);
+  void TXTUSER_LostFocus();
+  void TXTUSER_Change();
+  void TXTPASS_KeyPress(int& keyAscii);
+  void TXTPASS_LostFocus();
+  void TXTPASS_Change();
+  void Command1_Click();
+  void Command2_Click();
+  // Looks the typed name up; skipping failures when `skip` is set.
+  void acceptUser(bool skip);
+  void checkPassword();
+  void closeIfOpen();
+
+  data::ScreenDb db_;
+  std::string markedBy_;
+};
+
+// The main window that holds the child screens.
+class FRMMAIN : public forms::Form {
+ public:
+  FRMMAIN();
+
+ protected:
+  void Form_Load() override;
+  void Form_Activate() override;
+};
+
+// The launcher: picture buttons to the program's screens.
+class FRMI : public forms::Form {
+ public:
+  FRMI();
+
+ protected:
+  void Form_Load() override;
+  void Form_Activate() override;
+
+ private:
+  static forms::FormSpec design();
+  void Command1_Click();
+  void Command2_Click();
+  void CMDUT_Click();
+  void Command4_Click();
+  void Command3_Click();
+  void Command5_Click();
+  void Command6_Click();
+  void Command7_Click();
+  void Option1_Click();
+  void Option2_Click();
+  // Unloads the launcher and shows a screen; nothing happens when the screen
+  // is not part of this program.
+  void openInstead(const char* screen);
+
+  data::ScreenDb db_;
+};
+
+// "YOU ARE NOT AUTHORISED" unless the signed-in user's type is one of these.
+bool UserTypeIs(std::initializer_list<const char*> types);
+
+// Registers the screens of this folder with the form registry.
+void RegisterAppScreens();
+
+}  // namespace tv::app

@@ -1,0 +1,113 @@
+#pragma once
+// The front-desk bill screen: patient details, tests in the line grid MF2,
+// totals, numbering and saving. Split by concern over frmbill_*.cpp.
+#include <string>
+
+#include "billing/billcore.h"
+#include "data/connect.h"
+#include "platform/forms/form.h"
+
+namespace tv::billing {
+
+class FRMBILL : public forms::Form {
+ public:
+  FRMBILL();
+
+  // Named procedures.
+  void LB_TX_PO();
+  void CLEAR_FIELDS();
+  // The quit question; true when the screen was closed.
+  bool ES_CALL2();
+  void BILLGEON();
+  void NUMBERING();
+  void TOTCAL();
+  void SUNCAL();
+  // Stores the bill; false when it was refused or failed (reported).
+  bool SAVE();
+  void ROWDEL();
+  void ROWCH();
+
+  // Which command finishes the bill.
+  enum class PrintCommand { Print, Preview, DiscountF2 };
+  // The bill and slip outputs after a save: the print questions and layouts
+  // go here. Runs with the grid disabled; the screen is cleared afterwards.
+  virtual void PRINT_OUTPUTS(PrintCommand command);
+
+  // Screen state.
+  float BILL_DISCOUNT = 0;
+  double OUTSIDE_TOTAL = 0;
+  int32_t NEXT_BILL_NO = 0;
+  int16_t LAST_MATCH_INDEX = 0;
+  std::string LINE_SHORT_NAME;
+  float LINE_QTY = 0, LINE_RATE = 0, LINE_AMOUNT = 0;
+
+ protected:
+  void Form_Load() override;
+  void Form_Activate() override;
+
+ private:
+  static forms::FormSpec design();
+  forms::FlexGrid& MF2() const { return grid("MF2"); }
+
+  // set-up and frame (frmbill_setup.cpp)
+  void layoutGrid();
+  void fillLists();
+  void Command2_GotFocus();
+  void TXTREF_KeyPress(int& k);
+  void TXTREF_KeyDown(int& k, int shift);
+  void TXTREF_LostFocus();
+  void closeConnection();
+  void escThen(int& k);
+
+  // patient boxes (frmbill_patient.cpp)
+  void bindPatient();
+  void routeFromBillDate();
+  void routeFromMedDate();
+  void txtname_KeyPress(int& k);
+  void txtmr_KeyPress(int& k);
+  void txtage_KeyPress(int& k);
+  void txtyfm_KeyPress(int& k);
+  void List4_KeyPress(int& k);
+  void List2_KeyPress(int& k);
+  void SAMPLIST_KeyPress(int& k);
+  void TXTSAMP_KeyPress(int& k);
+  void TXTINV_KeyPress(int& k);
+  void DLIST_KeyPress(int& k);
+  void TXTPASS_KeyPress(int& k);
+
+  // line grid (frmbill_grid.cpp)
+  void bindGrid();
+  void MF2_KeyPress(int& k);
+  void MF2_KeyDown(int& k, int shift);
+  void TEXT2_KeyPress(int& k);
+  void TEXT2_KeyDown(int& k, int shift);
+  void TEXT2_ShowSearch();
+  void List1_KeyPress(int& k);
+  void placeOverlays(bool text, bool list);
+  void searchListPrefix();
+  void searchListAnywhere();
+  void advanceCursor();
+  // Writes a catalogue row as the line on the grid's current row.
+  void writeLine(const db::Recordset& rs, float rate);
+
+  // totals (frmbill_totals.cpp)
+  void bindTotals();
+  void LBLTOT_Change();
+  void takeTypedTotal();
+  void TXTCOL_CH_KeyPress(int& k);
+  void txtdisp_KeyPress(int& k);
+  void txtdisp_KeyDown(int& k, int shift);
+  void txtpay_KeyPress(int& k);
+
+  // saving and the print commands (frmbill_save.cpp)
+  BillForm readForm() const;
+  void printCommand(PrintCommand command);
+
+  data::ScreenDb db_;
+  std::string ageUnitCopy_;
+};
+
+// Registers FRMBILL with the form registry.
+void RegisterBillingScreens();
+
+}  // namespace tv::billing

@@ -1,0 +1,276 @@
+#include "billing/billcore.h"
+
+#include <cmath>
+#include <limits>
+
+#include "data/schema.h"
+
+namespace tv::billing {
+
+double Num(std::string_view text) {
+  try {
+    double v = rt::Val(text);
+    return std::isfinite(v) ? v : 0.0;
+  } catch (const rt::ConversionError&) {
+    return 0.0;
+  }
+}
+
+std::optional<int32_t> Whole(double x) {
+  try {
+    return rt::CLng(x);
+  } catch (const rt::ConversionError&) {
+    return std::nullopt;
+  }
+}
+
+namespace {
+
+std::string fmt(double x) { return rt::Format(x, "######.00"); }
+
+// A number for a database value: whole numbers as integers.
+db::Value numValue(double x) {
+  if (x == std::floor(x) && std::fabs(x) < 9e15) return db::Value(static_cast<long long>(x));
+  return db::Value(x);
+}
+
+// Text cell: empty gives a single blank.
+db::Value textCell(const std::string& s) { return db::Value(s.empty() ? std::string(" ") : s); }
+
+}  // namespace
+
+TotcalResult Totcal(const std::function<std::string(int, int)>& cell, int lastLine, float startLineAmount) {
+  TotcalResult r;
+  r.billTotal = 0;
+  r.lineAmount = startLineAmount;
+  for (int row = 1; row <= lastLine; ++row) {
+    double amount = Num(cell(row, col::Amount));
+    if (!(amount > 0)) {
+      r.stopRow = row;
+      return r;
+    }
+    r.lineAmount = static_cast<float>(amount);
+    // A total that no longer fits leaves the running total as it was.
+    if (auto t = Whole(static_cast<double>(r.billTotal) + static_cast<double>(r.lineAmount))) r.billTotal = *t;
+    r.counted = true;
+    r.invd += cell(row, col::Short) + ",";
+    if (rt::Trim(cell(row, col::Place)) == "OUTSIDE") r.outsideTotal += r.lineAmount;
+  }
+  return r;
+}
+
+SuncalResult Suncal(const SuncalInput& in) {
+  SuncalResult r;
+  double net = 0;
+  double disc = Num(in.discount);
+  if (disc > 0) {
+    if (in.percentMode) {
+      float pct = static_cast<float>(disc);
+      r.billDiscount = static_cast<float>(static_cast<double>(in.billTotal) * pct / 100.0);
+    } else {
+      r.discountCaption = true;
+      r.billDiscount = static_cast<float>(disc);
+    }
+    net = rt::RoundHalfEven(static_cast<double>(in.billTotal) - static_cast<double>(r.billDiscount));
+    r.lbldisamt = rt::FormatSingle(r.billDiscount, "######.00");
+  } else {
+    r.resetDiscount = true;
+    r.billDiscount = 0;
+    net = in.billTotal;
+  }
+  r.LBLDISTOT = fmt(net);
+
+  double charge = Num(in.collection);
+  if (charge > 0) {
+    net = rt::RoundHalfEven(net + charge);
+    r.LBLCOL_CH = fmt(charge);
+    r.LBLDISTOT = fmt(net);
+  } else {
+    r.resetCollection = true;
+  }
+
+  double paid = Num(in.paid);
+  if (paid > 0) {
+    if (paid > net) r.lblrefund = fmt(paid - net);
+    else if (paid < net) r.lbldue = fmt(net - paid);
+  } else {
+    r.resetPaid = true;
+    r.lbldue = rt::NumText(net);
+  }
+  r.net = Whole(net).value_or(0);
+  return r;
+}
+
+std::string NumberText(double x) { return rt::NumText(x); }
+
+NextNumbers ReadNextNumbers(db::Connection& cn, bool refByDate, const std::optional<rt::Date>& billDate) {
+  NextNumbers n;
+  db::Recordset rs;
+  // Both look-ups run on indexes: BILL_NO, and VAL(DREF) (by date: BILL_DT, VAL(DREF)).
+  rs.Open("SELECT MAX(BILL_NO) AS M FROM SALES", cn);
+  double last = 0;
+  if (!rs.Eof() && !rs.Field(0).isNull()) last = Num(rs.Field(0).toText());
+  rs.Close();
+  n.billNo = Whole(last).value_or(0) + 1;
+
+  n.lastRef = 0;
+  if (!refByDate) {
+    rs.Open("SELECT VAL(DREF) AS M FROM SALES ORDER BY VAL(DREF) DESC LIMIT 1", cn);
+  } else if (billDate) {
+    rs.Open("SELECT VAL(DREF) AS M FROM SALES WHERE BILL_DT = ? ORDER BY VAL(DREF) DESC LIMIT 1", cn,
+            {db::Value(*billDate)});
+  } else {
+    return n;
+  }
+  if (!rs.Eof() && !rs.Field(0).isNull()) n.lastRef = rs.Field(0).toDouble();
+  rs.Close();
+  return n;
+}
+
+bool RefExists(db::Connection& cn, const std::string& ref, const rt::Date& billDate) {
+  db::Recordset rs;
+  rs.Open("SELECT BILL_NO FROM SALES WHERE DREF = ? AND BILL_DT = ? LIMIT 1", cn,
+          {db::Value(ref), db::Value(billDate)});
+  return !rs.Eof();
+}
+
+bool SaveRefused(const BillForm& f) {
+  return !(Num(f.txtkot) > 0) && f.txtname.empty() && !(Num(f.LBLTOT) > 0);
+}
+
+void FillBlanks(BillForm& f) {
+  for (std::string* s : {&f.TXTREF, &f.TXTSAMP, &f.TXTUHID, &f.txtmr, &f.txtmob, &f.txtage, &f.txtyfm,
+                         &f.TXT_SALES_PER})
+    if (s->empty()) *s = " ";
+  if (f.txtmob != " ") {
+    std::string m = rt::LTrim(f.txtmob);
+    f.txtmob = m.empty() ? std::string(" ") : m;
+  }
+}
+
+rt::Date DateOr(const std::string& text, const rt::Date& today) {
+  if (auto d = rt::ParseDayFirst(text)) return *d;
+  return today;
+}
+
+std::vector<db::Value> SalesRow(const BillForm& f, const Line& l, int sl, const std::string& time,
+                                const rt::Date& billDt, const rt::Date& medDt) {
+  auto single = [](const std::string& s) { return db::Value(static_cast<float>(Num(s))); };
+  return {
+      numValue(Num(f.txtkot)),                      // BILL_NO
+      db::Value(billDt),                            // BILL_DT
+      db::Value(f.txtname),                         // WT_NAME
+      db::Value(sl),                                // SL
+      textCell(l[col::Name]),                       // ITEM
+      single(l[col::Qty]),                          // QTY
+      single(l[col::Rate]),                         // RATE
+      single(l[col::Amount]),                       // AMOUNT
+      db::Value(f.TXTINV),                          // DR_NAME
+      textCell(l[col::TsCode]),                     // TS_CODE
+      textCell(l[col::GsCode]),                     // GS_CODE
+      textCell(l[col::TsType]),                     // TS_TYPE
+      db::Value(" "),                               // RPT_REM
+      textCell(l[col::TCode]),                      // T_CODE
+      db::Value(f.userName),                        // USER_NAME
+      db::Value(std::string()),                     // USER_PASS: never a password
+      db::Value(f.userType),                        // USER_TYPE
+      db::Value(time),                              // TIME
+      db::Value(rt::CLng(Num(f.txtpay))),           // PAYMENT
+      db::Value(rt::CLng(Num(f.txtdisp))),          // DISCP
+      db::Value(f.billDiscount),                    // DISCOUNT
+      db::Value(f.TXTSAMP),                         // DSAMP
+      db::Value(rt::CInt(Num(l[col::Drcp]))),       // CPER
+      db::Value(f.TXTREF),                          // DREF
+      db::Value(f.txtmr),                           // S_NAME
+      db::Value(f.txtage),                          // AGE
+      db::Value(f.txtyfm),                          // SEX
+      db::Value(rt::CLng(Num(f.LBLTOT))),           // TOT_AMT
+      numValue(Num(f.lbldue)),                      // DUE_AMT
+      single(l[col::Dline]),                        // DLINE
+      textCell(l[col::Heading]),                    // TEST_HEADING
+      textCell(l[col::Group]),                      // TEST_GROUP
+      db::Value(rt::CLng(Num(l[col::GroupCode]))),  // TEST_GROUP_CODE
+      db::Value(f.TXTINVD),                         // DINV
+      textCell(l[col::Short]),                      // DSH_DES
+      db::Value(f.TXTUHID),                         // DUHID
+      db::Value(f.txtmob),                          // DMBN
+      numValue(Num(f.TXTCOL_CH)),                   // D_COL_CH
+      db::Value(f.TXT_SALES_PER),                   // D_SALES_PER
+      db::Value(medDt),                             // M_DT
+      textCell(l[col::Place]),                      // TEST_PLACE
+  };
+}
+
+std::vector<db::Value> DsaleRow(const BillForm& f, const Line& last, const std::string& time,
+                                const rt::Date& billDt, const rt::Date& medDt) {
+  return {
+      numValue(Num(f.txtkot)),                   // BILL_NO
+      db::Value(billDt),                         // BILL_DT
+      db::Value(time),                           // BILL_TIME
+      db::Value(f.txtname),                      // NAME
+      numValue(Num(f.LBLTOT)),                   // GROSS
+      db::Value(rt::CLng(Num(f.txtdisp))),       // DISCOUNT as typed
+      numValue(Num(f.LBLDISTOT)),                // NET_AMOUNT
+      db::Value(rt::CLng(Num(f.txtpay))),        // PAYMENT
+      numValue(Num(f.lbldue)),                   // DUES
+      numValue(Num(f.lblrefund)),                // amt_refund
+      db::Value(f.TXTREF),                       // DREF
+      textCell(last[col::Group]),                // LAST_GROUP
+      db::Value(rt::CLng(Num(last[col::GroupCode]))),  // LAST_GROUP_CODE
+      db::Value(f.TXT_SALES_PER),                // SALES_PER
+      db::Value(medDt),                          // MED_DT
+      numValue(f.outsideTotal),                  // OUTSIDE_AMT
+  };
+}
+
+SaveResult WriteBill(db::Connection& cn, const BillForm& f, const std::string& time, const rt::Date& today) {
+  SaveResult r;
+  const db::Value billNo = numValue(Num(f.txtkot));
+  cn.Execute("DELETE FROM SALES WHERE BILL_NO = ?", {billNo});
+  cn.Execute("DELETE FROM DSALE WHERE BILL_NO = ?", {billNo});
+  const rt::Date billDt = DateOr(f.TXTRDT, today);
+  const rt::Date medDt = DateOr(f.TXTMDT, today);
+
+  static const Line kEmpty{};
+  const Line* last = &kEmpty;
+  int sl = 1;
+  for (size_t i = 0; i < static_cast<size_t>(kLastLine); ++i) {
+    const Line& l = i < f.lines.size() ? f.lines[i] : kEmpty;
+    last = &l;
+    const std::string& name = l[col::Name];
+    if (name == "END" || name == "end") {
+      r.outcome = SaveOutcome::StoppedAtEnd;
+      r.linesStored = sl - 1;
+      return r;
+    }
+    const float amount = static_cast<float>(Num(l[col::Amount]));
+    if (amount == 0.0f || name.empty() || name == " ") continue;
+    data::InsertRow(cn, "SALES", SalesRow(f, l, sl, time, billDt, medDt));
+    ++sl;
+  }
+  r.linesStored = sl - 1;
+  r.lastDrcp = [&]() -> int16_t {
+    try {
+      return rt::CInt(Num((*last)[col::Drcp]));
+    } catch (const rt::ConversionError&) {
+      return 0;
+    }
+  }();
+  data::InsertRow(cn, "DSALE", DsaleRow(f, *last, time, billDt, medDt));
+  return r;
+}
+
+SaveResult SaveBill(data::ScreenDb& s, BillForm& f, const SaveOptions& o) {
+  data::StatementGroup g(s, data::DbKind::DataFile);
+  if (o.network) {
+    NextNumbers n = ReadNextNumbers(s.cn, o.refByDate, rt::ParseDayFirst(f.TXTRDT));
+    f.txtkot = NumberText(n.billNo);
+    f.TXTREF = NumberText(n.lastRef + 1);
+  }
+  FillBlanks(f);
+  SaveResult r = WriteBill(s.cn, f, o.time, o.today);
+  g.close();
+  return r;
+}
+
+}  // namespace tv::billing

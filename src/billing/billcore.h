@@ -1,0 +1,132 @@
+#pragma once
+// The bill's arithmetic, numbering and rows, apart from the screen: the totals
+// from the lines (TOTCAL), the totals line (SUNCAL), the next bill and
+// reference numbers, and the SALES/DSALE rows of a save.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/connect.h"
+#include "platform/db/db.h"
+#include "platform/runtime/vbrt.h"
+
+namespace tv::billing {
+
+// The line grid: row 0 titles, lines 1..104; column 0 line numbers, 1..15 data.
+inline constexpr int kGridRows = 105;
+inline constexpr int kGridCols = 16;
+inline constexpr int kLastLine = 104;
+
+// Columns of a line.
+namespace col {
+inline constexpr int Name = 1, Qty = 2, Rate = 3, Amount = 4, TsCode = 5, GsCode = 6, TsType = 7, TCode = 8,
+                     Drcp = 9, Dline = 10, Heading = 11, Group = 12, GroupCode = 13, Short = 14, Place = 15;
+}
+
+// One line's cells, index 1..15 (0 unused).
+using Line = std::array<std::string, kGridCols>;
+
+// The leading number of a box or cell text, 0 when there is none (also for a
+// number beyond the double range).
+double Num(std::string_view text);
+// A whole number of the 32-bit range, halves to even; nothing when it does not fit.
+std::optional<int32_t> Whole(double x);
+
+// --- TOTCAL ---------------------------------------------------------------
+struct TotcalResult {
+  int32_t billTotal = 0;
+  double outsideTotal = 0;
+  std::string invd;       // short names, each followed by ","
+  float lineAmount = 0;   // amount of the last counted line
+  int stopRow = 0;        // first line without a positive amount; 0 when all counted
+  bool counted = false;   // at least one line counted (LBLTOT is rewritten)
+};
+// cell(row, col) gives the grid text.
+TotcalResult Totcal(const std::function<std::string(int, int)>& cell, int lastLine = kLastLine,
+                    float startLineAmount = 0);
+
+// --- SUNCAL ---------------------------------------------------------------
+struct SuncalInput {
+  int32_t billTotal = 0;
+  std::string discount, collection, paid;  // box texts
+  bool percentMode = false;                // D_DIS_PER >= 1
+};
+struct SuncalResult {
+  float billDiscount = 0;
+  int32_t net = 0;
+  // "0" written back into a box whose value is not positive.
+  bool resetDiscount = false, resetCollection = false, resetPaid = false;
+  bool discountCaption = false;  // "DISCOUNT" written into LBLDIS_C
+  std::string lbldisamt, LBLCOL_CH, LBLDISTOT, lbldue, lblrefund;
+};
+SuncalResult Suncal(const SuncalInput& in);
+
+// --- numbering ----------------------------------------------------------
+struct NextNumbers {
+  int32_t billNo = 1;
+  double lastRef = 0;  // largest reference taken as a number
+};
+// Reads the largest bill number and reference from SALES on an open
+// connection. refByDate (D_REF_DT): the reference restarts on each bill date;
+// without a valid date the largest reference counts as 0.
+NextNumbers ReadNextNumbers(db::Connection& cn, bool refByDate, const std::optional<rt::Date>& billDate);
+// Is the reference stored under the bill date?
+bool RefExists(db::Connection& cn, const std::string& ref, const rt::Date& billDate);
+// The text a number is shown with in the number boxes.
+std::string NumberText(double x);
+
+// --- the save -------------------------------------------------------------
+// What the save reads from the screen.
+struct BillForm {
+  std::string txtkot, TXTRDT, TXTMDT, TXTREF, txtname, txtmr, txtage, txtyfm, txtmob, TXTSAMP, TXTUHID;
+  std::string TXTINV, TXTINVD, txtdisp, txtpay, TXTCOL_CH, TXT_SALES_PER;
+  std::string LBLTOT, LBLDISTOT, lbldue, lblrefund;
+  float billDiscount = 0;   // BILL_DISCOUNT
+  double outsideTotal = 0;  // OUTSIDE_TOTAL
+  std::string userName, userType;
+  std::vector<Line> lines;  // lines 1..n in grid order (index 0 = line 1)
+};
+
+// The check before anything is written: refused only when the bill number,
+// the name and the total all fail.
+bool SaveRefused(const BillForm& f);
+// Empty boxes that the save stores as a single blank; the mobile number loses
+// its leading blanks.
+void FillBlanks(BillForm& f);
+
+// The date form of a box: the typed day-first date, or today.
+rt::Date DateOr(const std::string& text, const rt::Date& today);
+
+// One SALES row (41 values) and the DSALE row (16 values). Throw
+// rt::ConversionError for a whole number out of range.
+std::vector<db::Value> SalesRow(const BillForm& f, const Line& line, int sl, const std::string& time,
+                                const rt::Date& billDt, const rt::Date& medDt);
+std::vector<db::Value> DsaleRow(const BillForm& f, const Line& last, const std::string& time,
+                                const rt::Date& billDt, const rt::Date& medDt);
+
+enum class SaveOutcome { Saved, StoppedAtEnd };
+struct SaveResult {
+  SaveOutcome outcome = SaveOutcome::Saved;
+  int linesStored = 0;
+  int16_t lastDrcp = 0;  // column 9 of the last line scanned
+};
+// Deletes the bill's rows and writes them again on an open connection (one
+// statement group). Throws db::DbError or rt::ConversionError; the caller's
+// group then rolls everything back.
+SaveResult WriteBill(db::Connection& cn, const BillForm& f, const std::string& time, const rt::Date& today);
+
+struct SaveOptions {
+  bool network = false;    // D_BILL_NETWORK: take both numbers now
+  bool refByDate = false;  // D_REF_DT
+  std::string time;        // the time of day, taken once
+  rt::Date today;
+};
+// The whole save in one statement group on the data file: in network mode the
+// next numbers are written into f first; then the blank filling and the rows.
+// A failure rolls the group back (the bill's earlier rows stay) and is thrown.
+SaveResult SaveBill(data::ScreenDb& s, BillForm& f, const SaveOptions& o);
+
+}  // namespace tv::billing

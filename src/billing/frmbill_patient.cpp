@@ -1,0 +1,313 @@
+// FRMBILL: the date, patient, patient-type, doctor and password boxes and
+// their pick lists; the Enter route through the bill header.
+#include <cctype>
+
+#include "billing/FRMBILL.h"
+#include "data/globals.h"
+#include "data/password.h"
+
+namespace tv::billing {
+
+using namespace forms;
+
+void FRMBILL::bindPatient() {
+  // Boxes tinted while they have the focus and white again on a change, on
+  // leaving, or on any key.
+  for (const char* b : {"TXTRDT", "TXTMDT", "txtmob", "TXTSAMP", "txtmr", "txtname", "txtage", "txtyfm", "TXTUHID",
+                        "TXTINV", "txtdisp", "txtpay", "TXTCOL_CH"})
+    onGotFocus(b, [this, b] { ctl(b).setBackColor(colors::FocusTint); });
+  for (const char* b : {"TXTRDT", "TXTMDT", "txtmob", "txtmr", "txtage", "txtyfm", "txtpay"})
+    onChange(b, [this, b] {
+      ctl(b).setBackColor(colors::White);
+      if (std::string_view(b) == "txtmr") LAST_PATIENT_TITLE = txt("txtmr").Text();
+      if (std::string_view(b) == "txtage") LAST_PATIENT_AGE = txt("txtage").Text();
+      if (std::string_view(b) == "txtyfm") LAST_AGE_UNIT_SEX = txt("txtyfm").Text();
+    });
+  for (const char* b : {"txtage", "txtyfm", "txtpay"})
+    onLostFocus(b, [this, b] { ctl(b).setBackColor(colors::White); });
+  onChange("txtname", [this] { LAST_PATIENT_NAME = txt("txtname").Text(); });
+
+  // Dates.
+  onKeyPress("TXTRDT", [this](int& k) {
+    if (k == keys::Escape) return escThen(k);
+    if (k == keys::Return) routeFromBillDate();
+  });
+  onLostFocus("TXTRDT", [this] {
+    msk("TXTRDT").setBackColor(colors::White);
+    routeFromBillDate();
+  });
+  onKeyUp("TXTRDT", [this](int& k, int) {
+    if (k == keys::Up && ADMIN_USER_TYPE == "ADM") {
+      txt("txtkot").setEnabled(true);
+      txt("txtkot").SetFocus();
+    }
+  });
+  onKeyPress("TXTMDT", [this](int& k) {
+    if (k == keys::Escape) return escThen(k);
+    if (k == keys::Return) routeFromMedDate();
+  });
+  onLostFocus("TXTMDT", [this] {
+    msk("TXTMDT").setBackColor(colors::White);
+    routeFromMedDate();
+  });
+  onKeyUp("TXTMDT", [this](int& k, int) {
+    if (k == keys::Up) msk("TXTRDT").SetFocus();
+  });
+  onKeyPress("txtkot", [this](int& k) {
+    if (k == keys::Return) msk("TXTRDT").SetFocus();
+  });
+
+  onKeyPress("txtmob", [this](int& k) {
+    if (k == keys::Escape) return escThen(k);
+    if (k == keys::Return) txt("TXTSAMP").SetFocus();
+  });
+  onKeyUp("txtmob", [this](int& k, int) {
+    if (k == keys::Up) txt("TXTREF").SetFocus();
+  });
+
+  onKeyPress("TXTSAMP", &FRMBILL::TXTSAMP_KeyPress);
+  onKeyDown("TXTSAMP", [this](int& k, int) {
+    if (k == keys::Down && lst("SAMPLIST").ListCount() > 0) {
+      lst("SAMPLIST").setVisible(true);
+      lst("SAMPLIST").SetFocus();
+    }
+  });
+  onKeyPress("SAMPLIST", &FRMBILL::SAMPLIST_KeyPress);
+
+  onKeyPress("txtmr", &FRMBILL::txtmr_KeyPress);
+  onGotFocus("List4", [this] { data::skipFailure([&] { lst("List4").setListIndex(0); }); });
+  onKeyPress("List4", &FRMBILL::List4_KeyPress);
+
+  onKeyPress("txtname", &FRMBILL::txtname_KeyPress);
+  onKeyDown("txtname", [this](int& k, int) {
+    if (k != keys::F10) return;
+    fra("Frame1").setVisible(true);
+    txt("TXTPASS").setVisible(true);
+    txt("TXTPASS").SetFocus();
+  });
+  onKeyPress("TXTPASS", &FRMBILL::TXTPASS_KeyPress);
+
+  onKeyPress("txtage", &FRMBILL::txtage_KeyPress);
+  onGotFocus("List2", [this] {
+    if (lst("List2").ListCount() > 0) lst("List2").setListIndex(0);
+  });
+  onKeyDown("List2", [this](int& k, int) {
+    if (k == keys::Up) txt("txtyfm").SetFocus();
+  });
+  onKeyPress("List2", &FRMBILL::List2_KeyPress);
+  onKeyPress("txtyfm", &FRMBILL::txtyfm_KeyPress);
+  onKeyPress("TXTUHID", [this](int& k) {
+    txt("TXTUHID").setBackColor(colors::White);
+    if (k == keys::Escape) return escThen(k);
+    if (k == keys::Return) txt("TXTINV").SetFocus();
+  });
+
+  // Doctor box and list.
+  onGotFocus("TXTINV", [this] {
+    auto& b = txt("TXTINV");
+    b.setBackColor(colors::FocusTint);
+    b.setText(CURRENT_DOCTOR_NAME);
+    b.setSelStart(static_cast<int>(b.Text().size()));
+  });
+  onChange("TXTINV", [this] { CURRENT_DOCTOR_NAME = txt("TXTINV").Text(); });
+  onKeyPress("TXTINV", &FRMBILL::TXTINV_KeyPress);
+  onKeyDown("TXTINV", [this](int& k, int) {
+    if (k != keys::Down) return;
+    auto& l = lst("DLIST");
+    l.setVisible(true);
+    if (l.ListCount() > 0) l.setListIndex(std::min<int>(LAST_MATCH_INDEX + 1, l.ListCount() - 1));
+    l.SetFocus();
+  });
+  onKeyPress("DLIST", &FRMBILL::DLIST_KeyPress);
+}
+
+void FRMBILL::routeFromBillDate() {
+  if (SETTINGS_RECORD.D_LIC_MOD > 0) msk("TXTMDT").SetFocus();
+  else if (SETTINGS_RECORD.D_BILL_NETWORK < 1) txt("TXTREF").SetFocus();
+  else txt("txtmob").SetFocus();
+}
+
+void FRMBILL::routeFromMedDate() {
+  if (SETTINGS_RECORD.D_BILL_NETWORK < 1) txt("TXTREF").SetFocus();
+  else txt("txtmob").SetFocus();
+}
+
+void FRMBILL::TXTSAMP_KeyPress(int& k) {
+  if (k == keys::Escape) return escThen(k);
+  auto& box = txt("TXTSAMP");
+  auto& list = lst("SAMPLIST");
+  if (k == keys::Return) {
+    if (box.Text().empty()) {
+      list.setVisible(true);
+      list.setListIndex(0);
+      PICK_LIST_OPENED = -1;
+      list.SetFocus();
+    } else {
+      txt("txtmr").SetFocus();
+    }
+  }
+}
+
+void FRMBILL::SAMPLIST_KeyPress(int& k) {
+  if (k == keys::Escape) return escThen(k);
+  if (k != keys::Return) return;
+  auto& list = lst("SAMPLIST");
+  PATIENT_TYPE_TYPED = list.Text();
+  txt("TXTSAMP").setText(list.Text());
+  list.setVisible(false);
+  txt("txtmr").SetFocus();
+}
+
+void FRMBILL::txtmr_KeyPress(int& k) {
+  auto& box = txt("txtmr");
+  box.setBackColor(colors::White);
+  if (k == keys::Escape && ES_CALL2()) {
+    k = 0;
+    return;
+  }
+  if (k == keys::Return) {
+    const std::string t = box.Text();
+    if (t == "Mr. " || t == "Master" || t == "Md. ") txt("txtyfm").setText("M");
+    else if (t == "Mrs. " || t == "Miss " || t == "Baby ") txt("txtyfm").setText("F");
+    txt("txtname").SetFocus();
+    return;
+  }
+  auto& list = lst("List4");
+  list.setVisible(true);
+  if (list.ListCount() > 0) list.setListIndex(0);
+  list.SetFocus();
+}
+
+void FRMBILL::List4_KeyPress(int& k) {
+  if (k != keys::Return) return;
+  auto& list = lst("List4");
+  const std::string title = list.Text();
+  LAST_PATIENT_TITLE = title;
+  txt("txtmr").setText(title);
+  list.setVisible(false);
+  data::StatementGroup g(db_, data::DbKind::DataFile);
+  db_.rs.Open("SELECT GN_CODE FROM GN_MAST WHERE GN_NAME = ?", db_.cn, {db::Value(title)});
+  if (!db_.rs.Eof()) {
+    const db::Value code = db_.rs["GN_CODE"];
+    if (!code.isNull()) txt("txtyfm").setText("/" + code.toText());
+  }
+  db_.rs.Close();
+  g.close();
+  txt("txtname").SetFocus();
+}
+
+void FRMBILL::txtname_KeyPress(int& k) {
+  txt("txtname").setBackColor(colors::White);
+  if (SETTINGS_RECORD.D_NM_CP > 0 && k > 0 && k < 128) k = std::toupper(k);
+  if (k == keys::Escape) return escThen(k);
+  if (k != keys::Return) return;
+  txt("TXT_MSG").setText("");
+  txt("TXT_MSG").setText("Hi " + txt("txtname").Text() + " " + "thanks for choosing" + " " +
+                         SETTINGS_RECORD.D_COMP_NAME + " your Lab Id/ Ref. No." + " " + txt("TXTREF").Text() + " - ");
+  txt("txtage").SetFocus();
+}
+
+void FRMBILL::txtage_KeyPress(int& k) {
+  if (k == keys::Escape) return escThen(k);
+  auto& box = txt("txtage");
+  if (k == keys::Return) {
+    lst("List2").setVisible(true);
+    lst("List2").SetFocus();
+    return;
+  }
+  if (OVERTYPE_MODE == -1 && box.SelLength() == 0 && k > 32) {
+    const std::string t = box.Text();
+    const int at = box.SelStart();
+    if (at < static_cast<int>(t.size()) && t[size_t(at)] != '\r') box.setSelLength(1);
+  }
+}
+
+void FRMBILL::List2_KeyPress(int& k) {
+  if (k == keys::Escape) return escThen(k);
+  if (k != keys::Return) return;
+  auto& list = lst("List2");
+  auto& box = txt("txtyfm");
+  const std::string old = box.Text();
+  list.setVisible(false);
+  if (rt::Trim(old).size() <= 2) box.setText(rt::Trim(list.Text()) + old);
+  box.SetFocus();
+}
+
+void FRMBILL::txtyfm_KeyPress(int& k) {
+  if (k == keys::Escape && ES_CALL2()) {
+    k = 0;
+    return;
+  }
+  if (k == keys::Return) {
+    ageUnitCopy_ = txt("txtyfm").Text();
+    LAST_AGE_UNIT_SEX = ageUnitCopy_;
+    if (SETTINGS_RECORD.D_OTH_FLD_RPT >= 1) txt("TXTUHID").SetFocus();
+    else txt("TXTINV").SetFocus();
+    return;
+  }
+  auto& list = lst("List2");
+  list.setVisible(true);
+  if (list.ListCount() > 0) list.setListIndex(0);
+  list.SetFocus();
+}
+
+void FRMBILL::TXTINV_KeyPress(int& k) {
+  if (k != keys::Return) return;
+  auto& box = txt("TXTINV");
+  if (box.Text().empty()) {
+    auto& list = lst("DLIST");
+    list.setVisible(true);
+    if (list.ListCount() > 0) list.setListIndex(0);
+    box.setText(list.Text());
+    CURRENT_DOCTOR_NAME = list.Text();
+    DOCTOR_LIST_TEXT = list.Text();
+    DOCTOR_SEARCH_ACTIVE = -1;
+    return;
+  }
+  lst("DLIST").setVisible(false);
+  auto& g = MF2();
+  g.setRow(1);
+  g.setCol(1);
+  g.SetFocus();
+}
+
+void FRMBILL::DLIST_KeyPress(int& k) {
+  if (k == keys::Escape) return escThen(k);
+  if (k != keys::Return) return;
+  auto& list = lst("DLIST");
+  const std::string name = list.Text();
+  std::string shown = name;
+  int16_t cut = 0;
+  data::skipFailure([&] {
+    data::StatementGroup g(db_, data::DbKind::DataFile);
+    db_.rs.Open("SELECT SN, CPER FROM DNMK WHERE DR_NAME = ?", db_.cn, {db::Value(name)});
+    if (!db_.rs.Eof()) {
+      shown = rt::RTrim(db_.rs["SN"].toText()) + " " + name;
+      const db::Value c = db_.rs["CPER"];
+      cut = c.isNull() ? 0 : rt::CInt(Num(c.toText()));
+    }
+    db_.rs.Close();
+    g.close();
+  });
+  CURRENT_DOCTOR_NAME = shown;
+  DOCTOR_LIST_TEXT = name;
+  DOCTOR_CUT_PERCENT = cut;
+  DOCTOR_SEARCH_ACTIVE = -1;
+  list.setVisible(false);
+  SUNCAL();
+  txt("TXTINV").SetFocus();
+}
+
+void FRMBILL::TXTPASS_KeyPress(int& k) {
+  if (k != keys::Return) return;
+  if (data::CheckPassword(txt("TXTPASS").Text(), BILL_EDIT_PASSWORD)) {
+    fra("Frame1").setVisible(false);
+    txt("TXTPASS").setVisible(false);
+    txt("txtkot").setEnabled(true);
+    txt("txtkot").SetFocus();
+  } else {
+    MessageBox::show("YOUR ARE NOT AUTHORISED");
+  }
+}
+
+}  // namespace tv::billing

@@ -1,0 +1,124 @@
+// FRMBILL: SAVE and the commands that finish a bill.
+#include "billing/FRMBILL.h"
+#include "billing/print/billprint.h"
+#include "data/globals.h"
+
+namespace tv::billing {
+
+using namespace forms;
+
+BillForm FRMBILL::readForm() const {
+  BillForm f;
+  f.txtkot = txt("txtkot").Text();
+  f.TXTRDT = msk("TXTRDT").Text();
+  f.TXTMDT = msk("TXTMDT").Text();
+  f.TXTREF = txt("TXTREF").Text();
+  f.txtname = txt("txtname").Text();
+  f.txtmr = txt("txtmr").Text();
+  f.txtage = txt("txtage").Text();
+  f.txtyfm = txt("txtyfm").Text();
+  f.txtmob = txt("txtmob").Text();
+  f.TXTSAMP = txt("TXTSAMP").Text();
+  f.TXTUHID = txt("TXTUHID").Text();
+  f.TXTINV = txt("TXTINV").Text();
+  f.TXTINVD = txt("TXTINVD").Text();
+  f.txtdisp = txt("txtdisp").Text();
+  f.txtpay = txt("txtpay").Text();
+  f.TXTCOL_CH = txt("TXTCOL_CH").Text();
+  f.TXT_SALES_PER = txt("TXT_SALES_PER").Text();
+  f.LBLTOT = txt("LBLTOT").Text();
+  f.LBLDISTOT = lbl("LBLDISTOT").Caption();
+  f.lbldue = lbl("lbldue").Caption();
+  f.lblrefund = lbl("lblrefund").Caption();
+  f.billDiscount = BILL_DISCOUNT;
+  f.outsideTotal = OUTSIDE_TOTAL;
+  f.userName = CURRENT_USER_NAME;
+  f.userType = CURRENT_USER_TYPE;
+  auto& g = MF2();
+  for (int r = 1; r <= kLastLine; ++r) {
+    Line l{};
+    for (int c = 1; c < kGridCols; ++c) l[size_t(c)] = g.TextMatrix(r, c);
+    f.lines.push_back(l);
+  }
+  return f;
+}
+
+bool FRMBILL::SAVE() {
+  BillForm f = readForm();
+  if (SaveRefused(f)) {
+    MessageBox::show("CHECK BILL NO, DATE, NAME,TOTAL AMOUNT");
+    return false;
+  }
+  SaveResult r;
+  try {
+    r = SaveBill(db_, f, SaveOptions{SETTINGS_RECORD.D_BILL_NETWORK >= 1, SETTINGS_RECORD.D_REF_DT >= 1,
+                                     rt::TimeText(), rt::Today()});
+  } catch (const std::exception& e) {
+    // Nothing of the bill was changed: the whole group was rolled back.
+    MessageBox::show(e.what());
+    return false;
+  }
+  // The boxes show what was stored.
+  txt("txtkot").setText(f.txtkot);
+  txt("TXTREF").setText(f.TXTREF);
+  txt("TXTSAMP").setText(f.TXTSAMP);
+  txt("TXTUHID").setText(f.TXTUHID);
+  txt("txtmr").setText(f.txtmr);
+  txt("txtmob").setText(f.txtmob);
+  txt("txtage").setText(f.txtage);
+  txt("txtyfm").setText(f.txtyfm);
+  txt("TXT_SALES_PER").setText(f.TXT_SALES_PER);
+  if (r.outcome == SaveOutcome::StoppedAtEnd) return true;
+  DOCTOR_CUT_PERCENT = r.lastDrcp;
+  BILL_ROW_VALID = 0;
+  PATIENT_TYPE_TYPED.clear();
+  PATIENT_TYPE_MATCHED.clear();
+  CURRENT_DOCTOR_NAME.clear();
+  DOCTOR_LIST_TEXT.clear();
+  LAST_MATCH_INDEX = 1;
+  return true;
+}
+
+void FRMBILL::PRINT_OUTPUTS(PrintCommand command) {
+  print::BillPrintRequest r;
+  r.txtkot = txt("txtkot").Text();
+  r.TXTREF = txt("TXTREF").Text();
+  r.TXTRDT = msk("TXTRDT").Text();
+  r.txtmr = txt("txtmr").Text();
+  r.txtname = txt("txtname").Text();
+  r.txtage = txt("txtage").Text();
+  r.txtyfm = txt("txtyfm").Text();
+  r.TXTINV = txt("TXTINV").Text();
+  r.TXTINVD = txt("TXTINVD").Text();
+  r.LBLTOT = ctl("LBLTOT").Text();
+  r.TXTCOL_CH = txt("TXTCOL_CH").Text();
+  r.txtpay = txt("txtpay").Text();
+  r.lbldisamt = ctl("lbldisamt").Text();
+  r.LBLDISTOT = ctl("LBLDISTOT").Text();
+  r.lbldue = ctl("lbldue").Text();
+  r.lblrefund = ctl("lblrefund").Text();
+  print::PrintBillCommands(r, command == PrintCommand::Print     ? print::BillCommand::Print
+                              : command == PrintCommand::Preview ? print::BillCommand::PrintPreview
+                                                                 : print::BillCommand::DiscountF2);
+}
+
+void FRMBILL::printCommand(PrintCommand command) {
+  const bool dateOk = rt::ParseDayFirst(msk("TXTRDT").Text()).has_value();
+  if (!dateOk) {
+    if (command == PrintCommand::DiscountF2) return;
+    MessageBox::show("DATE IS NOT CORRECT");
+    msk("TXTRDT").SetFocus();
+    return;
+  }
+  if (command == PrintCommand::DiscountF2) SUNCAL();
+  BillForm before = readForm();
+  const bool refused = SaveRefused(before);
+  if (!SAVE() && !refused) return;  // a failed save keeps the bill on screen
+  BILL_PRINT_FLAG = 0;
+  MF2().setEnabled(false);
+  PRINT_OUTPUTS(command);
+  CLEAR_FIELDS();
+  BILLGEON();
+}
+
+}  // namespace tv::billing

@@ -1,0 +1,346 @@
+// FRMBILL: design, load, activation, reset, quit and numbering.
+#include "billing/FRMBILL.h"
+
+#include "data/globals.h"
+
+namespace tv::billing {
+
+using namespace forms;
+
+namespace {
+const Color kLeftCell = RGB(255, 255, 200);
+const char* kTitles[] = {"TEST NAME", "QTY",    "RATE",         "AMOUNT",     "TS_CODE", "GS_CODE", "TS_TYPE",
+                         "T_CODE",    "DRCP",   "DLINE",        "TEST_HEADING", "TEST_GROUP", "T_G_CODE"};
+}  // namespace
+
+FormSpec FRMBILL::design() {
+  FormSpec f;
+  f.caption = "BILL";
+  f.width = 18000;
+  f.height = 12000;
+  f.window = WindowKind::MdiChild;
+  auto& c = f.controls;
+  // Header band.
+  c.push_back(label("Label4", "Bill No", 120, 240, 900, 300));
+  c.push_back(textBox("txtkot", 1080, 240, 1095, 492).tab(0).disabled());
+  c.push_back(label("LBL_DT", "App. Date", 2400, 240, 1200, 300));
+  c.push_back(maskBox("TXTRDT", "##/##/####", 3720, 240, 1575, 405).prompt(' ').tab(1));
+  c.push_back(label("LBL_MED_DT", "Med Date", 5640, 240, 1100, 300));
+  c.push_back(maskBox("TXTMDT", "##/##/####", 6840, 240, 1575, 405).prompt(' ').tab(2));
+  c.push_back(label("Label17", "Ref No.", 8760, 240, 900, 300));
+  c.push_back(textBox("TXTREF", 9720, 240, 1695, 492).tab(3));
+  c.push_back(label("LBL_MOB", "Perposal No.", 11760, 240, 1500, 300));
+  c.push_back(textBox("txtmob", 13320, 240, 2535, 492).tab(5));
+  // Patient band.
+  c.push_back(label("Label16", "Patient Type", 120, 840, 1050, 300));
+  c.push_back(textBox("TXTSAMP", 1200, 840, 1695, 492).tab(6));
+  c.push_back(textBox("txtmr", 3240, 840, 1095, 495).tab(7));
+  c.push_back(label("Label6", "Name", 4440, 840, 700, 300));
+  c.push_back(textBox("txtname", 5160, 840, 4575, 492).tab(9));
+  c.push_back(label("Label18", "Age/Serx", 9840, 840, 950, 300));
+  c.push_back(textBox("txtage", 10800, 840, 615, 492).tab(10));
+  c.push_back(textBox("txtyfm", 11400, 840, 1095, 492).tab(12));
+  c.push_back(label("LBL_EXFL", "UHID", 12600, 840, 1300, 300).hidden());
+  c.push_back(textBox("TXTUHID", 13920, 840, 2295, 492).tab(14).hidden());
+  // Doctor, group and investigation bands.
+  c.push_back(label("Label7", "Doctor Name", 120, 1440, 1300, 300));
+  c.push_back(label("Label20", "F3 TO ADD", 1320, 1440, 1100, 300));
+  c.push_back(textBox("TXTINV", 2520, 1440, 6255, 492).tab(27));
+  c.push_back(label("lbl_ts_gp", "Test Group", 120, 1920, 1300, 300).hidden());
+  c.push_back(textBox("TXTGP", 2520, 1920, 6255, 420).tab(29).hidden());
+  c.push_back(label("LBLINV", "Investigation", 120, 2520, 1300, 300));
+  c.push_back(textBox("TXTINVD", 2520, 2520, 9735, 492).tab(26));
+  c.push_back(frame("Frame2", "Previous Ref", 13680, 1680, 1455, 735).hidden());
+  c.push_back(label("lblrefpp", "", 120, 300, 1200, 300).in("Frame2"));
+  // Line area.
+  c.push_back(forms::flexGrid("MF2", kGridRows, kGridCols, 960, 3240, 10935, 3855).tab(15));
+  c.push_back(textBox("TEXT2", 0, 0, 1000, 300).tab(16).hidden());
+  c.push_back(listBox("List1", 2160, 4560, 7215, 3060).tab(17).hidden());
+  c.push_back(listBox("List5", 11790, 3180, 3195, 3960).hidden());
+  c.push_back(listBox("List6", 2520, 3120, 6255, 3060).tab(28).hidden());
+  c.push_back(listBox("DLIST", 9840, 3120, 6855, 4260).tab(13).hidden());
+  c.push_back(listBox("SAMPLIST", 1200, 1335, 1695, 900).tab(24).hidden());
+  c.push_back(listBox("List4", 3240, 1335, 1500, 1500).tab(8).hidden());
+  c.push_back(listBox("List2", 11400, 1335, 1095, 1000).tab(11));
+  c.push_back(listBox("List3", 12500, 1335, 700, 600).hidden());
+  c.push_back(label("Label23", "PRESS F2 TO QUIT FROM SELECTION OF ITEM", 240, 7200, 7455, 375));
+  c.push_back(label("Label24", "FOR DELETE A SELECTED ITEM  FIRST HIGH LIGHT  ITEM AND PRESS F7", 240, 7560, 8775, 375));
+  // Totals band.
+  c.push_back(label("Label3", "TOTAL", 8880, 7800, 1100, 375));
+  c.push_back(textBox("LBLTOT", 10080, 7800, 1335, 420).align(Align::Right).tab(25));
+  c.push_back(label("LBLDIS_C", "Disc. %", 7680, 8350, 1150, 375));
+  c.push_back(textBox("txtdisp", 8880, 8350, 975, 420).align(Align::Right).tab(18));
+  c.push_back(label("lbldisamt", "", 10080, 8400, 1335, 375).align(Align::Right));
+  c.push_back(label("Label27", "Collection Charge", 6600, 8800, 2200, 375));
+  c.push_back(textBox("TXTCOL_CH", 8880, 8800, 975, 420).align(Align::Right).tab(4));
+  c.push_back(label("LBLCOL_CH", "", 10080, 8820, 1335, 375).align(Align::Right));
+  c.push_back(label("Label15", "TOTAL", 8880, 9240, 1100, 375));
+  c.push_back(label("LBLDISTOT", "", 10080, 9240, 1335, 375).align(Align::Right));
+  c.push_back(label("Label9", "Amount Paid", 8400, 9645, 1600, 375));
+  c.push_back(textBox("txtpay", 10080, 9645, 1335, 420).align(Align::Right).tab(19));
+  c.push_back(label("Label12", "Amount Due", 8400, 10125, 1600, 375));
+  c.push_back(label("lbldue", "", 10080, 10125, 1335, 375).align(Align::Right));
+  c.push_back(label("Label14", "Amount to be Refund", 7800, 10560, 2200, 375));
+  c.push_back(label("lblrefund", "", 10080, 10560, 1335, 375).align(Align::Right));
+  // Others.
+  c.push_back(label("LBL_SL_PR_C", "SALES PERSON/PARTY", 120, 8640, 2300, 375));
+  c.push_back(textBox("TXT_SALES_PER", 2520, 8640, 3975, 492).tab(30));
+  c.push_back(button("Command6", "PRINT PREVIEW", 120, 7920, 1575, 495).tab(20));
+  c.push_back(button("Command3", "PRINT", 1800, 7920, 975, 495).tab(21));
+  c.push_back(button("Command2", "QUIT", 2880, 7920, 855, 495).tab(22));
+  c.push_back(textBox("TXT_MSG", 12240, 7800, 4215, 1815).multi().text("TYPE YOUR MESSAGE").tab(33));
+  c.push_back(button("cmd_clear", "CLEAR MESSAGE BOX", 12360, 9840, 2295, 495).tab(31));
+  c.push_back(button("SEND", "SEND SMS", 14880, 9840, 1455, 495).tab(32));
+  c.push_back(frame("Frame1", "", 9840, 6480, 3255, 735));
+  c.push_back(label("Label8", "PASSWORD", 120, 300, 1100, 300).in("Frame1"));
+  c.push_back(textBox("TXTPASS", 1320, 240, 1800, 400).in("Frame1").password('*').tab(23));
+  c.push_back(textBox("TEXTA", 0, 0, 100, 100).hidden().noTabStop());
+  return f;
+}
+
+FRMBILL::FRMBILL() : Form(design()) {
+  onGotFocus("Command2", &FRMBILL::Command2_GotFocus);
+  onKeyPress("TXTREF", &FRMBILL::TXTREF_KeyPress);
+  onKeyDown("TXTREF", &FRMBILL::TXTREF_KeyDown);
+  onKeyUp("TXTREF", &FRMBILL::TXTREF_KeyDown);
+  onLostFocus("TXTREF", &FRMBILL::TXTREF_LostFocus);
+  onChange("TXTREF", [this] { txt("TXTREF").setBackColor(colors::White); });
+  onGotFocus("TXTREF", [this] { txt("TXTREF").setBackColor(colors::FocusTint); });
+  for (const char* b : {"Command3", "Command6"})
+    onKeyPress(b, [this](int& k) { if (k == keys::Escape) ES_CALL2(); });
+  onClick("Command3", [this] { printCommand(PrintCommand::Print); });
+  onClick("Command6", [this] { printCommand(PrintCommand::Preview); });
+  onClick("cmd_clear", [this] { txt("TXT_MSG").setText(""); });
+  bindPatient();
+  bindGrid();
+  bindTotals();
+}
+
+void FRMBILL::closeConnection() {
+  if (CONNECTION_OPEN == -1) {
+    db_.cn.Close();
+    CONNECTION_OPEN = 0;
+  }
+}
+
+void FRMBILL::layoutGrid() {
+  auto& g = MF2();
+  for (int r = 1; r < kGridRows; ++r) g.setTextMatrix(r, 0, " " + std::to_string(r));
+  for (int c = 1; c <= 13; ++c) g.setTextMatrix(0, c, kTitles[c - 1]);
+  for (auto [c, w] : {std::pair{0, 500}, {1, 7000}, {2, 1000}, {3, 1000}, {4, 1000}, {6, 1000}}) g.setColWidth(c, w);
+}
+
+void FRMBILL::fillLists() {
+  auto& l4 = lst("List4");
+  l4.Clear();
+  l4.AddItem(" ");
+  auto& l2 = lst("List2");
+  l2.Clear();
+  for (const char* u : {"Yrs.", "Months", "Day", "Hours"}) l2.AddItem(u);
+  auto& l3 = lst("List3");
+  l3.Clear();
+  l3.AddItem("/M");
+  l3.AddItem("/F");
+
+  data::StatementGroup g(db_, data::DbKind::DataFile);
+  auto fill = [&](const char* sql, const char* field, ListBox& list, bool trim) {
+    data::skipFailure([&] {
+      db_.rs.Open(sql, db_.cn);
+      for (; !db_.rs.Eof(); db_.rs.MoveNext()) {
+        std::string s = db_.rs[field].toText();
+        list.AddItem(trim ? rt::RTrim(s) : s);
+      }
+      db_.rs.Close();
+    });
+    if (db_.rs.IsOpen()) db_.rs.Close();
+  };
+  fill("SELECT GN_NAME FROM GN_MAST ORDER BY GN_SL", "GN_NAME", l4, false);
+  data::skipFailure([&] {
+    db_.rs.Open("SELECT DPASS FROM RPT", db_.cn);
+    if (!db_.rs.Eof()) BILL_EDIT_PASSWORD = db_.rs["DPASS"].toText();
+    db_.rs.Close();
+  });
+  if (db_.rs.IsOpen()) db_.rs.Close();
+  fra("Frame1").setVisible(false);
+  auto& dl = lst("DLIST");
+  dl.AddItem(" SELF");
+  fill("SELECT * FROM DNMK ORDER BY DR_NAME", "DR_NAME", dl, true);
+  auto& sl = lst("SAMPLIST");
+  for (const char* t : {"GENERAL", "CGS", "LAB"}) sl.AddItem(t);
+  fill("SELECT TEST_GROUP FROM TMGP ORDER BY TEST_GROUP", "TEST_GROUP", lst("List6"), true);
+  fill("SELECT TEST_NAME FROM BNMK ORDER BY TEST_NAME", "TEST_NAME", lst("List1"), false);
+  txt("TEXT2").setVisible(false);
+  fill("SELECT TEST_NAME FROM TNMK ORDER BY T_CODE", "TEST_NAME", lst("List5"), false);
+  TYPED_TEXT.clear();
+  lst("List1").setVisible(false);
+  lst("List4").setVisible(false);
+  data::skipFailure([&] { g.close(); });
+}
+
+void FRMBILL::Form_Load() {
+  const std::string today = rt::ToDayFirst(rt::Today(), '/');
+  for (const char* d : {"TXTRDT", "TXTMDT"}) {
+    msk(d).setText("");
+    msk(d).setText(today);
+  }
+  LB_TX_PO();
+  layoutGrid();
+  fillLists();
+  txt("txtkot").setEnabled(false);
+  lst("DLIST").setVisible(false);
+  lst("List6").setVisible(false);
+  if (SETTINGS_RECORD.D_OTH_FLD_RPT >= 1) {
+    lbl("LBL_EXFL").setCaption(SETTINGS_RECORD.D_EXF);
+    lbl("LBL_EXFL").setVisible(true);
+    txt("TXTUHID").setVisible(true);
+  }
+  PATIENT_TYPE_TYPED.clear();
+  PATIENT_TYPE_MATCHED.clear();
+  CURRENT_DOCTOR_NAME.clear();
+  DOCTOR_LIST_TEXT.clear();
+  DOCTOR_SEARCH_TEXT.clear();
+  txt("TXT_MSG").setText("Hi ");
+  lst("SAMPLIST").setVisible(false);
+  txt("TXTINV").setEnabled(true);
+  const bool network = SETTINGS_RECORD.D_BILL_NETWORK >= 1;
+  txt("txtkot").setVisible(!network);
+  txt("TXTREF").setVisible(!network);
+  if (!network) BILLGEON();
+  CONNECTION_OPEN = 0;
+}
+
+void FRMBILL::Form_Activate() {
+  Move(1, 1, 18000, 12000);
+  lbl("LBLDIS_C").setCaption(SETTINGS_RECORD.D_DIS_PER > 0 ? "DIS. % " : "DISCOUNT");
+}
+
+void FRMBILL::LB_TX_PO() {
+  const auto& s = SETTINGS_RECORD;
+  lbl("LBL_MED_DT").setVisible(s.D_MED_DT > 0);
+  msk("TXTMDT").setVisible(s.D_MED_DT > 0);
+  if (s.D_TEST_GP > 0) {
+    txt("TXTGP").setVisible(true);
+    lbl("lbl_ts_gp").setVisible(true);
+  }
+  if (s.D_LIC_MOD <= 0) {
+    lbl("LBL_DT").setCaption("Date");
+    lbl("LBL_MOB").setCaption("Mobile No");
+    msk("TXTMDT").setEnabled(false);
+  }
+}
+
+void FRMBILL::CLEAR_FIELDS() {
+  txt("txtkot").setText("0");
+  CURRENT_DOCTOR_NAME.clear();
+  txt("txtname").setText("");
+  txt("TXTSAMP").setText("");
+  txt("TXTUHID").setText("");
+  txt("TXTINV").setText(CURRENT_DOCTOR_NAME);
+  PICK_LIST_OPENED = 0;
+  BILL_TOTAL = 0;
+  txt("LBLTOT").setText("0");
+  txt("txtdisp").setText("0");
+  lbl("lbldisamt").setCaption("");
+  txt("txtpay").setText("0");
+  for (const char* l : {"LBLDISTOT", "lbldue", "lblrefund"}) lbl(l).setCaption("");
+  DOCTOR_SEARCH_ACTIVE = 0;
+  txt("txtmob").setText("");
+  txt("TXT_MSG").setText("Hi ");
+  LINE_SHORT_NAME.clear();
+  auto& g = MF2();
+  for (int r = 1; r < g.Rows(); ++r) {
+    g.setRow(r);
+    g.setCol(1);
+    if (g.TextMatrix(r, 1).empty()) {
+      g.setCellBackColor(kLeftCell);
+      break;
+    }
+    for (int c = 1; c <= 8; ++c) g.setTextMatrix(r, c, "");
+  }
+}
+
+bool FRMBILL::ES_CALL2() {
+  for (const char* l : {"DLIST", "List1", "List2"}) {
+    if (lst(l).Visible()) {
+      lst(l).setVisible(false);
+      break;
+    }
+  }
+  if (MessageBox::ask("DO WANT TO QUIT ", Icon::Question) != Answer::Yes) return false;
+  closeConnection();
+  Unload();
+  forms::show("FRMI");
+  return true;
+}
+
+void FRMBILL::escThen(int& k) {
+  if (k == keys::Escape && ES_CALL2()) k = 0;
+}
+
+void FRMBILL::Command2_GotFocus() {
+  closeConnection();
+  const std::string type = CURRENT_USER_TYPE;
+  Unload();
+  forms::show(type == "ADM" || type == "SADM" || type == "SUADM" ? "FRMUT" : "FRMI");
+}
+
+void FRMBILL::NUMBERING() {
+  data::skipFailure([&] {
+    data::StatementGroup g(db_, data::DbKind::DataFile);
+    NextNumbers n = ReadNextNumbers(db_.cn, SETTINGS_RECORD.D_REF_DT >= 1, rt::ParseDayFirst(msk("TXTRDT").Text()));
+    g.close();
+    NEXT_BILL_NO = n.billNo;
+    txt("txtkot").setText(NumberText(n.billNo));
+    txt("TXTREF").setText(NumberText(n.lastRef + 1));
+    lbl("lblrefpp").setCaption(NumberText(n.lastRef + 1));
+  });
+}
+
+void FRMBILL::BILLGEON() {
+  NUMBERING();
+  LAST_PATIENT_AGE.clear();
+  LAST_AGE_UNIT_SEX.clear();
+  txt("txtage").setText("");
+  txt("txtyfm").setText("");
+  MF2().setEnabled(true);
+  msk("TXTRDT").SetFocus();
+}
+
+void FRMBILL::TXTREF_KeyPress(int& k) {
+  if (k == keys::Escape) return escThen(k);
+  if (k == keys::Return) txt("txtmob").SetFocus();
+}
+
+void FRMBILL::TXTREF_KeyDown(int& k, int) {
+  if (k != keys::Up) return;
+  if (SETTINGS_RECORD.D_LIC_MOD >= 1) msk("TXTMDT").SetFocus();
+  else msk("TXTRDT").SetFocus();
+}
+
+void FRMBILL::TXTREF_LostFocus() {
+  auto& ref = txt("TXTREF");
+  ref.setBackColor(colors::White);
+  if (ref.Text().empty()) {
+    MessageBox::show("REF NO SHOULD NOT EMPTY");
+    ref.SetFocus();
+    return;
+  }
+  bool exists = false;
+  if (auto d = rt::ParseDayFirst(msk("TXTRDT").Text())) {
+    data::skipFailure([&] {
+      data::StatementGroup g(db_, data::DbKind::DataFile);
+      exists = RefExists(db_.cn, ref.Text(), *d);
+      g.close();
+    });
+  }
+  if (exists) {
+    MessageBox::show("REF NO ALREADY EXSIST PLEASE ENTER ANOTHER REF NO");
+    ref.SetFocus();
+  } else {
+    txt("txtmob").SetFocus();
+  }
+}
+
+void RegisterBillingScreens() { registerForm<FRMBILL>("FRMBILL"); }
+
+}  // namespace tv::billing

@@ -1,0 +1,200 @@
+// Filling the bill and slip layouts from the saved lines and the screen.
+#include <cmath>
+#include <memory>
+
+#include "billing/print/billprint.h"
+#include "data/config.h"
+#include "data/connect.h"
+#include "data/globals.h"
+#include "platform/runtime/vbrt.h"
+
+namespace tv::billing::print {
+
+namespace {
+
+std::function<void(const report::ReportLayout&)>& printerHook() {
+  static std::function<void(const report::ReportLayout&)> hook;
+  return hook;
+}
+
+// Leading number of a text; throws rt::ConversionError beyond the double range.
+double num(const std::string& text) { return rt::Val(text); }
+
+// Runs one step; a failing step is skipped.
+template <class F>
+void step(F&& f) {
+  try {
+    f();
+  } catch (const rt::ConversionError&) {
+  } catch (const db::DbError&) {
+  } catch (const report::Error&) {
+  }
+}
+
+// The bill's saved lines in SL order, or null when there are none or the read
+// fails. The bill number is bound as a number; a box that does not hold one
+// matches no bill.
+std::shared_ptr<const report::DataSource> readLines(const std::string& txtkot) {
+  std::shared_ptr<const report::DataSource> rows;
+  data::skipFailure([&] {
+    if (!rt::IsNumeric(txtkot)) return;
+    const double billNo = rt::CDbl(txtkot);
+    if (!std::isfinite(billNo)) return;
+    data::ScreenDb db;
+    data::StatementGroup g(db, data::DbKind::DataFile);
+    db.rs.Open("SELECT * FROM SALES WHERE BILL_NO = ? ORDER BY SL", db.cn, {db::Value(billNo)});
+    if (!db.rs.Eof()) rows = std::make_shared<report::RecordsetRows>(db.rs);
+    db.rs.Close();
+    g.close();
+  });
+  return rows;
+}
+
+// The layout's instance, made afresh so that no caption, picture or remark of
+// an earlier print (or of another screen's fill) is carried over.
+report::ReportLayout& fresh(const char* name, report::ReportLayout (*factory)()) {
+  report::unload(name);
+  return report::get(name, factory);
+}
+
+// A picture of the page header: shown, placed, sized and loaded when its file
+// setting is not blank, else hidden. A file that does not load leaves the
+// frame empty.
+void placePicture(report::SectionRef s, const char* name, const std::string& file, int top, int left, int width,
+                  int height) {
+  report::ControlRef img = s.image(name);
+  if (rt::Trim(file).empty()) {
+    img.setVisible(false);
+    return;
+  }
+  img.setVisible(true).setTop(top).setLeft(left).setWidth(width).setHeight(height);
+  img.setPicture(data::ProgramFile(file));
+}
+
+void output(report::ReportLayout& r, bool preview) {
+  step([&] {
+    if (preview) {
+      r.show();
+    } else if (printerHook()) {
+      printerHook()(r);
+    } else {
+      r.printReport();
+    }
+  });
+}
+
+// Everything of the bill below its heading, and its output.
+void fillBill(report::ReportLayout& r, const BillPrintRequest& b) {
+  const data::SettingsRecord& s = SETTINGS_RECORD;
+  report::SectionRef head = r.section(2);
+  report::SectionRef foot = r.section(5);
+
+  step([&] {
+    if (num(b.txtkot) >= 0) head.label("lblref").setCaption(rt::Trim(b.TXTREF));
+  });
+  head.label("lbldt").setCaption(rt::ToDayFirst(rt::Today()));
+  if (!b.TXTRDT.empty()) head.label("lbldt").setCaption(b.TXTRDT);
+  head.label("lbln").setCaption(b.txtname);
+  head.label("LBLAGE").setCaption("AGE : " + rt::Trim(b.txtage) + " " + rt::Trim(b.txtyfm));
+  head.label("lblinv").setCaption(b.TXTINV);
+
+  foot.label("LBLAMT").setCaption(b.LBLTOT);
+  step([&] {
+    if (num(b.lbldisamt) > 0) {
+      foot.label("lbldisamt").setCaption(b.lbldisamt);
+      foot.label("lbldistot").setCaption(b.LBLDISTOT);
+    } else {
+      for (const char* n : {"lbldis", "lbldist", "lbldisamt", "lbldistot"}) foot.label(n).setCaption("");
+    }
+  });
+  foot.label("lblpay").setCaption(b.txtpay);
+  step([&] {
+    if (num(b.lbldue) > 0) {
+      foot.label("lbldr").setCaption("Amount Due");
+      foot.label("lbldrm").setCaption(b.lbldue);
+    } else if (num(b.lblrefund) > 0) {
+      foot.label("lbldr").setCaption("Amount to be Refund");
+      foot.label("lbldrm").setCaption(b.lblrefund);
+    }
+  });
+  step([&] {
+    const double charge = num(b.TXTCOL_CH);
+    if (charge > 0) foot.label("LBL_COL_CH_AMT").setCaption(rt::NumText(charge));
+  });
+  foot.label("LBLFOR").setCaption("For " + rt::LTrim(s.D_COMP_NAME));
+
+  output(r, s.D_BILL_PP > 0);
+  BILL_PRINT_FLAG = -1;
+}
+
+// The slips' patient lines.
+void fillSlip(report::ReportLayout& r, const BillPrintRequest& b) {
+  report::SectionRef head = r.section(2);
+  head.label("lblkot").setCaption(rt::Trim(b.TXTREF));
+  head.label("lbldt").setCaption(b.TXTRDT);
+  head.label("lbltm").setCaption(rt::TimeText());
+  head.label("lbln").setCaption(rt::Trim(b.txtmr) + " " + rt::Trim(b.txtname));
+}
+
+}  // namespace
+
+bool PRT(const BillPrintRequest& b) {
+  auto rows = readLines(b.txtkot);
+  if (!rows) return false;
+  const data::SettingsRecord& s = SETTINGS_RECORD;
+  report::ReportLayout& r = fresh("RPTBILL", makeRPTBILL);
+  r.setDataSource(rows);
+  r.setLeftMargin(s.D_BILL_LEFTM);
+  report::SectionRef head = r.section(2);
+  placePicture(head, "IMG1", s.D_LOGO_FL, s.D_LOGO_TOP, s.D_LOGO_LEFT, s.D_LOGO_WD, s.D_LOGO_HT);
+  placePicture(head, "IMG2", s.D_DIGIT_SIG_FL, s.D_DG_TOP, s.D_DG_LEFT, s.D_DG_WD, s.D_DG_HT);
+  head.label("LBLHD1")
+      .setCaption(s.D_COMP_NAME)
+      .setFontSize(s.D_HD_FNT_SZ)
+      .setTop(s.D_BL_HD_TOP)
+      .setHeight(s.D_BL_HD_H);
+  head.label("LBLHD2").setCaption(s.D_COMP_AD1).setFontSize(s.D_HD2_FNT_SZ);
+  head.label("LBLHD3").setCaption(s.D_COMP_AD2).setFontSize(s.D_HD3_FNT_SZ);
+  head.label("LBLHD4").setCaption(s.D_COMP_AD3).setFontSize(s.D_HD4_FNT_SZ);
+  fillBill(r, b);
+  return true;
+}
+
+bool PRTBL(const BillPrintRequest& b) {
+  auto rows = readLines(b.txtkot);
+  if (!rows) return false;
+  const data::SettingsRecord& s = SETTINGS_RECORD;
+  report::ReportLayout& r = fresh("RPTBILL2", makeRPTBILL2);
+  r.setDataSource(rows);
+  r.setLeftMargin(s.DlFM);
+  placePicture(r.section(2), "IMG1", s.D_LOGO_FL, s.D_LOGO_TOP, s.D_LOGO_LEFT, s.D_LOGO_WD, s.D_LOGO_HT);
+  fillBill(r, b);
+  return true;
+}
+
+bool prt2(const BillPrintRequest& b) {
+  auto rows = readLines(b.txtkot);
+  if (!rows) return false;
+  report::ReportLayout& r = fresh("RPTSALES", makeRPTSALES);
+  r.setDataSource(rows);
+  fillSlip(r, b);
+  output(r, true);
+  return true;
+}
+
+bool prt3(const BillPrintRequest& b) {
+  auto rows = readLines(b.txtkot);
+  if (!rows) return false;
+  report::ReportLayout& r = fresh("RPTSALES2", makeRPTSALES2);
+  r.setDataSource(rows);
+  fillSlip(r, b);
+  r.section(2).label("LBL_TEST_D").setCaption(b.TXTINVD);
+  output(r, true);
+  return true;
+}
+
+namespace testing {
+void setPrinter(std::function<void(const report::ReportLayout&)> printer) { printerHook() = std::move(printer); }
+}  // namespace testing
+
+}  // namespace tv::billing::print

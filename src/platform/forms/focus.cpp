@@ -1,0 +1,257 @@
+// The layer's focus and activation model.
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <algorithm>
+
+#include "platform/forms/internal.h"
+
+namespace tv::forms::detail {
+
+FocusModel& FocusModel::instance() {
+  static FocusModel m;
+  return m;
+}
+
+namespace {
+bool alive(const Form* f) { return f && !f->isUnloaded(); }
+// Raising and activating windows needs a window system (not offscreen).
+bool windowSystem() {
+  static const bool real = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                           QGuiApplication::platformName() != QLatin1String("minimal");
+  return real && !MessageBox::testMode();
+}
+}  // namespace
+
+Form* FocusModel::keyForm() const {
+  Form* top = activeTop_.data();
+  if (!alive(top)) return nullptr;
+  if (top->isMdiParent()) {
+    Form* child = top->activeChild_;
+    if (alive(child) && child->Visible()) return child;
+  }
+  return top;
+}
+
+Control* FocusModel::focused() const {
+  Form* f = keyForm();
+  return f ? f->current_ : nullptr;
+}
+
+void FocusModel::raiseGot(Control* c) {
+  if (c->tint_ && c->kind_ != Kind::FlexGrid) c->setBackColor(colors::FocusTint);
+  if (auto& h = c->handlers_.GotFocus) c->form_.runEvent(c, int(Ev::GotFocus), h);
+}
+
+void FocusModel::raiseLost(Control* c) {
+  if (c->tint_ && c->kind_ != Kind::FlexGrid) c->setBackColor(colors::White);
+  if (auto& h = c->handlers_.LostFocus) c->form_.runEvent(c, int(Ev::LostFocus), h);
+}
+
+void FocusModel::syncQt(Control* c) {
+  if (!c || !alive(&c->form_)) return;
+  QWidget* w = c->keyWidget();
+  if (!w || w->hasFocus()) return;
+  ++syncing_;
+  w->setFocus(Qt::OtherFocusReason);
+  --syncing_;
+}
+
+bool FocusModel::moveFocus(Control* to) {
+  if (!to) return false;
+  Form* f = &to->form_;
+  if (!alive(f) || !to->canFocus()) return false;
+  if (!f->Visible()) {
+    // Not shown yet (or hidden): this control gets the focus when it is.
+    f->current_ = to;
+    return true;
+  }
+  if (losingForm_ == f) {
+    // Inside this form's LostFocus handler: redirect the pending move.
+    target_ = to;
+    return true;
+  }
+  if (keyForm() != f) {
+    if (!f->focusEntered_) f->current_ = to;
+    activate(f);
+    if (!alive(f) || keyForm() != f) return false;
+  }
+  return moveWithin(f, to);
+}
+
+bool FocusModel::moveWithin(Form* f, Control* to) {
+  Control* from = f->current_;
+  if (from == to && f->focusEntered_) {
+    syncQt(to);
+    return true;
+  }
+  f->focusEntered_ = true;
+  if (!from || from == to) {
+    f->current_ = to;
+    syncQt(to);
+    raiseGot(to);
+    return true;
+  }
+  Form* savedForm = losingForm_;
+  Control* savedTarget = target_;
+  losingForm_ = f;
+  target_ = to;
+  raiseLost(from);
+  Control* dest = target_;
+  losingForm_ = savedForm;
+  target_ = savedTarget;
+  if (!alive(f)) return false;
+  if (!dest->canFocus()) dest = nextInTabOrder(f, from, true);
+  f->current_ = dest;
+  if (!dest || keyForm() != f) return false;
+  syncQt(dest);
+  raiseGot(dest);
+  return true;
+}
+
+Control* FocusModel::nextInTabOrder(Form* f, Control* from, bool forward) const {
+  std::vector<Control*> order;
+  for (auto& c : f->controls_)
+    if (c->tabStop_ && c->canFocus()) order.push_back(c.get());
+  if (order.empty()) return nullptr;
+  std::stable_sort(order.begin(), order.end(), [](Control* a, Control* b) {
+    return a->tabIndex_ != b->tabIndex_ ? a->tabIndex_ < b->tabIndex_ : a->order_ < b->order_;
+  });
+  auto it = std::find(order.begin(), order.end(), from);
+  if (it == order.end()) {
+    // Not in the chain: the next control after it by tab index.
+    if (from) {
+      for (Control* c : order)
+        if (std::pair(c->tabIndex_, c->order_) > std::pair(from->tabIndex_, from->order_))
+          return forward ? c : order.back();
+    }
+    return forward ? order.front() : order.back();
+  }
+  const auto n = static_cast<long>(order.size());
+  long i = it - order.begin();
+  i = forward ? (i + 1) % n : (i + n - 1) % n;
+  return order[static_cast<std::size_t>(i)];
+}
+
+void FocusModel::tab(Form* f, bool forward) {
+  if (!alive(f)) return;
+  if (Control* next = nextInTabOrder(f, f->current_, forward)) moveFocus(next);
+}
+
+void FocusModel::firstFocus(Form* f) {
+  f->focusEntered_ = true;
+  Control* c = f->current_;
+  if (!c || !c->canFocus()) c = nextInTabOrder(f, nullptr, true);
+  if (!c) return;
+  f->current_ = c;
+  syncQt(c);
+  raiseGot(c);
+}
+
+void FocusModel::touch(Form* f) {
+  history_.erase(std::remove_if(history_.begin(), history_.end(),
+                                [f](const QPointer<Form>& p) { return p.isNull() || p == f; }),
+                 history_.end());
+  history_.emplace_back(f);
+}
+
+void FocusModel::bringToFront(Form* f) {
+  ++syncing_;
+  if (f->isMdiChild() && f->subWindow_) {
+    if (Form* p = f->mdiParent_; p && p->mdiArea_) p->mdiArea_->setActiveSubWindow(f->subWindow_);
+  }
+  QWidget* top = f->window();
+  if (top->isVisible() && windowSystem()) {
+    top->raise();
+    top->activateWindow();
+  }
+  --syncing_;
+}
+
+void FocusModel::activate(Form* f) {
+  if (!alive(f)) return;
+  Form* parent = f->isMdiChild() ? f->mdiParent_ : nullptr;
+  Form* top = parent ? parent : f;
+  if (parent) touch(parent);
+  touch(f);
+  const bool topChanged = activeTop_.data() != top;
+  activeTop_ = top;
+  bringToFront(f);
+  if (topChanged) top->raiseActivate();
+  if (parent && alive(f) && alive(parent) && parent->activeChild_ != f) {
+    parent->activeChild_ = f;
+    f->raiseActivate();
+  }
+  Form* k = keyForm();
+  if (k && !k->focusEntered_ && k->Visible()) firstFocus(k);
+}
+
+void FocusModel::removed(Form* f) {
+  history_.erase(std::remove_if(history_.begin(), history_.end(),
+                                [f](const QPointer<Form>& p) { return p.isNull() || p == f; }),
+                 history_.end());
+  if (losingForm_ == f) losingForm_ = nullptr;
+  auto usable = [f](Form* h) { return h && h != f && alive(h) && h->Visible(); };
+  if (f->isMdiChild()) {
+    Form* parent = f->mdiParent_;
+    if (!parent || parent->activeChild_ != f) return;
+    parent->activeChild_ = nullptr;
+    if (closingAll_) return;
+    for (auto it = history_.rbegin(); it != history_.rend(); ++it) {
+      Form* h = it->data();
+      if (usable(h) && h->isMdiChild() && h->mdiParent_ == parent) {
+        if (activeTop_.data() == parent) activate(h);
+        else parent->activeChild_ = h;
+        return;
+      }
+    }
+    return;
+  }
+  if (f->activeChild_) f->activeChild_ = nullptr;
+  if (activeTop_.data() != f) return;
+  activeTop_ = nullptr;
+  if (closingAll_) return;
+  for (auto it = history_.rbegin(); it != history_.rend(); ++it) {
+    Form* h = it->data();
+    if (!usable(h)) continue;
+    Form* top = h->isMdiChild() ? h->mdiParent_ : h;
+    if (top == f || !usable(top)) continue;
+    activate(h);
+    return;
+  }
+}
+
+void FocusModel::forgetAll() {
+  activeTop_ = nullptr;
+  history_.clear();
+  losingForm_ = nullptr;
+  target_ = nullptr;
+}
+
+FocusModel::BoxScope::BoxScope() {
+  auto& m = FocusModel::instance();
+  ++m.boxDepth_;
+  form_ = m.keyForm();
+}
+
+FocusModel::BoxScope::~BoxScope() {
+  auto& m = FocusModel::instance();
+  --m.boxDepth_;
+  Form* f = form_.data();
+  if (!alive(f) || m.keyForm() != f || MessageBox::testMode()) return;
+  ++m.syncing_;
+  QWidget* top = f->window();
+  if (top->isVisible() && !top->isActiveWindow()) {
+    if (windowSystem()) top->activateWindow();
+    else QApplication::setActiveWindow(top);  // no window manager to give it back
+  }
+  --m.syncing_;
+  m.syncQt(f->current_);
+}
+
+QWidget* FocusModel::BoxScope::parentWindow() const {
+  Form* f = form_.data();
+  return alive(f) ? f->window() : nullptr;
+}
+
+}  // namespace tv::forms::detail

@@ -1,0 +1,252 @@
+#pragma once
+// Form: the base of every screen. A screen passes its design (FormSpec with
+// the control table) to the constructor, binds its handlers there, and
+// overrides the Form_* hooks it needs:
+//
+//   class FRMDEMO : public forms::Form {
+//    public:
+//     FRMDEMO() : Form(design()) {
+//       onKeyPress("TXTREF", &FRMDEMO::TXTREF_KeyPress);
+//       onClick("Command1", [this] { SAVE(); });
+//     }
+//    protected:
+//     void Form_Load() override { txt("TXTREF").setText(""); }
+//    ...
+//   };
+//   forms::registerForm<FRMDEMO>("FRMDEMO");   // once, at start-up
+//   forms::show("FRMDEMO");                    // the single instance
+//
+// Focus model. The layer keeps its own idea of the focused control, per form,
+// and of the active form. Focus moving from A to B on one form raises A's
+// LostFocus; B's GotFocus follows only if the focus is still going to B when
+// that handler returns (a handler that calls C.SetFocus() redirects it: C
+// gets GotFocus, B gets nothing; A.SetFocus() gives A its GotFocus again).
+// Switching windows (a message box, another form) raises no focus events.
+// The first time a form is shown, its first control in tab order (or the one
+// SetFocus chose during Form_Load) gets GotFocus. A handler is never re-entered
+// while it runs (for example while its own message box is up). Tab and
+// Shift+Tab move through the controls by tab index; Enter is left to the
+// screens' KeyPress handlers (or a Default button).
+//
+// A handler that throws ends that event only: the failure's text is shown in
+// a message box.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include <QWidget>
+
+#include "platform/forms/controls.h"
+#include "platform/forms/flexgrid.h"
+#include "platform/forms/messagebox.h"
+#include "platform/forms/spec.h"
+#include "platform/forms/types.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace tv::forms {
+
+class Form : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Form(FormSpec spec);
+  ~Form() override;
+
+  const std::string& Name() const { return name_; }  // the registered class name
+
+  // --- window ---
+  std::string Caption() const;
+  void setCaption(std::string_view caption);
+  int Left() const;  // twips; an MDI child's position is inside the main window
+  int Top() const;
+  int Width() const;
+  int Height() const;
+  void setLeft(int twips);
+  void setTop(int twips);
+  void setWidth(int twips);
+  void setHeight(int twips);
+  void Move(int left, int top, int width = -1, int height = -1);
+  Color BackColor() const;
+  void setBackColor(Color c);
+  bool Enabled() const { return isEnabled(); }
+  bool Visible() const;
+  WindowKind windowKind() const { return kind_; }
+  bool isMdiChild() const { return kind_ == WindowKind::MdiChild; }
+  bool isMdiParent() const { return kind_ == WindowKind::MdiParent; }
+  bool isUnloaded() const { return unloaded_; }
+
+  // Makes the form visible and active (Form_Activate, then the first focus).
+  void Show();
+  // Hides it; it stays loaded.
+  void Hide();
+  // Form_QueryUnload, Form_Unload, then the form is destroyed; the next
+  // forms::get() of its class loads a new one. The main window unloads its
+  // children first.
+  void Unload(UnloadMode mode = UnloadMode::FromCode);
+
+  // The control that has (or will get) the focus on this form.
+  Control* ActiveControl() const { return current_; }
+
+  // --- controls by name (case-blind) and array index ---
+  Control& ctl(std::string_view name, int index = -1) const;
+  TextBox& txt(std::string_view name, int index = -1) const;
+  MaskedBox& msk(std::string_view name, int index = -1) const;
+  Label& lbl(std::string_view name, int index = -1) const;
+  CommandButton& cmd(std::string_view name, int index = -1) const;
+  Frame& fra(std::string_view name, int index = -1) const;
+  OptionButton& opt(std::string_view name, int index = -1) const;
+  CheckBox& chk(std::string_view name, int index = -1) const;
+  ListBox& lst(std::string_view name, int index = -1) const;
+  ComboBox& cbo(std::string_view name, int index = -1) const;
+  PictureBox& pic(std::string_view name, int index = -1) const;
+  FlexGrid& grid(std::string_view name, int index = -1) const;
+  bool has(std::string_view name, int index = -1) const;
+  // Members of a control array, in index order (one element for a plain control).
+  std::vector<Control*> array(std::string_view name) const;
+  const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+
+  // --- event binding ---
+  // h is a member function of the screen (&FRMX::TXTREF_KeyPress) or any
+  // callable. For a control array bind once by name: a handler that takes the
+  // index first (int index, int& keyAscii) receives it.
+  template <class H> void onKeyPress(std::string_view name, H h) { bindAll<int&>(name, &Handlers::KeyPress, h); }
+  template <class H> void onKeyDown(std::string_view name, H h) { bindAll<int&, int>(name, &Handlers::KeyDown, h); }
+  template <class H> void onKeyUp(std::string_view name, H h) { bindAll<int&, int>(name, &Handlers::KeyUp, h); }
+  template <class H> void onGotFocus(std::string_view name, H h) { bindAll<>(name, &Handlers::GotFocus, h); }
+  template <class H> void onLostFocus(std::string_view name, H h) { bindAll<>(name, &Handlers::LostFocus, h); }
+  template <class H> void onChange(std::string_view name, H h) { bindAll<>(name, &Handlers::Change, h); }
+  template <class H> void onClick(std::string_view name, H h) { bindAll<>(name, &Handlers::Click, h); }
+  template <class H> void onDblClick(std::string_view name, H h) { bindAll<>(name, &Handlers::DblClick, h); }
+  template <class H> void onScroll(std::string_view name, H h) { bindAll<>(name, &Handlers::Scroll, h); }
+  template <class H> void onEnterCell(std::string_view name, H h) { bindAll<>(name, &Handlers::EnterCell, h); }
+  template <class H> void onLeaveCell(std::string_view name, H h) { bindAll<>(name, &Handlers::LeaveCell, h); }
+
+  // Runs fn as event `ev` of object `obj` (a control or this form): a failure
+  // is shown in a message box; nothing runs after the form is unloaded; an
+  // event is not re-entered while a message box it opened is up.
+  void runEvent(const void* obj, int ev, const std::function<void()>& fn);
+
+ protected:
+  virtual void Form_Load() {}
+  virtual void Form_Activate() {}
+  virtual void Form_QueryUnload(bool& cancel, UnloadMode mode) {}
+  virtual void Form_Unload(bool& cancel) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  friend class FormRegistry;
+  friend class Control;
+  friend class detail::FocusModel;
+  friend struct detail::Access;
+
+  template <class T> T& typed(std::string_view name, int index, Kind k) const;
+  void build();
+  void load();  // runs Form_Load (registry)
+  void attachToMdi(Form* parent);
+  QWidget* windowWidget() const;  // the top-level or the MDI sub-window
+  void raiseActivate();
+
+  template <class... A, class M>
+  void bindAll(std::string_view name, M member, auto h) {
+    auto elements = array(name);
+    if (elements.empty()) throwNoControl(name, -1);
+    for (Control* c : elements) c->on().*member = adapt<A...>(h, c->Index());
+  }
+  template <class... A, class H>
+  std::function<void(A...)> adapt(H h, int index) {
+    if constexpr (std::is_member_function_pointer_v<H>) {
+      using D = typename MemberClass<H>::type;
+      D* self = static_cast<D*>(this);
+      if constexpr (std::is_invocable_v<H, D*, int, A...>)
+        return [self, h, index](A... a) { (self->*h)(index, a...); };
+      else
+        return [self, h](A... a) { (self->*h)(a...); };
+    } else {
+      if constexpr (std::is_invocable_v<H&, int, A...>)
+        return [h, index](A... a) mutable { h(index, a...); };
+      else
+        return [h](A... a) mutable { h(a...); };
+    }
+  }
+  template <class T> struct MemberClass;
+  template <class R, class C, class... P> struct MemberClass<R (C::*)(P...)> { using type = C; };
+  template <class R, class C, class... P> struct MemberClass<R (C::*)(P...) noexcept> { using type = C; };
+  [[noreturn]] void throwNoControl(std::string_view name, int index) const;
+
+  FormSpec spec_;
+  std::string name_;
+  WindowKind kind_;
+  std::vector<std::unique_ptr<Control>> controls_;
+  std::multimap<std::string, Control*> byName_;  // upper-case name
+  std::unordered_map<const QObject*, Control*> byWidget_;  // widgets that receive its events
+  QMdiArea* mdiArea_ = nullptr;     // main window
+  QMdiSubWindow* subWindow_ = nullptr;  // MDI child
+  Form* mdiParent_ = nullptr;
+  Control* current_ = nullptr;
+  bool focusEntered_ = false;
+  bool loaded_ = false;
+  bool unloading_ = false;
+  bool unloaded_ = false;
+  std::vector<std::pair<const void*, int>> running_;
+  Form* activeChild_ = nullptr;  // main window: its active MDI child
+  QObject* forwarding_ = nullptr;  // widget receiving a rewritten key
+};
+
+// --- the program-wide instances, by class name (case-blind) ---
+
+using FormFactory = std::function<Form*()>;
+
+class FormRegistry {
+ public:
+  static FormRegistry& instance();
+  // Registers (or replaces) the factory of a class name.
+  void add(std::string_view className, FormFactory factory);
+  bool has(std::string_view className) const;
+  // The single instance, created and loaded (Form_Load) on first use; an MDI
+  // child is shown when it loads. nullptr when the class is not registered.
+  Form* get(std::string_view className);
+  Form* find(std::string_view className) const;  // loaded instance or nullptr
+  std::vector<Form*> loaded() const;
+  // Class name of the main window that holds the MDI children.
+  void setMdiParent(std::string_view className);
+  const std::string& mdiParent() const { return mdiParent_; }
+  // Called when the last loaded form unloads (the program's end).
+  void setOnLastUnload(std::function<void()> fn) { onLastUnload_ = std::move(fn); }
+  void unloadAll();  // unloads every form (children first)
+  void reset();      // unloads everything and forgets the factories (tests)
+
+ private:
+  friend class Form;
+  void forget(Form* f);
+  std::map<std::string, FormFactory> factories_;
+  std::map<std::string, Form*> loaded_;
+  std::string mdiParent_;
+  std::function<void()> onLastUnload_;
+};
+
+template <class T> void registerForm(std::string_view className) {
+  FormRegistry::instance().add(className, [] { return new T(); });
+}
+// The single instance of a class, loading it on first use; nullptr if the class is not registered.
+Form* get(std::string_view className);
+template <class T> T* get(std::string_view className) { return dynamic_cast<T*>(get(className)); }
+// get() and Show(); nullptr (nothing shown) if the class is not registered.
+Form* show(std::string_view className);
+// Unloads the instance if it is loaded.
+void unload(std::string_view className);
+bool isLoaded(std::string_view className);
+
+// The form whose controls receive the keys, and its focused control.
+Form* activeForm();
+Control* focusedControl();
+
+}  // namespace tv::forms

@@ -1,0 +1,106 @@
+#pragma once
+// Internals of the forms layer shared by its sources and the test helpers.
+// Screens do not include this.
+#include <QPointer>
+#include <QString>
+#include <Qt>
+#include <vector>
+
+#include "platform/forms/form.h"
+
+class QKeyEvent;
+
+namespace tv::forms::detail {
+
+// Event ids for Form::runEvent keys.
+enum class Ev { KeyPress, KeyDown, KeyUp, GotFocus, LostFocus, Change, Click, DblClick,
+                Scroll, EnterCell, LeaveCell, Load, Activate, QueryUnload, Unload };
+
+// The layer's own focus and activation state (see form.h for the rules).
+class FocusModel {
+ public:
+  static FocusModel& instance();
+
+  // Moves the focus to `to` (SetFocus and user moves alike). False when the
+  // control cannot take the focus.
+  bool moveFocus(Control* to);
+  // Tab / Shift+Tab from the form's focused control.
+  void tab(Form* f, bool forward);
+  // Makes f the active form (window switch): Form_Activate where the active
+  // window or MDI child changes, then the form's first focus if it never had one.
+  void activate(Form* f);
+  // f was hidden or is unloading: another form becomes active.
+  void removed(Form* f);
+  Form* keyForm() const;
+  Control* focused() const;
+  // Puts Qt's focus on the layer's focused control (no events).
+  void syncQt(Control* c);
+  bool syncing() const { return syncing_ > 0; }
+  void setClosingAll(bool on) { closingAll_ = on; }
+  void forgetAll();
+
+  // Scope of a message box: no focus events while it is up; the focused
+  // control gets the Qt focus back when it closes.
+  class BoxScope {
+   public:
+    BoxScope();
+    ~BoxScope();
+    BoxScope(const BoxScope&) = delete;
+    BoxScope& operator=(const BoxScope&) = delete;
+    QWidget* parentWindow() const;
+
+   private:
+    QPointer<Form> form_;
+  };
+  int boxDepth() const { return boxDepth_; }
+
+  // Raises a focus event with the tint applied first.
+  void raiseGot(Control* c);
+  void raiseLost(Control* c);
+
+ private:
+  bool moveWithin(Form* f, Control* to);
+  void firstFocus(Form* f);
+  Control* nextInTabOrder(Form* f, Control* from, bool forward) const;
+  void touch(Form* f);
+  void bringToFront(Form* f);
+
+  QPointer<Form> activeTop_;
+  std::vector<QPointer<Form>> history_;
+  Form* losingForm_ = nullptr;  // form whose LostFocus handler is running
+  Control* target_ = nullptr;   // where that transition is going
+  int syncing_ = 0;
+  int boxDepth_ = 0;
+  bool closingAll_ = false;
+};
+
+// Access to the protected parts of controls and forms for the layer's own
+// sources and the test helpers.
+struct Access {
+  static Handlers& handlers(Control& c) { return c.handlers_; }
+  static QWidget* keyWidget(const Control& c) { return c.keyWidget(); }
+  static bool focusKind(const Control& c) { return c.focusKind(); }
+  static Control* current(const Form& f) { return f.current_; }
+  static void setCurrent(Form& f, Control* c) { f.current_ = c; }
+  static bool focusEntered(const Form& f) { return f.focusEntered_; }
+  static void setFocusEntered(Form& f, bool on) { f.focusEntered_ = on; }
+  static Form* mdiParent(const Form& f) { return f.mdiParent_; }
+  static QWidget* windowWidget(const Form& f) { return f.windowWidget(); }
+  static void raiseActivate(Form& f) { f.raiseActivate(); }
+  static void raiseClick(Control& c) { c.raiseClick(); }
+  // A user click on a control: focus first, then Click if the focus stayed.
+  static void userClick(Control& c);
+};
+
+// Qt key event <-> the original key codes.
+int vbKeyCode(int qtKey, Qt::KeyboardModifiers mods);
+int vbShift(Qt::KeyboardModifiers mods);
+int vbAscii(const QKeyEvent& e);  // 0: the key types no character
+int qtKeyForVbCode(int code);
+int qtKeyForAscii(int ascii);
+
+QString qs(std::string_view s);
+std::string ss(const QString& s);
+std::string upper(std::string_view s);
+
+}  // namespace tv::forms::detail

@@ -1,0 +1,163 @@
+#include <filesystem>
+
+#include "app_fixture.h"
+#include "data/password.h"
+
+using namespace tv;
+using forms::Answer;
+namespace ft = forms::test;
+
+namespace {
+
+class Login : public test::AppTest {
+ protected:
+  Login() {
+    // The session forgets registrations; register again after it started.
+    app::RegisterAppScreens();
+    folder.exec("UPDATE RPTSS SET D_MK_MD = 'CITY SOFTWARE'");
+    folder.exec("INSERT INTO USM VALUES ('DESK', 'ABC', 'ADM')");  // plain password from before
+    f = forms::show("frmlogin");
+  }
+  forms::TextBox& user() { return f->txt("TXTUSER"); }
+  forms::TextBox& pass() { return f->txt("TXTPASS"); }
+  forms::CommandButton& ok() { return f->cmd("Command1"); }
+  void signIn(std::string_view name, std::string_view password) {
+    ft::typeInto(user(), name);
+    ft::enter();
+    ft::type(password);
+    ft::enter();
+  }
+  forms::Form* f = nullptr;
+};
+
+TEST_F(Login, OpensAsDescribed) {
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Caption(), "Login");
+  EXPECT_NEAR(f->Height(), 4600, 15);  // twips land on whole pixels
+  EXPECT_NEAR(f->Width(), 8000, 15);
+  EXPECT_EQ(f->BackColor(), forms::RGB(192, 255, 255));
+  EXPECT_EQ(f->lbl("MK_MD").Caption(), "CITY SOFTWARE");
+  EXPECT_EQ(user().BackColor(), forms::RGB(0, 255, 255));
+  EXPECT_FALSE(ok().Enabled());
+  EXPECT_EQ(ft::focusedName(), "TXTUSER");
+}
+
+TEST_F(Login, AcceptsAUserAndOpensTheLauncher) {
+  signIn("  ADMIN  ", " admin-pass ");
+  EXPECT_TRUE(ft::messages().empty());
+  EXPECT_TRUE(ok().Enabled());
+  EXPECT_EQ(ft::focusedName(), "Command1");
+  EXPECT_EQ(ok().BackColor(), forms::RGB(255, 100, 100));
+  EXPECT_EQ(CURRENT_USER_NAME, "ADMIN");
+  EXPECT_EQ(CURRENT_USER_TYPE, "SADM");
+  ft::click(ok());
+  ft::flush();
+  EXPECT_TRUE(CURRENT_USER_PASSWORD.empty());
+  EXPECT_FALSE(forms::isLoaded("frmlogin"));
+  EXPECT_TRUE(forms::isLoaded("FRMMAIN"));
+  EXPECT_TRUE(forms::isLoaded("FRMI"));
+  EXPECT_EQ(PRESET_TODAY_DATE, -1);
+  EXPECT_EQ(SETTINGS_RECORD.D_DATA_FL, folder.database()) << "the launcher loaded the settings";
+}
+
+TEST_F(Login, RefusedNames) {
+  struct Case {
+    const char* typed;
+    bool byTab;
+    const char* left;  // text left in the box
+  } cases[] = {
+      {"NOBODY", false, ""},
+      {"NOBODY", true, ""},
+      {"", false, ""},
+      {"admin", false, "admin"},  // found, but the case differs
+      {"x' OR '1'='1", false, ""},
+  };
+  for (const auto& c : cases) {
+    ft::focus(user());
+    user().setText("");
+    ft::type(c.typed);
+    if (c.byTab) ft::tab();
+    else ft::enter();
+    EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"User Not Found"}) << c.typed;
+    EXPECT_EQ(user().Text(), c.left) << c.typed;
+    EXPECT_EQ(ft::focusedName(), "TXTUSER") << c.typed;
+    EXPECT_TRUE(CURRENT_USER_NAME.empty());
+  }
+}
+
+TEST_F(Login, PasswordRules) {
+  ft::typeInto(user(), "ADMIN");
+  ft::enter();
+  ASSERT_EQ(ft::focusedName(), "TXTPASS");
+  // Enter in an empty box: the message, nothing else.
+  ft::enter();
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"Incorrect Password"});
+  EXPECT_EQ(ft::focusedName(), "TXTPASS");
+  // A wrong password is cleared and the focus stays.
+  ft::type("wrong");
+  ft::enter();
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"Incorrect Password"});
+  EXPECT_EQ(pass().Text(), "");
+  EXPECT_EQ(ft::focusedName(), "TXTPASS");
+  EXPECT_FALSE(ok().Enabled());
+  // Blanks only count as an empty password.
+  ft::type("   ");
+  ft::enter();
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"Incorrect Password"});
+  // Tab from an empty box: the message, and the focus moves on to CANCEL.
+  ft::tab();
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"Incorrect Password"});
+  EXPECT_EQ(ft::focusedName(), "Command2");
+  // A correct password, then an edit disables OK again.
+  ft::typeInto(pass(), "admin-pass");
+  ft::enter();
+  EXPECT_TRUE(ok().Enabled());
+  ft::typeInto(pass(), "x");
+  EXPECT_FALSE(ok().Enabled());
+  EXPECT_EQ(pass().BackColor(), forms::colors::White);
+}
+
+TEST_F(Login, PlainPasswordIsAcceptedOnceAndRewritten) {
+  // Another user whose name differs only in case keeps their own password.
+  folder.exec("INSERT INTO USM VALUES ('desk', 'OTHER', 'ADM')");
+  signIn("DESK", "abc");
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"Incorrect Password"}) << "letter case counts";
+  ft::type("ABC");
+  ft::enter();
+  EXPECT_TRUE(ok().Enabled());
+  std::string stored = folder.scalar("SELECT PASS FROM USM WHERE USER_NAME = 'DESK' COLLATE BINARY").toText();
+  EXPECT_TRUE(data::IsSaltedPassword(stored));
+  EXPECT_TRUE(data::CheckPassword("ABC", stored));
+  EXPECT_EQ(folder.scalar("SELECT PASS FROM USM WHERE USER_NAME = 'desk' COLLATE BINARY").toText(), "OTHER");
+  // The same password signs in again from the salted form.
+  ft::click(f->cmd("Command2"));
+  ft::flush();
+  f = forms::show("frmlogin");
+  signIn("DESK", "ABC");
+  EXPECT_TRUE(ok().Enabled());
+}
+
+TEST_F(Login, CancelEndsWithoutTheLauncher) {
+  bool ended = false;
+  forms::FormRegistry::instance().setOnLastUnload([&] { ended = true; });
+  ft::typeInto(user(), "ADMIN");
+  ft::enter();
+  // Leaving the empty password box complains, and the focus moves on to CANCEL.
+  ft::click(f->cmd("Command2"));
+  ft::flush();
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"Incorrect Password"});
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(forms::isLoaded("FRMI"));
+  EXPECT_FALSE(forms::isLoaded("FRMMAIN"));
+}
+
+TEST_F(Login, MissingDatabaseFileFindsNoUser) {
+  db::pool::CloseIdle();
+  std::filesystem::rename(folder.database(), folder.file("moved.mdb"));
+  ft::typeInto(user(), "ADMIN");
+  ft::enter();
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"User Not Found"});
+  std::filesystem::rename(folder.file("moved.mdb"), folder.database());
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// Controls: masked box, text box properties, lists, options, containers,
+// geometry and lookups.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "fixtures.h"
+
+namespace tv::forms {
+namespace {
+
+using Log = std::vector<std::string>;
+
+FormSpec controlDesign() {
+  FormSpec s;
+  s.caption = "CONTROLS";
+  s.controls = {
+      maskBox("TXTRDT", "##/##/####", 120, 120, 1575, 405),
+      textBox("TXTNAME", 120, 600, 3000, 375).maxLen(5),
+      textBox("TXTNOTE", 120, 1080, 3000, 975).multi(),
+      textBox("TXTPASS", 120, 2160, 1500, 375).password(),
+      frame("Frame1", "Report Type", 3500, 120, 3000, 1500),
+      option("Option1", "On Printed Paper", 120, 240, 2500, 300).in("Frame1").checked(),
+      option("Option2", "On Plain Paper", 120, 600, 2500, 300).in("Frame1"),
+      textBox("TXTINFRAME", 120, 960, 1500, 375).in("Frame1"),
+      option("Option3", "Other", 3500, 1800, 1500, 300),
+      checkBox("Check1", "DOCTOR DETAILS", 3500, 2200, 2500, 300),
+      listBox("DLIST", 120, 2700, 3000, 1500).sort(),
+      listBox("RLIST", 3500, 2700, 3000, 1500).checks(),
+      listBox("List1", 6600, 2700, 2000, 1500),
+      comboBox("CmbFind", 6600, 120, 2000, 375),
+      label("Label4", "CODE", 120, 4400, 1000, 285).idx(0),
+      label("Label4", "NAME", 1200, 4400, 1000, 285).idx(1),
+      label("Label4", "RATE", 2300, 4400, 1000, 285).idx(2).align(Align::Right),
+  };
+  return s;
+}
+
+class Controls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FormRegistry::instance().add("FRMCTL", [] { return new Form(controlDesign()); });
+    f = forms::show("FRMCTL");
+  }
+  test::Session session;
+  Form* f = nullptr;
+};
+
+TEST_F(Controls, MaskedBoxReadsTheTextAsShown) {
+  auto& d = f->msk("TXTRDT");
+  EXPECT_EQ(d.Text(), "  /  /    ");
+  d.setText("16/12/2026");
+  EXPECT_EQ(d.Text(), "16/12/2026");
+  d.setText("");
+  EXPECT_EQ(d.Text(), "  /  /    ") << "empty text blanks every position";
+  d.setText("16/12/2026");
+  d.setText("  /  /    ");
+  EXPECT_EQ(d.Text(), "  /  /    ") << "the empty mask form can be set";
+  EXPECT_EQ(d.ClipText(), "");
+
+  int changes = 0;
+  d.on().Change = [&] { ++changes; };
+  test::focus(d);
+  d.setSelStart(0);
+  test::type("1a6122026");  // a letter is not taken by a digit position
+  EXPECT_EQ(d.Text(), "16/12/2026");
+  EXPECT_EQ(d.ClipText(), "16122026");
+  EXPECT_GT(changes, 0);
+
+  d.setText("");
+  d.setSelStart(0);
+  test::type("3102");  // partial entry: no validation, blanks stay
+  EXPECT_EQ(d.Text(), "31/02/    ");
+}
+
+TEST_F(Controls, TextBoxProperties) {
+  auto& name = f->txt("TXTNAME");
+  test::typeInto(name, "ABCDEFG");
+  EXPECT_EQ(name.Text(), "ABCDE") << "MaxLength limits typing";
+
+  name.setSelStart(1);
+  name.setSelLength(2);
+  EXPECT_EQ(name.SelStart(), 1);
+  EXPECT_EQ(name.SelLength(), 2);
+  EXPECT_EQ(name.SelText(), "BC");
+  test::type("x");  // typing replaces the selection
+  EXPECT_EQ(name.Text(), "AxDE");
+  EXPECT_EQ(name.SelStart(), 2);
+  EXPECT_EQ(name.SelLength(), 0);
+
+  name.setLocked(true);
+  test::type("zz");
+  EXPECT_EQ(name.Text(), "AxDE") << "a locked box takes no typing";
+
+  int changes = 0;
+  name.on().Change = [&] { ++changes; };
+  name.setText("AxDE");
+  EXPECT_EQ(changes, 0) << "the same text is no change";
+  name.setText("new");
+  EXPECT_EQ(changes, 1) << "code changes raise Change too";
+
+  auto& note = f->txt("TXTNOTE");
+  note.setText("line one\r\nline two");
+  EXPECT_EQ(note.Text(), "line one\r\nline two");
+  EXPECT_TRUE(note.MultiLine());
+
+  auto& pass = f->txt("TXTPASS");
+  test::typeInto(pass, "secret");
+  EXPECT_EQ(pass.Text(), "secret");
+  EXPECT_EQ(static_cast<QLineEdit*>(pass.widget())->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(Controls, SortedListBox) {
+  auto& l = f->lst("DLIST");
+  for (const char* d : {"ramesh", "Anil", "zubin", " SELF", "anand"}) l.AddItem(d);
+  std::vector<std::string> items;
+  for (int i = 0; i < l.ListCount(); ++i) items.push_back(l.List(i));
+  EXPECT_EQ(items, (std::vector<std::string>{" SELF", "anand", "Anil", "ramesh", "zubin"}));
+  l.AddItem("bina");
+  EXPECT_EQ(l.NewIndex(), 3);
+  EXPECT_EQ(l.ListIndex(), -1);
+}
+
+TEST_F(Controls, ListIndexClickAndRemoval) {
+  auto& l = f->lst("List1");
+  int clicks = 0;
+  l.on().Click = [&] { ++clicks; };
+  for (const char* s : {"Yrs.", "Mths.", "Days"}) l.AddItem(s);
+  l.setItemData(2, 42);
+  EXPECT_EQ(clicks, 0) << "adding items is no click";
+
+  l.setListIndex(1);
+  EXPECT_EQ(clicks, 1) << "a current item set by code raises Click";
+  EXPECT_EQ(l.Text(), "Mths.");
+  EXPECT_TRUE(l.Selected(1));
+  l.setListIndex(1);
+  EXPECT_EQ(clicks, 2);
+
+  for (int bad : {-2, 3}) {
+    EXPECT_THROW(l.setListIndex(bad), InvalidValue) << bad;
+    EXPECT_EQ(l.ListIndex(), 1);
+  }
+  EXPECT_THROW(l.RemoveItem(5), InvalidValue);
+
+  l.RemoveItem(1);
+  EXPECT_EQ(l.ListIndex(), -1) << "removing the current item leaves none";
+  EXPECT_EQ(l.ListCount(), 2);
+  EXPECT_EQ(l.ItemData(1), 42);
+  EXPECT_EQ(l.List(9), "");
+
+  test::clickItem(l, 0);
+  EXPECT_EQ(clicks, 3);
+  EXPECT_EQ(test::focusedName(), "List1");
+  l.Clear();
+  EXPECT_EQ(l.ListCount(), 0);
+  EXPECT_EQ(clicks, 3);
+}
+
+TEST_F(Controls, CheckListSelection) {
+  auto& l = f->lst("RLIST");
+  for (const char* s : {"CBC : x 1 7", "LFT : y 2 9", "KFT : z 3 4"}) l.AddItem(s);
+  l.setSelected(0, true);
+  l.setSelected(2, true);
+  EXPECT_EQ(l.SelCount(), 2);
+  // Invert every item, making each current in turn.
+  for (int i = 0; i < l.ListCount(); ++i) {
+    l.setListIndex(i);
+    l.setSelected(i, !l.Selected(i));
+  }
+  EXPECT_FALSE(l.Selected(0));
+  EXPECT_TRUE(l.Selected(1));
+  EXPECT_FALSE(l.Selected(2));
+  EXPECT_EQ(l.ListIndex(), 2);
+}
+
+TEST_F(Controls, OptionsExcludeEachOtherWithinTheirContainer) {
+  auto& o1 = f->opt("Option1");
+  auto& o2 = f->opt("Option2");
+  auto& o3 = f->opt("Option3");
+  Log clicks;
+  o1.on().Click = [&] { clicks.push_back("o1"); };
+  o2.on().Click = [&] { clicks.push_back("o2"); };
+  o3.setValue(true);
+  EXPECT_TRUE(o1.Value()) << "Option3 is in another container";
+  o2.setValue(true);
+  EXPECT_FALSE(o1.Value());
+  test::click(o1);
+  EXPECT_TRUE(o1.Value());
+  EXPECT_FALSE(o2.Value());
+  EXPECT_EQ(clicks, (Log{"o2", "o1"}));
+  EXPECT_EQ(test::focusedName(), "Option1");
+
+  auto& chk = f->chk("Check1");
+  int checks = 0;
+  chk.on().Click = [&] { ++checks; };
+  chk.setValue(1);
+  test::click(chk);
+  EXPECT_EQ(chk.Value(), 0);
+  EXPECT_EQ(checks, 2);
+  EXPECT_THROW(chk.setValue(3), InvalidValue);
+}
+
+TEST_F(Controls, ControlsInAHiddenFrameCannotTakeTheFocus) {
+  auto& inFrame = f->txt("TXTINFRAME");
+  EXPECT_TRUE(inFrame.canFocus());
+  f->fra("Frame1").setVisible(false);
+  EXPECT_FALSE(inFrame.canFocus());
+  EXPECT_TRUE(inFrame.Visible()) << "its own flag is unchanged";
+  EXPECT_FALSE(inFrame.SetFocus());
+  EXPECT_EQ(inFrame.widget()->parentWidget(), f->fra("Frame1").widget());
+}
+
+TEST_F(Controls, GeometryInTwipsAndLabelArrays) {
+  auto& name = f->txt("TXTNAME");
+  EXPECT_EQ(name.widget()->geometry(), QRect(8, 40, 200, 25));
+  name.Move(1500, 3000, 1515);
+  EXPECT_EQ(name.Left(), 1500);
+  EXPECT_EQ(name.Width(), 1515);
+  EXPECT_EQ(name.Height(), 375);
+  EXPECT_EQ(name.widget()->geometry(), QRect(100, 200, 101, 25));
+
+  auto labels = f->array("label4");  // names are case-blind
+  ASSERT_EQ(labels.size(), 3u);
+  EXPECT_EQ(f->lbl("Label4", 2).Caption(), "RATE");
+  EXPECT_EQ(f->lbl("LABEL4", 2).Alignment(), Align::Right);
+  f->lbl("Label4", 1).setCaption("PATIENT");
+  EXPECT_EQ(labels[1]->Text(), "PATIENT");
+
+  EXPECT_THROW(f->txt("NOPE"), NoSuchControl);
+  EXPECT_THROW(f->lbl("Label4"), NoSuchControl) << "an array member needs its index";
+  EXPECT_THROW(f->txt("Label4", 0), NoSuchControl) << "a label is not a text box";
+}
+
+TEST_F(Controls, IndexedHandlersGetTheIndex) {
+  struct Screen : Form {
+    Log seen;
+    Screen() : Form(controlDesign()) {
+      onClick("Label4", &Screen::Label4_Click);
+      onKeyPress("TXTNAME", [this](int& k) { seen.push_back("k" + std::to_string(k)); });
+    }
+    void Label4_Click(int index) { seen.push_back("label" + std::to_string(index)); }
+  };
+  registerForm<Screen>("FRMIDX");
+  auto* s = forms::get<Screen>("FRMIDX");
+  s->Show();
+  test::click(s->lbl("Label4", 2));
+  test::typeInto(s->txt("TXTNAME"), "z");
+  EXPECT_EQ(s->seen, (Log{"label2", "k122"}));
+}
+
+TEST_F(Controls, ComboBox) {
+  auto& c = f->cbo("CmbFind");
+  int clicks = 0, changes = 0;
+  c.on().Click = [&] { ++clicks; };
+  c.on().Change = [&] { ++changes; };
+  c.AddItem("DR. RAO");
+  c.AddItem("DR. SEN");
+  EXPECT_EQ(c.ListCount(), 2);
+  c.setListIndex(1);
+  EXPECT_EQ(c.Text(), "DR. SEN");
+  EXPECT_EQ(clicks, 1);
+  test::typeInto(c, "X");
+  EXPECT_EQ(c.Text(), "DR. SENX");
+  EXPECT_GT(changes, 0);
+}
+
+}  // namespace
+}  // namespace tv::forms

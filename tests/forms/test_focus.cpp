@@ -1,0 +1,264 @@
+// The focus model: order of LostFocus/GotFocus, handlers that move the focus,
+// message boxes and window switches.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "fixtures.h"
+
+namespace tv::forms {
+namespace {
+
+using fixture::LogForm;
+using fixture::then;
+using Log = std::vector<std::string>;
+
+FormSpec focusDesign() {
+  FormSpec s;
+  s.caption = "FOCUS";
+  s.controls = {
+      textBox("A", 120, 120, 1500, 375),
+      textBox("B", 120, 600, 1500, 375),
+      label("L", "a label", 1800, 120, 1000, 285),
+      textBox("C", 120, 1080, 1500, 375),
+      textBox("H", 120, 1560, 1500, 375).hidden(),
+      textBox("X", 120, 2040, 1500, 375).disabled(),
+      textBox("N", 120, 2520, 1500, 375).noTabStop(),
+      button("OK", "OK", 120, 3000, 1200, 375),
+  };
+  return s;
+}
+
+struct FocusCase {
+  const char* name;
+  std::function<void(LogForm&)> arrange;  // extra handlers
+  std::function<void(LogForm&)> act;      // what the user or code does
+  Log log;                                // events raised by act
+  std::string focus;                      // focused control afterwards
+  Log messages = {};
+};
+
+TEST(FocusModel, SequencesFromTheFocusedA) {
+  const std::vector<FocusCase> cases = {
+      {"Tab moves to the next box", {}, [](LogForm&) { test::tab(); }, {"A-", "B+"}, "B"},
+      {"Tab skips labels, hidden, disabled and no-tab-stop controls", {},
+       [](LogForm& f) {
+         test::focus(f.txt("C"));
+         test::tab();
+       },
+       {"A-", "C+", "C-", "OK+"}, "OK"},
+      {"Shift+Tab from the first control wraps to the last", {}, [](LogForm&) { test::backtab(); },
+       {"A-", "OK+"}, "OK"},
+      {"a click moves the focus", {}, [](LogForm& f) { test::focus(f.txt("C")); }, {"A-", "C+"}, "C"},
+      {"LostFocus sends the focus to C: B gets nothing",
+       [](LogForm& f) { then(f.txt("A").on().LostFocus, [&f] { f.txt("C").SetFocus(); }); },
+       [](LogForm&) { test::tab(); }, {"A-", "C+"}, "C"},
+      {"LostFocus keeps the focus on A",
+       [](LogForm& f) { then(f.txt("A").on().LostFocus, [&f] { f.txt("A").SetFocus(); }); },
+       [](LogForm&) { test::tab(); }, {"A-", "A+"}, "A"},
+      {"a message box in LostFocus lets the move go on",
+       [](LogForm& f) { then(f.txt("A").on().LostFocus, [] { MessageBox::show("CHECK"); }); },
+       [](LogForm&) { test::tab(); }, {"A-", "B+"}, "B", {"CHECK"}},
+      {"a message box, then the focus back to A",
+       [](LogForm& f) {
+         then(f.txt("A").on().LostFocus, [&f] {
+           MessageBox::show("DATE IS NOT CORRECT");
+           f.txt("A").SetFocus();
+         });
+       },
+       [](LogForm&) { test::tab(); }, {"A-", "A+"}, "A", {"DATE IS NOT CORRECT"}},
+      {"GotFocus passes the focus on",
+       [](LogForm& f) { then(f.txt("B").on().GotFocus, [&f] { f.txt("C").SetFocus(); }); },
+       [](LogForm&) { test::tab(); }, {"A-", "B+", "B-", "C+"}, "C"},
+      {"LostFocus hides the target: the next control in tab order gets it",
+       [](LogForm& f) { then(f.txt("A").on().LostFocus, [&f] { f.txt("B").setVisible(false); }); },
+       [](LogForm&) { test::tab(); }, {"A-", "C+"}, "C"},
+      {"SetFocus on hidden, disabled or the focused control raises nothing", {},
+       [](LogForm& f) {
+         EXPECT_FALSE(f.txt("H").SetFocus());
+         EXPECT_FALSE(f.txt("X").SetFocus());
+         EXPECT_FALSE(f.lbl("L").SetFocus());
+         EXPECT_TRUE(f.txt("A").SetFocus());
+       },
+       {}, "A"},
+      {"a message box from a key handler raises no focus event",
+       [](LogForm& f) {
+         f.txt("A").on().KeyPress = [](int& k) {
+           if (k == 13) MessageBox::show("HELLO");
+         };
+       },
+       [](LogForm&) { test::enter(); }, {}, "A", {"HELLO"}},
+      {"a click on a button: focus, then Click",
+       [](LogForm& f) { f.cmd("OK").on().Click = [&f] { f.note("OK.Click"); }; },
+       [](LogForm& f) { test::click(f.cmd("OK")); }, {"A-", "OK+", "OK.Click"}, "OK"},
+      {"a LostFocus that keeps the focus stops the button's Click",
+       [](LogForm& f) {
+         f.cmd("OK").on().Click = [&f] { f.note("OK.Click"); };
+         then(f.txt("A").on().LostFocus, [&f] { f.txt("A").SetFocus(); });
+       },
+       [](LogForm& f) { test::click(f.cmd("OK")); }, {"A-", "A+"}, "A"},
+      {"keys typed into another box move the focus there first", {},
+       [](LogForm& f) { QTest::keyClicks(f.txt("B").widget(), "x"); }, {"A-", "B+"}, "B"},
+  };
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log log;  // outlives the session, whose end unloads the forms
+    test::Session session;
+    fixture::registerLogForm("FRMFOCUS", focusDesign(), &log, [](LogForm& f) { f.logFocus(); });
+    auto& f = fixture::logForm("FRMFOCUS");
+    if (c.arrange) c.arrange(f);
+    f.Show();
+    ASSERT_EQ(test::focusedName(), "A");
+    log.clear();
+    c.act(f);
+    EXPECT_EQ(log, c.log);
+    EXPECT_EQ(test::focusedName(), c.focus);
+    EXPECT_EQ(test::messages(), c.messages);
+  }
+}
+
+// Real mouse clicks and Qt's own focus changes go through the same model.
+TEST(FocusModel, MouseClicksOnRealWidgets) {
+  Log log;
+  test::Session session;
+  bool keep = false;
+  fixture::registerLogForm("FRMFOCUS", focusDesign(), &log, [&](LogForm& f) {
+    f.logFocus();
+    f.cmd("OK").on().Click = [&f] { f.note("OK.Click"); };
+    then(f.txt("C").on().LostFocus, [&f, &keep] {
+      if (keep) f.txt("C").SetFocus();
+    });
+  });
+  auto& f = fixture::logForm("FRMFOCUS");
+  f.Show();
+  log.clear();
+  QTest::mouseClick(f.txt("C").widget(), Qt::LeftButton);
+  QTest::mouseClick(f.cmd("OK").widget(), Qt::LeftButton);
+  EXPECT_EQ(log, (Log{"A-", "C+", "C-", "OK+", "OK.Click"}));
+
+  test::focus(f.txt("C"));
+  keep = true;
+  log.clear();
+  QTest::mouseClick(f.cmd("OK").widget(), Qt::LeftButton);
+  EXPECT_EQ(log, (Log{"C-", "C+"})) << "the press was refused, so no click";
+
+  // Qt moving its focus by a click we did not see raises the events later.
+  keep = false;
+  log.clear();
+  QApplication::setActiveWindow(&f);
+  f.txt("B").widget()->setFocus(Qt::MouseFocusReason);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(log, (Log{"C-", "B+"}));
+  EXPECT_EQ(test::focusedName(), "B");
+}
+
+TEST(FocusModel, FirstShowGivesTheFirstControlItsGotFocusOnce) {
+  Log log;
+  test::Session session;
+  fixture::registerLogForm("FRMFOCUS", focusDesign(), &log, [](LogForm& f) { f.logFocus(); });
+  auto& f = fixture::logForm("FRMFOCUS");
+  f.Show();
+  f.Show();
+  EXPECT_EQ(log, (Log{"FRMFOCUS.Load", "FRMFOCUS.Activate", "A+"}));
+}
+
+TEST(FocusModel, SetFocusDuringLoadChoosesTheFirstFocus) {
+  Log log;
+  test::Session session;
+  fixture::registerLogForm("FRMFOCUS", focusDesign(), &log, [](LogForm& f) {
+    f.logFocus();
+    f.onLoad = [](LogForm& self) { self.txt("C").SetFocus(); };
+  });
+  forms::show("FRMFOCUS");
+  EXPECT_EQ(log, (Log{"FRMFOCUS.Load", "FRMFOCUS.Activate", "C+"}));
+}
+
+TEST(FocusModel, WindowSwitchesRaiseNoFocusEvents) {
+  Log log;
+  test::Session session;
+  FormSpec two;
+  two.caption = "TWO";
+  two.controls = {textBox("P", 120, 120, 1000, 375), textBox("Q", 120, 600, 1000, 375)};
+  fixture::registerLogForm("F1", focusDesign(), &log, [](LogForm& f) { f.logFocus("F1."); });
+  fixture::registerLogForm("F2", two, &log, [](LogForm& f) { f.logFocus("F2."); });
+
+  forms::show("F1");
+  log.clear();
+  forms::show("F2");  // a new window: its own first focus only
+  EXPECT_EQ(log, (Log{"F2.Load", "F2.Activate", "F2.P+"}));
+
+  log.clear();
+  test::activate(fixture::logForm("F1"));  // back to F1: A keeps the focus silently
+  EXPECT_EQ(log, (Log{"F1.Activate"}));
+  EXPECT_EQ(test::focusedName(), "A");
+
+  log.clear();
+  test::focus(fixture::logForm("F2").txt("Q"));  // a click on F2's other box
+  EXPECT_EQ(log, (Log{"F2.Activate", "F2.P-", "F2.Q+"}));
+}
+
+TEST(FocusModel, UnloadingTheActiveWindowActivatesThePreviousOne) {
+  Log log;
+  test::Session session;
+  FormSpec two;
+  two.controls = {textBox("P", 120, 120, 1000, 375)};
+  fixture::registerLogForm("F1", focusDesign(), &log, [](LogForm& f) { f.logFocus("F1."); });
+  fixture::registerLogForm("F2", two, &log, [](LogForm& f) { f.logFocus("F2."); });
+  forms::show("F1");
+  forms::show("F2");
+  log.clear();
+  forms::unload("F2");
+  EXPECT_EQ(log, (Log{"F2.Unload", "F1.Activate"}));
+  EXPECT_EQ(test::active(), forms::get("F1"));
+  EXPECT_EQ(test::focusedName(), "A");
+}
+
+TEST(FocusModel, HandlerIsNotReenteredWhileItsMessageBoxIsUp) {
+  Log log;
+  test::Session session;
+  FormSpec s;
+  s.controls = {textBox("A", 120, 120, 1500, 375)};
+  fixture::registerLogForm("F", s, &log);
+  auto& f = fixture::logForm("F");
+  f.Show();
+  int changes = 0;
+  f.txt("A").on().Change = [&] {
+    ++changes;
+    if (changes == 1) MessageBox::show("CHANGED");
+  };
+  // While the box is up, something changes the box again.
+  MessageBox::setObserver([&](const ShownMessage&) { f.txt("A").setText("again"); });
+  f.txt("A").setText("x");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(f.txt("A").Text(), "again");
+
+  // Without a box up, a Change handler that changes the text runs again.
+  MessageBox::setObserver(nullptr);
+  changes = 0;
+  f.txt("A").on().Change = [&] {
+    ++changes;
+    f.txt("A").setText("fixed");
+  };
+  f.txt("A").setText("y");
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(f.txt("A").Text(), "fixed");
+}
+
+TEST(FocusModel, HandlerFailureIsShownAndEndsOnlyThatEvent) {
+  Log log;
+  test::Session session;
+  fixture::registerLogForm("FRMFOCUS", focusDesign(), &log, [](LogForm& f) {
+    f.logFocus();
+    then(f.txt("A").on().LostFocus, [] { throw Error("Invalid procedure call or argument"); });
+  });
+  forms::show("FRMFOCUS");
+  log.clear();
+  test::tab();
+  EXPECT_EQ(log, (Log{"A-", "B+"}));
+  EXPECT_EQ(test::messages(), (Log{"Invalid procedure call or argument"}));
+}
+
+}  // namespace
+}  // namespace tv::forms
