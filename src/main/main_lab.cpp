@@ -4,6 +4,7 @@
 #include "app/start.h"
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
+#include "results/FRMRP.h"
 #include "data/config.h"
 #include "main/cli.h"
 
@@ -20,5 +21,6 @@ int main(int argc, char** argv) {
   return tv::app::Start(tv::app::Program::Lab, [] {
     tv::billing::RegisterBillingScreens();
     tv::billing::print::RegisterBillLayouts();
+    tv::results::RegisterResultScreens();
   });
 }

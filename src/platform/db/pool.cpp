@@ -87,13 +87,16 @@ PoolEntry* AcquireEntry(const std::string& path, const std::string& password) {
     throw DbError(err::kGeneric, "Could not use '" + path + "'; file already in use or not readable.");
   }
   if (!password.empty()) sqlite3_key(db, password.data(), int(password.size()));
+  // Wait for another program's commit rather than fail the check below.
+  sqlite3_busy_timeout(db, 5000);
   rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     closeHandle(db);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+      throw DbError(err::kGeneric, "Could not use '" + path + "'; file already in use.");
     // Wrong password and a file that is no database read alike.
     throw DbError(err::kGeneric, "Not a valid password.");
   }
-  sqlite3_busy_timeout(db, 5000);
   sqlite3_exec(db, "PRAGMA case_sensitive_like=OFF", nullptr, nullptr, nullptr);
   RegisterJetFunctions(db);
   auto e = std::make_unique<PoolEntry>();

@@ -1,0 +1,59 @@
+// FRMRP: PRINT, PRINT PREVIEW, NEXT, CHANGE and QUIT.
+#include "data/globals.h"
+#include "results/FRMRP.h"
+
+namespace tv::results {
+
+using namespace forms;
+
+bool FRMRP::dateChecked() {
+  if (rt::ParseDayFirst(msk("TXTRDT").Text())) return true;
+  MessageBox::show("DATE IS NOT CORRECT");
+  msk("TXTRDT").SetFocus();
+  return false;
+}
+
+void FRMRP::Command1_Click() {
+  if (!dateChecked()) return;
+  SAVE();
+  savep();
+  PRINT_PREVIEW_FLAG = 0;
+  fra("Frame1").setVisible(true);
+}
+
+void FRMRP::Command6_Click() {
+  if (!dateChecked()) return;
+  txt("TXTINV").setText("");
+  SAVE();
+  GP_TR();
+  savep();
+  PRINT_PREVIEW_FLAG = -1;
+  fra("Frame1").setVisible(true);
+}
+
+void FRMRP::Command3_Click() {
+  NE();
+  LAST_PATIENT_NAME.clear();
+  TextBox& name = txt("txtname");
+  name.setText(LAST_PATIENT_NAME);
+  name.setSelStart(0);
+  name.SetFocus();
+}
+
+void FRMRP::Command5_Click() { txt("TXTREF").SetFocus(); }
+
+void FRMRP::Command4_GotFocus() {
+  closeConnection();
+  Command4_Click();
+}
+
+void FRMRP::Command4_Click() {
+  if (OPENED_FROM_REPORT_LIST == -1) {
+    forms::unload("FRMRPL");
+    forms::unload("FRMUT");
+  }
+  OPENED_FROM_REPORT_LIST = 0;
+  Unload();
+}
+
+}  // namespace tv::results

@@ -1,0 +1,142 @@
+// FRMRP: the day's bill list and the two date boxes.
+#include "data/globals.h"
+#include "results/FRMRP.h"
+#include "results/daylist.h"
+
+namespace tv::results {
+
+using namespace forms;
+
+namespace {
+const Color kHighlight = RGB(255, 100, 100);
+std::string twoDigits(int n) { return n <= 9 ? "0" + std::to_string(n) : std::to_string(n); }
+}  // namespace
+
+void FRMRP::datamf2() {
+  FlexGrid& l = grid("mf2");
+  l.setVisible(true);
+  const std::string dateText = msk("TXTRDT").Text();
+  data::StatementGroup g(db_, data::DbKind::DataFile);
+  l.Clear();
+  data::skipFailure([&] {
+    auto day = rt::ParseDayFirst(dateText);
+    if (!day) return;
+    auto bills = BillsOfDay(db_.cn, *day);
+    if (bills.empty()) return;
+    const char* heads[] = {"REF. NO", "DATE", "NAME"};
+    for (int i = 0; i < 3; ++i) l.setTextMatrix(0, i + 1, heads[i]);
+    int row = 0;
+    for (const auto& b : bills) {
+      if (++row >= l.Rows()) break;
+      l.setTextMatrix(row, 1, b.ref);
+      l.setTextMatrix(row, 2, b.date);
+      l.setTextMatrix(row, 3, b.name);
+    }
+    l.setRow(std::min(row, l.Rows() - 1));
+    l.setCol(3);
+  });
+  g.close();
+}
+
+void FRMRP::mf2_EnterCell() {
+  FlexGrid& l = grid("mf2");
+  if (l.Row() >= 1 && l.Col() >= 1) l.setCellBackColor(kHighlight);
+}
+
+void FRMRP::mf2_LeaveCell() {
+  FlexGrid& l = grid("mf2");
+  if (l.Row() >= 1 && l.Col() >= 1) {
+    l.setCellBackColor(colors::White);
+    l.setCellAlignment(0);
+  }
+}
+
+void FRMRP::mf2_KeyPress(int& k) {
+  if (k == keys::Escape) {
+    ES_CALL2();
+  } else if (k == keys::Return) {
+    FlexGrid& l = grid("mf2");
+    l.setCol(1);
+    REPORT_REF_NO = l.Text();
+    txt("TXTREF").setText(REPORT_REF_NO);
+    txt("TXTREF").SetFocus();
+  }
+}
+
+void FRMRP::TXTRDT_KeyPress(int& k) {
+  if (k == keys::Escape) ES_CALL2();
+  else if (k == keys::Return) grid("mf2").SetFocus();
+}
+
+void FRMRP::TXTRDT_KeyDown(int& k, int) {
+  switch (k) {
+    case keys::Up: txt("TXTREF").SetFocus(); break;
+    case keys::Down: txt("txtname").SetFocus(); break;
+    case keys::F7:
+      PRESET_TODAY_DATE = 0;
+      msk("TXTRDT").setText("");
+      break;
+    case keys::F10: cmd("Command1").SetFocus(); break;
+    case keys::F11: cmd("Command6").SetFocus(); break;
+    default: break;
+  }
+}
+
+void FRMRP::TXTRDT_LostFocus() {
+  msk("TXTRDT").setBackColor(colors::White);
+  datamf2();
+  grid("mf2").SetFocus();
+}
+
+// The plain date box: the first key opens the overlay in its place.
+void FRMRP::txtcdt_KeyPress(int& k) {
+  if (k == keys::Return) {
+    txt("TXTINV").SetFocus();
+    return;
+  }
+  TextBox& box = txt("txtcdt");
+  TextBox& over = txt("TXTRDTW");
+  box.setVisible(false);
+  over.Move(box.Left(), box.Top(), box.Width(), box.Height());
+  over.setVisible(true);
+  over.setText("");
+  if (k >= 32) over.setText(std::string(1, char(k)));
+  over.setSelStart(int(over.Text().size()));
+  over.SetFocus();
+  k = 0;
+}
+
+void FRMRP::TXTRDTW_KeyPress(int& k) {
+  if (k != keys::Return) return;
+  TextBox& over = txt("TXTRDTW");
+  const std::string t = over.Text();
+  const size_t n = t.size();
+  const rt::Date today = rt::Today();
+  auto refuse = [&] {
+    MessageBox::show("DATE IS NOT CORRECT");
+    over.SetFocus();
+  };
+  const std::string day = twoDigits(int(rt::Val(rt::Left(t, 2))));
+  std::string month, year;
+  if (n >= 3 && n <= 5) {
+    month = n == 3 ? rt::Mid(t, 3, 1) : n == 4 ? rt::Mid(t, 4, 1) : rt::Mid(t, 4, 2);
+    if (!rt::IsNumeric(month)) return refuse();
+    month = twoDigits(int(rt::Val(month)));
+  } else if (n <= 2) {
+    month = twoDigits(today.month);
+  } else if (n >= 7) {
+    month = rt::Mid(t, 4, 2);
+  } else {
+    return refuse();  // six characters read as no common date form
+  }
+  year = n >= 7 ? rt::NumText(rt::Val(rt::Mid(t, 7, 4))) : std::to_string(today.year);
+  auto date = rt::ParseDayFirst(day + "/" + month + "/" + year);
+  if (!date) return refuse();
+  txt("txtcdt").setText(DateBoxText({date->day, date->month, date->year}));
+  over.setVisible(false);
+  txt("txtcdt").setVisible(true);
+  txt("txtcdt").SetFocus();
+  k = 0;
+}
+
+}  // namespace tv::results

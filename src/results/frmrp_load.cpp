@@ -1,0 +1,233 @@
+// FRMRP: the reference box, loading a bill into the result grid, and the
+// grid procedures FCLEAN and NE.
+#include "data/globals.h"
+#include "results/FRMRP.h"
+
+namespace tv::results {
+
+using namespace forms;
+
+namespace {
+const Color kHighlight = RGB(255, 100, 100);
+const Color kEmphasis = RGB(255, 100, 100);
+}  // namespace
+
+void FRMRP::TXTREF_Change() {
+  txt("TXTREF").setBackColor(colors::White);
+  REPORT_REF_NO = txt("TXTREF").Text();
+}
+
+// Enter and Down stay in an empty reference box on a histopathology report.
+bool FRMRP::holdEmptyReference() {
+  if (txt("TXTSPECI").Text() == "HISTROPATH" && txt("TXTREF").Text().empty()) {
+    txt("TXTREF").SetFocus();
+    return true;
+  }
+  return false;
+}
+
+void FRMRP::TXTREF_KeyPress(int& k) {
+  TextBox& box = txt("TXTREF");
+  if (k == keys::Escape) {
+    ES_CALL2();
+  } else if (k == keys::Return) {
+    if (holdEmptyReference()) return;
+    FlexGrid& g = grid("MF3");
+    g.setRow(1);
+    g.setCol(3);
+    g.SetFocus();
+  } else if (OVERTYPE_MODE == -1 && box.SelLength() == 0 && k > 32) {
+    const std::string text = box.Text();
+    const int at = box.SelStart();
+    if (at < int(text.size()) && text[size_t(at)] != '\r') box.setSelLength(1);
+  }
+}
+
+void FRMRP::TXTREF_KeyDown(int& k, int) {
+  if (k == keys::Down) {
+    if (!holdEmptyReference()) msk("TXTRDT").SetFocus();
+  } else if (k == keys::F10) {
+    cmd("Command1").SetFocus();
+  } else if (k == keys::F11) {
+    cmd("Command6").SetFocus();
+  }
+}
+
+void FRMRP::writeNoteBoxes() {
+  if (auto* nt = forms::get<FRMNT>("FRMNT"))
+    for (int i = 1; i <= 10; ++i) nt->line(i).setText(REPORT_NOTE_LINES[size_t(i - 1)]);
+}
+
+void FRMRP::TXTREF_LostFocus() {
+  if (auto* nt = forms::get<FRMNT>("FRMNT"))
+    for (int i = 1; i <= 10; ++i) nt->line(i).setText("");
+  txt("TXTREF").setBackColor(colors::White);
+  if (!(rt::Val(txt("TXTREF").Text()) > 0)) return;
+
+  BillLoadInput in;
+  in.refText = txt("TXTREF").Text();
+  in.dateText = msk("TXTRDT").Text();
+  in.billText = txt("TXTBILL").Text();
+  in.sectionType = REPORT_SECTION_TYPE;
+  in.rowBuffer = ROW_BUFFER;
+  LoadedBill r;
+  {
+    // The load reads in one group and leaves nothing open behind it.
+    data::StatementGroup g(db_, data::DbKind::DataFile);
+    REPORT_SECTION_TYPE = rt::Trim(REPORT_SECTION_TYPE);
+    grid("mf2").setVisible(false);
+    r = LoadBill(db_.cn, in);
+    g.close();
+  }
+  applyLoad(r);
+}
+
+void FRMRP::applyLoad(const LoadedBill& r) {
+  lst("RLIST").Clear();
+  if (r.status == LoadStatus::NoReference || r.status == LoadStatus::NotFound) return;
+  REPORT_NOTE_LINES.fill(std::string());
+  if (r.status == LoadStatus::Cancelled) {
+    MessageBox::show("THIS BILL IS CANCELLED , YOU CAN NOT PRINT REPORT");
+    return;
+  }
+
+  // Header from the bill's first line.
+  loadedBillDue_ = r.due;
+  if (r.time) LOADED_BILL_TIME = *r.time;
+  msk("TXTRDT").setText(r.dateText);
+  auto put = [&](const char* box, const std::optional<std::string>& v) {
+    if (v) txt(box).setText(*v);
+  };
+  put("txtmr", r.header.title);
+  put("txtname", r.header.name);
+  put("txtage", r.header.age);
+  put("txtyfm", r.header.ageSex);
+  if (r.doctorName) CURRENT_DOCTOR_NAME = *r.doctorName;
+  put("TXTDR", r.header.doctor);
+  put("TXTINV", r.header.investigation);
+  put("TXTCARD", r.header.card);
+  put("txtmob", r.header.mobile);
+  put("TXTBILL", r.header.billNo);
+  txt("txtdue").setText(std::to_string(r.due));
+  txt("TXT_MSG").setText("Hi " + txt("txtname").Text() + " Your Final Pathology Report with Lab No./Ref. No. " +
+                         txt("TXTREF").Text() + "  is Ready Please Collect Your Report");
+  ASC_SEX_CALL();
+  txt("TXTBILL").setEnabled(false);
+  FCLEAN();
+
+  // Notes, print list and the grid rows.
+  REPORT_NOTE_LINES = r.notes;
+  writeNoteBoxes();
+  for (const auto& e : r.printList) lst("RLIST").AddItem(e);
+  REPORT_SECTION_TYPE = r.sectionType;
+  ROW_BUFFER = r.rowBuffer;
+  FlexGrid& g = grid("MF3");
+  for (const auto& [row, w] : r.rows) {
+    if (row >= g.Rows()) continue;  // beyond the grid's rows: not written
+    for (int c = 1; c < kResultCols; ++c)
+      if (w.cells[size_t(c)]) g.setTextMatrix(row, c, *w.cells[size_t(c)]);
+    if (w.emphasis) {
+      g.setCellForeColor(row, col::Value, *w.emphasis ? kEmphasis : colors::Black);
+      g.setCellFontBold(row, col::Value, *w.emphasis);
+    }
+  }
+
+  // Header values saved with the results.
+  msk("TXTRDT").setText(r.dateText);
+  if (r.stored.specimen) txt("TXTSPECI").setText(*r.stored.specimen);
+  if (r.stored.title) {
+    txt("txtmr").setText(*r.stored.title);
+    LAST_PATIENT_TITLE = *r.stored.title;
+  }
+  if (r.stored.age) {
+    txt("txtage").setText(*r.stored.age);
+    LAST_PATIENT_AGE = *r.stored.age;
+  }
+  if (r.stored.ageSex) {
+    txt("txtyfm").setText(*r.stored.ageSex);
+    LAST_AGE_UNIT_SEX = *r.stored.ageSex;
+  }
+  if (r.stored.card) txt("TXTCARD").setText(*r.stored.card);
+
+  g.setRow(1);
+  g.setCol(col::Value);
+  DOCTOR_SEARCH_TEXT.clear();
+  txt("txtname").setEnabled(SETTINGS_RECORD.D_NM_ED >= 1);
+}
+
+void FRMRP::MF3_EnterCell() {
+  FlexGrid& g = grid("MF3");
+  if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(kHighlight);
+}
+
+void FRMRP::MF3_LeaveCell() {
+  FlexGrid& g = grid("MF3");
+  if (g.Row() >= 1 && g.Col() >= 1) {
+    g.setCellBackColor(colors::White);
+    g.setCellAlignment(0);
+  }
+}
+
+void FRMRP::FCLEAN() {
+  // Columns 1-10 of every data row are emptied; each cleared cell is left
+  // white and left-top, and the walk ends on column 10 of the last row.
+  FlexGrid& g = grid("MF3");
+  const int last = g.Rows() - 1;
+  for (int r = 1; r <= last; ++r)
+    for (int c = 1; c <= 10; ++c) {
+      g.setTextMatrix(r, c, "");
+      g.setCellBackColor(r, c, colors::White);
+      g.setCellAlignment(r, c, 0);
+    }
+  if (last >= 1) {
+    g.setRow(last);
+    g.setCol(10);
+  }
+}
+
+void FRMRP::ASC_SEX_CALL() {
+  const std::string t = txt("txtyfm").Text();
+  const size_t n = rt::Trim(t).size();
+  female_ = rt::Left(t, n).find('F') != std::string::npos;
+}
+
+void FRMRP::NE() {
+  data::StatementGroup g(db_, data::DbKind::DataFile);
+  FlexGrid& grid3 = grid("MF3");
+  data::skipFailure([&] {
+    db_.rs.Open("SELECT * FROM TSDT WHERE TEST_NAME = ? ORDER BY T_CODE", db_.cn, {db::Value(REPORT_SECTION_TYPE)});
+    int row = 1;
+    for (; !db_.rs.Eof() && row < grid3.Rows(); db_.rs.MoveNext(), ++row) {
+      auto orBlank = [](const db::Value& v) { return v.isNull() ? std::string(" ") : v.toText(); };
+      ROW_BUFFER[1] = orBlank(db_.rs["DESCRIPTION"]);
+      ROW_BUFFER[2] = orBlank(db_.rs["TEST_V"]);
+      ROW_BUFFER[3] = orBlank(db_.rs["NORMAL_R"]);
+      ROW_BUFFER[4] = orBlank(db_.rs["T_TYPE"]);
+      const db::Value& f = db_.rs["F_TYPE"];
+      ROW_BUFFER[5] = f.isNull() ? std::string(" ") : rt::LTrim(f.toText());
+      ROW_BUFFER[6] = orBlank(db_.rs["S_TYPE"]);
+      const int cols[] = {1, 3, 4, 5, 6, 7};
+      for (int i = 0; i < 6; ++i) {
+        grid3.setRow(row);
+        grid3.setCol(cols[i]);
+        grid3.setText(ROW_BUFFER[size_t(i + 1)]);
+      }
+    }
+    db_.rs.Close();
+  });
+  ListBox& dl = lst("DLIST");
+  dl.Clear();
+  dl.AddItem(" ");
+  data::skipFailure([&] {
+    db_.rs.Open("SELECT DR_NAME FROM DNMK ORDER BY DR_NAME", db_.cn);
+    for (; !db_.rs.Eof(); db_.rs.MoveNext()) dl.AddItem(db_.rs["DR_NAME"].toText());
+    db_.rs.Close();
+  });
+  DOCTOR_SEARCH_TEXT.clear();
+  g.close();
+  DOCTOR_SEARCH_ACTIVE = 0;
+  dl.setVisible(false);
+  txt("TEXT2").setVisible(false);
+}
+
+}  // namespace tv::results

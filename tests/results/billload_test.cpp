@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "data/connect.h"
+#include "results/billload.h"
+#include "results/daylist.h"
+#include "support/fixture.h"
+#include "bills.h"
+
+using namespace tv;
+using namespace tv::results;
+using db::Value;
+
+extern char** environ;
+
+namespace {
+
+class BillLoad : public ::testing::Test {
+ protected:
+  BillLoad() : f_(test::ProgramFolder::Options{.catalogue = true}) {}
+
+  void addBill(const test::Bill& b) { write([&](db::Connection& cn) { test::InsertBill(cn, b); }); }
+  template <class F> void write(F fn) {
+    db::Connection cn;
+    f_.open(cn);
+    fn(cn);
+    cn.Close();
+  }
+  LoadedBill load(const std::string& ref, const std::string& date, const std::string& section = "") {
+    db::Connection cn;
+    f_.open(cn);
+    BillLoadInput in;
+    in.refText = ref;
+    in.dateText = date;
+    in.sectionType = section;
+    LoadedBill r = LoadBill(cn, in);
+    cn.Close();
+    return r;
+  }
+  static std::string cell(const LoadedBill& b, int row, int c) {
+    auto it = b.rows.find(row);
+    if (it == b.rows.end() || !it->second.cells[size_t(c)]) return "<untouched>";
+    return *it->second.cells[size_t(c)];
+  }
+
+  test::ProgramFolder f_;
+};
+
+// A bill of a single test, a multi-parameter test of two lines and another
+// single test, laid out as heading, parameter, separator and end rows.
+TEST_F(BillLoad, SingleAndMultiParameterTestsLaidOutInGroupAndLineOrder) {
+  test::Bill b;
+  b.ref = "12";
+  b.lines = {test::Lft(), test::Sugar(2, "POST PRANDIAL BLOOD SUGAR"), test::Cbc(),
+             test::Sugar(1, "FASTING BLOOD SUGAR")};
+  addBill(b);
+  LoadedBill r = load("12", "01/03/2024");
+  ASSERT_EQ(r.status, LoadStatus::Loaded);
+
+  struct Row {
+    int row, col;
+    std::string text;
+  } expected[] = {
+      // CBC: heading, blank heading, 12 parameters and its END line, separator, end row.
+      {1, 1, "HAEMATOLOGY"}, {1, 7, "SP"}, {1, 9, "1"}, {1, 11, "13"}, {1, 10, "<untouched>"},
+      {2, 1, "<untouched>"}, {2, 7, "SP"}, {2, 11, "13"},
+      {3, 1, "HAEMOGLOBIN"}, {3, 2, "Colorimetric"}, {3, 3, " "}, {3, 4, "13.0 - 17.0"}, {3, 5, " "},
+      {3, 6, "g/dL"}, {3, 7, " "}, {3, 8, "1"}, {3, 9, "1"}, {3, 10, "1"}, {3, 11, "Single"}, {3, 12, "13"},
+      {3, 13, ""},
+      {15, 1, "<untouched>"}, {15, 10, "13"},  // the catalogue's END line: no description
+      {16, 7, "SP"}, {16, 9, "1"}, {16, 10, "<untouched>"},
+      {17, 10, "END"}, {17, 11, "13"}, {17, 7, "<untouched>"},
+      // Blood sugar after a single test: lead row, heading, blank heading.
+      {18, 9, "2"}, {18, 11, "13"}, {18, 1, "<untouched>"}, {18, 7, "<untouched>"},
+      {19, 1, "BIOCHEMISTRY"}, {19, 7, "SP"}, {19, 9, "2"}, {19, 11, "13"},
+      {20, 7, "SP"}, {20, 11, "13"},
+      {21, 1, "FASTING BLOOD SUGAR"}, {21, 10, "1"}, {21, 11, "Multi"}, {21, 12, "<untouched>"},
+      {22, 1, "POST PRANDIAL BLOOD SUGAR"}, {22, 10, "2"},
+      // LFT after the multi test: separator, heading suppressed (same PV), parameters.
+      {23, 7, "SP"}, {23, 9, "2"}, {23, 1, "<untouched>"},
+      {24, 1, " "}, {24, 11, "11"},
+      {26, 1, "TOTAL BILIRUBIN"}, {26, 12, "11"},
+      {37, 7, "SP"}, {38, 10, "END"}, {38, 11, "11"},
+      {39, 1, "END"},
+  };
+  for (const auto& e : expected) EXPECT_EQ(cell(r, e.row, e.col), e.text) << "row " << e.row << " col " << e.col;
+  EXPECT_EQ(r.endRow, 39);
+  EXPECT_EQ(r.rows.rbegin()->first, 39);
+  EXPECT_EQ(r.sectionType, "LIVER FUNCTION TEST");
+  ASSERT_EQ(r.printList.size(), 4u);
+  EXPECT_EQ(r.printList[0], "COMPLETE BLOOD COUNT :   1 1");
+  EXPECT_EQ(r.printList[1], "FASTING BLOOD SUGAR :   2 4");
+  // Header from the first line.
+  EXPECT_EQ(r.header.name, "RAM");
+  EXPECT_EQ(r.header.mobile, "9800000000");
+  EXPECT_EQ(r.header.billNo, "1");
+  EXPECT_EQ(r.doctorName, "Dr. SEN");
+  EXPECT_EQ(r.dateText, "01/03/2024");
+  EXPECT_EQ(r.time, "10:15:00");
+  for (const auto& [row, w] : r.rows) EXPECT_FALSE(w.emphasis.value_or(false)) << row;
+}
+
+TEST_F(BillLoad, TwoSingleTestsWithTheSameHeadingShowItOnce) {
+  test::Bill b;
+  b.lines = {test::Lipid(), test::Lft()};
+  addBill(b);
+  LoadedBill r = load("1", "01/03/2024");
+  ASSERT_EQ(r.status, LoadStatus::Loaded);
+  EXPECT_EQ(cell(r, 1, 1), "BIOCHEMISTRY");
+  // Lipid: rows 1-2 headings, 3-8 parameters (5 and END), separator 9, end 10;
+  // LFT: separator on the end row 10, heading 11 shown as a blank.
+  EXPECT_EQ(cell(r, 10, 10), "END");
+  EXPECT_EQ(cell(r, 10, 7), "SP");
+  EXPECT_EQ(cell(r, 10, 9), "2");
+  EXPECT_EQ(cell(r, 11, 1), " ");
+  EXPECT_EQ(cell(r, 13, 1), "TOTAL BILIRUBIN");
+}
+
+TEST_F(BillLoad, StoredResultsReplaceDefaultsAndHeader) {
+  test::Bill b;
+  b.ref = "7";
+  b.lines = {test::Cbc(), test::Sugar(1, "FASTING BLOOD SUGAR")};
+  addBill(b);
+  write([&](db::Connection& cn) {
+    test::StoredResult hb;
+    hb.refNo = 7;
+    hb.tsCode = "1";
+    hb.tCode = 1;
+    hb.value = "12.5";
+    hb.bold = "1";
+    hb.title = "Mrs. ";
+    hb.specimen = "BLOOD";
+    hb.ageSex = "Yrs./F";
+    test::InsertStored(cn, hb);
+    test::StoredResult fbs;
+    fbs.refNo = 7;
+    fbs.tsCode = "4";
+    fbs.tCode = 1;
+    fbs.value = "95";
+    fbs.method = Value();  // keeps the catalogue method
+    fbs.card = "CARD-9";
+    test::InsertStored(cn, fbs);
+    test::StoredResult otherDay = hb;  // saved under another date: not found
+    otherDay.date = {2024, 3, 2};
+    otherDay.tCode = 2;
+    test::InsertStored(cn, otherDay);
+    test::InsertStoredNotes(cn, 1, "7", {"STORED NOTE"});
+  });
+  LoadedBill r = load("007", "01/03/2024");
+  EXPECT_EQ(r.status, LoadStatus::NotFound);  // DREF is matched as text
+  write([&](db::Connection& cn) { cn.Execute("UPDATE SALES SET DREF = '007'"); });
+  r = load("007", "01/03/2024");
+  ASSERT_EQ(r.status, LoadStatus::Loaded);
+  // HAEMOGLOBIN (row 3): stored value, method and flag; normal range from the catalogue.
+  EXPECT_EQ(cell(r, 3, 3), "12.5");
+  EXPECT_EQ(cell(r, 3, 2), "Manual");
+  EXPECT_EQ(cell(r, 3, 4), "13.0 - 17.0");
+  EXPECT_EQ(cell(r, 3, 13), "1");
+  EXPECT_TRUE(*r.rows[3].emphasis);
+  // TOTAL RBC COUNT: the result under another date is not found.
+  EXPECT_EQ(cell(r, 4, 3), " ");
+  EXPECT_EQ(cell(r, 4, 13), "");
+  EXPECT_FALSE(*r.rows[4].emphasis);
+  // FBS: value stored, Null method keeps the catalogue's, flag 0.
+  int fbs = 0;
+  for (const auto& [row, w] : r.rows)
+    if (w.cells[1] && *w.cells[1] == "FASTING BLOOD SUGAR") fbs = row;
+  ASSERT_GT(fbs, 0);
+  EXPECT_EQ(cell(r, fbs, 3), "95");
+  EXPECT_EQ(cell(r, fbs, 2), "GOD-POD");
+  EXPECT_EQ(cell(r, fbs, 13), "0");
+  // Header values from the stored lines.
+  EXPECT_EQ(r.stored.title, "Mrs. ");
+  EXPECT_EQ(r.stored.specimen, "BLOOD");
+  EXPECT_EQ(r.stored.ageSex, "Yrs./F");
+  EXPECT_EQ(r.stored.card, "CARD-9");
+  EXPECT_FALSE(r.stored.age.has_value());
+  EXPECT_EQ(r.notes[0], "STORED NOTE");
+  EXPECT_EQ(r.notes[1], " ");
+}
+
+TEST_F(BillLoad, FindsTheBillOfTheDateInTheDateBoxOnly) {
+  test::Bill a;
+  a.billNo = 1;
+  a.name = "FIRST DAY";
+  a.lines = {test::Cbc()};
+  test::Bill b = a;
+  b.billNo = 2;
+  b.date = {2024, 3, 2};
+  b.name = "SECOND DAY";
+  addBill(a);
+  addBill(b);
+  EXPECT_EQ(load("1", "01/03/2024").header.name, "FIRST DAY");
+  EXPECT_EQ(load("1", "02/03/2024").header.name, "SECOND DAY");
+  EXPECT_EQ(load("1", "03/03/2024").status, LoadStatus::NotFound);
+  EXPECT_EQ(load("1", "  /  /    ").status, LoadStatus::NotFound);
+  EXPECT_EQ(load("0", "01/03/2024").status, LoadStatus::NoReference);
+  EXPECT_EQ(load("", "01/03/2024").status, LoadStatus::NoReference);
+  EXPECT_EQ(load("X1", "01/03/2024").status, LoadStatus::NoReference);
+}
+
+TEST_F(BillLoad, CancelledBillIsRefusedOnlyInCapitals) {
+  test::Bill a;
+  a.lines = {test::Cbc(), test::Lft()};
+  a.lines[0].rptRem = "CANCELLED";
+  test::Bill b = a;
+  b.billNo = 2;
+  b.ref = "2";
+  b.lines[0].rptRem = "cancelled";
+  addBill(a);
+  addBill(b);
+  EXPECT_EQ(load("1", "01/03/2024").status, LoadStatus::Cancelled);
+  EXPECT_EQ(load("2", "01/03/2024").status, LoadStatus::Loaded);
+}
+
+TEST_F(BillLoad, DueDateAndPrintListEntries) {
+  struct Case {
+    Value due;
+    int32_t shown;
+  } cases[] = {{120.5, 120}, {121.5, 122}, {Value(), 0}, {35, 35}};
+  int n = 0;
+  for (const auto& c : cases) {
+    test::Bill b;
+    b.billNo = ++n;
+    b.ref = std::to_string(n);
+    b.due = c.due;
+    b.lines = {test::Cbc(), test::Lipid()};
+    b.lines[1].rptRem = Value();  // a Null remark adds no print-list entry
+    addBill(b);
+    LoadedBill r = load(b.ref, "01/03/2024");
+    EXPECT_EQ(r.due, c.shown);
+    EXPECT_EQ(r.printList.size(), 1u);
+  }
+}
+
+TEST_F(BillLoad, NotesOfTheLastTestWithoutStoredNotes) {
+  write([&](db::Connection& cn) {
+    cn.Execute("UPDATE DNOTE SET DNT1 = 'LIPID NOTE', DNT2 = NULL WHERE TS_CODE = '2'");
+    cn.Execute("DELETE FROM DNOTE WHERE TS_CODE = '3'");
+  });
+  test::Bill a;
+  a.lines = {test::Cbc(), test::Lipid()};
+  test::Bill b = a;
+  b.billNo = 2;
+  b.ref = "2";
+  b.lines = {test::Lipid(), test::Lft()};
+  addBill(a);
+  addBill(b);
+  LoadedBill r = load("1", "01/03/2024");
+  EXPECT_EQ(r.notes[0], "LIPID NOTE");
+  EXPECT_EQ(r.notes[1], " ");  // a Null column keeps the line from the test before
+  r = load("2", "01/03/2024");
+  for (const auto& line : r.notes) EXPECT_EQ(line, "");  // LFT has no default notes
+}
+
+TEST_F(BillLoad, MultiAfterMultiLeavesOneRowAndFirstMultiHasNoLineCount) {
+  write([&](db::Connection& cn) {
+    // A second multi-parameter test, code 5, group 3.
+    const Value s(" ");
+    for (int line : {1, 2})
+      data::InsertRow(cn, "TSDT",
+                      {Value("WIDAL"), Value(line == 1 ? "S. TYPHI O" : "S. TYPHI H"), s, Value("< 1:80"), s,
+                       Value(line), s, s, Value("5"), Value(std::to_string(line)), Value(0), Value("Multi"), s, s,
+                       s, s, s, s, Value(3), Value("Slide"), s, Value(0), Value(0), s, s});
+    data::InsertRow(cn, "TNMK",
+                    {Value("WIDAL"), Value(5), Value("W"), s, Value("SEROLOGY"), Value("Multi"), Value(0), s, s, s,
+                     s, Value("SEROLOGY"), Value(3), s});
+  });
+  test::Bill b;
+  b.lines = {test::Sugar(1, "FASTING BLOOD SUGAR"), {"S. TYPHI O", "5", "1", "Multi", 1, 3, 3}};
+  addBill(b);
+  LoadedBill r = load("1", "01/03/2024");
+  ASSERT_EQ(r.status, LoadStatus::Loaded);
+  EXPECT_EQ(cell(r, 1, 1), "BIOCHEMISTRY");
+  EXPECT_EQ(cell(r, 1, 11), "<untouched>");
+  EXPECT_EQ(cell(r, 2, 1), "FASTING BLOOD SUGAR");
+  EXPECT_TRUE(r.rows.find(3) == r.rows.end());  // untouched
+  EXPECT_EQ(cell(r, 4, 9), "3");
+  EXPECT_EQ(cell(r, 4, 11), "4");
+  EXPECT_EQ(cell(r, 5, 1), "SEROLOGY");
+  EXPECT_EQ(cell(r, 6, 7), "SP");
+  EXPECT_EQ(cell(r, 7, 1), "S. TYPHI O");
+  EXPECT_EQ(cell(r, 7, 2), "Slide");
+  EXPECT_EQ(cell(r, 9, 1), "END");
+}
+
+TEST_F(BillLoad, DayListGivesOneEntryPerBillInTableOrder) {
+  test::Bill a;
+  a.billNo = 5;
+  a.ref = "2";
+  a.name = "SITA";
+  a.lines = {test::Cbc(), test::Lipid(), test::Lft()};
+  test::Bill b = a;
+  b.billNo = 4;
+  b.ref = "1";
+  b.name = "GITA";
+  b.lines = {test::Cbc()};
+  addBill(a);
+  addBill(b);
+  db::Connection cn;
+  f_.open(cn);
+  auto bills = BillsOfDay(cn, {2024, 3, 1});
+  ASSERT_EQ(bills.size(), 2u);
+  EXPECT_EQ(bills[0].ref, "2");
+  EXPECT_EQ(bills[0].name, "SITA");
+  EXPECT_EQ(bills[0].date, "01-03-2024");
+  EXPECT_EQ(bills[1].name, "GITA");
+  EXPECT_TRUE(BillsOfDay(cn, {2024, 3, 9}).empty());
+  cn.Close();
+}
+
+// Two programs on one data file, loading bills with the same reference on
+// different dates at the same time: each sees only its own bill's lines.
+const char* kHelperEnv = "TV_RESULTS_LOAD_HELPER";
+
+int loadRepeatedly(const std::string& file, const std::string& key, const std::string& date,
+                   const std::string& name, int times) {
+  int wrong = 0;
+  for (int i = 0; i < times; ++i) {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(file, key));
+    BillLoadInput in;
+    in.refText = "5";
+    in.dateText = date;
+    LoadedBill r = LoadBill(cn, in);
+    cn.Close();
+    if (r.status != LoadStatus::Loaded || r.header.name != name || r.printList.size() != 3) ++wrong;
+  }
+  return wrong;
+}
+
+TEST(BillLoadHelper, LoadsInASecondProcess) {
+  const char* spec = std::getenv(kHelperEnv);
+  if (!spec) GTEST_SKIP() << "run by TwoProgramsLoadingAtOnceDoNotMix";
+  std::string s(spec);
+  auto bar = s.find('|');
+  const std::string file = s.substr(0, bar), key = s.substr(bar + 1);
+  // Open the file once before the other program starts (the first open of a
+  // process does not wait for another program's lock), then say so.
+  db::Connection cn;
+  cn.Open(data::ConnectionStringFor(file, key));
+  cn.Close();
+  std::FILE* ready = std::fopen((file + ".ready").c_str(), "w");
+  ASSERT_NE(ready, nullptr);
+  std::fclose(ready);
+  EXPECT_EQ(loadRepeatedly(file, key, "02/03/2024", "SECOND", 150), 0);
+}
+
+TEST_F(BillLoad, TwoProgramsLoadingAtOnceDoNotMix) {
+  test::Bill a;
+  a.ref = "5";
+  a.name = "FIRST";
+  a.lines = {test::Cbc(), test::Lipid(), test::Lft()};
+  test::Bill b = a;
+  b.billNo = 2;
+  b.date = {2024, 3, 2};
+  b.name = "SECOND";
+  addBill(a);
+  addBill(b);
+  for (int n = 0; n < 300; ++n) {  // a busy day: the working copy holds many lines
+    test::Bill other = a;
+    other.billNo = 100 + n;
+    other.ref = std::to_string(100 + n);
+    other.date = n % 2 ? a.date : b.date;
+    addBill(other);
+  }
+  std::string env = std::string(kHelperEnv) + "=" + f_.database() + "|" + f_.dbPassword();
+  std::vector<std::string> envs{env, "QT_QPA_PLATFORM=offscreen"};
+  std::vector<char*> envp;
+  for (auto& e : envs) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = "/proc/self/exe", filter = "--gtest_filter=BillLoadHelper.*";
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
+  for (int i = 0; i < 1000 && !std::filesystem::exists(f_.database() + ".ready"); ++i) usleep(10000);
+  EXPECT_EQ(loadRepeatedly(f_.database(), f_.dbPassword(), "01/03/2024", "FIRST", 150), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second program saw mixed rows";
+}
+
+}  // namespace

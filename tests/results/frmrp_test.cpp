@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include "bills.h"
+#include "data/globals.h"
+#include "platform/forms/testing.h"
+#include "results/FRMRP.h"
+#include "support/fixture.h"
+
+using namespace tv;
+namespace ui = tv::forms::test;
+using tv::forms::Answer;
+using tv::forms::FlexGrid;
+using tv::forms::FormRegistry;
+using tv::forms::TextBox;
+using tv::forms::RGB;
+namespace colors = tv::forms::colors;
+namespace keys = tv::forms::keys;
+using results::FRMNT;
+using results::FRMRP;
+
+namespace {
+
+FRMNT* noteEditor() { return dynamic_cast<FRMNT*>(FormRegistry::instance().find("FRMNT")); }
+
+class ResultScreen : public ::testing::Test {
+ protected:
+  ResultScreen() : f_(test::ProgramFolder::Options{.catalogue = true}) {
+    PRESET_TODAY_DATE = 0;
+    REPORT_REF_NO.clear();
+    REPORT_SECTION_TYPE.clear();
+    OPENED_FROM_REPORT_LIST = 0;
+    SETTINGS_RECORD.D_H_CHW = 6000;
+    SETTINGS_RECORD.D_NM_ED = 1;
+    results::RegisterResultScreens();
+  }
+  void addBill(const test::Bill& b) {
+    db::Connection cn;
+    f_.open(cn);
+    test::InsertBill(cn, b);
+    cn.Close();
+  }
+  FRMRP& open() {
+    auto* s = forms::get<FRMRP>("FRMRP");
+    s->Show();
+    // The date box has the first focus; leaving it always goes to the bill list.
+    ui::focus(s->grid("mf2"));
+    return *s;
+  }
+  // Types the date (leaving the date box refreshes the list and goes to it),
+  // then the reference, and leaves the reference box with Enter.
+  void loadRef(FRMRP& s, const std::string& date, const std::string& ref) {
+    s.msk("TXTRDT").setText(date);
+    ui::focus(s.msk("TXTRDT"));
+    ui::enter();
+    ui::focus(s.txt("TXTREF"));
+    s.txt("TXTREF").setText(ref);
+    ui::enter();
+  }
+  // Types the date, takes the first bill of the list and loads it.
+  void loadFromList(FRMRP& s, const std::string& date) {
+    s.msk("TXTRDT").setText(date);
+    ui::focus(s.msk("TXTRDT"));
+    ui::enter();
+    ASSERT_EQ(ui::focusedName(), "mf2");
+    ui::enter();
+    ASSERT_EQ(ui::focusedName(), "TXTREF");
+    ui::enter();
+  }
+
+  ui::Session session_;
+  test::ProgramFolder f_;
+};
+
+TEST_F(ResultScreen, BillChosenFromTheDayListLoadsIntoTheGrid) {
+  test::Bill b;
+  b.ref = "3";
+  b.billNo = 41;
+  b.lines = {test::Sugar(1, "FASTING BLOOD SUGAR"), test::Cbc()};
+  addBill(b);
+  FRMRP& s = open();
+  EXPECT_EQ(s.msk("TXTRDT").Text(), "  /  /    ");  // no preset date
+  loadFromList(s, "01/03/2024");
+
+  FlexGrid& l = s.grid("mf2");
+  EXPECT_FALSE(l.Visible());  // hidden by the load
+  EXPECT_EQ(l.TextMatrix(0, 1), "REF. NO");
+  EXPECT_EQ(l.TextMatrix(1, 1), "3");
+  EXPECT_EQ(l.TextMatrix(1, 3), "RAM");
+  EXPECT_EQ(REPORT_REF_NO, "3");
+
+  EXPECT_EQ(s.txt("txtname").Text(), "RAM");
+  EXPECT_EQ(s.txt("txtmr").Text(), "Mr. ");
+  EXPECT_EQ(s.txt("TXTDR").Text(), "Dr. SEN");
+  EXPECT_EQ(CURRENT_DOCTOR_NAME, "Dr. SEN");
+  EXPECT_EQ(s.txt("txtmob").Text(), "9800000000");
+  EXPECT_EQ(s.txt("TXTBILL").Text(), "41");
+  EXPECT_FALSE(s.txt("TXTBILL").Enabled());
+  EXPECT_EQ(s.txt("txtdue").Text(), "0");
+  EXPECT_EQ(s.txt("TXT_MSG").Text(),
+            "Hi RAM Your Final Pathology Report with Lab No./Ref. No. 3  is Ready Please Collect Your Report");
+  EXPECT_EQ(s.msk("TXTRDT").Text(), "01/03/2024");
+
+  FlexGrid& g = s.grid("MF3");
+  EXPECT_EQ(g.TextMatrix(0, 1), "DESCRIPTION");
+  EXPECT_EQ(g.TextMatrix(5, 0), " 5");
+  EXPECT_EQ(g.TextMatrix(1, 1), "HAEMATOLOGY");   // CBC (group 1) first
+  EXPECT_EQ(g.TextMatrix(3, 1), "HAEMOGLOBIN");
+  EXPECT_EQ(g.TextMatrix(3, 4), "13.0 - 17.0");
+  EXPECT_EQ(g.TextMatrix(17, 10), "END");
+  EXPECT_EQ(g.TextMatrix(19, 1), "BIOCHEMISTRY");
+  EXPECT_EQ(g.TextMatrix(21, 1), "FASTING BLOOD SUGAR");
+  EXPECT_EQ(g.TextMatrix(23, 1), "END");
+  EXPECT_EQ(g.Row(), 1);
+  EXPECT_EQ(g.Col(), 3);
+  EXPECT_EQ(ui::focusedName(), "MF3");
+  EXPECT_EQ(s.lst("RLIST").ListCount(), 2);
+  EXPECT_EQ(REPORT_SECTION_TYPE, "BLOOD SUGAR");
+  EXPECT_EQ(CONNECTION_OPEN, 0);
+  ASSERT_NE(noteEditor(), nullptr);
+}
+
+TEST_F(ResultScreen, StoredResultShowsRedAndBoldAndLaterBillResetsIt) {
+  test::Bill a;
+  a.ref = "1";
+  a.lines = {test::Cbc()};
+  test::Bill b = a;
+  b.billNo = 2;
+  b.ref = "2";
+  addBill(a);
+  addBill(b);
+  db::Connection cn;
+  f_.open(cn);
+  test::StoredResult hb;
+  hb.tsCode = "1";
+  hb.bold = "1";
+  hb.title = "Mrs. ";
+  test::InsertStored(cn, hb);
+  test::InsertStoredNotes(cn, 1, "1", {"NOTE ONE"});
+  cn.Close();
+
+  FRMRP& s = open();
+  loadRef(s, "01/03/2024", "1");
+  FlexGrid& g = s.grid("MF3");
+  EXPECT_EQ(g.TextMatrix(3, 3), "12.5");
+  EXPECT_EQ(g.CellForeColor(3, 3), RGB(255, 100, 100));
+  EXPECT_TRUE(g.CellFontBold(3, 3));
+  EXPECT_EQ(s.txt("txtmr").Text(), "Mrs. ");
+  EXPECT_EQ(LAST_PATIENT_TITLE, "Mrs. ");
+  EXPECT_EQ(noteEditor()->line(1).Text(), "NOTE ONE");
+  EXPECT_EQ(REPORT_NOTE_LINES[0], "NOTE ONE");
+
+  ui::focus(s.cmd("Command5"));  // CHANGE: back to the reference box
+  ui::click(s.cmd("Command5"));
+  ASSERT_EQ(ui::focusedName(), "TXTREF");
+  s.txt("TXTREF").setText("2");
+  ui::enter();
+  EXPECT_EQ(g.TextMatrix(3, 3), " ");
+  EXPECT_EQ(g.TextMatrix(3, 13), "");
+  EXPECT_FALSE(g.CellFontBold(3, 3));
+  EXPECT_EQ(g.CellForeColor(3, 3), colors::Black);
+}
+
+TEST_F(ResultScreen, CancelledBillIsRefusedAndTheScreenKept) {
+  test::Bill a;
+  a.name = "KEEP";
+  a.lines = {test::Cbc()};
+  test::Bill c = a;
+  c.billNo = 2;
+  c.ref = "2";
+  c.name = "CANCELLED ONE";
+  c.lines[0].rptRem = "CANCELLED";
+  addBill(a);
+  addBill(c);
+  FRMRP& s = open();
+  loadRef(s, "01/03/2024", "1");
+  ASSERT_EQ(s.txt("txtname").Text(), "KEEP");
+  ui::click(s.cmd("Command5"));
+  s.txt("TXTREF").setText("2");
+  ui::enter();
+  EXPECT_EQ(ui::takeMessages(),
+            std::vector<std::string>{"THIS BILL IS CANCELLED , YOU CAN NOT PRINT REPORT"});
+  EXPECT_EQ(s.txt("txtname").Text(), "KEEP");
+  EXPECT_EQ(s.grid("MF3").TextMatrix(3, 1), "HAEMOGLOBIN");
+  EXPECT_EQ(s.lst("RLIST").ListCount(), 0);
+}
+
+TEST_F(ResultScreen, DayWithoutBillsLeavesTheListBlank) {
+  test::Bill a;
+  a.lines = {test::Cbc()};
+  addBill(a);
+  FRMRP& s = open();
+  s.msk("TXTRDT").setText("01/03/2024");
+  ui::focus(s.msk("TXTRDT"));
+  ui::enter();
+  EXPECT_EQ(s.grid("mf2").TextMatrix(1, 3), "RAM");
+  for (const char* date : {"02/03/2024", "  /  /    ", "31/02/2024"}) {
+    s.msk("TXTRDT").setText(date);
+    ui::focus(s.msk("TXTRDT"));
+    ui::enter();
+    EXPECT_TRUE(s.grid("mf2").Visible());
+    EXPECT_EQ(s.grid("mf2").TextMatrix(0, 1), "") << date;
+    EXPECT_EQ(s.grid("mf2").TextMatrix(1, 1), "") << date;
+  }
+}
+
+TEST_F(ResultScreen, PrintRefusesABillDateThatIsNotADate) {
+  FRMRP& s = open();
+  for (const char* button : {"Command1", "Command6"}) {
+    ui::focus(s.grid("mf2"));
+    ui::click(s.cmd(button));
+    EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"DATE IS NOT CORRECT"});
+    EXPECT_EQ(ui::focusedName(), "TXTRDT");
+    EXPECT_FALSE(s.fra("Frame1").Visible());
+  }
+  s.msk("TXTRDT").setText("01/03/2024");
+  ui::focus(s.grid("mf2"));
+  ui::click(s.cmd("Command6"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_TRUE(s.fra("Frame1").Visible());
+  EXPECT_EQ(PRINT_PREVIEW_FLAG, -1);
+}
+
+TEST_F(ResultScreen, ReportingDateOverlayReadsShortForms) {
+  FRMRP& s = open();
+  const rt::Date today = rt::Today();
+  auto cur = [&](int day, int month) { return results::DateBoxText({day, month, today.year}); };
+  struct Case {
+    std::string typed;
+    std::string shown;  // empty: refused
+  } cases[] = {
+      {"15", cur(15, today.month)}, {"151", cur(15, 1)},  {"1512", cur(15, 2)},   {"15/6", cur(15, 6)},
+      {"15-12-2026", "15/12/2026"}, {"15.12.26", "15/12/2026"}, {"5/12/2026", ""}, {"32/01/2026", ""},
+      {"0", ""},                    {"15/x", ""},          {"15/12/", ""},
+  };
+  for (const auto& c : cases) {
+    s.txt("txtcdt").setText("01/01/2000");
+    ui::focus(s.txt("txtcdt"));
+    ui::type(c.typed);
+    ASSERT_EQ(ui::focusedName(), "TXTRDTW") << c.typed;
+    EXPECT_EQ(s.txt("TXTRDTW").Text(), c.typed);
+    ui::enter();
+    auto msgs = ui::takeMessages();
+    if (c.shown.empty()) {
+      EXPECT_EQ(msgs, std::vector<std::string>{"DATE IS NOT CORRECT"}) << c.typed;
+      EXPECT_TRUE(s.txt("TXTRDTW").Visible());
+      EXPECT_EQ(s.txt("txtcdt").Text(), "01/01/2000");
+      s.txt("TXTRDTW").setText("01");
+      ui::enter();  // a valid entry closes the overlay
+      ui::takeMessages();
+    } else {
+      EXPECT_TRUE(msgs.empty()) << c.typed;
+      EXPECT_EQ(s.txt("txtcdt").Text(), c.shown) << c.typed;
+      EXPECT_FALSE(s.txt("TXTRDTW").Visible());
+      EXPECT_EQ(ui::focusedName(), "txtcdt");
+    }
+  }
+}
+
+TEST_F(ResultScreen, ReferenceBoxKeysAndQuit) {
+  FRMRP& s = open();
+  TextBox& ref = s.txt("TXTREF");
+  // Overtype: 7 typed before the 5 of 1254 gives 1274; a blank is inserted.
+  ref.setText("1254");
+  ui::focus(ref);
+  ref.setSelStart(2);
+  ui::type("7");
+  EXPECT_EQ(ref.Text(), "1274");
+  EXPECT_EQ(REPORT_REF_NO, "1274");
+  ref.setSelStart(1);
+  ui::type(" ");
+  EXPECT_EQ(ref.Text(), "1 274");
+  // The empty-reference hold on a histopathology report.
+  s.txt("TXTSPECI").setText("HISTROPATH");
+  ref.setText("");
+  ui::enter();
+  EXPECT_EQ(ui::focusedName(), "TXTREF");
+  s.txt("TXTSPECI").setText("histropath");
+  ui::focus(ref);
+  ui::enter();
+  EXPECT_EQ(ui::focusedName(), "MF3");
+  ui::focus(ref);
+  ui::press(keys::F10);
+  EXPECT_EQ(ui::focusedName(), "Command1");
+  // Esc answered No stays; Yes quits through QUIT.
+  ui::focus(ref);
+  ui::answers({Answer::No});
+  ui::esc();
+  EXPECT_TRUE(forms::isLoaded("FRMRP"));
+  ui::answers({Answer::Yes});
+  ui::esc();
+  ui::flush();
+  EXPECT_FALSE(forms::isLoaded("FRMRP"));
+}
+
+TEST_F(ResultScreen, NextLaysOutTheTestAndEmptiesTheName) {
+  FRMRP& s = open();
+  s.txt("txtname").setText("SOMEONE");
+  REPORT_SECTION_TYPE = "LIPID PROFILE";
+  ui::click(s.cmd("Command3"));
+  FlexGrid& g = s.grid("MF3");
+  EXPECT_EQ(g.TextMatrix(1, 1), "TOTAL CHOLESTEROL");
+  EXPECT_EQ(g.TextMatrix(1, 6), "mg/dL");
+  EXPECT_EQ(g.TextMatrix(6, 1), "END");
+  EXPECT_EQ(s.txt("txtname").Text(), "");
+  EXPECT_EQ(LAST_PATIENT_NAME, "");
+  EXPECT_EQ(ui::focusedName(), "txtname");
+  EXPECT_EQ(s.lst("DLIST").List(0), " ");
+}
+
+}  // namespace
