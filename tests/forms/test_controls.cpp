@@ -2,7 +2,9 @@
 // geometry and lookups.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QListWidget>
 
 #include "fixtures.h"
@@ -33,6 +35,8 @@ FormSpec controlDesign() {
       label("Label4", "CODE", 120, 4400, 1000, 285).idx(0),
       label("Label4", "NAME", 1200, 4400, 1000, 285).idx(1),
       label("Label4", "RATE", 2300, 4400, 1000, 285).idx(2).align(Align::Right),
+      button("CMDBILL", "", 6600, 4400, 900, 900),
+      imageBox("IMG1", 7600, 4400, 900, 900),
   };
   return s;
 }
@@ -76,6 +80,9 @@ TEST_F(Controls, MaskedBoxReadsTheTextAsShown) {
 
 TEST_F(Controls, TextBoxProperties) {
   auto& name = f->txt("TXTNAME");
+  name.setText("LONGER THAN FIVE");
+  EXPECT_EQ(name.Text(), "LONGER THAN FIVE") << "text set by code is kept whole";
+  name.setText("");
   test::typeInto(name, "ABCDEFG");
   EXPECT_EQ(name.Text(), "ABCDE") << "MaxLength limits typing";
 
@@ -247,6 +254,22 @@ TEST_F(Controls, IndexedHandlersGetTheIndex) {
   test::click(s->lbl("Label4", 2));
   test::typeInto(s->txt("TXTNAME"), "z");
   EXPECT_EQ(s->seen, (Log{"label2", "k122"}));
+}
+
+TEST_F(Controls, PicturesKeepTheOldOneWhenAFileCannotBeRead) {
+  QTemporaryDir dir;
+  const QString png = dir.filePath("logo.png");
+  QImage img(20, 10, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  ASSERT_TRUE(img.save(png));
+  auto& image = f->pic("IMG1");
+  EXPECT_FALSE(image.HasPicture());
+  EXPECT_TRUE(image.LoadPicture(png.toStdString()));
+  EXPECT_FALSE(image.LoadPicture(dir.filePath("missing.png").toStdString()));
+  EXPECT_TRUE(image.HasPicture());
+  EXPECT_TRUE(image.Stretch());
+  EXPECT_TRUE(f->cmd("CMDBILL").setPicture(png.toStdString()));
+  EXPECT_FALSE(f->cmd("CMDBILL").setPicture("/nonexistent/bill.png"));
 }
 
 TEST_F(Controls, ComboBox) {

@@ -46,7 +46,7 @@ Qt::Alignment qtAlign(Align a) {
   return Qt::AlignLeft;
 }
 
-// "\r\n" in the original's texts, "\n" in Qt's editors.
+// "\r\n" between lines in the screens' texts, "\n" in Qt's editors.
 QString toQtLines(std::string_view s) {
   QString t = qs(s);
   t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -279,9 +279,13 @@ void TextBox::setSelText(std::string_view text) {
   else multi_->textCursor().insertText(toQtLines(text));
 }
 int TextBox::MaxLength() const { return maxLength_; }
-void TextBox::setMaxLength(int n) {
-  maxLength_ = std::max(n, 0);
-  if (line_) line_->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+void TextBox::setMaxLength(int n) { maxLength_ = std::max(n, 0); }
+
+bool TextBox::defaultKey(int keyCode, int keyAscii, int shift) {
+  // MaxLength limits typing only; text set by code is kept whole.
+  if (maxLength_ <= 0 || keyAscii < 32 || Locked()) return false;
+  const QString text = line_ ? line_->text() : multi_->toPlainText();
+  return text.size() - SelLength() >= maxLength_;
 }
 bool TextBox::Locked() const { return line_ ? line_->isReadOnly() : multi_->isReadOnly(); }
 void TextBox::setLocked(bool on) {
@@ -307,7 +311,7 @@ void TextBox::setPasswordChar(char c) {
 // ---------------------------------------------------------------- MaskedBox
 
 namespace {
-// The original's mask characters in Qt's input-mask notation.
+// A screen's mask (#, 9, ?, A, a, &, C and literals) in Qt's input-mask notation.
 QString qtMask(std::string_view mask, char prompt) {
   static const QString qtMeta = QStringLiteral("AaNnXx90Dd#HhBb><!;[]{}\\");
   QString out;
@@ -405,6 +409,7 @@ int MaskedBox::MaxLength() const { return int(placeholders(mask_).size()); }
 Label::Label(Form& form, const ControlSpec& spec) : Control(form, spec, new QLabel(&form)) {
   label_ = static_cast<QLabel*>(widget_);
   label_->setWordWrap(true);
+  label_->setTextFormat(Qt::PlainText);
   label_->setText(qs(spec.caption));
   setAlignment(spec.alignment);
   autoSize_ = spec.autoSize;

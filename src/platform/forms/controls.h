@@ -1,6 +1,6 @@
 #pragma once
-// The controls a Form builds from its table. Properties follow the original
-// toolkit's names: a getter named like the property (Text()) and a setter
+// The controls a Form builds from its table. Properties keep the names the
+// screens use: a getter named like the property (Text()) and a setter
 // setText(). Positions and sizes are twips; colours are RGB.
 //
 // Events are hooks per control (see Handlers); screens usually bind them
@@ -158,7 +158,7 @@ class TextBox : public Control {
   std::string SelText() const;
   void setSelText(std::string_view text);  // replaces the selection
   int MaxLength() const;
-  void setMaxLength(int n);  // 0: no limit
+  void setMaxLength(int n);  // 0: no limit; limits typing, not text set by code
   bool Locked() const;
   void setLocked(bool on);
   Align Alignment() const { return align_; }
@@ -169,6 +169,7 @@ class TextBox : public Control {
 
  protected:
   bool focusKind() const override { return true; }
+  bool defaultKey(int keyCode, int keyAscii, int shift) override;
   QWidget* keyWidget() const override;
   void applyColors() override;
 

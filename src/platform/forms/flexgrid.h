@@ -66,8 +66,8 @@ class FlexGrid : public Control {
   void setCellForeColor(Color c);
   bool CellFontBold() const;
   void setCellFontBold(bool on);
-  // 0-8: left/centre/right x top/centre/bottom as the original numbers them
-  // (0 left-top, 1 left-centre, 4 centre-centre, 7 right-centre...), 9 general.
+  // 0-8: left/centre/right x top/centre/bottom (0 left-top, 1 left-centre,
+  // 4 centre-centre, 7 right-centre...), 9 general (numbers right, text left).
   int CellAlignment() const;
   void setCellAlignment(int alignment);
   // Format of any cell.

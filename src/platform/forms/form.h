@@ -23,8 +23,9 @@
 // gets GotFocus, B gets nothing; A.SetFocus() gives A its GotFocus again).
 // Switching windows (a message box, another form) raises no focus events.
 // The first time a form is shown, its first control in tab order (or the one
-// SetFocus chose during Form_Load) gets GotFocus. A handler is never re-entered
-// while it runs (for example while its own message box is up). Tab and
+// SetFocus chose during Form_Load) gets GotFocus. A handler is not re-entered
+// while a message box it opened is up (other nesting, such as a Change handler
+// that sets the text again, runs as the original toolkit's did). Tab and
 // Shift+Tab move through the controls by tab index; Enter is left to the
 // screens' KeyPress handlers (or a Default button).
 //
@@ -75,7 +76,7 @@ class Form : public QWidget {
   void Move(int left, int top, int width = -1, int height = -1);
   Color BackColor() const;
   void setBackColor(Color c);
-  bool Enabled() const { return isEnabled(); }
+  bool Enabled() const { return isEnabled(); }  // set with QWidget::setEnabled
   bool Visible() const;
   WindowKind windowKind() const { return kind_; }
   bool isMdiChild() const { return kind_ == WindowKind::MdiChild; }
@@ -134,9 +135,13 @@ class Form : public QWidget {
   void runEvent(const void* obj, int ev, const std::function<void()>& fn);
 
  protected:
+  // Once per instance, when forms::get() creates it (before it is shown).
   virtual void Form_Load() {}
+  // Each time the form becomes the active window (or active MDI child).
   virtual void Form_Activate() {}
+  // Before unloading (code, close box, main window closing); cancel keeps it.
   virtual void Form_QueryUnload(bool& cancel, UnloadMode mode) {}
+  // Last step before the form goes; cancel keeps it loaded.
   virtual void Form_Unload(bool& cancel) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override;

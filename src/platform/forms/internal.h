@@ -92,7 +92,7 @@ struct Access {
   static void userClick(Control& c);
 };
 
-// Qt key event <-> the original key codes.
+// Qt key events <-> the key codes and character codes handlers receive.
 int vbKeyCode(int qtKey, Qt::KeyboardModifiers mods);
 int vbShift(Qt::KeyboardModifiers mods);
 int vbAscii(const QKeyEvent& e);  // 0: the key types no character

@@ -1,4 +1,4 @@
-// Qt keys and the original key codes, character codes, text conversion.
+// Qt keys and the key codes handlers receive, character codes, text conversion.
 #include <QKeyEvent>
 #include <cctype>
 #include <cmath>

@@ -65,6 +65,7 @@ void MessageBox::show(std::string_view text, Icon icon, std::string_view caption
   }
   QMessageBox box(qtIcon(icon), detail::qs(m.caption), detail::qs(m.text), QMessageBox::Ok,
                   scope.parentWindow());
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
@@ -86,6 +87,7 @@ Answer MessageBox::ask(std::string_view text, Icon icon, std::string_view captio
   }
   QMessageBox box(qtIcon(icon), detail::qs(m.caption), detail::qs(m.text),
                   QMessageBox::Yes | QMessageBox::No, scope.parentWindow());
+  box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Yes);
   return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }

@@ -127,6 +127,8 @@ inline ControlSpec flexGrid(std::string name, int rows, int cols, int l, int t, 
 
 // The window: caption, geometry in twips, back colour, font, where it lives,
 // and its control table.
+//
+//   FormSpec("BILL", 0, 0, 15000, 9000, {textBox(...), ...}).back(RGB(192, 255, 255)).child()
 struct FormSpec {
   std::string caption;
   int left = 0, top = 0, width = 9000, height = 6000;
@@ -136,6 +138,15 @@ struct FormSpec {
   bool fontBold = false;
   WindowKind window = WindowKind::TopLevel;
   std::vector<ControlSpec> controls;
+
+  FormSpec() = default;
+  FormSpec(std::string title, int l, int t, int w, int h, std::vector<ControlSpec> table = {})
+      : caption(std::move(title)), left(l), top(t), width(w), height(h), controls(std::move(table)) {}
+
+  FormSpec& back(Color c) { backColor = c; return *this; }
+  FormSpec& font(std::string n, double size, bool bold = false) { fontName = std::move(n); fontSize = size; fontBold = bold; return *this; }
+  FormSpec& child() { window = WindowKind::MdiChild; return *this; }        // lives in the main window
+  FormSpec& mainWindow() { window = WindowKind::MdiParent; return *this; }  // holds the MDI children
 };
 
 }  // namespace tv::forms
