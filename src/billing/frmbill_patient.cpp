@@ -66,11 +66,34 @@ void FRMBILL::bindPatient() {
   });
 
   onKeyPress("TXTSAMP", &FRMBILL::TXTSAMP_KeyPress);
+  onGotFocus("TXTSAMP", [this] {
+    auto& b = txt("TXTSAMP");
+    b.setBackColor(colors::FocusTint);
+    b.setText(PATIENT_TYPE_TYPED);
+    b.setSelStart(static_cast<int>(b.Text().size()));
+  });
+  onChange("TXTSAMP", [this] {
+    auto& b = txt("TXTSAMP");
+    b.setBackColor(colors::White);
+    b.setSelStart(std::min<int>(static_cast<int>(PATIENT_TYPE_TYPED.size()), static_cast<int>(b.Text().size())));
+  });
+  onLostFocus("TXTSAMP", [this] { txt("TXTSAMP").setBackColor(colors::White); });
   onKeyDown("TXTSAMP", [this](int& k, int) {
-    if (k == keys::Down && lst("SAMPLIST").ListCount() > 0) {
-      lst("SAMPLIST").setVisible(true);
-      lst("SAMPLIST").SetFocus();
+    if (k == keys::F3) {
+      closeConnection();
+      if (ADMIN_USER_TYPE != "ADM") {
+        MessageBox::show("You  are not Authorised");
+        return;
+      }
+      DOCTOR_SEARCH_ACTIVE = -1;
+      forms::show("frmuna");
+      return;
     }
+    if (k != keys::Down) return;
+    auto& list = lst("SAMPLIST");
+    LAST_MATCH_INDEX = LAST_MATCH_INDEX > 1 ? 1 : 0;
+    if (LAST_MATCH_INDEX < list.ListCount()) list.setListIndex(LAST_MATCH_INDEX);
+    if (list.Visible()) list.SetFocus();
   });
   onKeyPress("SAMPLIST", &FRMBILL::SAMPLIST_KeyPress);
 
@@ -109,13 +132,20 @@ void FRMBILL::bindPatient() {
     b.setText(CURRENT_DOCTOR_NAME);
     b.setSelStart(static_cast<int>(b.Text().size()));
   });
-  onChange("TXTINV", [this] { CURRENT_DOCTOR_NAME = txt("TXTINV").Text(); });
+  // The box always shows the search text (or the doctor taken).
+  onChange("TXTINV", [this] {
+    auto& b = txt("TXTINV");
+    b.setBackColor(colors::White);
+    if (b.Text() != CURRENT_DOCTOR_NAME) b.setText(CURRENT_DOCTOR_NAME);
+    b.setSelStart(static_cast<int>(b.Text().size()));
+  });
+  onLostFocus("TXTINV", [this] { txt("TXTINV").setBackColor(colors::White); });
   onKeyPress("TXTINV", &FRMBILL::TXTINV_KeyPress);
   onKeyDown("TXTINV", [this](int& k, int) {
     if (k != keys::Down) return;
     auto& l = lst("DLIST");
     l.setVisible(true);
-    if (l.ListCount() > 0) l.setListIndex(std::min<int>(LAST_MATCH_INDEX + 1, l.ListCount() - 1));
+    if (LAST_MATCH_INDEX + 1 < l.ListCount()) l.setListIndex(LAST_MATCH_INDEX + 1);
     l.SetFocus();
   });
   onKeyPress("DLIST", &FRMBILL::DLIST_KeyPress);
@@ -133,19 +163,54 @@ void FRMBILL::routeFromMedDate() {
 }
 
 void FRMBILL::TXTSAMP_KeyPress(int& k) {
-  if (k == keys::Escape) return escThen(k);
   auto& box = txt("TXTSAMP");
   auto& list = lst("SAMPLIST");
+  if (k == keys::Escape && ES_CALL2()) {
+    k = 0;
+    return;
+  }
   if (k == keys::Return) {
+    box.setBackColor(colors::White);
     if (box.Text().empty()) {
       list.setVisible(true);
-      list.setListIndex(0);
+      if (list.ListCount() > 0) list.setListIndex(0);
       PICK_LIST_OPENED = -1;
-      list.SetFocus();
+    }
+    PATIENT_TYPE_TYPED = list.Text();
+    box.setText(PATIENT_TYPE_TYPED);
+    list.setVisible(false);
+    txt("txtmr").SetFocus();
+    return;
+  }
+  list.setVisible(true);
+  if (k == keys::Back) {
+    const size_t n = rt::Trim(PATIENT_TYPE_TYPED).size();
+    if (n > 0) {
+      PATIENT_TYPE_TYPED = rt::Left(PATIENT_TYPE_TYPED, n - 1);
+      PATIENT_TYPE_MATCHED = PATIENT_TYPE_TYPED;
     } else {
-      txt("txtmr").SetFocus();
+      PATIENT_TYPE_TYPED.clear();
+      PATIENT_TYPE_MATCHED.clear();
+    }
+    return;
+  }
+  // Case-blind prefix search; a character that matches nothing is refused.
+  PATIENT_TYPE_TYPED += static_cast<char>(k);
+  const std::string typed = rt::RTrim(PATIENT_TYPE_TYPED);
+  const std::string t = rt::LCase(typed);
+  for (int i = 0; i < list.ListCount(); ++i) {
+    if (rt::LCase(rt::Left(list.List(i), t.size())) == t) {
+      list.setListIndex(i);
+      PATIENT_TYPE_MATCHED = typed;
+      LAST_MATCH_INDEX = static_cast<int16_t>(i);
+      return;
     }
   }
+  if (LAST_MATCH_INDEX >= 0 && LAST_MATCH_INDEX < list.ListCount()) list.setListIndex(LAST_MATCH_INDEX);
+  PATIENT_TYPE_TYPED = PATIENT_TYPE_MATCHED;
+  box.setText("");
+  box.setText(PATIENT_TYPE_TYPED);
+  k = 0;
 }
 
 void FRMBILL::SAMPLIST_KeyPress(int& k) {
@@ -252,23 +317,104 @@ void FRMBILL::txtyfm_KeyPress(int& k) {
 }
 
 void FRMBILL::TXTINV_KeyPress(int& k) {
-  if (k != keys::Return) return;
   auto& box = txt("TXTINV");
-  if (box.Text().empty()) {
-    auto& list = lst("DLIST");
-    list.setVisible(true);
-    if (list.ListCount() > 0) list.setListIndex(0);
-    box.setText(list.Text());
+  auto& list = lst("DLIST");
+  auto toGrid = [&] {
+    auto& g = MF2();
+    g.setRow(1);
+    g.setCol(1);
+    g.setCellBackColor(RGB(255, 100, 100));
+    g.SetFocus();
+  };
+  auto show = [&] {
+    box.setText(CURRENT_DOCTOR_NAME);
+    box.setSelStart(static_cast<int>(box.Text().size()));
+  };
+  if (k == keys::Escape) {
     CURRENT_DOCTOR_NAME = list.Text();
-    DOCTOR_LIST_TEXT = list.Text();
+    show();
+    list.setVisible(false);
     DOCTOR_SEARCH_ACTIVE = -1;
+    toGrid();
     return;
   }
-  lst("DLIST").setVisible(false);
-  auto& g = MF2();
-  g.setRow(1);
-  g.setCol(1);
-  g.SetFocus();
+  if (k == keys::Return) {
+    box.setBackColor(colors::White);
+    if (!box.Text().empty() && DOCTOR_SEARCH_ACTIVE == -1) return toGrid();
+    if (box.Text().empty()) {
+      list.setVisible(true);
+      if (list.ListCount() > 0) list.setListIndex(0);
+      DOCTOR_SEARCH_ACTIVE = -1;
+      DOCTOR_LIST_TEXT = list.Text();
+      CURRENT_DOCTOR_NAME = list.Text();
+      show();
+      return;
+    }
+    // A typed search text: the highlighted doctor, else the text itself.
+    bool found = false, byEntry = false;
+    data::skipFailure([&] {
+      data::StatementGroup g(db_, data::DbKind::DataFile);
+      const std::string keys[] = {list.Text(), CURRENT_DOCTOR_NAME};
+      for (int i = 0; i < 2 && !found; ++i) {
+        db_.rs.Open("SELECT SN, DR_NAME, CPER FROM DNMK WHERE DR_NAME = ?", db_.cn, {db::Value(keys[i])});
+        if (!db_.rs.Eof()) {
+          found = true;
+          byEntry = i == 0;
+          const std::string name = db_.rs["DR_NAME"].toText();
+          CURRENT_DOCTOR_NAME = db_.rs["SN"].toText() + " " + name;
+          DOCTOR_LIST_TEXT = name;
+          const db::Value c = db_.rs["CPER"];
+          DOCTOR_CUT_PERCENT = c.isNull() ? int16_t(0) : rt::CInt(Num(c.toText()));
+        }
+        db_.rs.Close();
+      }
+      g.close();
+    });
+    if (!found) return;
+    show();
+    if (byEntry) list.setVisible(false);
+    toGrid();
+    return;
+  }
+  list.setVisible(true);
+  const auto cut = [&] {
+    const size_t n = rt::Trim(CURRENT_DOCTOR_NAME).size();
+    if (n > 0) {
+      CURRENT_DOCTOR_NAME = rt::Left(CURRENT_DOCTOR_NAME, n - 1);
+      DOCTOR_SEARCH_TEXT = CURRENT_DOCTOR_NAME;
+      return true;
+    }
+    return false;
+  };
+  if (k == keys::Back) {
+    if (!cut()) {
+      CURRENT_DOCTOR_NAME.clear();
+      DOCTOR_SEARCH_TEXT.clear();
+    }
+    show();
+    k = 0;
+    return;
+  }
+  // Case-blind search anywhere in an entry; a character that matches nothing is refused.
+  DOCTOR_SEARCH_ACTIVE = 0;
+  CURRENT_DOCTOR_NAME += static_cast<char>(k);
+  const std::string typed = rt::RTrim(CURRENT_DOCTOR_NAME);
+  const std::string t = rt::LCase(typed);
+  bool matched = false;
+  for (int i = 0; i < list.ListCount() && !matched; ++i) {
+    if (rt::LCase(list.List(i)).find(t) != std::string::npos) {
+      list.setListIndex(i);
+      DOCTOR_SEARCH_TEXT = typed;
+      LAST_MATCH_INDEX = static_cast<int16_t>(i);
+      matched = true;
+    }
+  }
+  if (!matched) {
+    if (LAST_MATCH_INDEX >= 0 && LAST_MATCH_INDEX < list.ListCount()) list.setListIndex(LAST_MATCH_INDEX);
+    if (!cut()) CURRENT_DOCTOR_NAME = DOCTOR_SEARCH_TEXT;
+  }
+  show();
+  k = 0;
 }
 
 void FRMBILL::DLIST_KeyPress(int& k) {

@@ -3,8 +3,12 @@
 
 #include <QTest>
 
+#include <map>
+
 #include "billing/FRMBILL.h"
+#include "billing/print/billprint.h"
 #include "platform/forms/testing.h"
+#include "platform/report/report.h"
 #include "data/globals.h"
 #include "support/fixture.h"
 
@@ -34,12 +38,88 @@ class BillScreen : public ::testing::Test {
     f->Show();
     return f;
   }
-  static void enter(forms::Control& c) {
-    forms::test::focus(c);
-    forms::test::enter();
+
+  test::ProgramFolder pf{test::ProgramFolder::Options{.catalogue = true}};
+};
+
+using namespace tv::forms::test;
+namespace keys = tv::forms::keys;
+
+// A user at the bill screen: a catalogue, one referring doctor, and a printer
+// that keeps the names of the layouts it was given.
+class BillFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterBillingScreens();
+    CURRENT_USER_NAME = "ADMIN";
+    CURRENT_USER_TYPE = "SADM";
+    ADMIN_USER_TYPE.clear();
+    pf.exec("INSERT INTO DNMK VALUES (?, ?, ?, ?, ?, ?, ?)",
+            {db::Value("ANCHOR"), db::Value("Dr."), db::Value("ADMIN"), db::Value(""), db::Value("SADM"),
+             db::Value("10:00:00"), db::Value(10)});
+    print::testing::setPrinter([this](const report::ReportLayout& l) { printed.push_back(l.name()); });
+  }
+  void TearDown() override {
+    print::testing::setPrinter({});
+    report::unloadAll();
+  }
+  FRMBILL* open() {
+    auto* f = forms::get<FRMBILL>("FRMBILL");
+    f->Show();
+    return f;
+  }
+  // Every row of a query, each column as text.
+  std::vector<std::map<std::string, std::string>> rows(const std::string& sql) {
+    db::Connection cn;
+    pf.open(cn);
+    db::Recordset rs;
+    rs.Open(sql, cn);
+    std::vector<std::map<std::string, std::string>> out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      auto& r = out.emplace_back();
+      for (int i = 0; i < rs.FieldCount(); ++i) r[rs.Fields()[size_t(i)].name] = rs.Field(i).toText();
+    }
+    rs.Close();
+    cn.Close();
+    return out;
+  }
+  // From the date box (or the mobile box) to the PRINT PREVIEW button by Enter
+  // alone: first patient type, blank title, the given name, doctor SELF, the
+  // catalogue's first test, no money typed.
+  void enterSimpleBill(FRMBILL& f, const std::string& name, bool fromMobile = false) {
+    if (!fromMobile) {
+      ASSERT_EQ(focusedName(), "TXTRDT");
+      enter();
+      enter();
+    }
+    ASSERT_EQ(focusedName(), "txtmob");
+    enter();
+    enter();  // GENERAL
+    ASSERT_EQ(focusedName(), "txtmr");
+    enter();
+    ASSERT_EQ(focusedName(), "txtname");
+    type(name);
+    enter();
+    enter();  // the age-unit list
+    enter();  // takes Yrs.
+    enter();  // on to the doctor
+    ASSERT_EQ(focusedName(), "TXTINV");
+    enter();  // SELF
+    enter();  // on to the grid
+    ASSERT_EQ(focusedName(), "MF2");
+    enter();
+    enter();  // the first test
+    press(keys::F2);
+    enter();
+    enter();
+    enter();
+    ASSERT_EQ(focusedName(), "Command6");
+    (void)f;
   }
 
   test::ProgramFolder pf{test::ProgramFolder::Options{.catalogue = true}};
+  Session session;
+  std::vector<std::string> printed;
 };
 
 TEST_F(BillScreen, LoadsWithNumbersListsAndSettings) {
@@ -62,58 +142,441 @@ TEST_F(BillScreen, LoadsWithNumbersListsAndSettings) {
   EXPECT_EQ(f->txt("TXT_MSG").Text(), "Hi ");
 }
 
-// Awaits clicks that reach a button while a date box routes the focus on leaving.
-TEST_F(BillScreen, DISABLED_AddsTestsSavesAndClearsForTheNextBill) {
+// The bill typed the way the front desk types it: Enter from box to box, tests
+// picked in the grid, a line deleted, the money keys, PRINT PREVIEW.
+TEST_F(BillFlow, EnterRouteAddsTestsSavesAndClearsForTheNextBill) {
+  SETTINGS_RECORD.D_REQ_P = 1;
   FRMBILL* f = open();
-  f->txt("TXTSAMP").setText("GENERAL");
-  f->txt("txtname").setText("SITA O'BRIEN");
-  auto& l1 = f->lst("List1");
-  ASSERT_GT(l1.ListCount(), 1);
-  for (int i : {0, 1}) {
-    BILL_GRID_ROW = static_cast<int16_t>(i + 1);
-    l1.setVisible(true);
-    l1.setListIndex(i);
-    enter(l1);
-  }
   auto& g = f->grid("MF2");
-  EXPECT_EQ(g.TextMatrix(1, 1), l1.List(0));
-  EXPECT_EQ(g.TextMatrix(2, 1), l1.List(1));
-  EXPECT_EQ(g.TextMatrix(1, 2), "1");
-  EXPECT_GT(BILL_TOTAL, 0);
-  const int32_t total = BILL_TOTAL;
+  ASSERT_EQ(focusedName(), "TXTRDT");
+  press(keys::Home);
+  type("10012026");
+  EXPECT_EQ(f->msk("TXTRDT").Text(), "10/01/2026");
+  enter();
+  ASSERT_EQ(focusedName(), "TXTREF");
+  enter();  // the proposed reference is free
+  ASSERT_EQ(focusedName(), "txtmob");
+  type("9876543210");
+  enter();
+  ASSERT_EQ(focusedName(), "TXTSAMP");
+  type("gx");  // x matches no patient type and is refused
+  EXPECT_EQ(f->lst("SAMPLIST").Text(), "GENERAL");
+  EXPECT_EQ(PATIENT_TYPE_TYPED, "g");
+  enter();
+  EXPECT_EQ(f->txt("TXTSAMP").Text(), "GENERAL");
+  ASSERT_EQ(focusedName(), "txtmr");
+  type("m");  // opens the title list at its blank first entry
+  ASSERT_EQ(focusedName(), "List4");
+  press(keys::Down);
+  enter();
+  EXPECT_EQ(f->txt("txtmr").Text(), "MR.");
+  EXPECT_EQ(f->txt("txtyfm").Text(), "/M");
+  ASSERT_EQ(focusedName(), "txtname");
+  type("SITA O'BRIEN");
+  enter();
+  EXPECT_EQ(f->txt("TXT_MSG").Text(), "Hi SITA O'BRIEN thanks for choosing  your Lab Id/ Ref. No. 1 - ");
+  ASSERT_EQ(focusedName(), "txtage");
+  type("34");
+  enter();
+  ASSERT_EQ(focusedName(), "List2");
+  enter();
+  EXPECT_EQ(f->txt("txtyfm").Text(), "Yrs./M");
+  ASSERT_EQ(focusedName(), "txtyfm");
+  enter();
+  ASSERT_EQ(focusedName(), "TXTINV");
+  type("ancx");  // x is refused
+  EXPECT_EQ(f->txt("TXTINV").Text(), "anc");
+  EXPECT_EQ(f->lst("DLIST").Text(), "ANCHOR");
+  enter();
+  EXPECT_EQ(f->txt("TXTINV").Text(), "Dr. ANCHOR");
+  EXPECT_EQ(DOCTOR_CUT_PERCENT, 10);
+  EXPECT_FALSE(f->lst("DLIST").Visible());
+  ASSERT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Row(), 1);
+  EXPECT_EQ(g.Col(), 1);
 
-  MessageBox::clear();
-  forms::test::click(f->cmd("Command3"));
-  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 1").toInt(), 2);
-  EXPECT_EQ(pf.scalar("SELECT GROSS FROM DSALE WHERE BILL_NO = 1").toInt(), total);
-  EXPECT_EQ(pf.scalar("SELECT WT_NAME FROM SALES WHERE SL = 2").toText(), "SITA O'BRIEN");
-  // Cleared and renumbered.
+  // Line 1: Enter on the empty cell opens the list at its first entry; Enter takes it.
+  enter();
+  ASSERT_EQ(focusedName(), "TEXT2");
+  EXPECT_EQ(f->lst("List1").Text(), "COMPLETE BLOOD COUNT");
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_EQ(g.Col(), 1);
+  // Line 2 by name typed into the cell.
+  type("lip");
+  EXPECT_EQ(f->txt("TEXT2").Text(), "lip");
+  enter();
+  // Line 3 from the list: Down moves past the match into the list, Enter there takes it.
+  type("post");
+  press(keys::Down);
+  ASSERT_EQ(focusedName(), "List1");
+  EXPECT_EQ(f->lst("List1").Text(), "RANDOM BLOOD SUGAR");
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  // Line 4 by a part of its name.
+  type("liv");
+  enter();
+  const std::vector<std::string> added{"COMPLETE BLOOD COUNT", "LIPID PROFILE", "RANDOM BLOOD SUGAR",
+                                       "LIVER FUNCTION TEST"};
+  for (int r = 1; r <= 4; ++r) EXPECT_EQ(g.TextMatrix(r, 1), added[size_t(r - 1)]) << r;
+  EXPECT_EQ(g.TextMatrix(1, col::Rate), "350");
+  EXPECT_EQ(g.TextMatrix(1, col::Drcp), "10");
+  EXPECT_EQ(BILL_TOTAL, 350 + 600 + 80 + 700);
+  EXPECT_EQ(f->txt("TXT_MSG").Text(),
+            "Hi SITA O'BRIEN thanks for choosing  your Lab Id/ Ref. No. 1 - COMPLETE BLOOD COUNT, LIPID PROFILE, RBS, "
+            "LIVER FUNCTION TEST");
+
+  // F9 does nothing; F7 deletes the current line and closes the gap.
+  clickCell(g, 2, 1);
+  press(keys::F9);
+  EXPECT_EQ(g.TextMatrix(2, 1), "LIPID PROFILE");
+  press(keys::F7);
+  EXPECT_EQ(g.TextMatrix(2, 1), "RANDOM BLOOD SUGAR");
+  EXPECT_EQ(g.TextMatrix(3, 1), "LIVER FUNCTION TEST");
+  EXPECT_EQ(g.TextMatrix(4, 1), "");
+  EXPECT_EQ(BILL_TOTAL, 1130);
+  EXPECT_EQ(f->txt("LBLTOT").Text(), "1130.00");
+  EXPECT_EQ(f->txt("TXTINVD").Text(), "COMPLETE BLOOD COUNT,RBS,LIVER FUNCTION TEST,");
+
+  // F2 leaves the grid for the discount; Enter goes on through the money boxes.
+  press(keys::F2);
+  ASSERT_EQ(focusedName(), "txtdisp");
+  type("100");
+  enter();
+  ASSERT_EQ(focusedName(), "TXTCOL_CH");
+  type("50");
+  enter();
+  EXPECT_EQ(f->lbl("LBLDISTOT").Caption(), "1080.00");
+  ASSERT_EQ(focusedName(), "txtpay");
+  type("1000");
+  enter();
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "80.00");
+  ASSERT_EQ(focusedName(), "Command6");
+
+  takeMessages();
+  answers({Answer::Yes, Answer::No});  // the bill, no requisition slip
+  enter();
+  EXPECT_EQ(takeMessages(), (std::vector<std::string>{"PRINT BILL", "PRINT Requisition Slip"}));
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0], "RPTBILL");
+
+  const auto sales = rows("SELECT * FROM SALES ORDER BY SL");
+  ASSERT_EQ(sales.size(), 3u);
+  const std::map<std::string, std::string> common{
+      {"BILL_NO", "1"},         {"WT_NAME", "SITA O'BRIEN"}, {"DR_NAME", "Dr. ANCHOR"}, {"RPT_REM", " "},
+      {"USER_NAME", "ADMIN"},   {"USER_PASS", ""},           {"USER_TYPE", "SADM"},     {"PAYMENT", "1000"},
+      {"DISCP", "100"},         {"DISCOUNT", "100"},         {"DSAMP", "GENERAL"},      {"CPER", "10"},
+      {"DREF", "1"},            {"S_NAME", "MR."},           {"AGE", "34"},             {"SEX", "Yrs./M"},
+      {"TOT_AMT", "1130"},      {"DUE_AMT", "80"},           {"DUHID", " "},            {"DMBN", "9876543210"},
+      {"D_COL_CH", "50"},       {"D_SALES_PER", " "},        {"TEST_PLACE", "IN SIDE"},
+      {"DINV", "COMPLETE BLOOD COUNT,RBS,LIVER FUNCTION TEST,"}};
+  for (const auto& r : sales)
+    for (const auto& [c, v] : common) EXPECT_EQ(r.at(c), v) << c << " of line " << r.at("SL");
+  const std::vector<std::map<std::string, std::string>> lines{
+      {{"SL", "1"}, {"ITEM", "COMPLETE BLOOD COUNT"}, {"QTY", "1"}, {"RATE", "350"}, {"AMOUNT", "350"},
+       {"TS_CODE", "1"}, {"GS_CODE", " "}, {"TS_TYPE", "Single"}, {"T_CODE", "1"}, {"DLINE", "13"},
+       {"TEST_HEADING", "HAEMATOLOGY"}, {"TEST_GROUP", "HAEMATOLOGY"}, {"TEST_GROUP_CODE", "1"},
+       {"DSH_DES", "COMPLETE BLOOD COUNT"}},
+      {{"SL", "2"}, {"ITEM", "RANDOM BLOOD SUGAR"}, {"RATE", "80"}, {"AMOUNT", "80"}, {"TS_CODE", "4"},
+       {"GS_CODE", "3"}, {"TS_TYPE", "Multi"}, {"T_CODE", "3"}, {"DSH_DES", "RBS"}, {"TEST_GROUP_CODE", "2"}},
+      {{"SL", "3"}, {"ITEM", "LIVER FUNCTION TEST"}, {"RATE", "700"}, {"AMOUNT", "700"}}};
+  for (size_t i = 0; i < lines.size(); ++i)
+    for (const auto& [c, v] : lines[i]) EXPECT_EQ(sales[i].at(c), v) << c << " of line " << i + 1;
+  EXPECT_EQ(pf.scalar("SELECT BILL_DT FROM SALES WHERE SL = 1").toDate(), (rt::Date{2026, 1, 10}));
+  EXPECT_EQ(pf.scalar("SELECT M_DT FROM SALES WHERE SL = 1").toDate(), rt::Today());
+
+  const auto dsale = rows("SELECT * FROM DSALE");
+  ASSERT_EQ(dsale.size(), 1u);
+  const std::map<std::string, std::string> bill{
+      {"BILL_NO", "1"},   {"NAME", "SITA O'BRIEN"}, {"GROSS", "1130"},     {"DISCOUNT", "100"},
+      {"NET_AMOUNT", "1080"}, {"PAYMENT", "1000"}, {"DUES", "80"},        {"amt_refund", "0"},
+      {"DREF", "1"},      {"LAST_GROUP", " "},      {"LAST_GROUP_CODE", "0"}, {"SALES_PER", " "},
+      {"OUTSIDE_AMT", "0"}};
+  for (const auto& [c, v] : bill) EXPECT_EQ(dsale[0].at(c), v) << c;
+  EXPECT_EQ(dsale[0].at("BILL_TIME"), sales[0].at("TIME"));
+
+  // Cleared, with the next numbers proposed and the focus back on the date.
   EXPECT_EQ(f->txt("txtkot").Text(), "2");
   EXPECT_EQ(f->txt("TXTREF").Text(), "2");
-  EXPECT_EQ(f->txt("txtname").Text(), "");
-  EXPECT_EQ(g.TextMatrix(1, 1), "");
+  EXPECT_EQ(f->lbl("lblrefpp").Caption(), "2");
+  for (const char* b : {"txtname", "TXTSAMP", "TXTINV", "txtmob", "txtage", "txtyfm"})
+    EXPECT_EQ(f->txt(b).Text(), "") << b;
+  EXPECT_EQ(f->txt("txtdisp").Text(), "0");
+  EXPECT_EQ(f->txt("txtpay").Text(), "0");
+  EXPECT_EQ(f->txt("LBLTOT").Text(), ".00");
+  EXPECT_EQ(f->txt("TXT_MSG").Text(), "Hi ");
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(g.TextMatrix(r, 1), "") << r;
   EXPECT_EQ(BILL_TOTAL, 0);
+  EXPECT_TRUE(g.Enabled());
+  EXPECT_EQ(focusedName(), "TXTRDT");
 }
 
-TEST_F(BillScreen, DISABLED_RefusesARepeatedReferenceAndABadDate) {
+TEST_F(BillFlow, RefusesARepeatedReferenceAndAnImpossibleDate) {
   FRMBILL* f = open();
-  f->txt("txtname").setText("A");
-  f->txt("LBLTOT").setText("100");
-  forms::test::click(f->cmd("Command3"));  // saves bill 1, ref 1
-  MessageBox::clear();
+  enterSimpleBill(*f, "A");
+  answers({Answer::No});
+  enter();  // PRINT PREVIEW: bill 1, reference 1
+  takeMessages();
+  ASSERT_EQ(pf.scalar("SELECT COUNT(*) FROM DSALE").toInt(), 1);
 
+  ASSERT_EQ(focusedName(), "TXTRDT");
+  enter();
   auto& ref = f->txt("TXTREF");
-  forms::test::focus(ref);
-  ref.setText("1");
-  forms::test::enter();
-  EXPECT_EQ(MessageBox::texts(), std::vector<std::string>{"REF NO ALREADY EXSIST PLEASE ENTER ANOTHER REF NO"});
-  EXPECT_TRUE(ref.hasFocus());
+  ASSERT_EQ(focusedName(), "TXTREF");
+  EXPECT_EQ(ref.Text(), "2");
+  press(keys::Back);
+  type("1");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"REF NO ALREADY EXSIST PLEASE ENTER ANOTHER REF NO"});
+  EXPECT_EQ(focusedName(), "TXTREF");
+  // An empty reference is refused as well; a fresh one goes on to the mobile box.
+  press(keys::Back);
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"REF NO SHOULD NOT EMPTY"});
+  EXPECT_EQ(focusedName(), "TXTREF");
+  type("5");
+  enter();
+  EXPECT_TRUE(takeMessages().empty());
+  EXPECT_EQ(focusedName(), "txtmob");
 
-  MessageBox::clear();
-  f->msk("TXTRDT").setText("31/02/2026");
-  forms::test::click(f->cmd("Command3"));
-  EXPECT_EQ(MessageBox::texts(), std::vector<std::string>{"DATE IS NOT CORRECT"});
+  // The same reference on another bill date is free.
+  focus(f->msk("TXTRDT"));
+  press(keys::Home);
+  type("11012026");
+  enter();
+  ASSERT_EQ(focusedName(), "TXTREF");
+  ref.setText("1");
+  enter();
+  EXPECT_TRUE(takeMessages().empty());
+
+  // An impossible date: PRINT refuses it and puts the focus back in the date box.
+  focus(f->msk("TXTRDT"));
+  press(keys::Home);
+  type("31022026");
+  enter();
+  enter();
+  enterSimpleBill(*f, "B", /*fromMobile=*/true);
+  tab();
+  ASSERT_EQ(focusedName(), "Command3");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"DATE IS NOT CORRECT"});
+  EXPECT_EQ(focusedName(), "TXTRDT");
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM DSALE").toInt(), 1);
+  EXPECT_EQ(f->txt("txtname").Text(), "B");  // the bill stays on screen
+}
+
+// The patient type chooses the price column; with D_DIS_PER the discount is a
+// percentage of the total. F2 in the discount box saves.
+TEST_F(BillFlow, PriceByPatientTypeAndPercentDiscountSavedByF2) {
+  SETTINGS_RECORD.D_DIS_PER = 1;
+  SETTINGS_RECORD.D_REQ_P = 1;  // F2 never offers the slip
+  pf.exec("UPDATE BNMK SET PRICE = 350, PRICE_CGS = 305, PRICE_LAB = 250 WHERE TEST_NAME = 'COMPLETE BLOOD COUNT'");
+  FRMBILL* f = open();
+  EXPECT_EQ(f->lbl("LBLDIS_C").Caption(), "DIS. % ");
+  struct Case {
+    const char* typed;
+    const char* type;
+    const char* rate;
+    const char* discount;  // SALES DISCOUNT: 10 % of the rate
+    const char* net;
+  };
+  const Case cases[] = {{"c", "CGS", "305", "30.5", "274"},  // 274.5 rounds to even
+                        {"la", "LAB", "250", "25", "225"},
+                        {"", "GENERAL", "350", "35", "315"}};
+  int billNo = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ++billNo;
+    ASSERT_EQ(focusedName(), "TXTRDT");
+    enter();
+    enter();
+    enter();
+    ASSERT_EQ(focusedName(), "TXTSAMP");
+    type(c.typed);
+    enter();
+    EXPECT_EQ(f->txt("TXTSAMP").Text(), c.type);
+    enter();  // blank title
+    type("P");
+    enter();
+    enter();
+    enter();
+    enter();
+    enter();  // SELF
+    enter();
+    enter();
+    enter();  // the first test at the patient type's price
+    EXPECT_EQ(f->grid("MF2").TextMatrix(1, col::Rate), c.rate);
+    press(keys::F2);
+    ASSERT_EQ(focusedName(), "txtdisp");
+    type("10");
+    answers({Answer::No});
+    press(keys::F2);
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+    const auto sale = rows("SELECT * FROM SALES WHERE BILL_NO = " + std::to_string(billNo));
+    ASSERT_EQ(sale.size(), 1u);
+    EXPECT_EQ(sale[0].at("DSAMP"), c.type);
+    EXPECT_EQ(sale[0].at("RATE"), c.rate);
+    EXPECT_EQ(sale[0].at("DISCP"), "10");
+    EXPECT_EQ(sale[0].at("DISCOUNT"), c.discount);
+    EXPECT_EQ(sale[0].at("DUE_AMT"), c.net);
+    const auto bill = rows("SELECT * FROM DSALE WHERE BILL_NO = " + std::to_string(billNo));
+    ASSERT_EQ(bill.size(), 1u);
+    EXPECT_EQ(bill[0].at("DISCOUNT"), "10");
+    EXPECT_EQ(bill[0].at("NET_AMOUNT"), c.net);
+    EXPECT_EQ(f->txt("txtkot").Text(), std::to_string(billNo + 1));
+  }
+  EXPECT_TRUE(printed.empty());
+}
+
+// Quotes, long text and letters where numbers belong: stored as typed or read
+// as 0, never a crash and never a row with other values.
+TEST_F(BillFlow, HostileTypingIsStoredAsTypedOrReadAsZero) {
+  FRMBILL* f = open();
+  const std::string name = "O'NEIL \"JR\" ; DROP TABLE SALES; --" + std::string(200, 'W');
+  enter();
+  ASSERT_EQ(focusedName(), "TXTREF");
+  press(keys::Back);
+  type("7'--");
+  enter();
+  ASSERT_EQ(focusedName(), "txtmob");
+  EXPECT_TRUE(takeMessages().empty());
+  type("98'765");
+  enter();
+  type("'\"");  // no patient type begins with a quote
+  EXPECT_EQ(f->txt("TXTSAMP").Text(), "");
+  enter();
+  EXPECT_EQ(f->txt("TXTSAMP").Text(), "GENERAL");
+  enter();
+  type(name);
+  enter();
+  type("3x'");
+  enter();
+  enter();
+  enter();
+  type("'%_");  // matches no doctor
+  EXPECT_EQ(f->txt("TXTINV").Text(), "");
+  enter();  // SELF
+  enter();
+  auto& g = f->grid("MF2");
+  type("'");  // no test begins with a quote
+  EXPECT_EQ(f->txt("TEXT2").Text(), "");
+  press(keys::Escape);
+  ASSERT_EQ(focusedName(), "MF2");
+  enter();
+  enter();  // CBC on line 1
+  // A quantity of letters gives amount 0: the line stops the total and is not stored.
+  enter();
+  type("lip");
+  enter();
+  clickCell(g, 2, col::Qty);
+  type("abc");
+  enter();
+  EXPECT_EQ(g.TextMatrix(2, col::Amount), "0");
+  EXPECT_EQ(BILL_TOTAL, 350);
+  press(keys::F2);
+  type("abc");
+  enter();
+  EXPECT_EQ(f->txt("txtdisp").Text(), "0");
+  type("-5");
+  enter();
+  EXPECT_EQ(f->txt("TXTCOL_CH").Text(), "0");
+  type("100abc");
+  enter();
+  EXPECT_EQ(f->txt("txtpay").Text(), "0100abc");  // after the "0" the totals line put there
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "250.00");
+  ASSERT_EQ(focusedName(), "Command6");
+  EXPECT_TRUE(takeMessages().empty());
+  answers({Answer::No});
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+
+  const auto sale = rows("SELECT * FROM SALES");
+  ASSERT_EQ(sale.size(), 1u);
+  EXPECT_EQ(sale[0].at("WT_NAME"), name);
+  EXPECT_EQ(sale[0].at("DREF"), "7'--");
+  EXPECT_EQ(sale[0].at("DMBN"), "98'765");
+  EXPECT_EQ(sale[0].at("AGE"), "3x'");
+  EXPECT_EQ(sale[0].at("ITEM"), "COMPLETE BLOOD COUNT");
+  EXPECT_EQ(sale[0].at("PAYMENT"), "100");
+  EXPECT_EQ(sale[0].at("DISCP"), "0");
+  EXPECT_EQ(sale[0].at("D_COL_CH"), "0");
+  EXPECT_EQ(sale[0].at("DR_NAME"), " SELF");
+  const auto bill = rows("SELECT * FROM DSALE");
+  ASSERT_EQ(bill.size(), 1u);
+  EXPECT_EQ(bill[0].at("NAME"), name);
+  EXPECT_EQ(bill[0].at("GROSS"), "350");
+  EXPECT_EQ(bill[0].at("DUES"), "250");
+}
+
+// Enter in the test list finds its entry by name, else by barcode (TEST_CODE);
+// the list's entries date from the screen's load.
+TEST_F(BillFlow, TestListFallsBackToTheBarcodeAndKeepsLinesPacked) {
+  FRMBILL* f = open();
+  pf.exec("UPDATE BNMK SET TEST_NAME = 'LIPID PANEL', TEST_CODE = 'LIPID PROFILE' WHERE TEST_NAME = 'LIPID PROFILE'");
+  pf.exec("DELETE FROM BNMK WHERE TEST_NAME = 'LIVER FUNCTION TEST'");
+  auto& g = f->grid("MF2");
+  auto& list = f->lst("List1");
+  // The date box sends the focus on whenever it is left: go the Enter route to the grid.
+  for (int i = 0; i < 4; ++i) enter();
+  ASSERT_EQ(focusedName(), "txtmr");
+  enter();
+  type("X");
+  for (int i = 0; i < 6; ++i) enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  type("fas");
+  press(keys::Down);
+  ASSERT_EQ(focusedName(), "List1");
+  EXPECT_EQ(list.Text(), "LIPID PROFILE");
+  enter();
+  EXPECT_EQ(g.TextMatrix(1, 1), "LIPID PANEL");
+  EXPECT_EQ(g.TextMatrix(1, col::Amount), "600");
+  EXPECT_EQ(BILL_TOTAL, 600);
+  ASSERT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Row(), 2);
+
+  type("lip");
+  press(keys::Down);
+  EXPECT_EQ(list.Text(), "LIVER FUNCTION TEST");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"BARCODE NOT FOUND"});
+  EXPECT_FALSE(list.Visible());
+  EXPECT_EQ(g.TextMatrix(2, 1), "");
+  EXPECT_EQ(BILL_TOTAL, 600);
+
+  // A test name is typed only on the first empty line.
+  clickCell(g, 3, 1);
+  type("c");
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"INVALID SL.NO1"});
+  EXPECT_EQ(g.Row(), 2);
+}
+
+// The doctor box: a typed text that names no doctor stays; Esc takes the
+// highlighted entry as it stands and goes on to the grid.
+TEST_F(BillFlow, DoctorBoxEscTakesTheHighlightedEntry) {
+  FRMBILL* f = open();
+  for (int i = 0; i < 4; ++i) enter();
+  enter();
+  type("X");
+  for (int i = 0; i < 4; ++i) enter();
+  ASSERT_EQ(focusedName(), "TXTINV");
+  type("mx");  // nothing holds an m
+  EXPECT_EQ(f->txt("TXTINV").Text(), "");
+  type("se");
+  EXPECT_EQ(f->lst("DLIST").Text(), " SELF");
+  press(keys::Back);
+  EXPECT_EQ(f->txt("TXTINV").Text(), "s");
+  type("e");
+  enter();  // no doctor is called " SELF" or "se"
+  EXPECT_EQ(focusedName(), "TXTINV");
+  EXPECT_EQ(f->txt("TXTINV").Text(), "se");
+  EXPECT_EQ(DOCTOR_CUT_PERCENT, 0);
+  esc();
+  EXPECT_TRUE(takeMessages().empty());  // Esc here asks no quit question
+  EXPECT_EQ(f->txt("TXTINV").Text(), " SELF");
+  EXPECT_FALSE(f->lst("DLIST").Visible());
+  EXPECT_EQ(DOCTOR_SEARCH_ACTIVE, -1);
+  EXPECT_EQ(focusedName(), "MF2");
 }
 
 TEST_F(BillScreen, QuitQuestionAnsweredNoKeepsTheScreen) {
