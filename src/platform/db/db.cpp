@@ -143,27 +143,23 @@ void endGroup(PoolEntry* e, int depth, bool commit) {
 }
 }  // namespace
 
-void Connection::Close() {
+void Connection::finish(bool commit) {
   if (!entry_) return;
   PoolEntry* e = entry_;
   int depth = depth_;
   entry_ = nullptr;
   depth_ = 0;
-  if (!savedString_.empty()) { ConnectionString = savedString_; savedString_.clear(); }
+  if (!savedString_.empty()) {
+    ConnectionString = savedString_;
+    savedString_.clear();
+  }
   ReleaseEntry(e);
-  if (e->txDepth >= depth) endGroup(e, depth, true);
+  if (e->txDepth >= depth) endGroup(e, depth, commit);
 }
 
-void Connection::Rollback() {
-  if (!entry_) return;
-  PoolEntry* e = entry_;
-  int depth = depth_;
-  entry_ = nullptr;
-  depth_ = 0;
-  if (!savedString_.empty()) { ConnectionString = savedString_; savedString_.clear(); }
-  ReleaseEntry(e);
-  if (e->txDepth >= depth) endGroup(e, depth, false);
-}
+void Connection::Close() { finish(true); }
+
+void Connection::Rollback() { finish(false); }
 
 namespace {
 void bindAll(sqlite3* db, sqlite3_stmt* st, const std::vector<Value>& params) {

@@ -83,6 +83,7 @@ class Connection {
   PoolEntry* entry() const { return entry_; }
 
  private:
+  void finish(bool commit);
   PoolEntry* entry_ = nullptr;
   int depth_ = 0;
   std::string savedString_;
