@@ -111,7 +111,11 @@ NextNumbers ReadNextNumbers(db::Connection& cn, bool refByDate, const std::optio
   double last = 0;
   if (!rs.Eof() && !rs.Field(0).isNull()) last = Num(rs.Field(0).toText());
   rs.Close();
-  n.billNo = Whole(last).value_or(0) + 1;
+  // A largest number beyond the range gives no proposal rather than one that
+  // repeats a stored bill (the save replaces the rows of its number).
+  const int32_t largest = rt::CLng(last);
+  if (largest == std::numeric_limits<int32_t>::max()) throw rt::ConversionError("Overflow");
+  n.billNo = largest + 1;
 
   n.lastRef = 0;
   if (!refByDate) {
@@ -140,11 +144,9 @@ bool SaveRefused(const BillForm& f) {
 
 void FillBlanks(BillForm& f) {
   for (std::string* s : {&f.TXTREF, &f.TXTSAMP, &f.TXTUHID, &f.txtmr, &f.txtmob, &f.txtage, &f.txtyfm,
-                         &f.TXT_SALES_PER})
+                         &f.TXT_SALES_PER}) {
     if (s->empty()) *s = " ";
-  if (f.txtmob != " ") {
-    std::string m = rt::LTrim(f.txtmob);
-    f.txtmob = m.empty() ? std::string(" ") : m;
+    else if (s == &f.txtmob) *s = rt::LTrim(*s);
   }
 }
 

@@ -71,7 +71,8 @@ struct NextNumbers {
 };
 // Reads the largest bill number and reference from SALES on an open
 // connection. refByDate (D_REF_DT): the reference restarts on each bill date;
-// without a valid date the largest reference counts as 0.
+// without a valid date the largest reference counts as 0. Throws
+// rt::ConversionError when the next bill number would not fit.
 NextNumbers ReadNextNumbers(db::Connection& cn, bool refByDate, const std::optional<rt::Date>& billDate);
 // Is the reference stored under the bill date?
 bool RefExists(db::Connection& cn, const std::string& ref, const rt::Date& billDate);

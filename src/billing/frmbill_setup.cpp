@@ -161,6 +161,7 @@ void FRMBILL::fillLists() {
     db_.rs.Close();
   });
   if (db_.rs.IsOpen()) db_.rs.Close();
+  txt("TXTPASS").setVisible(false);
   fra("Frame1").setVisible(false);
   auto& dl = lst("DLIST");
   dl.AddItem(" SELF");

@@ -147,6 +147,11 @@ TEST(BillNumbering, BillNumbersGoPast16Bits) {
   test::ProgramFolder pf;
   storeSale(pf, 32767, "1", kDay);
   EXPECT_EQ(next(pf, false, kDay).billNo, 32768);
+  // No proposal that would wrap round onto a stored bill.
+  storeSale(pf, 2147483647, "2", kDay);
+  EXPECT_THROW(next(pf, false, kDay), rt::ConversionError);
+  storeSale(pf, 5e9, "3", kDay);
+  EXPECT_THROW(next(pf, false, kDay), rt::ConversionError);
 }
 
 TEST(BillNumbering, RepeatedReferenceIsFoundOnlyOnItsDate) {
@@ -339,6 +344,21 @@ TEST(BillSave, StoresOneSalesRowPerLineAndTheBillRow) {
   rs.MoveNext();
   EXPECT_TRUE(rs.Eof());
   cn.Close();
+}
+
+TEST(BillSave, BlankFillingAndTheMobileNumber) {
+  const std::pair<std::string, std::string> mobiles[] = {
+      {"", " "}, {"  9800000000", "9800000000"}, {"   ", ""}, {"98 00", "98 00"}};
+  for (const auto& [typed, kept] : mobiles) {
+    BillForm f;
+    f.txtmob = typed;
+    f.txtage = "  ";
+    FillBlanks(f);
+    EXPECT_EQ(f.txtmob, kept) << "[" << typed << "]";
+    EXPECT_EQ(f.txtage, "  ");  // only the mobile number is trimmed
+    EXPECT_EQ(f.TXTREF, " ");
+    EXPECT_EQ(f.TXT_SALES_PER, " ");
+  }
 }
 
 TEST(BillSave, SavingAgainReplacesTheBill) {

@@ -140,6 +140,8 @@ TEST_F(BillScreen, LoadsWithNumbersListsAndSettings) {
   EXPECT_EQ(f->grid("MF2").TextMatrix(104, 0), " 104");
   EXPECT_EQ(f->lbl("LBLDIS_C").Caption(), "DISCOUNT");
   EXPECT_EQ(f->txt("TXT_MSG").Text(), "Hi ");
+  EXPECT_FALSE(f->fra("Frame1").Visible());
+  EXPECT_FALSE(f->txt("TXTPASS").Visible());
 }
 
 // The bill typed the way the front desk types it: Enter from box to box, tests
