@@ -85,8 +85,7 @@ FRMI::FRMI() : Form(design()) {
 }
 
 void FRMI::Form_Load() {
-  opt("Option1").setValue(true);
-  Option1_Click();  // the value may already have been set by the table
+  opt("Option1").setValue(true);  // raises Option1_Click: printed paper
   fra("Frame1").setVisible(false);
   db_.cn.Rollback();  // not open in ordinary use
   try {

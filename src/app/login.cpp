@@ -151,7 +151,8 @@ void frmlogin::checkPassword() {
     return;
   }
   const std::string t = rt::Trim(txt("TXTPASS").Text());
-  const bool accepted = !CURRENT_USER_NAME.empty() && !t.empty() && data::CheckPassword(t, CURRENT_USER_PASSWORD);
+  // Blanks only are checked as an empty password.
+  const bool accepted = !CURRENT_USER_NAME.empty() && data::CheckPassword(t, CURRENT_USER_PASSWORD);
   if (!accepted) {
     MessageBox::show("Incorrect Password");
     txt("TXTPASS").setText("");

@@ -73,7 +73,7 @@ class FRMI : public forms::Form {
   data::ScreenDb db_;
 };
 
-// "YOU ARE NOT AUTHORISED" unless the signed-in user's type is one of these.
+// Is the signed-in user's type one of these (exact text)?
 bool UserTypeIs(std::initializer_list<const char*> types);
 
 // Registers the screens of this folder with the form registry.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <filesystem>
+#include <iostream>
 
 #include "app/screens.h"
 #include "data/config.h"
@@ -14,12 +15,8 @@ int Start(Program program, const std::function<void()>& registerScreens) {
   const char* title = program == Program::Lab ? "torvanlab" : "torvanhub";
   forms::MessageBox::setDefaultCaption(title);
   const std::string file = data::ProgramFile("TORVANB.mdb");
-  if (!std::filesystem::exists(file)) {
-    QMessageBox::critical(nullptr, title,
-                          QString::fromStdString("No database file in " + data::ProgramFolder() +
-                                                 ".\nCreate one with --home DIR --init."));
-    return 1;
-  }
+  if (!std::filesystem::exists(file))
+    std::cerr << "No database file " << file << " (create one with --home DIR --init); every user name will be refused.\n";
   RegisterAppScreens();
   if (registerScreens) registerScreens();
   if (program == Program::Hub) {

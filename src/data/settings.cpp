@@ -48,6 +48,13 @@ T wholeOf(const SettingField& f, const db::Value& v) {
   return T(d);
 }
 
+float singleOf(const SettingField& f, const db::Value& v) {
+  double d = numberOf(f, v);
+  if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
+    throw SettingsLoadError(f.name, "value out of range");
+  return float(d);
+}
+
 // Null defaults of the five columns that have one.
 const db::Value* nullDefault(std::string_view name) {
   static const db::Value zero(0), zeroText(std::string("0")), blank(std::string(" "));
@@ -72,7 +79,7 @@ void AssignSetting(const SettingField& f, const db::Value& in, SettingsRecord& r
     case SettingType::SKIP: return;
     case SettingType::I16: rec.*f.i16 = wholeOf<int16_t>(f, *v); return;
     case SettingType::I32: rec.*f.i32 = wholeOf<int32_t>(f, *v); return;
-    case SettingType::F32: rec.*f.f32 = float(numberOf(f, *v)); return;
+    case SettingType::F32: rec.*f.f32 = singleOf(f, *v); return;
     case SettingType::TXT: rec.*f.txt = v->toText(); return;
   }
 }

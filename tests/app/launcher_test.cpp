@@ -50,6 +50,24 @@ TEST_F(Launcher, LoadsTheSettingsAndHidesThePaperOptions) {
   EXPECT_TRUE(l->isMdiChild());
 }
 
+TEST_F(Launcher, ActivationPlacesTheLauncher) {
+  forms::Form* l = start("SADM");
+  ASSERT_NE(l, nullptr);
+  l->Move(3000, 3000, 5000, 5000);
+  ft::click(l->cmd("Command6"));  // SEARCH: another child becomes the active one
+  ft::flush();
+  ft::activate(*l);
+  ft::flush();
+  EXPECT_LE(l->Top(), 15);  // 1 twip: the first pixel
+  EXPECT_NEAR(l->Left(), 100, 15);
+  EXPECT_NEAR(l->Width(), 20000, 15);
+  EXPECT_NEAR(l->Height(), 10000, 15);
+  EXPECT_EQ(l->fra("Frame1").Caption(), "Report Type");
+  EXPECT_EQ(l->opt("Option1").Caption(), "On Printed Paper");
+  EXPECT_EQ(l->opt("Option2").Caption(), "On Plain Paper");
+  EXPECT_TRUE(l->opt("Option1").Value());
+}
+
 TEST_F(Launcher, EmptySettingsTable) {
   folder.exec("DELETE FROM RPTSS");
   SETTINGS_RECORD = {};

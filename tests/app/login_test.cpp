@@ -117,6 +117,40 @@ TEST_F(Login, PasswordRules) {
   EXPECT_EQ(pass().BackColor(), forms::colors::White);
 }
 
+TEST_F(Login, ButtonsAndTheirFocusColours) {
+  EXPECT_EQ(ok().Caption(), "OK");
+  EXPECT_EQ(f->cmd("Command2").Caption(), "CANCEL");
+  EXPECT_EQ(ok().BackColor(), forms::RGB(0, 128, 128));
+  EXPECT_EQ(f->cmd("Command2").BackColor(), forms::RGB(0, 128, 128));
+  signIn("ADMIN", "admin-pass");
+  ASSERT_EQ(ft::focusedName(), "Command1");
+  EXPECT_EQ(ok().BackColor(), forms::colors::FocusTint);
+  // CANCEL taking the focus whitens OK and tints itself; leaving it whitens it.
+  ft::tab();
+  EXPECT_EQ(ft::focusedName(), "Command2");
+  EXPECT_EQ(ok().BackColor(), forms::colors::White);
+  EXPECT_EQ(f->cmd("Command2").BackColor(), forms::colors::FocusTint);
+  ft::focus(user());
+  EXPECT_EQ(f->cmd("Command2").BackColor(), forms::colors::White);
+}
+
+// Blanks only are checked as an empty password, which a stored empty password matches.
+TEST_F(Login, BlanksMatchAStoredEmptyPassword) {
+  folder.exec("INSERT INTO USM VALUES ('KIOSK', ?, 'ADM')", {db::Value(data::MakeStoredPassword(""))});
+  signIn("KIOSK", "   ");
+  EXPECT_TRUE(ft::takeMessages().empty());
+  EXPECT_TRUE(ok().Enabled());
+  // The desk user's plain password is never matched by blanks.
+  ft::focus(user());
+  user().setText("");
+  ft::type("DESK");
+  ft::enter();
+  ft::type("  ");
+  ft::enter();
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"Incorrect Password"});
+  EXPECT_FALSE(ok().Enabled());
+}
+
 TEST_F(Login, PlainPasswordIsAcceptedOnceAndRewritten) {
   // Another user whose name differs only in case keeps their own password.
   folder.exec("INSERT INTO USM VALUES ('desk', 'OTHER', 'ADM')");

@@ -21,6 +21,9 @@ TEST(Connect, ConnectionStringsOfTheKinds) {
       {data::DbKind::DataFile, "/data/lab.mdb", f.dbPassword()},
       {data::DbKind::OldFile, f.file("OTORVANB.mdb"), f.dbPassword()},
   };
+  EXPECT_EQ(data::ConnectionStringFor("/lab/TORVANB.mdb", "pw"),
+            "provider=Microsoft.Jet.OLEDB.4.0;Data Source=/lab/TORVANB.mdb;jet oledb:database password = pw "
+            ";Persist Security Info=False");
   for (const auto& c : cases) {
     std::string cs = data::ConnectionStringFor(c.kind);
     EXPECT_EQ(cs.rfind("provider=Microsoft.Jet.OLEDB.4.0;Data Source=", 0), 0u) << cs;

@@ -108,6 +108,24 @@ TEST(Settings, DamagedRowStopsAtTheColumn) {
   }
 }
 
+// Single-precision fields have a range too; a value beyond it stops the load there.
+TEST(Settings, SingleOutOfRangeStopsTheLoad) {
+  for (double stored : {1e39, -1e39}) {
+    test::ProgramFolder f;
+    f.exec("UPDATE RPTSS SET D_H_CHW = 44, D_EDFM = 1, D_HB_CNVF = ?", {Value(stored)});
+    data::SettingsRecord rec;
+    try {
+      load(f, rec);
+      ADD_FAILURE() << stored << " should stop the load";
+    } catch (const data::SettingsLoadError& e) {
+      EXPECT_EQ(e.column, "D_HB_CNVF");
+    }
+    EXPECT_EQ(rec.D_H_CHW, 44);
+    EXPECT_EQ(rec.D_HB_CNVF, 0.0f);
+    EXPECT_EQ(rec.D_EDFM, 0);
+  }
+}
+
 TEST(Settings, MissingColumnStopsTheLoad) {
   db::Recordset rs;
   for (const auto& f : data::SettingFields())
