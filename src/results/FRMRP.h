@@ -5,6 +5,7 @@
 #include "data/connect.h"
 #include "platform/forms/form.h"
 #include "results/billload.h"
+#include "results/daylist.h"
 
 namespace tv::results {
 
@@ -50,6 +51,7 @@ class FRMRP : public forms::Form {
   void MF3_LeaveCell();
 
   // Bill list and date boxes.
+  void writeBillList(const std::vector<DayBill>& bills);
   void mf2_EnterCell();
   void mf2_LeaveCell();
   void mf2_KeyPress(int& k);

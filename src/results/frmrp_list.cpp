@@ -21,21 +21,28 @@ void FRMRP::datamf2() {
   data::skipFailure([&] {
     auto day = rt::ParseDayFirst(dateText);
     if (!day) return;
-    auto bills = BillsOfDay(db_.cn, *day);
-    if (bills.empty()) return;
-    const char* heads[] = {"REF. NO", "DATE", "NAME"};
-    for (int i = 0; i < 3; ++i) l.setTextMatrix(0, i + 1, heads[i]);
-    int row = 0;
-    for (const auto& b : bills) {
-      if (++row >= l.Rows()) break;
-      l.setTextMatrix(row, 1, b.ref);
-      l.setTextMatrix(row, 2, b.date);
-      l.setTextMatrix(row, 3, b.name);
-    }
-    l.setRow(std::min(row, l.Rows() - 1));
-    l.setCol(3);
+    writeBillList(BillsOfDay(db_.cn, *day));
   });
   g.close();
+}
+
+// Headings, then each entry's cells written through the current cell, so the
+// list ends on the name of its last entry. No bills: nothing is written.
+void FRMRP::writeBillList(const std::vector<DayBill>& bills) {
+  if (bills.empty()) return;
+  FlexGrid& l = grid("mf2");
+  const char* heads[] = {"REF. NO", "DATE", "NAME"};
+  for (int i = 0; i < 3; ++i) l.setTextMatrix(0, i + 1, heads[i]);
+  int row = 0;
+  for (const auto& b : bills) {
+    if (++row >= l.Rows()) break;
+    const std::string* cells[] = {&b.ref, &b.date, &b.name};
+    for (int c = 1; c <= 3; ++c) {
+      l.setRow(row);
+      l.setCol(c);
+      l.setText(*cells[c - 1]);
+    }
+  }
 }
 
 void FRMRP::mf2_EnterCell() {

@@ -125,7 +125,12 @@ void FRMRP::applyLoad(const LoadedBill& r) {
   for (const auto& [row, w] : r.rows) {
     if (row >= g.Rows()) continue;  // beyond the grid's rows: not written
     for (int c = 1; c < kResultCols; ++c)
-      if (w.cells[size_t(c)]) g.setTextMatrix(row, c, *w.cells[size_t(c)]);
+      if (w.cells[size_t(c)]) {
+        // A written cell is left as the current-cell walk leaves it: white, left-top.
+        g.setTextMatrix(row, c, *w.cells[size_t(c)]);
+        g.setCellBackColor(row, c, colors::White);
+        g.setCellAlignment(row, c, 0);
+      }
     if (w.emphasis) {
       g.setCellForeColor(row, col::Value, *w.emphasis ? kEmphasis : colors::Black);
       g.setCellFontBold(row, col::Value, *w.emphasis);

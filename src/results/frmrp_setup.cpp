@@ -193,16 +193,7 @@ void FRMRP::Form_Load() {
     data::skipFailure([&] {
       auto day = rt::ParseDayFirst(msk("TXTRDT").Text());
       if (!day) return;
-      auto bills = BillsOfDay(db_.cn, *day);
-      if (bills.empty()) return;
-      FlexGrid& l = grid("mf2");
-      const char* heads[] = {"REF. NO", "DATE", "NAME"};
-      for (int i = 0; i < 3; ++i) l.setTextMatrix(0, i + 1, heads[i]);
-      for (size_t i = 0; i < bills.size() && int(i) + 1 < l.Rows(); ++i) {
-        l.setTextMatrix(int(i) + 1, 1, bills[i].ref);
-        l.setTextMatrix(int(i) + 1, 2, bills[i].date);
-        l.setTextMatrix(int(i) + 1, 3, bills[i].name);
-      }
+      writeBillList(BillsOfDay(db_.cn, *day));
     });
     data::skipFailure([&] {
       rs.Open("SELECT DSP_NAME FROM DSPECIMAN ORDER BY DSP_NAME", db_.cn);

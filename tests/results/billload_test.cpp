@@ -106,6 +106,26 @@ TEST_F(BillLoad, SingleAndMultiParameterTestsLaidOutInGroupAndLineOrder) {
   for (const auto& [row, w] : r.rows) EXPECT_FALSE(w.emphasis.value_or(false)) << row;
 }
 
+// The working copy rewrites the single type whatever its letter case, so
+// each of these lays out as a single-parameter test with its end row.
+TEST_F(BillLoad, SingleTypeInAnyLetterCaseIsASingleTest) {
+  int n = 0;
+  for (const char* type : {"Single", "SINGLE", "single"}) {
+    test::Bill b;
+    b.billNo = ++n;
+    b.ref = std::to_string(n);
+    b.lines = {test::Lipid()};
+    b.lines[0].tsType = type;
+    addBill(b);
+    LoadedBill r = load(b.ref, "01/03/2024");
+    ASSERT_EQ(r.status, LoadStatus::Loaded) << type;
+    EXPECT_EQ(cell(r, 1, 1), "BIOCHEMISTRY") << type;
+    EXPECT_EQ(cell(r, 3, 12), "6") << type;  // the line's DLINE on the single path
+    EXPECT_EQ(cell(r, 10, 10), "END") << type;
+    EXPECT_EQ(cell(r, 11, 1), "END") << type;
+  }
+}
+
 TEST_F(BillLoad, TwoSingleTestsWithTheSameHeadingShowItOnce) {
   test::Bill b;
   b.lines = {test::Lipid(), test::Lft()};

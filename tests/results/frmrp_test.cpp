@@ -112,6 +112,12 @@ TEST_F(ResultScreen, BillChosenFromTheDayListLoadsIntoTheGrid) {
   EXPECT_EQ(g.TextMatrix(23, 1), "END");
   EXPECT_EQ(g.Row(), 1);
   EXPECT_EQ(g.Col(), 3);
+  EXPECT_EQ(g.CellBackColor(1, 3), RGB(255, 100, 100));
+  // Cells the load writes are left white and left-top, the code columns too.
+  for (auto [row, c] : {std::pair{1, 11}, {3, 11}, {3, 12}, {3, 13}, {17, 10}, {17, 11}, {23, 1}}) {
+    EXPECT_EQ(g.CellAlignment(row, c), 0) << row << "," << c;
+    EXPECT_EQ(g.CellBackColor(row, c), colors::White) << row << "," << c;
+  }
   EXPECT_EQ(ui::focusedName(), "MF3");
   EXPECT_EQ(s.lst("RLIST").ListCount(), 2);
   EXPECT_EQ(REPORT_SECTION_TYPE, "BLOOD SUGAR");
@@ -201,6 +207,42 @@ TEST_F(ResultScreen, DayWithoutBillsLeavesTheListBlank) {
     EXPECT_EQ(s.grid("mf2").TextMatrix(0, 1), "") << date;
     EXPECT_EQ(s.grid("mf2").TextMatrix(1, 1), "") << date;
   }
+}
+
+// The list is written cell by cell through its current cell, at opening as
+// at every refresh: it ends on the last entry's name, highlighted, and Enter
+// there takes that bill.
+TEST_F(ResultScreen, DayListEndsOnTheLastEntryAtOpeningAndRefresh) {
+  const rt::Date today = rt::Today();
+  test::Bill a;
+  a.date = today;
+  a.lines = {test::Cbc(), test::Lipid()};
+  test::Bill b = a;
+  b.billNo = 2;
+  b.ref = "2";
+  b.name = "SITA";
+  addBill(a);
+  addBill(b);
+  PRESET_TODAY_DATE = -1;
+  auto* s = forms::get<FRMRP>("FRMRP");
+  s->Show();
+  FlexGrid& l = s->grid("mf2");
+  auto check = [&](const char* when) {
+    EXPECT_EQ(l.TextMatrix(2, 3), "SITA") << when;
+    EXPECT_EQ(l.TextMatrix(3, 1), "") << when;
+    EXPECT_EQ(l.Row(), 2) << when;
+    EXPECT_EQ(l.Col(), 3) << when;
+    EXPECT_EQ(l.CellBackColor(2, 3), RGB(255, 100, 100)) << when;
+    EXPECT_EQ(l.CellBackColor(1, 3), colors::White) << when;
+  };
+  check("opening");
+  ui::focus(l);  // leaving the date box refreshes the list for the same date
+  ASSERT_EQ(ui::focusedName(), "mf2");
+  check("refresh");
+  ui::enter();
+  EXPECT_EQ(ui::focusedName(), "TXTREF");
+  EXPECT_EQ(s->txt("TXTREF").Text(), "2");
+  EXPECT_EQ(REPORT_REF_NO, "2");
 }
 
 TEST_F(ResultScreen, PrintRefusesABillDateThatIsNotADate) {
