@@ -6,22 +6,6 @@ namespace {
 
 using K = ColKind;
 
-// The bill line columns, as SALES stores them. temp_BILL is filled with
-// INSERT ... SELECT * FROM SALES, so the order must stay SALES's.
-std::vector<ColumnDef> billLineColumns() {
-  return cols({{"BILL_NO", K::Number}, {"BILL_DT", K::Date}, {"WT_NAME", K::Text}, {"SL", K::Whole},
-               {"ITEM", K::Text}, {"QTY", K::Single}, {"RATE", K::Single}, {"AMOUNT", K::Single},
-               {"DR_NAME", K::Text}, {"TS_CODE", K::Text}, {"GS_CODE", K::Text}, {"TS_TYPE", K::Text},
-               {"RPT_REM", K::Text}, {"T_CODE", K::Text}, {"USER_NAME", K::Text}, {"USER_PASS", K::Text},
-               {"USER_TYPE", K::Text}, {"TIME", K::Text}, {"PAYMENT", K::Whole}, {"DISCP", K::Whole},
-               {"DISCOUNT", K::Single}, {"DSAMP", K::Text}, {"CPER", K::Whole}, {"DREF", K::Text},
-               {"S_NAME", K::Text}, {"AGE", K::Text}, {"SEX", K::Text}, {"TOT_AMT", K::Whole},
-               {"DUE_AMT", K::Number}, {"DLINE", K::Single}, {"TEST_HEADING", K::Text},
-               {"TEST_GROUP", K::Text}, {"TEST_GROUP_CODE", K::Whole}, {"DINV", K::Text},
-               {"DSH_DES", K::Text}, {"DUHID", K::Text}, {"DMBN", K::Text}, {"D_COL_CH", K::Number},
-               {"D_SALES_PER", K::Text}, {"M_DT", K::Date}, {"TEST_PLACE", K::Text}});
-}
-
 }  // namespace
 
 void AddResultTables(std::vector<TableDef>& t) {
@@ -32,7 +16,6 @@ void AddResultTables(std::vector<TableDef>& t) {
   std::vector<ColumnDef> work;
   for (const auto& table : t)
     if (table.name == "SALES") work = table.columns;
-  if (work.empty()) work = billLineColumns();
   for (auto& c : work)
     if (c.name == "T_CODE") c.kind = K::Number;
   t.push_back({"temp_BILL", std::move(work), {{"DREF"}}});
