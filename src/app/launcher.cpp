@@ -37,7 +37,7 @@ bool UserTypeIs(std::initializer_list<const char*> types) {
   return false;
 }
 
-FormSpec FRMI_design_impl() {
+FormSpec FRMI::design() {
   FormSpec f;
   f.caption = "TORVAN LAB";
   f.left = 100;
@@ -64,8 +64,6 @@ FormSpec FRMI_design_impl() {
   };
   return f;
 }
-
-FormSpec FRMI::design() { return FRMI_design_impl(); }
 
 FRMI::FRMI() : Form(design()) {
   onClick("Command1", &FRMI::Command1_Click);

@@ -18,7 +18,7 @@ FormSpec FRMBILL::design() {
   f.caption = "BILL";
   f.width = 18000;
   f.height = 12000;
-  f.window = WindowKind::MdiChild;
+  f.window = WindowKind::TopLevel;  // a window of its own, not a child of the main window
   auto& c = f.controls;
   // Header band.
   c.push_back(label("Label4", "Bill No", 120, 240, 900, 300));
