@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "billprint_fixture.h"
-#include "platform/forms/messagebox.h"
+#include "platform/forms/testing.h"
 
 using namespace tv;
 using namespace tv::test::billprint;
@@ -13,17 +13,7 @@ namespace {
 
 class PrintCommandsTest : public BillPrintTest {
  protected:
-  void SetUp() override {
-    BillPrintTest::SetUp();
-    MessageBox::setTestMode(true);
-    MessageBox::clear();
-    MessageBox::setUnscriptedHandler([](const forms::ShownMessage& m) { ADD_FAILURE() << "unscripted: " << m.text; });
-  }
-  void TearDown() override {
-    MessageBox::clear();
-    MessageBox::setUnscriptedHandler({});
-    BillPrintTest::TearDown();
-  }
+  forms::test::Session session;
 };
 
 TEST_F(PrintCommandsTest, QuestionsAnswersAndOutputs) {

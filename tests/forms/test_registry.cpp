@@ -66,8 +66,12 @@ TEST(Registry, QueryUnloadCanRefuse) {
 TEST(Registry, UnregisteredScreensDoNotOpenAndVariantsReplace) {
   Log log;
   test::Session session;
-  EXPECT_EQ(forms::get("FRMNONE"), nullptr);
-  EXPECT_EQ(forms::show("FRMNONE"), nullptr);
+  bool opened = true;
+  // Test mode reports the name besides giving nullptr.
+  EXPECT_EQ(fixture::failuresOf([&] { opened = forms::show("FRMNONE") != nullptr; }),
+            (Log{"no screen is registered as FRMNONE"}));
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(test::messages().empty());
 
   struct Older : LogForm {
     Older() : LogForm(small()) {}

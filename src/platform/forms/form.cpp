@@ -71,7 +71,17 @@ std::unique_ptr<Control> makeControl(Form& f, const ControlSpec& s) {
 bool userFocusReason(Qt::FocusReason r) {
   return r == Qt::MouseFocusReason || r == Qt::ShortcutFocusReason;
 }
+
+std::function<void(const std::string&)>& failureReport() {
+  static std::function<void(const std::string&)> report;
+  return report;
+}
+void reportFailure(const std::string& what) {
+  if (auto& r = failureReport()) r(what);
+}
 }  // namespace
+
+void setFailureReport(std::function<void(const std::string&)> report) { failureReport() = std::move(report); }
 
 // ---------------------------------------------------------------- building
 
@@ -322,13 +332,17 @@ void Form::runEvent(const void* obj, int ev, const std::function<void()>& fn) {
   const std::function<void()> handler = fn;  // the handler may rebind itself
   running_.push_back(key);
   QPointer<Form> self(this);
+  std::string failure;
   try {
     handler();
   } catch (const std::exception& e) {
-    MessageBox::show(e.what());
+    failure = e.what();
+    MessageBox::show(failure);
   } catch (...) {
-    MessageBox::show("Unexpected failure");
+    failure = "Unexpected failure";
+    MessageBox::show(failure);
   }
+  if (!failure.empty()) reportFailure("an event handler failed: " + failure);
   if (!self) return;
   auto it = std::find(running_.rbegin(), running_.rend(), key);
   if (it != running_.rend()) running_.erase(std::next(it).base());
@@ -501,7 +515,10 @@ Form* FormRegistry::get(std::string_view className) {
   const std::string key = upper(className);
   if (auto it = loaded_.find(key); it != loaded_.end()) return it->second;
   auto fit = factories_.find(key);
-  if (fit == factories_.end()) return nullptr;
+  if (fit == factories_.end()) {
+    reportFailure("no screen is registered as " + std::string(className));
+    return nullptr;
+  }
   Form* f = fit->second();
   if (!f) return nullptr;
   Form* parent = nullptr;

@@ -30,7 +30,8 @@
 // screens' KeyPress handlers (or a Default button).
 //
 // A handler that throws ends that event only: the failure's text is shown in
-// a message box.
+// a message box. In strict test mode (forms::test::Session) it also fails the
+// test, and so does asking for a screen that is not registered.
 #include <functional>
 #include <map>
 #include <memory>
@@ -249,6 +250,11 @@ Form* show(std::string_view className);
 // Unloads the instance if it is loaded.
 void unload(std::string_view className);
 bool isLoaded(std::string_view className);
+
+// Strict test mode: a failure inside an event handler, or a request for a
+// screen that is not registered, is also passed to `report` (the test helpers
+// make it a test failure). An empty function turns it off.
+void setFailureReport(std::function<void(const std::string&)> report);
 
 // The form whose controls receive the keys, and its focused control.
 Form* activeForm();

@@ -23,6 +23,7 @@ Session::Session() {
   MessageBox::setUnscriptedHandler([](const ShownMessage& m) {
     ADD_FAILURE() << "unscripted question \"" << m.text << "\" (answered No)";
   });
+  setFailureReport([](const std::string& what) { ADD_FAILURE() << what; });
 }
 
 Session::~Session() {
@@ -32,6 +33,7 @@ Session::~Session() {
   MessageBox::clear();
   MessageBox::setObserver(nullptr);
   MessageBox::setUnscriptedHandler(nullptr);
+  setFailureReport(nullptr);
 }
 
 void answers(std::initializer_list<Answer> a) { MessageBox::script(a); }

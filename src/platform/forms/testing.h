@@ -19,7 +19,9 @@ namespace tv::forms::test {
 
 // Test mode for the lifetime of the object: message boxes are scripted and
 // logged, a question without a scripted answer fails the test (and is
-// answered No). Every form is unloaded and every registration forgotten
+// answered No). Strict: a failure inside an event handler (a misspelt
+// control name, say) is shown as usual and also fails the test, and so does
+// asking for a screen that is not registered. Every form is unloaded and every registration forgotten
 // when it starts and when it ends.
 class Session {
  public:
