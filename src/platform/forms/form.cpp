@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/fonts/fonts.h"
 #include "platform/forms/internal.h"
 
 namespace tv::forms {
@@ -28,20 +29,6 @@ using detail::ss;
 using detail::upper;
 
 namespace {
-// The layouts' font names, mapped to installed faces with the same metrics.
-void ensureFontSubstitutions() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-  QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
-  QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
-  QFont::insertSubstitution(QStringLiteral("Calibri"), QStringLiteral("Carlito"));
-  QFont::insertSubstitution(QStringLiteral("Bookman Old Style"), QStringLiteral("URW Bookman"));
-}
-
 QFont makeFont(const std::string& name, double size, bool bold, bool italic) {
   QFont f(qs(name));
   if (size > 0) f.setPointSizeF(size);
@@ -86,7 +73,7 @@ void setFailureReport(std::function<void(const std::string&)> report) { failureR
 // ---------------------------------------------------------------- building
 
 Form::Form(FormSpec spec) : QWidget(nullptr), spec_(std::move(spec)), kind_(spec_.window) {
-  ensureFontSubstitutions();
+  fonts::ensureSubstitutions();
   setAttribute(Qt::WA_DeleteOnClose, false);
   setWindowTitle(qs(spec_.caption));
   setFont(makeFont(spec_.fontName, spec_.fontSize, spec_.fontBold, false));
