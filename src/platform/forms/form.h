@@ -41,6 +41,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "platform/forms/controls.h"
@@ -51,6 +52,7 @@
 
 class QMdiArea;
 class QMdiSubWindow;
+class QScrollArea;
 
 namespace tv::forms {
 
@@ -158,8 +160,16 @@ class Form : public QWidget {
   void build();
   void load();  // runs Form_Load (registry)
   void attachToMdi(Form* parent);
-  QWidget* windowWidget() const;  // the top-level or the MDI sub-window
+  QWidget* windowWidget() const;  // the window frame, the MDI sub-window, or the form itself
   void raiseActivate();
+  // A top-level form's window: as large as the form, no larger than the desktop.
+  void fitFrame();
+  QPoint windowPos() const;
+  void setWindowPos(QPoint p);
+  QWidget* sizedWidget() const;
+  void setSize(QSize s);
+  // Scrolls the window (or the main window's area) so that c is in view.
+  void scrollIntoView(const Control& c);
 
   template <class... A, class M>
   void bindAll(std::string_view name, M member, auto h) {
@@ -194,6 +204,7 @@ class Form : public QWidget {
   std::vector<std::unique_ptr<Control>> controls_;
   std::multimap<std::string, Control*> byName_;  // upper-case name
   std::unordered_map<const QObject*, Control*> byWidget_;  // widgets that receive its events
+  QPointer<QScrollArea> frame_;     // top-level form: the window that scrolls it
   QMdiArea* mdiArea_ = nullptr;     // main window
   QMdiSubWindow* subWindow_ = nullptr;  // MDI child
   Form* mdiParent_ = nullptr;
