@@ -73,6 +73,7 @@ double boundOf(const std::optional<std::string>& text) {
 struct Section {
   NormalRange range;
   bool hasNumber = false;
+  bool dash = false;
   std::size_t end = 0;  // index of the token that ended it, or the token count
 };
 
@@ -97,6 +98,7 @@ Section readSection(const std::vector<Token>& toks, std::size_t from, Tok stop) 
   }
   s.end = i;
   s.hasNumber = low || high;
+  s.dash = dash;
   if (dash) {
     s.range = {boundOf(low), boundOf(high)};
   } else {
@@ -117,8 +119,11 @@ NormalRange normalRange(std::string_view normalText, bool female) {
   bool marked = first.end < toks.size();
   if (!female || !marked) return first.range;
   Section second = readSection(toks, first.end + 1, Tok::Female);
-  // A marker with no female range behind it leaves the first range in force.
-  return second.hasNumber ? second.range : first.range;
+  // A marker with no female range behind it leaves the first range in force;
+  // a lone female number is her low bound under the first range's high bound.
+  if (!second.hasNumber) return first.range;
+  if (!second.dash && first.dash) return {second.range.high, first.range.high};
+  return second.range;
 }
 
 double rangeValue(std::string_view valueText) {

@@ -26,7 +26,7 @@ TEST(NormalRange, BoundsBySex) {
       {"13-17", true, 13, 17},  // no male marker: the first range for everyone
       // A female part without "-" is an upper limit, as a whole text would be.
       {"13-17 M 12 F", false, 13, 17},
-      {"13-17 M 12 F", true, 0, 12},
+      {"13-17 M 12 F", true, 12, 17},
       // Units never move the bounds.
       {"0-20 mm/1st hr", false, 0, 20},
       {"<20 mm/1st hr", false, 0, 20},
@@ -77,7 +77,8 @@ TEST(NormalRange, ValuesOutsideAreMarked) {
       {"16", "13-17 M 12-15 F", false, false},
       {"16", "13-17 M 12-15 F", true, true},
       {"12.5", "13-17 M 12-15 F", true, false},
-      {"11", "13-17 M 12 F", true, false},
+      {"11", "13-17 M 12 F", true, true},
+      {"13", "13-17 M 12 F", true, false},
       {"25", "0-20 mm/1st hr", false, true},
       {"100", "70-110 MG/DL", true, false},
       {"1,60,000", "1,50,000-4,50,000 /cumm", false, false},
