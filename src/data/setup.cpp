@@ -103,7 +103,7 @@ void InitProgramFolder(const std::string& folder, const std::string& dbPassword,
       db::CreateDatabaseFile(printFile, "");
       db::Connection pcn;
       pcn.Open(ConnectionStringFor(printFile, ""));
-      CreateTables(pcn, {"TEMP_DT"});
+      CreateTables(pcn, {"TEMP_DT", "TEMP_DT_PRINT"});
       pcn.Close();
     }
   } catch (const db::DbError& e) {
