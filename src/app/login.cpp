@@ -167,7 +167,7 @@ void frmlogin::checkPassword() {
     // failure leaves the plain value for a later login.
     const std::string stored = data::MakeStoredPassword(t);
     const bool ok = data::skipFailure([&] {
-      data::StatementGroup g(db_, data::DbKind::ProgramFolder);
+      data::StatementGroup g(db_, data::DbKind::ProgramFolder, db::Begin::Immediate);
       db_.cmd.Execute("UPDATE USM SET PASS = ? WHERE USER_NAME = ? COLLATE BINARY AND PASS = ? COLLATE BINARY",
                       {db::Value(stored), db::Value(CURRENT_USER_NAME), db::Value(CURRENT_USER_PASSWORD)});
       g.close();

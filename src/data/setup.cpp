@@ -119,7 +119,7 @@ void AddUser(const std::string& folder, const std::string& dbPassword, const std
   const std::string file = (fs::path(folder) / kProgramDatabase).string();
   try {
     db::Connection cn;
-    cn.Open(ConnectionStringFor(file, dbPassword));
+    cn.Open(ConnectionStringFor(file, dbPassword), db::Begin::Immediate);
     db::Recordset rs;
     rs.Open("SELECT USER_NAME FROM USM WHERE USER_NAME = ?", cn, {db::Value(upper(rt::Trim(name)))});
     if (!rs.Eof()) throw SetupError("a user named " + upper(rt::Trim(name)) + " already exists");
