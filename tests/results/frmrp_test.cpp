@@ -350,3 +350,25 @@ TEST_F(ResultScreen, NextLaysOutTheTestAndEmptiesTheName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The print chooser takes its height from D_H_CHW; a height that would leave
+// the list no room keeps the design's.
+TEST_F(ResultScreen, PrintChooserHeightFromTheSettings) {
+  struct Case {
+    int setting, frame, list, buttons;
+  } cases[] = {{6000, 6000, 5000, 5400}, {1000, 5000, 4000, 4400}, {999, 5000, 4000, 4400}, {0, 5000, 4000, 4400}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    SETTINGS_RECORD.D_H_CHW = c.setting;
+    FRMRP& s = open();
+    EXPECT_NEAR(s.fra("Frame1").Height(), c.frame, 15);
+    EXPECT_NEAR(s.lst("RLIST").Height(), c.list, 15);
+    for (const char* b : {"CMDOK", "XMD_SEL", "CMD_R_C"}) EXPECT_NEAR(s.cmd(b).Top(), c.buttons, 15) << b;
+    s.Unload();
+    ui::flush();
+  }
+}
+
+}  // namespace
