@@ -372,3 +372,43 @@ TEST_F(ResultScreen, PrintChooserHeightFromTheSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys of the date box end where they say, also with its LostFocus refreshing
+// the bill list (and after a load has hidden it); Tab goes to the list.
+TEST_F(ResultScreen, DateBoxKeysEndOnTheirOwnTargets) {
+  test::Bill a;
+  a.lines = {test::Cbc()};
+  addBill(a);
+  FRMRP& s = open();
+  FlexGrid& l = s.grid("mf2");
+  struct Case {
+    int key;
+    const char* target;
+  } cases[] = {{keys::Up, "TXTREF"},   {keys::Down, "txtname"}, {keys::F10, "Command1"},
+               {keys::F11, "Command6"}, {keys::Return, "mf2"},  {keys::Tab, "mf2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    loadRef(s, "01/03/2024", "1");
+    ASSERT_EQ(s.txt("txtname").Text(), "RAM");
+    ASSERT_FALSE(l.Visible());
+    l.setTextMatrix(1, 3, "STALE");
+    ui::focus(s.msk("TXTRDT"));
+    ui::press(c.key);
+    EXPECT_EQ(ui::focusedName(), c.target);
+    EXPECT_TRUE(l.Visible());
+    EXPECT_EQ(l.TextMatrix(1, 3), "RAM");
+  }
+  ui::focus(s.msk("TXTRDT"));
+  ui::answers({Answer::No});
+  ui::esc();
+  EXPECT_EQ(ui::focusedName(), "TXTRDT");
+  ui::answers({Answer::Yes});
+  ui::esc();
+  ui::flush();
+  EXPECT_FALSE(forms::isLoaded("FRMRP"));
+  EXPECT_EQ(ui::takeMessages(), (std::vector<std::string>{"DO WANT TO QUIT ", "DO WANT TO QUIT "}));
+}
+
+}  // namespace
