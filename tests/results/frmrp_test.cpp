@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include "bills.h"
 #include "data/globals.h"
 #include "platform/forms/testing.h"
@@ -409,6 +412,51 @@ TEST_F(ResultScreen, DateBoxKeysEndOnTheirOwnTargets) {
   ui::flush();
   EXPECT_FALSE(forms::isLoaded("FRMRP"));
   EXPECT_EQ(ui::takeMessages(), (std::vector<std::string>{"DO WANT TO QUIT ", "DO WANT TO QUIT "}));
+}
+
+}  // namespace
+
+namespace {
+
+// One click on a button acts, also when the date box's LostFocus sends the
+// focus to the bill list; CHANGE leaves the keys in the reference box even
+// when Qt reports the press's focus before the click is handled.
+TEST_F(ResultScreen, ButtonsActOnOneClick) {
+  test::Bill a;
+  a.lines = {test::Cbc()};
+  test::Bill b = a;
+  b.billNo = 2;
+  b.ref = "2";
+  b.name = "SITA";
+  addBill(a);
+  addBill(b);
+  FRMRP& s = open();
+  s.msk("TXTRDT").setText("01/03/2024");
+  ui::focus(s.msk("TXTRDT"));
+  ui::click(s.cmd("Command6"));
+  EXPECT_TRUE(s.fra("Frame1").Visible()) << "PRINT PREVIEW";
+  EXPECT_EQ(PRINT_PREVIEW_FLAG, -1);
+  s.fra("Frame1").setVisible(false);
+
+  loadRef(s, "01/03/2024", "1");
+  ASSERT_EQ(ui::focusedName(), "MF3");
+  QApplication::setActiveWindow(s.window());
+  ui::flush();
+  s.cmd("Command5").widget()->setFocus(Qt::MouseFocusReason);
+  ui::click(s.cmd("Command5"));
+  ui::flush();
+  EXPECT_EQ(ui::focusedName(), "TXTREF");
+  EXPECT_EQ(s.txt("TXTREF").BackColor(), RGB(255, 100, 100));
+  s.txt("TXTREF").setSelStart(0);
+  QTest::keyClicks(QApplication::focusWidget(), "2");
+  EXPECT_EQ(s.txt("TXTREF").Text(), "2");
+  ui::enter();
+  EXPECT_EQ(s.txt("txtname").Text(), "SITA");
+
+  ui::focus(s.msk("TXTRDT"));
+  ui::click(s.cmd("Command4"));
+  ui::flush();
+  EXPECT_FALSE(forms::isLoaded("FRMRP")) << "QUIT";
 }
 
 }  // namespace
