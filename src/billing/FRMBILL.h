@@ -5,6 +5,7 @@
 
 #include "billing/billcore.h"
 #include "data/connect.h"
+#include "data/globals_billing.h"
 #include "platform/forms/form.h"
 
 namespace tv::billing {
@@ -104,6 +105,7 @@ class FRMBILL : public forms::Form {
   void printCommand(PrintCommand command);
 
   data::ScreenDb db_;
+  BillScreenState& state_ = BILL_SCREEN;  // grid cursor, typed test name, pick-list flags
   std::string ageUnitCopy_;
 };
 

@@ -174,7 +174,7 @@ void FRMBILL::TXTSAMP_KeyPress(int& k) {
     if (box.Text().empty()) {
       list.setVisible(true);
       if (list.ListCount() > 0) list.setListIndex(0);
-      PICK_LIST_OPENED = -1;
+      state_.PICK_LIST_OPENED = -1;
     }
     PATIENT_TYPE_TYPED = list.Text();
     box.setText(PATIENT_TYPE_TYPED);

@@ -172,7 +172,7 @@ void FRMBILL::fillLists() {
   fill("SELECT TEST_NAME FROM BNMK ORDER BY TEST_NAME", "TEST_NAME", lst("List1"), false);
   txt("TEXT2").setVisible(false);
   fill("SELECT TEST_NAME FROM TNMK ORDER BY T_CODE", "TEST_NAME", lst("List5"), false);
-  TYPED_TEXT.clear();
+  state_.TYPED_TEXT.clear();
   lst("List1").setVisible(false);
   lst("List4").setVisible(false);
   data::skipFailure([&] { g.close(); });
@@ -237,7 +237,7 @@ void FRMBILL::CLEAR_FIELDS() {
   txt("TXTSAMP").setText("");
   txt("TXTUHID").setText("");
   txt("TXTINV").setText(CURRENT_DOCTOR_NAME);
-  PICK_LIST_OPENED = 0;
+  state_.PICK_LIST_OPENED = 0;
   BILL_TOTAL = 0;
   txt("LBLTOT").setText("0");
   txt("txtdisp").setText("0");
