@@ -57,7 +57,6 @@ class FRMBILL : public forms::Form {
   void TXTREF_KeyPress(int& k);
   void TXTREF_KeyDown(int& k, int shift);
   void TXTREF_LostFocus();
-  void closeConnection();
   void escThen(int& k);
 
   // patient boxes (frmbill_patient.cpp)

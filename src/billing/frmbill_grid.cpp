@@ -1,30 +1,31 @@
 // FRMBILL: the line grid MF2, its cell editor TEXT2 and the test list List1.
 #include "billing/FRMBILL.h"
 #include "data/globals.h"
+#include "screenkit/kit.h"
 
 namespace tv::billing {
 
 using namespace forms;
 
 namespace {
-const Color kCurrent = RGB(255, 100, 100);
-const Color kLeft = RGB(255, 255, 200);
-const Color kAdvance = RGB(225, 100, 100);
+using kit::colors::CellAdvance;
+using kit::colors::CellLeft;
+using kit::colors::Current;
 }  // namespace
 
 void FRMBILL::bindGrid() {
   onEnterCell("MF2", [this] {
     auto& g = MF2();
-    if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(kCurrent);
+    if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(Current);
   });
   onLeaveCell("MF2", [this] {
     auto& g = MF2();
-    if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(kLeft);
+    if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(CellLeft);
   });
   onGotFocus("MF2", [this] { lst("DLIST").setVisible(false); });
   onLostFocus("MF2", [this] {
     auto& g = MF2();
-    g.setCellBackColor(kLeft);
+    g.setCellBackColor(CellLeft);
     state_.BILL_GRID_ROW = static_cast<int16_t>(g.Row());
     state_.BILL_GRID_COL = static_cast<int16_t>(g.Col());
     state_.SALES_PERSON_PICKED = 0;
@@ -56,7 +57,7 @@ void FRMBILL::placeOverlays(bool text, bool list) {
 void FRMBILL::MF2_KeyDown(int& k, int) {
   auto& g = MF2();
   if (k == keys::F2) {
-    txt("TXT_SALES_PER").setBackColor(kCurrent);
+    txt("TXT_SALES_PER").setBackColor(Current);
     if (SETTINGS_RECORD.D_LIC_MOD > 0) {
       state_.SALES_PERSON_PICKED = 0;
       txt("TXT_SALES_PER").SetFocus();
@@ -70,7 +71,7 @@ void FRMBILL::MF2_KeyDown(int& k, int) {
     g.setCol(col::Drcp);
     const bool marked = Num(g.TextMatrix(r, col::Drcp)) == 1;
     g.setCol(col::Name);
-    g.setCellForeColor(marked ? RGB(0, 0, 0) : kCurrent);
+    g.setCellForeColor(marked ? RGB(0, 0, 0) : Current);
     g.setCellFontBold(!marked);
     g.setCol(col::Drcp);
     g.setText(marked ? "0" : "1");
@@ -158,18 +159,11 @@ void FRMBILL::MF2_KeyPress(int& k) {
 
 // Prefix search from the first entry (typing on the grid).
 void FRMBILL::searchListPrefix() {
-  auto& l1 = lst("List1");
-  const std::string t = rt::LCase(rt::RTrim(state_.TYPED_TEXT));
-  const size_t n = rt::RTrim(state_.TYPED_TEXT).size();
-  for (int i = 0; i < l1.ListCount(); ++i) {
-    if (rt::LCase(rt::Left(l1.List(i), n)) == t) {
-      l1.setListIndex(i);
-      state_.TYPED_TEXT_MATCHED = rt::Left(state_.TYPED_TEXT, n);
-      LAST_MATCH_INDEX = static_cast<int16_t>(i);
-      return;
-    }
+  const std::string typed = rt::RTrim(state_.TYPED_TEXT);
+  if (kit::seekEntry(lst("List1"), typed, LAST_MATCH_INDEX)) {
+    state_.TYPED_TEXT_MATCHED = typed;
+    return;
   }
-  if (LAST_MATCH_INDEX >= 0 && LAST_MATCH_INDEX < l1.ListCount()) l1.setListIndex(LAST_MATCH_INDEX);
   const std::string m = rt::Trim(state_.TYPED_TEXT);
   if (!m.empty()) {
     state_.TYPED_TEXT = rt::Left(state_.TYPED_TEXT, m.size() - 1);
@@ -183,18 +177,12 @@ void FRMBILL::searchListPrefix() {
 
 // Search anywhere in an entry, from the second entry (typing in the editor).
 void FRMBILL::searchListAnywhere() {
-  auto& l1 = lst("List1");
-  const std::string trimmed = rt::RTrim(state_.TYPED_TEXT);
-  const std::string t = rt::LCase(trimmed);
-  for (int i = 1; i < l1.ListCount(); ++i) {
-    if (!t.empty() && rt::LCase(l1.List(i)).find(t) != std::string::npos) {
-      l1.setListIndex(i);
-      state_.TYPED_TEXT_MATCHED = trimmed;
-      LAST_MATCH_INDEX = static_cast<int16_t>(i);
-      return;
-    }
+  const std::string typed = rt::RTrim(state_.TYPED_TEXT);
+  if (kit::seekEntry(lst("List1"), typed, LAST_MATCH_INDEX,
+                     {.how = kit::Match::Anywhere, .from = 1, .blankMatches = false})) {
+    state_.TYPED_TEXT_MATCHED = typed;
+    return;
   }
-  if (LAST_MATCH_INDEX >= 0 && LAST_MATCH_INDEX < l1.ListCount()) l1.setListIndex(LAST_MATCH_INDEX);
   state_.TYPED_TEXT = state_.TYPED_TEXT_MATCHED;
   TEXT2_ShowSearch();
 }
@@ -214,7 +202,7 @@ void FRMBILL::advanceCursor() {
     ++state_.BILL_GRID_COL;
     g.setRow(state_.BILL_GRID_ROW);
     g.setCol(state_.BILL_GRID_COL);
-    g.setCellBackColor(kAdvance);
+    g.setCellBackColor(CellAdvance);
   } else {
     g.setRow(state_.BILL_GRID_ROW + 1);  // line 104: the grid refuses and the message shows
     ++state_.BILL_GRID_ROW;
@@ -325,7 +313,7 @@ void FRMBILL::TEXT2_KeyPress(int& k) {
       const int row = g.Row();
       auto& msg = txt("TXT_MSG");
       msg.setText(msg.Text() + (row == 1 ? "" : ", ") + LINE_SHORT_NAME);
-      g.setCellBackColor(kCurrent);
+      g.setCellBackColor(Current);
       editor.setVisible(false);
       editor.setText("");
       state_.TYPED_TEXT.clear();
@@ -407,7 +395,7 @@ void FRMBILL::List1_KeyPress(int& k) {
   auto& msg = txt("TXT_MSG");
   msg.setText(msg.Text() + (state_.BILL_GRID_ROW == 1 ? "" : ", ") + LINE_SHORT_NAME);
   txt("TEXT2").setVisible(false);
-  g.setCellBackColor(kCurrent);
+  g.setCellBackColor(Current);
   state_.TYPED_TEXT.clear();
   state_.TYPED_TEXT_MATCHED.clear();
   TOTCAL();
@@ -418,7 +406,7 @@ void FRMBILL::List1_KeyPress(int& k) {
     g.setCol(1);
     g.setRowSel(state_.BILL_GRID_ROW);
     g.setColSel(1);
-    g.setCellBackColor(kAdvance);
+    g.setCellBackColor(CellAdvance);
   }
   g.SetFocus();
   l1.setVisible(false);

@@ -4,6 +4,7 @@
 
 #include "data/connect.h"
 #include "platform/forms/form.h"
+#include "screenkit/kit.h"
 #include "results/billload.h"
 #include "results/daylist.h"
 
@@ -37,7 +38,6 @@ class FRMRP : public forms::Form {
 
  private:
   static forms::FormSpec design();
-  void closeConnection();
 
   // Reference box and the load.
   void TXTREF_Change();
