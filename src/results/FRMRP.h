@@ -5,6 +5,7 @@
 
 #include "data/connect.h"
 #include "platform/forms/form.h"
+#include "screenkit/kit.h"
 #include "results/billload.h"
 #include "results/daylist.h"
 
@@ -38,7 +39,6 @@ class FRMRP : public forms::Form {
 
  private:
   static forms::FormSpec design();
-  void closeConnection();
 
   // Reference box and the load.
   void TXTREF_Change();

@@ -8,7 +8,7 @@ namespace tv::results {
 using namespace forms;
 
 namespace {
-const Color kHighlight = RGB(255, 100, 100);
+const Color kHighlight = kit::colors::Current;
 std::string twoDigits(int n) { return n <= 9 ? "0" + std::to_string(n) : std::to_string(n); }
 }  // namespace
 

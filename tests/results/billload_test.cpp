@@ -326,12 +326,16 @@ TEST_F(BillLoad, MultiAfterMultiLeavesOneRowAndFirstMultiHasNoLineCount) {
     const Value s(" ");
     for (int line : {1, 2})
       data::InsertRow(cn, "TSDT",
-                      {Value("WIDAL"), Value(line == 1 ? "S. TYPHI O" : "S. TYPHI H"), s, Value("< 1:80"), s,
-                       Value(line), s, s, Value("5"), Value(std::to_string(line)), Value(0), Value("Multi"), s, s,
-                       s, s, s, s, Value(3), Value("Slide"), s, Value(0), Value(0), s, s});
+                      {{"TEST_NAME", "WIDAL"}, {"DESCRIPTION", line == 1 ? "S. TYPHI O" : "S. TYPHI H"},
+                       {"TEST_V", s}, {"NORMAL_R", "< 1:80"}, {"T_TYPE", s}, {"T_CODE", line}, {"f_type", s},
+                       {"S_TYPE", s}, {"TS_CODE", "5"}, {"GS_CODE", std::to_string(line)}, {"PRICE", 0},
+                       {"TS_TYPE", "Multi"}, {"USER_NAME", s}, {"USER_PASS", s}, {"USER_TYPE", s}, {"TIME", s},
+                       {"TEST_HEADING", s}, {"TEST_GROUP", s}, {"TEST_GROUP_CODE", 3}, {"DMETHOD", "Slide"},
+                       {"DSHORT_DES", s}, {"PRICE_CGS", 0}, {"PRICE_LAB", 0}, {"RPT_TYPE", s}, {"TEST_PLACE", s}});
     data::InsertRow(cn, "TNMK",
-                    {Value("WIDAL"), Value(5), Value("W"), s, Value("SEROLOGY"), Value("Multi"), Value(0), s, s, s,
-                     s, Value("SEROLOGY"), Value(3), s});
+                    {{"TEST_NAME", "WIDAL"}, {"T_CODE", 5}, {"AKEY", "W"}, {"DV", s}, {"PV", "SEROLOGY"},
+                     {"TS_TYPE", "Multi"}, {"PRICE", 0}, {"USER_NAME", s}, {"USER_PASS", s}, {"USER_TYPE", s},
+                     {"TIME", s}, {"TEST_GROUP", "SEROLOGY"}, {"TEST_GROUP_CODE", 3}, {"RPT_TYPE", s}});
   });
   test::Bill b;
   b.lines = {test::Sugar(1, "FASTING BLOOD SUGAR"), {"S. TYPHI O", "5", "1", "Multi", 1, 3, 3}};
