@@ -5,6 +5,7 @@
 
 #include "billing/billcore.h"
 #include "data/connect.h"
+#include "data/globals_billing.h"
 #include "platform/forms/form.h"
 
 namespace tv::billing {
@@ -56,7 +57,6 @@ class FRMBILL : public forms::Form {
   void TXTREF_KeyPress(int& k);
   void TXTREF_KeyDown(int& k, int shift);
   void TXTREF_LostFocus();
-  void closeConnection();
   void escThen(int& k);
 
   // patient boxes (frmbill_patient.cpp)
@@ -108,6 +108,7 @@ class FRMBILL : public forms::Form {
   bool billNoTyped() const;
 
   data::ScreenDb db_;
+  BillScreenState& state_ = BILL_SCREEN;  // grid cursor, typed test name, pick-list flags
   std::string ageUnitCopy_;
   std::string proposedBillNo_;  // what the numbering last put into txtkot
 };

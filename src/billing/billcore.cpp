@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "data/schema.h"
+#include "data/rows.h"
 
 namespace tv::billing {
 
@@ -192,73 +192,73 @@ rt::Date DateOr(const std::string& text, const rt::Date& today) {
   return today;
 }
 
-std::vector<db::Value> SalesRow(const BillForm& f, const Line& l, int sl, const std::string& time,
-                                const rt::Date& billDt, const rt::Date& medDt) {
+data::Row SalesRow(const BillForm& f, const Line& l, int sl, const std::string& time, const rt::Date& billDt,
+                   const rt::Date& medDt) {
   auto single = [](const std::string& s) { return db::Value(static_cast<float>(Num(s))); };
   return {
-      numValue(Num(f.txtkot)),                      // BILL_NO
-      db::Value(billDt),                            // BILL_DT
-      db::Value(f.txtname),                         // WT_NAME
-      db::Value(sl),                                // SL
-      textCell(l[col::Name]),                       // ITEM
-      single(l[col::Qty]),                          // QTY
-      single(l[col::Rate]),                         // RATE
-      single(l[col::Amount]),                       // AMOUNT
-      db::Value(f.TXTINV),                          // DR_NAME
-      textCell(l[col::TsCode]),                     // TS_CODE
-      textCell(l[col::GsCode]),                     // GS_CODE
-      textCell(l[col::TsType]),                     // TS_TYPE
-      db::Value(" "),                               // RPT_REM
-      textCell(l[col::TCode]),                      // T_CODE
-      db::Value(f.userName),                        // USER_NAME
-      db::Value(std::string()),                     // USER_PASS: never a password
-      db::Value(f.userType),                        // USER_TYPE
-      db::Value(time),                              // TIME
-      db::Value(rt::CLng(Num(f.txtpay))),           // PAYMENT
-      db::Value(rt::CLng(Num(f.txtdisp))),          // DISCP
-      db::Value(f.billDiscount),                    // DISCOUNT
-      db::Value(f.TXTSAMP),                         // DSAMP
-      db::Value(rt::CInt(Num(l[col::Drcp]))),       // CPER
-      db::Value(f.TXTREF),                          // DREF
-      db::Value(f.txtmr),                           // S_NAME
-      db::Value(f.txtage),                          // AGE
-      db::Value(f.txtyfm),                          // SEX
-      db::Value(rt::CLng(Num(f.LBLTOT))),           // TOT_AMT
-      numValue(Num(f.lbldue)),                      // DUE_AMT
-      single(l[col::Dline]),                        // DLINE
-      textCell(l[col::Heading]),                    // TEST_HEADING
-      textCell(l[col::Group]),                      // TEST_GROUP
-      db::Value(rt::CLng(Num(l[col::GroupCode]))),  // TEST_GROUP_CODE
-      db::Value(f.TXTINVD),                         // DINV
-      textCell(l[col::Short]),                      // DSH_DES
-      db::Value(f.TXTUHID),                         // DUHID
-      db::Value(f.txtmob),                          // DMBN
-      numValue(Num(f.TXTCOL_CH)),                   // D_COL_CH
-      db::Value(f.TXT_SALES_PER),                   // D_SALES_PER
-      db::Value(medDt),                             // M_DT
-      textCell(l[col::Place]),                      // TEST_PLACE
+      {"BILL_NO", numValue(Num(f.txtkot))},
+      {"BILL_DT", billDt},
+      {"WT_NAME", f.txtname},
+      {"SL", sl},
+      {"ITEM", textCell(l[col::Name])},
+      {"QTY", single(l[col::Qty])},
+      {"RATE", single(l[col::Rate])},
+      {"AMOUNT", single(l[col::Amount])},
+      {"DR_NAME", f.TXTINV},
+      {"TS_CODE", textCell(l[col::TsCode])},
+      {"GS_CODE", textCell(l[col::GsCode])},
+      {"TS_TYPE", textCell(l[col::TsType])},
+      {"RPT_REM", " "},
+      {"T_CODE", textCell(l[col::TCode])},
+      {"USER_NAME", f.userName},
+      {"USER_PASS", std::string()},  // never a password
+      {"USER_TYPE", f.userType},
+      {"TIME", time},
+      {"PAYMENT", rt::CLng(Num(f.txtpay))},
+      {"DISCP", rt::CLng(Num(f.txtdisp))},
+      {"DISCOUNT", f.billDiscount},
+      {"DSAMP", f.TXTSAMP},
+      {"CPER", rt::CInt(Num(l[col::Drcp]))},
+      {"DREF", f.TXTREF},
+      {"S_NAME", f.txtmr},
+      {"AGE", f.txtage},
+      {"SEX", f.txtyfm},
+      {"TOT_AMT", rt::CLng(Num(f.LBLTOT))},
+      {"DUE_AMT", numValue(Num(f.lbldue))},
+      {"DLINE", single(l[col::Dline])},
+      {"TEST_HEADING", textCell(l[col::Heading])},
+      {"TEST_GROUP", textCell(l[col::Group])},
+      {"TEST_GROUP_CODE", rt::CLng(Num(l[col::GroupCode]))},
+      {"DINV", f.TXTINVD},
+      {"DSH_DES", textCell(l[col::Short])},
+      {"DUHID", f.TXTUHID},
+      {"DMBN", f.txtmob},
+      {"D_COL_CH", numValue(Num(f.TXTCOL_CH))},
+      {"D_SALES_PER", f.TXT_SALES_PER},
+      {"M_DT", medDt},
+      {"TEST_PLACE", textCell(l[col::Place])},
   };
 }
 
-std::vector<db::Value> DsaleRow(const BillForm& f, const Line& last, const std::string& time,
-                                const rt::Date& billDt, const rt::Date& medDt) {
+data::Row DsaleRow(const BillForm& f, const Line& last, const std::string& time, const rt::Date& billDt,
+                   const rt::Date& medDt) {
   return {
-      numValue(Num(f.txtkot)),                   // BILL_NO
-      db::Value(billDt),                         // BILL_DT
-      db::Value(time),                           // BILL_TIME
-      db::Value(f.txtname),                      // NAME
-      numValue(Num(f.LBLTOT)),                   // GROSS
-      db::Value(rt::CLng(Num(f.txtdisp))),       // DISCOUNT as typed
-      numValue(Num(f.LBLDISTOT)),                // NET_AMOUNT
-      db::Value(rt::CLng(Num(f.txtpay))),        // PAYMENT
-      numValue(Num(f.lbldue)),                   // DUES
-      numValue(Num(f.lblrefund)),                // amt_refund
-      db::Value(f.TXTREF),                       // DREF
-      textCell(last[col::Group]),                // LAST_GROUP
-      db::Value(rt::CLng(Num(last[col::GroupCode]))),  // LAST_GROUP_CODE
-      db::Value(f.TXT_SALES_PER),                // SALES_PER
-      db::Value(medDt),                          // MED_DT
-      numValue(f.outsideTotal),                  // OUTSIDE_AMT
+      {"BILL_NO", numValue(Num(f.txtkot))},
+      {"BILL_DT", billDt},
+      {"BILL_TIME", time},
+      {"NAME", f.txtname},
+      {"GROSS", numValue(Num(f.LBLTOT))},
+      {"DISCOUNT", rt::CLng(Num(f.txtdisp))},  // as typed
+      {"NET_AMOUNT", numValue(Num(f.LBLDISTOT))},
+      {"PAYMENT", rt::CLng(Num(f.txtpay))},
+      {"DUES", numValue(Num(f.lbldue))},
+      {"amt_refund", numValue(Num(f.lblrefund))},
+      {"DREF", f.TXTREF},
+      {"LAST_GROUP", textCell(last[col::Group])},
+      {"LAST_GROUP_CODE", rt::CLng(Num(last[col::GroupCode]))},
+      {"SALES_PER", f.TXT_SALES_PER},
+      {"MED_DT", medDt},
+      {"OUTSIDE_AMT", numValue(f.outsideTotal)},
   };
 }
 

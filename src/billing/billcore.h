@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/connect.h"
+#include "data/rows.h"
 #include "platform/db/db.h"
 #include "platform/runtime/vbrt.h"
 
@@ -123,12 +124,12 @@ void FillBlanks(BillForm& f);
 // The date form of a box: the typed day-first date, or today.
 rt::Date DateOr(const std::string& text, const rt::Date& today);
 
-// One SALES row (41 values) and the DSALE row (16 values). Throw
+// One SALES row and the DSALE row, by column name. Throw
 // rt::ConversionError for a whole number out of range.
-std::vector<db::Value> SalesRow(const BillForm& f, const Line& line, int sl, const std::string& time,
-                                const rt::Date& billDt, const rt::Date& medDt);
-std::vector<db::Value> DsaleRow(const BillForm& f, const Line& last, const std::string& time,
-                                const rt::Date& billDt, const rt::Date& medDt);
+data::Row SalesRow(const BillForm& f, const Line& line, int sl, const std::string& time, const rt::Date& billDt,
+                   const rt::Date& medDt);
+data::Row DsaleRow(const BillForm& f, const Line& last, const std::string& time, const rt::Date& billDt,
+                   const rt::Date& medDt);
 
 enum class SaveOutcome { Saved, StoppedAtEnd };
 struct SaveResult {

@@ -77,7 +77,7 @@ bool FRMBILL::SAVE() {
   txt("TXT_SALES_PER").setText(f.TXT_SALES_PER);
   if (r.outcome == SaveOutcome::StoppedAtEnd) return true;
   DOCTOR_CUT_PERCENT = r.lastDrcp;
-  BILL_ROW_VALID = 0;
+  state_.BILL_ROW_VALID = 0;
   PATIENT_TYPE_TYPED.clear();
   PATIENT_TYPE_MATCHED.clear();
   CURRENT_DOCTOR_NAME.clear();

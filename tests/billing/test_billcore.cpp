@@ -30,11 +30,7 @@ void storeSale(const test::ProgramFolder& pf, double billNo, const std::string& 
   Line l{};
   l[col::Name] = "T";
   l[col::Amount] = "10";
-  std::vector<db::Value> row = SalesRow(f, l, 1, "10:00:00", d, d);
-  db::Connection cn;
-  pf.open(cn);
-  data::InsertRow(cn, "SALES", row);
-  cn.Close();
+  pf.insert("SALES", SalesRow(f, l, 1, "10:00:00", d, d));
 }
 
 NextNumbers next(const test::ProgramFolder& pf, bool byDate, std::optional<rt::Date> d) {

@@ -56,9 +56,8 @@ class BillFlow : public ::testing::Test {
     CURRENT_USER_NAME = "ADMIN";
     CURRENT_USER_TYPE = "SADM";
     ADMIN_USER_TYPE.clear();
-    pf.exec("INSERT INTO DNMK VALUES (?, ?, ?, ?, ?, ?, ?)",
-            {db::Value("ANCHOR"), db::Value("Dr."), db::Value("ADMIN"), db::Value(""), db::Value("SADM"),
-             db::Value("10:00:00"), db::Value(10)});
+    pf.insert("DNMK", {{"DR_NAME", "ANCHOR"}, {"SN", "Dr."}, {"USER_NAME", "ADMIN"}, {"USER_PASS", ""},
+                       {"USER_TYPE", "SADM"}, {"TIME", "10:00:00"}, {"CPER", 10}});
     print::testing::setPrinter([this](const report::ReportLayout& l) { printed.push_back(l.name()); });
   }
   void TearDown() override {
