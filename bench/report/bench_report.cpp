@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "data/connect.h"
+#include "data/rows.h"
 #include "data/schema.h"
 #include "platform/report/report.h"
 #include "reports/resultreport.h"
@@ -82,12 +83,18 @@ void BM_ResultReportToPdf(benchmark::State& state) {
   cn.Open(tv::data::ConnectionStringFor(file, "bench-key"));
   tv::data::CreateTables(cn, {"TEMP_DT_PRINT"});
   for (int i = 1; i <= 40; ++i)
-    tv::data::InsertRow(cn, "TEMP_DT_PRINT",
-                        {"SERUM", "Parameter " + std::to_string(i), std::to_string(10 + i) + " mg/dL", i,
-                         "Adult male 5.0 - 40.0 Adult female 4.0 - 35.0", " ", "Mr. RAVI KUMAR", "35 Yrs./M", i, "U77",
-                         "07/03/2026", "Enzymatic", "12", "7", 2, i % 5 == 0 ? 1 : 0, " ", "", "08/03/2026", "LFT",
-                         "DR. A RAO", "MD", " ", "S. NAIR", "DR. MEHTA", " ", " ", " ", "CITY LAB", "", "", "", "",
-                         "", " ", 2, "9800000000"});
+    tv::data::InsertRow(
+        cn, "TEMP_DT_PRINT",
+        {{"D_SPECIMEN", "SERUM"}, {"DESCRIPTION", "Parameter " + std::to_string(i)},
+         {"TEST_V", std::to_string(10 + i) + " mg/dL"}, {"S_CODE", i},
+         {"n_v", "Adult male 5.0 - 40.0 Adult female 4.0 - 35.0"}, {"UN", " "}, {"D_PATIENT", "Mr. RAVI KUMAR"},
+         {"D_AGE_SEX", "35 Yrs./M"}, {"SL", i}, {"D_CARD", "U77"}, {"D_COL_DT", "07/03/2026"},
+         {"DMETHOD", "Enzymatic"}, {"TS_CODE", "12"}, {"DREF", "7"}, {"TEST_GROUP_CODE", 2},
+         {"D_BL_YN", i % 5 == 0 ? 1 : 0}, {"S_TYPE", " "}, {"D_SPARE", ""}, {"D_RPT_DT", "08/03/2026"},
+         {"D_INVESTI", "LFT"}, {"D_SIGN1_NAME", "DR. A RAO"}, {"D_SIGN1_LINE2", "MD"}, {"D_SIGN1_LINE3", " "},
+         {"D_SIGN2_NAME", "S. NAIR"}, {"D_DR_NAME", "DR. MEHTA"}, {"D_FOOT1", " "}, {"D_FOOT2", " "},
+         {"D_FOOT3", " "}, {"D_LAB_NAME", "CITY LAB"}, {"D_LAB_AD1", ""}, {"D_LAB_AD2", ""}, {"D_LAB_AD3", ""},
+         {"D_LAB_AD4", ""}, {"D_LAB_AD5", ""}, {"TEST_GROUP", " "}, {"TEST_GROUP_SL", 2}, {"D_MOBILE", " "}});
   tv::data::SettingsRecord s;
   s.DTPM = 1800;
   s.DlFM = 700;

@@ -26,18 +26,20 @@ std::string ConnectionStringFor(DbKind kind) {
 }
 
 namespace {
-void openQuietly(ScreenDb& s, const std::string& cs) {
+void openQuietly(ScreenDb& s, const std::string& cs, db::Begin begin = db::Begin::Deferred) {
   s.cn.ConnectionString = cs;
-  try {
-    s.cn.Open();
-  } catch (const db::DbError&) {
-    // Failures are not reported here: the group's statements fail in turn.
-  }
   s.cmd.ActiveConnection = &s.cn;
+  try {
+    s.cn.Open({}, begin);
+  } catch (const db::DbError& e) {
+    // Failures are not reported here: the group's statements fail in turn.
+    // A write group that could not get the lock says so instead.
+    if (begin == db::Begin::Immediate && e.number == db::err::kLocked) throw;
+  }
 }
 }  // namespace
 
-void connect(ScreenDb& s, DbKind kind) { openQuietly(s, ConnectionStringFor(kind)); }
+void connect(ScreenDb& s, DbKind kind, db::Begin begin) { openQuietly(s, ConnectionStringFor(kind), begin); }
 
 void connectFile(ScreenDb& s, const std::string& path, const std::string& password) {
   openQuietly(s, ConnectionStringFor(path, password));
@@ -48,10 +50,10 @@ void StatementGroup::begin() {
   s_.rs.Close();
 }
 
-StatementGroup::StatementGroup(ScreenDb& s, DbKind kind) : s_(s) {
+StatementGroup::StatementGroup(ScreenDb& s, DbKind kind, db::Begin how) : s_(s) {
   begin();
-  connect(s_, kind);
   CONNECTION_OPEN = -1;
+  connect(s_, kind, how);
 }
 
 StatementGroup::StatementGroup(ScreenDb& s, const std::string& path, const std::string& password) : s_(s) {

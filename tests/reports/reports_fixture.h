@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/connect.h"
+#include "data/rows.h"
 #include "data/schema.h"
 #include "data/settings.h"
 #include "platform/report/report.h"
@@ -30,14 +31,20 @@ struct Staged {
   std::string patient = "Mr. RAVI KUMAR";
 };
 
-// The one place that writes rows of TEMP_DT_PRINT (all 37 columns in order).
+// The one place that writes rows of TEMP_DT_PRINT.
 inline void stage(db::Connection& cn, const std::vector<Staged>& lines, const std::string& table = "TEMP_DT_PRINT") {
   for (const Staged& l : lines)
-    data::InsertRow(cn, table,
-                    {"SERUM", l.description, l.value, l.sl, l.normal, " ", l.patient, "35 Yrs./M", l.sl, "U77",
-                     "07/03/2026", l.method, "12", "7", 2, l.bold, " ", "", "08/03/2026", "CBC,LFT", "DR. A RAO",
-                     "MD", " ", "S. NAIR", "DR. MEHTA", " ", " ", " ", "CITY LAB", "", "", "", "", "", " ", 2,
-                     "9800000000"});
+    data::InsertRow(
+        cn, table,
+        {{"D_SPECIMEN", "SERUM"}, {"DESCRIPTION", l.description}, {"TEST_V", l.value}, {"S_CODE", l.sl},
+         {"n_v", l.normal}, {"UN", " "}, {"D_PATIENT", l.patient}, {"D_AGE_SEX", "35 Yrs./M"}, {"SL", l.sl},
+         {"D_CARD", "U77"}, {"D_COL_DT", "07/03/2026"}, {"DMETHOD", l.method}, {"TS_CODE", "12"}, {"DREF", "7"},
+         {"TEST_GROUP_CODE", 2}, {"D_BL_YN", l.bold}, {"S_TYPE", " "}, {"D_SPARE", ""}, {"D_RPT_DT", "08/03/2026"},
+         {"D_INVESTI", "CBC,LFT"}, {"D_SIGN1_NAME", "DR. A RAO"}, {"D_SIGN1_LINE2", "MD"}, {"D_SIGN1_LINE3", " "},
+         {"D_SIGN2_NAME", "S. NAIR"}, {"D_DR_NAME", "DR. MEHTA"}, {"D_FOOT1", " "}, {"D_FOOT2", " "},
+         {"D_FOOT3", " "}, {"D_LAB_NAME", "CITY LAB"}, {"D_LAB_AD1", ""}, {"D_LAB_AD2", ""}, {"D_LAB_AD3", ""},
+         {"D_LAB_AD4", ""}, {"D_LAB_AD5", ""}, {"TEST_GROUP", " "}, {"TEST_GROUP_SL", 2},
+         {"D_MOBILE", "9800000000"}});
 }
 
 // Lines of a blood count and a liver test; haemoglobin is out of range.

@@ -13,6 +13,7 @@
 #include "billing/FRMBILL.h"
 #include "data/config.h"
 #include "data/connect.h"
+#include "data/rows.h"
 #include "data/schema.h"
 #include "data/globals.h"
 #include "data/setup.h"
@@ -50,10 +51,16 @@ void resultReports(const std::string& folder, const std::string& key, const QStr
   int sl = 0;
   for (const Line& l : lines) {
     ++sl;
-    data::InsertRow(cn, "TEMP_DT_PRINT",
-                    {"SERUM", l.description, l.value, sl, l.normal, " ", "Mr. RAVI KUMAR", "35 Yrs./M", sl, "U77",
-                     "07/03/2026", l.method, "12", "7", 2, l.bold, " ", "", "08/03/2026", "CBC", "", "", "", "", "",
-                     "", "", "", "", "", "", "", "", "", " ", 2, " "});
+    data::InsertRow(
+        cn, "TEMP_DT_PRINT",
+        {{"D_SPECIMEN", "SERUM"}, {"DESCRIPTION", l.description}, {"TEST_V", l.value}, {"S_CODE", sl},
+         {"n_v", l.normal}, {"UN", " "}, {"D_PATIENT", "Mr. RAVI KUMAR"}, {"D_AGE_SEX", "35 Yrs./M"}, {"SL", sl},
+         {"D_CARD", "U77"}, {"D_COL_DT", "07/03/2026"}, {"DMETHOD", l.method}, {"TS_CODE", "12"}, {"DREF", "7"},
+         {"TEST_GROUP_CODE", 2}, {"D_BL_YN", l.bold}, {"S_TYPE", " "}, {"D_SPARE", ""}, {"D_RPT_DT", "08/03/2026"},
+         {"D_INVESTI", "CBC"}, {"D_SIGN1_NAME", ""}, {"D_SIGN1_LINE2", ""}, {"D_SIGN1_LINE3", ""},
+         {"D_SIGN2_NAME", ""}, {"D_DR_NAME", ""}, {"D_FOOT1", ""}, {"D_FOOT2", ""}, {"D_FOOT3", ""},
+         {"D_LAB_NAME", ""}, {"D_LAB_AD1", ""}, {"D_LAB_AD2", ""}, {"D_LAB_AD3", ""}, {"D_LAB_AD4", ""},
+         {"D_LAB_AD5", ""}, {"TEST_GROUP", " "}, {"TEST_GROUP_SL", 2}, {"D_MOBILE", " "}});
   }
   data::SettingsRecord s;
   s.DTPM = 700;
