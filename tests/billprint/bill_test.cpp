@@ -131,6 +131,17 @@ TEST_F(BillPrintTest, BillShowsHeadingPatientLinesAndTotals) {
 
 // Each print starts from the layout as designed: what one bill set is gone at
 // the next, whatever order the bills come in.
+TEST_F(BillPrintTest, SingleQuantitiesPrintAsTheSinglesDecimal) {
+  // Rows as a save that widened each single to a double left them.
+  storeBill(pf, 12, {{1, "GLUCOSE", double(0.3f), double(33.3f), double(9.99f), "GLU"},
+                     {2, "UREA", double(2.5f), double(120.f), double(300.f), "UREA"}});
+  ASSERT_TRUE(bp::PRT(request()));
+  const report::PageModel& m = onlyPrint();
+  EXPECT_EQ(textsOf(m, "Text3"), (Texts{"0.3", "2.5"}));
+  EXPECT_EQ(textsOf(m, "Text4"), (Texts{"33.30", "120.00"}));
+  EXPECT_EQ(textsOf(m, "Text5"), (Texts{"9.99", "300.00"}));
+}
+
 TEST_F(BillPrintTest, TotalsBlockByCase) {
   storeBill(pf, 12, threeTests());
   struct Case {
