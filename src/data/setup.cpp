@@ -81,6 +81,8 @@ std::string ValidateUser(const std::string& name, const std::string& password, c
 void InitProgramFolder(const std::string& folder, const std::string& dbPassword, const std::string& adminName,
                        const std::string& adminPassword, const std::string& adminType) {
   if (auto why = ValidateUser(adminName, adminPassword, adminType); !why.empty()) throw SetupError(why);
+  // An empty key would leave the file unencrypted.
+  if (dbPassword.empty()) throw SetupError("the database password is empty");
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) throw SetupError("cannot create the folder " + folder + ": " + ec.message());

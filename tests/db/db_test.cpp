@@ -28,7 +28,7 @@ TEST(ConnectionString, ParsesTheJetForm) {
 }
 
 TEST(ConnectionString, QuotingRoundTrips) {
-  for (std::string pw : {"plain", "semi;colon", "quote\"d", " lead", "trail "}) {
+  for (std::string pw : {"plain", "semi;colon", "quote\"d", " lead", "trail ", "\tlead tab", "trail tab\t", " \tboth\t "}) {
     std::string cs = data::ConnectionStringFor("/tmp/a;b.mdb", pw);
     auto spec = db::ParseConnectionString(cs);
     EXPECT_EQ(spec.password, pw);

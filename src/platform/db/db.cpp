@@ -73,8 +73,9 @@ ConnectionSpec ParseConnectionString(const std::string& text) {
 }
 
 std::string QuoteConnectionValue(const std::string& value) {
+  // Blanks and tabs at either end are kept only inside quotes.
   bool needs = value.find_first_of(";\"'") != std::string::npos ||
-               (!value.empty() && (value.front() == ' ' || value.back() == ' '));
+               (!value.empty() && (std::isspace((unsigned char)value.front()) || std::isspace((unsigned char)value.back())));
   if (!needs) return value;
   std::string out = "\"";
   for (char c : value) {
