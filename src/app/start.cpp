@@ -2,11 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <filesystem>
-#include <iostream>
 
 #include "app/screens.h"
-#include "data/config.h"
 #include "platform/forms/form.h"
 
 namespace tv::app {
@@ -14,9 +11,6 @@ namespace tv::app {
 int Start(Program program, const std::function<void()>& registerScreens) {
   const char* title = program == Program::Lab ? "torvanlab" : "torvanhub";
   forms::MessageBox::setDefaultCaption(title);
-  const std::string file = data::ProgramFile("TORVANB.mdb");
-  if (!std::filesystem::exists(file))
-    std::cerr << "No database file " << file << " (create one with --home DIR --init); every user name will be refused.\n";
   RegisterAppScreens();
   if (registerScreens) registerScreens();
   if (program == Program::Hub) {
