@@ -257,4 +257,21 @@ void AddDemoCatalogue(const std::string& folder, const std::string& dbPassword) 
   }
 }
 
+void AddDemoFrontDesk(const std::string& folder, const std::string& dbPassword) {
+  const std::string file = (fs::path(folder) / kProgramDatabase).string();
+  const db::Value admin("ADMIN"), adminType("SADM"), noPass{std::string()}, time("10:00:00");
+  try {
+    db::Connection cn;
+    cn.Open(ConnectionStringFor(file, dbPassword));
+    // A demonstration machine may have no printer: bills are previewed on screen.
+    cn.Execute("UPDATE RPTSS SET D_BILL_PP = 1");
+    for (const auto& [name, title, share] : std::vector<std::tuple<const char*, const char*, int>>{
+             {"A. K. SEN", "DR.", 10}, {"MEERA IYER", "DR.", 15}, {"R. BANERJEE", "DR.", 0}})
+      InsertRow(cn, "DNMK", {db::Value(name), db::Value(title), admin, noPass, adminType, time, db::Value(share)});
+    cn.Close();
+  } catch (const db::DbError& e) {
+    throw SetupError(std::string("cannot set up the demonstration front desk: ") + e.what());
+  }
+}
+
 }  // namespace tv::data

@@ -175,6 +175,7 @@ int RunSetup(const Options& o) {
       std::string key;
       if (!databasePassword(key, false)) return 1;
       data::AddDemoCatalogue(folder, key);
+      data::AddDemoFrontDesk(folder, key);
       std::cerr << "Added the demonstration catalogue.\n";
     }
   } catch (const std::exception& e) {

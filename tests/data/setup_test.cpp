@@ -92,42 +92,6 @@ TEST(Secrets, EnvironmentBeatsTheFileAndTheFileStaysPrivate) {
   unsetenv("TORVAN_CONFIG");
 }
 
-// The set-up commands of the real program, as a script would run them.
-TEST(SetupCommands, InitAndAddUserFromStandardInput) {
-  QTemporaryDir dir;
-  const QString home = dir.filePath("lab");
-  const QString config = dir.filePath("config");
-  auto run = [&](QStringList args, const QByteArray& input) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TORVAN_CONFIG", config);
-    env.remove("TORVAN_DATABASE_PASSWORD");
-    p.setProcessEnvironment(env);
-    p.start(TORVANLAB_BIN, QStringList{"--home", home} + args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()));
-  };
-  auto [rc, err] = run({"--init", "--admin", "boss"}, "first-secret\n");
-  ASSERT_EQ(rc, 0) << err.toStdString();
-  EXPECT_FALSE(err.contains("first-secret"));
-  std::ifstream cfg(config.toStdString());
-  std::string line, key;
-  while (std::getline(cfg, line))
-    if (line.rfind("DATABASE_PASSWORD=", 0) == 0) key = line.substr(18);
-  ASSERT_GE(key.size(), 16u) << "a random database password was generated";
-  EXPECT_FALSE(err.contains(QString::fromStdString(key))) << "the key is never shown";
-
-  EXPECT_EQ(run({"--add-user", "desk", "--type", "ADM"}, "pw2\n").first, 0);
-  EXPECT_EQ(run({"--add-user", "desk2", "--type", "NOPE"}, "pw2\n").first, 1);
-  EXPECT_EQ(run({"--init", "--admin", "again"}, "x\n").first, 1) << "an existing folder is never overwritten";
-  EXPECT_EQ(run({"--bogus"}, "").first, 2);
-
-  EXPECT_TRUE(db::FileOpensWith(home.toStdString() + "/TORVANB.mdb", key));
-  EXPECT_FALSE(db::FileOpensWith(home.toStdString() + "/TORVANB.mdb", ""));
-}
-
 namespace {
 
 // The real program started as a script would, with its own environment.
@@ -164,6 +128,51 @@ db::Value settingOf(const std::string& file, const std::string& key, const char*
 }
 
 }  // namespace
+
+// The set-up commands of the real program, as a script would run them.
+TEST(SetupCommands, InitAndAddUserFromStandardInput) {
+  QTemporaryDir dir;
+  const QString home = dir.filePath("lab");
+  const QString config = dir.filePath("config");
+  auto run = [&](QStringList args, const QByteArray& input) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TORVAN_CONFIG", config);
+    env.remove("TORVAN_DATABASE_PASSWORD");
+    p.setProcessEnvironment(env);
+    p.start(TORVANLAB_BIN, QStringList{"--home", home} + args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()));
+  };
+  auto [rc, err] = run({"--init", "--admin", "boss"}, "first-secret\n");
+  ASSERT_EQ(rc, 0) << err.toStdString();
+  EXPECT_FALSE(err.contains("first-secret"));
+  std::ifstream cfg(config.toStdString());
+  std::string line, key;
+  while (std::getline(cfg, line))
+    if (line.rfind("DATABASE_PASSWORD=", 0) == 0) key = line.substr(18);
+  ASSERT_GE(key.size(), 16u) << "a random database password was generated";
+  EXPECT_FALSE(err.contains(QString::fromStdString(key))) << "the key is never shown";
+
+  EXPECT_EQ(run({"--add-user", "desk", "--type", "ADM"}, "pw2\n").first, 0);
+  EXPECT_EQ(run({"--add-user", "desk2", "--type", "NOPE"}, "pw2\n").first, 1);
+  EXPECT_EQ(run({"--init", "--admin", "again"}, "x\n").first, 1) << "an existing folder is never overwritten";
+  EXPECT_EQ(run({"--bogus"}, "").first, 2);
+
+  // The demonstration folder: a few doctors, and bills previewed rather than
+  // sent to a printer the machine may not have.
+  EXPECT_EQ(run({"--demo-catalogue"}, "").first, 0);
+  const std::string file = home.toStdString() + "/TORVANB.mdb";
+  EXPECT_GE(settingOf(file, key, "(SELECT COUNT(*) FROM DNMK)").toInt(), 3);
+  EXPECT_EQ(settingOf(file, key, "(SELECT COUNT(*) FROM DNMK WHERE USER_PASS <> '')").toInt(), 0);
+  EXPECT_GT(settingOf(file, key, "D_BILL_PP").toInt(), 0);
+
+  EXPECT_TRUE(db::FileOpensWith(home.toStdString() + "/TORVANB.mdb", key));
+  EXPECT_FALSE(db::FileOpensWith(home.toStdString() + "/TORVANB.mdb", ""));
+}
+
 
 TEST(SetupCommands, AnEmptyDatabasePasswordIsRefused) {
   QTemporaryDir dir;
