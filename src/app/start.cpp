@@ -3,15 +3,14 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "app/screens.h"
 #include "platform/forms/form.h"
+#include "screenkit/screens.h"
 
 namespace tv::app {
 
 int Start(Program program, const std::function<void()>& registerScreens) {
   const char* title = program == Program::Lab ? "torvanlab" : "torvanhub";
   forms::MessageBox::setDefaultCaption(title);
-  RegisterAppScreens();
   if (registerScreens) registerScreens();
   if (program == Program::Hub) {
     // The administrator settings screen is the hub's first screen; until it
@@ -21,7 +20,7 @@ int Start(Program program, const std::function<void()>& registerScreens) {
   }
   forms::FormRegistry::instance().setOnLastUnload([] { qApp->quit(); });
   QApplication::setQuitOnLastWindowClosed(false);
-  if (!forms::show("frmlogin")) return 1;
+  if (!forms::show(screens::frmlogin)) return 1;
   return qApp->exec();
 }
 

@@ -26,25 +26,27 @@ std::string ConnectionStringFor(DbKind kind) {
 }
 
 namespace {
-void openQuietly(ScreenDb& s, const std::string& cs) {
+void openQuietly(ScreenDb& s, const std::string& cs, db::Begin begin = db::Begin::Deferred) {
   s.cn.ConnectionString = cs;
-  try {
-    s.cn.Open();
-  } catch (const db::DbError&) {
-    // Failures are not reported here: the group's statements fail in turn.
-  }
   s.cmd.ActiveConnection = &s.cn;
+  try {
+    s.cn.Open({}, begin);
+  } catch (const db::DbError& e) {
+    // Failures are not reported here: the group's statements fail in turn.
+    // A write group that could not get the lock says so instead.
+    if (begin == db::Begin::Immediate && e.number == db::err::kLocked) throw;
+  }
 }
 }  // namespace
 
-void connect(ScreenDb& s, DbKind kind) {
+void connect(ScreenDb& s, DbKind kind, db::Begin begin) {
   const char* key = kind == DbKind::ProgramFolderSecond ? kSecondDatabasePassword : kDatabasePassword;
   if (Secrets::instance().get(key).empty()) {
     s.cn.ConnectionString = ConnectionStringFor(kind);
     s.cmd.ActiveConnection = &s.cn;
     return;
   }
-  openQuietly(s, ConnectionStringFor(kind));
+  openQuietly(s, ConnectionStringFor(kind), begin);
 }
 
 std::string ProgramFileProblem() {
@@ -95,10 +97,10 @@ void StatementGroup::begin() {
   s_.rs.Close();
 }
 
-StatementGroup::StatementGroup(ScreenDb& s, DbKind kind) : s_(s) {
+StatementGroup::StatementGroup(ScreenDb& s, DbKind kind, db::Begin how) : s_(s) {
   begin();
-  connect(s_, kind);
   CONNECTION_OPEN = -1;
+  connect(s_, kind, how);
 }
 
 StatementGroup::StatementGroup(ScreenDb& s, const std::string& path, const std::string& password) : s_(s) {

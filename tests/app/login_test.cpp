@@ -18,7 +18,7 @@ class Login : public test::AppTest {
     // The session forgets registrations; register again after it started.
     app::RegisterAppScreens();
     folder.exec("UPDATE RPTSS SET D_MK_MD = 'CITY SOFTWARE'");
-    folder.exec("INSERT INTO USM VALUES ('DESK', 'ABC', 'ADM')");  // plain password from before
+    folder.insert("USM", {{"USER_NAME", "DESK"}, {"PASS", "ABC"}, {"P_TYPE", "ADM"}});  // plain password from before
     f = forms::show("frmlogin");
   }
   forms::TextBox& user() { return f->txt("TXTUSER"); }
@@ -139,7 +139,7 @@ TEST_F(Login, ButtonsAndTheirFocusColours) {
 
 // Blanks only are checked as an empty password, which a stored empty password matches.
 TEST_F(Login, BlanksMatchAStoredEmptyPassword) {
-  folder.exec("INSERT INTO USM VALUES ('KIOSK', ?, 'ADM')", {db::Value(data::MakeStoredPassword(""))});
+  folder.insert("USM", {{"USER_NAME", "KIOSK"}, {"PASS", data::MakeStoredPassword("")}, {"P_TYPE", "ADM"}});
   signIn("KIOSK", "   ");
   EXPECT_TRUE(ft::takeMessages().empty());
   EXPECT_TRUE(ok().Enabled());
@@ -156,7 +156,7 @@ TEST_F(Login, BlanksMatchAStoredEmptyPassword) {
 
 TEST_F(Login, PlainPasswordIsAcceptedOnceAndRewritten) {
   // Another user whose name differs only in case keeps their own password.
-  folder.exec("INSERT INTO USM VALUES ('desk', 'OTHER', 'ADM')");
+  folder.insert("USM", {{"USER_NAME", "desk"}, {"PASS", "OTHER"}, {"P_TYPE", "ADM"}});
   signIn("DESK", "abc");
   EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"Incorrect Password"}) << "letter case counts";
   ft::type("ABC");

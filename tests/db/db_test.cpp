@@ -5,6 +5,7 @@
 #include "data/connect.h"
 #include "platform/db/db.h"
 #include "support/fixture.h"
+#include "support/lockholder.h"
 
 using namespace tv;
 using db::Value;
@@ -229,6 +230,42 @@ TEST_F(DbTest, HandlesArePooledPerFileAndKey) {
   std::filesystem::remove(folder.database());
   std::filesystem::rename(copy, folder.database());
   EXPECT_EQ(folder.scalar("SELECT COUNT(*) FROM DSPECIMAN").toInt(), 1);
+}
+
+// Another program holds the write lock. A group that reads before it writes
+// cannot wait for it; one that begins Immediate waits up to the busy timeout.
+TEST_F(DbTest, WriteGroupsWaitForAnotherProgramsLock) {
+  auto readThenWrite = [&](db::Begin begin) {
+    db::Connection cn;
+    cn.Open(cs(folder.dbPassword()), begin);
+    db::Recordset rs;
+    rs.Open("SELECT COUNT(*) FROM DSPECIMAN", cn);
+    cn.Execute("INSERT INTO DSPECIMAN VALUES ('X')");
+    cn.Close();
+  };
+  {
+    test::LockHolder other(folder.database(), folder.dbPassword());
+    other.releaseAfter(std::chrono::milliseconds(150));
+    EXPECT_NO_THROW(readThenWrite(db::Begin::Immediate));
+  }
+  {
+    test::BusyTimeout timeout(100);
+    test::LockHolder other(folder.database(), folder.dbPassword());
+    for (db::Begin begin : {db::Begin::Deferred, db::Begin::Immediate}) {
+      try {
+        readThenWrite(begin);
+        ADD_FAILURE() << "wrote under another program's lock";
+      } catch (const db::DbError& e) {
+        EXPECT_EQ(e.number, db::err::kLocked) << e.what();
+      }
+    }
+    // A write group of a screen says so; a reading group fails quietly as before.
+    data::ScreenDb s;
+    EXPECT_THROW(data::StatementGroup(s, data::DbKind::DataFile, db::Begin::Immediate), db::DbError);
+    data::StatementGroup g(s, data::DbKind::DataFile);
+    EXPECT_TRUE(g.connected());
+  }
+  EXPECT_EQ(folder.scalar("SELECT COUNT(*) FROM DSPECIMAN WHERE DSP_NAME = 'X'").toInt(), 1);
 }
 
 TEST_F(DbTest, BindingCountMustMatch) {

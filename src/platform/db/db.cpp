@@ -96,7 +96,7 @@ Connection::~Connection() {
 
 sqlite3* Connection::handle() const { return entry_ ? entry_->db : nullptr; }
 
-void Connection::Open(const std::string& cs) {
+void Connection::Open(const std::string& cs, Begin begin) {
   if (entry_) throw DbError(err::kObjectOpen, "Operation is not allowed when the object is open.");
   if (!cs.empty()) ConnectionString = cs;
   ConnectionSpec spec = ParseConnectionString(ConnectionString);
@@ -104,7 +104,7 @@ void Connection::Open(const std::string& cs) {
   const char* sql = nullptr;
   std::string sp;
   if (e->txDepth == 0) {
-    sql = "BEGIN";
+    sql = begin == Begin::Immediate ? "BEGIN IMMEDIATE" : "BEGIN";
   } else {
     sp = "SAVEPOINT g" + std::to_string(e->txDepth);
     sql = sp.c_str();
@@ -139,7 +139,7 @@ void endGroup(PoolEntry* e, int depth, bool commit) {
     if (commit) {
       std::string msg = sqlite3_errmsg(e->db);
       if (depth == 1) sqlite3_exec(e->db, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw DbError(err::kGeneric, msg);
+      throw DbError((rc & 0xff) == SQLITE_BUSY ? err::kLocked : err::kGeneric, msg);
     }
     if (depth == 1 && !sqlite3_get_autocommit(e->db)) sqlite3_exec(e->db, "ROLLBACK", nullptr, nullptr, nullptr);
   }

@@ -27,6 +27,8 @@ std::string digestOf(const std::string& password) {
   return std::to_string(password.size()) + ":" + std::to_string(h);
 }
 
+int busyTimeoutMs = 5000;
+
 void closeHandle(sqlite3* db) {
   if (db) sqlite3_close_v2(db);
 }
@@ -62,7 +64,7 @@ sqlite3_stmt* PoolEntry::prepare(const std::string& sql) {
 void ThrowSqlite(sqlite3* db, int rc, const std::string& context) {
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   if (!context.empty()) msg = context + ": " + msg;
-  throw DbError(err::kGeneric, msg);
+  throw DbError((rc & 0xff) == SQLITE_BUSY ? err::kLocked : err::kGeneric, msg);
 }
 
 PoolEntry* AcquireEntry(const std::string& path, const std::string& password) {
@@ -93,7 +95,7 @@ PoolEntry* AcquireEntry(const std::string& path, const std::string& password) {
   }
   if (!password.empty()) sqlite3_key(db, password.data(), int(password.size()));
   // Wait for another program's commit rather than fail the check below.
-  sqlite3_busy_timeout(db, 5000);
+  sqlite3_busy_timeout(db, busyTimeoutMs);
   rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     closeHandle(db);
@@ -125,6 +127,11 @@ void CloseIdle() {
   std::erase_if(list, [](const std::unique_ptr<PoolEntry>& e) { return e->users == 0; });
 }
 int OpenHandles() { return int(entries().size()); }
+void SetBusyTimeout(int ms) {
+  busyTimeoutMs = ms < 0 ? 0 : ms;
+  for (auto& e : entries()) sqlite3_busy_timeout(e->db, busyTimeoutMs);
+}
+int BusyTimeout() { return busyTimeoutMs; }
 }  // namespace pool
 
 void CreateDatabaseFile(const std::string& path, const std::string& password) {

@@ -1,0 +1,24 @@
+#include "main/programs.h"
+
+#include "app/screens.h"
+#include "billing/FRMBILL.h"
+#include "billing/print/billprint.h"
+#include "results/FRMRP.h"
+
+namespace tv::programs {
+
+void RegisterLabScreens() {
+  app::RegisterAppScreens();
+  billing::RegisterBillingScreens();
+  billing::print::RegisterBillLayouts();
+  results::RegisterResultScreens();
+}
+
+void RegisterHubScreens() {
+  app::RegisterAppScreens();
+  billing::RegisterBillingScreens();
+  billing::print::RegisterBillLayouts();
+  results::RegisterResultScreens();
+}
+
+}  // namespace tv::programs
