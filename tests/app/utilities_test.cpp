@@ -4,6 +4,7 @@
 #include "app/utilities.h"
 #include "app_fixture.h"
 #include "billing/FRMBILL.h"
+#include "data/config.h"
 #include "data/password.h"
 #include "data/schema.h"
 #include "screenkit/screens.h"
@@ -403,10 +404,16 @@ TEST_F(DataClear, DateWiseTakesTheDaysOfTheRangeAndTheirNotes) {
   ASSERT_NE(f, nullptr);
   ft::click(f->chk("Check3"));  // PREVIOUS REPORT
   ft::click(f->chk("Check2"));  // BILL
-  ft::click(f->opt("Option2"));
+  ft::focus(f->opt("Option2"));
+  ft::press(keys::Space);
   ASSERT_TRUE(f->msk("TXTDT1").Visible());
-  f->msk("TXTDT1").setText("10/01/2026");
-  f->msk("TXTDT2").setText("10/01/2026");
+  ft::tab();
+  ASSERT_EQ(ft::focusedName(), "TXTDT1");
+  ft::press(keys::Home);
+  ft::type("10012026");
+  ft::tab();
+  ft::press(keys::Home);
+  ft::type("10012026");
   ft::answers({Answer::Yes});
   ft::click(f->cmd("Command2"));
   const auto said = ft::takeMessages();
@@ -443,6 +450,28 @@ TEST_F(DataClear, NothingTickedOrABadDateClearsNothing) {
   ft::click(f->cmd("Command2"));
   EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"THE DATE IS NOT VALID: NO DATA IS CLEARED"});
   EXPECT_EQ(count("SALES"), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The old menu: Enter opens a test's result screen and stays; an access key closes it first.
+TEST_F(Utilities, OldMenuOpensTheResultScreens) {
+  folder.insert("TNMK", testRow("GENERAL", 3, "G"));
+  data::Secrets::instance().set(data::kSecondDatabasePassword, folder.dbPassword());
+  for (auto s : {screens::FRMRP, screens::FRMGN}) forms::registerForm<Stub>(s);
+  forms::Form* f = forms::show(screens::Form1);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(items(f), (std::vector<std::string>{"L-LIPID PROFILE", "D-DENGUE", "G-GENERAL"}));
+  ft::enter();
+  EXPECT_TRUE(loaded(screens::FRMRP));
+  EXPECT_EQ(REPORT_SECTION_TYPE, "LIPID PROFILE");
+  ft::activate(*f);
+  ft::focus(f->lst("List1"));
+  ft::type("g");
+  EXPECT_TRUE(loaded(screens::FRMGN));
+  EXPECT_FALSE(loaded(screens::Form1));
 }
 
 }  // namespace
