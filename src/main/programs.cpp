@@ -4,6 +4,7 @@
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
+#include "reports/resultreport.h"
 #include "results/FRMRP.h"
 
 namespace tv::programs {
@@ -14,6 +15,7 @@ void RegisterLabScreens() {
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
+  reports::RegisterResultLayouts();
 }
 
 void RegisterHubScreens() {
@@ -22,6 +24,7 @@ void RegisterHubScreens() {
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
+  reports::RegisterResultLayouts();
 }
 
 }  // namespace tv::programs
