@@ -116,6 +116,22 @@ class BillFlow : public ::testing::Test {
     (void)f;
   }
 
+  // From the date box to the line grid by Enter: first patient type, blank
+  // title, name X, doctor SELF.
+  void reachGrid() {
+    for (int i = 0; i < 4; ++i) enter();
+    ASSERT_EQ(focusedName(), "txtmr");
+    enter();
+    type("X");
+    for (int i = 0; i < 6; ++i) enter();
+    ASSERT_EQ(focusedName(), "MF2");
+  }
+  // The window active, as under a window system: the views then get Qt's focus-in.
+  void activateWindow(FRMBILL& f) {
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  }
+
   test::ProgramFolder pf{test::ProgramFolder::Options{.catalogue = true}};
   Session session;
   std::vector<std::string> printed;
@@ -591,6 +607,37 @@ TEST_F(BillScreen, QuitQuestionAnsweredNoKeepsTheScreen) {
   MessageBox::script(Answer::Yes);
   forms::test::esc();
   EXPECT_FALSE(forms::isLoaded("FRMBILL"));
+}
+
+// A test added by its name typed into the line editor, in either way of opening
+// it, leaves the cursor on the TEST NAME cell of the next empty line; the next
+// letters start the next test there, not a quantity on line 1.
+TEST_F(BillFlow, TestAddedByTypedNameGoesOnToTheNextLine) {
+  FRMBILL* f = open();
+  activateWindow(*f);
+  auto& g = f->grid("MF2");
+  reachGrid();
+  type("lip");  // typed on the grid: the editor opens with the first letter
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_EQ(g.Col(), 1);
+  enter();  // the editor and the list on the empty line
+  ASSERT_EQ(focusedName(), "TEXT2");
+  type("liv");
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Row(), 3);
+  EXPECT_EQ(g.Col(), 1);
+  type("com");
+  enter();
+  EXPECT_EQ(g.TextMatrix(1, col::Name), "LIPID PROFILE");
+  EXPECT_EQ(g.TextMatrix(2, col::Name), "LIVER FUNCTION TEST");
+  EXPECT_EQ(g.TextMatrix(3, col::Name), "COMPLETE BLOOD COUNT");
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(g.TextMatrix(r, col::Qty), "1") << r;
+  EXPECT_EQ(BILL_TOTAL, 600 + 700 + 350);
+  EXPECT_EQ(g.Row(), 4);
+  EXPECT_EQ(g.Col(), 1);
 }
 
 }  // namespace
