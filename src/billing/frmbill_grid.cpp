@@ -298,6 +298,7 @@ void FRMBILL::TEXT2_KeyPress(int& k) {
         l1.setVisible(false);
         editor.setVisible(false);
         advanceCursor();
+        editor.setText("");  // off the TEST NAME column, so the search text is not shown again
         g.SetFocus();
         return;
       }

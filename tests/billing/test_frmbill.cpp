@@ -640,4 +640,25 @@ TEST_F(BillFlow, TestAddedByTypedNameGoesOnToTheNextLine) {
   EXPECT_EQ(g.Col(), 1);
 }
 
+// "TEST NOT FOUND" leaves the cursor on the line's QTY cell with the editor
+// empty: a quantity typed there is the quantity alone.
+TEST_F(BillFlow, QuantityAfterTestNotFoundIsWhatWasTyped) {
+  FRMBILL* f = open();
+  pf.exec("DELETE FROM BNMK WHERE TEST_NAME = 'LIPID PROFILE'");  // still in the list
+  auto& g = f->grid("MF2");
+  reachGrid();
+  type("lip");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"TEST NOT FOUND"});
+  ASSERT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Row(), 1);
+  EXPECT_EQ(g.Col(), col::Qty);
+  EXPECT_EQ(f->txt("TEXT2").Text(), "");
+  type("3");
+  EXPECT_EQ(f->txt("TEXT2").Text(), "3");
+  enter();
+  EXPECT_EQ(g.TextMatrix(1, col::Qty), "3");
+  EXPECT_EQ(g.TextMatrix(1, col::Name), "");
+}
+
 }  // namespace
