@@ -500,7 +500,7 @@ TEST_F(BillFlow, HostileTypingIsStoredAsTypedOrReadAsZero) {
   EXPECT_EQ(f->txt("TXTCOL_CH").Text(), "0");
   type("100abc");
   enter();
-  EXPECT_EQ(f->txt("txtpay").Text(), "0100abc");  // after the "0" the totals line put there
+  EXPECT_EQ(f->txt("txtpay").Text(), "100abc");
   EXPECT_EQ(f->lbl("lbldue").Caption(), "250.00");
   ASSERT_EQ(focusedName(), "Command6");
   EXPECT_TRUE(takeMessages().empty());
@@ -659,6 +659,73 @@ TEST_F(BillFlow, QuantityAfterTestNotFoundIsWhatWasTyped) {
   enter();
   EXPECT_EQ(g.TextMatrix(1, col::Qty), "3");
   EXPECT_EQ(g.TextMatrix(1, col::Name), "");
+}
+
+// A total typed over the shown one: what is typed is what counts, by Enter or
+// by leaving the box; the box then shows it formatted. A new line replaces it.
+TEST_F(BillFlow, TypedTotalIsTakenAsTyped) {
+  FRMBILL* f = open();
+  activateWindow(*f);
+  auto& total = f->txt("LBLTOT");
+  reachGrid();
+  type("com");
+  enter();
+  ASSERT_EQ(total.Text(), "350.00");
+  focus(total);
+  type("1500");
+  EXPECT_EQ(total.Text(), "1500");
+  enter();
+  EXPECT_EQ(BILL_TOTAL, 1500);
+  EXPECT_EQ(total.Text(), "1500.00");
+  ASSERT_EQ(focusedName(), "txtdisp");
+
+  focus(total);
+  type("1250.5");
+  focus(f->txt("txtpay"));  // leaving takes it as well
+  EXPECT_EQ(BILL_TOTAL, 1250);  // a half rounds to even
+  EXPECT_EQ(total.Text(), "1250.50");
+
+  focus(f->grid("MF2"));
+  type("liv");
+  enter();
+  EXPECT_EQ(BILL_TOTAL, 350 + 700);
+  EXPECT_EQ(total.Text(), "1050.00");
+}
+
+// The money boxes show "0" after the discount's Enter (and after a bill); the
+// figure typed on entering a box replaces it.
+TEST_F(BillFlow, MoneyTypedReplacesTheShownZero) {
+  FRMBILL* f = open();
+  activateWindow(*f);
+  reachGrid();
+  type("com");
+  enter();
+  press(keys::F2);
+  ASSERT_EQ(focusedName(), "txtdisp");
+  enter();  // no discount
+  ASSERT_EQ(focusedName(), "TXTCOL_CH");
+  EXPECT_EQ(f->txt("TXTCOL_CH").Text(), "0");
+  type("50");
+  EXPECT_EQ(f->txt("TXTCOL_CH").Text(), "50");
+  enter();
+  ASSERT_EQ(focusedName(), "txtpay");
+  EXPECT_EQ(f->txt("txtpay").Text(), "0");
+  type("100abc");
+  EXPECT_EQ(f->txt("txtpay").Text(), "100abc");
+  enter();
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "300.00");
+  answers({Answer::No});
+  enter();
+  takeMessages();
+
+  // The next bill's discount box holds "0" from the reset.
+  reachGrid();
+  type("com");
+  enter();
+  press(keys::F2);
+  EXPECT_EQ(f->txt("txtdisp").Text(), "0");
+  type("25");
+  EXPECT_EQ(f->txt("txtdisp").Text(), "25");
 }
 
 }  // namespace
