@@ -101,8 +101,7 @@ FormSpec FRMBILL::design() {
 FRMBILL::FRMBILL() : Form(design()) {
   onGotFocus("Command2", &FRMBILL::Command2_GotFocus);
   onKeyPress("TXTREF", &FRMBILL::TXTREF_KeyPress);
-  onKeyDown("TXTREF", &FRMBILL::TXTREF_KeyDown);
-  onKeyUp("TXTREF", &FRMBILL::TXTREF_KeyDown);
+  onKeyUp("TXTREF", &FRMBILL::TXTREF_KeyUp);
   onLostFocus("TXTREF", &FRMBILL::TXTREF_LostFocus);
   onChange("TXTREF", [this] { txt("TXTREF").setBackColor(colors::White); });
   kit::tintOnFocus(*this, {"TXTREF"});
@@ -294,10 +293,14 @@ void FRMBILL::TXTREF_KeyPress(int& k) {
   if (k == keys::Return) txt("txtmob").SetFocus();
 }
 
-void FRMBILL::TXTREF_KeyDown(int& k, int) {
+// On the key's release, so that one press moves once: a release that reached
+// the date box would move on again from there.
+void FRMBILL::TXTREF_KeyUp(int& k, int) {
   if (k != keys::Up) return;
+  refLeftByUp_ = true;
   if (SETTINGS_RECORD.D_LIC_MOD >= 1) msk("TXTMDT").SetFocus();
   else msk("TXTRDT").SetFocus();
+  refLeftByUp_ = false;
 }
 
 void FRMBILL::TXTREF_LostFocus() {
@@ -319,7 +322,7 @@ void FRMBILL::TXTREF_LostFocus() {
   if (exists) {
     MessageBox::show("REF NO ALREADY EXSIST PLEASE ENTER ANOTHER REF NO");
     ref.SetFocus();
-  } else {
+  } else if (!refLeftByUp_) {  // the Up arrow's own target stands
     txt("txtmob").SetFocus();
   }
 }

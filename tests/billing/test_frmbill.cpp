@@ -1,6 +1,7 @@
 // FRMBILL driven through its widgets, with scripted message boxes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 
 #include <map>
@@ -690,6 +691,43 @@ TEST_F(BillFlow, TypedTotalIsTakenAsTyped) {
   enter();
   EXPECT_EQ(BILL_TOTAL, 350 + 700);
   EXPECT_EQ(total.Text(), "1050.00");
+}
+
+// Up in the reference box goes to the bill date (the medical date with
+// D_LIC_MOD) once the reference passes its check; a refused reference keeps the
+// focus, with one message for one key. Enter still goes on to the mobile box.
+// The key comes as a window system sends it: the press to the box with the
+// focus, the release to the box that has it then (the date box moves on by an
+// Up's release of its own, to the bill number for an administrator).
+TEST_F(BillFlow, UpFromTheReferenceReachesTheDateBoxes) {
+  ADMIN_USER_TYPE = "ADM";
+  auto up = [] {
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Up);
+  };
+  for (int licMod : {0, 1}) {
+    SCOPED_TRACE(licMod);
+    SETTINGS_RECORD.D_LIC_MOD = licMod;
+    SETTINGS_RECORD.D_MED_DT = 1;
+    FRMBILL* f = open();
+    activateWindow(*f);
+    enter();
+    if (licMod) enter();  // through the medical date
+    ASSERT_EQ(focusedName(), "TXTREF");
+    up();
+    EXPECT_EQ(focusedName(), licMod ? "TXTMDT" : "TXTRDT");
+    EXPECT_TRUE(takeMessages().empty());
+    focus(f->txt("TXTREF"));
+    press(keys::Back);
+    up();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"REF NO SHOULD NOT EMPTY"});
+    EXPECT_EQ(focusedName(), "TXTREF");
+    type("9");
+    enter();
+    EXPECT_EQ(focusedName(), "txtmob");
+    f->Unload();
+    flush();
+  }
 }
 
 // The money boxes show "0" after the discount's Enter (and after a bill); the
