@@ -730,6 +730,18 @@ TEST_F(BillFlow, UpFromTheReferenceReachesTheDateBoxes) {
   }
 }
 
+TEST_F(BillScreen, CaptionsAsDesigned) {
+  FRMBILL* f = open();
+  EXPECT_EQ(f->cmd("Command4").Caption(), "REPORT");
+  EXPECT_EQ(f->lbl("Label10").Caption(), "TOTAL");
+  EXPECT_EQ(f->lbl("Label19").Caption(), "F3 TO ADD");
+  EXPECT_EQ(f->lbl("Label20").Caption(), "F3 TO ADD");
+  EXPECT_TRUE(f->lbl("Label19").Visible());
+  // Neither has a part to play on this screen.
+  EXPECT_FALSE(f->cmd("Command4").Visible());
+  EXPECT_FALSE(f->lbl("Label10").Visible());
+}
+
 // The money boxes show "0" after the discount's Enter (and after a bill); the
 // figure typed on entering a box replaces it.
 TEST_F(BillFlow, MoneyTypedReplacesTheShownZero) {
