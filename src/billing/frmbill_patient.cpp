@@ -54,7 +54,13 @@ void FRMBILL::bindPatient() {
     if (k == keys::Up) msk("TXTRDT").SetFocus();
   });
   onKeyPress("txtkot", [this](int& k) {
-    if (k == keys::Return) msk("TXTRDT").SetFocus();
+    if (k != keys::Return) return;
+    if (billNoTyped() && !BillNumber(txt("txtkot").Text())) {
+      MessageBox::show(kBillNoOutOfRange);
+      txt("txtkot").SetFocus();
+      return;
+    }
+    msk("TXTRDT").SetFocus();
   });
 
   onKeyPress("txtmob", [this](int& k) {

@@ -270,16 +270,24 @@ void FRMBILL::Command2_GotFocus() {
 }
 
 void FRMBILL::NUMBERING() {
-  data::skipFailure([&] {
+  const bool ok = data::skipFailure([&] {
     data::StatementGroup g(db_, data::DbKind::DataFile);
     NextNumbers n = ReadNextNumbers(db_.cn, SETTINGS_RECORD.D_REF_DT >= 1, rt::ParseDayFirst(msk("TXTRDT").Text()));
     g.close();
     NEXT_BILL_NO = n.billNo;
-    txt("txtkot").setText(NumberText(n.billNo));
+    proposedBillNo_ = NumberText(n.billNo);
+    txt("txtkot").setText(proposedBillNo_);
     txt("TXTREF").setText(NumberText(n.lastRef + 1));
     lbl("lblrefpp").setCaption(NumberText(n.lastRef + 1));
   });
+  if (!ok) {
+    // No proposal rather than bill 0: the save takes the next free number.
+    proposedBillNo_.clear();
+    txt("txtkot").setText("");
+  }
 }
+
+bool FRMBILL::billNoTyped() const { return txt("txtkot").Text() != proposedBillNo_; }
 
 void FRMBILL::BILLGEON() {
   NUMBERING();

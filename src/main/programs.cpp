@@ -3,6 +3,7 @@
 #include "app/screens.h"
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
+#include "reports/resultreport.h"
 #include "results/FRMRP.h"
 
 namespace tv::programs {
@@ -12,6 +13,7 @@ void RegisterLabScreens() {
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
+  reports::RegisterResultLayouts();
 }
 
 void RegisterHubScreens() {
@@ -19,6 +21,7 @@ void RegisterHubScreens() {
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
+  reports::RegisterResultLayouts();
 }
 
 }  // namespace tv::programs

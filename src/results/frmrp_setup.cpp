@@ -213,10 +213,12 @@ void FRMRP::Form_Load() {
     lbl("LBL_EXFL").setCaption(SETTINGS_RECORD.D_EXF);
     txt("TXTCARD").setVisible(true);
   }
-  const int h = SETTINGS_RECORD.D_H_CHW;
+  // A height that leaves the list no room keeps the chooser's design height.
+  int h = SETTINGS_RECORD.D_H_CHW;
+  if (h <= 1000) h = fra("Frame1").Height();
   fra("Frame1").Move(SETTINGS_RECORD.D_LEFT_CHW, SETTINGS_RECORD.D_TOP_CHW, -1, h);
-  lst("RLIST").setHeight(std::max(0, h - 1000));
-  for (const char* b : {"CMDOK", "XMD_SEL", "CMD_R_C"}) cmd(b).setTop(std::max(0, h - 600));
+  lst("RLIST").setHeight(h - 1000);
+  for (const char* b : {"CMDOK", "XMD_SEL", "CMD_R_C"}) cmd(b).setTop(h - 600);
 }
 
 void FRMRP::Form_Activate() { Move(1, 1, 24000, 12000); }
