@@ -11,6 +11,7 @@
 #include "data/config.h"
 #include "data/connect.h"
 #include "data/globals.h"
+#include "data/rows.h"
 #include "data/schema.h"
 #include "data/setup.h"
 #include "platform/db/pool.h"
@@ -159,8 +160,8 @@ void BM_RawBillInsert(benchmark::State& state) {
       sqlite3_reset(d);
     }
     int sl = 1;
-    for (const auto& l : f.lines) bind(insS, SalesRow(f, l, sl++, "11:00:00", kDay, kDay));
-    bind(insD, DsaleRow(f, f.lines.back(), "11:00:00", kDay, kDay));
+    for (const auto& l : f.lines) bind(insS, data::StoredOrder("SALES", SalesRow(f, l, sl++, "11:00:00", kDay, kDay)));
+    bind(insD, data::StoredOrder("DSALE", DsaleRow(f, f.lines.back(), "11:00:00", kDay, kDay)));
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   }
   for (sqlite3_stmt* st : {delS, delD, insS, insD}) sqlite3_finalize(st);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/connect.h"
+#include "data/rows.h"
 #include "data/schema.h"
 #include "data/setup.h"
 #include "results/billload.h"
@@ -40,13 +41,28 @@ struct Folder {
   void salesRow(db::Connection& cn, double billNo, const rt::Date& d, const std::string& ref, int sl,
                 const std::string& item, const std::string& code, int tCode) {
     data::InsertRow(cn, "SALES",
-                    {Value(billNo), Value(d), Value("PATIENT " + ref), Value(sl), Value(item), Value(1), Value(100),
-                     Value(100), Value("Dr. SEN"), Value(code), Value(" "), Value("Single"), Value(" "),
-                     Value(std::to_string(tCode)), Value("ADMIN"), Value(std::string()), Value("SADM"),
-                     Value("10:00:00"), Value(100), Value(0), Value(0), Value("GENERAL"), Value(0), Value(ref),
-                     Value("Mr. "), Value("40"), Value("Yrs./M"), Value(300), Value(0), Value(kParams + 1),
-                     Value(" "), Value(" "), Value(1 + tCode % 3), Value("INV"), Value(item), Value(" "),
-                     Value("9800000000"), Value(0), Value(" "), Value(d), Value("IN SIDE")});
+                    {{"BILL_NO", billNo}, {"BILL_DT", d}, {"WT_NAME", "PATIENT " + ref}, {"SL", sl}, {"ITEM", item},
+                     {"QTY", 1}, {"RATE", 100}, {"AMOUNT", 100}, {"DR_NAME", "Dr. SEN"}, {"TS_CODE", code},
+                     {"GS_CODE", " "}, {"TS_TYPE", "Single"}, {"RPT_REM", " "}, {"T_CODE", std::to_string(tCode)},
+                     {"USER_NAME", "ADMIN"}, {"USER_PASS", std::string()}, {"USER_TYPE", "SADM"},
+                     {"TIME", "10:00:00"}, {"PAYMENT", 100}, {"DISCP", 0}, {"DISCOUNT", 0}, {"DSAMP", "GENERAL"},
+                     {"CPER", 0}, {"DREF", ref}, {"S_NAME", "Mr. "}, {"AGE", "40"}, {"SEX", "Yrs./M"},
+                     {"TOT_AMT", 300}, {"DUE_AMT", 0}, {"DLINE", kParams + 1}, {"TEST_HEADING", " "},
+                     {"TEST_GROUP", " "}, {"TEST_GROUP_CODE", 1 + tCode % 3}, {"DINV", "INV"}, {"DSH_DES", item},
+                     {"DUHID", " "}, {"DMBN", "9800000000"}, {"D_COL_CH", 0}, {"D_SALES_PER", " "}, {"M_DT", d},
+                     {"TEST_PLACE", "IN SIDE"}});
+  }
+
+  // A stored result line of parameter p.
+  static data::Row storedResult(int ref, const rt::Date& d, const char* specimen, const char* value, int p,
+                                const std::string& tsCode, const char* method, int billNo, const char* bold) {
+    const Value s(" ");
+    return {{"REF_NO", ref}, {"REC_DT", d}, {"P_NAME", s}, {"SPECI", specimen}, {"INV", s}, {"DR_NAME", s},
+            {"DESCRIPTION", s}, {"TEST_V", value}, {"S_CODE", p}, {"PAD", s}, {"DR_LIST_NAME", s}, {"AGE", s},
+            {"S_NAME", s}, {"L_AGE", s}, {"NORMAL_R", s}, {"T_TYPE", s}, {"T_CODE", p}, {"F_TYPE", s},
+            {"S_TYPE", s}, {"TS_CODE", tsCode}, {"TEST_GROUP_CODE", 1}, {"TS_TYPE", s}, {"USER_NAME", s},
+            {"USER_PASS", std::string()}, {"USER_TYPE", s}, {"TIME", s}, {"DCARD", s}, {"RPT_DT", s},
+            {"DMETHOD", method}, {"BILL_NO", billNo}, {"D_BL_YN", bold}};
   }
 
   void fill() {
@@ -57,16 +73,21 @@ struct Folder {
     for (int t = 1; t <= kTests; ++t) {
       const std::string name = "TEST " + std::to_string(t), code = std::to_string(t);
       data::InsertRow(cn, "TNMK",
-                      {Value(name), Value(t), Value("T" + code), s, Value("SECTION " + std::to_string(t % 4)),
-                       Value("Single"), Value(100), s, s, s, s, s, Value(1 + t % 3), s});
+                      {{"TEST_NAME", name}, {"T_CODE", t}, {"AKEY", "T" + code}, {"DV", s},
+                       {"PV", "SECTION " + std::to_string(t % 4)}, {"TS_TYPE", "Single"}, {"PRICE", 100},
+                       {"USER_NAME", s}, {"USER_PASS", s}, {"USER_TYPE", s}, {"TIME", s}, {"TEST_GROUP", s},
+                       {"TEST_GROUP_CODE", 1 + t % 3}, {"RPT_TYPE", s}});
       for (int p = 1; p <= kParams + 1; ++p)
         data::InsertRow(cn, "TSDT",
-                        {Value(name), Value(p > kParams ? "END" : "PARAMETER " + std::to_string(p)), s,
-                         Value("1 - 10"), s, Value(p), Value("mg/dL"), s, Value(code), Value(std::to_string(p)),
-                         Value(0), Value("Single"), s, s, s, s, s, s, Value(1 + t % 3), Value("METHOD"), s,
-                         Value(0), Value(0), s, s});
-      std::vector<Value> note{Value(code)};
-      for (int k = 0; k < 10; ++k) note.emplace_back(" ");
+                        {{"TEST_NAME", name}, {"DESCRIPTION", p > kParams ? "END" : "PARAMETER " + std::to_string(p)},
+                         {"TEST_V", s}, {"NORMAL_R", "1 - 10"}, {"T_TYPE", s}, {"T_CODE", p}, {"f_type", "mg/dL"},
+                         {"S_TYPE", s}, {"TS_CODE", code}, {"GS_CODE", std::to_string(p)}, {"PRICE", 0},
+                         {"TS_TYPE", "Single"}, {"USER_NAME", s}, {"USER_PASS", s}, {"USER_TYPE", s}, {"TIME", s},
+                         {"TEST_HEADING", s}, {"TEST_GROUP", s}, {"TEST_GROUP_CODE", 1 + t % 3},
+                         {"DMETHOD", "METHOD"}, {"DSHORT_DES", s}, {"PRICE_CGS", 0}, {"PRICE_LAB", 0},
+                         {"RPT_TYPE", s}, {"TEST_PLACE", s}});
+      data::Row note{{"TS_CODE", code}};
+      for (int k = 1; k <= 10; ++k) note.emplace_back("DNT" + std::to_string(k), " ");
       data::InsertRow(cn, "DNOTE", note);
     }
     // 100,000 bills of three lines, 100 a day, references restarting each day.
@@ -77,19 +98,14 @@ struct Folder {
       for (int l = 1; l <= 3; ++l) salesRow(cn, b + 1, d, ref, l, "TEST " + std::to_string(l), std::to_string(l), l);
       if (b % 10 == 0)  // stored results of every tenth bill
         for (int p = 1; p <= 3; ++p)
-          data::InsertRow(cn, "PER_DT",
-                          {Value(std::stoi(ref)), Value(d), s, s, s, s, s, Value("5"), Value(p), s, s, s, s, s, s, s,
-                           Value(p), s, s, Value("1"), Value(1), s, s, Value(std::string()), s, s, s, s, s,
-                           Value(b + 1), Value("0")});
+          data::InsertRow(cn, "PER_DT", storedResult(std::stoi(ref), d, " ", "5", p, "1", " ", b + 1, "0"));
     }
     // The bill loaded: reference 500 of kDay, one line per test, results stored.
     for (int t = 1; t <= kTests; ++t) {
       salesRow(cn, kBills + 1, kDay, "500", t, "TEST " + std::to_string(t), std::to_string(t), t);
       for (int p = 1; p <= kParams; ++p)
-        data::InsertRow(cn, "PER_DT",
-                        {Value(500), Value(kDay), s, Value("BLOOD"), s, s, s, Value("7.5"), Value(p), s, s, s, s, s,
-                         s, s, Value(p), s, s, Value(std::to_string(t)), Value(1), s, s, Value(std::string()), s,
-                         s, s, s, Value("METHOD"), Value(kBills + 1), Value(p == 1 ? "1" : "0")});
+        data::InsertRow(cn, "PER_DT", storedResult(500, kDay, "BLOOD", "7.5", p, std::to_string(t), "METHOD",
+                                                   kBills + 1, p == 1 ? "1" : "0"));
     }
     cn.Close();
   }

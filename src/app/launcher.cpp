@@ -4,6 +4,7 @@
 
 #include "app/screens.h"
 #include "data/globals.h"
+#include "screenkit/kit.h"
 
 namespace tv::app {
 
@@ -105,21 +106,21 @@ void FRMI::Form_Load() {
 
 void FRMI::Form_Activate() { Move(100, 1, 20000, 10000); }
 
-void FRMI::openInstead(const char* screen) {
+void FRMI::openInstead(std::string_view screen) {
   if (!FormRegistry::instance().has(screen)) return;
   Unload();
   forms::show(screen);
 }
 
-void FRMI::Command1_Click() { openInstead("FRMBILL"); }
+void FRMI::Command1_Click() { openInstead(screens::FRMBILL); }
 
 void FRMI::Command2_Click() {
   if (SETTINGS_RECORD.D_RPT_SINGLE < 1) {
-    forms::show("FRMRP");
+    forms::show(screens::FRMRP);
     return;
   }
-  if (MessageBox::ask("DESCRIPTIVE REPORT", Icon::Question) == Answer::Yes) forms::show("FRMRP_D");
-  else forms::show("FRMRP");
+  if (MessageBox::ask("DESCRIPTIVE REPORT", Icon::Question) == Answer::Yes) forms::show(screens::FRMRP_D);
+  else forms::show(screens::FRMRP);
 }
 
 void FRMI::CMDUT_Click() {
@@ -127,24 +128,24 @@ void FRMI::CMDUT_Click() {
     MessageBox::show("YOU ARE NOT AUTHORISED");
     return;
   }
-  openInstead("FRMUT");
+  openInstead(screens::FRMUT);
 }
 
 void FRMI::Command4_Click() {
   Unload();
-  forms::unload("FRMMAIN");
+  forms::unload(screens::FRMMAIN);
 }
 
-void FRMI::Command3_Click() { openInstead("FRMDRE"); }
-void FRMI::Command5_Click() { openInstead("FRMTADD"); }
-void FRMI::Command6_Click() { forms::show("FRMRPL"); }
+void FRMI::Command3_Click() { openInstead(screens::FRMDRE); }
+void FRMI::Command5_Click() { openInstead(screens::FRMTADD); }
+void FRMI::Command6_Click() { forms::show(screens::FRMRPL); }
 
 void FRMI::Command7_Click() {
   if (!UserTypeIs({"SADM"})) {
     MessageBox::show("YOU ARE NOT AUTHORISED");
     return;
   }
-  openInstead("FRMSMS");
+  openInstead(screens::FRMSMS);
 }
 
 void FRMI::Option1_Click() {
@@ -176,11 +177,11 @@ FRMMAIN::FRMMAIN() : Form(mainDesign()) {}
 
 void FRMMAIN::Form_Load() {
   PRESET_TODAY_DATE = -1;
-  forms::show("FRMI");
+  forms::show(screens::FRMI);
 }
 
 void FRMMAIN::Form_Activate() {
-  Form* launcher = forms::get("FRMI");
+  Form* launcher = forms::get(screens::FRMI);
   if (launcher) {
     launcher->setTop(1);
     launcher->setLeft(1);
@@ -188,10 +189,10 @@ void FRMMAIN::Form_Activate() {
 }
 
 void RegisterAppScreens() {
-  registerForm<frmlogin>("frmlogin");
-  registerForm<FRMMAIN>("FRMMAIN");
-  registerForm<FRMI>("FRMI");
-  FormRegistry::instance().setMdiParent("FRMMAIN");
+  registerForm<frmlogin>(screens::frmlogin);
+  registerForm<FRMMAIN>(screens::FRMMAIN);
+  registerForm<FRMI>(screens::FRMI);
+  FormRegistry::instance().setMdiParent(screens::FRMMAIN);
 }
 
 }  // namespace tv::app

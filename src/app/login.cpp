@@ -1,5 +1,6 @@
 #include "data/globals.h"
 #include "data/password.h"
+#include "screenkit/kit.h"
 #include "app/screens.h"
 
 namespace tv::app {
@@ -53,25 +54,22 @@ frmlogin::frmlogin() : Form(design()) {
 void frmlogin::Form_Load() {
   cmd("Command1").setEnabled(false);
   markedBy_.clear();
-  data::skipFailure([&] {
+  const bool read = data::skipFailure([&] {
     data::StatementGroup g(db_, data::DbKind::ProgramFolder);
     db_.rs.Open("SELECT * FROM RPTSS", db_.cn);
     if (!db_.rs.Eof()) markedBy_ = db_.rs["D_MK_MD"].toText();
     g.close();
   });
+  // Every name is refused while the program folder's file does not open: say why, once.
+  if (!read) {
+    if (const std::string why = data::ProgramFileProblem(); !why.empty()) MessageBox::show(why);
+  }
 }
 
 void frmlogin::Form_Activate() {
   setHeight(4600);
   setWidth(8000);
   lbl("MK_MD").setCaption(markedBy_);
-}
-
-void frmlogin::closeIfOpen() {
-  if (CONNECTION_OPEN != 0) {
-    db_.cn.Rollback();
-    CONNECTION_OPEN = 0;
-  }
 }
 
 void frmlogin::TXTUSER_KeyPress(int& keyAscii) {
@@ -167,27 +165,27 @@ void frmlogin::checkPassword() {
     // failure leaves the plain value for a later login.
     const std::string stored = data::MakeStoredPassword(t);
     const bool ok = data::skipFailure([&] {
-      data::StatementGroup g(db_, data::DbKind::ProgramFolder);
+      data::StatementGroup g(db_, data::DbKind::ProgramFolder, db::Begin::Immediate);
       db_.cmd.Execute("UPDATE USM SET PASS = ? WHERE USER_NAME = ? COLLATE BINARY AND PASS = ? COLLATE BINARY",
                       {db::Value(stored), db::Value(CURRENT_USER_NAME), db::Value(CURRENT_USER_PASSWORD)});
       g.close();
     });
     if (ok) CURRENT_USER_PASSWORD = stored;
-    else closeIfOpen();
+    else kit::rollbackIfOpen(db_);
   }
   cmd("Command1").setEnabled(true);
   cmd("Command1").SetFocus();
 }
 
 void frmlogin::Command1_Click() {
-  closeIfOpen();
+  kit::rollbackIfOpen(db_);
   CURRENT_USER_PASSWORD.clear();
-  forms::show("FRMMAIN");
+  forms::show(screens::FRMMAIN);
   Unload();
 }
 
 void frmlogin::Command2_Click() {
-  closeIfOpen();
+  kit::rollbackIfOpen(db_);
   CURRENT_USER_PASSWORD.clear();
   Unload();
 }

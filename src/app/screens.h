@@ -1,6 +1,7 @@
 #pragma once
 // Start-up, login and settings screens.
 #include <string>
+#include <string_view>
 
 #include "data/connect.h"
 #include "platform/forms/form.h"
@@ -29,7 +30,6 @@ class frmlogin : public forms::Form {
   // Looks the typed name up; skipping failures when `skip` is set.
   void acceptUser(bool skip);
   void checkPassword();
-  void closeIfOpen();
 
   data::ScreenDb db_;
   std::string markedBy_;
@@ -68,7 +68,7 @@ class FRMI : public forms::Form {
   void Option2_Click();
   // Unloads the launcher and shows a screen; nothing happens when the screen
   // is not part of this program.
-  void openInstead(const char* screen);
+  void openInstead(std::string_view screen);
 
   data::ScreenDb db_;
 };

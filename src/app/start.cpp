@@ -2,22 +2,15 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <filesystem>
-#include <iostream>
 
-#include "app/screens.h"
-#include "data/config.h"
 #include "platform/forms/form.h"
+#include "screenkit/screens.h"
 
 namespace tv::app {
 
 int Start(Program program, const std::function<void()>& registerScreens) {
   const char* title = program == Program::Lab ? "torvanlab" : "torvanhub";
   forms::MessageBox::setDefaultCaption(title);
-  const std::string file = data::ProgramFile("TORVANB.mdb");
-  if (!std::filesystem::exists(file))
-    std::cerr << "No database file " << file << " (create one with --home DIR --init); every user name will be refused.\n";
-  RegisterAppScreens();
   if (registerScreens) registerScreens();
   if (program == Program::Hub) {
     // The administrator settings screen is the hub's first screen; until it
@@ -27,7 +20,7 @@ int Start(Program program, const std::function<void()>& registerScreens) {
   }
   forms::FormRegistry::instance().setOnLastUnload([] { qApp->quit(); });
   QApplication::setQuitOnLastWindowClosed(false);
-  if (!forms::show("frmlogin")) return 1;
+  if (!forms::show(screens::frmlogin)) return 1;
   return qApp->exec();
 }
 

@@ -5,6 +5,7 @@
 
 #include "billing/billcore.h"
 #include "data/connect.h"
+#include "data/globals_billing.h"
 #include "platform/forms/form.h"
 
 namespace tv::billing {
@@ -56,7 +57,6 @@ class FRMBILL : public forms::Form {
   void TXTREF_KeyPress(int& k);
   void TXTREF_KeyDown(int& k, int shift);
   void TXTREF_LostFocus();
-  void closeConnection();
   void escThen(int& k);
 
   // patient boxes (frmbill_patient.cpp)
@@ -103,8 +103,14 @@ class FRMBILL : public forms::Form {
   BillForm readForm() const;
   void printCommand(PrintCommand command);
 
+  // Is the bill number box the user's own choice (typed into the unlocked
+  // box), not the proposal?
+  bool billNoTyped() const;
+
   data::ScreenDb db_;
+  BillScreenState& state_ = BILL_SCREEN;  // grid cursor, typed test name, pick-list flags
   std::string ageUnitCopy_;
+  std::string proposedBillNo_;  // what the numbering last put into txtkot
 };
 
 // Registers FRMBILL with the form registry.

@@ -1,9 +1,10 @@
 #include "billing/billcore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "data/schema.h"
+#include "data/rows.h"
 
 namespace tv::billing {
 
@@ -103,32 +104,68 @@ SuncalResult Suncal(const SuncalInput& in) {
 
 std::string NumberText(double x) { return rt::NumText(x); }
 
-NextNumbers ReadNextNumbers(db::Connection& cn, bool refByDate, const std::optional<rt::Date>& billDate) {
-  NextNumbers n;
+std::optional<int32_t> BillNumber(std::string_view text) {
+  const double x = Num(text);
+  if (!(x >= 1 && x <= kLastBillNo) || x != std::floor(x)) return std::nullopt;
+  return static_cast<int32_t>(x);
+}
+
+namespace {
+
+// The largest BILL_NO of a table, 0 when empty (index BILL_NO).
+double largestBillNo(db::Connection& cn, const char* table) {
   db::Recordset rs;
-  // Both look-ups run on indexes: BILL_NO, and VAL(DREF) (by date: BILL_DT, VAL(DREF)).
-  rs.Open("SELECT MAX(BILL_NO) AS M FROM SALES", cn);
+  rs.Open(std::string("SELECT MAX(BILL_NO) AS M FROM ") + table, cn);
   double last = 0;
   if (!rs.Eof() && !rs.Field(0).isNull()) last = Num(rs.Field(0).toText());
   rs.Close();
-  // A largest number beyond the range gives no proposal rather than one that
-  // repeats a stored bill (the save replaces the rows of its number).
-  const int32_t largest = rt::CLng(last);
-  if (largest == std::numeric_limits<int32_t>::max()) throw rt::ConversionError("Overflow");
-  n.billNo = largest + 1;
+  return last;
+}
 
-  n.lastRef = 0;
+// The largest reference taken as a number (index VAL(DREF), by date: BILL_DT, VAL(DREF)).
+double largestRef(db::Connection& cn, bool refByDate, const std::optional<rt::Date>& billDate) {
+  db::Recordset rs;
   if (!refByDate) {
     rs.Open("SELECT VAL(DREF) AS M FROM SALES ORDER BY VAL(DREF) DESC LIMIT 1", cn);
   } else if (billDate) {
     rs.Open("SELECT VAL(DREF) AS M FROM SALES WHERE BILL_DT = ? ORDER BY VAL(DREF) DESC LIMIT 1", cn,
             {db::Value(*billDate)});
   } else {
-    return n;
+    return 0;
   }
-  if (!rs.Eof() && !rs.Field(0).isNull()) n.lastRef = rs.Field(0).toDouble();
+  double last = 0;
+  if (!rs.Eof() && !rs.Field(0).isNull()) last = rs.Field(0).toDouble();
   rs.Close();
+  return last;
+}
+
+}  // namespace
+
+NextNumbers ReadNextNumbers(db::Connection& cn, bool refByDate, const std::optional<rt::Date>& billDate) {
+  NextNumbers n;
+  // A largest number at or beyond the range gives no proposal rather than one
+  // that repeats a stored bill or cannot be saved.
+  const int32_t largest = rt::CLng(largestBillNo(cn, "SALES"));
+  if (largest >= kLastBillNo) throw rt::ConversionError("Overflow");
+  n.billNo = largest + 1;
+  n.lastRef = largestRef(cn, refByDate, billDate);
   return n;
+}
+
+bool BillExists(db::Connection& cn, int32_t billNo) {
+  for (const char* sql : {"SELECT BILL_NO FROM SALES WHERE BILL_NO = ? LIMIT 1",
+                          "SELECT BILL_NO FROM DSALE WHERE BILL_NO = ? LIMIT 1"}) {
+    db::Recordset rs;
+    rs.Open(sql, cn, {db::Value(billNo)});
+    if (!rs.Eof()) return true;
+  }
+  return false;
+}
+
+int32_t NextFreeBillNo(db::Connection& cn) {
+  const double last = std::max(largestBillNo(cn, "SALES"), largestBillNo(cn, "DSALE"));
+  if (!(last < kLastBillNo)) throw SaveRefusal(kNoBillNoLeft);
+  return last < 0 ? 1 : static_cast<int32_t>(std::floor(last)) + 1;
 }
 
 bool RefExists(db::Connection& cn, const std::string& ref, const rt::Date& billDate) {
@@ -155,73 +192,73 @@ rt::Date DateOr(const std::string& text, const rt::Date& today) {
   return today;
 }
 
-std::vector<db::Value> SalesRow(const BillForm& f, const Line& l, int sl, const std::string& time,
-                                const rt::Date& billDt, const rt::Date& medDt) {
+data::Row SalesRow(const BillForm& f, const Line& l, int sl, const std::string& time, const rt::Date& billDt,
+                   const rt::Date& medDt) {
   auto single = [](const std::string& s) { return db::Value(static_cast<float>(Num(s))); };
   return {
-      numValue(Num(f.txtkot)),                      // BILL_NO
-      db::Value(billDt),                            // BILL_DT
-      db::Value(f.txtname),                         // WT_NAME
-      db::Value(sl),                                // SL
-      textCell(l[col::Name]),                       // ITEM
-      single(l[col::Qty]),                          // QTY
-      single(l[col::Rate]),                         // RATE
-      single(l[col::Amount]),                       // AMOUNT
-      db::Value(f.TXTINV),                          // DR_NAME
-      textCell(l[col::TsCode]),                     // TS_CODE
-      textCell(l[col::GsCode]),                     // GS_CODE
-      textCell(l[col::TsType]),                     // TS_TYPE
-      db::Value(" "),                               // RPT_REM
-      textCell(l[col::TCode]),                      // T_CODE
-      db::Value(f.userName),                        // USER_NAME
-      db::Value(std::string()),                     // USER_PASS: never a password
-      db::Value(f.userType),                        // USER_TYPE
-      db::Value(time),                              // TIME
-      db::Value(rt::CLng(Num(f.txtpay))),           // PAYMENT
-      db::Value(rt::CLng(Num(f.txtdisp))),          // DISCP
-      db::Value(f.billDiscount),                    // DISCOUNT
-      db::Value(f.TXTSAMP),                         // DSAMP
-      db::Value(rt::CInt(Num(l[col::Drcp]))),       // CPER
-      db::Value(f.TXTREF),                          // DREF
-      db::Value(f.txtmr),                           // S_NAME
-      db::Value(f.txtage),                          // AGE
-      db::Value(f.txtyfm),                          // SEX
-      db::Value(rt::CLng(Num(f.LBLTOT))),           // TOT_AMT
-      numValue(Num(f.lbldue)),                      // DUE_AMT
-      single(l[col::Dline]),                        // DLINE
-      textCell(l[col::Heading]),                    // TEST_HEADING
-      textCell(l[col::Group]),                      // TEST_GROUP
-      db::Value(rt::CLng(Num(l[col::GroupCode]))),  // TEST_GROUP_CODE
-      db::Value(f.TXTINVD),                         // DINV
-      textCell(l[col::Short]),                      // DSH_DES
-      db::Value(f.TXTUHID),                         // DUHID
-      db::Value(f.txtmob),                          // DMBN
-      numValue(Num(f.TXTCOL_CH)),                   // D_COL_CH
-      db::Value(f.TXT_SALES_PER),                   // D_SALES_PER
-      db::Value(medDt),                             // M_DT
-      textCell(l[col::Place]),                      // TEST_PLACE
+      {"BILL_NO", numValue(Num(f.txtkot))},
+      {"BILL_DT", billDt},
+      {"WT_NAME", f.txtname},
+      {"SL", sl},
+      {"ITEM", textCell(l[col::Name])},
+      {"QTY", single(l[col::Qty])},
+      {"RATE", single(l[col::Rate])},
+      {"AMOUNT", single(l[col::Amount])},
+      {"DR_NAME", f.TXTINV},
+      {"TS_CODE", textCell(l[col::TsCode])},
+      {"GS_CODE", textCell(l[col::GsCode])},
+      {"TS_TYPE", textCell(l[col::TsType])},
+      {"RPT_REM", " "},
+      {"T_CODE", textCell(l[col::TCode])},
+      {"USER_NAME", f.userName},
+      {"USER_PASS", std::string()},  // never a password
+      {"USER_TYPE", f.userType},
+      {"TIME", time},
+      {"PAYMENT", rt::CLng(Num(f.txtpay))},
+      {"DISCP", rt::CLng(Num(f.txtdisp))},
+      {"DISCOUNT", f.billDiscount},
+      {"DSAMP", f.TXTSAMP},
+      {"CPER", rt::CInt(Num(l[col::Drcp]))},
+      {"DREF", f.TXTREF},
+      {"S_NAME", f.txtmr},
+      {"AGE", f.txtage},
+      {"SEX", f.txtyfm},
+      {"TOT_AMT", rt::CLng(Num(f.LBLTOT))},
+      {"DUE_AMT", numValue(Num(f.lbldue))},
+      {"DLINE", single(l[col::Dline])},
+      {"TEST_HEADING", textCell(l[col::Heading])},
+      {"TEST_GROUP", textCell(l[col::Group])},
+      {"TEST_GROUP_CODE", rt::CLng(Num(l[col::GroupCode]))},
+      {"DINV", f.TXTINVD},
+      {"DSH_DES", textCell(l[col::Short])},
+      {"DUHID", f.TXTUHID},
+      {"DMBN", f.txtmob},
+      {"D_COL_CH", numValue(Num(f.TXTCOL_CH))},
+      {"D_SALES_PER", f.TXT_SALES_PER},
+      {"M_DT", medDt},
+      {"TEST_PLACE", textCell(l[col::Place])},
   };
 }
 
-std::vector<db::Value> DsaleRow(const BillForm& f, const Line& last, const std::string& time,
-                                const rt::Date& billDt, const rt::Date& medDt) {
+data::Row DsaleRow(const BillForm& f, const Line& last, const std::string& time, const rt::Date& billDt,
+                   const rt::Date& medDt) {
   return {
-      numValue(Num(f.txtkot)),                   // BILL_NO
-      db::Value(billDt),                         // BILL_DT
-      db::Value(time),                           // BILL_TIME
-      db::Value(f.txtname),                      // NAME
-      numValue(Num(f.LBLTOT)),                   // GROSS
-      db::Value(rt::CLng(Num(f.txtdisp))),       // DISCOUNT as typed
-      numValue(Num(f.LBLDISTOT)),                // NET_AMOUNT
-      db::Value(rt::CLng(Num(f.txtpay))),        // PAYMENT
-      numValue(Num(f.lbldue)),                   // DUES
-      numValue(Num(f.lblrefund)),                // amt_refund
-      db::Value(f.TXTREF),                       // DREF
-      textCell(last[col::Group]),                // LAST_GROUP
-      db::Value(rt::CLng(Num(last[col::GroupCode]))),  // LAST_GROUP_CODE
-      db::Value(f.TXT_SALES_PER),                // SALES_PER
-      db::Value(medDt),                          // MED_DT
-      numValue(f.outsideTotal),                  // OUTSIDE_AMT
+      {"BILL_NO", numValue(Num(f.txtkot))},
+      {"BILL_DT", billDt},
+      {"BILL_TIME", time},
+      {"NAME", f.txtname},
+      {"GROSS", numValue(Num(f.LBLTOT))},
+      {"DISCOUNT", rt::CLng(Num(f.txtdisp))},  // as typed
+      {"NET_AMOUNT", numValue(Num(f.LBLDISTOT))},
+      {"PAYMENT", rt::CLng(Num(f.txtpay))},
+      {"DUES", numValue(Num(f.lbldue))},
+      {"amt_refund", numValue(Num(f.lblrefund))},
+      {"DREF", f.TXTREF},
+      {"LAST_GROUP", textCell(last[col::Group])},
+      {"LAST_GROUP_CODE", rt::CLng(Num(last[col::GroupCode]))},
+      {"SALES_PER", f.TXT_SALES_PER},
+      {"MED_DT", medDt},
+      {"OUTSIDE_AMT", numValue(f.outsideTotal)},
   };
 }
 
@@ -263,11 +300,18 @@ SaveResult WriteBill(db::Connection& cn, const BillForm& f, const std::string& t
 }
 
 SaveResult SaveBill(data::ScreenDb& s, BillForm& f, const SaveOptions& o) {
-  data::StatementGroup g(s, data::DbKind::DataFile);
+  if (o.replace && !BillNumber(f.txtkot)) throw SaveRefusal(kBillNoOutOfRange);
+  data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   if (o.network) {
-    NextNumbers n = ReadNextNumbers(s.cn, o.refByDate, rt::ParseDayFirst(f.TXTRDT));
-    f.txtkot = NumberText(n.billNo);
-    f.TXTREF = NumberText(n.lastRef + 1);
+    f.txtkot = NumberText(NextFreeBillNo(s.cn));
+    f.TXTREF = NumberText(largestRef(s.cn, o.refByDate, rt::ParseDayFirst(f.TXTRDT)) + 1);
+  } else if (!o.replace) {
+    // Another desk may have saved the proposed numbers since they were shown.
+    const std::optional<int32_t> no = BillNumber(f.txtkot);
+    if (!no || BillExists(s.cn, *no)) f.txtkot = NumberText(NextFreeBillNo(s.cn));
+    const rt::Date billDt = DateOr(f.TXTRDT, o.today);
+    if (!o.proposedRef.empty() && f.TXTREF == o.proposedRef && RefExists(s.cn, f.TXTREF, billDt))
+      f.TXTREF = NumberText(largestRef(s.cn, o.refByDate, billDt) + 1);
   }
   FillBlanks(f);
   SaveResult r = WriteBill(s.cn, f, o.time, o.today);

@@ -1,33 +1,34 @@
 // FRMBILL: the line grid MF2, its cell editor TEXT2 and the test list List1.
 #include "billing/FRMBILL.h"
 #include "data/globals.h"
+#include "screenkit/kit.h"
 
 namespace tv::billing {
 
 using namespace forms;
 
 namespace {
-const Color kCurrent = RGB(255, 100, 100);
-const Color kLeft = RGB(255, 255, 200);
-const Color kAdvance = RGB(225, 100, 100);
+using kit::colors::CellAdvance;
+using kit::colors::CellLeft;
+using kit::colors::Current;
 }  // namespace
 
 void FRMBILL::bindGrid() {
   onEnterCell("MF2", [this] {
     auto& g = MF2();
-    if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(kCurrent);
+    if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(Current);
   });
   onLeaveCell("MF2", [this] {
     auto& g = MF2();
-    if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(kLeft);
+    if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(CellLeft);
   });
   onGotFocus("MF2", [this] { lst("DLIST").setVisible(false); });
   onLostFocus("MF2", [this] {
     auto& g = MF2();
-    g.setCellBackColor(kLeft);
-    BILL_GRID_ROW = static_cast<int16_t>(g.Row());
-    BILL_GRID_COL = static_cast<int16_t>(g.Col());
-    SALES_PERSON_PICKED = 0;
+    g.setCellBackColor(CellLeft);
+    state_.BILL_GRID_ROW = static_cast<int16_t>(g.Row());
+    state_.BILL_GRID_COL = static_cast<int16_t>(g.Col());
+    state_.SALES_PERSON_PICKED = 0;
   });
   onKeyPress("MF2", &FRMBILL::MF2_KeyPress);
   onKeyDown("MF2", &FRMBILL::MF2_KeyDown);
@@ -40,10 +41,10 @@ void FRMBILL::bindGrid() {
 
 // In the TEST NAME column the editor always shows the search text.
 void FRMBILL::TEXT2_ShowSearch() {
-  if (BILL_GRID_COL != 1) return;
+  if (state_.BILL_GRID_COL != 1) return;
   auto& t = txt("TEXT2");
-  if (t.Text() != TYPED_TEXT) t.setText(TYPED_TEXT);
-  t.setSelStart(static_cast<int>(TYPED_TEXT.size()));
+  if (t.Text() != state_.TYPED_TEXT) t.setText(state_.TYPED_TEXT);
+  t.setSelStart(static_cast<int>(state_.TYPED_TEXT.size()));
 }
 
 void FRMBILL::placeOverlays(bool text, bool list) {
@@ -56,9 +57,9 @@ void FRMBILL::placeOverlays(bool text, bool list) {
 void FRMBILL::MF2_KeyDown(int& k, int) {
   auto& g = MF2();
   if (k == keys::F2) {
-    txt("TXT_SALES_PER").setBackColor(kCurrent);
+    txt("TXT_SALES_PER").setBackColor(Current);
     if (SETTINGS_RECORD.D_LIC_MOD > 0) {
-      SALES_PERSON_PICKED = 0;
+      state_.SALES_PERSON_PICKED = 0;
       txt("TXT_SALES_PER").SetFocus();
     } else {
       txt("txtdisp").SetFocus();
@@ -70,7 +71,7 @@ void FRMBILL::MF2_KeyDown(int& k, int) {
     g.setCol(col::Drcp);
     const bool marked = Num(g.TextMatrix(r, col::Drcp)) == 1;
     g.setCol(col::Name);
-    g.setCellForeColor(marked ? RGB(0, 0, 0) : kCurrent);
+    g.setCellForeColor(marked ? RGB(0, 0, 0) : Current);
     g.setCellFontBold(!marked);
     g.setCol(col::Drcp);
     g.setText(marked ? "0" : "1");
@@ -79,20 +80,20 @@ void FRMBILL::MF2_KeyDown(int& k, int) {
 
 void FRMBILL::MF2_KeyPress(int& k) {
   auto& g = MF2();
-  BILL_GRID_COL = static_cast<int16_t>(g.Col());
-  BILL_GRID_ROW = static_cast<int16_t>(g.Row());
+  state_.BILL_GRID_COL = static_cast<int16_t>(g.Col());
+  state_.BILL_GRID_ROW = static_cast<int16_t>(g.Row());
   if (k == keys::Escape) {
     if (ES_CALL2()) k = 0;
     return;
   }
   auto& editor = txt("TEXT2");
-  if (BILL_GRID_COL == 1) {
+  if (state_.BILL_GRID_COL == 1) {
     ROWCH();
     if (g.TextMatrix(g.Row(), col::Name) == "NO") {
       MessageBox::show("MF2 KEYPRESS");
       txt("LBLTOT").SetFocus();
     }
-    if (BILL_ROW_VALID != -1) {
+    if (state_.BILL_ROW_VALID != -1) {
       MessageBox::show("INVALID SL.NO" + std::to_string(g.Row() - 1));
       return;
     }
@@ -105,21 +106,21 @@ void FRMBILL::MF2_KeyPress(int& k) {
         editor.setVisible(true);
         editor.SetFocus();
       } else {
-        ++BILL_GRID_COL;
-        g.setCol(BILL_GRID_COL);
-        g.setColSel(BILL_GRID_COL);
+        ++state_.BILL_GRID_COL;
+        g.setCol(state_.BILL_GRID_COL);
+        g.setColSel(state_.BILL_GRID_COL);
       }
     } else if (k == keys::Back) {
-      const std::string t = rt::Trim(TYPED_TEXT);
+      const std::string t = rt::Trim(state_.TYPED_TEXT);
       if (!t.empty()) {
-        TYPED_TEXT = rt::Left(TYPED_TEXT, t.size() - 1);
-        TYPED_TEXT_MATCHED = TYPED_TEXT;
+        state_.TYPED_TEXT = rt::Left(state_.TYPED_TEXT, t.size() - 1);
+        state_.TYPED_TEXT_MATCHED = state_.TYPED_TEXT;
       } else {
-        TYPED_TEXT.clear();
-        TYPED_TEXT_MATCHED.clear();
+        state_.TYPED_TEXT.clear();
+        state_.TYPED_TEXT_MATCHED.clear();
       }
     } else {
-      TYPED_TEXT += static_cast<char>(k);
+      state_.TYPED_TEXT += static_cast<char>(k);
       placeOverlays(true, true);
       lst("List1").setVisible(true);
       editor.setVisible(true);
@@ -129,19 +130,19 @@ void FRMBILL::MF2_KeyPress(int& k) {
     return;
   }
   if (k == keys::Return) {
-    if (BILL_GRID_COL <= 7) {
-      ++BILL_GRID_COL;
-      g.setRow(BILL_GRID_ROW);
-      g.setCol(BILL_GRID_COL);
+    if (state_.BILL_GRID_COL <= 7) {
+      ++state_.BILL_GRID_COL;
+      g.setRow(state_.BILL_GRID_ROW);
+      g.setCol(state_.BILL_GRID_COL);
     } else {
-      BILL_GRID_ROW = static_cast<int16_t>(g.Row() + 1);
+      state_.BILL_GRID_ROW = static_cast<int16_t>(g.Row() + 1);
       TOTCAL();
       try {
-        g.setRow(BILL_GRID_ROW);
+        g.setRow(state_.BILL_GRID_ROW);
       } catch (const forms::Error&) {
       }
       g.setCol(1);
-      BILL_GRID_COL = 1;
+      state_.BILL_GRID_COL = 1;
     }
     editor.setVisible(false);
     placeOverlays(true, false);
@@ -158,49 +159,36 @@ void FRMBILL::MF2_KeyPress(int& k) {
 
 // Prefix search from the first entry (typing on the grid).
 void FRMBILL::searchListPrefix() {
-  auto& l1 = lst("List1");
-  const std::string t = rt::LCase(rt::RTrim(TYPED_TEXT));
-  const size_t n = rt::RTrim(TYPED_TEXT).size();
-  for (int i = 0; i < l1.ListCount(); ++i) {
-    if (rt::LCase(rt::Left(l1.List(i), n)) == t) {
-      l1.setListIndex(i);
-      TYPED_TEXT_MATCHED = rt::Left(TYPED_TEXT, n);
-      LAST_MATCH_INDEX = static_cast<int16_t>(i);
-      return;
-    }
+  const std::string typed = rt::RTrim(state_.TYPED_TEXT);
+  if (kit::seekEntry(lst("List1"), typed, LAST_MATCH_INDEX)) {
+    state_.TYPED_TEXT_MATCHED = typed;
+    return;
   }
-  if (LAST_MATCH_INDEX >= 0 && LAST_MATCH_INDEX < l1.ListCount()) l1.setListIndex(LAST_MATCH_INDEX);
-  const std::string m = rt::Trim(TYPED_TEXT);
+  const std::string m = rt::Trim(state_.TYPED_TEXT);
   if (!m.empty()) {
-    TYPED_TEXT = rt::Left(TYPED_TEXT, m.size() - 1);
-    TYPED_TEXT_MATCHED = TYPED_TEXT;
+    state_.TYPED_TEXT = rt::Left(state_.TYPED_TEXT, m.size() - 1);
+    state_.TYPED_TEXT_MATCHED = state_.TYPED_TEXT;
   } else {
-    TYPED_TEXT = TYPED_TEXT_MATCHED;
+    state_.TYPED_TEXT = state_.TYPED_TEXT_MATCHED;
   }
   txt("TEXT2").setText("");
-  txt("TEXT2").setText(TYPED_TEXT);
+  txt("TEXT2").setText(state_.TYPED_TEXT);
 }
 
 // Search anywhere in an entry, from the second entry (typing in the editor).
 void FRMBILL::searchListAnywhere() {
-  auto& l1 = lst("List1");
-  const std::string trimmed = rt::RTrim(TYPED_TEXT);
-  const std::string t = rt::LCase(trimmed);
-  for (int i = 1; i < l1.ListCount(); ++i) {
-    if (!t.empty() && rt::LCase(l1.List(i)).find(t) != std::string::npos) {
-      l1.setListIndex(i);
-      TYPED_TEXT_MATCHED = trimmed;
-      LAST_MATCH_INDEX = static_cast<int16_t>(i);
-      return;
-    }
+  const std::string typed = rt::RTrim(state_.TYPED_TEXT);
+  if (kit::seekEntry(lst("List1"), typed, LAST_MATCH_INDEX,
+                     {.how = kit::Match::Anywhere, .from = 1, .blankMatches = false})) {
+    state_.TYPED_TEXT_MATCHED = typed;
+    return;
   }
-  if (LAST_MATCH_INDEX >= 0 && LAST_MATCH_INDEX < l1.ListCount()) l1.setListIndex(LAST_MATCH_INDEX);
-  TYPED_TEXT = TYPED_TEXT_MATCHED;
+  state_.TYPED_TEXT = state_.TYPED_TEXT_MATCHED;
   TEXT2_ShowSearch();
 }
 
 void FRMBILL::TEXT2_KeyDown(int& k, int) {
-  if (k != keys::Down || BILL_GRID_COL != 1) return;
+  if (k != keys::Down || state_.BILL_GRID_COL != 1) return;
   auto& l1 = lst("List1");
   if (LAST_MATCH_INDEX + 1 < l1.ListCount()) l1.setListIndex(LAST_MATCH_INDEX + 1);
   l1.SetFocus();
@@ -208,17 +196,17 @@ void FRMBILL::TEXT2_KeyDown(int& k, int) {
 
 void FRMBILL::advanceCursor() {
   auto& g = MF2();
-  BILL_GRID_ROW = static_cast<int16_t>(g.Row());
-  BILL_GRID_COL = static_cast<int16_t>(g.Col());
-  if (BILL_GRID_COL < g.Cols() - g.FixedCols()) {
-    ++BILL_GRID_COL;
-    g.setRow(BILL_GRID_ROW);
-    g.setCol(BILL_GRID_COL);
-    g.setCellBackColor(kAdvance);
+  state_.BILL_GRID_ROW = static_cast<int16_t>(g.Row());
+  state_.BILL_GRID_COL = static_cast<int16_t>(g.Col());
+  if (state_.BILL_GRID_COL < g.Cols() - g.FixedCols()) {
+    ++state_.BILL_GRID_COL;
+    g.setRow(state_.BILL_GRID_ROW);
+    g.setCol(state_.BILL_GRID_COL);
+    g.setCellBackColor(CellAdvance);
   } else {
-    g.setRow(BILL_GRID_ROW + 1);  // line 104: the grid refuses and the message shows
-    ++BILL_GRID_ROW;
-    BILL_GRID_COL = 1;
+    g.setRow(state_.BILL_GRID_ROW + 1);  // line 104: the grid refuses and the message shows
+    ++state_.BILL_GRID_ROW;
+    state_.BILL_GRID_COL = 1;
     g.setCol(1);
   }
 }
@@ -258,7 +246,7 @@ void FRMBILL::writeLine(const db::Recordset& rs, float rate) {
       text("TEST_PLACE", " "),
   };
   for (int c = 1; c < kGridCols; ++c) {
-    BILL_GRID_COL = static_cast<int16_t>(c);
+    state_.BILL_GRID_COL = static_cast<int16_t>(c);
     g.setCol(c);
     editor.setText(cells[c]);
     g.setTextMatrix(r, c, cells[c]);
@@ -284,16 +272,16 @@ void FRMBILL::TEXT2_KeyPress(int& k) {
   if (k == keys::Escape) {
     l1.setVisible(false);
     editor.setVisible(false);
-    g.setRow(BILL_GRID_ROW);
-    g.setCol(BILL_GRID_COL);
+    g.setRow(state_.BILL_GRID_ROW);
+    g.setCol(state_.BILL_GRID_COL);
     g.SetFocus();
     k = 0;
     return;
   }
   if (k == keys::Return) {
     k = 0;
-    if (BILL_GRID_COL == 1) {
-      BILL_GRID_ROW = static_cast<int16_t>(g.Row());
+    if (state_.BILL_GRID_COL == 1) {
+      state_.BILL_GRID_ROW = static_cast<int16_t>(g.Row());
       const std::string entry = l1.ListIndex() >= 0 ? l1.Text() : std::string();
       if (entry == "NO") {
         g.setTextMatrix(g.Row(), 1, "NO");
@@ -318,18 +306,18 @@ void FRMBILL::TEXT2_KeyPress(int& k) {
         rate = static_cast<float>(db_.rs[pc].toDouble());  // a Null price stops the add
       const db::Value shortName = db_.rs["DSHORT_DES"];
       LINE_SHORT_NAME = shortName.isNull() ? std::string() : shortName.toText();
-      TYPED_TEXT = db_.rs["TEST_NAME"].toText();
+      state_.TYPED_TEXT = db_.rs["TEST_NAME"].toText();
       writeLine(db_.rs, rate);
       db_.rs.Close();
       grp.close();
       const int row = g.Row();
       auto& msg = txt("TXT_MSG");
       msg.setText(msg.Text() + (row == 1 ? "" : ", ") + LINE_SHORT_NAME);
-      g.setCellBackColor(kCurrent);
+      g.setCellBackColor(Current);
       editor.setVisible(false);
       editor.setText("");
-      TYPED_TEXT.clear();
-      TYPED_TEXT_MATCHED.clear();
+      state_.TYPED_TEXT.clear();
+      state_.TYPED_TEXT_MATCHED.clear();
       TOTCAL();
       g.setCol(0);
       g.SetFocus();
@@ -339,7 +327,7 @@ void FRMBILL::TEXT2_KeyPress(int& k) {
     }
     const int r = g.Row();
     g.setTextMatrix(r, g.Col(), editor.Text());
-    if (BILL_GRID_COL == col::Qty || BILL_GRID_COL == col::Rate) {
+    if (state_.BILL_GRID_COL == col::Qty || state_.BILL_GRID_COL == col::Rate) {
       LINE_QTY = static_cast<float>(Num(g.TextMatrix(r, col::Qty)));
       LINE_RATE = static_cast<float>(Num(g.TextMatrix(r, col::Rate)));
       const auto amount = Whole(static_cast<double>(LINE_QTY) * LINE_RATE + 0.1);
@@ -355,15 +343,15 @@ void FRMBILL::TEXT2_KeyPress(int& k) {
     advanceCursor();
     return;
   }
-  if (BILL_GRID_COL != 1) return;
+  if (state_.BILL_GRID_COL != 1) return;
   // Type-ahead in the TEST NAME column.
   placeOverlays(false, true);
   l1.setVisible(true);
   if (k == keys::Back) {
-    TYPED_TEXT.clear();
-    TYPED_TEXT_MATCHED.clear();
+    state_.TYPED_TEXT.clear();
+    state_.TYPED_TEXT_MATCHED.clear();
   } else {
-    TYPED_TEXT += static_cast<char>(k);
+    state_.TYPED_TEXT += static_cast<char>(k);
     searchListAnywhere();
   }
   k = 0;  // the editor shows the search text itself
@@ -396,29 +384,29 @@ void FRMBILL::List1_KeyPress(int& k) {
     const db::Value& v = db_.rs[pc];
     rate = v.isNull() ? 0.0f : static_cast<float>(v.toDouble());
   }
-  BILL_GRID_COL = 1;
-  TYPED_TEXT = db_.rs["TEST_NAME"].toText();
+  state_.BILL_GRID_COL = 1;
+  state_.TYPED_TEXT = db_.rs["TEST_NAME"].toText();
   const db::Value shortName = db_.rs["DSHORT_DES"];
   LINE_SHORT_NAME = shortName.isNull() ? std::string() : shortName.toText();
-  g.setRow(BILL_GRID_ROW < 1 ? 1 : BILL_GRID_ROW);
+  g.setRow(state_.BILL_GRID_ROW < 1 ? 1 : state_.BILL_GRID_ROW);
   writeLine(db_.rs, rate);
   db_.rs.Close();
   grp.close();
   auto& msg = txt("TXT_MSG");
-  msg.setText(msg.Text() + (BILL_GRID_ROW == 1 ? "" : ", ") + LINE_SHORT_NAME);
+  msg.setText(msg.Text() + (state_.BILL_GRID_ROW == 1 ? "" : ", ") + LINE_SHORT_NAME);
   txt("TEXT2").setVisible(false);
-  g.setCellBackColor(kCurrent);
-  TYPED_TEXT.clear();
-  TYPED_TEXT_MATCHED.clear();
+  g.setCellBackColor(Current);
+  state_.TYPED_TEXT.clear();
+  state_.TYPED_TEXT_MATCHED.clear();
   TOTCAL();
-  BILL_GRID_COL = 1;
-  ++BILL_GRID_ROW;
-  if (BILL_GRID_ROW < g.Rows()) {
-    g.setRow(BILL_GRID_ROW);
+  state_.BILL_GRID_COL = 1;
+  ++state_.BILL_GRID_ROW;
+  if (state_.BILL_GRID_ROW < g.Rows()) {
+    g.setRow(state_.BILL_GRID_ROW);
     g.setCol(1);
-    g.setRowSel(BILL_GRID_ROW);
+    g.setRowSel(state_.BILL_GRID_ROW);
     g.setColSel(1);
-    g.setCellBackColor(kAdvance);
+    g.setCellBackColor(CellAdvance);
   }
   g.SetFocus();
   l1.setVisible(false);
@@ -426,29 +414,29 @@ void FRMBILL::List1_KeyPress(int& k) {
 
 void FRMBILL::ROWCH() {
   auto& g = MF2();
-  if (BILL_GRID_ROW < 2) {
-    BILL_GRID_ROW = 1;
-    BILL_ROW_VALID = -1;
+  if (state_.BILL_GRID_ROW < 2) {
+    state_.BILL_GRID_ROW = 1;
+    state_.BILL_ROW_VALID = -1;
     return;
   }
-  --BILL_GRID_ROW;
-  g.setRow(BILL_GRID_ROW);
-  BILL_GRID_COL = 1;
+  --state_.BILL_GRID_ROW;
+  g.setRow(state_.BILL_GRID_ROW);
+  state_.BILL_GRID_COL = 1;
   g.setCol(1);
-  if (g.TextMatrix(BILL_GRID_ROW, col::Name).empty()) {
-    BILL_ROW_VALID = 0;
+  if (g.TextMatrix(state_.BILL_GRID_ROW, col::Name).empty()) {
+    state_.BILL_ROW_VALID = 0;
     return;
   }
-  BILL_ROW_VALID = -1;
-  ++BILL_GRID_ROW;
-  g.setRow(BILL_GRID_ROW);
+  state_.BILL_ROW_VALID = -1;
+  ++state_.BILL_GRID_ROW;
+  g.setRow(state_.BILL_GRID_ROW);
   g.setCol(1);
 }
 
 void FRMBILL::ROWDEL() {
   auto& g = MF2();
   const int r = g.Row();
-  BILL_GRID_ROW = static_cast<int16_t>(r);
+  state_.BILL_GRID_ROW = static_cast<int16_t>(r);
   auto blank = [&](int row) {
     for (int c = 1; c < kGridCols; ++c) g.setTextMatrix(row, c, "");
   };

@@ -5,6 +5,7 @@
 #include "billing/FRMBILL.h"
 #include "data/globals.h"
 #include "data/password.h"
+#include "screenkit/kit.h"
 
 namespace tv::billing {
 
@@ -13,9 +14,8 @@ using namespace forms;
 void FRMBILL::bindPatient() {
   // Boxes tinted while they have the focus and white again on a change, on
   // leaving, or on any key.
-  for (const char* b : {"TXTRDT", "TXTMDT", "txtmob", "TXTSAMP", "txtmr", "txtname", "txtage", "txtyfm", "TXTUHID",
-                        "TXTINV", "txtdisp", "txtpay", "TXTCOL_CH"})
-    onGotFocus(b, [this, b] { ctl(b).setBackColor(colors::FocusTint); });
+  kit::tintOnFocus(*this, {"TXTRDT", "TXTMDT", "txtmob", "TXTSAMP", "txtmr", "txtname", "txtage", "txtyfm",
+                           "TXTUHID", "TXTINV", "txtdisp", "txtpay", "TXTCOL_CH"});
   for (const char* b : {"TXTRDT", "TXTMDT", "txtmob", "txtmr", "txtage", "txtyfm", "txtpay"})
     onChange(b, [this, b] {
       ctl(b).setBackColor(colors::White);
@@ -54,7 +54,13 @@ void FRMBILL::bindPatient() {
     if (k == keys::Up) msk("TXTRDT").SetFocus();
   });
   onKeyPress("txtkot", [this](int& k) {
-    if (k == keys::Return) msk("TXTRDT").SetFocus();
+    if (k != keys::Return) return;
+    if (billNoTyped() && !BillNumber(txt("txtkot").Text())) {
+      MessageBox::show(kBillNoOutOfRange);
+      txt("txtkot").SetFocus();
+      return;
+    }
+    msk("TXTRDT").SetFocus();
   });
 
   onKeyPress("txtmob", [this](int& k) {
@@ -80,13 +86,13 @@ void FRMBILL::bindPatient() {
   onLostFocus("TXTSAMP", [this] { txt("TXTSAMP").setBackColor(colors::White); });
   onKeyDown("TXTSAMP", [this](int& k, int) {
     if (k == keys::F3) {
-      closeConnection();
+      kit::closeIfOpen(db_);
       if (ADMIN_USER_TYPE != "ADM") {
         MessageBox::show("You  are not Authorised");
         return;
       }
       DOCTOR_SEARCH_ACTIVE = -1;
-      forms::show("frmuna");
+      forms::show(screens::frmuna);
       return;
     }
     if (k != keys::Down) return;
@@ -174,7 +180,7 @@ void FRMBILL::TXTSAMP_KeyPress(int& k) {
     if (box.Text().empty()) {
       list.setVisible(true);
       if (list.ListCount() > 0) list.setListIndex(0);
-      PICK_LIST_OPENED = -1;
+      state_.PICK_LIST_OPENED = -1;
     }
     PATIENT_TYPE_TYPED = list.Text();
     box.setText(PATIENT_TYPE_TYPED);
@@ -197,16 +203,10 @@ void FRMBILL::TXTSAMP_KeyPress(int& k) {
   // Case-blind prefix search; a character that matches nothing is refused.
   PATIENT_TYPE_TYPED += static_cast<char>(k);
   const std::string typed = rt::RTrim(PATIENT_TYPE_TYPED);
-  const std::string t = rt::LCase(typed);
-  for (int i = 0; i < list.ListCount(); ++i) {
-    if (rt::LCase(rt::Left(list.List(i), t.size())) == t) {
-      list.setListIndex(i);
-      PATIENT_TYPE_MATCHED = typed;
-      LAST_MATCH_INDEX = static_cast<int16_t>(i);
-      return;
-    }
+  if (kit::seekEntry(list, typed, LAST_MATCH_INDEX)) {
+    PATIENT_TYPE_MATCHED = typed;
+    return;
   }
-  if (LAST_MATCH_INDEX >= 0 && LAST_MATCH_INDEX < list.ListCount()) list.setListIndex(LAST_MATCH_INDEX);
   PATIENT_TYPE_TYPED = PATIENT_TYPE_MATCHED;
   box.setText("");
   box.setText(PATIENT_TYPE_TYPED);
@@ -323,7 +323,7 @@ void FRMBILL::TXTINV_KeyPress(int& k) {
     auto& g = MF2();
     g.setRow(1);
     g.setCol(1);
-    g.setCellBackColor(RGB(255, 100, 100));
+    g.setCellBackColor(kit::colors::Current);
     g.SetFocus();
   };
   auto show = [&] {
@@ -399,20 +399,10 @@ void FRMBILL::TXTINV_KeyPress(int& k) {
   DOCTOR_SEARCH_ACTIVE = 0;
   CURRENT_DOCTOR_NAME += static_cast<char>(k);
   const std::string typed = rt::RTrim(CURRENT_DOCTOR_NAME);
-  const std::string t = rt::LCase(typed);
-  bool matched = false;
-  for (int i = 0; i < list.ListCount() && !matched; ++i) {
-    if (rt::LCase(list.List(i)).find(t) != std::string::npos) {
-      list.setListIndex(i);
-      DOCTOR_SEARCH_TEXT = typed;
-      LAST_MATCH_INDEX = static_cast<int16_t>(i);
-      matched = true;
-    }
-  }
-  if (!matched) {
-    if (LAST_MATCH_INDEX >= 0 && LAST_MATCH_INDEX < list.ListCount()) list.setListIndex(LAST_MATCH_INDEX);
-    if (!cut()) CURRENT_DOCTOR_NAME = DOCTOR_SEARCH_TEXT;
-  }
+  if (kit::seekEntry(list, typed, LAST_MATCH_INDEX, {.how = kit::Match::Anywhere}))
+    DOCTOR_SEARCH_TEXT = typed;
+  else if (!cut())
+    CURRENT_DOCTOR_NAME = DOCTOR_SEARCH_TEXT;
   show();
   k = 0;
 }

@@ -49,12 +49,19 @@ bool FRMBILL::SAVE() {
     MessageBox::show("CHECK BILL NO, DATE, NAME,TOTAL AMOUNT");
     return false;
   }
+  SaveOptions o{SETTINGS_RECORD.D_BILL_NETWORK >= 1, SETTINGS_RECORD.D_REF_DT >= 1, rt::TimeText(), rt::Today()};
+  // Only a number typed into the unlocked box saves over a stored bill; a
+  // proposal taken meanwhile by another desk moves on to the next free one.
+  o.replace = !o.network && billNoTyped();
+  o.proposedRef = lbl("lblrefpp").Caption();
   SaveResult r;
   try {
-    r = SaveBill(db_, f, SaveOptions{SETTINGS_RECORD.D_BILL_NETWORK >= 1, SETTINGS_RECORD.D_REF_DT >= 1,
-                                     rt::TimeText(), rt::Today()});
-  } catch (const std::exception& e) {
+    r = SaveBill(db_, f, o);
+  } catch (const db::DbError& e) {
     // Nothing of the bill was changed: the whole group was rolled back.
+    MessageBox::show(e.number == db::err::kLocked ? kDataFileBusy : e.what());
+    return false;
+  } catch (const std::exception& e) {
     MessageBox::show(e.what());
     return false;
   }
@@ -70,7 +77,7 @@ bool FRMBILL::SAVE() {
   txt("TXT_SALES_PER").setText(f.TXT_SALES_PER);
   if (r.outcome == SaveOutcome::StoppedAtEnd) return true;
   DOCTOR_CUT_PERCENT = r.lastDrcp;
-  BILL_ROW_VALID = 0;
+  state_.BILL_ROW_VALID = 0;
   PATIENT_TYPE_TYPED.clear();
   PATIENT_TYPE_MATCHED.clear();
   CURRENT_DOCTOR_NAME.clear();

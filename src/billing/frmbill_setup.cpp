@@ -2,13 +2,13 @@
 #include "billing/FRMBILL.h"
 
 #include "data/globals.h"
+#include "screenkit/kit.h"
 
 namespace tv::billing {
 
 using namespace forms;
 
 namespace {
-const Color kLeftCell = RGB(255, 255, 200);
 const char* kTitles[] = {"TEST NAME", "QTY",    "RATE",         "AMOUNT",     "TS_CODE", "GS_CODE", "TS_TYPE",
                          "T_CODE",    "DRCP",   "DLINE",        "TEST_HEADING", "TEST_GROUP", "T_G_CODE"};
 }  // namespace
@@ -105,7 +105,7 @@ FRMBILL::FRMBILL() : Form(design()) {
   onKeyUp("TXTREF", &FRMBILL::TXTREF_KeyDown);
   onLostFocus("TXTREF", &FRMBILL::TXTREF_LostFocus);
   onChange("TXTREF", [this] { txt("TXTREF").setBackColor(colors::White); });
-  onGotFocus("TXTREF", [this] { txt("TXTREF").setBackColor(colors::FocusTint); });
+  kit::tintOnFocus(*this, {"TXTREF"});
   for (const char* b : {"Command3", "Command6"})
     onKeyPress(b, [this](int& k) { if (k == keys::Escape) ES_CALL2(); });
   onClick("Command3", [this] { printCommand(PrintCommand::Print); });
@@ -114,13 +114,6 @@ FRMBILL::FRMBILL() : Form(design()) {
   bindPatient();
   bindGrid();
   bindTotals();
-}
-
-void FRMBILL::closeConnection() {
-  if (CONNECTION_OPEN == -1) {
-    db_.cn.Close();
-    CONNECTION_OPEN = 0;
-  }
 }
 
 void FRMBILL::layoutGrid() {
@@ -143,18 +136,7 @@ void FRMBILL::fillLists() {
   l3.AddItem("/F");
 
   data::StatementGroup g(db_, data::DbKind::DataFile);
-  auto fill = [&](const char* sql, const char* field, ListBox& list, bool trim) {
-    data::skipFailure([&] {
-      db_.rs.Open(sql, db_.cn);
-      for (; !db_.rs.Eof(); db_.rs.MoveNext()) {
-        std::string s = db_.rs[field].toText();
-        list.AddItem(trim ? rt::RTrim(s) : s);
-      }
-      db_.rs.Close();
-    });
-    if (db_.rs.IsOpen()) db_.rs.Close();
-  };
-  fill("SELECT GN_NAME FROM GN_MAST ORDER BY GN_SL", "GN_NAME", l4, false);
+  kit::fillList(l4, db_, "SELECT GN_NAME FROM GN_MAST ORDER BY GN_SL", "GN_NAME");
   data::skipFailure([&] {
     db_.rs.Open("SELECT DPASS FROM RPT", db_.cn);
     if (!db_.rs.Eof()) BILL_EDIT_PASSWORD = db_.rs["DPASS"].toText();
@@ -165,14 +147,14 @@ void FRMBILL::fillLists() {
   fra("Frame1").setVisible(false);
   auto& dl = lst("DLIST");
   dl.AddItem(" SELF");
-  fill("SELECT * FROM DNMK ORDER BY DR_NAME", "DR_NAME", dl, true);
+  kit::fillList(dl, db_, "SELECT * FROM DNMK ORDER BY DR_NAME", "DR_NAME", kit::Trim::Right);
   auto& sl = lst("SAMPLIST");
   for (const char* t : {"GENERAL", "CGS", "LAB"}) sl.AddItem(t);
-  fill("SELECT TEST_GROUP FROM TMGP ORDER BY TEST_GROUP", "TEST_GROUP", lst("List6"), true);
-  fill("SELECT TEST_NAME FROM BNMK ORDER BY TEST_NAME", "TEST_NAME", lst("List1"), false);
+  kit::fillList(lst("List6"), db_, "SELECT TEST_GROUP FROM TMGP ORDER BY TEST_GROUP", "TEST_GROUP", kit::Trim::Right);
+  kit::fillList(lst("List1"), db_, "SELECT TEST_NAME FROM BNMK ORDER BY TEST_NAME", "TEST_NAME");
   txt("TEXT2").setVisible(false);
-  fill("SELECT TEST_NAME FROM TNMK ORDER BY T_CODE", "TEST_NAME", lst("List5"), false);
-  TYPED_TEXT.clear();
+  kit::fillList(lst("List5"), db_, "SELECT TEST_NAME FROM TNMK ORDER BY T_CODE", "TEST_NAME");
+  state_.TYPED_TEXT.clear();
   lst("List1").setVisible(false);
   lst("List4").setVisible(false);
   data::skipFailure([&] { g.close(); });
@@ -237,7 +219,7 @@ void FRMBILL::CLEAR_FIELDS() {
   txt("TXTSAMP").setText("");
   txt("TXTUHID").setText("");
   txt("TXTINV").setText(CURRENT_DOCTOR_NAME);
-  PICK_LIST_OPENED = 0;
+  state_.PICK_LIST_OPENED = 0;
   BILL_TOTAL = 0;
   txt("LBLTOT").setText("0");
   txt("txtdisp").setText("0");
@@ -253,7 +235,7 @@ void FRMBILL::CLEAR_FIELDS() {
     g.setRow(r);
     g.setCol(1);
     if (g.TextMatrix(r, 1).empty()) {
-      g.setCellBackColor(kLeftCell);
+      g.setCellBackColor(kit::colors::CellLeft);
       break;
     }
     for (int c = 1; c <= 8; ++c) g.setTextMatrix(r, c, "");
@@ -268,9 +250,9 @@ bool FRMBILL::ES_CALL2() {
     }
   }
   if (MessageBox::ask("DO WANT TO QUIT ", Icon::Question) != Answer::Yes) return false;
-  closeConnection();
+  kit::closeIfOpen(db_);
   Unload();
-  forms::show("FRMI");
+  forms::show(screens::FRMI);
   return true;
 }
 
@@ -279,23 +261,31 @@ void FRMBILL::escThen(int& k) {
 }
 
 void FRMBILL::Command2_GotFocus() {
-  closeConnection();
+  kit::closeIfOpen(db_);
   const std::string type = CURRENT_USER_TYPE;
   Unload();
-  forms::show(type == "ADM" || type == "SADM" || type == "SUADM" ? "FRMUT" : "FRMI");
+  forms::show(type == "ADM" || type == "SADM" || type == "SUADM" ? screens::FRMUT : screens::FRMI);
 }
 
 void FRMBILL::NUMBERING() {
-  data::skipFailure([&] {
+  const bool ok = data::skipFailure([&] {
     data::StatementGroup g(db_, data::DbKind::DataFile);
     NextNumbers n = ReadNextNumbers(db_.cn, SETTINGS_RECORD.D_REF_DT >= 1, rt::ParseDayFirst(msk("TXTRDT").Text()));
     g.close();
     NEXT_BILL_NO = n.billNo;
-    txt("txtkot").setText(NumberText(n.billNo));
+    proposedBillNo_ = NumberText(n.billNo);
+    txt("txtkot").setText(proposedBillNo_);
     txt("TXTREF").setText(NumberText(n.lastRef + 1));
     lbl("lblrefpp").setCaption(NumberText(n.lastRef + 1));
   });
+  if (!ok) {
+    // No proposal rather than bill 0: the save takes the next free number.
+    proposedBillNo_.clear();
+    txt("txtkot").setText("");
+  }
 }
+
+bool FRMBILL::billNoTyped() const { return txt("txtkot").Text() != proposedBillNo_; }
 
 void FRMBILL::BILLGEON() {
   NUMBERING();
@@ -342,6 +332,6 @@ void FRMBILL::TXTREF_LostFocus() {
   }
 }
 
-void RegisterBillingScreens() { registerForm<FRMBILL>("FRMBILL"); }
+void RegisterBillingScreens() { registerForm<FRMBILL>(screens::FRMBILL); }
 
 }  // namespace tv::billing

@@ -1,14 +1,11 @@
 // FRMBILL: the bill total (TOTCAL), the totals line (SUNCAL) and the money boxes.
 #include "billing/FRMBILL.h"
 #include "data/globals.h"
+#include "screenkit/kit.h"
 
 namespace tv::billing {
 
 using namespace forms;
-
-namespace {
-const Color kCurrent = RGB(255, 100, 100);
-}
 
 void FRMBILL::bindTotals() {
   onChange("LBLTOT", &FRMBILL::LBLTOT_Change);
@@ -42,7 +39,7 @@ void FRMBILL::TOTCAL() {
   if (r.stopRow) {
     g.setRow(r.stopRow);
     g.setCol(col::Amount);
-    g.setCellBackColor(kCurrent);
+    g.setCellBackColor(kit::colors::Current);
   }
   BILL_TOTAL = r.billTotal;
   OUTSIDE_TOTAL = r.outsideTotal;

@@ -113,6 +113,7 @@ std::vector<TableDef> buildTables() {
                {{"BILL_NO"}, {"DREF", "BILL_DT"}}});
 
   schema_parts::AddResultTables(t);
+  schema_parts::AddReportTables(t);
   return t;
 }
 
@@ -190,14 +191,6 @@ const std::string& InsertSql(std::string_view table) {
   for (size_t i = 0; i < t->columns.size(); ++i) sql += i ? ", ?" : "?";
   sql += ")";
   return cache.emplace(std::string(table), std::move(sql)).first->second;
-}
-
-void InsertRow(db::Connection& cn, std::string_view table, const std::vector<db::Value>& values) {
-  const TableDef* t = FindTable(table);
-  if (!t) throw db::DbError(db::err::kGeneric, "Unknown table " + std::string(table));
-  if (values.size() != t->columns.size())
-    throw db::DbError(db::err::kGeneric, "Number of query values and destination fields are not the same.");
-  cn.Execute(InsertSql(table), values);
 }
 
 }  // namespace tv::data

@@ -1,7 +1,7 @@
 #pragma once
 // Every table of the database files, with its columns in stored order, and the
-// one routine that creates them. Inserts supply all columns positionally, so
-// the order here binds every writer.
+// one routine that creates them. Rows are written by column name through
+// data/rows.h, which orders the values as listed here.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +33,8 @@ void CreateSchema(db::Connection& cn);
 // Creates the listed tables only (the print database holds just its staging tables).
 void CreateTables(db::Connection& cn, const std::vector<std::string>& names);
 
-// "INSERT INTO <table> VALUES (?, ?, ...)" for all columns of the table.
+// "INSERT INTO <table> VALUES (?, ?, ...)" for all columns of the table, in
+// stored order (data::StoredOrder gives the values in that order).
 const std::string& InsertSql(std::string_view table);
-// Inserts one row positionally; the count of values must match the table.
-void InsertRow(db::Connection& cn, std::string_view table, const std::vector<db::Value>& values);
 
 }  // namespace tv::data

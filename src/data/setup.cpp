@@ -6,6 +6,7 @@
 #include "data/config.h"
 #include "data/connect.h"
 #include "data/password.h"
+#include "data/rows.h"
 #include "data/schema.h"
 #include "data/settings.h"
 
@@ -43,12 +44,12 @@ const std::map<std::string, db::Value>& settingDefaults() {
   return d;
 }
 
-std::vector<db::Value> settingsRow(const std::string& dataFile, const std::string& printFile) {
-  std::vector<db::Value> row;
+Row settingsRow(const std::string& dataFile, const std::string& printFile) {
+  Row row;
   for (const auto& c : FindTable("RPTSS")->columns) {
-    if (c.name == "D_DATA_FL") row.emplace_back(dataFile);
-    else if (c.name == "D_PRINT_FL") row.emplace_back(printFile);
-    else row.push_back(DefaultSettingValue(c.name, dataFile));
+    if (c.name == "D_DATA_FL") row.emplace_back(c.name, dataFile);
+    else if (c.name == "D_PRINT_FL") row.emplace_back(c.name, printFile);
+    else row.emplace_back(c.name, DefaultSettingValue(c.name, dataFile));
   }
   return row;
 }
@@ -81,6 +82,8 @@ std::string ValidateUser(const std::string& name, const std::string& password, c
 void InitProgramFolder(const std::string& folder, const std::string& dbPassword, const std::string& adminName,
                        const std::string& adminPassword, const std::string& adminType) {
   if (auto why = ValidateUser(adminName, adminPassword, adminType); !why.empty()) throw SetupError(why);
+  // An empty key would leave the file unencrypted.
+  if (dbPassword.empty()) throw SetupError("the database password is empty");
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) throw SetupError("cannot create the folder " + folder + ": " + ec.message());
@@ -93,17 +96,18 @@ void InitProgramFolder(const std::string& folder, const std::string& dbPassword,
     cn.Open(ConnectionStringFor(file, dbPassword));
     CreateSchema(cn);
     InsertRow(cn, "RPTSS", settingsRow(file, printFile));
-    InsertRow(cn, "COMPD", {db::Value(0)});
-    InsertRow(cn, "RPT", {db::Value(std::string()), db::Value(" "), db::Value(0), db::Value(0)});
-    InsertRow(cn, "USM", {db::Value(upper(rt::Trim(adminName))), db::Value(MakeStoredPassword(adminPassword)),
-                          db::Value(adminType)});
+    InsertRow(cn, "COMPD", {{"RPT_TYPE", 0}});
+    InsertRow(cn, "RPT", {{"DPASS", std::string()}, {"RPTS_TY", " "}, {"VATP", 0}, {"DDISp", 0}});
+    InsertRow(cn, "USM", {{"USER_NAME", upper(rt::Trim(adminName))},
+                          {"PASS", MakeStoredPassword(adminPassword)},
+                          {"P_TYPE", adminType}});
     cn.Close();
     // The print database: the staging tables only, no password.
     if (!fs::exists(printFile)) {
       db::CreateDatabaseFile(printFile, "");
       db::Connection pcn;
       pcn.Open(ConnectionStringFor(printFile, ""));
-      CreateTables(pcn, {"TEMP_DT"});
+      CreateTables(pcn, {"TEMP_DT", "TEMP_DT_PRINT"});
       pcn.Close();
     }
   } catch (const db::DbError& e) {
@@ -119,11 +123,12 @@ void AddUser(const std::string& folder, const std::string& dbPassword, const std
   const std::string file = (fs::path(folder) / kProgramDatabase).string();
   try {
     db::Connection cn;
-    cn.Open(ConnectionStringFor(file, dbPassword));
+    cn.Open(ConnectionStringFor(file, dbPassword), db::Begin::Immediate);
     db::Recordset rs;
     rs.Open("SELECT USER_NAME FROM USM WHERE USER_NAME = ?", cn, {db::Value(upper(rt::Trim(name)))});
     if (!rs.Eof()) throw SetupError("a user named " + upper(rt::Trim(name)) + " already exists");
-    InsertRow(cn, "USM", {db::Value(upper(rt::Trim(name))), db::Value(MakeStoredPassword(password)), db::Value(type)});
+    InsertRow(cn, "USM",
+              {{"USER_NAME", upper(rt::Trim(name))}, {"PASS", MakeStoredPassword(password)}, {"P_TYPE", type}});
     cn.Close();
   } catch (const db::DbError& e) {
     throw SetupError(std::string("cannot add the user: ") + e.what());
@@ -205,53 +210,76 @@ void AddDemoCatalogue(const std::string& folder, const std::string& dbPassword) 
                 db::Value("NEW TOWN - 700001"), db::Value("PH: 033-0000-0000")});
     for (const auto& [g, code, sl] : std::vector<std::tuple<const char*, int, const char*>>{
              {"HAEMATOLOGY", 1, "1"}, {"BIOCHEMISTRY", 2, "2"}, {"SEROLOGY", 3, "3"}})
-      InsertRow(cn, "TMGP", {db::Value(g), db::Value(code), db::Value(sl), db::Value(g)});
+      InsertRow(cn, "TMGP",
+                {{"TEST_GROUP", g}, {"TEST_GROUP_CODE", code}, {"TEST_GROUP_SL", sl}, {"TEST_GROUP_PRINT_NAME", g}});
     for (const auto& [c, n, sl] : std::vector<std::tuple<const char*, const char*, int>>{
              {"M", "MR.", 1}, {"F", "MRS.", 2}, {"F", "MISS", 3}, {"M", "MASTER", 4}, {"F", "BABY", 5}})
-      InsertRow(cn, "GN_MAST", {db::Value(c), db::Value(n), db::Value(sl)});
-    for (const char* s : {"BLOOD", "SERUM", "URINE", "STOOL"}) InsertRow(cn, "DSPECIMAN", {db::Value(s)});
+      InsertRow(cn, "GN_MAST", {{"GN_CODE", c}, {"GN_NAME", n}, {"GN_SL", sl}});
+    for (const char* s : {"BLOOD", "SERUM", "URINE", "STOOL"}) InsertRow(cn, "DSPECIMAN", {{"DSP_NAME", s}});
     for (const auto& t : demoTests()) {
       const std::string codeText = std::to_string(t.code);
+      // A BNMK row: the test itself, or a line billed on its own.
+      auto catalogueRow = [&](const char* name, int code, double price, const std::string& ts,
+                              const std::string& gs, const char* shortName) -> Row {
+        return {{"TEST_NAME", name}, {"T_CODE", code}, {"TEST_CODE", t.akey}, {"PRICE", price},
+                {"TS_TYPE", t.type}, {"TS_CODE", ts}, {"GS_CODE", gs}, {"USER_NAME", admin},
+                {"USER_PASS", noPass}, {"USER_TYPE", adminType}, {"TIME", time},
+                {"DLINE", int(t.lines.size()) + 1}, {"TEST_HEADING", t.heading}, {"TEST_GROUP", t.group},
+                {"TEST_GROUP_CODE", t.groupCode}, {"DSHORT_DES", shortName}, {"PRICE_CGS", price},
+                {"PRICE_LAB", price}, {"RPT_TYPE", "Value Based"}, {"TEST_PLACE", "IN SIDE"}};
+      };
       InsertRow(cn, "TNMK",
-                {db::Value(t.name), db::Value(t.code), db::Value(t.akey), db::Value(" "), db::Value(t.heading),
-                 db::Value(t.type), db::Value(t.price), admin, noPass, adminType, time, db::Value(t.group),
-                 db::Value(t.groupCode), db::Value("Value Based")});
+                {{"TEST_NAME", t.name}, {"T_CODE", t.code}, {"AKEY", t.akey}, {"DV", " "}, {"PV", t.heading},
+                 {"TS_TYPE", t.type}, {"PRICE", t.price}, {"USER_NAME", admin}, {"USER_PASS", noPass},
+                 {"USER_TYPE", adminType}, {"TIME", time}, {"TEST_GROUP", t.group},
+                 {"TEST_GROUP_CODE", t.groupCode}, {"RPT_TYPE", "Value Based"}});
       if (std::string(t.type) == "Single")
-        InsertRow(cn, "BNMK",
-                  {db::Value(t.name), db::Value(t.code), db::Value(t.akey), db::Value(t.price), db::Value(t.type),
-                   db::Value(codeText), db::Value(" "), admin, noPass, adminType, time,
-                   db::Value(int(t.lines.size()) + 1), db::Value(t.heading), db::Value(t.group),
-                   db::Value(t.groupCode), db::Value(t.name), db::Value(t.price), db::Value(t.price),
-                   db::Value("Value Based"), db::Value("IN SIDE")});
+        InsertRow(cn, "BNMK", catalogueRow(t.name, t.code, t.price, codeText, " ", t.name));
       int line = 0;
       auto lineRow = [&](const DemoLine& l, int lineNo, const std::string& gs) {
         InsertRow(cn, "TSDT",
-                  {db::Value(t.name), db::Value(l.description), db::Value(" "), db::Value(l.normal), db::Value(" "),
-                   db::Value(lineNo), db::Value(l.unit), db::Value(" "), db::Value(codeText), db::Value(gs),
-                   db::Value(l.price), db::Value(t.type), admin, noPass, adminType, time, db::Value(t.heading),
-                   db::Value(t.group), db::Value(t.groupCode), db::Value(l.method), db::Value(l.shortName),
-                   db::Value(l.price), db::Value(l.price), db::Value("Value Based"), db::Value("IN SIDE")});
+                  {{"TEST_NAME", t.name}, {"DESCRIPTION", l.description}, {"TEST_V", " "}, {"NORMAL_R", l.normal},
+                   {"T_TYPE", " "}, {"T_CODE", lineNo}, {"f_type", l.unit}, {"S_TYPE", " "}, {"TS_CODE", codeText},
+                   {"GS_CODE", gs}, {"PRICE", l.price}, {"TS_TYPE", t.type}, {"USER_NAME", admin},
+                   {"USER_PASS", noPass}, {"USER_TYPE", adminType}, {"TIME", time}, {"TEST_HEADING", t.heading},
+                   {"TEST_GROUP", t.group}, {"TEST_GROUP_CODE", t.groupCode}, {"DMETHOD", l.method},
+                   {"DSHORT_DES", l.shortName}, {"PRICE_CGS", l.price}, {"PRICE_LAB", l.price},
+                   {"RPT_TYPE", "Value Based"}, {"TEST_PLACE", "IN SIDE"}});
       };
       for (const auto& l : t.lines) {
         ++line;
         const std::string gs = std::to_string(line);
         lineRow(l, line, gs);
         if (l.price > 0)
-          InsertRow(cn, "BNMK",
-                    {db::Value(l.description), db::Value(line), db::Value(t.akey), db::Value(l.price),
-                     db::Value(t.type), db::Value(codeText), db::Value(gs), admin, noPass, adminType, time,
-                     db::Value(int(t.lines.size()) + 1), db::Value(t.heading), db::Value(t.group),
-                     db::Value(t.groupCode), db::Value(l.shortName), db::Value(l.price), db::Value(l.price),
-                     db::Value("Value Based"), db::Value("IN SIDE")});
+          InsertRow(cn, "BNMK", catalogueRow(l.description, line, l.price, codeText, gs, l.shortName));
       }
       lineRow({"END", "", "", "", 0, ""}, line + 1, " ");
-      std::vector<db::Value> note{db::Value(codeText)};
-      for (int i = 0; i < 10; ++i) note.emplace_back(" ");
+      Row note{{"TS_CODE", codeText}};
+      for (int i = 1; i <= 10; ++i) note.emplace_back("DNT" + std::to_string(i), " ");
       InsertRow(cn, "DNOTE", note);
     }
     cn.Close();
   } catch (const db::DbError& e) {
     throw SetupError(std::string("cannot add the demonstration catalogue: ") + e.what());
+  }
+}
+
+void AddDemoFrontDesk(const std::string& folder, const std::string& dbPassword) {
+  const std::string file = (fs::path(folder) / kProgramDatabase).string();
+  const db::Value admin("ADMIN"), adminType("SADM"), noPass{std::string()}, time("10:00:00");
+  try {
+    db::Connection cn;
+    cn.Open(ConnectionStringFor(file, dbPassword));
+    // A demonstration machine may have no printer: bills are previewed on screen.
+    cn.Execute("UPDATE RPTSS SET D_BILL_PP = 1");
+    for (const auto& [name, title, share] : std::vector<std::tuple<const char*, const char*, int>>{
+             {"A. K. SEN", "DR.", 10}, {"MEERA IYER", "DR.", 15}, {"R. BANERJEE", "DR.", 0}})
+      InsertRow(cn, "DNMK",
+                {{"DR_NAME", name}, {"SN", title}, {"USER_NAME", admin}, {"USER_PASS", noPass},
+                 {"USER_TYPE", adminType}, {"TIME", time}, {"CPER", share}});
+    cn.Close();
+  } catch (const db::DbError& e) {
+    throw SetupError(std::string("cannot set up the demonstration front desk: ") + e.what());
   }
 }
 

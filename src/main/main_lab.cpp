@@ -2,13 +2,12 @@
 #include <iostream>
 
 #include "app/start.h"
-#include "billing/FRMBILL.h"
-#include "billing/print/billprint.h"
-#include "results/FRMRP.h"
 #include "data/config.h"
 #include "main/cli.h"
+#include "main/programs.h"
 
 int main(int argc, char** argv) {
+  tv::cli::DisableCoreDumps();
   tv::cli::Options o = tv::cli::Parse(argc, argv);
   if (o.help || !o.error.empty()) {
     if (!o.error.empty()) std::cerr << o.error << "\n";
@@ -18,9 +17,5 @@ int main(int argc, char** argv) {
   if (!o.home.empty()) tv::data::SetProgramFolder(o.home);
   if (tv::cli::IsSetup(o)) return tv::cli::RunSetup(o);
   QApplication app(argc, argv);
-  return tv::app::Start(tv::app::Program::Lab, [] {
-    tv::billing::RegisterBillingScreens();
-    tv::billing::print::RegisterBillLayouts();
-    tv::results::RegisterResultScreens();
-  });
+  return tv::app::Start(tv::app::Program::Lab, tv::programs::RegisterLabScreens);
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The result entry screen FRMRP and the note editor FRMNT.
+#include <functional>
 #include <string>
 
 #include "data/connect.h"
 #include "platform/forms/form.h"
+#include "screenkit/kit.h"
 #include "results/billload.h"
 #include "results/daylist.h"
 
@@ -37,7 +39,6 @@ class FRMRP : public forms::Form {
 
  private:
   static forms::FormSpec design();
-  void closeConnection();
 
   // Reference box and the load.
   void TXTREF_Change();
@@ -58,6 +59,7 @@ class FRMRP : public forms::Form {
   void TXTRDT_KeyPress(int& k);
   void TXTRDT_KeyDown(int& k, int shift);
   void TXTRDT_LostFocus();
+  void leaveDateBoxBy(const std::function<void()>& key);
   void txtcdt_KeyPress(int& k);
   void TXTRDTW_KeyPress(int& k);
 
@@ -74,6 +76,7 @@ class FRMRP : public forms::Form {
   data::ScreenDb db_;
   data::ScreenDb print_;  // the print database (connect2)
   bool female_ = false;
+  bool dateBoxKey_ = false;  // a key of TXTRDT is moving the focus to its own target
   int32_t loadedBillDue_ = 0;
 };
 

@@ -475,11 +475,12 @@ void Loader::run() {
     data::skipFailure([&] {
       db::Recordset rs;
       rs.Open("SELECT TS_CODE, T_CODE, REC_DT, SPECI, S_NAME, AGE, L_AGE, DCARD, TEST_V, DMETHOD, D_BL_YN "
-              "FROM PER_DT WHERE REF_NO = ? AND REC_DT = ?",
-              cn_, {Value(refNo_), Value(rt::Date{parts_.year, parts_.month, parts_.day})});
+              "FROM PER_DT WHERE REF_NO = ?",
+              cn_, {Value(refNo_)});
       for (; !rs.Eof(); rs.MoveNext())
-        stored_.push_back({rs["TS_CODE"], rs["T_CODE"], rs["REC_DT"], rs["SPECI"], rs["S_NAME"], rs["AGE"],
-                           rs["L_AGE"], rs["DCARD"], rs["TEST_V"], rs["DMETHOD"], rs["D_BL_YN"]});
+        if (OnResultDate(rs["REC_DT"], parts_))
+          stored_.push_back({rs["TS_CODE"], rs["T_CODE"], rs["REC_DT"], rs["SPECI"], rs["S_NAME"], rs["AGE"],
+                             rs["L_AGE"], rs["DCARD"], rs["TEST_V"], rs["DMETHOD"], rs["D_BL_YN"]});
     });
   }
 
@@ -506,6 +507,16 @@ std::string DateBoxText(const DateParts& p) {
     return s.size() < 2 ? "0" + s : s;
   };
   return two(p.day) + "/" + two(p.month) + "/" + std::to_string(p.year);
+}
+
+db::Value ResultDateValue(const DateParts& p) {
+  if (!rt::IsValidDate(p.year, p.month, p.day)) return Value();
+  return Value(rt::Date{p.year, p.month, p.day});
+}
+
+bool OnResultDate(const db::Value& recDt, const DateParts& p) {
+  auto d = recDt.toDate();
+  return d && d->day == p.day && d->month == p.month && d->year == p.year;
 }
 
 LoadedBill LoadBill(db::Connection& cn, const BillLoadInput& in) {

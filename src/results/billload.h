@@ -88,4 +88,11 @@ DateParts DatePartsOf(const std::string& boxText);
 // "dd/mm/yyyy": day and month padded to two digits, the year as it is.
 std::string DateBoxText(const DateParts& p);
 
+// REC_DT of PER_DT: the form a result line is stored with (a date, kept as
+// ISO text), and the test the load finds it by: the same day, month and year,
+// whatever the stored form (a time of day, day-first text). An invalid date
+// has no stored form (Null) and matches nothing.
+db::Value ResultDateValue(const DateParts& p);
+bool OnResultDate(const db::Value& recDt, const DateParts& p);
+
 }  // namespace tv::results

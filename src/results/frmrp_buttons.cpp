@@ -43,14 +43,14 @@ void FRMRP::Command3_Click() {
 void FRMRP::Command5_Click() { txt("TXTREF").SetFocus(); }
 
 void FRMRP::Command4_GotFocus() {
-  closeConnection();
+  kit::closeIfOpen(db_);
   Command4_Click();
 }
 
 void FRMRP::Command4_Click() {
   if (OPENED_FROM_REPORT_LIST == -1) {
-    forms::unload("FRMRPL");
-    forms::unload("FRMUT");
+    forms::unload(screens::FRMRPL);
+    forms::unload(screens::FRMUT);
   }
   OPENED_FROM_REPORT_LIST = 0;
   Unload();

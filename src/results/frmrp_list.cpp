@@ -8,7 +8,7 @@ namespace tv::results {
 using namespace forms;
 
 namespace {
-const Color kHighlight = RGB(255, 100, 100);
+const Color kHighlight = kit::colors::Current;
 std::string twoDigits(int n) { return n <= 9 ? "0" + std::to_string(n) : std::to_string(n); }
 }  // namespace
 
@@ -70,29 +70,45 @@ void FRMRP::mf2_KeyPress(int& k) {
   }
 }
 
+// The date box's keys go where they say; the LostFocus redirect to the bill
+// list is for the other ways out (Tab, a click).
+void FRMRP::leaveDateBoxBy(const std::function<void()>& key) {
+  dateBoxKey_ = true;
+  key();
+  dateBoxKey_ = false;
+}
+
 void FRMRP::TXTRDT_KeyPress(int& k) {
-  if (k == keys::Escape) ES_CALL2();
-  else if (k == keys::Return) grid("mf2").SetFocus();
+  if (k == keys::Escape) {
+    leaveDateBoxBy([this] { ES_CALL2(); });
+  } else if (k == keys::Return) {
+    // The list is hidden while a bill is loaded; leaving the box refreshes it.
+    FlexGrid& l = grid("mf2");
+    l.setVisible(true);
+    l.SetFocus();
+  }
 }
 
 void FRMRP::TXTRDT_KeyDown(int& k, int) {
+  Control* to = nullptr;
   switch (k) {
-    case keys::Up: txt("TXTREF").SetFocus(); break;
-    case keys::Down: txt("txtname").SetFocus(); break;
+    case keys::Up: to = &txt("TXTREF"); break;
+    case keys::Down: to = &txt("txtname"); break;
     case keys::F7:
       PRESET_TODAY_DATE = 0;
       msk("TXTRDT").setText("");
       break;
-    case keys::F10: cmd("Command1").SetFocus(); break;
-    case keys::F11: cmd("Command6").SetFocus(); break;
+    case keys::F10: to = &cmd("Command1"); break;
+    case keys::F11: to = &cmd("Command6"); break;
     default: break;
   }
+  if (to) leaveDateBoxBy([to] { to->SetFocus(); });
 }
 
 void FRMRP::TXTRDT_LostFocus() {
   msk("TXTRDT").setBackColor(colors::White);
   datamf2();
-  grid("mf2").SetFocus();
+  if (!dateBoxKey_) grid("mf2").SetFocus();
 }
 
 // The plain date box: the first key opens the overlay in its place.

@@ -8,8 +8,8 @@ namespace tv::results {
 using namespace forms;
 
 namespace {
-const Color kHighlight = RGB(255, 100, 100);
-const Color kEmphasis = RGB(255, 100, 100);
+const Color kHighlight = kit::colors::Current;
+const Color kEmphasis = kit::colors::Current;
 }  // namespace
 
 void FRMRP::TXTREF_Change() {
@@ -54,12 +54,12 @@ void FRMRP::TXTREF_KeyDown(int& k, int) {
 }
 
 void FRMRP::writeNoteBoxes() {
-  if (auto* nt = forms::get<FRMNT>("FRMNT"))
+  if (auto* nt = forms::get<FRMNT>(screens::FRMNT))
     for (int i = 1; i <= 10; ++i) nt->line(i).setText(REPORT_NOTE_LINES[size_t(i - 1)]);
 }
 
 void FRMRP::TXTREF_LostFocus() {
-  if (auto* nt = forms::get<FRMNT>("FRMNT"))
+  if (auto* nt = forms::get<FRMNT>(screens::FRMNT))
     for (int i = 1; i <= 10; ++i) nt->line(i).setText("");
   txt("TXTREF").setBackColor(colors::White);
   if (!(rt::Val(txt("TXTREF").Text()) > 0)) return;
@@ -223,11 +223,7 @@ void FRMRP::NE() {
   ListBox& dl = lst("DLIST");
   dl.Clear();
   dl.AddItem(" ");
-  data::skipFailure([&] {
-    db_.rs.Open("SELECT DR_NAME FROM DNMK ORDER BY DR_NAME", db_.cn);
-    for (; !db_.rs.Eof(); db_.rs.MoveNext()) dl.AddItem(db_.rs["DR_NAME"].toText());
-    db_.rs.Close();
-  });
+  kit::fillList(dl, db_, "SELECT DR_NAME FROM DNMK ORDER BY DR_NAME", "DR_NAME");
   DOCTOR_SEARCH_TEXT.clear();
   g.close();
   DOCTOR_SEARCH_ACTIVE = 0;

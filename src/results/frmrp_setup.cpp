@@ -126,14 +126,6 @@ FRMRP::FRMRP() : Form(design()) {
   onChange("txtyfm", [this] { LAST_AGE_UNIT_SEX = txt("txtyfm").Text(); });
 }
 
-void FRMRP::closeConnection() {
-  if (CONNECTION_OPEN == -1) {
-    db_.rs.Close();
-    db_.cn.Close();
-    CONNECTION_OPEN = 0;
-  }
-}
-
 void FRMRP::Form_Load() {
   // Today's date, and the header carried over from the last patient screen.
   const std::string today = DateBoxText({rt::Today().day, rt::Today().month, rt::Today().year});
@@ -195,11 +187,7 @@ void FRMRP::Form_Load() {
       if (!day) return;
       writeBillList(BillsOfDay(db_.cn, *day));
     });
-    data::skipFailure([&] {
-      rs.Open("SELECT DSP_NAME FROM DSPECIMAN ORDER BY DSP_NAME", db_.cn);
-      for (; !rs.Eof(); rs.MoveNext()) lst("List6").AddItem(rs["DSP_NAME"].toText());
-      rs.Close();
-    });
+    kit::fillList(lst("List6"), db_, "SELECT DSP_NAME FROM DSPECIMAN ORDER BY DSP_NAME", "DSP_NAME");
     data::skipFailure([&] {
       rs.Open("SELECT FIELD1, FIELD2, FIELD3, FIELD4 FROM DOCTOR1", db_.cn);
       if (!rs.Eof())
@@ -209,11 +197,7 @@ void FRMRP::Form_Load() {
         }
       rs.Close();
     });
-    data::skipFailure([&] {
-      rs.Open("SELECT DR_NAME FROM DNMK ORDER BY DR_NAME", db_.cn);
-      for (; !rs.Eof(); rs.MoveNext()) lst("DLIST").AddItem(rt::RTrim(rs["DR_NAME"].toText()));
-      rs.Close();
-    });
+    kit::fillList(lst("DLIST"), db_, "SELECT DR_NAME FROM DNMK ORDER BY DR_NAME", "DR_NAME", kit::Trim::Right);
     data::skipFailure([&] {
       rs.Open("SELECT FIELD1 FROM DOCTOR2", db_.cn);
       if (!rs.Eof()) SIGNATURE_NAME = rs["FIELD1"].isNull() ? std::string(" ") : rs["FIELD1"].toText();
@@ -229,15 +213,17 @@ void FRMRP::Form_Load() {
     lbl("LBL_EXFL").setCaption(SETTINGS_RECORD.D_EXF);
     txt("TXTCARD").setVisible(true);
   }
-  const int h = SETTINGS_RECORD.D_H_CHW;
+  // A height that leaves the list no room keeps the chooser's design height.
+  int h = SETTINGS_RECORD.D_H_CHW;
+  if (h <= 1000) h = fra("Frame1").Height();
   fra("Frame1").Move(SETTINGS_RECORD.D_LEFT_CHW, SETTINGS_RECORD.D_TOP_CHW, -1, h);
-  lst("RLIST").setHeight(std::max(0, h - 1000));
-  for (const char* b : {"CMDOK", "XMD_SEL", "CMD_R_C"}) cmd(b).setTop(std::max(0, h - 600));
+  lst("RLIST").setHeight(h - 1000);
+  for (const char* b : {"CMDOK", "XMD_SEL", "CMD_R_C"}) cmd(b).setTop(h - 600);
 }
 
 void FRMRP::Form_Activate() { Move(1, 1, 24000, 12000); }
 
-void FRMRP::Form_Unload(bool&) { closeConnection(); }
+void FRMRP::Form_Unload(bool&) { kit::closeIfOpen(db_); }
 
 void FRMRP::ES_CALL2() {
   if (MessageBox::ask("DO WANT TO QUIT ", Icon::Question) != Answer::Yes) return;
@@ -251,7 +237,7 @@ void FRMRP::connect2() {
 }
 
 void FRMRP::CMDNT_Click() {
-  if (Form* f = forms::get("FRMNT")) f->Show();
+  if (Form* f = forms::get(screens::FRMNT)) f->Show();
 }
 
 // --- the note editor ---
@@ -278,8 +264,8 @@ void FRMNT::Form_Load() {
 }
 
 void RegisterResultScreens() {
-  registerForm<FRMRP>("FRMRP");
-  registerForm<FRMNT>("FRMNT");
+  registerForm<FRMRP>(screens::FRMRP);
+  registerForm<FRMNT>(screens::FRMNT);
 }
 
 }  // namespace tv::results

@@ -1,3 +1,7 @@
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 #include "app_fixture.h"
 
 using namespace tv;
@@ -131,6 +135,33 @@ TEST_F(Launcher, ReportButton) {
     EXPECT_EQ(ft::takeMessages(),
               c.answer ? std::vector<std::string>{"DESCRIPTIVE REPORT"} : std::vector<std::string>{});
   }
+}
+
+// After BILL the launcher comes back with the focus on BILL; a click on
+// REPORT whose focus-in Qt reports before the click is handled opens the
+// report screen in front, active.
+TEST_F(Launcher, ReportOpensInFrontAfterBill) {
+  folder.exec("UPDATE RPTSS SET D_RPT_SINGLE = 0, D_RPT_BTN = 1");
+  forms::Form* l = start("SADM");
+  ft::click(l->cmd("Command1"));
+  ft::flush();
+  forms::unload("FRMBILL");
+  auto& reg = forms::FormRegistry::instance();
+  ft::activate(*reg.find("FRMMAIN"));
+  ft::flush();
+  l = reg.find("FRMI");
+  ASSERT_NE(l, nullptr);
+  QApplication::setActiveWindow(reg.find("FRMMAIN"));
+  l->cmd("Command2").widget()->setFocus(Qt::MouseFocusReason);
+  ft::click(l->cmd("Command2"));
+  ft::flush();
+  forms::Form* rp = reg.find("FRMRP");
+  ASSERT_NE(rp, nullptr);
+  EXPECT_EQ(ft::active(), rp);
+  auto* area = reg.find("FRMMAIN")->findChild<QMdiArea*>();
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->activeSubWindow(), rp->parentWidget());
+  EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).back(), rp->parentWidget());
 }
 
 TEST_F(Launcher, ReturningReadsTheSettingsAgain) {

@@ -10,7 +10,9 @@
 #include "platform/forms/testing.h"
 #include "platform/report/report.h"
 #include "data/globals.h"
+#include "data/password.h"
 #include "support/fixture.h"
+#include "support/lockholder.h"
 
 using namespace tv;
 using namespace tv::billing;
@@ -54,9 +56,8 @@ class BillFlow : public ::testing::Test {
     CURRENT_USER_NAME = "ADMIN";
     CURRENT_USER_TYPE = "SADM";
     ADMIN_USER_TYPE.clear();
-    pf.exec("INSERT INTO DNMK VALUES (?, ?, ?, ?, ?, ?, ?)",
-            {db::Value("ANCHOR"), db::Value("Dr."), db::Value("ADMIN"), db::Value(""), db::Value("SADM"),
-             db::Value("10:00:00"), db::Value(10)});
+    pf.insert("DNMK", {{"DR_NAME", "ANCHOR"}, {"SN", "Dr."}, {"USER_NAME", "ADMIN"}, {"USER_PASS", ""},
+                       {"USER_TYPE", "SADM"}, {"TIME", "10:00:00"}, {"CPER", 10}});
     print::testing::setPrinter([this](const report::ReportLayout& l) { printed.push_back(l.name()); });
   }
   void TearDown() override {
@@ -592,6 +593,159 @@ TEST_F(BillScreen, QuitQuestionAnsweredNoKeepsTheScreen) {
   MessageBox::script(Answer::Yes);
   forms::test::esc();
   EXPECT_FALSE(forms::isLoaded("FRMBILL"));
+}
+
+// Bill numbers and a data file shared by several desks.
+class BillNumbers : public BillFlow {
+ protected:
+  // Another desk saves a bill of one line under the given numbers.
+  void otherDeskSaves(const std::string& billNo, const std::string& ref, const std::string& name,
+                      bool replace = false) {
+    BillForm b;
+    b.txtkot = billNo;
+    b.TXTREF = ref;
+    b.txtname = name;
+    b.TXTRDT = rt::ToDayFirst(rt::Today(), '/');
+    b.LBLTOT = "10";
+    Line l{};
+    l[col::Name] = "T";
+    l[col::Amount] = "10";
+    b.lines = {l};
+    SaveOptions o{false, false, "09:00:00", rt::Today()};
+    o.replace = replace;
+    o.proposedRef = ref;
+    data::ScreenDb s;
+    SaveBill(s, b, o);
+  }
+  // Who printed what: the bill number box at print time and the printed bill.
+  void watchPrinter(FRMBILL* f) {
+    print::testing::setPrinter([this, f](const report::ReportLayout& l) {
+      printed.push_back(l.name());
+      printedBillNo = f->txt("txtkot").Text();
+      page = l.render();
+    });
+  }
+  std::string printedText(const std::string& control) const {
+    const report::Item* it = page.pages.empty() ? nullptr : page.pages.front().first(control);
+    return it ? it->text : "<none>";
+  }
+  std::string printedBillNo;
+  report::PageModel page;
+};
+
+// The unlocked bill number box takes 1 to 2147483646 only; a number chosen
+// there saves over that bill.
+TEST_F(BillNumbers, ChosenBillNumberIsCheckedAndReplacesThatBill) {
+  pf.exec("UPDATE RPT SET DPASS = ?", {db::Value(data::MakeStoredPassword("edit"))});
+  otherDeskSaves("1", "1", "OTHER");
+  FRMBILL* f = open();
+  EXPECT_EQ(f->txt("txtkot").Text(), "2");
+  enterSimpleBill(*f, "A");
+  focus(f->txt("txtname"));
+  press(keys::F10);
+  type("edit");
+  enter();
+  auto& kot = f->txt("txtkot");
+  ASSERT_EQ(focusedName(), "txtkot");
+  for (const char* typed : {"2147483647", "0", "abc"}) {
+    kot.setText("");
+    type(typed);
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{kBillNoOutOfRange}) << typed;
+    EXPECT_EQ(focusedName(), "txtkot");
+  }
+  kot.setText("2147483647");
+  click(f->cmd("Command3"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{kBillNoOutOfRange});  // no "PRINT BILL"
+  EXPECT_EQ(f->txt("txtname").Text(), "A");
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM DSALE").toInt(), 1);
+
+  kot.setText("1");
+  answers({Answer::No});
+  click(f->cmd("Command3"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+  const auto bills = rows("SELECT BILL_NO, NAME FROM DSALE");
+  ASSERT_EQ(bills.size(), 1u);
+  EXPECT_EQ(bills[0].at("NAME"), "A");
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES WHERE WT_NAME = 'OTHER'").toInt(), 0);
+  EXPECT_EQ(kot.Text(), "2");
+}
+
+// With the last number used nothing is proposed, and a bill is never saved
+// as bill 0 over the one before.
+TEST_F(BillNumbers, NoProposalOnceTheNumbersRunOut) {
+  otherDeskSaves("2147483646", "1", "LAST", /*replace=*/true);
+  FRMBILL* f = open();
+  EXPECT_EQ(f->txt("txtkot").Text(), "");
+  for (const char* name : {"B", "C"}) {
+    ASSERT_EQ(focusedName(), "TXTRDT");
+    enter();
+    ASSERT_EQ(focusedName(), "TXTREF");
+    f->txt("TXTREF").setText("7");
+    enter();
+    enterSimpleBill(*f, name, /*fromMobile=*/true);
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{kNoBillNoLeft});
+    EXPECT_EQ(f->txt("txtname").Text(), name);  // the bill stays on screen
+    f->txt("txtname").setText("");
+    focus(f->msk("TXTRDT"));
+  }
+  EXPECT_TRUE(printed.empty());
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM DSALE").toInt(), 1);
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES WHERE BILL_NO <> 2147483646").toInt(), 0);
+}
+
+// Another desk saved the proposed numbers first: this bill takes the next
+// ones, and the printed bill shows them.
+TEST_F(BillNumbers, ProposalTakenMeanwhileMovesOnAndPrintsAsSaved) {
+  FRMBILL* f = open();
+  watchPrinter(f);
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+  EXPECT_EQ(f->txt("TXTREF").Text(), "1");
+  enterSimpleBill(*f, "MINE");
+  otherDeskSaves("1", "1", "OTHER");
+  answers({Answer::Yes});
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printedBillNo, "2");
+  EXPECT_EQ(printedText("lblref"), "2");
+  EXPECT_EQ(printedText("lbln"), "MINE");
+  EXPECT_EQ(printedText("Text1"), "COMPLETE BLOOD COUNT");
+  const auto bills = rows("SELECT BILL_NO, DREF, NAME FROM DSALE ORDER BY BILL_NO");
+  ASSERT_EQ(bills.size(), 2u);
+  EXPECT_EQ(bills[0].at("NAME"), "OTHER");
+  EXPECT_EQ(bills[1].at("NAME"), "MINE");
+  EXPECT_EQ(bills[1].at("BILL_NO"), "2");
+  EXPECT_EQ(bills[1].at("DREF"), "2");
+  EXPECT_EQ(f->txt("txtkot").Text(), "3");
+}
+
+// Another program holds the data file: a lock let go within the busy timeout
+// is waited out; one held past it is reported and the bill stays on screen.
+TEST_F(BillNumbers, BusyDataFileKeepsTheBillOnScreen) {
+  FRMBILL* f = open();
+  enterSimpleBill(*f, "A");
+  {
+    test::BusyTimeout timeout(100);
+    test::LockHolder other(pf.database(), pf.dbPassword());
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{kDataFileBusy});
+  }
+  EXPECT_EQ(f->txt("txtname").Text(), "A");
+  EXPECT_EQ(f->grid("MF2").TextMatrix(1, 1), "COMPLETE BLOOD COUNT");
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM DSALE").toInt(), 0);
+  EXPECT_TRUE(printed.empty());
+
+  test::LockHolder other(pf.database(), pf.dbPassword());
+  other.releaseAfter(std::chrono::milliseconds(150));
+  focus(f->cmd("Command6"));
+  answers({Answer::No});
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+  EXPECT_EQ(rows("SELECT NAME FROM DSALE WHERE BILL_NO = 1").size(), 1u);
+  EXPECT_EQ(f->txt("txtname").Text(), "");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "billing/print/billprint.h"
 #include "data/globals.h"
-#include "data/schema.h"
+#include "data/rows.h"
 #include "platform/report/report.h"
 #include "support/fixture.h"
 
@@ -24,7 +24,7 @@ struct SaleLine {
   std::string shortName;
 };
 
-// One SALES row per line, all 41 columns in stored order.
+// One SALES row per line.
 inline void storeBill(const ProgramFolder& pf, double billNo, const std::vector<SaleLine>& lines,
                       const std::string& name = "RAVI KUMAR", const std::string& ref = "7") {
   const rt::Date day{2026, 3, 7};
@@ -32,10 +32,16 @@ inline void storeBill(const ProgramFolder& pf, double billNo, const std::vector<
   pf.open(cn);
   for (const SaleLine& l : lines) {
     data::InsertRow(cn, "SALES",
-                    {billNo, day, name, l.sl, l.item, l.qty, l.rate, l.amount, "DR. MEHTA", "12", " ", "Single",
-                     " ", "7", "ADMIN", "", "SADM", "10:15:00", 800, 100, 100.0, "GENERAL", 10, ref, "Mr.", "35",
-                     "Yrs./M", 1050, 200.0, 3.0, "HEAD", "BIOCHEMISTRY", 2, "CBC,FBS,LFT,", l.shortName, " ",
-                     "9800000000", 50.0, " ", day, "IN SIDE"});
+                    {{"BILL_NO", billNo}, {"BILL_DT", day}, {"WT_NAME", name}, {"SL", l.sl}, {"ITEM", l.item},
+                     {"QTY", l.qty}, {"RATE", l.rate}, {"AMOUNT", l.amount}, {"DR_NAME", "DR. MEHTA"},
+                     {"TS_CODE", "12"}, {"GS_CODE", " "}, {"TS_TYPE", "Single"}, {"RPT_REM", " "}, {"T_CODE", "7"},
+                     {"USER_NAME", "ADMIN"}, {"USER_PASS", ""}, {"USER_TYPE", "SADM"}, {"TIME", "10:15:00"},
+                     {"PAYMENT", 800}, {"DISCP", 100}, {"DISCOUNT", 100.0}, {"DSAMP", "GENERAL"}, {"CPER", 10},
+                     {"DREF", ref}, {"S_NAME", "Mr."}, {"AGE", "35"}, {"SEX", "Yrs./M"}, {"TOT_AMT", 1050},
+                     {"DUE_AMT", 200.0}, {"DLINE", 3.0}, {"TEST_HEADING", "HEAD"}, {"TEST_GROUP", "BIOCHEMISTRY"},
+                     {"TEST_GROUP_CODE", 2}, {"DINV", "CBC,FBS,LFT,"}, {"DSH_DES", l.shortName}, {"DUHID", " "},
+                     {"DMBN", "9800000000"}, {"D_COL_CH", 50.0}, {"D_SALES_PER", " "}, {"M_DT", day},
+                     {"TEST_PLACE", "IN SIDE"}});
   }
   cn.Close();
 }

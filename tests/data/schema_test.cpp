@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/rows.h"
 #include "data/schema.h"
 #include "support/fixture.h"
 
@@ -62,14 +63,45 @@ TEST(Schema, ColumnOrdersOfTheFile) {
     EXPECT_NE(std::find(rpt.begin(), rpt.end(), c), rpt.end()) << c;
 }
 
-TEST(Schema, PositionalInsertChecksTheCount) {
+// Rows by column name: any order, each column once, every column for an insert.
+TEST(Rows, NamedInsertStoresInTheTablesOrderAndRefusesABadRow) {
   test::ProgramFolder f;
   db::Connection cn;
   f.open(cn);
-  EXPECT_THROW(data::InsertRow(cn, "USM", {db::Value("A"), db::Value("B")}), db::DbError);
-  data::InsertRow(cn, "USM", {db::Value("A"), db::Value("B"), db::Value("ADM")});
+  data::InsertRow(cn, "USM", {{"P_TYPE", "ADM"}, {"user_name", "A"}, {"PASS", "B"}});
+  const struct {
+    data::Row row;
+    std::string named;  // the column the failure names
+  } bad[] = {
+      {{{"USER_NAME", "X"}, {"PASS", "B"}, {"P_TYPE", "ADM"}, {"PASSWORD", "B"}}, "no column PASSWORD"},
+      {{{"USER_NAME", "X"}, {"P_TYPE", "ADM"}}, "missing column PASS"},
+      {{{"USER_NAME", "X"}, {"PASS", "B"}, {"P_TYPE", "ADM"}, {"pass", "C"}}, "column named twice: pass"},
+  };
+  for (const auto& c : bad) {
+    try {
+      data::InsertRow(cn, "USM", c.row);
+      ADD_FAILURE() << "accepted a row with " << c.named;
+    } catch (const db::DbError& e) {
+      EXPECT_EQ(std::string(e.what()), "USM: " + c.named);
+    }
+  }
+  EXPECT_THROW(data::InsertRow(cn, "NO_TABLE", {{"A", 1}}), db::DbError);
   cn.Close();
-  EXPECT_EQ(f.scalar("SELECT P_TYPE FROM USM WHERE USER_NAME = 'a'").toText(), "ADM");
+  EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM USM WHERE USER_NAME = 'X'").toInt(), 0);
+  EXPECT_EQ(f.scalar("SELECT P_TYPE || PASS FROM USM WHERE USER_NAME = 'a'").toText(), "ADMB");
+}
+
+TEST(Rows, NamedUpdateSetsTheNamedColumnsOnly) {
+  test::ProgramFolder f;
+  f.insert("USM", {{"USER_NAME", "A"}, {"PASS", "B"}, {"P_TYPE", "ADM"}});
+  f.insert("USM", {{"USER_NAME", "C"}, {"PASS", "D"}, {"P_TYPE", "ADM"}});
+  db::Connection cn;
+  f.open(cn);
+  EXPECT_EQ(data::UpdateRows(cn, "USM", {{"PASS", "NEW"}}, "USER_NAME = ?", {db::Value("A")}), 1);
+  EXPECT_THROW(data::UpdateRows(cn, "USM", {{"PASSWD", "X"}}, "USER_NAME = ?", {db::Value("A")}), db::DbError);
+  cn.Close();
+  EXPECT_EQ(f.scalar("SELECT PASS || P_TYPE FROM USM WHERE USER_NAME = 'A'").toText(), "NEWADM");
+  EXPECT_EQ(f.scalar("SELECT PASS FROM USM WHERE USER_NAME = 'C'").toText(), "D");
 }
 
 TEST(Schema, NumberColumnsCompareAsNumbers) {

@@ -98,6 +98,12 @@ TEST(FocusModel, SequencesFromTheFocusedA) {
          then(f.txt("A").on().LostFocus, [&f] { f.txt("A").SetFocus(); });
        },
        [](LogForm& f) { test::click(f.cmd("OK")); }, {"A-", "A+"}, "A"},
+      {"a LostFocus that sends the focus on to C: the button's Click still acts",
+       [](LogForm& f) {
+         f.cmd("OK").on().Click = [&f] { f.note("OK.Click"); };
+         then(f.txt("A").on().LostFocus, [&f] { f.txt("C").SetFocus(); });
+       },
+       [](LogForm& f) { test::click(f.cmd("OK")); }, {"A-", "C+", "OK.Click"}, "C"},
       {"keys typed into another box move the focus there first", {},
        [](LogForm& f) { QTest::keyClicks(f.txt("B").widget(), "x"); }, {"A-", "B+"}, "B"},
   };
@@ -152,6 +158,41 @@ TEST(FocusModel, MouseClicksOnRealWidgets) {
   QCoreApplication::processEvents();
   EXPECT_EQ(log, (Log{"C-", "B+"}));
   EXPECT_EQ(test::focusedName(), "B");
+
+  // A LostFocus that sends the focus on elsewhere: one click still clicks.
+  test::focus(f.txt("A"));
+  then(f.txt("A").on().LostFocus, [&f] { f.txt("B").SetFocus(); });
+  log.clear();
+  QTest::mouseClick(f.cmd("OK").widget(), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(log, (Log{"A-", "B+", "OK.Click"}));
+  EXPECT_EQ(test::focusedName(), "B");
+}
+
+// Qt's focus-in of a press can come before the click is handled in the same
+// pass of the event loop: the focus the click's handler gave stays.
+TEST(FocusModel, LateFocusInOfAHandledClickDoesNotTakeTheFocusBack) {
+  Log log;
+  test::Session session;
+  fixture::registerLogForm("FRMFOCUS", focusDesign(), &log, [](LogForm& f) {
+    f.logFocus();
+    f.cmd("OK").on().Click = [&f] {
+      f.note("OK.Click");
+      f.txt("B").SetFocus();
+    };
+  });
+  auto& f = fixture::logForm("FRMFOCUS");
+  f.Show();
+  QApplication::setActiveWindow(&f);
+  QCoreApplication::processEvents();
+  log.clear();
+  f.cmd("OK").widget()->setFocus(Qt::MouseFocusReason);  // the press's focus-in
+  test::click(f.cmd("OK"));                               // then its click
+  QCoreApplication::processEvents();
+  EXPECT_EQ(log, (Log{"A-", "OK+", "OK.Click", "OK-", "B+"}));
+  EXPECT_EQ(test::focusedName(), "B");
+  QTest::keyClicks(QApplication::focusWidget(), "x");
+  EXPECT_EQ(f.txt("B").Text(), "x");
 }
 
 TEST(FocusModel, FirstShowGivesTheFirstControlItsGotFocusOnce) {

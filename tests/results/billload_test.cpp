@@ -205,6 +205,47 @@ TEST_F(BillLoad, StoredResultsReplaceDefaultsAndHeader) {
   EXPECT_EQ(r.notes[1], " ");
 }
 
+// A stored result is found by the day, month and year of REC_DT, in the form
+// the result save writes (from the date box's text) and in other stored forms.
+TEST_F(BillLoad, StoredResultFoundByDayMonthAndYearOfItsDate) {
+  test::Bill b;
+  b.lines = {test::Cbc()};
+  addBill(b);
+  const DateParts box = DatePartsOf("01/03/2024");
+  EXPECT_EQ(ResultDateValue(box).toDate(), (rt::Date{2024, 3, 1}));
+  EXPECT_TRUE(ResultDateValue(DatePartsOf("31/02/2024")).isNull());
+  struct Case {
+    Value recDt;
+    bool found;
+  } cases[] = {
+      {ResultDateValue(box), true},     {Value("2024-03-01 10:30:00"), true}, {Value("01-03-2024"), true},
+      {Value("01/03/2024"), true},      {Value("2024-03-02"), false},         {Value("02-03-2024"), false},
+      {Value("2023-03-01"), false},     {Value(), false},                     {Value("not a date"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.recDt.isNull() ? "Null" : c.recDt.toText());
+    write([&](db::Connection& cn) {
+      cn.Execute("DELETE FROM PER_DT");
+      test::StoredResult hb;
+      hb.tsCode = "1";
+      hb.title = "Mrs. ";
+      test::InsertStored(cn, hb);
+      cn.Execute("UPDATE PER_DT SET REC_DT = ?", {c.recDt});
+      // A damaged date on another line does not hide the bill's lines.
+      test::StoredResult junk = hb;
+      junk.tCode = 2;
+      test::InsertStored(cn, junk);
+      cn.Execute("UPDATE PER_DT SET REC_DT = 'garbage' WHERE T_CODE = 2");
+    });
+    LoadedBill r = load("1", "01/03/2024");
+    ASSERT_EQ(r.status, LoadStatus::Loaded);
+    EXPECT_EQ(cell(r, 3, 3), c.found ? "12.5" : " ");
+    EXPECT_EQ(cell(r, 4, 3), " ");
+    EXPECT_EQ(r.stored.title, c.found ? std::optional<std::string>("Mrs. ") : std::nullopt);
+    EXPECT_EQ(r.dateText, "01/03/2024");
+  }
+}
+
 TEST_F(BillLoad, FindsTheBillOfTheDateInTheDateBoxOnly) {
   test::Bill a;
   a.billNo = 1;
@@ -285,12 +326,16 @@ TEST_F(BillLoad, MultiAfterMultiLeavesOneRowAndFirstMultiHasNoLineCount) {
     const Value s(" ");
     for (int line : {1, 2})
       data::InsertRow(cn, "TSDT",
-                      {Value("WIDAL"), Value(line == 1 ? "S. TYPHI O" : "S. TYPHI H"), s, Value("< 1:80"), s,
-                       Value(line), s, s, Value("5"), Value(std::to_string(line)), Value(0), Value("Multi"), s, s,
-                       s, s, s, s, Value(3), Value("Slide"), s, Value(0), Value(0), s, s});
+                      {{"TEST_NAME", "WIDAL"}, {"DESCRIPTION", line == 1 ? "S. TYPHI O" : "S. TYPHI H"},
+                       {"TEST_V", s}, {"NORMAL_R", "< 1:80"}, {"T_TYPE", s}, {"T_CODE", line}, {"f_type", s},
+                       {"S_TYPE", s}, {"TS_CODE", "5"}, {"GS_CODE", std::to_string(line)}, {"PRICE", 0},
+                       {"TS_TYPE", "Multi"}, {"USER_NAME", s}, {"USER_PASS", s}, {"USER_TYPE", s}, {"TIME", s},
+                       {"TEST_HEADING", s}, {"TEST_GROUP", s}, {"TEST_GROUP_CODE", 3}, {"DMETHOD", "Slide"},
+                       {"DSHORT_DES", s}, {"PRICE_CGS", 0}, {"PRICE_LAB", 0}, {"RPT_TYPE", s}, {"TEST_PLACE", s}});
     data::InsertRow(cn, "TNMK",
-                    {Value("WIDAL"), Value(5), Value("W"), s, Value("SEROLOGY"), Value("Multi"), Value(0), s, s, s,
-                     s, Value("SEROLOGY"), Value(3), s});
+                    {{"TEST_NAME", "WIDAL"}, {"T_CODE", 5}, {"AKEY", "W"}, {"DV", s}, {"PV", "SEROLOGY"},
+                     {"TS_TYPE", "Multi"}, {"PRICE", 0}, {"USER_NAME", s}, {"USER_PASS", s}, {"USER_TYPE", s},
+                     {"TIME", s}, {"TEST_GROUP", "SEROLOGY"}, {"TEST_GROUP_CODE", 3}, {"RPT_TYPE", s}});
   });
   test::Bill b;
   b.lines = {test::Sugar(1, "FASTING BLOOD SUGAR"), {"S. TYPHI O", "5", "1", "Multi", 1, 3, 3}};

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "data/schema.h"
+#include "data/rows.h"
 #include "platform/db/db.h"
 #include "platform/runtime/vbrt.h"
 
@@ -43,16 +43,17 @@ inline void InsertBill(db::Connection& cn, const Bill& b) {
   int sl = 0;
   for (const auto& l : b.lines) {
     ++sl;
-    data::InsertRow(
-        cn, "SALES",
-        {db::Value(b.billNo), db::Value(b.date), db::Value(b.name), db::Value(sl), db::Value(l.item), db::Value(1),
-         db::Value(100), db::Value(100), db::Value(b.doctor), db::Value(l.tsCode), db::Value(l.gsCode),
-         db::Value(l.tsType), l.rptRem, db::Value(std::to_string(l.tCode)), db::Value("ADMIN"),
-         db::Value(std::string()), db::Value("SADM"), db::Value(b.time), db::Value(100), db::Value(0),
-         db::Value(0), db::Value("GENERAL"), db::Value(0), db::Value(b.ref), db::Value(b.title), db::Value(b.age),
-         db::Value(b.sex), db::Value(100), b.due, db::Value(l.dline), db::Value(" "), db::Value(" "),
-         db::Value(l.groupCode), db::Value(b.inv), db::Value(l.item), db::Value(b.uhid), db::Value(b.mobile),
-         db::Value(0), db::Value(" "), db::Value(b.date), db::Value("IN SIDE")});
+    data::InsertRow(cn, "SALES",
+                    {{"BILL_NO", b.billNo}, {"BILL_DT", b.date}, {"WT_NAME", b.name}, {"SL", sl},
+                     {"ITEM", l.item}, {"QTY", 1}, {"RATE", 100}, {"AMOUNT", 100}, {"DR_NAME", b.doctor},
+                     {"TS_CODE", l.tsCode}, {"GS_CODE", l.gsCode}, {"TS_TYPE", l.tsType}, {"RPT_REM", l.rptRem},
+                     {"T_CODE", std::to_string(l.tCode)}, {"USER_NAME", "ADMIN"}, {"USER_PASS", std::string()},
+                     {"USER_TYPE", "SADM"}, {"TIME", b.time}, {"PAYMENT", 100}, {"DISCP", 0}, {"DISCOUNT", 0},
+                     {"DSAMP", "GENERAL"}, {"CPER", 0}, {"DREF", b.ref}, {"S_NAME", b.title}, {"AGE", b.age},
+                     {"SEX", b.sex}, {"TOT_AMT", 100}, {"DUE_AMT", b.due}, {"DLINE", l.dline},
+                     {"TEST_HEADING", " "}, {"TEST_GROUP", " "}, {"TEST_GROUP_CODE", l.groupCode},
+                     {"DINV", b.inv}, {"DSH_DES", l.item}, {"DUHID", b.uhid}, {"DMBN", b.mobile},
+                     {"D_COL_CH", 0}, {"D_SALES_PER", " "}, {"M_DT", b.date}, {"TEST_PLACE", "IN SIDE"}});
   }
 }
 
@@ -75,18 +76,21 @@ struct StoredResult {
 inline void InsertStored(db::Connection& cn, const StoredResult& r) {
   const db::Value s(" ");
   data::InsertRow(cn, "PER_DT",
-                  {db::Value(r.refNo), db::Value(r.date), db::Value("RAM"), r.specimen, s, s, db::Value("DESC"),
-                   r.value, db::Value(1), s, s, r.age, r.title, r.ageSex, s, s, db::Value(r.tCode), s, s,
-                   db::Value(r.tsCode), db::Value(1), s, db::Value("ADMIN"), db::Value(std::string()),
-                   db::Value("SADM"), db::Value("11:00:00"), r.card, s, r.method, db::Value(r.billNo), r.bold});
+                  {{"REF_NO", r.refNo}, {"REC_DT", r.date}, {"P_NAME", "RAM"}, {"SPECI", r.specimen}, {"INV", s},
+                   {"DR_NAME", s}, {"DESCRIPTION", "DESC"}, {"TEST_V", r.value}, {"S_CODE", 1}, {"PAD", s},
+                   {"DR_LIST_NAME", s}, {"AGE", r.age}, {"S_NAME", r.title}, {"L_AGE", r.ageSex},
+                   {"NORMAL_R", s}, {"T_TYPE", s}, {"T_CODE", r.tCode}, {"F_TYPE", s}, {"S_TYPE", s},
+                   {"TS_CODE", r.tsCode}, {"TEST_GROUP_CODE", 1}, {"TS_TYPE", s}, {"USER_NAME", "ADMIN"},
+                   {"USER_PASS", std::string()}, {"USER_TYPE", "SADM"}, {"TIME", "11:00:00"}, {"DCARD", r.card},
+                   {"RPT_DT", s}, {"DMETHOD", r.method}, {"BILL_NO", r.billNo}, {"D_BL_YN", r.bold}});
 }
 
 inline void InsertStoredNotes(db::Connection& cn, double billNo, const std::string& ref,
                               const std::vector<std::string>& lines) {
-  std::vector<db::Value> v;
-  for (size_t i = 0; i < 10; ++i) v.emplace_back(i < lines.size() ? lines[i] : std::string(" "));
-  v.emplace_back(ref);
-  v.emplace_back(billNo);
+  data::Row v;
+  for (size_t i = 0; i < 10; ++i) v.emplace_back("DNT" + std::to_string(i + 1), i < lines.size() ? lines[i] : " ");
+  v.emplace_back("DREF", ref);
+  v.emplace_back("BILL_NO", billNo);
   data::InsertRow(cn, "DNOTE_PER", v);
 }
 

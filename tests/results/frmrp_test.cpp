@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include "bills.h"
 #include "data/globals.h"
 #include "platform/forms/testing.h"
@@ -347,6 +350,113 @@ TEST_F(ResultScreen, NextLaysOutTheTestAndEmptiesTheName) {
   EXPECT_EQ(LAST_PATIENT_NAME, "");
   EXPECT_EQ(ui::focusedName(), "txtname");
   EXPECT_EQ(s.lst("DLIST").List(0), " ");
+}
+
+}  // namespace
+
+namespace {
+
+// The print chooser takes its height from D_H_CHW; a height that would leave
+// the list no room keeps the design's.
+TEST_F(ResultScreen, PrintChooserHeightFromTheSettings) {
+  struct Case {
+    int setting, frame, list, buttons;
+  } cases[] = {{6000, 6000, 5000, 5400}, {1000, 5000, 4000, 4400}, {999, 5000, 4000, 4400}, {0, 5000, 4000, 4400}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    SETTINGS_RECORD.D_H_CHW = c.setting;
+    FRMRP& s = open();
+    EXPECT_NEAR(s.fra("Frame1").Height(), c.frame, 15);
+    EXPECT_NEAR(s.lst("RLIST").Height(), c.list, 15);
+    for (const char* b : {"CMDOK", "XMD_SEL", "CMD_R_C"}) EXPECT_NEAR(s.cmd(b).Top(), c.buttons, 15) << b;
+    s.Unload();
+    ui::flush();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Keys of the date box end where they say, also with its LostFocus refreshing
+// the bill list (and after a load has hidden it); Tab goes to the list.
+TEST_F(ResultScreen, DateBoxKeysEndOnTheirOwnTargets) {
+  test::Bill a;
+  a.lines = {test::Cbc()};
+  addBill(a);
+  FRMRP& s = open();
+  FlexGrid& l = s.grid("mf2");
+  struct Case {
+    int key;
+    const char* target;
+  } cases[] = {{keys::Up, "TXTREF"},   {keys::Down, "txtname"}, {keys::F10, "Command1"},
+               {keys::F11, "Command6"}, {keys::Return, "mf2"},  {keys::Tab, "mf2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    loadRef(s, "01/03/2024", "1");
+    ASSERT_EQ(s.txt("txtname").Text(), "RAM");
+    ASSERT_FALSE(l.Visible());
+    l.setTextMatrix(1, 3, "STALE");
+    ui::focus(s.msk("TXTRDT"));
+    ui::press(c.key);
+    EXPECT_EQ(ui::focusedName(), c.target);
+    EXPECT_TRUE(l.Visible());
+    EXPECT_EQ(l.TextMatrix(1, 3), "RAM");
+  }
+  ui::focus(s.msk("TXTRDT"));
+  ui::answers({Answer::No});
+  ui::esc();
+  EXPECT_EQ(ui::focusedName(), "TXTRDT");
+  ui::answers({Answer::Yes});
+  ui::esc();
+  ui::flush();
+  EXPECT_FALSE(forms::isLoaded("FRMRP"));
+  EXPECT_EQ(ui::takeMessages(), (std::vector<std::string>{"DO WANT TO QUIT ", "DO WANT TO QUIT "}));
+}
+
+}  // namespace
+
+namespace {
+
+// One click on a button acts, also when the date box's LostFocus sends the
+// focus to the bill list; CHANGE leaves the keys in the reference box even
+// when Qt reports the press's focus before the click is handled.
+TEST_F(ResultScreen, ButtonsActOnOneClick) {
+  test::Bill a;
+  a.lines = {test::Cbc()};
+  test::Bill b = a;
+  b.billNo = 2;
+  b.ref = "2";
+  b.name = "SITA";
+  addBill(a);
+  addBill(b);
+  FRMRP& s = open();
+  s.msk("TXTRDT").setText("01/03/2024");
+  ui::focus(s.msk("TXTRDT"));
+  ui::click(s.cmd("Command6"));
+  EXPECT_TRUE(s.fra("Frame1").Visible()) << "PRINT PREVIEW";
+  EXPECT_EQ(PRINT_PREVIEW_FLAG, -1);
+  s.fra("Frame1").setVisible(false);
+
+  loadRef(s, "01/03/2024", "1");
+  ASSERT_EQ(ui::focusedName(), "MF3");
+  QApplication::setActiveWindow(s.window());
+  ui::flush();
+  s.cmd("Command5").widget()->setFocus(Qt::MouseFocusReason);
+  ui::click(s.cmd("Command5"));
+  ui::flush();
+  EXPECT_EQ(ui::focusedName(), "TXTREF");
+  EXPECT_EQ(s.txt("TXTREF").BackColor(), RGB(255, 100, 100));
+  s.txt("TXTREF").setSelStart(0);
+  QTest::keyClicks(QApplication::focusWidget(), "2");
+  EXPECT_EQ(s.txt("TXTREF").Text(), "2");
+  ui::enter();
+  EXPECT_EQ(s.txt("txtname").Text(), "SITA");
+
+  ui::focus(s.msk("TXTRDT"));
+  ui::click(s.cmd("Command4"));
+  ui::flush();
+  EXPECT_FALSE(forms::isLoaded("FRMRP")) << "QUIT";
 }
 
 }  // namespace

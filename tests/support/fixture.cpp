@@ -40,6 +40,13 @@ void ProgramFolder::exec(const std::string& sql, const std::vector<db::Value>& p
   cn.Close();
 }
 
+void ProgramFolder::insert(std::string_view table, const data::Row& row) const {
+  db::Connection cn;
+  open(cn);
+  data::InsertRow(cn, table, row);
+  cn.Close();
+}
+
 db::Value ProgramFolder::scalar(const std::string& sql, const std::vector<db::Value>& params) const {
   db::Connection cn;
   open(cn);

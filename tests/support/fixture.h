@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "data/rows.h"
 #include "platform/db/db.h"
 
 namespace tv::test {
@@ -29,6 +30,8 @@ class ProgramFolder {
 
   // A connection on the folder's database (one statement group); close it yourself.
   void open(db::Connection& cn) const;
+  // Inserts one row by column name (data::InsertRow) in its own group.
+  void insert(std::string_view table, const data::Row& row) const;
   // Runs one statement on the folder's database in its own group.
   void exec(const std::string& sql, const std::vector<db::Value>& params = {}) const;
   // First column of the first row of a query, Null when no row.

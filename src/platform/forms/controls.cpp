@@ -178,11 +178,18 @@ void detail::Access::userClick(Control& c) {
     if (!c.focusKind() && c.widget()->isEnabled()) c.raiseClick();
     return;
   }
-  if (!c.hasFocus()) {
-    detail::FocusModel::instance().moveFocus(&c);
-    if (!c.hasFocus()) return;  // a LostFocus handler kept the focus elsewhere
+  auto& m = detail::FocusModel::instance();
+  if (!c.hasFocus() && !m.takeClickThrough(c.widget())) {
+    Control* from = m.focused();
+    m.moveFocus(&c);
+    if (!c.hasFocus() && !clickGoesOn(c, from)) return;
   }
   c.raiseClick();
+}
+
+bool detail::Access::clickGoesOn(Control& b, Control* from) {
+  auto& m = detail::FocusModel::instance();
+  return b.kind() == Kind::CommandButton && b.canFocus() && m.focused() != from;
 }
 
 // ---------------------------------------------------------------- TextBox

@@ -59,6 +59,7 @@ void FocusModel::syncQt(Control* c) {
 
 bool FocusModel::moveFocus(Control* to) {
   if (!to) return false;
+  ++moves_;
   Form* f = &to->form_;
   if (!alive(f) || !to->canFocus()) return false;
   if (!f->Visible()) {
@@ -170,6 +171,7 @@ void FocusModel::bringToFront(Form* f) {
 
 void FocusModel::activate(Form* f) {
   if (!alive(f)) return;
+  ++moves_;
   Form* parent = f->isMdiChild() ? f->mdiParent_ : nullptr;
   Form* top = parent ? parent : f;
   if (parent) touch(parent);

@@ -367,9 +367,13 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
       if (focus.syncing() || focus.boxDepth() > 0 || !userFocusReason(reason)) return false;
       if (focus.keyForm() == this && current_ == c) return false;
+      // Later, unless the focus has moved meanwhile (the press's own handling,
+      // or a click handled in the same pass of the event loop).
       QPointer<Form> self(this);
-      QTimer::singleShot(0, this, [self, c] {
-        if (self && !self->unloaded_ && FocusModel::instance().boxDepth() == 0) c->SetFocus();
+      const unsigned moves = focus.moves();
+      QTimer::singleShot(0, this, [self, c, moves] {
+        auto& m = FocusModel::instance();
+        if (self && !self->unloaded_ && m.boxDepth() == 0 && m.moves() == moves) c->SetFocus();
       });
       return false;
     }
@@ -382,9 +386,16 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
       if (!c->canFocus()) return false;
       if (focus.keyForm() == this && current_ == c) return false;
       QPointer<Form> self(this);
+      Control* from = focus.focused();
+      focus.setClickThrough(nullptr);
       focus.moveFocus(c);
-      // A LostFocus handler that kept the focus elsewhere also stops the click.
-      return !self || unloaded_ || !c->hasFocus();
+      if (!self || unloaded_) return true;
+      if (c->hasFocus()) return false;
+      // A LostFocus handler that kept the focus on its control stops the
+      // click; one that sent it on elsewhere lets a button's click act.
+      if (!detail::Access::clickGoesOn(*c, from)) return true;
+      focus.setClickThrough(c->widget_);
+      return false;
     }
     case QEvent::MouseButtonRelease: {
       if (!c->focusKind() && c->kind_ != Kind::Frame && watched == c->widget_) {

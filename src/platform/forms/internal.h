@@ -36,6 +36,17 @@ class FocusModel {
   // Puts Qt's focus on the layer's focused control (no events).
   void syncQt(Control* c);
   bool syncing() const { return syncing_ > 0; }
+  // Counts focus moves and window switches: a deferred move that sees it
+  // changed is stale.
+  unsigned moves() const { return moves_; }
+  // A button press whose LostFocus sent the focus on to another control: the
+  // release's click acts without the focus.
+  void setClickThrough(QWidget* w) { clickThrough_ = w; }
+  bool takeClickThrough(QWidget* w) {
+    const bool is = w && clickThrough_ == w;
+    clickThrough_ = nullptr;
+    return is;
+  }
   void setClosingAll(bool on) { closingAll_ = on; }
   void forgetAll();
 
@@ -70,6 +81,8 @@ class FocusModel {
   Form* losingForm_ = nullptr;  // form whose LostFocus handler is running
   Control* target_ = nullptr;   // where that transition is going
   int syncing_ = 0;
+  unsigned moves_ = 0;
+  QPointer<QWidget> clickThrough_;
   int boxDepth_ = 0;
   bool closingAll_ = false;
 };
@@ -90,6 +103,9 @@ struct Access {
   static void raiseClick(Control& c) { c.raiseClick(); }
   // A user click on a control: focus first, then Click if the focus stayed.
   static void userClick(Control& c);
+  // After a focus move towards button b that did not reach it: its click
+  // still acts unless the LostFocus kept the focus on `from`, the control left.
+  static bool clickGoesOn(Control& b, Control* from);
 };
 
 // Qt key events <-> the key codes and character codes handlers receive.

@@ -1,0 +1,45 @@
+#pragma once
+// Program-wide variables of billing, and the bill screen's working state.
+#include <cstdint>
+#include <string>
+
+namespace tv {
+
+struct BillingGlobals {
+  // The bill being entered on the bill screen.
+  int32_t BILL_TOTAL = 0;
+  // Cleared by the bill's print commands, set to -1 by the bill layouts.
+  int16_t BILL_PRINT_FLAG = 0;
+  // The bill screens' copy of RPT.DPASS, in the stored password form.
+  std::string BILL_EDIT_PASSWORD;
+
+  void reset() { *this = BillingGlobals{}; }
+};
+inline BillingGlobals BILLING_GLOBALS;
+
+inline int32_t& BILL_TOTAL = BILLING_GLOBALS.BILL_TOTAL;
+inline int16_t& BILL_PRINT_FLAG = BILLING_GLOBALS.BILL_PRINT_FLAG;
+inline std::string& BILL_EDIT_PASSWORD = BILLING_GLOBALS.BILL_EDIT_PASSWORD;
+
+// The bill screen's working state: the grid cursor, the test name typed so
+// far, the pick-list flags. It outlives the screen, as the variables it holds
+// are program-wide; only the bill screen uses it.
+struct BillScreenState {
+  // The bill grid's line and column being entered.
+  int16_t BILL_GRID_ROW = 0;
+  int16_t BILL_GRID_COL = 0;
+  // The test name typed so far, and that text at its last match.
+  std::string TYPED_TEXT;
+  std::string TYPED_TEXT_MATCHED;
+  // -1 when the current bill grid line may take a test name.
+  int16_t BILL_ROW_VALID = 0;
+  // A pick list was opened by Enter on an empty box.
+  int16_t PICK_LIST_OPENED = 0;
+  // -1 once a sales person was chosen from the doctor list.
+  int16_t SALES_PERSON_PICKED = 0;
+
+  void reset() { *this = BillScreenState{}; }
+};
+inline BillScreenState BILL_SCREEN;
+
+}  // namespace tv

@@ -1,0 +1,27 @@
+#include "main/programs.h"
+
+#include "app/screens.h"
+#include "billing/FRMBILL.h"
+#include "billing/print/billprint.h"
+#include "reports/resultreport.h"
+#include "results/FRMRP.h"
+
+namespace tv::programs {
+
+void RegisterLabScreens() {
+  app::RegisterAppScreens();
+  billing::RegisterBillingScreens();
+  billing::print::RegisterBillLayouts();
+  results::RegisterResultScreens();
+  reports::RegisterResultLayouts();
+}
+
+void RegisterHubScreens() {
+  app::RegisterAppScreens();
+  billing::RegisterBillingScreens();
+  billing::print::RegisterBillLayouts();
+  results::RegisterResultScreens();
+  reports::RegisterResultLayouts();
+}
+
+}  // namespace tv::programs

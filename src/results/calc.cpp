@@ -1,0 +1,111 @@
+#include "results/calc.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "platform/runtime/vbrt.h"
+
+namespace tv::results {
+
+namespace {
+
+float readBack(const std::string& formatted) {
+  try {
+    return float(rt::CDbl(formatted));
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+std::optional<float> cellNumber(std::string_view text) {
+  double v = 0;
+  try {
+    v = rt::Val(text);
+  } catch (...) {
+    return std::nullopt;
+  }
+  if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return std::nullopt;
+  return float(v);
+}
+
+std::string numberText(float x) { return rt::NumTextSingle(x); }
+
+float roundTwo(float x) { return readBack(rt::FormatSingle(x, "#,##,###.00")); }
+
+float roundOne(float x) { return readBack(rt::FormatSingle(x, "####.0")); }
+
+std::optional<std::string> hbPercentText(std::string_view hbText, float percentOn, float full) {
+  if (!(percentOn > 0) || full == 0) return std::nullopt;
+  double hb = 0;
+  try {
+    hb = rt::CDbl(hbText);
+  } catch (...) {
+    return std::nullopt;
+  }
+  float pct = roundTwo(float(hb / full * 100));
+  return std::string(hbText) + "  gm/dl" + "    " + numberText(pct) + " %";
+}
+
+std::optional<float> meanCellVolume(float rbc, float pcv) {
+  if (!(rbc > 0)) return std::nullopt;
+  float q = pcv / rbc;
+  return roundTwo(q * 10.0f);
+}
+
+std::optional<float> meanCellHb(float rbc, float hb) {
+  if (!(rbc > 0)) return std::nullopt;
+  float q = hb / rbc;
+  return roundTwo(q * 10.0f);
+}
+
+std::optional<float> meanCellHbConc(float hb, float pcv) {
+  if (!(hb > 0) || !(pcv > 0)) return std::nullopt;
+  float q = hb * 100.0f;
+  return roundTwo(q / pcv);
+}
+
+std::optional<std::string> averageGlucoseText(double hba1c) {
+  if (!(hba1c > 0)) return std::nullopt;
+  return rt::Format(hba1c * 28.7 - 46.7, "#.##");
+}
+
+std::optional<std::string> creatinineClearanceText(double age, double weight, double creatinine, bool female) {
+  if (creatinine == 0) return std::nullopt;
+  double clearance = (140 - age) * weight / (72 * creatinine);
+  if (female) clearance *= 0.85;
+  return rt::Format(clearance, "####.0");
+}
+
+std::optional<std::string> bldSchText(double a, double b) {
+  if (b == 0) return std::nullopt;
+  return rt::Format((a + 100) / b, "####.0");
+}
+
+void captureTotalCount(std::string_view valueThreeRowsAbove, CalcState& state) {
+  if (auto v = cellNumber(valueThreeRowsAbove)) state.tlc = *v;
+}
+
+DifferentialCheck checkDifferential(const std::array<std::optional<std::string>, 5>& percents,
+                                    CalcState& state) {
+  state.TOT = 0;
+  for (std::size_t k = 0; k < percents.size(); ++k) {
+    if (!percents[k]) continue;
+    auto v = cellNumber(*percents[k]);
+    if (!v) continue;
+    state.TOT = state.TOT + *v;
+    state.dfv[k] = (state.tlc / 100.0f) * *v;
+  }
+  DifferentialCheck out;
+  out.hundred = state.TOT == 100.0f;
+  if (!out.hundred) out.message = "Your Differenetial Count must be 100" + numberText(state.TOT);
+  return out;
+}
+
+std::string differentialCountText(int k, const CalcState& state) {
+  if (k < 1 || k > 5) return {};
+  return numberText(state.dfv[std::size_t(k - 1)]);
+}
+
+}  // namespace tv::results

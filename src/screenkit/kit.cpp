@@ -1,0 +1,64 @@
+#include "screenkit/kit.h"
+
+#include "data/globals.h"
+
+namespace tv::kit {
+
+namespace {
+template <class L>
+void fill(L& list, data::ScreenDb& db, const std::string& sql, const char* field, Trim trim) {
+  data::skipFailure([&] {
+    db.rs.Open(sql, db.cn);
+    for (; !db.rs.Eof(); db.rs.MoveNext()) {
+      const std::string s = db.rs[field].toText();
+      list.AddItem(trim == Trim::Right ? rt::RTrim(s) : s);
+    }
+    db.rs.Close();
+  });
+  if (db.rs.IsOpen()) db.rs.Close();
+}
+}  // namespace
+
+void fillList(forms::ListBox& list, data::ScreenDb& db, const std::string& sql, const char* field, Trim trim) {
+  fill(list, db, sql, field, trim);
+}
+void fillList(forms::ComboBox& list, data::ScreenDb& db, const std::string& sql, const char* field, Trim trim) {
+  fill(list, db, sql, field, trim);
+}
+
+bool seekEntry(forms::ListBox& list, std::string_view typed, int16_t& lastMatch, Seek seek) {
+  const std::string t = rt::LCase(typed);
+  if (!t.empty() || seek.blankMatches) {
+    for (int i = std::max(seek.from, 0); i < list.ListCount(); ++i) {
+      const std::string entry = list.List(i);
+      const bool hit = seek.how == Match::Prefix ? rt::LCase(rt::Left(entry, t.size())) == t
+                                                 : rt::LCase(entry).find(t) != std::string::npos;
+      if (hit) {
+        list.setListIndex(i);
+        lastMatch = static_cast<int16_t>(i);
+        return true;
+      }
+    }
+  }
+  if (lastMatch >= 0 && lastMatch < list.ListCount()) list.setListIndex(lastMatch);
+  return false;
+}
+
+void closeIfOpen(data::ScreenDb& db) {
+  if (CONNECTION_OPEN == 0) return;
+  db.rs.Close();
+  db.cn.Close();
+  CONNECTION_OPEN = 0;
+}
+
+void rollbackIfOpen(data::ScreenDb& db) {
+  if (CONNECTION_OPEN == 0) return;
+  db.cn.Rollback();
+  CONNECTION_OPEN = 0;
+}
+
+void tintOnFocus(forms::Form& form, std::initializer_list<const char*> names) {
+  for (const char* n : names) form.onGotFocus(n, [&form, n] { form.ctl(n).setBackColor(colors::FocusTint); });
+}
+
+}  // namespace tv::kit

@@ -1,0 +1,58 @@
+#pragma once
+// The habits every screen repeats, in one place: rows by column name
+// (data/rows.h), lists filled from a query, type-ahead over a list, closing a
+// connection left flagged open, the focus tint and the shared colours. Screen
+// names are in screenkit/screens.h.
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "data/connect.h"
+#include "data/rows.h"
+#include "platform/forms/form.h"
+#include "screenkit/screens.h"
+
+namespace tv::kit {
+
+namespace colors {
+using forms::colors::Black;
+using forms::colors::FocusTint;
+using forms::colors::White;
+// The current grid cell, a marked line, an emphasised value.
+inline constexpr forms::Color Current = forms::RGB(255, 100, 100);
+// A bill grid cell the cursor has left.
+inline constexpr forms::Color CellLeft = forms::RGB(255, 255, 200);
+// The bill grid cell the cursor advanced to after a line was written.
+inline constexpr forms::Color CellAdvance = forms::RGB(225, 100, 100);
+}  // namespace colors
+
+// Adds `field` of each row of `sql` to the list, inside the screen's open
+// statement group; a query that fails adds what it read so far.
+enum class Trim { None, Right };
+void fillList(forms::ListBox& list, data::ScreenDb& db, const std::string& sql, const char* field,
+              Trim trim = Trim::None);
+void fillList(forms::ComboBox& list, data::ScreenDb& db, const std::string& sql, const char* field,
+              Trim trim = Trim::None);
+
+// Type-ahead: the first entry, from `from` on, that starts with (Prefix) or
+// holds (Anywhere) the typed text, without regard to case, becomes the
+// selected entry and `lastMatch`. With no match the entry `lastMatch` is
+// selected again. A blank text matches the first entry unless blankMatches
+// is off. True when an entry matched.
+enum class Match { Prefix, Anywhere };
+struct Seek {
+  Match how = Match::Prefix;
+  int from = 0;
+  bool blankMatches = true;
+};
+bool seekEntry(forms::ListBox& list, std::string_view typed, int16_t& lastMatch, Seek seek = {});
+
+// A screen's connection left flagged open (CONNECTION_OPEN) is closed and the
+// flag cleared: committing, or rolling back.
+void closeIfOpen(data::ScreenDb& db);
+void rollbackIfOpen(data::ScreenDb& db);
+
+// The named controls take the focus tint when they get the focus.
+void tintOnFocus(forms::Form& form, std::initializer_list<const char*> names);
+
+}  // namespace tv::kit

@@ -1,0 +1,39 @@
+#pragma once
+// The class names of the screens. Screens are opened, looked up and
+// registered through these constants only, so a misspelt name does not
+// compile; each program registers its screens in one place (src/main/programs.cpp).
+#include <string_view>
+#include <vector>
+
+namespace tv::screens {
+
+inline constexpr std::string_view frmlogin = "frmlogin";
+inline constexpr std::string_view FRMMAIN = "FRMMAIN";
+inline constexpr std::string_view FRMI = "FRMI";
+inline constexpr std::string_view FRMBILL = "FRMBILL";
+inline constexpr std::string_view FRMRP = "FRMRP";
+inline constexpr std::string_view FRMNT = "FRMNT";
+
+// Opened by the screens above but built by later issues: until a program
+// registers one, opening it does nothing.
+inline constexpr std::string_view FRMRP_D = "FRMRP_D";
+inline constexpr std::string_view FRMRPL = "FRMRPL";
+inline constexpr std::string_view FRMUT = "FRMUT";
+inline constexpr std::string_view FRMDRE = "FRMDRE";
+inline constexpr std::string_view FRMTADD = "FRMTADD";
+inline constexpr std::string_view FRMSMS = "FRMSMS";
+inline constexpr std::string_view frmuna = "frmuna";
+
+// Every name above.
+inline const std::vector<std::string_view>& All() {
+  static const std::vector<std::string_view> all = {frmlogin, FRMMAIN, FRMI,   FRMBILL, FRMRP,  FRMNT,  FRMRP_D,
+                                                    FRMRPL,   FRMUT,   FRMDRE, FRMTADD, FRMSMS, frmuna};
+  return all;
+}
+// The names not built yet (the second group above).
+inline const std::vector<std::string_view>& NotBuiltYet() {
+  static const std::vector<std::string_view> later = {FRMRP_D, FRMRPL, FRMUT, FRMDRE, FRMTADD, FRMSMS, frmuna};
+  return later;
+}
+
+}  // namespace tv::screens

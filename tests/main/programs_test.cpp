@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+
+#include "main/programs.h"
+#include "platform/forms/form.h"
+#include "screenkit/screens.h"
+
+using namespace tv;
+
+namespace {
+
+bool notBuilt(std::string_view name) {
+  const auto& later = screens::NotBuiltYet();
+  return std::find(later.begin(), later.end(), name) != later.end();
+}
+
+// Every screen either program can open is registered in it; a screen still
+// listed as not built is not (take it off the list once it is built).
+TEST(Programs, RegisterEveryScreenTheirScreensOpen) {
+  const struct {
+    const char* program;
+    std::function<void()> registerScreens;
+  } programs[] = {{"torvanlab", programs::RegisterLabScreens}, {"torvanhub", programs::RegisterHubScreens}};
+  auto& registry = forms::FormRegistry::instance();
+  for (const auto& p : programs) {
+    registry.reset();
+    p.registerScreens();
+    for (std::string_view name : screens::All()) {
+      if (notBuilt(name)) EXPECT_FALSE(registry.has(name)) << p.program << " now has " << name;
+      else EXPECT_TRUE(registry.has(name)) << p.program << " does not register " << name;
+    }
+    EXPECT_EQ(registry.mdiParent(), screens::FRMMAIN) << p.program;
+  }
+  registry.reset();
+}
+
+// Screens are opened and registered by their constants, never by a literal
+// name that could be misspelt.
+TEST(Programs, ScreensAreNamedByTheirConstants) {
+  const std::regex literal(
+      R"(\b(forms::(show|get|unload|isLoaded)(<[^>]*>)?|openInstead|setMdiParent|registerForm<[^>]*>)\(\s*")");
+  const std::filesystem::path src = TORVAN_SOURCE_DIR;
+  std::vector<std::string> found;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(src)) {
+    const auto ext = e.path().extension();
+    if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+    if (e.path().lexically_relative(src).string().rfind("platform", 0) == 0) continue;
+    std::ifstream in(e.path());
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n)
+      if (std::regex_search(line, literal)) found.push_back(e.path().lexically_relative(src).string() + ":" +
+                                                            std::to_string(n) + ": " + line);
+  }
+  EXPECT_EQ(found, std::vector<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,486 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "results/calc.h"
+
+using namespace tv::results;
+
+namespace {
+
+// A few grid rows after the caption row; cells as the screen would copy them.
+struct Grid {
+  std::vector<CalcRow> rows{CalcRow{}};
+
+  int add(std::string code, std::string value = {}, std::string normal = {}) {
+    rows.push_back({std::move(code), std::move(value), std::move(normal)});
+    return int(rows.size()) - 1;
+  }
+  // Blank rows up to `count` rows in all, as the grid's unused rows.
+  void fill(int count) {
+    while (int(rows.size()) < count) rows.push_back({});
+  }
+  CalcOutcome run(Calculator c, int trigger, const CalcSettings& s, CalcState& st,
+                  const CalcPatient& p = {}) {
+    CalcOutcome out = runCalculator(c, rows, trigger, s, p, st);
+    for (const auto& w : out.writes) {
+      rows[std::size_t(w.row)].value = w.value;
+      if (w.outOfRange) marks[w.row] = *w.outOfRange;
+    }
+    written.clear();
+    for (const auto& w : out.writes) written[w.row] = w.value;
+    return out;
+  }
+  std::string value(int r) const { return rows[std::size_t(r)].value; }
+  bool wrote(int r) const { return written.count(r) > 0; }
+
+  std::map<int, bool> marks;
+  std::map<int, std::string> written;
+};
+
+CalcSettings settings() {
+  CalcSettings s;
+  s.D_HB_P = 1;
+  s.D_HB_CNVF = 14.5f;
+  s.D_CBC_CAL_YN = 1;
+  s.D_HEAMTA_CAL = 3;
+  s.D_HBA1C = 1;
+  s.D_EGFR = 3;
+  s.D_BLD_SCH = 2;
+  s.D_LIPID_CAL = 3;
+  s.D_BILRU_CAL = 2;
+  s.D_GLALR_CAL = 2;
+  return s;
+}
+
+TEST(Calculators, TriggerCodes) {
+  EXPECT_EQ(calculatorFor("HBC"), Calculator::HbPercent);
+  EXPECT_EQ(calculatorFor("HBC#"), Calculator::HbPercent);
+  EXPECT_EQ(calculatorFor(" NMCV "), Calculator::RedCell);
+  EXPECT_EQ(calculatorFor("GHC"), Calculator::AverageGlucose);
+  EXPECT_EQ(calculatorFor("NGGFR"), Calculator::Egfr);
+  EXPECT_EQ(calculatorFor("NBLSCH"), Calculator::BldSch);
+  EXPECT_EQ(calculatorFor("NL"), Calculator::Lipid);
+  EXPECT_EQ(calculatorFor("NINDB"), Calculator::Bilirubin);
+  EXPECT_EQ(calculatorFor("NGLB"), Calculator::Protein);
+  EXPECT_EQ(calculatorFor("nl"), std::nullopt);
+  EXPECT_EQ(calculatorFor("NAGR"), std::nullopt);
+  EXPECT_EQ(calculatorFor(""), std::nullopt);
+}
+
+TEST(Calculators, NumberForms) {
+  EXPECT_FLOAT_EQ(roundOne(0.85f), 0.9f);
+  EXPECT_EQ(numberText(roundOne(210.f / 45.f)), "4.7");
+  EXPECT_EQ(numberText(roundOne(3.0f)), "3");
+  EXPECT_EQ(numberText(roundOne(-0.3f)), "-0.3");
+  EXPECT_EQ(numberText(roundTwo(40.f / 4.5f * 10.f)), "88.89");
+  EXPECT_EQ(cellNumber("12.5 g/dl"), 12.5f);
+  EXPECT_EQ(cellNumber("NIL"), 0.f);
+  EXPECT_EQ(cellNumber("1e300"), std::nullopt);
+}
+
+// ---- Red-cell indices
+
+struct RedCellCase {
+  const char *rbc, *hb, *pcv, *mcv, *mch, *mchc;
+};
+
+TEST(Calculators, RedCellIndices) {
+  const RedCellCase cases[] = {
+      {"4.5", "13.5", "40", "88.89", "30", "33.75"},
+      {"", "13.5", "40", "", "", "33.75"},           // no count: MCV and MCH emptied
+      {"4.5", "13.5  gm/dl    93.1 %", "40", "88.89", "30", "33.75"},
+      {"4.5", "", "40", "88.89", "0", ""},           // no haemoglobin: MCHC emptied
+      {"-4.5", "13.5", "0", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    Grid g;
+    g.add("SP");
+    g.add("NRBC", c.rbc);
+    g.add("NHB", c.hb);
+    g.add("NPCV", c.pcv);
+    int mcv = g.add("NMCV", "old", "80-100");
+    int mch = g.add("NMCH", "old", "27-32");
+    int mchc = g.add("NMCHC", "old", "32-36");
+    int below = g.add("NMCV", "below");
+    g.fill(20);
+    CalcState st;
+    auto out = g.run(Calculator::RedCell, mcv, settings(), st);
+    SCOPED_TRACE(std::string(c.rbc) + "/" + c.hb + "/" + c.pcv);
+    EXPECT_EQ(g.value(mcv), c.mcv);
+    EXPECT_EQ(g.value(mch), c.mch);
+    EXPECT_EQ(g.value(mchc), c.mchc);
+    EXPECT_EQ(g.value(below), "below");  // the scan ends at "NMCHC"
+    EXPECT_EQ(out.nextRow, mch + 1);
+    EXPECT_EQ(out.lastRow, mchc);
+    EXPECT_EQ(g.marks.size(), 3u);  // each result row is checked
+  }
+}
+
+TEST(Calculators, RedCellMarksAndKeptValues) {
+  Grid g;
+  g.add("nrbc", "4.5");
+  g.add("nhb", "13.5");
+  g.add("npcv", "40");
+  int mcv = g.add("nmcv", "", "90-100");
+  int mch = g.add("NMCH", "", "27-32");
+  g.fill(10);
+  CalcState st;
+  auto out = g.run(Calculator::RedCell, mcv, settings(), st);
+  EXPECT_EQ(g.value(mcv), "88.89");
+  EXPECT_TRUE(g.marks.at(mcv));
+  EXPECT_FALSE(g.marks.at(mch));
+  EXPECT_FLOAT_EQ(st.TRBC, 4.5f);
+  EXPECT_FLOAT_EQ(st.TPCV, 40.f);
+  EXPECT_FLOAT_EQ(st.TMCV, 88.89f);
+  // No "NMCHC": the scan runs to the last row and the next row lies past it.
+  EXPECT_EQ(out.nextRow, 10);
+  EXPECT_EQ(out.lastRow, 9);
+}
+
+TEST(Calculators, RedCellOffWithoutTheSetting) {
+  Grid g;
+  g.add("NRBC", "4.5");
+  int mcv = g.add("NMCV", "x");
+  CalcSettings s = settings();
+  s.D_CBC_CAL_YN = 0;
+  CalcState st;
+  auto out = g.run(Calculator::RedCell, mcv, s, st);
+  EXPECT_TRUE(out.writes.empty());
+  EXPECT_EQ(out.nextRow, mcv);
+}
+
+// ---- Haemoglobin percentage
+
+TEST(Calculators, HaemoglobinPercentage) {
+  EXPECT_EQ(hbPercentText("12.5", 1, 14.5f), "12.5  gm/dl    86.21 %");
+  EXPECT_EQ(hbPercentText("14.5", 1, 14.5f), "14.5  gm/dl    100 %");
+  EXPECT_EQ(hbPercentText("12.5", 0, 14.5f), std::nullopt);
+  EXPECT_EQ(hbPercentText("12.5", 1, 0), std::nullopt);
+  // Already written once: the cell stays as it is.
+  EXPECT_EQ(hbPercentText("12.5  gm/dl    86.21 %", 1, 14.5f), std::nullopt);
+
+  Grid g;
+  int hb = g.add("NHB", "12.5");
+  int trigger = g.add("HBC");
+  int other = g.add("HBC#");
+  CalcState st;
+  auto out = g.run(Calculator::HbPercent, trigger, settings(), st);
+  EXPECT_EQ(g.value(hb), "12.5  gm/dl    86.21 %");
+  EXPECT_EQ(out.nextRow, trigger + 1);
+  EXPECT_TRUE(g.marks.empty());
+  out = g.run(Calculator::HbPercent, other, settings(), st);  // row above is no "NHB"
+  EXPECT_TRUE(out.writes.empty());
+  EXPECT_EQ(out.nextRow, other + 1);
+}
+
+// ---- Average glucose, eGFR, NBLSCH
+
+TEST(Calculators, AverageGlucose) {
+  const std::pair<const char*, const char*> cases[] = {{"6.5", "139.85"}, {"5", "96.8"}, {"10", "240.3"}};
+  for (const auto& [hba1c, glucose] : cases) {
+    Grid g;
+    g.add("GHP", hba1c);
+    int gha = g.add("GHA", "", "70-126");
+    int trigger = g.add("GHC");
+    CalcSettings s = settings();
+    s.D_HBA1C = 2;
+    CalcState st;
+    auto out = g.run(Calculator::AverageGlucose, trigger, s, st);
+    EXPECT_EQ(g.value(gha), glucose) << hba1c;
+    EXPECT_TRUE(g.marks.empty());
+    EXPECT_EQ(out.nextRow, 1);  // the window start
+  }
+}
+
+TEST(Calculators, AverageGlucoseWithoutHbA1cWritesNothing) {
+  for (const char* code : {"ghp", "GHP "}) {
+    Grid g;
+    g.add(code, "6.5");
+    int gha = g.add("GHA", "old");
+    CalcState st;
+    CalcSettings s = settings();
+    s.D_HBA1C = 1;
+    g.run(Calculator::AverageGlucose, gha, s, st);
+    // Trimmed "GHP" is read; lower case is not, and no HbA1c means no value.
+    EXPECT_EQ(g.value(gha), std::string(code) == "ghp" ? "old" : "139.85") << code;
+  }
+  Grid g;
+  g.add("GHP", "");
+  int gha = g.add("GHA", "old");
+  CalcState st;
+  g.run(Calculator::AverageGlucose, gha, settings(), st);
+  EXPECT_EQ(g.value(gha), "old");
+}
+
+struct GfrCase {
+  const char *age, *weight, *creatinine;
+  bool female;
+  const char* clearance;  // nullptr: the cell keeps its text
+};
+
+TEST(Calculators, CreatinineClearance) {
+  const GfrCase cases[] = {
+      {"40", "60", "1", false, "83.3"},
+      {"40", "60", "1", true, "70.8"},
+      {"65", "72", "1.2", false, "62.5"},
+      {"40 Yrs", "60 kg", "1.0 mg/dl", false, "83.3"},
+      {"40", "60", "0", false, nullptr},
+      {"40", "60", "", false, nullptr},
+      {"40", "60", "NIL", true, nullptr},
+  };
+  for (const auto& c : cases) {
+    Grid g;
+    int age = g.add("NGAG", "");
+    g.add("NGWT", c.weight);
+    g.add("NGC", c.creatinine);
+    int gfr = g.add("NGGFR", "old", "90-120");
+    CalcState st;
+    auto out = g.run(Calculator::Egfr, gfr, settings(), st, {c.age, c.female});
+    SCOPED_TRACE(std::string(c.age) + "/" + c.weight + "/" + c.creatinine + (c.female ? "/F" : "/M"));
+    EXPECT_EQ(g.value(age), std::string(c.age).substr(0, 2));  // the age used
+    EXPECT_EQ(g.value(gfr), c.clearance ? c.clearance : "old");
+    EXPECT_EQ(g.marks.count(gfr), c.clearance ? 1u : 0u);
+    if (c.clearance) {
+      EXPECT_TRUE(g.marks.at(gfr));
+    }
+    EXPECT_EQ(out.nextRow, age);
+  }
+}
+
+TEST(Calculators, BldSch) {
+  Grid g;
+  g.add("NBIR", "20");
+  int b = g.add("NBFR", "4");
+  int r = g.add("NBLSCH", "old", "20-40");
+  CalcState st;
+  auto out = g.run(Calculator::BldSch, r, settings(), st);
+  EXPECT_EQ(g.value(r), "30.0");
+  EXPECT_FALSE(g.marks.at(r));
+  EXPECT_EQ(out.nextRow, 1);
+  g.rows[std::size_t(b)].value = "0";
+  g.rows[std::size_t(r)].value = "old";
+  g.run(Calculator::BldSch, r, settings(), st);
+  EXPECT_EQ(g.value(r), "old");
+}
+
+// ---- Lipid profile
+
+struct LipidCase {
+  const char *tc, *tg, *hdl;
+  const char *ldl, *vldl, *tcHdl, *ldlHdl;  // expected texts ("old": kept)
+};
+
+TEST(Calculators, LipidProfile) {
+  const LipidCase cases[] = {
+      {"210", "150", "45", "135", "30", "4.7", "3"},
+      {"187.5", "123", "42.3", "120.6", "24.6", "4.4", "2.9"},
+      {"210", "", "45", "165", "old", "4.7", "3.7"},
+      {"", "150", "45", "old", "30", "old", "old"},  // no total, no LDL yet
+      {"210", "150", "0", "old", "30", "old", "old"},  // no HDL: no LDL, no ratios
+      {"210", "150", "", "old", "30", "old", "old"},
+      {"100", "150", "80", "-10", "30", "1.3", "old"},
+  };
+  for (const auto& c : cases) {
+    Grid g;
+    g.add("NTO", c.tc);
+    g.add("NT", c.tg);
+    g.add("NH", c.hdl);
+    int ldl = g.add("NL", "old", "Upto 130");
+    int vldl = g.add("NV", "old");
+    int tcHdl = g.add("NTCH", "old");
+    int ldlHdl = g.add("NLDHD", "old");
+    g.fill(20);
+    CalcState st;
+    auto out = g.run(Calculator::Lipid, ldl, settings(), st);
+    SCOPED_TRACE(std::string(c.tc) + "/" + c.tg + "/" + c.hdl);
+    EXPECT_EQ(g.value(ldl), c.ldl);
+    EXPECT_EQ(g.value(vldl), c.vldl);
+    EXPECT_EQ(g.value(tcHdl), c.tcHdl);
+    EXPECT_EQ(g.value(ldlHdl), c.ldlHdl);
+    EXPECT_EQ(out.nextRow, ldlHdl + 1);
+    EXPECT_EQ(out.lastRow, ldlHdl);
+    std::string l = c.ldl;
+    if (l == "old") {
+      EXPECT_EQ(g.marks.count(ldl), 0u);
+    } else {
+      EXPECT_EQ(g.marks.at(ldl), l != "120.6");  // "Upto 130"
+    }
+  }
+}
+
+TEST(Calculators, LipidWindowAndClosingRow) {
+  // Window starting at the trigger row: only kept values, none yet.
+  Grid g;
+  g.add("NTO", "210");
+  g.add("NT", "150");
+  g.add("NH", "45");
+  int ldl = g.add("NL", "old");
+  int ldlHdl = g.add("NLDHD", "old");
+  CalcSettings s = settings();
+  s.D_LIPID_CAL = 0;
+  CalcState st;
+  auto out = g.run(Calculator::Lipid, ldl, s, st);
+  EXPECT_TRUE(out.writes.empty());
+  EXPECT_EQ(out.nextRow, ldlHdl + 1);
+
+  // No "NLDHD": the scan runs to the grid's end.
+  Grid h;
+  h.add("NTO", "210");
+  h.add("NT", "150");
+  h.add("NH", "45");
+  int hl = h.add("NL");
+  h.fill(240);
+  out = h.run(Calculator::Lipid, hl, settings(), st);
+  EXPECT_EQ(h.value(hl), "135");
+  EXPECT_EQ(out.lastRow, 239);
+  EXPECT_EQ(out.nextRow, 240);
+}
+
+TEST(Calculators, ValuesDoNotCarryIntoTheNextBill) {
+  CalcSettings s = settings();
+  CalcState st;
+  {
+    Grid g;
+    g.add("NTO", "210");
+    g.add("NT", "150");
+    g.add("NH", "45");
+    int ldl = g.add("NL");
+    g.add("NLDHD");
+    g.run(Calculator::Lipid, ldl, s, st);
+    EXPECT_EQ(g.value(ldl), "135");
+  }
+  // The next bill's lipid rows lie outside a window of 0.
+  auto secondBill = [&] {
+    Grid g;
+    g.add("NTO", "190");
+    int ldl = g.add("NL", "");
+    int ratio = g.add("NLDHD", "");
+    CalcSettings s0 = s;
+    s0.D_LIPID_CAL = 0;
+    g.run(Calculator::Lipid, ldl, s0, st);
+    return g.value(ldl) + "|" + g.value(ratio);
+  };
+  st.reset();
+  EXPECT_EQ(secondBill(), "|");
+  EXPECT_FLOAT_EQ(st.TCL, 0.f);
+  EXPECT_FLOAT_EQ(st.LDL, 0.f);
+
+  // Red-cell count of the earlier bill is gone too.
+  st.TRBC = 4.5f;
+  st.TPCV = 40.f;
+  st.dfv[0] = 4800.f;
+  st.reset();
+  Grid g;
+  g.add("NHB", "13.5");
+  int mcv = g.add("NMCV", "old");
+  g.add("NMCH", "old");
+  g.add("NMCHC", "old");
+  CalcSettings s1 = s;
+  s1.D_HEAMTA_CAL = 1;
+  g.run(Calculator::RedCell, mcv, s1, st);
+  EXPECT_EQ(g.value(mcv), "");
+  EXPECT_EQ(differentialCountText(1, st), "0");
+}
+
+// ---- Bilirubin and proteins
+
+struct BilirubinCase {
+  const char *totalCode, *total, *directCode, *direct, *indirect;
+  int next;  // rows after the window start
+};
+
+TEST(Calculators, Bilirubin) {
+  const BilirubinCase cases[] = {
+      {"NTB", "1.2", "NDB", "0.4", "0.8", 3},
+      {"NTB", "0.3", "NDB", "0.6", "-0.3", 3},
+      {"ntb", "1.25", "ndb", "0.4", "0.9", 3},
+      {"NTB", "", "NDB", "0.4", "old", 3},
+      {"Ntb", "1.2", "NDB", "0.4", "old", 3},  // mixed case is passed over
+      {"NTB", "2", "", "0.4", "2", 3},
+  };
+  for (const auto& c : cases) {
+    Grid g;
+    int first = g.add(c.totalCode, c.total);
+    g.add(c.directCode, c.direct);
+    int ind = g.add("NINDB", "old", "0.1-1.0");
+    g.add("NINDB", "below");
+    CalcState st;
+    auto out = g.run(Calculator::Bilirubin, ind, settings(), st);
+    SCOPED_TRACE(std::string(c.totalCode) + " " + c.total + " " + c.direct);
+    EXPECT_EQ(g.value(ind), c.indirect);
+    EXPECT_EQ(g.value(ind + 1), "below");
+    EXPECT_EQ(out.nextRow, first + c.next);
+    EXPECT_EQ(g.marks.count(ind), std::string(c.indirect) == "old" ? 0u : 1u);
+  }
+}
+
+struct ProteinCase {
+  const char *total, *albumin, *globulin, *ratio;
+  int next;  // rows after "NGLB"
+};
+
+TEST(Calculators, Proteins) {
+  const ProteinCase cases[] = {
+      {"7.0", "4.2", "2.8", "1.5", 2},
+      {"6.8", "3.9", "2.9", "1.3", 2},
+      {"7.0", "", "7", "old", 4},
+      {"", "4.2", "old", "old", 1},  // window start + 3 is the "NAGR" row
+      {"6.0", "4.5", "1.5", "3", 2},
+      {"7.0", "4.2 gm/dl", "2.8", "1.5", 2},
+      {"5.0", "2.0", "3", "0.7", 2},
+  };
+  for (const auto& c : cases) {
+    Grid g;
+    g.add("NTP", c.total);
+    g.add("nalb", c.albumin);
+    int glb = g.add("NGLB", "old", "2.0-3.5");
+    g.add("NAGR", "old", "1.0-2.0");
+    g.fill(12);
+    CalcState st;
+    auto out = g.run(Calculator::Protein, glb, settings(), st);
+    SCOPED_TRACE(std::string(c.total) + "/" + c.albumin);
+    EXPECT_EQ(g.value(glb), c.globulin);
+    EXPECT_EQ(g.value(glb + 1), c.ratio);
+    EXPECT_EQ(out.nextRow, glb + c.next);
+  }
+}
+
+TEST(Calculators, ProteinMarks) {
+  Grid g;
+  g.add("NTP", "7.0");
+  g.add("NALB", "4.2");
+  int glb = g.add("NGLB", "", "2.0-2.5");
+  int agr = g.add("NAGR", "", "1.0-2.0");
+  CalcState st;
+  g.run(Calculator::Protein, glb, settings(), st);
+  EXPECT_TRUE(g.marks.at(glb));
+  EXPECT_FALSE(g.marks.at(agr));
+  EXPECT_FLOAT_EQ(st.TGLB, 2.8f);
+  EXPECT_FLOAT_EQ(st.TAGR, 1.5f);
+}
+
+// ---- Differential count
+
+TEST(Calculators, DifferentialCount) {
+  CalcState st;
+  captureTotalCount("8000", st);
+  auto check = checkDifferential({"60", "30", "5", "4", "1"}, st);
+  EXPECT_TRUE(check.hundred);
+  EXPECT_EQ(check.message, "");
+  EXPECT_EQ(differentialCountText(1, st), "4800");
+  EXPECT_EQ(differentialCountText(2, st), "2400");
+  EXPECT_EQ(differentialCountText(5, st), "80");
+
+  check = checkDifferential({"60", "30", "5", "4", "NIL"}, st);
+  EXPECT_FALSE(check.hundred);
+  EXPECT_EQ(check.message, "Your Differenetial Count must be 10099");
+  EXPECT_EQ(differentialCountText(5, st), "0");
+
+  // Rows above the grid's first row are skipped.
+  check = checkDifferential({std::nullopt, "70", "20", "6", "4"}, st);
+  EXPECT_TRUE(check.hundred);
+  EXPECT_EQ(differentialCountText(1, st), "4800");
+}
+
+}  // namespace
