@@ -149,7 +149,7 @@ class UserMaster : public Utilities {
     folder.insert("USM", {{"USER_NAME", "DESK"}, {"PASS", data::MakeStoredPassword("DESKPW")}, {"P_TYPE", "ADM"}});
   }
   forms::Form* open() {
-    forms::Form* f = menu("SADM");
+    menu("SADM");
     ft::type("u");
     return forms::FormRegistry::instance().find(screens::FRMADM);
   }

@@ -796,7 +796,9 @@ class BillNumbers : public BillFlow {
     l[col::Name] = "T";
     l[col::Amount] = "10";
     b.lines = {l};
-    SaveOptions o{false, false, "09:00:00", rt::Today()};
+    SaveOptions o;
+    o.time = "09:00:00";
+    o.today = rt::Today();
     o.replace = replace;
     o.proposedRef = ref;
     data::ScreenDb s;
