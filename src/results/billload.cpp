@@ -493,11 +493,7 @@ DateParts DatePartsOf(const std::string& boxText) {
 }
 
 std::string DateBoxText(const DateParts& p) {
-  auto two = [](int n) {
-    std::string s = std::to_string(n);
-    return s.size() < 2 ? "0" + s : s;
-  };
-  return two(p.day) + "/" + two(p.month) + "/" + std::to_string(p.year);
+  return rt::ZeroPad(p.day) + "/" + rt::ZeroPad(p.month) + "/" + std::to_string(p.year);
 }
 
 db::Value ResultDateValue(const DateParts& p) {

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest-spi.h>
-
 #include "platform/forms/form.h"
 #include "platform/forms/testing.h"
 
@@ -65,24 +63,6 @@ inline void registerLogForm(const std::string& name, FormSpec spec, std::vector<
     if (setup) setup(*f);
     return f;
   });
-}
-
-// Runs fn and gives the messages of the test failures it raised, which do not
-// count against the running test.
-inline std::vector<std::string> failuresOf(const std::function<void()>& fn) {
-  ::testing::TestPartResultArray results;
-  {
-    ::testing::ScopedFakeTestPartResultReporter intercept(
-        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
-    fn();
-  }
-  std::vector<std::string> out;
-  for (int i = 0; i < results.size(); ++i) {
-    std::string m = results.GetTestPartResult(i).message();
-    if (m.starts_with("Failed\n")) m.erase(0, 7);  // ADD_FAILURE's heading
-    out.push_back(m);
-  }
-  return out;
 }
 
 inline LogForm& logForm(const std::string& name) { return *forms::get<LogForm>(name); }

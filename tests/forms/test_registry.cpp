@@ -71,7 +71,7 @@ TEST(Registry, UnregisteredScreensDoNotOpenAndVariantsReplace) {
   test::Session session;
   bool opened = true;
   // Test mode reports the name besides giving nullptr.
-  EXPECT_EQ(fixture::failuresOf([&] { opened = forms::show("FRMNONE") != nullptr; }),
+  EXPECT_EQ(test::failuresOf([&] { opened = forms::show("FRMNONE") != nullptr; }),
             (Log{"no screen is registered as FRMNONE"}));
   EXPECT_FALSE(opened);
   EXPECT_TRUE(test::messages().empty());

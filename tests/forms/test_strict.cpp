@@ -40,7 +40,7 @@ TEST(StrictTestMode, FailuresInsideHandlersFailTheTest) {
     fixture::registerLogForm("FRMSTRICT", design(), &log, c.bind);
     Form* f = forms::show("FRMSTRICT");
     ASSERT_NE(f, nullptr);
-    const Log failures = fixture::failuresOf([&] { c.act(*f); });
+    const Log failures = test::failuresOf([&] { c.act(*f); });
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find(c.failure), std::string::npos) << failures[0];
   }
@@ -53,7 +53,7 @@ TEST(StrictTestMode, LoadThatNamesAMissingControl) {
     f.onLoad = [](fixture::LogForm& self) { self.lbl("Label1").setCaption("x"); };
   });
   Form* f = nullptr;
-  const Log failures = fixture::failuresOf([&] { f = forms::get("FRMSTRICT"); });
+  const Log failures = test::failuresOf([&] { f = forms::get("FRMSTRICT"); });
   EXPECT_EQ(failures, (Log{"an event handler failed: FRMSTRICT has no control Label1"}));
   EXPECT_NE(f, nullptr) << "the screen opens all the same";
   EXPECT_EQ(test::messages(), (Log{"FRMSTRICT has no control Label1"}));
@@ -63,7 +63,7 @@ TEST(StrictTestMode, EndsWithTheSession) {
   { test::Session session; }
   // Outside a session nothing is reported to the test.
   bool opened = true;
-  EXPECT_TRUE(fixture::failuresOf([&] { opened = forms::get("FRMNONE") != nullptr; }).empty());
+  EXPECT_TRUE(test::failuresOf([&] { opened = forms::get("FRMNONE") != nullptr; }).empty());
   EXPECT_FALSE(opened);
 }
 

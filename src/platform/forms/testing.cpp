@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QTest>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "platform/forms/internal.h"
@@ -163,6 +164,22 @@ void closeWindow(Form& f) { f.Unload(UnloadMode::FormControlMenu); }
 void flush() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::vector<std::string> failuresOf(const std::function<void()>& fn) {
+  ::testing::TestPartResultArray results;
+  {
+    ::testing::ScopedFakeTestPartResultReporter intercept(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+    fn();
+  }
+  std::vector<std::string> out;
+  for (int i = 0; i < results.size(); ++i) {
+    std::string m = results.GetTestPartResult(i).message();
+    if (m.starts_with("Failed\n")) m.erase(0, 7);  // ADD_FAILURE's heading
+    out.push_back(m);
+  }
+  return out;
 }
 
 }  // namespace tv::forms::test

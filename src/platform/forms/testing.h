@@ -8,6 +8,7 @@
 //   forms::test::answers({forms::Answer::Yes});  // the next question's answer
 //   forms::test::enter();
 //   EXPECT_EQ(forms::test::messages(), std::vector<std::string>{"SAVED"});
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -71,5 +72,9 @@ void activate(Form& f);
 void closeWindow(Form& f);
 // Runs pending Qt events and deferred deletions.
 void flush();
+
+// Runs fn and gives the texts of the test failures it raised (a strict test
+// mode report, say), which then do not count against the running test.
+std::vector<std::string> failuresOf(const std::function<void()>& fn);
 
 }  // namespace tv::forms::test
