@@ -4,6 +4,7 @@
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
+#include "reports/generalscreens.h"
 #include "reports/resultreport.h"
 #include "results/FRMRP.h"
 
@@ -16,6 +17,7 @@ void RegisterLabScreens() {
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
+  reports::RegisterGeneralScreens();
 }
 
 void RegisterHubScreens() {
@@ -25,6 +27,7 @@ void RegisterHubScreens() {
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
+  reports::RegisterGeneralScreens();
 }
 
 }  // namespace tv::programs

@@ -43,6 +43,7 @@ inline constexpr std::string_view FRMTEJE = "FRMTEJE";
 inline constexpr std::string_view FRMTEJ = "FRMTEJ";
 inline constexpr std::string_view FRMHIST = "FRMHIST";
 inline constexpr std::string_view FRMGN = "FRMGN";
+inline constexpr std::string_view FRMDA = "FRMDA";
 
 // Every name above.
 inline const std::vector<std::string_view>& All() {
@@ -50,14 +51,14 @@ inline const std::vector<std::string_view>& All() {
       frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN,
       FRMRP_D,  FRMRPL,  FRMDRE, FRMTADD,  FRMSMS,     frmuna,    FRMBILLed, FRMDUECOL, FRMDR, FRMRMA,
       FRMPUR,   FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP, FRMTEJE,
-      FRMTEJ,   FRMHIST, FRMGN};
+      FRMTEJ,   FRMHIST, FRMGN,    FRMDA};
   return all;
 }
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
-      FRMRP_D, FRMRPL, FRMDRE,   FRMTADD,    FRMSMS,    frmuna, FRMBILLed, FRMDUECOL, FRMDR,   FRMRMA, FRMPUR,
-      FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP,  FRMTEJE, FRMTEJ, FRMHIST, FRMGN};
+      FRMDRE,   FRMTADD,    FRMSMS,    frmuna, FRMBILLed, FRMDUECOL, FRMDR,   FRMRMA, FRMPUR,
+      FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP,  FRMTEJE, FRMTEJ, FRMHIST, FRMDA};
   return later;
 }
 
