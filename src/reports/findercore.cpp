@@ -12,10 +12,13 @@ using db::Value;
 
 std::string blankIfNull(const Value& v) { return v.isNull() ? std::string(" ") : v.toText(); }
 
+// `table` is one of the fixed names of DeleteLine.
 bool hasColumn(db::Connection& cn, const std::string& table, const std::string& column) {
   db::Recordset rs;
-  rs.Open("SELECT name FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE", cn, {Value(table), Value(column)});
-  return !rs.Eof();
+  rs.Open("PRAGMA table_info(\"" + table + "\")", cn);
+  for (; !rs.Eof(); rs.MoveNext())
+    if (rt::EqualsNoCase(rs["name"].toText(), column)) return true;
+  return false;
 }
 
 }  // namespace
