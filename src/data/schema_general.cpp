@@ -7,6 +7,15 @@ using K = ColKind;
 }  // namespace
 
 void AddGeneralTables(std::vector<TableDef>& t) {
+  // The finder lists bills and stored results by patient name and mobile number.
+  for (auto& table : t) {
+    if (table.name == "PER_DT") table.indexes.push_back({"P_NAME"});
+    if (table.name == "SALES") {
+      table.indexes.push_back({"WT_NAME"});
+      table.indexes.push_back({"DMBN"});
+    }
+  }
+
   // Stored general reports, one row per report line; a report is the rows of
   // one REF_NO, PAD and REC_DT.
   t.push_back({"PERG_DT",
