@@ -114,6 +114,7 @@ void FRMRP::applyLoad(const LoadedBill& r) {
   ASC_SEX_CALL();
   txt("TXTBILL").setEnabled(false);
   FCLEAN();
+  calc_.reset();  // nothing the calculators kept belongs to this patient
 
   // Notes, print list and the grid rows.
   REPORT_NOTE_LINES = r.notes;

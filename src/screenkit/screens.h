@@ -13,6 +13,7 @@ inline constexpr std::string_view FRMI = "FRMI";
 inline constexpr std::string_view FRMBILL = "FRMBILL";
 inline constexpr std::string_view FRMRP = "FRMRP";
 inline constexpr std::string_view FRMNT = "FRMNT";
+inline constexpr std::string_view FRMWI = "FRMWI";
 
 // Opened by the screens above but built by later issues: until a program
 // registers one, opening it does nothing.
@@ -26,8 +27,9 @@ inline constexpr std::string_view frmuna = "frmuna";
 
 // Every name above.
 inline const std::vector<std::string_view>& All() {
-  static const std::vector<std::string_view> all = {frmlogin, FRMMAIN, FRMI,   FRMBILL, FRMRP,  FRMNT,  FRMRP_D,
-                                                    FRMRPL,   FRMUT,   FRMDRE, FRMTADD, FRMSMS, frmuna};
+  static const std::vector<std::string_view> all = {frmlogin, FRMMAIN, FRMI,    FRMBILL, FRMRP,  FRMNT,
+                                                    FRMWI,    FRMRP_D, FRMRPL, FRMUT,   FRMDRE, FRMTADD,
+                                                    FRMSMS,   frmuna};
   return all;
 }
 // The names not built yet (the second group above).
