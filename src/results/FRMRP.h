@@ -123,7 +123,8 @@ class FRMRP : public forms::Form {
   // Grid key handling: the row the cursor goes to next and the column it returns to.
   int16_t nextRow_ = 0;
   int16_t returnCol_ = 3;
-  bool valueListOpen_ = false;  // a value list opened from the grid has not handed back yet
+  bool valueListOpen_ = false;    // a value list opened from the grid has not handed back yet
+  bool valueListClosed_ = false;  // ... and it has closed
   CalcState calc_;
   // Specimen type-ahead.
   std::string SPECI_SEARCH, SPECI_LAST;

@@ -1,6 +1,8 @@
 // FRMRP: editing the result grid MF3 — the keys, the row codes, the editor
 // TEXT2, the calculators, the differential count, the value list's return and
 // the out-of-range marks.
+#include <cctype>
+
 #include "data/globals.h"
 #include "results/FRMRP.h"
 #include "results/FRMWI.h"
@@ -37,6 +39,17 @@ double numberOf(const std::string& t) {
   } catch (...) {
     return 0;
   }
+}
+
+// The total count as a number: digit-group commas ("8,000", as the editor
+// writes it) are no end of the number.
+std::string totalCountText(const std::string& cell) {
+  std::string t;
+  for (size_t i = 0; i < cell.size(); ++i)
+    if (!(cell[i] == ',' && i > 0 && std::isdigit((unsigned char)cell[i - 1]) && i + 1 < cell.size() &&
+          std::isdigit((unsigned char)cell[i + 1])))
+      t += cell[i];
+  return t;
 }
 
 const char* kSmearComments[4] = {"Normocytic and normochromic . No immature cell seen",
@@ -120,12 +133,13 @@ void FRMRP::MF3_GotFocus() {
     nextRow_ = 1;
     g.setRow(1);
     g.setCol(col::Value);
-    if (valueListOpen_ && !forms::isLoaded(screens::FRMWI)) valueListOpen_ = false;
+    if (valueListOpen_ && (valueListClosed_ || !forms::isLoaded(screens::FRMWI)))
+      valueListOpen_ = valueListClosed_ = false;
     LIST_PICK_PENDING = VALUE_LIST_RETURNED = VALUE_LIST_KEEP_MODE = 0;
     return;
   }
-  if (valueListOpen_ && !forms::isLoaded(screens::FRMWI)) {
-    valueListOpen_ = false;
+  if (valueListOpen_ && (valueListClosed_ || !forms::isLoaded(screens::FRMWI))) {
+    valueListOpen_ = valueListClosed_ = false;
     applyValueListReturn();
     return;
   }
@@ -161,6 +175,7 @@ void FRMRP::applyValueListReturn() {
 // The list has closed: the grid takes the focus back and its return applies.
 void FRMRP::valueListClosed() {
   if (isUnloaded()) return;
+  valueListClosed_ = true;
   FlexGrid& g = grid("MF3");
   if (ActiveControl() == &g) {
     g.SetFocus();  // the screen comes to the front; the grid already had its focus
@@ -254,7 +269,7 @@ void FRMRP::gridEnter(int r) {
   } else if (code == "NAGR") {
     nextRow_ = int16_t(r + 1);
   } else if (code == "Y*") {
-    if (r - 3 >= 1) captureTotalCount(cell(r - 3, col::Value), calc_);
+    if (r - 3 >= 1) captureTotalCount(totalCountText(cell(r - 3, col::Value)), calc_);
     nextRow_ = int16_t(r + 1);
   } else if (code == "*") {
     differentialCheck(r);
@@ -314,7 +329,7 @@ void FRMRP::gridOtherKey(int r, int k) {
   FlexGrid& g = grid("MF3");
   const std::string raw = cell(r, col::SType);
   if (rt::Trim(raw) == "Y*") {
-    if (r - 3 >= 1) captureTotalCount(cell(r - 3, col::Value), calc_);
+    if (r - 3 >= 1) captureTotalCount(totalCountText(cell(r - 3, col::Value)), calc_);
     try {
       g.setRow(r + 1);
     } catch (const forms::Error&) {
@@ -384,6 +399,7 @@ void FRMRP::openValueList(int r, int k) {
   auto* wi = forms::get<FRMWI>(screens::FRMWI);
   if (!wi) return;
   valueListOpen_ = true;
+  valueListClosed_ = false;
   wi->setOnClosed([this] { valueListClosed(); });
   wi->Show();
 }
