@@ -54,12 +54,16 @@ frmlogin::frmlogin() : Form(design()) {
 void frmlogin::Form_Load() {
   cmd("Command1").setEnabled(false);
   markedBy_.clear();
-  data::skipFailure([&] {
+  const bool read = data::skipFailure([&] {
     data::StatementGroup g(db_, data::DbKind::ProgramFolder);
     db_.rs.Open("SELECT * FROM RPTSS", db_.cn);
     if (!db_.rs.Eof()) markedBy_ = db_.rs["D_MK_MD"].toText();
     g.close();
   });
+  // Every name is refused while the program folder's file does not open: say why, once.
+  if (!read) {
+    if (const std::string why = data::ProgramFileProblem(); !why.empty()) MessageBox::show(why);
+  }
 }
 
 void frmlogin::Form_Activate() {
@@ -161,7 +165,7 @@ void frmlogin::checkPassword() {
     // failure leaves the plain value for a later login.
     const std::string stored = data::MakeStoredPassword(t);
     const bool ok = data::skipFailure([&] {
-      data::StatementGroup g(db_, data::DbKind::ProgramFolder);
+      data::StatementGroup g(db_, data::DbKind::ProgramFolder, db::Begin::Immediate);
       db_.cmd.Execute("UPDATE USM SET PASS = ? WHERE USER_NAME = ? COLLATE BINARY AND PASS = ? COLLATE BINARY",
                       {db::Value(stored), db::Value(CURRENT_USER_NAME), db::Value(CURRENT_USER_PASSWORD)});
       g.close();

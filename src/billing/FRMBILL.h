@@ -55,7 +55,7 @@ class FRMBILL : public forms::Form {
   void fillLists();
   void Command2_GotFocus();
   void TXTREF_KeyPress(int& k);
-  void TXTREF_KeyDown(int& k, int shift);
+  void TXTREF_KeyUp(int& k, int shift);
   void TXTREF_LostFocus();
   void escThen(int& k);
 
@@ -103,9 +103,15 @@ class FRMBILL : public forms::Form {
   BillForm readForm() const;
   void printCommand(PrintCommand command);
 
+  // Is the bill number box the user's own choice (typed into the unlocked
+  // box), not the proposal?
+  bool billNoTyped() const;
+
   data::ScreenDb db_;
   BillScreenState& state_ = BILL_SCREEN;  // grid cursor, typed test name, pick-list flags
   std::string ageUnitCopy_;
+  bool refLeftByUp_ = false;  // the reference box is being left by the Up arrow
+  std::string proposedBillNo_;  // what the numbering last put into txtkot
 };
 
 // Registers FRMBILL with the form registry.

@@ -1,5 +1,6 @@
 #include "billing/billcore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -103,32 +104,68 @@ SuncalResult Suncal(const SuncalInput& in) {
 
 std::string NumberText(double x) { return rt::NumText(x); }
 
-NextNumbers ReadNextNumbers(db::Connection& cn, bool refByDate, const std::optional<rt::Date>& billDate) {
-  NextNumbers n;
+std::optional<int32_t> BillNumber(std::string_view text) {
+  const double x = Num(text);
+  if (!(x >= 1 && x <= kLastBillNo) || x != std::floor(x)) return std::nullopt;
+  return static_cast<int32_t>(x);
+}
+
+namespace {
+
+// The largest BILL_NO of a table, 0 when empty (index BILL_NO).
+double largestBillNo(db::Connection& cn, const char* table) {
   db::Recordset rs;
-  // Both look-ups run on indexes: BILL_NO, and VAL(DREF) (by date: BILL_DT, VAL(DREF)).
-  rs.Open("SELECT MAX(BILL_NO) AS M FROM SALES", cn);
+  rs.Open(std::string("SELECT MAX(BILL_NO) AS M FROM ") + table, cn);
   double last = 0;
   if (!rs.Eof() && !rs.Field(0).isNull()) last = Num(rs.Field(0).toText());
   rs.Close();
-  // A largest number beyond the range gives no proposal rather than one that
-  // repeats a stored bill (the save replaces the rows of its number).
-  const int32_t largest = rt::CLng(last);
-  if (largest == std::numeric_limits<int32_t>::max()) throw rt::ConversionError("Overflow");
-  n.billNo = largest + 1;
+  return last;
+}
 
-  n.lastRef = 0;
+// The largest reference taken as a number (index VAL(DREF), by date: BILL_DT, VAL(DREF)).
+double largestRef(db::Connection& cn, bool refByDate, const std::optional<rt::Date>& billDate) {
+  db::Recordset rs;
   if (!refByDate) {
     rs.Open("SELECT VAL(DREF) AS M FROM SALES ORDER BY VAL(DREF) DESC LIMIT 1", cn);
   } else if (billDate) {
     rs.Open("SELECT VAL(DREF) AS M FROM SALES WHERE BILL_DT = ? ORDER BY VAL(DREF) DESC LIMIT 1", cn,
             {db::Value(*billDate)});
   } else {
-    return n;
+    return 0;
   }
-  if (!rs.Eof() && !rs.Field(0).isNull()) n.lastRef = rs.Field(0).toDouble();
+  double last = 0;
+  if (!rs.Eof() && !rs.Field(0).isNull()) last = rs.Field(0).toDouble();
   rs.Close();
+  return last;
+}
+
+}  // namespace
+
+NextNumbers ReadNextNumbers(db::Connection& cn, bool refByDate, const std::optional<rt::Date>& billDate) {
+  NextNumbers n;
+  // A largest number at or beyond the range gives no proposal rather than one
+  // that repeats a stored bill or cannot be saved.
+  const int32_t largest = rt::CLng(largestBillNo(cn, "SALES"));
+  if (largest >= kLastBillNo) throw rt::ConversionError("Overflow");
+  n.billNo = largest + 1;
+  n.lastRef = largestRef(cn, refByDate, billDate);
   return n;
+}
+
+bool BillExists(db::Connection& cn, int32_t billNo) {
+  for (const char* sql : {"SELECT BILL_NO FROM SALES WHERE BILL_NO = ? LIMIT 1",
+                          "SELECT BILL_NO FROM DSALE WHERE BILL_NO = ? LIMIT 1"}) {
+    db::Recordset rs;
+    rs.Open(sql, cn, {db::Value(billNo)});
+    if (!rs.Eof()) return true;
+  }
+  return false;
+}
+
+int32_t NextFreeBillNo(db::Connection& cn) {
+  const double last = std::max(largestBillNo(cn, "SALES"), largestBillNo(cn, "DSALE"));
+  if (!(last < kLastBillNo)) throw SaveRefusal(kNoBillNoLeft);
+  return last < 0 ? 1 : static_cast<int32_t>(std::floor(last)) + 1;
 }
 
 bool RefExists(db::Connection& cn, const std::string& ref, const rt::Date& billDate) {
@@ -263,11 +300,18 @@ SaveResult WriteBill(db::Connection& cn, const BillForm& f, const std::string& t
 }
 
 SaveResult SaveBill(data::ScreenDb& s, BillForm& f, const SaveOptions& o) {
-  data::StatementGroup g(s, data::DbKind::DataFile);
+  if (o.replace && !BillNumber(f.txtkot)) throw SaveRefusal(kBillNoOutOfRange);
+  data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   if (o.network) {
-    NextNumbers n = ReadNextNumbers(s.cn, o.refByDate, rt::ParseDayFirst(f.TXTRDT));
-    f.txtkot = NumberText(n.billNo);
-    f.TXTREF = NumberText(n.lastRef + 1);
+    f.txtkot = NumberText(NextFreeBillNo(s.cn));
+    f.TXTREF = NumberText(largestRef(s.cn, o.refByDate, rt::ParseDayFirst(f.TXTRDT)) + 1);
+  } else if (!o.replace) {
+    // Another desk may have saved the proposed numbers since they were shown.
+    const std::optional<int32_t> no = BillNumber(f.txtkot);
+    if (!no || BillExists(s.cn, *no)) f.txtkot = NumberText(NextFreeBillNo(s.cn));
+    const rt::Date billDt = DateOr(f.TXTRDT, o.today);
+    if (!o.proposedRef.empty() && f.TXTREF == o.proposedRef && RefExists(s.cn, f.TXTREF, billDt))
+      f.TXTREF = NumberText(largestRef(s.cn, o.refByDate, billDt) + 1);
   }
   FillBlanks(f);
   SaveResult r = WriteBill(s.cn, f, o.time, o.today);

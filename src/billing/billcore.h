@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,22 @@ struct SuncalResult {
 SuncalResult Suncal(const SuncalInput& in);
 
 // --- numbering ----------------------------------------------------------
+// Bill numbers run from 1 to kLastBillNo.
+inline constexpr int32_t kLastBillNo = 2147483646;
+
+// A save that does not go ahead, with the message the screen shows; nothing
+// was written.
+struct SaveRefusal : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+inline constexpr const char* kBillNoOutOfRange = "BILL NO SHOULD BE A WHOLE NUMBER FROM 1 TO 2147483646";
+inline constexpr const char* kNoBillNoLeft = "NO BILL NO LEFT: BILL NO 2147483646 IS ALREADY USED";
+inline constexpr const char* kDataFileBusy =
+    "THE DATA FILE IS BUSY ON ANOTHER COMPUTER. THE BILL IS NOT SAVED; TRY AGAIN";
+
+// The bill number a box holds: a whole number from 1 to kLastBillNo.
+std::optional<int32_t> BillNumber(std::string_view text);
+
 struct NextNumbers {
   int32_t billNo = 1;
   double lastRef = 0;  // largest reference taken as a number
@@ -73,10 +90,15 @@ struct NextNumbers {
 // Reads the largest bill number and reference from SALES on an open
 // connection. refByDate (D_REF_DT): the reference restarts on each bill date;
 // without a valid date the largest reference counts as 0. Throws
-// rt::ConversionError when the next bill number would not fit.
+// rt::ConversionError when the next bill number would pass kLastBillNo.
 NextNumbers ReadNextNumbers(db::Connection& cn, bool refByDate, const std::optional<rt::Date>& billDate);
 // Is the reference stored under the bill date?
 bool RefExists(db::Connection& cn, const std::string& ref, const rt::Date& billDate);
+// Is a bill stored under the number (lines or bill row)?
+bool BillExists(db::Connection& cn, int32_t billNo);
+// One more than the largest number of SALES and DSALE; throws SaveRefusal
+// (kNoBillNoLeft) past kLastBillNo.
+int32_t NextFreeBillNo(db::Connection& cn);
 // The text a number is shown with in the number boxes.
 std::string NumberText(double x);
 
@@ -125,10 +147,21 @@ struct SaveOptions {
   bool refByDate = false;  // D_REF_DT
   std::string time;        // the time of day, taken once
   rt::Date today;
+  // The user chose the bill number to save that bill again (the unlocked bill
+  // number box, a bill edit): its stored rows are replaced.
+  bool replace = false;
+  // The reference the screen proposed; when another bill took it on the bill
+  // date meanwhile, the save takes the next one.
+  std::string proposedRef;
 };
-// The whole save in one statement group on the data file: in network mode the
-// next numbers are written into f first; then the blank filling and the rows.
-// A failure rolls the group back (the bill's earlier rows stay) and is thrown.
+// The whole save in one statement group on the data file, which holds the
+// write lock from the start (other desks wait). In network mode the next
+// numbers are written into f first. Unless replacing, a bill number that is
+// not a valid one or is taken meanwhile gives way to the next free number, and
+// f holds the numbers saved. Then the blank filling and the rows. A failure
+// rolls the group back (the bill's earlier rows stay) and is thrown:
+// SaveRefusal for a bill number out of range or none left, db::DbError
+// (err::kLocked when another desk held the file past the busy timeout).
 SaveResult SaveBill(data::ScreenDb& s, BillForm& f, const SaveOptions& o);
 
 }  // namespace tv::billing

@@ -49,12 +49,23 @@ bool FRMBILL::SAVE() {
     MessageBox::show("CHECK BILL NO, DATE, NAME,TOTAL AMOUNT");
     return false;
   }
+  SaveOptions o;
+  o.network = SETTINGS_RECORD.D_BILL_NETWORK >= 1;
+  o.refByDate = SETTINGS_RECORD.D_REF_DT >= 1;
+  o.time = rt::TimeText();
+  o.today = rt::Today();
+  // Only a number typed into the unlocked box saves over a stored bill; a
+  // proposal taken meanwhile by another desk moves on to the next free one.
+  o.replace = !o.network && billNoTyped();
+  o.proposedRef = lbl("lblrefpp").Caption();
   SaveResult r;
   try {
-    r = SaveBill(db_, f, SaveOptions{SETTINGS_RECORD.D_BILL_NETWORK >= 1, SETTINGS_RECORD.D_REF_DT >= 1,
-                                     rt::TimeText(), rt::Today()});
-  } catch (const std::exception& e) {
+    r = SaveBill(db_, f, o);
+  } catch (const db::DbError& e) {
     // Nothing of the bill was changed: the whole group was rolled back.
+    MessageBox::show(e.number == db::err::kLocked ? kDataFileBusy : e.what());
+    return false;
+  } catch (const std::exception& e) {
     MessageBox::show(e.what());
     return false;
   }

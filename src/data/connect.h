@@ -8,6 +8,10 @@
 // A group left by an exception is rolled back at once and its connection
 // closed; CONNECTION_OPEN stays -1 until the screen's next group, as a failed
 // group leaves it.
+//
+// A group that writes passes db::Begin::Immediate: it takes the write lock at
+// once, waiting for another program's save up to the busy timeout. A lock
+// still held then is thrown (db::DbError, err::kLocked) rather than skipped.
 #include <string>
 
 #include "platform/db/db.h"
@@ -37,14 +41,21 @@ std::string ConnectionStringFor(DbKind kind);
 std::string ConnectionStringFor(const std::string& path, const std::string& password);
 
 // Opens the screen's connection and binds its command; never reports a failure
-// (the connection then stays closed and the statements fail in turn).
-void connect(ScreenDb& s, DbKind kind);
+// (the connection then stays closed and the statements fail in turn), except
+// the lock of a write group that was waited for in vain. An empty password
+// opens nothing: the files are never used unencrypted.
+void connect(ScreenDb& s, DbKind kind, db::Begin begin = db::Begin::Deferred);
+
+// What keeps the program folder's TORVANB.mdb from opening with the database
+// password, and what to do, as one message; empty when it opens. Never shows
+// the password.
+std::string ProgramFileProblem();
 // The same for an explicit file and password (the print database).
 void connectFile(ScreenDb& s, const std::string& path, const std::string& password);
 
 class StatementGroup {
  public:
-  StatementGroup(ScreenDb& s, DbKind kind);
+  StatementGroup(ScreenDb& s, DbKind kind, db::Begin begin = db::Begin::Deferred);
   // A group on an explicit file (the print database, opened without a password).
   StatementGroup(ScreenDb& s, const std::string& path, const std::string& password);
   ~StatementGroup();

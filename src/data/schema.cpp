@@ -113,6 +113,7 @@ std::vector<TableDef> buildTables() {
                {{"BILL_NO"}, {"DREF", "BILL_DT"}}});
 
   schema_parts::AddResultTables(t);
+  schema_parts::AddReportTables(t);
   return t;
 }
 

@@ -1,24 +1,30 @@
 #include "main/programs.h"
 
 #include "app/screens.h"
+#include "app/utilities.h"
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
+#include "reports/resultreport.h"
 #include "results/FRMRP.h"
 
 namespace tv::programs {
 
 void RegisterLabScreens() {
   app::RegisterAppScreens();
+  app::RegisterUtilityScreens();
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
+  reports::RegisterResultLayouts();
 }
 
 void RegisterHubScreens() {
   app::RegisterAppScreens();
+  app::RegisterUtilityScreens();
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
+  reports::RegisterResultLayouts();
 }
 
 }  // namespace tv::programs

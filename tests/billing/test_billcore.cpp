@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <map>
 
 #include "billing/billcore.h"
+#include "data/config.h"
 #include "data/connect.h"
 #include "data/globals.h"
 #include "data/schema.h"
 #include "support/fixture.h"
+#include "support/lockholder.h"
 
 using namespace tv;
 using namespace tv::billing;
@@ -84,9 +90,29 @@ BillForm bill(int no, std::vector<Line> lines) {
   return f;
 }
 
-SaveResult save(BillForm& f, bool network = false, bool byDate = false) {
+SaveOptions options(bool network = false, bool byDate = false) {
+  return SaveOptions{network, byDate, "11:22:33", kToday};
+}
+
+SaveResult save(BillForm& f, const SaveOptions& o) {
   data::ScreenDb s;
-  return SaveBill(s, f, SaveOptions{network, byDate, "11:22:33", kToday});
+  return SaveBill(s, f, o);
+}
+
+SaveResult save(BillForm& f, bool network = false, bool byDate = false) { return save(f, options(network, byDate)); }
+
+// A number chosen in the unlocked bill number box: saved over that bill.
+SaveResult resave(BillForm& f) {
+  SaveOptions o = options();
+  o.replace = true;
+  return save(f, o);
+}
+
+// A desk saving what the numbering proposed.
+SaveResult saveProposed(BillForm& f, const std::string& proposedRef, bool byDate = false) {
+  SaveOptions o = options(false, byDate);
+  o.proposedRef = proposedRef;
+  return save(f, o);
 }
 
 // Column values of the SALES rows of a bill, by SL.
@@ -147,6 +173,21 @@ TEST(BillNumbering, BillNumbersGoPast16Bits) {
   storeSale(pf, 2147483647, "2", kDay);
   EXPECT_THROW(next(pf, false, kDay), rt::ConversionError);
   storeSale(pf, 5e9, "3", kDay);
+  EXPECT_THROW(next(pf, false, kDay), rt::ConversionError);
+}
+
+TEST(BillNumbering, BillNumbersRunFrom1To2147483646) {
+  const std::pair<const char*, std::optional<int32_t>> cases[] = {
+      {"1", 1},           {"42", 42},          {" 42", 42},         {"2147483646", 2147483646},
+      {"2147483647", {}}, {"99999999999", {}}, {"0", {}},           {"-3", {}},
+      {"", {}},           {"abc", {}},         {"12.5", {}},        {"1e300", {}}};
+  for (const auto& [text, want] : cases) EXPECT_EQ(BillNumber(text), want) << "[" << text << "]";
+
+  // The last number is never proposed past.
+  test::ProgramFolder pf;
+  storeSale(pf, 2147483645, "1", kDay);
+  EXPECT_EQ(next(pf, false, kDay).billNo, 2147483646);
+  storeSale(pf, 2147483646, "2", kDay);
   EXPECT_THROW(next(pf, false, kDay), rt::ConversionError);
 }
 
@@ -357,16 +398,134 @@ TEST(BillSave, BlankFillingAndTheMobileNumber) {
   }
 }
 
-TEST(BillSave, SavingAgainReplacesTheBill) {
+TEST(BillSave, SavingAChosenNumberAgainReplacesTheBill) {
   test::ProgramFolder pf;
   BillForm a = bill(3, {line("A", "10"), line("B", "20")});
   save(a);
   BillForm b = bill(3, {line("C", "30")});
-  save(b);
+  resave(b);
+  EXPECT_EQ(b.txtkot, "3");
   auto rows = salesRows(pf, 3);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["ITEM"].toText(), "C");
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 1);
+}
+
+// Two desks were proposed the same numbers: the second save takes the next
+// free ones instead of deleting the first bill.
+TEST(BillSave, TwoDesksWithTheSameProposalBothKeepTheirBill) {
+  test::ProgramFolder pf;
+  storeSale(pf, 7, "30", kDay);
+  const NextNumbers n = next(pf, false, kDay);
+  const std::string ref = NumberText(n.lastRef + 1);
+  ASSERT_EQ(n.billNo, 8);
+  ASSERT_EQ(ref, "31");
+  auto desk = [&](const std::string& name) {
+    BillForm f = bill(n.billNo, {line(name, "10")});
+    f.txtname = name;
+    f.TXTREF = ref;
+    return f;
+  };
+  BillForm a = desk("A"), b = desk("B");
+  saveProposed(a, ref);
+  saveProposed(b, ref);
+  EXPECT_EQ(a.txtkot, "8");
+  EXPECT_EQ(a.TXTREF, "31");
+  EXPECT_EQ(b.txtkot, "9");  // what the screen shows and prints
+  EXPECT_EQ(b.TXTREF, "32");
+  ASSERT_EQ(salesRows(pf, 8).size(), 1u);
+  EXPECT_EQ(salesRows(pf, 8)[0]["WT_NAME"].toText(), "A");
+  ASSERT_EQ(salesRows(pf, 9).size(), 1u);
+  EXPECT_EQ(salesRows(pf, 9)[0]["DREF"].toText(), "32");
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 2);
+
+  // A reference the user typed stays as typed; a bill row without lines
+  // holds its number as well.
+  BillForm c = desk("C");
+  c.txtkot = "9";
+  c.TXTREF = "31";
+  saveProposed(c, "33");
+  EXPECT_EQ(c.txtkot, "10");
+  EXPECT_EQ(c.TXTREF, "31");
+  BillForm noLines = bill(11, {});
+  resave(noLines);
+  BillForm d = desk("D");
+  d.txtkot = "11";
+  saveProposed(d, ref);
+  EXPECT_EQ(d.txtkot, "12");
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 11"), 1);
+
+  // By date, the proposed reference is only taken on its own date.
+  BillForm e = desk("E");
+  e.TXTRDT = "08/03/2026";
+  saveProposed(e, ref, /*byDate=*/true);
+  EXPECT_EQ(e.txtkot, "13");
+  EXPECT_EQ(e.TXTREF, "31");
+}
+
+TEST(BillSave, BillNumberOutOfRangeIsRefusedAndNeverSavedAsZero) {
+  test::ProgramFolder pf;
+  for (const char* typed : {"2147483647", "4294967296", "0", "-1", "2.5", ""}) {
+    BillForm f = bill(1, {line("A", "10")});
+    f.txtkot = typed;
+    try {
+      resave(f);
+      ADD_FAILURE() << "saved as [" << typed << "]";
+    } catch (const SaveRefusal& e) {
+      EXPECT_STREQ(e.what(), kBillNoOutOfRange);
+    }
+  }
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 0);
+
+  // The last number is taken: nothing is proposed and nothing more is saved.
+  BillForm last = bill(2147483646, {line("A", "10")});
+  resave(last);
+  for (const char* box : {"", "0", "2147483647"}) {
+    BillForm f = bill(1, {line("B", "10")});
+    f.txtkot = box;
+    try {
+      saveProposed(f, "15");
+      ADD_FAILURE() << "saved from [" << box << "] as " << f.txtkot;
+    } catch (const SaveRefusal& e) {
+      EXPECT_STREQ(e.what(), kNoBillNoLeft);
+    }
+    BillForm n = bill(1, {line("C", "10")});
+    EXPECT_THROW(save(n, /*network=*/true), SaveRefusal);
+  }
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 1);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO <> 2147483646"), 0);
+}
+
+// Another program holds the data file's write lock: the save waits for it up
+// to the busy timeout, then fails with err::kLocked and leaves no trace.
+TEST(BillSave, AnotherProgramsLockIsWaitedForThenReported) {
+  test::ProgramFolder pf;
+  storeSale(pf, 20, "31", kDay);
+  for (bool network : {true, false}) {
+    test::BusyTimeout timeout(150);
+    test::LockHolder other(pf.database(), pf.dbPassword());
+    BillForm f = bill(21, {line("A", "10")});
+    try {
+      save(f, network);
+      ADD_FAILURE() << "saved under another program's lock";
+    } catch (const db::DbError& e) {
+      EXPECT_EQ(e.number, db::err::kLocked) << e.what();
+    }
+    EXPECT_EQ(CONNECTION_OPEN, -1);
+  }
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 0);
+
+  // A lock let go within the timeout is waited out; network mode reads the
+  // numbers before it writes.
+  for (bool network : {true, false}) {
+    test::LockHolder other(pf.database(), pf.dbPassword());
+    other.releaseAfter(std::chrono::milliseconds(150));
+    BillForm f = bill(0, {line("A", "10")});
+    f.txtkot = "";
+    EXPECT_NO_THROW(save(f, network));
+  }
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 2);
+  EXPECT_EQ(salesRows(pf, 22).size(), 1u);
 }
 
 TEST(BillSave, EndLineStopsTheSaveWithoutBillRow) {
@@ -385,8 +544,11 @@ TEST(BillSave, NameOnlyBillStoresJustTheBillRow) {
   f.LBLTOT = ".00";
   EXPECT_FALSE(SaveRefused(f));
   save(f);
+  EXPECT_EQ(f.txtkot, "1");  // an empty box takes the next free number
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES"), 0);
-  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 1);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 1"), 1);
+
+  f.txtkot = "";
 
   f.txtname.clear();
   EXPECT_TRUE(SaveRefused(f));
@@ -403,7 +565,7 @@ TEST(BillSave, AFailingStatementLeavesTheEarlierBillIntact) {
   // The bill row is refused after the lines were written.
   pf.exec("CREATE TRIGGER NO_DSALE BEFORE INSERT ON DSALE BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   BillForm again = bill(9, {line("C", "30")});
-  EXPECT_THROW(save(again), db::DbError);
+  EXPECT_THROW(resave(again), db::DbError);
   auto rows = salesRows(pf, 9);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]["ITEM"].toText(), "A");
@@ -413,7 +575,7 @@ TEST(BillSave, AFailingStatementLeavesTheEarlierBillIntact) {
   // A total that does not fit a whole number refuses the rows the same way.
   BillForm huge = bill(9, {line("C", "30")});
   huge.LBLTOT = "1e20";
-  EXPECT_THROW(save(huge), rt::ConversionError);
+  EXPECT_THROW(resave(huge), rt::ConversionError);
   EXPECT_EQ(salesRows(pf, 9).size(), 2u);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 1);
 }
@@ -447,4 +609,123 @@ TEST(BillSave, HostileTextIsStoredAsTyped) {
   EXPECT_EQ(rows[0]["WT_NAME"].toText(), f.txtname);
   EXPECT_EQ(rows[0]["PAYMENT"].toInt(), 12);
   EXPECT_EQ(rows[0]["DISCP"].toInt(), 0);
+}
+
+TEST(BillSave, SingleColumnsStoreTheSinglesDecimal) {
+  test::ProgramFolder pf;
+  Line l = line("GLUCOSE", "9.99");
+  l[col::Qty] = "0.3";
+  l[col::Rate] = "33.3";
+  l[col::Dline] = "2.7";
+  BillForm f = bill(8, {l});
+  f.billDiscount = 0.3f;
+  save(f);
+  // The stored numbers themselves, not as the single columns read back.
+  db::Connection cn;
+  pf.open(cn);
+  db::Recordset rs;
+  rs.Open("SELECT CAST(QTY AS TEXT) AS Q, CAST(RATE AS TEXT) AS R, CAST(AMOUNT AS TEXT) AS A, "
+          "CAST(DISCOUNT AS TEXT) AS D, CAST(DLINE AS TEXT) AS L FROM SALES WHERE BILL_NO = 8",
+          cn);
+  ASSERT_FALSE(rs.Eof());
+  EXPECT_EQ(rs["Q"].toText(), "0.3");
+  EXPECT_EQ(rs["R"].toText(), "33.3");
+  EXPECT_EQ(rs["A"].toText(), "9.99");
+  EXPECT_EQ(rs["D"].toText(), "0.3");
+  EXPECT_EQ(rs["L"].toText(), "2.7");
+  rs.Close();
+  cn.Close();
+  auto rows = salesRows(pf, 8);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["QTY"].toText(), "0.3");
+  EXPECT_EQ(rows[0]["RATE"].toText(), "33.3");
+}
+
+// Two programs on one data file, each saving what its numbering proposed: in
+// every round both were proposed the same numbers before either saved. Every
+// bill saved is kept, under numbers of its own.
+namespace {
+
+const char* kSaveHelperEnv = "TV_BILL_SAVE_HELPER";
+constexpr int kRounds = 20;
+
+// Waits until the other program reaches the same point (a byte each way).
+bool meet(int in, int out) {
+  char c = 'x';
+  return write(out, &c, 1) == 1 && read(in, &c, 1) == 1;
+}
+
+// Proposes, meets the other program, saves; kRounds bills named tag1, tag2, ...
+// Gives the count of saves that failed.
+int saveInRounds(const std::string& file, const std::string& key, const std::string& tag, int in, int out) {
+  int failed = 0;
+  for (int i = 1; i <= kRounds; ++i) {
+    try {
+      db::Connection cn;
+      cn.Open(data::ConnectionStringFor(file, key));
+      const NextNumbers n = ReadNextNumbers(cn, false, kDay);
+      cn.Close();
+      BillForm f = bill(n.billNo, {line("T", "10")});
+      f.txtname = tag + std::to_string(i);
+      f.TXTREF = NumberText(n.lastRef + 1);
+      if (!meet(in, out)) return failed + 1;
+      saveProposed(f, f.TXTREF);
+    } catch (const std::exception& e) {
+      ++failed;
+      std::fprintf(stderr, "%s%d: %s\n", tag.c_str(), i, e.what());
+    }
+    if (!meet(in, out)) return failed + 1;  // both saved before the next proposal
+  }
+  return failed;
+}
+
+}  // namespace
+
+TEST(BillSaveHelper, SavesInASecondProcess) {
+  const char* spec = std::getenv(kSaveHelperEnv);
+  if (!spec) GTEST_SKIP() << "run by TwoProgramsProposedTheSameNumbersBothKeepTheirBills";
+  std::string s(spec);
+  const auto bar = s.find('|');
+  const std::string file = s.substr(0, bar), key = s.substr(bar + 1);
+  SETTINGS_RECORD.D_DATA_FL = file;
+  data::Secrets::instance().set(data::kDatabasePassword, key);
+  EXPECT_EQ(saveInRounds(file, key, "SECOND", 3, 4), 0);
+}
+
+TEST(BillSave, TwoProgramsProposedTheSameNumbersBothKeepTheirBills) {
+  test::ProgramFolder pf;
+  int toChild[2], fromChild[2];
+  ASSERT_EQ(pipe2(toChild, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(fromChild, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, toChild[0], 3);
+  posix_spawn_file_actions_adddup2(&fa, fromChild[1], 4);
+  std::string env = std::string(kSaveHelperEnv) + "=" + pf.database() + "|" + pf.dbPassword();
+  std::vector<std::string> envs{env, "QT_QPA_PLATFORM=offscreen"};
+  std::vector<char*> envp;
+  for (auto& e : envs) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = "/proc/self/exe", filter = "--gtest_filter=BillSaveHelper.*";
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, "/proc/self/exe", &fa, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  close(toChild[0]);
+  close(fromChild[1]);  // a helper that dies ends the rounds here
+  ASSERT_EQ(spawned, 0);
+  EXPECT_EQ(saveInRounds(pf.database(), pf.dbPassword(), "FIRST", fromChild[0], toChild[1]), 0);
+  close(toChild[1]);
+  close(fromChild[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second program's saves failed";
+
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 2 * kRounds);
+  EXPECT_EQ(count(pf, "SELECT COUNT(DISTINCT BILL_NO) FROM DSALE"), 2 * kRounds);
+  EXPECT_EQ(count(pf, "SELECT COUNT(DISTINCT WT_NAME) FROM SALES"), 2 * kRounds);
+  EXPECT_EQ(count(pf, "SELECT COUNT(DISTINCT DREF) FROM SALES"), 2 * kRounds);
+  // Each bill's lines and bill row carry the same number.
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES s JOIN DSALE d ON d.BILL_NO = s.BILL_NO AND d.NAME = s.WT_NAME"),
+            2 * kRounds);
 }

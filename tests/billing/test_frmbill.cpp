@@ -1,6 +1,7 @@
 // FRMBILL driven through its widgets, with scripted message boxes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 
 #include <map>
@@ -10,7 +11,9 @@
 #include "platform/forms/testing.h"
 #include "platform/report/report.h"
 #include "data/globals.h"
+#include "data/password.h"
 #include "support/fixture.h"
+#include "support/lockholder.h"
 
 using namespace tv;
 using namespace tv::billing;
@@ -114,6 +117,22 @@ class BillFlow : public ::testing::Test {
     enter();
     ASSERT_EQ(focusedName(), "Command6");
     (void)f;
+  }
+
+  // From the date box to the line grid by Enter: first patient type, blank
+  // title, name X, doctor SELF.
+  void reachGrid() {
+    for (int i = 0; i < 4; ++i) enter();
+    ASSERT_EQ(focusedName(), "txtmr");
+    enter();
+    type("X");
+    for (int i = 0; i < 6; ++i) enter();
+    ASSERT_EQ(focusedName(), "MF2");
+  }
+  // The window active, as under a window system: the views then get Qt's focus-in.
+  void activateWindow(FRMBILL& f) {
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
   }
 
   test::ProgramFolder pf{test::ProgramFolder::Options{.catalogue = true}};
@@ -484,7 +503,7 @@ TEST_F(BillFlow, HostileTypingIsStoredAsTypedOrReadAsZero) {
   EXPECT_EQ(f->txt("TXTCOL_CH").Text(), "0");
   type("100abc");
   enter();
-  EXPECT_EQ(f->txt("txtpay").Text(), "0100abc");  // after the "0" the totals line put there
+  EXPECT_EQ(f->txt("txtpay").Text(), "100abc");
   EXPECT_EQ(f->lbl("lbldue").Caption(), "250.00");
   ASSERT_EQ(focusedName(), "Command6");
   EXPECT_TRUE(takeMessages().empty());
@@ -591,6 +610,329 @@ TEST_F(BillScreen, QuitQuestionAnsweredNoKeepsTheScreen) {
   MessageBox::script(Answer::Yes);
   forms::test::esc();
   EXPECT_FALSE(forms::isLoaded("FRMBILL"));
+}
+
+// A test added by its name typed into the line editor, in either way of opening
+// it, leaves the cursor on the TEST NAME cell of the next empty line; the next
+// letters start the next test there, not a quantity on line 1.
+TEST_F(BillFlow, TestAddedByTypedNameGoesOnToTheNextLine) {
+  FRMBILL* f = open();
+  activateWindow(*f);
+  auto& g = f->grid("MF2");
+  reachGrid();
+  type("lip");  // typed on the grid: the editor opens with the first letter
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_EQ(g.Col(), 1);
+  enter();  // the editor and the list on the empty line
+  ASSERT_EQ(focusedName(), "TEXT2");
+  type("liv");
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Row(), 3);
+  EXPECT_EQ(g.Col(), 1);
+  type("com");
+  enter();
+  EXPECT_EQ(g.TextMatrix(1, col::Name), "LIPID PROFILE");
+  EXPECT_EQ(g.TextMatrix(2, col::Name), "LIVER FUNCTION TEST");
+  EXPECT_EQ(g.TextMatrix(3, col::Name), "COMPLETE BLOOD COUNT");
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(g.TextMatrix(r, col::Qty), "1") << r;
+  EXPECT_EQ(BILL_TOTAL, 600 + 700 + 350);
+  EXPECT_EQ(g.Row(), 4);
+  EXPECT_EQ(g.Col(), 1);
+}
+
+// "TEST NOT FOUND" leaves the cursor on the line's QTY cell with the editor
+// empty: a quantity typed there is the quantity alone.
+TEST_F(BillFlow, QuantityAfterTestNotFoundIsWhatWasTyped) {
+  FRMBILL* f = open();
+  pf.exec("DELETE FROM BNMK WHERE TEST_NAME = 'LIPID PROFILE'");  // still in the list
+  auto& g = f->grid("MF2");
+  reachGrid();
+  type("lip");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"TEST NOT FOUND"});
+  ASSERT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Row(), 1);
+  EXPECT_EQ(g.Col(), col::Qty);
+  EXPECT_EQ(f->txt("TEXT2").Text(), "");
+  type("3");
+  EXPECT_EQ(f->txt("TEXT2").Text(), "3");
+  enter();
+  EXPECT_EQ(g.TextMatrix(1, col::Qty), "3");
+  EXPECT_EQ(g.TextMatrix(1, col::Name), "");
+}
+
+// A total typed over the shown one: what is typed is what counts, by Enter or
+// by leaving the box; the box then shows it formatted. A new line replaces it.
+TEST_F(BillFlow, TypedTotalIsTakenAsTyped) {
+  FRMBILL* f = open();
+  activateWindow(*f);
+  auto& total = f->txt("LBLTOT");
+  reachGrid();
+  type("com");
+  enter();
+  ASSERT_EQ(total.Text(), "350.00");
+  focus(total);
+  type("1500");
+  EXPECT_EQ(total.Text(), "1500");
+  enter();
+  EXPECT_EQ(BILL_TOTAL, 1500);
+  EXPECT_EQ(total.Text(), "1500.00");
+  ASSERT_EQ(focusedName(), "txtdisp");
+
+  focus(total);
+  type("1250.5");
+  focus(f->txt("txtpay"));  // leaving takes it as well
+  EXPECT_EQ(BILL_TOTAL, 1250);  // a half rounds to even
+  EXPECT_EQ(total.Text(), "1250.50");
+
+  focus(f->grid("MF2"));
+  type("liv");
+  enter();
+  EXPECT_EQ(BILL_TOTAL, 350 + 700);
+  EXPECT_EQ(total.Text(), "1050.00");
+}
+
+// Up in the reference box goes to the bill date (the medical date with
+// D_LIC_MOD) once the reference passes its check; a refused reference keeps the
+// focus, with one message for one key. Enter still goes on to the mobile box.
+// The key comes as a window system sends it: the press to the box with the
+// focus, the release to the box that has it then (the date box moves on by an
+// Up's release of its own, to the bill number for an administrator).
+TEST_F(BillFlow, UpFromTheReferenceReachesTheDateBoxes) {
+  ADMIN_USER_TYPE = "ADM";
+  auto up = [] {
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Up);
+  };
+  for (int licMod : {0, 1}) {
+    SCOPED_TRACE(licMod);
+    SETTINGS_RECORD.D_LIC_MOD = licMod;
+    SETTINGS_RECORD.D_MED_DT = 1;
+    FRMBILL* f = open();
+    activateWindow(*f);
+    enter();
+    if (licMod) enter();  // through the medical date
+    ASSERT_EQ(focusedName(), "TXTREF");
+    up();
+    EXPECT_EQ(focusedName(), licMod ? "TXTMDT" : "TXTRDT");
+    EXPECT_TRUE(takeMessages().empty());
+    focus(f->txt("TXTREF"));
+    press(keys::Back);
+    up();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"REF NO SHOULD NOT EMPTY"});
+    EXPECT_EQ(focusedName(), "TXTREF");
+    type("9");
+    enter();
+    EXPECT_EQ(focusedName(), "txtmob");
+    f->Unload();
+    flush();
+  }
+}
+
+TEST_F(BillScreen, CaptionsAsDesigned) {
+  FRMBILL* f = open();
+  EXPECT_EQ(f->cmd("Command4").Caption(), "REPORT");
+  EXPECT_EQ(f->lbl("Label10").Caption(), "TOTAL");
+  EXPECT_EQ(f->lbl("Label19").Caption(), "F3 TO ADD");
+  EXPECT_EQ(f->lbl("Label20").Caption(), "F3 TO ADD");
+  EXPECT_TRUE(f->lbl("Label19").Visible());
+  // Neither has a part to play on this screen.
+  EXPECT_FALSE(f->cmd("Command4").Visible());
+  EXPECT_FALSE(f->lbl("Label10").Visible());
+}
+
+// The money boxes show "0" after the discount's Enter (and after a bill); the
+// figure typed on entering a box replaces it.
+TEST_F(BillFlow, MoneyTypedReplacesTheShownZero) {
+  FRMBILL* f = open();
+  activateWindow(*f);
+  reachGrid();
+  type("com");
+  enter();
+  press(keys::F2);
+  ASSERT_EQ(focusedName(), "txtdisp");
+  enter();  // no discount
+  ASSERT_EQ(focusedName(), "TXTCOL_CH");
+  EXPECT_EQ(f->txt("TXTCOL_CH").Text(), "0");
+  type("50");
+  EXPECT_EQ(f->txt("TXTCOL_CH").Text(), "50");
+  enter();
+  ASSERT_EQ(focusedName(), "txtpay");
+  EXPECT_EQ(f->txt("txtpay").Text(), "0");
+  type("100abc");
+  EXPECT_EQ(f->txt("txtpay").Text(), "100abc");
+  enter();
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "300.00");
+  answers({Answer::No});
+  enter();
+  takeMessages();
+
+  // The next bill's discount box holds "0" from the reset.
+  reachGrid();
+  type("com");
+  enter();
+  press(keys::F2);
+  EXPECT_EQ(f->txt("txtdisp").Text(), "0");
+  type("25");
+  EXPECT_EQ(f->txt("txtdisp").Text(), "25");
+}
+
+// Bill numbers and a data file shared by several desks.
+class BillNumbers : public BillFlow {
+ protected:
+  // Another desk saves a bill of one line under the given numbers.
+  void otherDeskSaves(const std::string& billNo, const std::string& ref, const std::string& name,
+                      bool replace = false) {
+    BillForm b;
+    b.txtkot = billNo;
+    b.TXTREF = ref;
+    b.txtname = name;
+    b.TXTRDT = rt::ToDayFirst(rt::Today(), '/');
+    b.LBLTOT = "10";
+    Line l{};
+    l[col::Name] = "T";
+    l[col::Amount] = "10";
+    b.lines = {l};
+    SaveOptions o;
+    o.time = "09:00:00";
+    o.today = rt::Today();
+    o.replace = replace;
+    o.proposedRef = ref;
+    data::ScreenDb s;
+    SaveBill(s, b, o);
+  }
+  // Who printed what: the bill number box at print time and the printed bill.
+  void watchPrinter(FRMBILL* f) {
+    print::testing::setPrinter([this, f](const report::ReportLayout& l) {
+      printed.push_back(l.name());
+      printedBillNo = f->txt("txtkot").Text();
+      page = l.render();
+    });
+  }
+  std::string printedText(const std::string& control) const {
+    const report::Item* it = page.pages.empty() ? nullptr : page.pages.front().first(control);
+    return it ? it->text : "<none>";
+  }
+  std::string printedBillNo;
+  report::PageModel page;
+};
+
+// The unlocked bill number box takes 1 to 2147483646 only; a number chosen
+// there saves over that bill.
+TEST_F(BillNumbers, ChosenBillNumberIsCheckedAndReplacesThatBill) {
+  pf.exec("UPDATE RPT SET DPASS = ?", {db::Value(data::MakeStoredPassword("edit"))});
+  otherDeskSaves("1", "1", "OTHER");
+  FRMBILL* f = open();
+  EXPECT_EQ(f->txt("txtkot").Text(), "2");
+  enterSimpleBill(*f, "A");
+  focus(f->txt("txtname"));
+  press(keys::F10);
+  type("edit");
+  enter();
+  auto& kot = f->txt("txtkot");
+  ASSERT_EQ(focusedName(), "txtkot");
+  for (const char* typed : {"2147483647", "0", "abc"}) {
+    kot.setText("");
+    type(typed);
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{kBillNoOutOfRange}) << typed;
+    EXPECT_EQ(focusedName(), "txtkot");
+  }
+  kot.setText("2147483647");
+  click(f->cmd("Command3"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{kBillNoOutOfRange});  // no "PRINT BILL"
+  EXPECT_EQ(f->txt("txtname").Text(), "A");
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM DSALE").toInt(), 1);
+
+  kot.setText("1");
+  answers({Answer::No});
+  click(f->cmd("Command3"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+  const auto bills = rows("SELECT BILL_NO, NAME FROM DSALE");
+  ASSERT_EQ(bills.size(), 1u);
+  EXPECT_EQ(bills[0].at("NAME"), "A");
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES WHERE WT_NAME = 'OTHER'").toInt(), 0);
+  EXPECT_EQ(kot.Text(), "2");
+}
+
+// With the last number used nothing is proposed, and a bill is never saved
+// as bill 0 over the one before.
+TEST_F(BillNumbers, NoProposalOnceTheNumbersRunOut) {
+  otherDeskSaves("2147483646", "1", "LAST", /*replace=*/true);
+  FRMBILL* f = open();
+  EXPECT_EQ(f->txt("txtkot").Text(), "");
+  for (const char* name : {"B", "C"}) {
+    ASSERT_EQ(focusedName(), "TXTRDT");
+    enter();
+    ASSERT_EQ(focusedName(), "TXTREF");
+    f->txt("TXTREF").setText("7");
+    enter();
+    enterSimpleBill(*f, name, /*fromMobile=*/true);
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{kNoBillNoLeft});
+    EXPECT_EQ(f->txt("txtname").Text(), name);  // the bill stays on screen
+    f->txt("txtname").setText("");
+    focus(f->msk("TXTRDT"));
+  }
+  EXPECT_TRUE(printed.empty());
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM DSALE").toInt(), 1);
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES WHERE BILL_NO <> 2147483646").toInt(), 0);
+}
+
+// Another desk saved the proposed numbers first: this bill takes the next
+// ones, and the printed bill shows them.
+TEST_F(BillNumbers, ProposalTakenMeanwhileMovesOnAndPrintsAsSaved) {
+  FRMBILL* f = open();
+  watchPrinter(f);
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+  EXPECT_EQ(f->txt("TXTREF").Text(), "1");
+  enterSimpleBill(*f, "MINE");
+  otherDeskSaves("1", "1", "OTHER");
+  answers({Answer::Yes});
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printedBillNo, "2");
+  EXPECT_EQ(printedText("lblref"), "2");
+  EXPECT_EQ(printedText("lbln"), "MINE");
+  EXPECT_EQ(printedText("Text1"), "COMPLETE BLOOD COUNT");
+  const auto bills = rows("SELECT BILL_NO, DREF, NAME FROM DSALE ORDER BY BILL_NO");
+  ASSERT_EQ(bills.size(), 2u);
+  EXPECT_EQ(bills[0].at("NAME"), "OTHER");
+  EXPECT_EQ(bills[1].at("NAME"), "MINE");
+  EXPECT_EQ(bills[1].at("BILL_NO"), "2");
+  EXPECT_EQ(bills[1].at("DREF"), "2");
+  EXPECT_EQ(f->txt("txtkot").Text(), "3");
+}
+
+// Another program holds the data file: a lock let go within the busy timeout
+// is waited out; one held past it is reported and the bill stays on screen.
+TEST_F(BillNumbers, BusyDataFileKeepsTheBillOnScreen) {
+  FRMBILL* f = open();
+  enterSimpleBill(*f, "A");
+  {
+    test::BusyTimeout timeout(100);
+    test::LockHolder other(pf.database(), pf.dbPassword());
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{kDataFileBusy});
+  }
+  EXPECT_EQ(f->txt("txtname").Text(), "A");
+  EXPECT_EQ(f->grid("MF2").TextMatrix(1, 1), "COMPLETE BLOOD COUNT");
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM DSALE").toInt(), 0);
+  EXPECT_TRUE(printed.empty());
+
+  test::LockHolder other(pf.database(), pf.dbPassword());
+  other.releaseAfter(std::chrono::milliseconds(150));
+  focus(f->cmd("Command6"));
+  answers({Answer::No});
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+  EXPECT_EQ(rows("SELECT NAME FROM DSALE WHERE BILL_NO = 1").size(), 1u);
+  EXPECT_EQ(f->txt("txtname").Text(), "");
 }
 
 }  // namespace

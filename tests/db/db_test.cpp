@@ -5,6 +5,7 @@
 #include "data/connect.h"
 #include "platform/db/db.h"
 #include "support/fixture.h"
+#include "support/lockholder.h"
 
 using namespace tv;
 using db::Value;
@@ -28,7 +29,7 @@ TEST(ConnectionString, ParsesTheJetForm) {
 }
 
 TEST(ConnectionString, QuotingRoundTrips) {
-  for (std::string pw : {"plain", "semi;colon", "quote\"d", " lead", "trail "}) {
+  for (std::string pw : {"plain", "semi;colon", "quote\"d", " lead", "trail ", "\tlead tab", "trail tab\t", " \tboth\t "}) {
     std::string cs = data::ConnectionStringFor("/tmp/a;b.mdb", pw);
     auto spec = db::ParseConnectionString(cs);
     EXPECT_EQ(spec.password, pw);
@@ -231,6 +232,42 @@ TEST_F(DbTest, HandlesArePooledPerFileAndKey) {
   EXPECT_EQ(folder.scalar("SELECT COUNT(*) FROM DSPECIMAN").toInt(), 1);
 }
 
+// Another program holds the write lock. A group that reads before it writes
+// cannot wait for it; one that begins Immediate waits up to the busy timeout.
+TEST_F(DbTest, WriteGroupsWaitForAnotherProgramsLock) {
+  auto readThenWrite = [&](db::Begin begin) {
+    db::Connection cn;
+    cn.Open(cs(folder.dbPassword()), begin);
+    db::Recordset rs;
+    rs.Open("SELECT COUNT(*) FROM DSPECIMAN", cn);
+    cn.Execute("INSERT INTO DSPECIMAN VALUES ('X')");
+    cn.Close();
+  };
+  {
+    test::LockHolder other(folder.database(), folder.dbPassword());
+    other.releaseAfter(std::chrono::milliseconds(150));
+    EXPECT_NO_THROW(readThenWrite(db::Begin::Immediate));
+  }
+  {
+    test::BusyTimeout timeout(100);
+    test::LockHolder other(folder.database(), folder.dbPassword());
+    for (db::Begin begin : {db::Begin::Deferred, db::Begin::Immediate}) {
+      try {
+        readThenWrite(begin);
+        ADD_FAILURE() << "wrote under another program's lock";
+      } catch (const db::DbError& e) {
+        EXPECT_EQ(e.number, db::err::kLocked) << e.what();
+      }
+    }
+    // A write group of a screen says so; a reading group fails quietly as before.
+    data::ScreenDb s;
+    EXPECT_THROW(data::StatementGroup(s, data::DbKind::DataFile, db::Begin::Immediate), db::DbError);
+    data::StatementGroup g(s, data::DbKind::DataFile);
+    EXPECT_TRUE(g.connected());
+  }
+  EXPECT_EQ(folder.scalar("SELECT COUNT(*) FROM DSPECIMAN WHERE DSP_NAME = 'X'").toInt(), 1);
+}
+
 TEST_F(DbTest, BindingCountMustMatch) {
   db::Connection cn;
   folder.open(cn);
@@ -272,4 +309,28 @@ TEST(Value, Conversions) {
   EXPECT_EQ(Value("3.5").toInt(), 4);
   EXPECT_THROW(Value("abc").toDouble(), rt::ConversionError);
   EXPECT_THROW(Value().toDouble(), rt::ConversionError);
+}
+
+TEST(Value, SingleKeepsItsShortestDecimal) {
+  EXPECT_EQ(Value(0.3f).toText(), "0.3");
+  EXPECT_EQ(Value(33.3f).toText(), "33.3");
+  EXPECT_EQ(Value(0.3f).toDouble(), 0.3);
+}
+
+TEST_F(DbTest, SingleColumnsReadAsSingles) {
+  db::Connection cn;
+  cn.Open(cs(folder.dbPassword()));
+  cn.Execute("CREATE TABLE T_SINGLE (S REAL, D NUMERIC)");
+  // A single written as itself, and one a widened double left behind.
+  cn.Execute("INSERT INTO T_SINGLE VALUES (?, ?)", {Value(0.3f), Value(0.1 + 0.2)});
+  cn.Execute("INSERT INTO T_SINGLE VALUES (?, ?)", {Value(double(33.3f)), Value(double(33.3f))});
+  db::Recordset rs;
+  rs.Open("SELECT S, D FROM T_SINGLE", cn);
+  EXPECT_EQ(rs["S"].toText(), "0.3");
+  EXPECT_EQ(rs["D"].toText(), "0.3");
+  rs.MoveNext();
+  EXPECT_EQ(rs["S"].toText(), "33.3");
+  EXPECT_EQ(rs["D"].toText(), "33.2999992370605");  // a double column keeps the double
+  rs.Close();
+  cn.Rollback();
 }

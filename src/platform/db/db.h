@@ -10,6 +10,9 @@
 // A connection is one statement group: Open() begins a transaction (a
 // savepoint when another connection on the same file is already inside one),
 // Close() commits it, Rollback() or destruction while open rolls it back.
+// A group that writes begins with the write lock taken (Begin::Immediate):
+// another program's lock is then waited for up to the busy timeout, where a
+// group that reads first and writes later would fail at once.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -37,7 +40,12 @@ constexpr long kObjectOpen = 3705;           // operation not allowed when the o
 constexpr long kConnectionClosed = 3709;     // connection closed or invalid
 constexpr long kNoCurrentRecord = 3021;      // BOF or EOF is true
 constexpr long kItemNotFound = 3265;         // no field of that name
+constexpr long kLocked = 3218;               // another program held the file past the busy timeout
 }  // namespace err
+
+// How a group begins: reading (the write lock is taken at the first write) or
+// holding the write lock from the start.
+enum class Begin { Deferred, Immediate };
 
 // The parts of a connection string that matter here.
 struct ConnectionSpec {
@@ -66,8 +74,10 @@ class Connection {
 
   // Opens the file named by ConnectionString (or by `cs` when given) and begins
   // the group's transaction. Throws DbError for a missing file, an empty path,
-  // a wrong password, or when already open (3705).
-  void Open(const std::string& cs = {});
+  // a wrong password, when already open (3705), or kLocked when the write lock
+  // of an Immediate group is still held by another program after the busy
+  // timeout. A group nested in an open one shares its transaction as it began.
+  void Open(const std::string& cs = {}, Begin begin = Begin::Deferred);
   // Commits and closes. Closing a closed connection does nothing. A failed
   // commit rolls back, closes and throws.
   void Close();
@@ -160,6 +170,10 @@ namespace pool {
 void CloseIdle();
 // Count of handles currently held open (idle or in use).
 int OpenHandles();
+// How long a statement waits for another program's lock before it fails, in
+// milliseconds (5000 unless set); applies to open handles too.
+void SetBusyTimeout(int ms);
+int BusyTimeout();
 }  // namespace pool
 
 // Creates an empty database file keyed with `password` (no key when empty).
@@ -167,5 +181,21 @@ int OpenHandles();
 void CreateDatabaseFile(const std::string& path, const std::string& password);
 // Re-keys a database file (used by tests and set-up tools).
 bool FileOpensWith(const std::string& path, const std::string& password);
+
+// Why a database file does not open with a password. A wrong password and a
+// damaged first page of an encrypted file cannot be told apart.
+enum class FileState {
+  Opens,
+  Missing,
+  NotAFile,
+  NotReadable,     // no read and write access
+  Empty,           // no bytes at all
+  CutShort,        // not a whole number of pages
+  Unencrypted,     // a plain database file, while a password is given
+  WrongKeyOrFirstPage,
+  InUse,           // locked by another program
+  Damaged,         // opens, but its pages are malformed
+};
+FileState CheckFile(const std::string& path, const std::string& password);
 
 }  // namespace tv::db

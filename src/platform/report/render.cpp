@@ -171,6 +171,7 @@ class Renderer {
           }
         }
         fieldIndex_[&c] = idx;
+        if (!c.boldField.empty()) boldIndex_[&c] = rows_ ? rows_->fieldIndex(c.boldField) : -1;
       }
     }
   }
@@ -188,6 +189,23 @@ class Renderer {
     auto it = fieldIndex_.find(&c);
     if (it == fieldIndex_.end() || it->second < 0) return {};
     return formatValue(rows_->value(row, it->second), c.dataFormat);
+  }
+
+  // A field with a bold column prints bold on the rows where that column
+  // holds a number (or a text reading as one) of 1 or more.
+  bool boldOnRow(const Control& c, int row) const {
+    if (row < 0 || !rows_ || c.boldField.empty()) return false;
+    auto it = boldIndex_.find(&c);
+    if (it == boldIndex_.end() || it->second < 0) return false;
+    Value v = rows_->value(row, it->second);
+    if (v.isNumber()) return v.toDouble() >= 1;
+    if (auto s = v.textPtr(); s && rt::IsNumeric(*s)) {
+      try {
+        return rt::CDbl(*s) >= 1;
+      } catch (const rt::ConversionError&) {
+      }
+    }
+    return false;
   }
 
   Laid lay(const Band& b, int row) const {
@@ -210,6 +228,7 @@ class Renderer {
       if (c.kind == ControlKind::Label || c.kind == ControlKind::Field) {
         p.text = textOf(c, row);
         p.font = resolve(c.font);
+        if (c.kind == ControlKind::Field && boldOnRow(c, row)) p.font.bold = true;
         if (c.canGrow && !p.text.empty()) {
           int need = detail::wrappedHeight(p.font, c.rect.width, QString::fromStdString(p.text));
           p.grow = std::max(0, need - c.rect.height);
@@ -336,6 +355,7 @@ class Renderer {
   const DataSource* rows_;
   PageModel m_;
   std::unordered_map<const Control*, int> fieldIndex_;
+  std::unordered_map<const Control*, int> boldIndex_;
   std::vector<std::pair<size_t, size_t>> tokens_;
   int y_ = 0, bodyTop_ = 0, bodyBottom_ = 0;
 };
