@@ -326,7 +326,7 @@ void FRMWI::TEXT2_KeyPress(int& k) {
 // stored list as it was.
 void FRMWI::Command2_Click() {
   FlexGrid& m = grid("MF4");
-  {
+  try {
     data::StatementGroup g(db_, data::DbKind::DataFile);
     db_.cn.Execute("DELETE FROM MWI WHERE \"DESC\" = ?", {db::Value(ROW_BUFFER[4])});
     for (int r = 1; r < m.Rows(); ++r) {
@@ -336,6 +336,9 @@ void FRMWI::Command2_Click() {
       if (code != " " || value != " ") data::InsertRow(db_.cn, "MWI", {{"DESC", code}, {"D_VALUE", value}});
     }
     g.close();
+  } catch (const db::DbError& e) {
+    MessageBox::show(std::string("LIST NOT SAVED: ") + e.what());
+    return;
   }
   fillList(false);
   ListBox& l = lst("LISTWI");

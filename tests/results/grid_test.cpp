@@ -461,7 +461,7 @@ TEST_F(ResultGrid, ValueListGridSave) {
   f_.exec("CREATE TRIGGER NO_MWI BEFORE INSERT ON MWI WHEN NEW.D_VALUE = 'Bombay' BEGIN "
           "SELECT RAISE(ABORT, 'disk full'); END");
   ui::click(wi->cmd("Command2"));
-  EXPECT_EQ(ui::takeMessages().size(), 1u);
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"LIST NOT SAVED: disk full"});
   EXPECT_EQ(count("SELECT COUNT(*) FROM MWI WHERE \"DESC\" = 'BG'"), 3);
   f_.exec("DROP TRIGGER NO_MWI");
 
