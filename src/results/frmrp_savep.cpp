@@ -46,7 +46,7 @@ bool FRMRP::savep() {
   txt("TXTDR").setText(s.TXTDR);
   try {
     // One transaction: the bill's old rows go only when all its new rows are in.
-    data::StatementGroup grp(db_, data::DbKind::DataFile);
+    data::StatementGroup grp(db_, data::DbKind::DataFile, db::Begin::Immediate);
     StoreResults(db_.cn, s);
     grp.close();
   } catch (const std::exception& e) {
