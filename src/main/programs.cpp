@@ -1,5 +1,6 @@
 #include "main/programs.h"
 
+#include "admin/admin.h"
 #include "app/screens.h"
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
@@ -12,6 +13,7 @@ void RegisterLabScreens() {
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
+  admin::RegisterAdminScreens();
 }
 
 void RegisterHubScreens() {
@@ -19,6 +21,7 @@ void RegisterHubScreens() {
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
+  admin::RegisterAdminScreens();
 }
 
 }  // namespace tv::programs

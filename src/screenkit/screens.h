@@ -13,6 +13,8 @@ inline constexpr std::string_view FRMI = "FRMI";
 inline constexpr std::string_view FRMBILL = "FRMBILL";
 inline constexpr std::string_view FRMRP = "FRMRP";
 inline constexpr std::string_view FRMNT = "FRMNT";
+inline constexpr std::string_view FRMPRINTER = "FRMPRINTER";
+inline constexpr std::string_view FRMSMS = "FRMSMS";
 
 // Opened by the screens above but built by later issues: until a program
 // registers one, opening it does nothing.
@@ -21,18 +23,18 @@ inline constexpr std::string_view FRMRPL = "FRMRPL";
 inline constexpr std::string_view FRMUT = "FRMUT";
 inline constexpr std::string_view FRMDRE = "FRMDRE";
 inline constexpr std::string_view FRMTADD = "FRMTADD";
-inline constexpr std::string_view FRMSMS = "FRMSMS";
 inline constexpr std::string_view frmuna = "frmuna";
 
 // Every name above.
 inline const std::vector<std::string_view>& All() {
-  static const std::vector<std::string_view> all = {frmlogin, FRMMAIN, FRMI,   FRMBILL, FRMRP,  FRMNT,  FRMRP_D,
-                                                    FRMRPL,   FRMUT,   FRMDRE, FRMTADD, FRMSMS, frmuna};
+  static const std::vector<std::string_view> all = {frmlogin, FRMMAIN, FRMI,   FRMBILL, FRMRP,   FRMNT,
+                                                    FRMPRINTER, FRMSMS, FRMRP_D, FRMRPL, FRMUT, FRMDRE,
+                                                    FRMTADD,  frmuna};
   return all;
 }
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
-  static const std::vector<std::string_view> later = {FRMRP_D, FRMRPL, FRMUT, FRMDRE, FRMTADD, FRMSMS, frmuna};
+  static const std::vector<std::string_view> later = {FRMRP_D, FRMRPL, FRMUT, FRMDRE, FRMTADD, frmuna};
   return later;
 }
 
