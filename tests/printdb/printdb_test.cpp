@@ -2,6 +2,8 @@
 // application that prints them.
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include "platform/printers/printers.h"
 #include "printdb_fixture.h"
 #include "reports/printdb/selectprinter.h"
@@ -168,4 +170,25 @@ TEST(PrintDbApplication, PrinterPositionsMarginsAndRows) {
   EXPECT_EQ(d1[0]->text, "FIRST");
   EXPECT_EQ(d1[1]->text, "SECOND");
   EXPECT_EQ(p.first("D2")->text, "1.00");
+}
+
+TEST(PrintDbFileReports, InitGivesTheNewPrintDatabaseItsReports) {
+  QTemporaryDir dir;
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TORVAN_CONFIG", dir.filePath("config"));
+  env.insert("TORVAN_DATABASE_PASSWORD", "init-test-key");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(env);
+  p.start(TORVANLAB_BIN, {"--home", dir.filePath("lab"), "--init", "--admin", "ADMIN"});
+  ASSERT_TRUE(p.waitForStarted(5000));
+  p.write("admin-pass\n");
+  p.closeWriteChannel();
+  ASSERT_TRUE(p.waitForFinished(30000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  db::Connection cn;
+  cn.Open(printdb::ConnectionString(dir.filePath("lab/TORVANP.mdb").toStdString(), ""));
+  EXPECT_EQ(printdb::ReportNames(cn).size(), 14u);
+  cn.Close();
+  db::pool::CloseIdle();
 }
