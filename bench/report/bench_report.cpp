@@ -1,11 +1,16 @@
-// Rendering a three-page bill-like report and writing it as a PDF file.
+// Rendering a three-page bill-like report and writing it as a PDF file; a
+// three-page result report composed from staged rows and written as a PDF.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "data/connect.h"
+#include "data/rows.h"
+#include "data/schema.h"
 #include "platform/report/report.h"
+#include "reports/resultreport.h"
 
 using namespace tv::report;
 
@@ -66,6 +71,67 @@ void BM_ReportToPdf(benchmark::State& state) {
   state.counters["pages"] = pages;
 }
 BENCHMARK(BM_ReportToPdf)->Unit(benchmark::kMillisecond);
+
+// 40 staged result lines with two-line normal ranges in a print database;
+// each iteration reads them, adds the report's rows, fills RPTBIO_B and writes the PDF.
+void BM_ResultReportToPdf(benchmark::State& state) {
+  namespace rr = tv::reports;
+  QTemporaryDir dir;
+  const std::string file = dir.filePath("print.mdb").toStdString();
+  tv::db::CreateDatabaseFile(file, "bench-key");
+  tv::db::Connection cn;
+  cn.Open(tv::data::ConnectionStringFor(file, "bench-key"));
+  tv::data::CreateTables(cn, {"TEMP_DT_PRINT"});
+  for (int i = 1; i <= 40; ++i)
+    tv::data::InsertRow(
+        cn, "TEMP_DT_PRINT",
+        {{"D_SPECIMEN", "SERUM"}, {"DESCRIPTION", "Parameter " + std::to_string(i)},
+         {"TEST_V", std::to_string(10 + i) + " mg/dL"}, {"S_CODE", i},
+         {"n_v", "Adult male 5.0 - 40.0 Adult female 4.0 - 35.0"}, {"UN", " "}, {"D_PATIENT", "Mr. RAVI KUMAR"},
+         {"D_AGE_SEX", "35 Yrs./M"}, {"SL", i}, {"D_CARD", "U77"}, {"D_COL_DT", "07/03/2026"},
+         {"DMETHOD", "Enzymatic"}, {"TS_CODE", "12"}, {"DREF", "7"}, {"TEST_GROUP_CODE", 2},
+         {"D_BL_YN", i % 5 == 0 ? 1 : 0}, {"S_TYPE", " "}, {"D_SPARE", ""}, {"D_RPT_DT", "08/03/2026"},
+         {"D_INVESTI", "LFT"}, {"D_SIGN1_NAME", "DR. A RAO"}, {"D_SIGN1_LINE2", "MD"}, {"D_SIGN1_LINE3", " "},
+         {"D_SIGN2_NAME", "S. NAIR"}, {"D_DR_NAME", "DR. MEHTA"}, {"D_FOOT1", " "}, {"D_FOOT2", " "},
+         {"D_FOOT3", " "}, {"D_LAB_NAME", "CITY LAB"}, {"D_LAB_AD1", ""}, {"D_LAB_AD2", ""}, {"D_LAB_AD3", ""},
+         {"D_LAB_AD4", ""}, {"D_LAB_AD5", ""}, {"TEST_GROUP", " "}, {"TEST_GROUP_SL", 2}, {"D_MOBILE", " "}});
+  tv::data::SettingsRecord s;
+  s.DTPM = 1800;
+  s.DlFM = 700;
+  s.DrTM = 500;
+  s.DftM = 700;
+  s.DBDL = 40;
+  s.D_COMP_NAME = "CITY PATHOLOGY LABORATORY";
+  s.D_COMP_AD1 = "12 MAIN ROAD";
+  s.D_HD_ALIN = 1;
+  s.D_LN1_SHOW = s.D_LN2_SHOW = s.D_LN3_SHOW = s.D_LN4_SHOW = 1;
+  s.D_PATH_DET = 1;
+  s.D_FOOTER_PRINT = 1;
+  s.D_FT_ST1 = "Results relate to the sample tested.";
+  rr::ResultReportRequest q;
+  q.sectionType = "BIOCHEM";
+  q.header.TXTREF = "7";
+  q.header.TXTBILL = "12";
+  q.header.txtname = "RAVI KUMAR";
+  q.header.TXTDR = "DR. MEHTA";
+  q.notes[0] = "Fasting sample.";
+  q.signatories = {"DR. A RAO", "MD (Pathology)", "S. NAIR"};
+  const std::string path = dir.filePath("result.pdf").toStdString();
+  int pages = 0;
+  for (auto _ : state) {
+    tv::report::ReportLayout* r = rr::composeResultReport(cn, rr::FontSet::Large, true, s, q);
+    if (!r) {
+      state.SkipWithError("nothing composed");
+      break;
+    }
+    tv::report::PageModel m = r->render();
+    pages = m.pageCount();
+    if (!tv::report::writePdf(m, path)) state.SkipWithError("PDF not written");
+  }
+  cn.Close();
+  state.counters["pages"] = pages;
+}
+BENCHMARK(BM_ResultReportToPdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

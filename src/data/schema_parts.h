@@ -16,5 +16,7 @@ inline std::vector<ColumnDef> cols(std::initializer_list<std::pair<const char*, 
 
 // Result entry and its staging tables.
 void AddResultTables(std::vector<TableDef>& t);
+// The report print table (after the result tables, whose staging it copies).
+void AddReportTables(std::vector<TableDef>& t);
 
 }  // namespace tv::data::schema_parts

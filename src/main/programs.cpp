@@ -2,25 +2,31 @@
 
 #include "admin/admin.h"
 #include "app/screens.h"
+#include "app/utilities.h"
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
+#include "reports/resultreport.h"
 #include "results/FRMRP.h"
 
 namespace tv::programs {
 
 void RegisterLabScreens() {
   app::RegisterAppScreens();
+  app::RegisterUtilityScreens();
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
+  reports::RegisterResultLayouts();
   admin::RegisterAdminScreens();
 }
 
 void RegisterHubScreens() {
   app::RegisterAppScreens();
+  app::RegisterUtilityScreens();
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
+  reports::RegisterResultLayouts();
   admin::RegisterAdminScreens();
 }
 

@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "billprint_fixture.h"
-#include "platform/forms/messagebox.h"
+#include "platform/forms/testing.h"
+#include "platform/printers/printers.h"
 
 using namespace tv;
 using namespace tv::test::billprint;
@@ -13,17 +14,7 @@ namespace {
 
 class PrintCommandsTest : public BillPrintTest {
  protected:
-  void SetUp() override {
-    BillPrintTest::SetUp();
-    MessageBox::setTestMode(true);
-    MessageBox::clear();
-    MessageBox::setUnscriptedHandler([](const forms::ShownMessage& m) { ADD_FAILURE() << "unscripted: " << m.text; });
-  }
-  void TearDown() override {
-    MessageBox::clear();
-    MessageBox::setUnscriptedHandler({});
-    BillPrintTest::TearDown();
-  }
+  forms::test::Session session;
 };
 
 TEST_F(PrintCommandsTest, QuestionsAnswersAndOutputs) {
@@ -114,6 +105,27 @@ TEST_F(PrintCommandsTest, UnsavedBillAsksAndShowsNothing) {
   EXPECT_EQ(previewed("RPTBILL").pageCount(), 0);
   EXPECT_EQ(previewed("RPTSALES").pageCount(), 0);
   EXPECT_EQ(CONNECTION_OPEN, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrintCommandsTest, APrintWithNoPrinterSaysSo) {
+  storeBill(pf, 12, threeTests());
+  bp::testing::setPrinter({});
+  printers::testing::setList(std::vector<std::string>{});
+  SETTINGS_RECORD.D_BILL_PP = 0;
+  SETTINGS_RECORD.D_REQ_P = 0;
+  MessageBox::script({Answer::Yes});  // the notice that follows is not a question
+  bp::PrintBillCommands(request(), bp::BillCommand::Print);
+  const auto texts = MessageBox::texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "PRINT BILL");
+  EXPECT_NE(texts[1].find("No printer is installed on this computer."), std::string::npos) << texts[1];
+  EXPECT_NE(texts[1].find("not printed"), std::string::npos) << texts[1];
+  EXPECT_FALSE(MessageBox::log().at(1).question);
+  printers::testing::setList(std::nullopt);
 }
 
 }  // namespace

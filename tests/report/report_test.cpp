@@ -212,6 +212,24 @@ TEST(ReportRender, NullValuesPrintEmpty) {
   EXPECT_EQ(names[1]->text, "");
 }
 
+TEST(ReportRender, FieldBoldOnTheRowsItsColumnFlags) {
+  ReportLayout r("FLAGS");
+  r.define(BandKind::Detail, 200,
+           {field("V", {0, 0, 2000, 200}, "TEST_V").boldWhen("D_BL_YN"),
+            field("N", {2000, 0, 2000, 200}, "TEST_V").font("Arial", 9).bold()});
+  auto ds = std::make_shared<MemoryRows>(std::vector<std::string>{"TEST_V", "D_BL_YN"});
+  // Flag: 1, 0, Null, a text reading 1, a text that is no number, 2.
+  for (Value flag : {Value(1), Value(0), Value(), Value(" 1"), Value("Y"), Value(2.0)}) ds->addRow({"x", flag});
+  PageModel m = render(r, ds.get());
+  std::vector<bool> bold;
+  for (auto* it : detailItems(m.pages[0], "V")) bold.push_back(it->font.bold);
+  EXPECT_EQ(bold, (std::vector<bool>{true, false, false, true, false, true}));
+  // A field bold by design stays bold; a flag column the rows lack flags nothing.
+  for (auto* it : detailItems(m.pages[0], "N")) EXPECT_TRUE(it->font.bold);
+  r.section(3).field("V").get()->boldField = "NO_SUCH";
+  for (auto* it : detailItems(render(r, ds.get()).pages[0], "V")) EXPECT_FALSE(it->font.bold);
+}
+
 TEST(ReportRender, BoundFieldMissingFromTheRowsIsAnError) {
   ReportLayout r = makeBill();
   auto ds = std::make_shared<MemoryRows>(std::vector<std::string>{"ITEM"});

@@ -147,6 +147,18 @@ TEST(NumText, SingleValuesUseSevenDigits) {
   for (auto [x, text] : cases) EXPECT_EQ(NumTextSingle(x), text) << x;
 }
 
+TEST(NumText, SingleDecimalIsTheShortestFormThatReadsBack) {
+  const std::pair<float, const char*> cases[] = {
+      {0.3f, "0.3"},     {33.3f, "33.3"},         {0.1f, "0.1"},     {-2.7f, "-2.7"},     {150.f, "150"},
+      {1234.56f, "1234.56"}, {1.0000001f, "1.0000001"}, {16777216.f, "16777216"}, {0.f, "0"},
+  };
+  for (auto [x, text] : cases) {
+    const double d = SingleDecimal(x);
+    EXPECT_EQ(NumText(d), text) << text;
+    EXPECT_EQ(static_cast<float>(d), x) << text;  // reads back as the same single
+  }
+}
+
 TEST(Format, MoneyPatternsWithoutLeadingZero) {
   const Formatted cases[] = {
       {"######.00", 350, "350.00"},       {"######.00", 0, ".00"},        {"######.00", -5, "-5.00"},
@@ -294,6 +306,36 @@ TEST(Dates, DayNumbersAndWeekdays) {
   EXPECT_EQ(WeekdayOf({1900, 3, 1}), 5);    // Thursday
   EXPECT_EQ(WeekdayOf({2026, 12, 13}), 1);  // Sunday
   EXPECT_EQ(WeekdayOf({2026, 12, 19}), 7);  // Saturday
+}
+
+TEST(Format, ZeroPadding) {
+  struct Case {
+    long long n;
+    int width;
+    const char* text;
+  } cases[] = {{7, 2, "07"}, {0, 2, "00"}, {12, 2, "12"}, {123, 2, "123"}, {5, 4, "0005"},
+               {2026, 4, "2026"}, {5, 1, "5"}, {-5, 2, "-05"}, {-123, 2, "-123"}, {9, 0, "9"}};
+  for (const auto& c : cases) EXPECT_EQ(ZeroPad(c.n, c.width), c.text) << c.n << " width " << c.width;
+}
+
+TEST(Dates, FormatPatterns) {
+  struct Case {
+    Date d;
+    const char* pattern;
+    const char* text;
+  } cases[] = {
+      {{2026, 3, 5}, "dd/mm/yyyy", "05/03/2026"},
+      {{2026, 12, 16}, "dd-mm-yyyy", "16-12-2026"},
+      {{2026, 3, 5}, "d/m/yy", "5/3/26"},
+      {{2026, 3, 5}, "DD. MM. YY", "05. 03. 26"},
+      {{2005, 3, 5}, "yy", "05"},
+      {{2026, 3, 5}, "ddd, dd mmm yyyy", "Thu, 05 Mar 2026"},
+      {{2026, 12, 13}, "dddd d mmmm", "Sunday 13 December"},
+      {{2024, 2, 29}, "mmmm", "February"},
+      {{2026, 3, 5}, "No. dd", "No. 05"},  // other letters stand as they are
+      {{2026, 3, 5}, "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatDate(c.d, c.pattern), c.text) << c.pattern;
 }
 
 TEST(Dates, TodayAndTime) {

@@ -59,6 +59,7 @@ struct Control {
   std::string caption;     // label text
   std::string dataField;   // field: column of the data source
   std::string dataFormat;  // field: number pattern ("0.00", "#,##0.00") or date pattern ("dd. MM. yy")
+  std::string boldField;   // field: printed bold on the rows where this column holds 1 or more
   Font font;
   Align align = Align::Left;
   Rgb color = 0x000000;    // text, line and box colour
@@ -90,6 +91,7 @@ class Def {
   Def& grow(bool on = true) { c_.canGrow = on; return *this; }
   Def& hidden() { c_.visible = false; return *this; }
   Def& format(std::string pattern) { c_.dataFormat = std::move(pattern); return *this; }
+  Def& boldWhen(std::string column) { c_.boldField = std::move(column); return *this; }
   Def& tokens() { c_.pageTokens = true; return *this; }
   Def& picture(const std::string& path);  // a stored picture; an unreadable file leaves none
   Def& picture(QImage img) { c_.picture = std::move(img); return *this; }

@@ -17,45 +17,6 @@ bool isDatePattern(std::string_view p) {
   return p.find_first_of("dDmMyY") != std::string_view::npos;
 }
 
-std::string two(int n) {
-  std::string s = std::to_string(n);
-  return s.size() < 2 ? "0" + s : s;
-}
-
-std::string formatDate(const rt::Date& d, std::string_view p) {
-  static const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                  "July",    "August",   "September", "October", "November", "December"};
-  static const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-  std::string out;
-  for (size_t i = 0; i < p.size();) {
-    char c = char(std::tolower(static_cast<unsigned char>(p[i])));
-    size_t n = 1;
-    if (c == 'd' || c == 'm' || c == 'y')
-      while (i + n < p.size() && std::tolower(static_cast<unsigned char>(p[i + n])) == c) ++n;
-    if (c == 'd') {
-      if (n == 1) out += std::to_string(d.day);
-      else if (n == 2) out += two(d.day);
-      else {
-        std::string w = kDays[(rt::WeekdayOf(d) + 6) % 7];
-        out += n == 3 ? w.substr(0, 3) : w;
-      }
-    } else if (c == 'm') {
-      if (n == 1) out += std::to_string(d.month);
-      else if (n == 2) out += two(d.month);
-      else {
-        std::string m = d.month >= 1 && d.month <= 12 ? kMonths[d.month - 1] : "";
-        out += n == 3 ? m.substr(0, 3) : m;
-      }
-    } else if (c == 'y') {
-      out += n <= 2 ? two(d.year % 100) : std::to_string(d.year);
-    } else {
-      out += p[i];
-    }
-    i += n;
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string formatValue(const Value& v, std::string_view pattern) {
@@ -63,7 +24,7 @@ std::string formatValue(const Value& v, std::string_view pattern) {
   if (pattern.empty()) return v.toText();
   if (isDatePattern(pattern)) {
     if (v.isNumber()) return v.toText();
-    if (auto d = v.toDate()) return formatDate(*d, pattern);
+    if (auto d = v.toDate()) return rt::FormatDate(*d, pattern);
     return v.toText();
   }
   if (v.isNumber()) return rt::Format(v.toDouble(), pattern);
@@ -171,6 +132,7 @@ class Renderer {
           }
         }
         fieldIndex_[&c] = idx;
+        if (!c.boldField.empty()) boldIndex_[&c] = rows_ ? rows_->fieldIndex(c.boldField) : -1;
       }
     }
   }
@@ -188,6 +150,23 @@ class Renderer {
     auto it = fieldIndex_.find(&c);
     if (it == fieldIndex_.end() || it->second < 0) return {};
     return formatValue(rows_->value(row, it->second), c.dataFormat);
+  }
+
+  // A field with a bold column prints bold on the rows where that column
+  // holds a number (or a text reading as one) of 1 or more.
+  bool boldOnRow(const Control& c, int row) const {
+    if (row < 0 || !rows_ || c.boldField.empty()) return false;
+    auto it = boldIndex_.find(&c);
+    if (it == boldIndex_.end() || it->second < 0) return false;
+    Value v = rows_->value(row, it->second);
+    if (v.isNumber()) return v.toDouble() >= 1;
+    if (auto s = v.textPtr(); s && rt::IsNumeric(*s)) {
+      try {
+        return rt::CDbl(*s) >= 1;
+      } catch (const rt::ConversionError&) {
+      }
+    }
+    return false;
   }
 
   Laid lay(const Band& b, int row) const {
@@ -210,6 +189,7 @@ class Renderer {
       if (c.kind == ControlKind::Label || c.kind == ControlKind::Field) {
         p.text = textOf(c, row);
         p.font = resolve(c.font);
+        if (c.kind == ControlKind::Field && boldOnRow(c, row)) p.font.bold = true;
         if (c.canGrow && !p.text.empty()) {
           int need = detail::wrappedHeight(p.font, c.rect.width, QString::fromStdString(p.text));
           p.grow = std::max(0, need - c.rect.height);
@@ -336,6 +316,7 @@ class Renderer {
   const DataSource* rows_;
   PageModel m_;
   std::unordered_map<const Control*, int> fieldIndex_;
+  std::unordered_map<const Control*, int> boldIndex_;
   std::vector<std::pair<size_t, size_t>> tokens_;
   int y_ = 0, bodyTop_ = 0, bodyBottom_ = 0;
 };

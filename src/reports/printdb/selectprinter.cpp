@@ -2,6 +2,7 @@
 
 #include "data/globals.h"
 #include "platform/printers/printers.h"
+#include "platform/report/output.h"
 
 namespace tv::reports {
 
@@ -33,7 +34,7 @@ PrintDbOutcome SelectPrinter(const std::string& deviceName, const std::string& P
   PrintDbOutcome out;
   if (printers::count() == 0) {
     out.status = PrintDbStatus::NoPrinterInstalled;
-    out.problem = "No printer is installed on this computer.";
+    out.problem = report::printerProblem(deviceName);
     return out;
   }
   const int i = printers::indexOf(deviceName);
