@@ -54,12 +54,16 @@ frmlogin::frmlogin() : Form(design()) {
 void frmlogin::Form_Load() {
   cmd("Command1").setEnabled(false);
   markedBy_.clear();
-  data::skipFailure([&] {
+  const bool read = data::skipFailure([&] {
     data::StatementGroup g(db_, data::DbKind::ProgramFolder);
     db_.rs.Open("SELECT * FROM RPTSS", db_.cn);
     if (!db_.rs.Eof()) markedBy_ = db_.rs["D_MK_MD"].toText();
     g.close();
   });
+  // Every name is refused while the program folder's file does not open: say why, once.
+  if (!read) {
+    if (const std::string why = data::ProgramFileProblem(); !why.empty()) MessageBox::show(why);
+  }
 }
 
 void frmlogin::Form_Activate() {

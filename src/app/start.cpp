@@ -2,10 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <filesystem>
-#include <iostream>
 
-#include "data/config.h"
 #include "platform/forms/form.h"
 #include "screenkit/screens.h"
 
@@ -14,9 +11,6 @@ namespace tv::app {
 int Start(Program program, const std::function<void()>& registerScreens) {
   const char* title = program == Program::Lab ? "torvanlab" : "torvanhub";
   forms::MessageBox::setDefaultCaption(title);
-  const std::string file = data::ProgramFile("TORVANB.mdb");
-  if (!std::filesystem::exists(file))
-    std::cerr << "No database file " << file << " (create one with --home DIR --init); every user name will be refused.\n";
   if (registerScreens) registerScreens();
   if (program == Program::Hub) {
     // The administrator settings screen is the hub's first screen; until it

@@ -28,7 +28,8 @@ const std::string& ProgramFolder() {
   std::string& f = folderRef();
   if (f.empty()) {
     const char* env = std::getenv("TORVAN_HOME");
-    f = (env && *env) ? std::string(env) : executableFolder();
+    if (env && *env) SetProgramFolder(env);  // made absolute, as --home
+    else f = executableFolder();
   }
   return f;
 }
@@ -86,6 +87,13 @@ std::string Secrets::get(const std::string& name) const {
 
 bool Secrets::has(const std::string& name) const {
   return memory_.count(name) || std::getenv(("TORVAN_" + name).c_str()) || file_.count(name);
+}
+
+std::string Secrets::origin(const std::string& name) const {
+  if (memory_.count(name)) return "the program's settings";
+  if (std::getenv(("TORVAN_" + name).c_str())) return "TORVAN_" + name;
+  if (file_.count(name)) return filePath();
+  return {};
 }
 
 void Secrets::set(const std::string& name, const std::string& value) { memory_[name] = value; }

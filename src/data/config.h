@@ -32,6 +32,9 @@ class Secrets {
   // Re-reads the file (TORVAN_CONFIG or $XDG_CONFIG_HOME/torvanlab/config or ~/.config/torvanlab/config).
   void reload();
   std::string filePath() const;
+  // Where a value comes from, for messages: "TORVAN_<NAME>", the file's path,
+  // or empty when not configured. Never the value itself.
+  std::string origin(const std::string& name) const;
   // Drops every value (tests).
   void clear();
 

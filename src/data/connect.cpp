@@ -39,7 +39,54 @@ void openQuietly(ScreenDb& s, const std::string& cs, db::Begin begin = db::Begin
 }
 }  // namespace
 
-void connect(ScreenDb& s, DbKind kind, db::Begin begin) { openQuietly(s, ConnectionStringFor(kind), begin); }
+void connect(ScreenDb& s, DbKind kind, db::Begin begin) {
+  const char* key = kind == DbKind::ProgramFolderSecond ? kSecondDatabasePassword : kDatabasePassword;
+  if (Secrets::instance().get(key).empty()) {
+    s.cn.ConnectionString = ConnectionStringFor(kind);
+    s.cmd.ActiveConnection = &s.cn;
+    return;
+  }
+  openQuietly(s, ConnectionStringFor(kind), begin);
+}
+
+std::string ProgramFileProblem() {
+  auto& secrets = Secrets::instance();
+  const std::string file = ProgramFile(kProgramDatabase);
+  const std::string key = secrets.get(kDatabasePassword);
+  const std::string setting = "DATABASE_PASSWORD in " + secrets.filePath() + " or TORVAN_DATABASE_PASSWORD";
+  const std::string restore = " Restore it from a backup, or make a new program folder with --init.";
+  const db::FileState state = db::CheckFile(file, key);
+  switch (state) {
+    case db::FileState::Missing:
+      return "The database file " + file + " is missing. Start the program with --home naming the program folder, "
+             "or make a new one with --home DIR --init.";
+    case db::FileState::NotAFile: return file + " is not a file." + restore;
+    case db::FileState::NotReadable:
+      return "The database file " + file + " cannot be read and written by this user. Give this user access to it.";
+    case db::FileState::Empty: return "The database file " + file + " is empty (damaged)." + restore;
+    case db::FileState::CutShort: return "The database file " + file + " is cut short (damaged)." + restore;
+    default: break;
+  }
+  if (!secrets.has(kDatabasePassword))
+    return "No database password is configured, so " + file + " cannot be opened. Set " + setting +
+           " to the password of this program folder.";
+  if (key.empty())
+    return "The database password set in " + secrets.origin(kDatabasePassword) + " is empty, so " + file +
+           " is not opened. Set the password of this program folder there.";
+  switch (state) {
+    case db::FileState::Opens: return {};
+    case db::FileState::Unencrypted:
+      return "The database file " + file + " is not encrypted, so it does not open with the configured database "
+             "password." + restore;
+    case db::FileState::WrongKeyOrFirstPage:
+      return "The database file " + file + " cannot be read with the configured database password (" +
+             secrets.origin(kDatabasePassword) + "): the password is not this file's, or the file's first page is "
+             "damaged. Set the right password, or restore the file from a backup.";
+    case db::FileState::InUse:
+      return "The database file " + file + " is locked by another program. Try again in a moment.";
+    default: return "The database file " + file + " is damaged." + restore;
+  }
+}
 
 void connectFile(ScreenDb& s, const std::string& path, const std::string& password) {
   openQuietly(s, ConnectionStringFor(path, password));

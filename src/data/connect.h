@@ -42,8 +42,14 @@ std::string ConnectionStringFor(const std::string& path, const std::string& pass
 
 // Opens the screen's connection and binds its command; never reports a failure
 // (the connection then stays closed and the statements fail in turn), except
-// the lock of a write group that was waited for in vain.
+// the lock of a write group that was waited for in vain. An empty password
+// opens nothing: the files are never used unencrypted.
 void connect(ScreenDb& s, DbKind kind, db::Begin begin = db::Begin::Deferred);
+
+// What keeps the program folder's TORVANB.mdb from opening with the database
+// password, and what to do, as one message; empty when it opens. Never shows
+// the password.
+std::string ProgramFileProblem();
 // The same for an explicit file and password (the print database).
 void connectFile(ScreenDb& s, const std::string& path, const std::string& password);
 

@@ -82,6 +82,8 @@ std::string ValidateUser(const std::string& name, const std::string& password, c
 void InitProgramFolder(const std::string& folder, const std::string& dbPassword, const std::string& adminName,
                        const std::string& adminPassword, const std::string& adminType) {
   if (auto why = ValidateUser(adminName, adminPassword, adminType); !why.empty()) throw SetupError(why);
+  // An empty key would leave the file unencrypted.
+  if (dbPassword.empty()) throw SetupError("the database password is empty");
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) throw SetupError("cannot create the folder " + folder + ": " + ec.message());
@@ -259,6 +261,25 @@ void AddDemoCatalogue(const std::string& folder, const std::string& dbPassword) 
     cn.Close();
   } catch (const db::DbError& e) {
     throw SetupError(std::string("cannot add the demonstration catalogue: ") + e.what());
+  }
+}
+
+void AddDemoFrontDesk(const std::string& folder, const std::string& dbPassword) {
+  const std::string file = (fs::path(folder) / kProgramDatabase).string();
+  const db::Value admin("ADMIN"), adminType("SADM"), noPass{std::string()}, time("10:00:00");
+  try {
+    db::Connection cn;
+    cn.Open(ConnectionStringFor(file, dbPassword));
+    // A demonstration machine may have no printer: bills are previewed on screen.
+    cn.Execute("UPDATE RPTSS SET D_BILL_PP = 1");
+    for (const auto& [name, title, share] : std::vector<std::tuple<const char*, const char*, int>>{
+             {"A. K. SEN", "DR.", 10}, {"MEERA IYER", "DR.", 15}, {"R. BANERJEE", "DR.", 0}})
+      InsertRow(cn, "DNMK",
+                {{"DR_NAME", name}, {"SN", title}, {"USER_NAME", admin}, {"USER_PASS", noPass},
+                 {"USER_TYPE", adminType}, {"TIME", time}, {"CPER", share}});
+    cn.Close();
+  } catch (const db::DbError& e) {
+    throw SetupError(std::string("cannot set up the demonstration front desk: ") + e.what());
   }
 }
 

@@ -29,6 +29,9 @@ void AddUser(const std::string& folder, const std::string& dbPassword, const std
 
 // Adds the demonstration laboratory's name and a small catalogue of common tests.
 void AddDemoCatalogue(const std::string& folder, const std::string& dbPassword);
+// The demonstration folder's front desk: a few referring doctors, and bills
+// previewed on screen rather than sent to a printer the machine may not have.
+void AddDemoFrontDesk(const std::string& folder, const std::string& dbPassword);
 
 // Checks a user name and type for the set-up commands; empty when valid.
 std::string ValidateUser(const std::string& name, const std::string& password, const std::string& type);

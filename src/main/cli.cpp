@@ -1,5 +1,7 @@
 #include "main/cli.h"
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +14,13 @@
 #include "data/setup.h"
 
 namespace tv::cli {
+
+void DisableCoreDumps() {
+  const rlimit none{0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+  // Also keeps a core-dump handler and other processes of the user from reading its memory.
+  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
 
 Options Parse(int argc, char** argv) {
   Options o;
@@ -102,6 +111,13 @@ bool databasePassword(std::string& out, bool mayCreate) {
   auto& secrets = data::Secrets::instance();
   if (secrets.has(data::kDatabasePassword)) {
     out = secrets.get(data::kDatabasePassword);
+    if (out.empty()) {
+      // An empty key would make or open an unencrypted file.
+      std::cerr << "The database password set in " << secrets.origin(data::kDatabasePassword)
+                << " is empty. Set the password of this program folder there, or remove the empty setting so that "
+                   "--init generates one.\n";
+      return false;
+    }
     return true;
   }
   if (!mayCreate) {
@@ -159,6 +175,7 @@ int RunSetup(const Options& o) {
       std::string key;
       if (!databasePassword(key, false)) return 1;
       data::AddDemoCatalogue(folder, key);
+      data::AddDemoFrontDesk(folder, key);
       std::cerr << "Added the demonstration catalogue.\n";
     }
   } catch (const std::exception& e) {

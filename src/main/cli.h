@@ -20,6 +20,10 @@ struct Options {
 Options Parse(int argc, char** argv);
 std::string Usage(const char* program);
 
+// Turns core files off for the process: a crash must not leave the database
+// password on disk. Called first thing in main().
+void DisableCoreDumps();
+
 // Runs a set-up command; returns the process exit code. Messages go to stderr.
 int RunSetup(const Options& o);
 // True when the options ask for a set-up command rather than the program's window.

@@ -7,6 +7,7 @@
 #include "main/programs.h"
 
 int main(int argc, char** argv) {
+  tv::cli::DisableCoreDumps();
   tv::cli::Options o = tv::cli::Parse(argc, argv);
   if (o.help || !o.error.empty()) {
     if (!o.error.empty()) std::cerr << o.error << "\n";

@@ -1,6 +1,7 @@
 #include "main/programs.h"
 
 #include "app/screens.h"
+#include "app/utilities.h"
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
 #include "reports/resultreport.h"
@@ -10,6 +11,7 @@ namespace tv::programs {
 
 void RegisterLabScreens() {
   app::RegisterAppScreens();
+  app::RegisterUtilityScreens();
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
@@ -18,6 +20,7 @@ void RegisterLabScreens() {
 
 void RegisterHubScreens() {
   app::RegisterAppScreens();
+  app::RegisterUtilityScreens();
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();

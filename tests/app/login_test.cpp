@@ -1,6 +1,9 @@
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "app_fixture.h"
+#include "data/config.h"
 #include "data/password.h"
 
 using namespace tv;
@@ -192,6 +195,81 @@ TEST_F(Login, MissingDatabaseFileFindsNoUser) {
   ft::enter();
   EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"User Not Found"});
   std::filesystem::rename(folder.file("moved.mdb"), folder.database());
+}
+
+}  // namespace
+
+namespace {
+
+// The login opened on a program folder whose file does not open: one message
+// that says why, and the login's own behaviour after it.
+class LoginFileFaults : public test::AppTest {
+ protected:
+  LoginFileFaults() { app::RegisterAppScreens(); }
+  std::vector<std::string> openLogin() {
+    db::pool::CloseIdle();
+    f = forms::show("frmlogin");
+    return ft::takeMessages();
+  }
+  forms::Form* f = nullptr;
+};
+
+void overwrite(const std::string& file, long offset, const std::string& bytes) {
+  std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
+  io.seekp(offset);
+  io.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+TEST_F(LoginFileFaults, SaysOnceWhatIsWrongWithTheFile) {
+  namespace fs = std::filesystem;
+  const std::string file = folder.database();
+  const std::string key = folder.dbPassword();
+  auto& secrets = data::Secrets::instance();
+  struct Case {
+    const char* what;
+    std::function<void()> fault;
+    const char* says;
+  } cases[] = {
+      {"missing file", [&] { fs::rename(file, file + ".away"); }, "is missing"},
+      {"wrong password", [&] { secrets.set(data::kDatabasePassword, "not-the-key"); },
+       "cannot be read with the configured database password"},
+      {"empty password", [&] { secrets.set(data::kDatabasePassword, ""); }, "is empty"},
+      {"no password", [&] { secrets.clear(); }, "No database password is configured"},
+      {"damaged first page", [&] { overwrite(file, 0, std::string(16, 'x')); },
+       "cannot be read with the configured database password"},
+      {"cut short", [&] { fs::resize_file(file, 1500); }, "is cut short"},
+      {"emptied", [&] { fs::resize_file(file, 0); }, "is empty (damaged)"},
+      {"unencrypted", [&] {
+         fs::remove(file);
+         db::CreateDatabaseFile(file, "");
+       }, "is not encrypted"},
+  };
+  const std::string saved = file + ".good";
+  db::pool::CloseIdle();
+  fs::copy_file(file, saved);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.fault();
+    auto said = openLogin();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(c.says), std::string::npos) << said[0];
+    EXPECT_EQ(said[0].find(key), std::string::npos) << "the key is never shown";
+    EXPECT_EQ(said[0].find("not-the-key"), std::string::npos) << "the key is never shown";
+    // The login itself behaves as before.
+    ft::typeInto(f->txt("TXTUSER"), "ADMIN");
+    ft::enter();
+    EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"User Not Found"});
+    forms::unload("frmlogin");
+    ft::flush();
+    // Back to a sound folder.
+    db::pool::CloseIdle();
+    fs::remove(file + ".away");
+    fs::remove(file);
+    fs::copy_file(saved, file);
+    secrets.set(data::kDatabasePassword, key);
+    CONNECTION_OPEN = 0;
+  }
+  EXPECT_TRUE(openLogin().empty()) << "a sound file says nothing";
 }
 
 }  // namespace

@@ -611,6 +611,36 @@ TEST(BillSave, HostileTextIsStoredAsTyped) {
   EXPECT_EQ(rows[0]["DISCP"].toInt(), 0);
 }
 
+TEST(BillSave, SingleColumnsStoreTheSinglesDecimal) {
+  test::ProgramFolder pf;
+  Line l = line("GLUCOSE", "9.99");
+  l[col::Qty] = "0.3";
+  l[col::Rate] = "33.3";
+  l[col::Dline] = "2.7";
+  BillForm f = bill(8, {l});
+  f.billDiscount = 0.3f;
+  save(f);
+  // The stored numbers themselves, not as the single columns read back.
+  db::Connection cn;
+  pf.open(cn);
+  db::Recordset rs;
+  rs.Open("SELECT CAST(QTY AS TEXT) AS Q, CAST(RATE AS TEXT) AS R, CAST(AMOUNT AS TEXT) AS A, "
+          "CAST(DISCOUNT AS TEXT) AS D, CAST(DLINE AS TEXT) AS L FROM SALES WHERE BILL_NO = 8",
+          cn);
+  ASSERT_FALSE(rs.Eof());
+  EXPECT_EQ(rs["Q"].toText(), "0.3");
+  EXPECT_EQ(rs["R"].toText(), "33.3");
+  EXPECT_EQ(rs["A"].toText(), "9.99");
+  EXPECT_EQ(rs["D"].toText(), "0.3");
+  EXPECT_EQ(rs["L"].toText(), "2.7");
+  rs.Close();
+  cn.Close();
+  auto rows = salesRows(pf, 8);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["QTY"].toText(), "0.3");
+  EXPECT_EQ(rows[0]["RATE"].toText(), "33.3");
+}
+
 // Two programs on one data file, each saving what its numbering proposed: in
 // every round both were proposed the same numbers before either saved. Every
 // bill saved is kept, under numbers of its own.

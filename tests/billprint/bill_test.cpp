@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "billprint_fixture.h"
+#include "platform/printers/printers.h"
 #include "platform/runtime/vbrt.h"
 
 using namespace tv;
@@ -131,6 +132,47 @@ TEST_F(BillPrintTest, BillShowsHeadingPatientLinesAndTotals) {
 
 // Each print starts from the layout as designed: what one bill set is gone at
 // the next, whatever order the bills come in.
+TEST_F(BillPrintTest, SingleQuantitiesPrintAsTheSinglesDecimal) {
+  // Rows as a save that widened each single to a double left them.
+  storeBill(pf, 12, {{1, "GLUCOSE", double(0.3f), double(33.3f), double(9.99f), "GLU"},
+                     {2, "UREA", double(2.5f), double(120.f), double(300.f), "UREA"}});
+  ASSERT_TRUE(bp::PRT(request()));
+  const report::PageModel& m = onlyPrint();
+  EXPECT_EQ(textsOf(m, "Text3"), (Texts{"0.3", "2.5"}));
+  EXPECT_EQ(textsOf(m, "Text4"), (Texts{"33.30", "120.00"}));
+  EXPECT_EQ(textsOf(m, "Text5"), (Texts{"9.99", "300.00"}));
+}
+
+TEST_F(BillPrintTest, ABillForAPrinterThatIsNotThereIsNotSilent) {
+  storeBill(pf, 12, threeTests());
+  bp::testing::setPrinter({});
+  struct Case {
+    const char* what;
+    std::vector<std::string> printers;
+    std::string defaultPrinter;
+    int16_t preview;
+    std::string problem;  // "" none
+  } cases[] = {
+      {"no printer at all", {}, "", 0, "No printer is installed on this computer."},
+      {"printers but none chosen", {"DESK-A"}, "", 0, "No default printer is set on this computer."},
+      {"a printer that does not print", {"TV-TEST-NO-SUCH-PRINTER"}, "TV-TEST-NO-SUCH-PRINTER", 0,
+       "The bill could not be printed on the printer TV-TEST-NO-SUCH-PRINTER."},
+      {"preview needs no printer", {}, "", 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    printers::testing::setList(c.printers, c.defaultPrinter);
+    SETTINGS_RECORD.D_BILL_PP = c.preview;
+    ASSERT_TRUE(bp::PRT(request()));
+    const std::string problem = bp::TakePrintProblem();
+    EXPECT_EQ(problem.substr(0, c.problem.size()), c.problem);
+    EXPECT_EQ(problem.empty(), c.problem.empty()) << problem;
+    EXPECT_EQ(bp::TakePrintProblem(), "") << "said once";
+  }
+  printers::testing::setList(std::nullopt);
+  EXPECT_TRUE(printed.empty());
+}
+
 TEST_F(BillPrintTest, TotalsBlockByCase) {
   storeBill(pf, 12, threeTests());
   struct Case {

@@ -3,6 +3,7 @@
 
 #include "billprint_fixture.h"
 #include "platform/forms/messagebox.h"
+#include "platform/printers/printers.h"
 
 using namespace tv;
 using namespace tv::test::billprint;
@@ -114,6 +115,27 @@ TEST_F(PrintCommandsTest, UnsavedBillAsksAndShowsNothing) {
   EXPECT_EQ(previewed("RPTBILL").pageCount(), 0);
   EXPECT_EQ(previewed("RPTSALES").pageCount(), 0);
   EXPECT_EQ(CONNECTION_OPEN, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrintCommandsTest, APrintWithNoPrinterSaysSo) {
+  storeBill(pf, 12, threeTests());
+  bp::testing::setPrinter({});
+  printers::testing::setList(std::vector<std::string>{});
+  SETTINGS_RECORD.D_BILL_PP = 0;
+  SETTINGS_RECORD.D_REQ_P = 0;
+  MessageBox::script({Answer::Yes, Answer::OK});
+  bp::PrintBillCommands(request(), bp::BillCommand::Print);
+  const auto texts = MessageBox::texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "PRINT BILL");
+  EXPECT_NE(texts[1].find("No printer is installed on this computer."), std::string::npos) << texts[1];
+  EXPECT_NE(texts[1].find("not printed"), std::string::npos) << texts[1];
+  EXPECT_FALSE(MessageBox::log().at(1).question);
+  printers::testing::setList(std::nullopt);
 }
 
 }  // namespace

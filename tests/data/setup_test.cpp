@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <filesystem>
 #include <fstream>
 
 #include "data/config.h"
 #include "data/password.h"
+#include "data/connect.h"
 #include "data/setup.h"
+#include "main/cli.h"
 #include "support/fixture.h"
 
 using namespace tv;
@@ -83,6 +92,43 @@ TEST(Secrets, EnvironmentBeatsTheFileAndTheFileStaysPrivate) {
   unsetenv("TORVAN_CONFIG");
 }
 
+namespace {
+
+// The real program started as a script would, with its own environment.
+struct Program {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  QString workDir;
+  Program(const QString& config) {
+    env.insert("TORVAN_CONFIG", config);
+    env.remove("TORVAN_DATABASE_PASSWORD");
+    env.remove("TORVAN_HOME");
+  }
+  std::pair<int, std::string> run(const QStringList& args, const QByteArray& input) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
+    p.start(TORVANLAB_BIN, args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError()).toStdString()};
+  }
+};
+
+db::Value settingOf(const std::string& file, const std::string& key, const char* column) {
+  db::Connection cn;
+  cn.Open(data::ConnectionStringFor(file, key));
+  db::Recordset rs;
+  rs.Open(std::string("SELECT ") + column + " FROM RPTSS", cn);
+  db::Value v = rs.Eof() ? db::Value() : rs.Field(0);
+  rs.Close();
+  cn.Close();
+  db::pool::CloseIdle();
+  return v;
+}
+
+}  // namespace
+
 // The set-up commands of the real program, as a script would run them.
 TEST(SetupCommands, InitAndAddUserFromStandardInput) {
   QTemporaryDir dir;
@@ -115,6 +161,139 @@ TEST(SetupCommands, InitAndAddUserFromStandardInput) {
   EXPECT_EQ(run({"--init", "--admin", "again"}, "x\n").first, 1) << "an existing folder is never overwritten";
   EXPECT_EQ(run({"--bogus"}, "").first, 2);
 
+  // The demonstration folder: a few doctors, and bills previewed rather than
+  // sent to a printer the machine may not have.
+  EXPECT_EQ(run({"--demo-catalogue"}, "").first, 0);
+  const std::string file = home.toStdString() + "/TORVANB.mdb";
+  EXPECT_GE(settingOf(file, key, "(SELECT COUNT(*) FROM DNMK)").toInt(), 3);
+  EXPECT_EQ(settingOf(file, key, "(SELECT COUNT(*) FROM DNMK WHERE USER_PASS <> '')").toInt(), 0);
+  EXPECT_GT(settingOf(file, key, "D_BILL_PP").toInt(), 0);
+
   EXPECT_TRUE(db::FileOpensWith(home.toStdString() + "/TORVANB.mdb", key));
   EXPECT_FALSE(db::FileOpensWith(home.toStdString() + "/TORVANB.mdb", ""));
+}
+
+
+TEST(SetupCommands, AnEmptyDatabasePasswordIsRefused) {
+  QTemporaryDir dir;
+  const QString home = dir.filePath("lab");
+  const QString config = dir.filePath("config");
+  struct Case {
+    const char* what;
+    bool fromEnvironment;
+  } cases[] = {{"empty TORVAN_DATABASE_PASSWORD", true}, {"empty line in the configuration file", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Program prog(config);
+    if (c.fromEnvironment) {
+      prog.env.insert("TORVAN_DATABASE_PASSWORD", "");
+    } else {
+      std::ofstream(config.toStdString()) << "DATABASE_PASSWORD=\n";
+    }
+    auto [rc, err] = prog.run({"--home", home, "--init", "--admin", "boss"}, "first-secret\n");
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(err.find("database password"), std::string::npos) << err;
+    EXPECT_NE(err.find("empty"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(home.toStdString() + "/TORVANB.mdb")) << "no unencrypted file is made";
+    std::filesystem::remove(config.toStdString());
+  }
+  // The library refuses it as well.
+  EXPECT_THROW(data::InitProgramFolder(home.toStdString(), "", "BOSS", "pw"), data::SetupError);
+  EXPECT_FALSE(std::filesystem::exists(home.toStdString() + "/TORVANB.mdb"));
+}
+
+TEST(SetupCommands, PasswordsWithBlanksAroundThemRoundTrip) {
+  struct Case {
+    const char* what;
+    std::string key;
+    bool fromEnvironment;
+  } cases[] = {{"blank and tab, environment", " key\t", true},
+               {"tabs, environment", "\tk e y\t", true},
+               {"tabs, file", "\tkey\t", false},
+               {"blanks, file", "  key  ", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString home = dir.filePath("lab");
+    const QString config = dir.filePath("config");
+    Program prog(config);
+    if (c.fromEnvironment) prog.env.insert("TORVAN_DATABASE_PASSWORD", QString::fromStdString(c.key));
+    else std::ofstream(config.toStdString()) << "DATABASE_PASSWORD=" << c.key << "\n";
+    auto [rc, err] = prog.run({"--home", home, "--init", "--admin", "boss"}, "first-secret\n");
+    ASSERT_EQ(rc, 0) << err;
+    EXPECT_EQ(rc = prog.run({"--home", home, "--add-user", "desk", "--type", "ADM"}, "pw\n").first, 0);
+    const std::string file = home.toStdString() + "/TORVANB.mdb";
+    EXPECT_TRUE(db::FileOpensWith(file, c.key));
+    const auto a = c.key.find_first_not_of(" \t"), b = c.key.find_last_not_of(" \t");
+    EXPECT_FALSE(db::FileOpensWith(file, c.key.substr(a, b - a + 1)));
+    db::pool::CloseIdle();
+  }
+}
+
+TEST(SetupCommands, RelativeHomeIsStoredAsAFullPath) {
+  QTemporaryDir dir;
+  const QString config = dir.filePath("config");
+  Program prog(config);
+  prog.workDir = dir.path();
+  prog.env.insert("TORVAN_DATABASE_PASSWORD", "rel-key");
+  prog.env.insert("TORVAN_HOME", "lab/");
+  auto [rc, err] = prog.run({"--init", "--admin", "boss"}, "first-secret\n");
+  ASSERT_EQ(rc, 0) << err;
+  const std::string folder = std::filesystem::canonical(dir.path().toStdString()).string() + "/lab";
+  const std::string file = folder + "/TORVANB.mdb";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(settingOf(file, "rel-key", "D_DATA_FL").toText(), file);
+  EXPECT_EQ(settingOf(file, "rel-key", "D_PRINT_FL").toText(), folder + "/TORVANP.mdb");
+}
+
+// A crash must not leave a core file holding the database password.
+TEST(CoreDumps, AreOffForTheProcess) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit any{RLIM_INFINITY, RLIM_INFINITY};
+    setrlimit(RLIMIT_CORE, &any);
+    prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+    cli::DisableCoreDumps();
+    rlimit now{};
+    getrlimit(RLIMIT_CORE, &now);
+    _exit(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 0 && now.rlim_cur == 0 && now.rlim_max == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(CoreDumps, TheProgramTurnsThemOffAtStart) {
+  QTemporaryDir dir;
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TORVAN_CONFIG", dir.filePath("config"));
+  env.insert("TORVAN_DATABASE_PASSWORD", "core-key");
+  p.setProcessEnvironment(env);
+  // Started with core files allowed, as a shell with `ulimit -c unlimited` would.
+  p.setChildProcessModifier([] {
+    rlimit any{};
+    getrlimit(RLIMIT_CORE, &any);
+    any.rlim_cur = any.rlim_max;
+    setrlimit(RLIMIT_CORE, &any);
+  });
+  // It waits on standard input for the new user's password meanwhile.
+  p.start(TORVANLAB_BIN, {"--home", dir.filePath("lab"), "--init", "--admin", "boss"});
+  ASSERT_TRUE(p.waitForStarted());
+  const std::string limits = "/proc/" + std::to_string(p.processId()) + "/limits";
+  std::string coreLine;
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 5000) {
+    std::ifstream in(limits);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("Max core file size", 0) == 0) coreLine = line;
+    if (coreLine.find(" 0 ") != std::string::npos) break;
+    QThread::msleep(20);
+  }
+  p.closeWriteChannel();
+  p.waitForFinished(60000);
+  EXPECT_NE(coreLine.find("Max core file size        0                    0"), std::string::npos) << coreLine;
 }

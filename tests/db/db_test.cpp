@@ -29,7 +29,7 @@ TEST(ConnectionString, ParsesTheJetForm) {
 }
 
 TEST(ConnectionString, QuotingRoundTrips) {
-  for (std::string pw : {"plain", "semi;colon", "quote\"d", " lead", "trail "}) {
+  for (std::string pw : {"plain", "semi;colon", "quote\"d", " lead", "trail ", "\tlead tab", "trail tab\t", " \tboth\t "}) {
     std::string cs = data::ConnectionStringFor("/tmp/a;b.mdb", pw);
     auto spec = db::ParseConnectionString(cs);
     EXPECT_EQ(spec.password, pw);
@@ -309,4 +309,28 @@ TEST(Value, Conversions) {
   EXPECT_EQ(Value("3.5").toInt(), 4);
   EXPECT_THROW(Value("abc").toDouble(), rt::ConversionError);
   EXPECT_THROW(Value().toDouble(), rt::ConversionError);
+}
+
+TEST(Value, SingleKeepsItsShortestDecimal) {
+  EXPECT_EQ(Value(0.3f).toText(), "0.3");
+  EXPECT_EQ(Value(33.3f).toText(), "33.3");
+  EXPECT_EQ(Value(0.3f).toDouble(), 0.3);
+}
+
+TEST_F(DbTest, SingleColumnsReadAsSingles) {
+  db::Connection cn;
+  cn.Open(cs(folder.dbPassword()));
+  cn.Execute("CREATE TABLE T_SINGLE (S REAL, D NUMERIC)");
+  // A single written as itself, and one a widened double left behind.
+  cn.Execute("INSERT INTO T_SINGLE VALUES (?, ?)", {Value(0.3f), Value(0.1 + 0.2)});
+  cn.Execute("INSERT INTO T_SINGLE VALUES (?, ?)", {Value(double(33.3f)), Value(double(33.3f))});
+  db::Recordset rs;
+  rs.Open("SELECT S, D FROM T_SINGLE", cn);
+  EXPECT_EQ(rs["S"].toText(), "0.3");
+  EXPECT_EQ(rs["D"].toText(), "0.3");
+  rs.MoveNext();
+  EXPECT_EQ(rs["S"].toText(), "33.3");
+  EXPECT_EQ(rs["D"].toText(), "33.2999992370605");  // a double column keeps the double
+  rs.Close();
+  cn.Rollback();
 }

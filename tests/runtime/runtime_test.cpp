@@ -147,6 +147,18 @@ TEST(NumText, SingleValuesUseSevenDigits) {
   for (auto [x, text] : cases) EXPECT_EQ(NumTextSingle(x), text) << x;
 }
 
+TEST(NumText, SingleDecimalIsTheShortestFormThatReadsBack) {
+  const std::pair<float, const char*> cases[] = {
+      {0.3f, "0.3"},     {33.3f, "33.3"},         {0.1f, "0.1"},     {-2.7f, "-2.7"},     {150.f, "150"},
+      {1234.56f, "1234.56"}, {1.0000001f, "1.0000001"}, {16777216.f, "16777216"}, {0.f, "0"},
+  };
+  for (auto [x, text] : cases) {
+    const double d = SingleDecimal(x);
+    EXPECT_EQ(NumText(d), text) << text;
+    EXPECT_EQ(static_cast<float>(d), x) << text;  // reads back as the same single
+  }
+}
+
 TEST(Format, MoneyPatternsWithoutLeadingZero) {
   const Formatted cases[] = {
       {"######.00", 350, "350.00"},       {"######.00", 0, ".00"},        {"######.00", -5, "-5.00"},

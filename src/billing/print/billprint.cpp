@@ -1,11 +1,13 @@
 // Filling the bill and slip layouts from the saved lines and the screen.
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "billing/print/billprint.h"
 #include "data/config.h"
 #include "data/connect.h"
 #include "data/globals.h"
+#include "platform/printers/printers.h"
 #include "platform/runtime/vbrt.h"
 
 namespace tv::billing::print {
@@ -71,14 +73,23 @@ void placePicture(report::SectionRef s, const char* name, const std::string& fil
   img.setPicture(data::ProgramFile(file));
 }
 
+std::string& printProblem() {
+  static std::string text;
+  return text;
+}
+
 void output(report::ReportLayout& r, bool preview) {
+  printProblem().clear();
   step([&] {
     if (preview) {
       r.show();
     } else if (printerHook()) {
       printerHook()(r);
-    } else {
-      r.printReport();
+    } else if (const std::string why = report::printerProblem(); !why.empty()) {
+      printProblem() = why + " The bill was not printed. Install or choose a printer, or turn on BILL PRINT "
+                             "PREVIEW to show bills on screen.";
+    } else if (!r.printReport()) {
+      printProblem() = "The bill could not be printed on the printer " + printers::current() + ".";
     }
   });
 }
@@ -192,6 +203,8 @@ bool prt3(const BillPrintRequest& b) {
   output(r, true);
   return true;
 }
+
+std::string TakePrintProblem() { return std::exchange(printProblem(), std::string()); }
 
 namespace testing {
 void setPrinter(std::function<void(const report::ReportLayout&)> printer) { printerHook() = std::move(printer); }

@@ -70,10 +70,14 @@ void RegisterBillLayouts();
 // are none. PRT and PRTBL preview when D_BILL_PP > 0, else print on the
 // default printer, and then set BILL_PRINT_FLAG to -1; the slips are always
 // previewed and leave the flag alone.
+// A bill sent to a printer that is not there, or that fails, is not printed;
+// TakePrintProblem then gives the message that says so (and clears it).
 bool PRT(const BillPrintRequest& bill);
 bool PRTBL(const BillPrintRequest& bill);
 bool prt2(const BillPrintRequest& bill);
 bool prt3(const BillPrintRequest& bill);
+// Why the last bill meant for a printer was not printed; empty when it was.
+std::string TakePrintProblem();
 
 namespace testing {
 // Takes the place of the default printer for bills (empty: the printer again).

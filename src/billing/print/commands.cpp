@@ -18,6 +18,7 @@ void PrintBillCommands(const BillPrintRequest& bill, BillCommand command) {
     } else {
       PRT(bill);
     }
+    if (const std::string why = TakePrintProblem(); !why.empty()) MessageBox::show(why);
     CONNECTION_OPEN = 0;
   }
 

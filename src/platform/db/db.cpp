@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cmath>
+#include <limits>
 
 #include "platform/db/pool.h"
 
@@ -71,8 +73,9 @@ ConnectionSpec ParseConnectionString(const std::string& text) {
 }
 
 std::string QuoteConnectionValue(const std::string& value) {
+  // Blanks and tabs at either end are kept only inside quotes.
   bool needs = value.find_first_of(";\"'") != std::string::npos ||
-               (!value.empty() && (value.front() == ' ' || value.back() == ' '));
+               (!value.empty() && (std::isspace((unsigned char)value.front()) || std::isspace((unsigned char)value.back())));
   if (!needs) return value;
   std::string out = "\"";
   for (char c : value) {
@@ -195,15 +198,26 @@ bool isDateDecl(const char* decl) {
   return d.rfind("date", 0) == 0;
 }
 
-Value columnValue(sqlite3_stmt* st, int i, bool dateColumn) {
+// Single-precision columns are declared REAL.
+bool isSingleDecl(const char* decl) { return decl && lower(decl) == "real"; }
+
+enum class ColType { Other, Date, Single };
+
+Value columnValue(sqlite3_stmt* st, int i, ColType type) {
   switch (sqlite3_column_type(st, i)) {
     case SQLITE_NULL: return Value();
     case SQLITE_INTEGER: return Value((long long)sqlite3_column_int64(st, i));
-    case SQLITE_FLOAT: return Value(sqlite3_column_double(st, i));
+    case SQLITE_FLOAT: {
+      const double d = sqlite3_column_double(st, i);
+      // A single reads as a single, also where a widened double was stored.
+      if (type == ColType::Single && std::fabs(d) <= double(std::numeric_limits<float>::max()))
+        return Value(static_cast<float>(d));
+      return Value(d);
+    }
     default: {
       const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
       std::string s(p ? p : "", size_t(sqlite3_column_bytes(st, i)));
-      if (dateColumn)
+      if (type == ColType::Date)
         if (auto d = rt::ParseIso(s)) return Value(*d);
       return Value(std::move(s));
     }
@@ -236,17 +250,18 @@ void Recordset::Open(const std::string& sql, Connection& cn, const std::vector<V
   fields_.clear();
   rows_.clear();
   int n = sqlite3_column_count(st);
-  std::vector<bool> dates(size_t(n), false);
+  std::vector<ColType> types(size_t(n), ColType::Other);
   for (int i = 0; i < n; ++i) {
     const char* name = sqlite3_column_name(st, i);
-    dates[size_t(i)] = isDateDecl(sqlite3_column_decltype(st, i));
-    fields_.push_back({name ? name : "", dates[size_t(i)] ? Kind::Date : Kind::Text});
+    const char* decl = sqlite3_column_decltype(st, i);
+    types[size_t(i)] = isDateDecl(decl) ? ColType::Date : isSingleDecl(decl) ? ColType::Single : ColType::Other;
+    fields_.push_back({name ? name : "", types[size_t(i)] == ColType::Date ? Kind::Date : Kind::Text});
   }
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     std::vector<Value> row;
     row.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) row.push_back(columnValue(st, i, dates[size_t(i)]));
+    for (int i = 0; i < n; ++i) row.push_back(columnValue(st, i, types[size_t(i)]));
     rows_.push_back(std::move(row));
   }
   sqlite3_reset(st);

@@ -182,4 +182,20 @@ void CreateDatabaseFile(const std::string& path, const std::string& password);
 // Re-keys a database file (used by tests and set-up tools).
 bool FileOpensWith(const std::string& path, const std::string& password);
 
+// Why a database file does not open with a password. A wrong password and a
+// damaged first page of an encrypted file cannot be told apart.
+enum class FileState {
+  Opens,
+  Missing,
+  NotAFile,
+  NotReadable,     // no read and write access
+  Empty,           // no bytes at all
+  CutShort,        // not a whole number of pages
+  Unencrypted,     // a plain database file, while a password is given
+  WrongKeyOrFirstPage,
+  InUse,           // locked by another program
+  Damaged,         // opens, but its pages are malformed
+};
+FileState CheckFile(const std::string& path, const std::string& password);
+
 }  // namespace tv::db

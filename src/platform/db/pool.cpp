@@ -1,6 +1,11 @@
 #include "platform/db/pool.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <filesystem>
 #include <memory>
@@ -153,6 +158,52 @@ void CreateDatabaseFile(const std::string& path, const std::string& password) {
   rc = sqlite3_exec(db, "PRAGMA user_version=1", nullptr, nullptr, nullptr);
   closeHandle(db);
   if (rc != SQLITE_OK) throw DbError(err::kGeneric, "Could not create '" + path + "'.");
+}
+
+FileState CheckFile(const std::string& path, const std::string& password) {
+  struct stat sb {};
+  if (::stat(path.c_str(), &sb) != 0) return errno == EACCES ? FileState::NotReadable : FileState::Missing;
+  if (!S_ISREG(sb.st_mode)) return FileState::NotAFile;
+  if (::access(path.c_str(), R_OK | W_OK) != 0) return FileState::NotReadable;
+  if (sb.st_size == 0) return FileState::Empty;
+  char head[16] = {};
+  bool plain = false;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    plain = std::fread(head, 1, sizeof head, f) == sizeof head && std::memcmp(head, "SQLite format 3", 16) == 0;
+    std::fclose(f);
+  }
+  if (plain && !password.empty()) return FileState::Unencrypted;
+  // Pages of an encrypted file are 1024 bytes or a multiple.
+  if (!plain && sb.st_size % 1024 != 0) return FileState::CutShort;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  if (rc == SQLITE_OK) {
+    if (!password.empty()) sqlite3_key(db, password.data(), int(password.size()));
+    sqlite3_busy_timeout(db, 1000);
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+      bool ok = true;
+      rc = sqlite3_exec(
+          db, "PRAGMA quick_check(1)",
+          [](void* flag, int, char** values, char**) {
+            if (!values[0] || std::strcmp(values[0], "ok") != 0) *static_cast<bool*>(flag) = false;
+            return 0;
+          },
+          &ok, nullptr);
+      if (rc == SQLITE_OK && !ok) rc = SQLITE_CORRUPT;
+    }
+  }
+  closeHandle(db);
+  switch (rc) {
+    case SQLITE_OK: return FileState::Opens;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return FileState::InUse;
+    case SQLITE_NOTADB: return FileState::WrongKeyOrFirstPage;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return FileState::NotReadable;
+    default: return FileState::Damaged;
+  }
 }
 
 bool FileOpensWith(const std::string& path, const std::string& password) {

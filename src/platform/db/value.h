@@ -19,7 +19,7 @@ class Value {
   Value(long v) : v_(int64_t(v)) {}
   Value(long long v) : v_(int64_t(v)) {}
   Value(double v) : v_(v) {}
-  Value(float v) : v_(double(v)) {}
+  Value(float v) : v_(rt::SingleDecimal(v)) {}  // a single keeps its own decimal
   Value(const char* s) : v_(std::string(s)) {}
   Value(std::string s) : v_(std::move(s)) {}
   Value(std::string_view s) : v_(std::string(s)) {}

@@ -7,6 +7,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "platform/printers/printers.h"
+
 #include "platform/report/fonts.h"
 
 namespace tv::report {
@@ -117,11 +119,19 @@ bool writePdf(const PageModel& m, const std::string& path) {
   return fi.exists() && fi.size() > 0;
 }
 
+std::string printerProblem(const std::string& deviceName) {
+  if (printers::count() == 0) return "No printer is installed on this computer.";
+  const std::string name = deviceName.empty() ? printers::current() : deviceName;
+  if (name.empty()) return "No default printer is set on this computer.";
+  if (!printers::exists(name)) return "There is no printer named " + name + ".";
+  return {};
+}
+
 bool print(const PageModel& m, const std::string& deviceName) {
-  QPrinterInfo info = deviceName.empty() ? QPrinterInfo::defaultPrinter()
-                                         : QPrinterInfo::printerInfo(QString::fromStdString(deviceName));
-  if (info.isNull()) return false;
-  if (!deviceName.empty() && info.printerName() != QString::fromStdString(deviceName)) return false;
+  const std::string name = deviceName.empty() ? printers::current() : deviceName;
+  if (name.empty()) return false;
+  QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
+  if (info.isNull() || info.printerName() != QString::fromStdString(name)) return false;
   QPrinter printer(info, QPrinter::HighResolution);
   if (!printer.isValid()) return false;
   return print(m, printer);

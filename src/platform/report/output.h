@@ -17,8 +17,12 @@ void twipsToDevice(QPainter& p, double dpiX, double dpiY);
 
 // Writes all pages into a PDF file. False when it cannot be written.
 bool writePdf(const PageModel& m, const std::string& path);
+// Why nothing can be printed on the printer with this device name (the
+// program's current printer when empty): no printer installed at all, no
+// current printer, no printer of that name. Empty when the printer is there.
+std::string printerProblem(const std::string& deviceName = {});
 // Prints all pages, no dialog, on the printer with exactly this device name,
-// or on the default printer when the name is empty. False (nothing printed)
+// or on the program's current printer when the name is empty. False (nothing printed)
 // when there is no such printer, no default printer, or it cannot be opened.
 bool print(const PageModel& m, const std::string& deviceName = {});
 // Prints on a printer set up by the caller (a print dialog).

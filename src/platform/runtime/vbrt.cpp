@@ -363,6 +363,15 @@ double Fix(double x) { return std::trunc(x); }
 std::string NumText(double x) { return GeneralText(x, 15); }
 std::string NumTextSingle(float x) { return GeneralText(x, 7); }
 
+double SingleDecimal(float x) {
+  if (!std::isfinite(x)) return double(x);
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x);  // shortest form that reads back
+  double d = double(x);
+  if (ec == std::errc()) std::from_chars(buf, end, d);
+  return d;
+}
+
 std::string Format(double x, std::string_view pattern) { return FormatImpl(x, pattern, 15); }
 std::string FormatSingle(float x, std::string_view pattern) { return FormatImpl(x, pattern, 7); }
 

@@ -50,6 +50,10 @@ std::string NumText(double x);
 // The same for a single-precision value: up to 7 significant digits
 // (4.7f -> "4.7", 12345678.f -> "1.234568E+07").
 std::string NumTextSingle(float x);
+// A single-precision value as the double of its shortest decimal form, the one
+// that reads back as the same single: 0.3f -> 0.3, not 0.300000011920929.
+// Singles are stored and carried as this double.
+double SingleDecimal(float x);
 
 // Format(number, pattern) for the patterns the screens use: "######.00", "#.##",
 // "####.0", "0.00", "#,##.00", "#,##0.00" and the like: '#' optional digit,
