@@ -1,5 +1,6 @@
 #include "main/programs.h"
 
+#include "admin/config.h"
 #include "app/screens.h"
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
@@ -16,6 +17,7 @@ void RegisterLabScreens() {
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
+  admin::RegisterConfigScreens();
 }
 
 void RegisterHubScreens() {
@@ -25,6 +27,7 @@ void RegisterHubScreens() {
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
+  admin::RegisterConfigScreens();
 }
 
 }  // namespace tv::programs

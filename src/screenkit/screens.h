@@ -17,6 +17,10 @@ inline constexpr std::string_view FRMUT = "FRMUT";
 inline constexpr std::string_view Form1 = "Form1";
 inline constexpr std::string_view FRMADM = "FRMADM";
 inline constexpr std::string_view FRMCLEAN = "FRMCLEAN";
+inline constexpr std::string_view FRM_CONFO = "FRM_CONFO";
+inline constexpr std::string_view FRMSADM = "FRMSADM";
+inline constexpr std::string_view FRMBCP = "FRMBCP";
+inline constexpr std::string_view FRMRCP = "FRMRCP";
 
 // Opened by the screens above but built by later issues: until a program
 // registers one, opening it does nothing.
@@ -36,9 +40,6 @@ inline constexpr std::string_view FRMSPD = "FRMSPD";
 inline constexpr std::string_view FRM_GNAD = "FRM_GNAD";
 inline constexpr std::string_view FRM_GPAD = "FRM_GPAD";
 inline constexpr std::string_view FRMPRINTER = "FRMPRINTER";
-inline constexpr std::string_view FRM_CONFO = "FRM_CONFO";
-inline constexpr std::string_view FRMBCP = "FRMBCP";
-inline constexpr std::string_view FRMRCP = "FRMRCP";
 inline constexpr std::string_view FRMTEJE = "FRMTEJE";
 inline constexpr std::string_view FRMTEJ = "FRMTEJ";
 inline constexpr std::string_view FRMHIST = "FRMHIST";
@@ -47,7 +48,7 @@ inline constexpr std::string_view FRMGN = "FRMGN";
 // Every name above.
 inline const std::vector<std::string_view>& All() {
   static const std::vector<std::string_view> all = {
-      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN,
+      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN, FRMSADM,
       FRMRP_D,  FRMRPL,  FRMDRE, FRMTADD,  FRMSMS,     frmuna,    FRMBILLed, FRMDUECOL, FRMDR, FRMRMA,
       FRMPUR,   FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP, FRMTEJE,
       FRMTEJ,   FRMHIST, FRMGN};
@@ -57,7 +58,7 @@ inline const std::vector<std::string_view>& All() {
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
       FRMRP_D, FRMRPL, FRMDRE,   FRMTADD,    FRMSMS,    frmuna, FRMBILLed, FRMDUECOL, FRMDR,   FRMRMA, FRMPUR,
-      FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP,  FRMTEJE, FRMTEJ, FRMHIST, FRMGN};
+      FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRMTEJE, FRMTEJ, FRMHIST, FRMGN};
   return later;
 }
 
