@@ -34,6 +34,7 @@ void openKeyed(Handle& h, const std::string& path, const std::string& password, 
     throw DbError(err::kGeneric, "Could not open '" + path + "'.");
   if (!password.empty()) sqlite3_key(h.db, password.data(), int(password.size()));
   sqlite3_busy_timeout(h.db, pool::BusyTimeout());
+  RegisterJetFunctions(h.db);  // the schema may name them
   const int rc = sqlite3_exec(h.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
     throw DbError(err::kLocked, "'" + path + "' is in use.");
@@ -102,7 +103,7 @@ std::string CheckDatabaseFile(const std::string& path, const std::string& passwo
   }
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(h.db, "PRAGMA integrity_check(1)", -1, &st, nullptr) != SQLITE_OK)
-    return "'" + path + "' could not be checked.";
+    return "'" + path + "' could not be checked: " + sqlite3_errmsg(h.db);
   std::string result;
   const int rc = sqlite3_step(st);
   if (rc == SQLITE_ROW) {
