@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -61,6 +62,13 @@ void copyPages(sqlite3* src, sqlite3* dst, const std::string& what) {
   if (end != SQLITE_OK) ThrowSqlite(dst, end, what);
 }
 
+void syncFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 std::string scratchBeside(const std::string& target) {
   std::random_device rd;
   return target + ".part" + std::to_string(rd() % 1000000);
@@ -83,8 +91,12 @@ void writeChecked(sqlite3* src, const std::string& password, const std::string& 
       throw DbError(err::kGeneric, "Could not write '" + target + "'.");
     // Keyed before the first page is written: the copy is never in the clear.
     if (!password.empty()) sqlite3_key(dst.db, password.data(), int(password.size()));
+    // A scratch file needs no journal: a copy cut short is thrown away. It is
+    // synced once, below, before it takes the target's place.
+    sqlite3_exec(dst.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     copyPages(src, dst.db, "Copy to '" + target + "'");
   }
+  syncFile(scratch);
   if (std::string why = CheckDatabaseFile(scratch, password); !why.empty())
     throw DbError(err::kGeneric, "The copy failed its check: " + why);
   if (std::rename(scratch.c_str(), target.c_str()) != 0)
