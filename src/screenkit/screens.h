@@ -17,6 +17,7 @@ inline constexpr std::string_view FRMUT = "FRMUT";
 inline constexpr std::string_view Form1 = "Form1";
 inline constexpr std::string_view FRMADM = "FRMADM";
 inline constexpr std::string_view FRMCLEAN = "FRMCLEAN";
+inline constexpr std::string_view FRMWI = "FRMWI";
 inline constexpr std::string_view FRM_CONFO = "FRM_CONFO";
 inline constexpr std::string_view FRMSADM = "FRMSADM";
 inline constexpr std::string_view FRMBCP = "FRMBCP";
@@ -48,7 +49,7 @@ inline constexpr std::string_view FRMGN = "FRMGN";
 // Every name above.
 inline const std::vector<std::string_view>& All() {
   static const std::vector<std::string_view> all = {
-      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN, FRMSADM,
+      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN, FRMWI, FRMSADM,
       FRMRP_D,  FRMRPL,  FRMDRE, FRMTADD,  FRMSMS,     frmuna,    FRMBILLed, FRMDUECOL, FRMDR, FRMRMA,
       FRMPUR,   FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP, FRMTEJE,
       FRMTEJ,   FRMHIST, FRMGN};
