@@ -20,6 +20,10 @@ inline constexpr std::string_view FRMCLEAN = "FRMCLEAN";
 inline constexpr std::string_view FRMWI = "FRMWI";
 inline constexpr std::string_view FRMPRINTER = "FRMPRINTER";
 inline constexpr std::string_view FRMSMS = "FRMSMS";
+inline constexpr std::string_view FRM_CONFO = "FRM_CONFO";
+inline constexpr std::string_view FRMSADM = "FRMSADM";
+inline constexpr std::string_view FRMBCP = "FRMBCP";
+inline constexpr std::string_view FRMRCP = "FRMRCP";
 
 // Opened by the screens above but built by later issues: until a program
 // registers one, opening it does nothing.
@@ -37,9 +41,6 @@ inline constexpr std::string_view FRMSLR = "FRMSLR";
 inline constexpr std::string_view FRMSPD = "FRMSPD";
 inline constexpr std::string_view FRM_GNAD = "FRM_GNAD";
 inline constexpr std::string_view FRM_GPAD = "FRM_GPAD";
-inline constexpr std::string_view FRM_CONFO = "FRM_CONFO";
-inline constexpr std::string_view FRMBCP = "FRMBCP";
-inline constexpr std::string_view FRMRCP = "FRMRCP";
 inline constexpr std::string_view FRMTEJE = "FRMTEJE";
 inline constexpr std::string_view FRMTEJ = "FRMTEJ";
 inline constexpr std::string_view FRMHIST = "FRMHIST";
@@ -48,7 +49,7 @@ inline constexpr std::string_view FRMGN = "FRMGN";
 // Every name above.
 inline const std::vector<std::string_view>& All() {
   static const std::vector<std::string_view> all = {
-      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN, FRMWI,
+      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN, FRMWI, FRMSADM,
       FRMRP_D,  FRMRPL,  FRMDRE, FRMTADD,  FRMSMS,     frmuna,    FRMBILLed, FRMDUECOL, FRMDR, FRMRMA,
       FRMPUR,   FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP, FRMTEJE,
       FRMTEJ,   FRMHIST, FRMGN};
@@ -57,8 +58,8 @@ inline const std::vector<std::string_view>& All() {
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
-      FRMRP_D, FRMRPL, FRMDRE,   FRMTADD,    frmuna, FRMBILLed, FRMDUECOL, FRMDR,   FRMRMA, FRMPUR,
-      FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRM_CONFO, FRMBCP, FRMRCP,  FRMTEJE, FRMTEJ, FRMHIST, FRMGN};
+      FRMRP_D, FRMRPL, FRMDRE,   FRMTADD,  frmuna,  FRMBILLed, FRMDUECOL, FRMDR, FRMRMA, FRMPUR,
+      FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD, FRMTEJE, FRMTEJ,    FRMHIST,   FRMGN};
   return later;
 }
 
