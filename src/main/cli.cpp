@@ -12,6 +12,7 @@
 
 #include "data/config.h"
 #include "data/setup.h"
+#include "masters/workbooks.h"
 
 namespace tv::cli {
 
@@ -161,6 +162,7 @@ int RunSetup(const Options& o) {
       }
       if (!databasePassword(key, true)) return 1;
       data::InitProgramFolder(folder, key, name, pw, "SADM");
+      masters::WriteWorkbookTemplates(folder);
       std::cerr << "Created " << data::ProgramFile("TORVANB.mdb") << " with the user " << rt::UCase(rt::Trim(name))
                 << " (SADM).\n";
     }
