@@ -49,9 +49,9 @@ void FRMDRE::Form_Load() {
     doctors = ReadDoctors(db_.cn);
     g.close();
   });
-  // Every doctor gets a line, with at least one empty line after them.
+  // Every doctor gets a line, with empty lines after them for new ones.
   FlexGrid& g = grid("MF3");
-  g.setRows(std::max<int>(kRows, static_cast<int>(doctors.size()) + 2));
+  g.setRows(std::max<int>(kRows, static_cast<int>(doctors.size()) + 100));
   g.setTextMatrix(0, 1, "SN");
   g.setTextMatrix(0, 2, "DOCTOR NAME");
   g.setTextMatrix(0, 3, "COMMISSION %");
