@@ -17,6 +17,7 @@ inline constexpr std::string_view FRMUT = "FRMUT";
 inline constexpr std::string_view Form1 = "Form1";
 inline constexpr std::string_view FRMADM = "FRMADM";
 inline constexpr std::string_view FRMCLEAN = "FRMCLEAN";
+inline constexpr std::string_view FRMWI = "FRMWI";
 inline constexpr std::string_view FRMDRE = "FRMDRE";
 inline constexpr std::string_view FRMTADD = "FRMTADD";
 inline constexpr std::string_view FRMDR = "FRMDR";
@@ -49,7 +50,7 @@ inline constexpr std::string_view FRMGN = "FRMGN";
 // Every name above.
 inline const std::vector<std::string_view>& All() {
   static const std::vector<std::string_view> all = {
-      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN,
+      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN, FRMWI,
       FRMDRE,   FRMTADD, FRMDR,  FRMTEJ,   FRMFIND,    FRMAUTOENT,
       FRMRP_D,  FRMRPL,  FRMSMS,     frmuna,    FRMBILLed, FRMDUECOL, FRMRMA,
       FRMPUR,   FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP, FRMTEJE,
