@@ -6,6 +6,7 @@
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
+#include "masters/masters.h"
 #include "reports/resultreport.h"
 #include "results/FRMRP.h"
 
@@ -14,6 +15,7 @@ namespace tv::programs {
 void RegisterLabScreens() {
   app::RegisterAppScreens();
   app::RegisterUtilityScreens();
+  masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
@@ -25,6 +27,7 @@ void RegisterLabScreens() {
 void RegisterHubScreens() {
   app::RegisterAppScreens();
   app::RegisterUtilityScreens();
+  masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
