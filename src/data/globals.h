@@ -3,6 +3,7 @@
 // by subsystem; each group (and a screen's working state) has a reset().
 #include "data/globals_billing.h"
 #include "data/globals_general.h"
+#include "data/globals_masters.h"
 #include "data/globals_patient.h"
 #include "data/globals_results.h"
 #include "data/globals_session.h"
@@ -17,6 +18,7 @@ inline void ResetAllGlobals() {
   BILL_SCREEN.reset();
   RESULT_GLOBALS.reset();
   GENERAL_GLOBALS.reset();
+  MASTERS_GLOBALS.reset();
 }
 
 }  // namespace tv

@@ -1,10 +1,13 @@
 #include "main/programs.h"
 
+#include "admin/admin.h"
+#include "admin/config.h"
 #include "app/screens.h"
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
 #include "reports/generalscreens.h"
+#include "masters/masters.h"
 #include "reports/resultreport.h"
 #include "results/FRMRP.h"
 
@@ -13,21 +16,27 @@ namespace tv::programs {
 void RegisterLabScreens() {
   app::RegisterAppScreens();
   app::RegisterUtilityScreens();
+  masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
   reports::RegisterGeneralScreens();
+  admin::RegisterAdminScreens();
+  admin::RegisterConfigScreens();
 }
 
 void RegisterHubScreens() {
   app::RegisterAppScreens();
   app::RegisterUtilityScreens();
+  masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
   reports::RegisterGeneralScreens();
+  admin::RegisterAdminScreens();
+  admin::RegisterConfigScreens();
 }
 
 }  // namespace tv::programs

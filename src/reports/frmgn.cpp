@@ -708,6 +708,7 @@ void RegisterGeneralScreens() {
   registerForm<FRMRP_D>(screens::FRMRP_D);
   registerForm<FRMRPL>(screens::FRMRPL);
   RegisterGeneralLayouts();
+  setPrintDbRunner(RunGeneralPrintDb);
 }
 
 }  // namespace tv::reports

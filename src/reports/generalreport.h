@@ -71,6 +71,10 @@ GeneralPrintDbJob GeneralPrintDbJobFor(const data::SettingsRecord& s);
 using PrintDbRunner = std::function<ReportResult(db::Connection& printDb, const GeneralPrintDbJob& job)>;
 void setPrintDbRunner(PrintDbRunner runner);
 ReportResult PrintGeneralThroughPrintDb(db::Connection& printDb, const GeneralPrintDbJob& job);
+// The runner RegisterGeneralScreens sets: the printer by its exact device
+// name, the four reports written into a print database that lacks them, the
+// report printed over the rows `printDb` sees.
+ReportResult RunGeneralPrintDb(db::Connection& printDb, const GeneralPrintDbJob& job);
 
 namespace testing {
 // Takes the place of the default printer for PrintGeneralReport.

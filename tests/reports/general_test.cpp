@@ -9,6 +9,8 @@
 #include "data/globals.h"
 #include "data/schema.h"
 #include "platform/forms/testing.h"
+#include "platform/printdb/printdb.h"
+#include "platform/printers/printers.h"
 #include "platform/report/output.h"
 #include "reports/generalreport.h"
 #include "reports/generalscreens.h"
@@ -317,6 +319,40 @@ TEST_F(GeneralScreens, ReportTypedSavedPrintedAndReopenedFromTheFinder) {
   EXPECT_FALSE(forms::isLoaded(screens::FRMGN));
   EXPECT_FALSE(forms::isLoaded(screens::FRMRPL));
   EXPECT_EQ(ui::takeMessages(), (std::vector<std::string>{"DO WANT TO QUIT ", "DO WANT TO QUIT "}));
+}
+
+TEST_F(GeneralScreens, PreviewInAnotherPrintModePrintsThePrintDatabasesReport) {
+  addBill("5", 25, "ASHA");
+  SETTINGS_RECORD.D_PRINT_MOD = "P";
+  SETTINGS_RECORD.d_kot_printer = "Lab Laser";
+  SETTINGS_RECORD.D_BG = 1;
+  f_.exec("UPDATE COMPD SET RPT_TYPE = 1");  // letterhead for this print only
+  printers::testing::setList(std::vector<std::string>{"Other", "Lab Laser"}, "Other");
+  std::string device;
+  report::PageModel pages;
+  printdb::testing::capturePrints([&](const report::PageModel& m, const std::string& d) {
+    pages = m;
+    device = d;
+    return true;
+  });
+  reports::FRMGN& s = openAndLoad("5");
+  s.grid("MF3").setTextMatrix(1, 2, "6.5");
+  ui::click(s.cmd("Command6"));
+  printdb::testing::capturePrints(nullptr);
+  printers::testing::setList(std::nullopt);
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(device, "Lab Laser");
+  ASSERT_GT(pages.pageCount(), 0);
+  EXPECT_TRUE(pages.pages[0].hasText("6.5 %"));
+  EXPECT_FALSE(pages.pages[0].hasText("CITY LAB"));  // REPORT6_G_BG: room for the letterhead
+  EXPECT_EQ(SETTINGS_RECORD.D_RPT_TY, 0);             // the program-wide setting is left alone
+
+  // No printer of that name: said, nothing printed.
+  SETTINGS_RECORD.d_kot_printer = "Gone";
+  printers::testing::setList(std::vector<std::string>{"Other"}, "Other");
+  ui::click(s.cmd("Command6"));
+  printers::testing::setList(std::nullopt);
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"There is no printer named Gone."});
 }
 
 TEST_F(GeneralScreens, SaveChecksBeforeItReplacesAndAMissingLogoIsSaid) {
