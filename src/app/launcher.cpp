@@ -137,7 +137,15 @@ void FRMI::Command4_Click() {
 }
 
 void FRMI::Command3_Click() { openInstead(screens::FRMDRE); }
-void FRMI::Command5_Click() { openInstead(screens::FRMTADD); }
+// Until the test name list is built, ADD TEST opens the test editor on a new test.
+void FRMI::Command5_Click() {
+  if (FormRegistry::instance().has(screens::FRMTADD)) {
+    openInstead(screens::FRMTADD);
+    return;
+  }
+  REPORT_SECTION_TYPE.clear();
+  openInstead(screens::FRMTEJE);
+}
 void FRMI::Command6_Click() { forms::show(screens::FRMRPL); }
 
 void FRMI::Command7_Click() {

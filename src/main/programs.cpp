@@ -3,6 +3,7 @@
 #include "app/screens.h"
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
+#include "catalogue/FRMTEJE.h"
 #include "reports/resultreport.h"
 #include "results/FRMRP.h"
 
@@ -14,6 +15,7 @@ void RegisterLabScreens() {
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
+  catalogue::RegisterCatalogueScreens();
 }
 
 void RegisterHubScreens() {
@@ -22,6 +24,7 @@ void RegisterHubScreens() {
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
+  catalogue::RegisterCatalogueScreens();
 }
 
 }  // namespace tv::programs

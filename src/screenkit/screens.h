@@ -13,6 +13,10 @@ inline constexpr std::string_view FRMI = "FRMI";
 inline constexpr std::string_view FRMBILL = "FRMBILL";
 inline constexpr std::string_view FRMRP = "FRMRP";
 inline constexpr std::string_view FRMNT = "FRMNT";
+inline constexpr std::string_view FRMTEJE = "FRMTEJE";
+inline constexpr std::string_view FRM_GPAD = "FRM_GPAD";
+inline constexpr std::string_view FRM_GNAD = "FRM_GNAD";
+inline constexpr std::string_view FRMSPD = "FRMSPD";
 
 // Opened by the screens above but built by later issues: until a program
 // registers one, opening it does nothing.
@@ -26,8 +30,9 @@ inline constexpr std::string_view frmuna = "frmuna";
 
 // Every name above.
 inline const std::vector<std::string_view>& All() {
-  static const std::vector<std::string_view> all = {frmlogin, FRMMAIN, FRMI,   FRMBILL, FRMRP,  FRMNT,  FRMRP_D,
-                                                    FRMRPL,   FRMUT,   FRMDRE, FRMTADD, FRMSMS, frmuna};
+  static const std::vector<std::string_view> all = {
+      frmlogin, FRMMAIN, FRMI,  FRMBILL, FRMRP,  FRMNT,   FRMTEJE, FRM_GPAD, FRM_GNAD,
+      FRMSPD,   FRMRP_D, FRMRPL, FRMUT,  FRMDRE, FRMTADD, FRMSMS,  frmuna};
   return all;
 }
 // The names not built yet (the second group above).
