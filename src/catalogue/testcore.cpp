@@ -314,8 +314,9 @@ std::vector<data::Row> GroupRows(const std::vector<std::vector<std::string>>& li
 std::vector<data::Row> TitleRows(const std::vector<std::vector<std::string>>& lines) {
   std::vector<data::Row> rows;
   for (const auto& l : lines) {
+    // A title is stored when it has a name; the "END" marker is none.
     const bool marker = cellAt(l, 2) == "END" && blank(cellAt(l, 1)) && blank(cellAt(l, 3));
-    if (marker || (blank(cellAt(l, 1)) && blank(cellAt(l, 2)) && blank(cellAt(l, 3)))) continue;
+    if (marker || blank(cellAt(l, 2))) continue;
     const double sl = Num(cellAt(l, 3));
     rows.push_back({{"GN_CODE", orBlank(cellAt(l, 1))}, {"GN_NAME", orBlank(cellAt(l, 2))}, {"GN_SL", sl > 0 ? sl : 0.0}});
   }
