@@ -55,7 +55,7 @@ class FRMBILL : public forms::Form {
   void fillLists();
   void Command2_GotFocus();
   void TXTREF_KeyPress(int& k);
-  void TXTREF_KeyDown(int& k, int shift);
+  void TXTREF_KeyUp(int& k, int shift);
   void TXTREF_LostFocus();
   void escThen(int& k);
 
@@ -110,6 +110,7 @@ class FRMBILL : public forms::Form {
   data::ScreenDb db_;
   BillScreenState& state_ = BILL_SCREEN;  // grid cursor, typed test name, pick-list flags
   std::string ageUnitCopy_;
+  bool refLeftByUp_ = false;  // the reference box is being left by the Up arrow
   std::string proposedBillNo_;  // what the numbering last put into txtkot
 };
 

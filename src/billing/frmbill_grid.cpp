@@ -298,6 +298,7 @@ void FRMBILL::TEXT2_KeyPress(int& k) {
         l1.setVisible(false);
         editor.setVisible(false);
         advanceCursor();
+        editor.setText("");  // off the TEST NAME column, so the search text is not shown again
         g.SetFocus();
         return;
       }
@@ -320,9 +321,11 @@ void FRMBILL::TEXT2_KeyPress(int& k) {
       state_.TYPED_TEXT_MATCHED.clear();
       TOTCAL();
       g.setCol(0);
-      g.SetFocus();
       l1.setVisible(false);
       advanceCursor();
+      // Focused only once the cursor is off the fixed column: a view focused
+      // there picks its first cell, and the advance would start from line 1.
+      g.SetFocus();
       return;
     }
     const int r = g.Row();

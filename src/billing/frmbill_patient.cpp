@@ -15,7 +15,7 @@ void FRMBILL::bindPatient() {
   // Boxes tinted while they have the focus and white again on a change, on
   // leaving, or on any key.
   kit::tintOnFocus(*this, {"TXTRDT", "TXTMDT", "txtmob", "TXTSAMP", "txtmr", "txtname", "txtage", "txtyfm",
-                           "TXTUHID", "TXTINV", "txtdisp", "txtpay", "TXTCOL_CH"});
+                           "TXTUHID", "TXTINV"});  // the money boxes: frmbill_totals.cpp
   for (const char* b : {"TXTRDT", "TXTMDT", "txtmob", "txtmr", "txtage", "txtyfm", "txtpay"})
     onChange(b, [this, b] {
       ctl(b).setBackColor(colors::White);

@@ -49,7 +49,11 @@ bool FRMBILL::SAVE() {
     MessageBox::show("CHECK BILL NO, DATE, NAME,TOTAL AMOUNT");
     return false;
   }
-  SaveOptions o{SETTINGS_RECORD.D_BILL_NETWORK >= 1, SETTINGS_RECORD.D_REF_DT >= 1, rt::TimeText(), rt::Today()};
+  SaveOptions o;
+  o.network = SETTINGS_RECORD.D_BILL_NETWORK >= 1;
+  o.refByDate = SETTINGS_RECORD.D_REF_DT >= 1;
+  o.time = rt::TimeText();
+  o.today = rt::Today();
   // Only a number typed into the unlocked box saves over a stored bill; a
   // proposal taken meanwhile by another desk moves on to the next free one.
   o.replace = !o.network && billNoTyped();

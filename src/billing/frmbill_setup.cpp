@@ -34,6 +34,7 @@ FormSpec FRMBILL::design() {
   // Patient band.
   c.push_back(label("Label16", "Patient Type", 120, 840, 1050, 300));
   c.push_back(textBox("TXTSAMP", 1200, 840, 1695, 492).tab(6));
+  c.push_back(label("Label19", "F3 TO ADD", 120, 1140, 1050, 285));
   c.push_back(textBox("txtmr", 3240, 840, 1095, 495).tab(7));
   c.push_back(label("Label6", "Name", 4440, 840, 700, 300));
   c.push_back(textBox("txtname", 5160, 840, 4575, 492).tab(9));
@@ -74,6 +75,7 @@ FormSpec FRMBILL::design() {
   c.push_back(label("Label27", "Collection Charge", 6600, 8800, 2200, 375));
   c.push_back(textBox("TXTCOL_CH", 8880, 8800, 975, 420).align(Align::Right).tab(4));
   c.push_back(label("LBLCOL_CH", "", 10080, 8820, 1335, 375).align(Align::Right));
+  c.push_back(label("Label10", "TOTAL", 8880, 9240, 1100, 375).hidden());
   c.push_back(label("Label15", "TOTAL", 8880, 9240, 1100, 375));
   c.push_back(label("LBLDISTOT", "", 10080, 9240, 1335, 375).align(Align::Right));
   c.push_back(label("Label9", "Amount Paid", 8400, 9645, 1600, 375));
@@ -88,6 +90,7 @@ FormSpec FRMBILL::design() {
   c.push_back(button("Command6", "PRINT PREVIEW", 120, 7920, 1575, 495).tab(20));
   c.push_back(button("Command3", "PRINT", 1800, 7920, 975, 495).tab(21));
   c.push_back(button("Command2", "QUIT", 2880, 7920, 855, 495).tab(22));
+  c.push_back(button("Command4", "REPORT", 3840, 7920, 1095, 495).hidden().noTabStop());
   c.push_back(textBox("TXT_MSG", 12240, 7800, 4215, 1815).multi().text("TYPE YOUR MESSAGE").tab(33));
   c.push_back(button("cmd_clear", "CLEAR MESSAGE BOX", 12360, 9840, 2295, 495).tab(31));
   c.push_back(button("SEND", "SEND SMS", 14880, 9840, 1455, 495).tab(32));
@@ -101,8 +104,7 @@ FormSpec FRMBILL::design() {
 FRMBILL::FRMBILL() : Form(design()) {
   onGotFocus("Command2", &FRMBILL::Command2_GotFocus);
   onKeyPress("TXTREF", &FRMBILL::TXTREF_KeyPress);
-  onKeyDown("TXTREF", &FRMBILL::TXTREF_KeyDown);
-  onKeyUp("TXTREF", &FRMBILL::TXTREF_KeyDown);
+  onKeyUp("TXTREF", &FRMBILL::TXTREF_KeyUp);
   onLostFocus("TXTREF", &FRMBILL::TXTREF_LostFocus);
   onChange("TXTREF", [this] { txt("TXTREF").setBackColor(colors::White); });
   kit::tintOnFocus(*this, {"TXTREF"});
@@ -302,10 +304,14 @@ void FRMBILL::TXTREF_KeyPress(int& k) {
   if (k == keys::Return) txt("txtmob").SetFocus();
 }
 
-void FRMBILL::TXTREF_KeyDown(int& k, int) {
+// On the key's release, so that one press moves once: a release that reached
+// the date box would move on again from there.
+void FRMBILL::TXTREF_KeyUp(int& k, int) {
   if (k != keys::Up) return;
+  refLeftByUp_ = true;
   if (SETTINGS_RECORD.D_LIC_MOD >= 1) msk("TXTMDT").SetFocus();
   else msk("TXTRDT").SetFocus();
+  refLeftByUp_ = false;
 }
 
 void FRMBILL::TXTREF_LostFocus() {
@@ -327,7 +333,7 @@ void FRMBILL::TXTREF_LostFocus() {
   if (exists) {
     MessageBox::show("REF NO ALREADY EXSIST PLEASE ENTER ANOTHER REF NO");
     ref.SetFocus();
-  } else {
+  } else if (!refLeftByUp_) {  // the Up arrow's own target stands
     txt("txtmob").SetFocus();
   }
 }

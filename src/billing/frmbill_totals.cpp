@@ -15,6 +15,14 @@ void FRMBILL::bindTotals() {
     txt("txtdisp").SetFocus();
   });
   onLostFocus("LBLTOT", [this] { takeTypedTotal(); });
+  // A money box is entered with its figure selected: typing replaces it.
+  for (const char* b : {"LBLTOT", "txtdisp", "TXTCOL_CH", "txtpay"})
+    onGotFocus(b, [this, b] {
+      auto& box = txt(b);
+      if (std::string_view(b) != "LBLTOT") box.setBackColor(kit::colors::FocusTint);
+      box.setSelStart(0);
+      box.setSelLength(static_cast<int>(box.Text().size()));
+    });
   onKeyPress("TXTCOL_CH", &FRMBILL::TXTCOL_CH_KeyPress);
   onKeyPress("txtdisp", &FRMBILL::txtdisp_KeyPress);
   onKeyDown("txtdisp", &FRMBILL::txtdisp_KeyDown);
@@ -63,14 +71,24 @@ void FRMBILL::SUNCAL() {
   lbl("lblrefund").setCaption(r.lblrefund);
 }
 
-void FRMBILL::LBLTOT_Change() {
-  auto& box = txt("LBLTOT");
+namespace {
+void showTotal(forms::TextBox& box) {
   const std::string shown = rt::Format(Num(box.Text()), "#######.00");
   if (shown != box.Text()) box.setText(shown);
 }
+}  // namespace
+
+// What the program writes is shown formatted at once; what the user types
+// stays as typed until the total is taken.
+void FRMBILL::LBLTOT_Change() {
+  auto& box = txt("LBLTOT");
+  if (!box.hasFocus()) showTotal(box);
+}
 
 void FRMBILL::takeTypedTotal() {
-  if (auto t = Whole(Num(txt("LBLTOT").Text()))) BILL_TOTAL = *t;
+  auto& box = txt("LBLTOT");
+  if (auto t = Whole(Num(box.Text()))) BILL_TOTAL = *t;
+  showTotal(box);
 }
 
 void FRMBILL::TXTCOL_CH_KeyPress(int& k) {

@@ -1,6 +1,7 @@
 #include "main/programs.h"
 
 #include "app/screens.h"
+#include "app/utilities.h"
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
 #include "catalogue/FRMTEJE.h"
@@ -11,6 +12,7 @@ namespace tv::programs {
 
 void RegisterLabScreens() {
   app::RegisterAppScreens();
+  app::RegisterUtilityScreens();
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
@@ -20,6 +22,7 @@ void RegisterLabScreens() {
 
 void RegisterHubScreens() {
   app::RegisterAppScreens();
+  app::RegisterUtilityScreens();
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();

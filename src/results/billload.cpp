@@ -109,17 +109,8 @@ const std::string& workTableSql() {
     const data::TableDef* t = data::FindTable("temp_BILL");
     if (!t) throw db::DbError(db::err::kGeneric, "Unknown table temp_BILL");
     std::string s = "CREATE TEMP TABLE IF NOT EXISTS temp_BILL (";
-    for (size_t i = 0; i < t->columns.size(); ++i) {
-      const char* decl = "TEXT COLLATE NOCASE";
-      switch (t->columns[i].kind) {
-        case data::ColKind::Text: break;
-        case data::ColKind::Number: decl = "NUMERIC"; break;
-        case data::ColKind::Whole: decl = "INTEGER"; break;
-        case data::ColKind::Single: decl = "REAL"; break;
-        case data::ColKind::Date: decl = "DATE"; break;
-      }
-      s += (i ? ", \"" : "\"") + t->columns[i].name + "\" " + decl;
-    }
+    for (size_t i = 0; i < t->columns.size(); ++i)
+      s += (i ? ", \"" : "\"") + t->columns[i].name + "\" " + data::SqlType(t->columns[i].kind);
     return s + ")";
   }();
   return sql;
@@ -502,11 +493,7 @@ DateParts DatePartsOf(const std::string& boxText) {
 }
 
 std::string DateBoxText(const DateParts& p) {
-  auto two = [](int n) {
-    std::string s = std::to_string(n);
-    return s.size() < 2 ? "0" + s : s;
-  };
-  return two(p.day) + "/" + two(p.month) + "/" + std::to_string(p.year);
+  return rt::ZeroPad(p.day) + "/" + rt::ZeroPad(p.month) + "/" + std::to_string(p.year);
 }
 
 db::Value ResultDateValue(const DateParts& p) {

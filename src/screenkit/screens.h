@@ -13,6 +13,10 @@ inline constexpr std::string_view FRMI = "FRMI";
 inline constexpr std::string_view FRMBILL = "FRMBILL";
 inline constexpr std::string_view FRMRP = "FRMRP";
 inline constexpr std::string_view FRMNT = "FRMNT";
+inline constexpr std::string_view FRMUT = "FRMUT";
+inline constexpr std::string_view Form1 = "Form1";
+inline constexpr std::string_view FRMADM = "FRMADM";
+inline constexpr std::string_view FRMCLEAN = "FRMCLEAN";
 inline constexpr std::string_view FRMTEJE = "FRMTEJE";
 inline constexpr std::string_view FRM_GPAD = "FRM_GPAD";
 inline constexpr std::string_view FRM_GNAD = "FRM_GNAD";
@@ -22,22 +26,38 @@ inline constexpr std::string_view FRMSPD = "FRMSPD";
 // registers one, opening it does nothing.
 inline constexpr std::string_view FRMRP_D = "FRMRP_D";
 inline constexpr std::string_view FRMRPL = "FRMRPL";
-inline constexpr std::string_view FRMUT = "FRMUT";
 inline constexpr std::string_view FRMDRE = "FRMDRE";
 inline constexpr std::string_view FRMTADD = "FRMTADD";
 inline constexpr std::string_view FRMSMS = "FRMSMS";
 inline constexpr std::string_view frmuna = "frmuna";
+inline constexpr std::string_view FRMBILLed = "FRMBILLed";
+inline constexpr std::string_view FRMDUECOL = "FRMDUECOL";
+inline constexpr std::string_view FRMDR = "FRMDR";
+inline constexpr std::string_view FRMRMA = "FRMRMA";
+inline constexpr std::string_view FRMPUR = "FRMPUR";
+inline constexpr std::string_view FRMSLR = "FRMSLR";
+inline constexpr std::string_view FRMPRINTER = "FRMPRINTER";
+inline constexpr std::string_view FRM_CONFO = "FRM_CONFO";
+inline constexpr std::string_view FRMBCP = "FRMBCP";
+inline constexpr std::string_view FRMRCP = "FRMRCP";
+inline constexpr std::string_view FRMTEJ = "FRMTEJ";
+inline constexpr std::string_view FRMHIST = "FRMHIST";
+inline constexpr std::string_view FRMGN = "FRMGN";
 
 // Every name above.
 inline const std::vector<std::string_view>& All() {
   static const std::vector<std::string_view> all = {
-      frmlogin, FRMMAIN, FRMI,  FRMBILL, FRMRP,  FRMNT,   FRMTEJE, FRM_GPAD, FRM_GNAD,
-      FRMSPD,   FRMRP_D, FRMRPL, FRMUT,  FRMDRE, FRMTADD, FRMSMS,  frmuna};
+      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN,
+      FRMRP_D,  FRMRPL,  FRMDRE, FRMTADD,  FRMSMS,     frmuna,    FRMBILLed, FRMDUECOL, FRMDR, FRMRMA,
+      FRMPUR,   FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP, FRMTEJE,
+      FRMTEJ,   FRMHIST, FRMGN};
   return all;
 }
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
-  static const std::vector<std::string_view> later = {FRMRP_D, FRMRPL, FRMUT, FRMDRE, FRMTADD, FRMSMS, frmuna};
+  static const std::vector<std::string_view> later = {
+      FRMRP_D, FRMRPL, FRMDRE,     FRMTADD,   FRMSMS, frmuna, FRMBILLed, FRMDUECOL, FRMDR,
+      FRMRMA,  FRMPUR, FRMSLR,     FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP, FRMTEJ,    FRMHIST, FRMGN};
   return later;
 }
 

@@ -1,6 +1,7 @@
 // FRMBILL driven through its widgets, with scripted message boxes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 
 #include <map>
@@ -24,16 +25,9 @@ namespace {
 class BillScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    MessageBox::setTestMode(true);
-    MessageBox::clear();
-    forms::FormRegistry::instance().reset();
     RegisterBillingScreens();
     CURRENT_USER_NAME = "ADMIN";
     CURRENT_USER_TYPE = "SADM";
-  }
-  void TearDown() override {
-    forms::FormRegistry::instance().reset();
-    MessageBox::clear();
   }
   FRMBILL* open() {
     auto* f = forms::get<FRMBILL>("FRMBILL");
@@ -42,6 +36,7 @@ class BillScreen : public ::testing::Test {
   }
 
   test::ProgramFolder pf{test::ProgramFolder::Options{.catalogue = true}};
+  forms::test::Session session;
 };
 
 using namespace tv::forms::test;
@@ -116,6 +111,22 @@ class BillFlow : public ::testing::Test {
     enter();
     ASSERT_EQ(focusedName(), "Command6");
     (void)f;
+  }
+
+  // From the date box to the line grid by Enter: first patient type, blank
+  // title, name X, doctor SELF.
+  void reachGrid() {
+    for (int i = 0; i < 4; ++i) enter();
+    ASSERT_EQ(focusedName(), "txtmr");
+    enter();
+    type("X");
+    for (int i = 0; i < 6; ++i) enter();
+    ASSERT_EQ(focusedName(), "MF2");
+  }
+  // The window active, as under a window system: the views then get Qt's focus-in.
+  void activateWindow(FRMBILL& f) {
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
   }
 
   test::ProgramFolder pf{test::ProgramFolder::Options{.catalogue = true}};
@@ -486,7 +497,7 @@ TEST_F(BillFlow, HostileTypingIsStoredAsTypedOrReadAsZero) {
   EXPECT_EQ(f->txt("TXTCOL_CH").Text(), "0");
   type("100abc");
   enter();
-  EXPECT_EQ(f->txt("txtpay").Text(), "0100abc");  // after the "0" the totals line put there
+  EXPECT_EQ(f->txt("txtpay").Text(), "100abc");
   EXPECT_EQ(f->lbl("lbldue").Caption(), "250.00");
   ASSERT_EQ(focusedName(), "Command6");
   EXPECT_TRUE(takeMessages().empty());
@@ -583,6 +594,10 @@ TEST_F(BillFlow, DoctorBoxEscTakesTheHighlightedEntry) {
 }
 
 TEST_F(BillScreen, QuitQuestionAnsweredNoKeepsTheScreen) {
+  struct Launcher : forms::Form {
+    Launcher() : Form(forms::FormSpec{}) {}
+  };
+  forms::registerForm<Launcher>("FRMI");  // where quitting goes
   FRMBILL* f = open();
   MessageBox::script(Answer::No);
   auto& name = f->txt("txtname");
@@ -593,6 +608,175 @@ TEST_F(BillScreen, QuitQuestionAnsweredNoKeepsTheScreen) {
   MessageBox::script(Answer::Yes);
   forms::test::esc();
   EXPECT_FALSE(forms::isLoaded("FRMBILL"));
+  EXPECT_TRUE(forms::isLoaded("FRMI"));
+}
+
+// A test added by its name typed into the line editor, in either way of opening
+// it, leaves the cursor on the TEST NAME cell of the next empty line; the next
+// letters start the next test there, not a quantity on line 1.
+TEST_F(BillFlow, TestAddedByTypedNameGoesOnToTheNextLine) {
+  FRMBILL* f = open();
+  activateWindow(*f);
+  auto& g = f->grid("MF2");
+  reachGrid();
+  type("lip");  // typed on the grid: the editor opens with the first letter
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_EQ(g.Col(), 1);
+  enter();  // the editor and the list on the empty line
+  ASSERT_EQ(focusedName(), "TEXT2");
+  type("liv");
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Row(), 3);
+  EXPECT_EQ(g.Col(), 1);
+  type("com");
+  enter();
+  EXPECT_EQ(g.TextMatrix(1, col::Name), "LIPID PROFILE");
+  EXPECT_EQ(g.TextMatrix(2, col::Name), "LIVER FUNCTION TEST");
+  EXPECT_EQ(g.TextMatrix(3, col::Name), "COMPLETE BLOOD COUNT");
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(g.TextMatrix(r, col::Qty), "1") << r;
+  EXPECT_EQ(BILL_TOTAL, 600 + 700 + 350);
+  EXPECT_EQ(g.Row(), 4);
+  EXPECT_EQ(g.Col(), 1);
+}
+
+// "TEST NOT FOUND" leaves the cursor on the line's QTY cell with the editor
+// empty: a quantity typed there is the quantity alone.
+TEST_F(BillFlow, QuantityAfterTestNotFoundIsWhatWasTyped) {
+  FRMBILL* f = open();
+  pf.exec("DELETE FROM BNMK WHERE TEST_NAME = 'LIPID PROFILE'");  // still in the list
+  auto& g = f->grid("MF2");
+  reachGrid();
+  type("lip");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"TEST NOT FOUND"});
+  ASSERT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Row(), 1);
+  EXPECT_EQ(g.Col(), col::Qty);
+  EXPECT_EQ(f->txt("TEXT2").Text(), "");
+  type("3");
+  EXPECT_EQ(f->txt("TEXT2").Text(), "3");
+  enter();
+  EXPECT_EQ(g.TextMatrix(1, col::Qty), "3");
+  EXPECT_EQ(g.TextMatrix(1, col::Name), "");
+}
+
+// A total typed over the shown one: what is typed is what counts, by Enter or
+// by leaving the box; the box then shows it formatted. A new line replaces it.
+TEST_F(BillFlow, TypedTotalIsTakenAsTyped) {
+  FRMBILL* f = open();
+  activateWindow(*f);
+  auto& total = f->txt("LBLTOT");
+  reachGrid();
+  type("com");
+  enter();
+  ASSERT_EQ(total.Text(), "350.00");
+  focus(total);
+  type("1500");
+  EXPECT_EQ(total.Text(), "1500");
+  enter();
+  EXPECT_EQ(BILL_TOTAL, 1500);
+  EXPECT_EQ(total.Text(), "1500.00");
+  ASSERT_EQ(focusedName(), "txtdisp");
+
+  focus(total);
+  type("1250.5");
+  focus(f->txt("txtpay"));  // leaving takes it as well
+  EXPECT_EQ(BILL_TOTAL, 1250);  // a half rounds to even
+  EXPECT_EQ(total.Text(), "1250.50");
+
+  focus(f->grid("MF2"));
+  type("liv");
+  enter();
+  EXPECT_EQ(BILL_TOTAL, 350 + 700);
+  EXPECT_EQ(total.Text(), "1050.00");
+}
+
+// Up in the reference box goes to the bill date (the medical date with
+// D_LIC_MOD) once the reference passes its check; a refused reference keeps the
+// focus, with one message for one key. Enter still goes on to the mobile box.
+// The key comes as a window system sends it: the press to the box with the
+// focus, the release to the box that has it then (the date box moves on by an
+// Up's release of its own, to the bill number for an administrator).
+TEST_F(BillFlow, UpFromTheReferenceReachesTheDateBoxes) {
+  ADMIN_USER_TYPE = "ADM";
+  auto up = [] {
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Up);
+  };
+  for (int licMod : {0, 1}) {
+    SCOPED_TRACE(licMod);
+    SETTINGS_RECORD.D_LIC_MOD = licMod;
+    SETTINGS_RECORD.D_MED_DT = 1;
+    FRMBILL* f = open();
+    activateWindow(*f);
+    enter();
+    if (licMod) enter();  // through the medical date
+    ASSERT_EQ(focusedName(), "TXTREF");
+    up();
+    EXPECT_EQ(focusedName(), licMod ? "TXTMDT" : "TXTRDT");
+    EXPECT_TRUE(takeMessages().empty());
+    focus(f->txt("TXTREF"));
+    press(keys::Back);
+    up();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"REF NO SHOULD NOT EMPTY"});
+    EXPECT_EQ(focusedName(), "TXTREF");
+    type("9");
+    enter();
+    EXPECT_EQ(focusedName(), "txtmob");
+    f->Unload();
+    flush();
+  }
+}
+
+TEST_F(BillScreen, CaptionsAsDesigned) {
+  FRMBILL* f = open();
+  EXPECT_EQ(f->cmd("Command4").Caption(), "REPORT");
+  EXPECT_EQ(f->lbl("Label10").Caption(), "TOTAL");
+  EXPECT_EQ(f->lbl("Label19").Caption(), "F3 TO ADD");
+  EXPECT_EQ(f->lbl("Label20").Caption(), "F3 TO ADD");
+  EXPECT_TRUE(f->lbl("Label19").Visible());
+  // Neither has a part to play on this screen.
+  EXPECT_FALSE(f->cmd("Command4").Visible());
+  EXPECT_FALSE(f->lbl("Label10").Visible());
+}
+
+// The money boxes show "0" after the discount's Enter (and after a bill); the
+// figure typed on entering a box replaces it.
+TEST_F(BillFlow, MoneyTypedReplacesTheShownZero) {
+  FRMBILL* f = open();
+  activateWindow(*f);
+  reachGrid();
+  type("com");
+  enter();
+  press(keys::F2);
+  ASSERT_EQ(focusedName(), "txtdisp");
+  enter();  // no discount
+  ASSERT_EQ(focusedName(), "TXTCOL_CH");
+  EXPECT_EQ(f->txt("TXTCOL_CH").Text(), "0");
+  type("50");
+  EXPECT_EQ(f->txt("TXTCOL_CH").Text(), "50");
+  enter();
+  ASSERT_EQ(focusedName(), "txtpay");
+  EXPECT_EQ(f->txt("txtpay").Text(), "0");
+  type("100abc");
+  EXPECT_EQ(f->txt("txtpay").Text(), "100abc");
+  enter();
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "300.00");
+  answers({Answer::No});
+  enter();
+  takeMessages();
+
+  // The next bill's discount box holds "0" from the reset.
+  reachGrid();
+  type("com");
+  enter();
+  press(keys::F2);
+  EXPECT_EQ(f->txt("txtdisp").Text(), "0");
+  type("25");
+  EXPECT_EQ(f->txt("txtdisp").Text(), "25");
 }
 
 // Bill numbers and a data file shared by several desks.
@@ -611,7 +795,9 @@ class BillNumbers : public BillFlow {
     l[col::Name] = "T";
     l[col::Amount] = "10";
     b.lines = {l};
-    SaveOptions o{false, false, "09:00:00", rt::Today()};
+    SaveOptions o;
+    o.time = "09:00:00";
+    o.today = rt::Today();
     o.replace = replace;
     o.proposedRef = ref;
     data::ScreenDb s;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QListWidget>
 #include <QTableView>
+#include <QTest>
 
 #include "fixtures.h"
 
@@ -23,6 +25,7 @@ struct GridScreen : Form {
         flexGrid("MF3", 20, 5, 120, 600, 9000, 3000),
         textBox("TEXT2", 0, 0, 900, 300).hidden(),
         textBox("TXTOTHER", 120, 120, 1500, 375),
+        listBox("List1", 9300, 600, 2000, 1500),
     };
     return s;
   }
@@ -177,6 +180,36 @@ TEST_F(Grid, UserNavigationAndTyping) {
   EXPECT_EQ(g->Row(), 1);
   test::press(keys::Home);
   EXPECT_EQ(g->Col(), 1);
+}
+
+// Under a window system the window is active, so a move of the layer's focus
+// makes Qt deliver a focus-in to the grid's view (and to a list). Neither may
+// pick a cell or an entry of its own: the editor box closing onto the grid
+// with the cursor in the fixed column, or a list without a selection.
+TEST_F(Grid, FocusFromAnActiveWindowKeepsTheCursorAndTheListIndex) {
+  s->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+  auto& list = s->lst("List1");
+  list.AddItem("ALPHA");
+  list.AddItem("BETA");
+  int clicks = 0;
+  list.on().Click = [&] { ++clicks; };
+  test::focus(s->txt("TXTOTHER"));
+  g->setRow(2);
+  g->setCol(0);
+  s->log.clear();
+  g->SetFocus();
+  ASSERT_TRUE(g->widget()->hasFocus());
+  EXPECT_EQ(s->cell(), "2,0");
+  EXPECT_TRUE(s->log.empty()) << s->log.front();
+  g->setCol(1);
+  test::press(keys::Down);  // the view still follows the cursor
+  EXPECT_EQ(s->cell(), "3,1");
+
+  list.SetFocus();
+  ASSERT_TRUE(list.widget()->hasFocus());
+  EXPECT_EQ(list.ListIndex(), -1);
+  EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(Grid, TextAndFormats) {

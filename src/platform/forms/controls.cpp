@@ -3,6 +3,7 @@
 #include "platform/forms/controls.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QIcon>
@@ -557,6 +558,23 @@ struct Quiet {
   explicit Quiet(int& c) : n(c) { ++n; }
   ~Quiet() { --n; }
 };
+// A focus-in from the window system makes a list without a current entry
+// take its first one; the list keeps the entry the program left it on.
+class ListWidget : public QListWidget {
+ public:
+  ListWidget(QWidget* parent, int& quiet) : QListWidget(parent), quiet_(quiet) {}
+
+ protected:
+  void focusInEvent(QFocusEvent* e) override {
+    const int row = currentRow();
+    Quiet q(quiet_);
+    QListWidget::focusInEvent(e);
+    if (currentRow() != row) setCurrentRow(row);
+  }
+
+ private:
+  int& quiet_;
+};
 int sortedPlace(const QStringList& items, const QString& item) {
   int i = 0;
   while (i < items.size() && QString::compare(items.at(i), item, Qt::CaseInsensitive) <= 0) ++i;
@@ -565,7 +583,7 @@ int sortedPlace(const QStringList& items, const QString& item) {
 }  // namespace
 
 ListBox::ListBox(Form& form, const ControlSpec& spec)
-    : Control(form, spec, new QListWidget(&form)), sorted_(spec.sorted), checkList_(spec.checkList) {
+    : Control(form, spec, new ListWidget(&form, quiet_)), sorted_(spec.sorted), checkList_(spec.checkList) {
   list_ = static_cast<QListWidget*>(widget_);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);

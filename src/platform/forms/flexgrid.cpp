@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractTableModel>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
@@ -220,7 +221,7 @@ class FixedHeader : public QHeaderView {
 
 class GridView : public QTableView {
  public:
-  GridView(FlexGrid& g, QWidget* parent) : QTableView(parent), m_(*new GridModel(g, this)) {
+  GridView(FlexGrid& g, QWidget* parent) : QTableView(parent), g_(g), m_(*new GridModel(g, this)) {
     GridModel& m = m_;
     setHorizontalHeader(new FixedHeader(Qt::Horizontal, m, this));
     setVerticalHeader(new FixedHeader(Qt::Vertical, m, this));
@@ -244,6 +245,15 @@ class GridView : public QTableView {
   GridModel& model() { return m_; }
 
  protected:
+  // A focus-in from the window system makes the view pick its first cell
+  // when it has no current one (the cursor in a fixed row or column); the
+  // grid's cursor stays where the program put it.
+  void focusInEvent(QFocusEvent* e) override {
+    ++g_.syncing_;
+    QTableView::focusInEvent(e);
+    --g_.syncing_;
+    g_.syncView();
+  }
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() == QEvent::Paint && qobject_cast<QAbstractButton*>(o) && m_.hdrRows() && m_.hdrCols()) {
       auto* w = static_cast<QWidget*>(o);
@@ -255,6 +265,7 @@ class GridView : public QTableView {
   }
 
  private:
+  FlexGrid& g_;
   GridModel& m_;
 };
 

@@ -1,0 +1,76 @@
+#pragma once
+// A desk for whole-program tests: a private Xvfb display, a fresh program
+// folder made by torvanlab's own set-up commands, the program started on it,
+// and real key events sent with xdotool. Every wait is bounded.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace tv::test {
+
+class Desk {
+ public:
+  Desk();
+  ~Desk();
+  Desk(const Desk&) = delete;
+  Desk& operator=(const Desk&) = delete;
+
+  // Empty when the display runs; otherwise why it could not start.
+  const std::string& unavailable() const { return unavailable_; }
+
+  // torvanlab --init with an administrator and the demonstration catalogue.
+  // False (with the reason in `error`) when a set-up command fails.
+  bool makeFolder(const std::string& admin, const std::string& password, std::string& error);
+  bool startProgram(std::string& error);
+  bool programRunning() const;
+
+  // Key names as xdotool takes them ("Return", "shift+Tab", "F2").
+  void key(std::initializer_list<const char*> names);
+  void key(const char* name) { key({name}); }
+  void type(const std::string& text);
+
+  // The id of a visible window whose title matches the regular expression,
+  // waited for; empty when none came in time.
+  std::string waitWindow(const std::string& titleRegex,
+                         std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Waits until the keyboard focus is in a window with that title; gives the
+  // window the input focus once when no window manager does it. False on time-out.
+  bool waitFocus(const std::string& titleRegex, std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Waits until the window of that id is no longer shown.
+  bool waitClosed(const std::string& id, std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Text copied with Ctrl+A, Ctrl+C from the focused box (or Ctrl+C from a message box).
+  std::string copyFocused(bool selectAll = true);
+
+  const std::string& home() const { return home_; }
+  std::string database() const { return home_ + "/TORVANB.mdb"; }
+  const std::string& dbKey() const { return dbKey_; }
+  // The focused and the shown windows, for failure messages.
+  std::string windows();
+  // The program's output so far, for failure messages.
+  std::string programLog();
+
+ private:
+  struct Result {
+    int rc = -1;
+    std::string out;
+  };
+  Result run(const std::string& program, const QStringList& args, const std::string& input = {},
+             int timeoutMs = 10000);
+
+  QTemporaryDir dir_;
+  std::string home_;
+  std::string dbKey_ = "whole-program-key";
+  std::string display_;
+  std::string unavailable_;
+  QProcessEnvironment env_;
+  QProcess xvfb_;
+  QProcess program_;
+  std::string log_;
+};
+
+}  // namespace tv::test

@@ -1,0 +1,188 @@
+// The built torvanlab on a fresh program folder under a private Xvfb display,
+// typed into with real key events (xdotool): the keys come through the window
+// system as a user's do, and the saved rows are read back with the db layer.
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <chrono>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/connect.h"
+#include "desk.h"
+#include "platform/db/db.h"
+
+using namespace tv;
+using Rows = std::vector<std::map<std::string, std::string>>;
+
+namespace {
+
+constexpr const char* kMain = "^TORVAN LAB - Pathology Laboratory$";
+constexpr const char* kBill = "^BILL$";
+constexpr const char* kBox = "^torvanlab$";  // the program's message boxes
+
+class WholeProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!desk.unavailable().empty()) GTEST_SKIP() << "whole-program tests skipped: " << desk.unavailable();
+    std::string error;
+    ASSERT_TRUE(desk.makeFolder("MANAGER", "desk-pass-1", error)) << error;
+    ASSERT_TRUE(desk.startProgram(error)) << error;
+    ASSERT_TRUE(desk.waitFocus("^Login$")) << "no login window";
+    desk.type("MANAGER");
+    desk.key("Return");
+    desk.type("desk-pass-1");
+    desk.key({"Return", "Return"});  // on to OK, and OK
+    ASSERT_TRUE(desk.waitFocus(kMain)) << "no launcher after signing in\n" << desk.programLog();
+  }
+  void TearDown() override {
+    if (HasFailure())
+      std::cerr << desk.windows() << "\nprogram output:\n" << desk.programLog() << "\n";
+  }
+
+  // Every row of a query on the program folder's database, each column as text.
+  Rows rows(const std::string& sql) {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(desk.database(), desk.dbKey()));
+    db::Recordset rs;
+    rs.Open(sql, cn);
+    Rows out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      auto& r = out.emplace_back();
+      for (int i = 0; i < rs.FieldCount(); ++i) r[rs.Fields()[size_t(i)].name] = rs.Field(i).toText();
+    }
+    rs.Close();
+    cn.Close();
+    return out;
+  }
+  // The rows once the program has written `count` of them (bounded wait).
+  Rows waitRows(const std::string& sql, size_t count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    Rows r = rows(sql);
+    while (r.size() < count && std::chrono::steady_clock::now() < until) {
+      QThread::msleep(50);
+      r = rows(sql);
+    }
+    return r;
+  }
+
+  // The question box that comes next, answered with the key given ("alt+n"
+  // for No, "alt+y" for Yes). A message box cannot be read from outside the
+  // program, so `question` only names it in a failure.
+  void answer(const std::string& question, const char* key) {
+    const std::string id = desk.waitWindow(kBox);
+    ASSERT_FALSE(id.empty()) << "no question \"" << question << "\"";
+    ASSERT_TRUE(desk.waitFocus(kBox)) << "the question \"" << question << "\" has no keyboard focus";
+    desk.key(key);
+    ASSERT_TRUE(desk.waitClosed(id)) << "the box for \"" << question << "\" stayed";
+  }
+
+  // From the bill date box to the saved bill along the Enter route: the date
+  // and reference proposed, patient type GENERAL, blank title, the name, age,
+  // doctor SELF; the list's first test by Enter, the others typed by name;
+  // F2, discount, collection charge, amount paid (an empty one is passed with
+  // Enter alone), PRINT PREVIEW; no printing.
+  void typeBill(const std::string& name, const std::vector<std::string>& typedTests, const std::string& discount,
+                const std::string& collection, const std::string& paid) {
+    desk.key({"Return", "Return", "Return", "Return", "Return"});  // date, reference, mobile, GENERAL, title
+    desk.type(name);
+    desk.key("Return");
+    desk.type("34");
+    desk.key({"Return", "Return", "Return"});  // age, Yrs., on to the doctor
+    desk.key({"Return", "Return"});            // SELF, on to the grid
+    desk.key({"Return", "Return"});            // the list, its first test
+    for (const std::string& t : typedTests) {
+      desk.type(t);
+      desk.key("Return");
+    }
+    desk.key("F2");
+    for (const std::string* money : {&discount, &collection, &paid}) {
+      if (!money->empty()) desk.type(*money);
+      desk.key("Return");
+    }
+    desk.key("Return");  // PRINT PREVIEW: saves, then asks about printing
+    answer("PRINT BILL", "alt+n");
+    if (HasFatalFailure()) return;
+    answer("PRINT Requisition Slip", "alt+n");
+  }
+
+  void openBill() {
+    desk.key("Return");  // BILL has the launcher's focus
+    ASSERT_TRUE(desk.waitFocus(kBill)) << "no bill screen";
+  }
+
+  test::Desk desk;
+};
+
+TEST_F(WholeProgram, BillTypedAlongTheEnterRouteIsSavedWithItsLines) {
+  ASSERT_NO_FATAL_FAILURE(openBill());
+  typeBill("SITA RAO", {"lip", "liv"}, "100", "50", "1000");
+  if (HasFatalFailure()) return;
+  const Rows sales = waitRows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL", 3);
+  ASSERT_EQ(sales.size(), 3u) << "the bill was saved without its lines";
+  const std::map<std::string, std::string> common{
+      {"WT_NAME", "SITA RAO"}, {"DR_NAME", " SELF"}, {"DSAMP", "GENERAL"}, {"AGE", "34"},
+      {"DISCP", "100"},        {"DISCOUNT", "100"},  {"D_COL_CH", "50"},  {"PAYMENT", "1000"},
+      {"TOT_AMT", "1650"},     {"DUE_AMT", "600"},   {"USER_NAME", "MANAGER"}};
+  for (const auto& r : sales)
+    for (const auto& [c, v] : common) EXPECT_EQ(r.at(c), v) << c << " of line " << r.at("SL");
+  const std::vector<std::vector<std::string>> lines{{"1", "COMPLETE BLOOD COUNT", "1", "350", "350"},
+                                                    {"2", "LIPID PROFILE", "1", "600", "600"},
+                                                    {"3", "LIVER FUNCTION TEST", "1", "700", "700"}};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE("line " + lines[i][0]);
+    EXPECT_EQ(sales[i].at("SL"), lines[i][0]);
+    EXPECT_EQ(sales[i].at("ITEM"), lines[i][1]);
+    EXPECT_EQ(sales[i].at("QTY"), lines[i][2]);
+    EXPECT_EQ(sales[i].at("RATE"), lines[i][3]);
+    EXPECT_EQ(sales[i].at("AMOUNT"), lines[i][4]);
+  }
+  const Rows bill = rows("SELECT * FROM DSALE WHERE BILL_NO = 1");
+  ASSERT_EQ(bill.size(), 1u);
+  for (const auto& [c, v] : std::map<std::string, std::string>{{"NAME", "SITA RAO"},
+                                                                {"GROSS", "1650"},
+                                                                {"DISCOUNT", "100"},
+                                                                {"NET_AMOUNT", "1600"},
+                                                                {"PAYMENT", "1000"},
+                                                                {"DUES", "600"}})
+    EXPECT_EQ(bill[0].at(c), v) << c;
+
+  // The screen is cleared for the next bill, which keeps its lines too; the
+  // collection charge stays as it was.
+  typeBill("RAVI", {"random"}, "0", "", "480");
+  if (HasFatalFailure()) return;
+  const Rows next = waitRows("SELECT * FROM SALES WHERE BILL_NO = 2 ORDER BY SL", 2);
+  ASSERT_EQ(next.size(), 2u);
+  EXPECT_EQ(next[0].at("ITEM"), "COMPLETE BLOOD COUNT");
+  EXPECT_EQ(next[1].at("ITEM"), "RANDOM BLOOD SUGAR");
+  EXPECT_EQ(next[0].at("TOT_AMT"), "430");
+  EXPECT_EQ(next[0].at("D_COL_CH"), "50");
+  EXPECT_EQ(next[0].at("DUE_AMT"), "0");
+}
+
+TEST_F(WholeProgram, SavedBillLoadsOnTheResultScreenByItsReference) {
+  ASSERT_NO_FATAL_FAILURE(openBill());
+  typeBill("SITA RAO", {"lip", "liv"}, "100", "50", "1000");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 3).size(), 3u);
+  desk.key("Escape");
+  answer("DO WANT TO QUIT", "alt+y");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(desk.waitFocus(kMain));
+  desk.key({"Tab", "Return"});  // REPORT
+  // The date box shows today: Enter opens the day's list, Enter there puts
+  // its reference into the reference box; the reference is typed over it.
+  desk.key({"Return", "Return"});
+  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
+  desk.type("1");
+  desk.key("Return");  // loads the bill; the result grid takes the focus
+  desk.key({"shift+Tab", "shift+Tab", "shift+Tab"});  // back to the investigation box
+  EXPECT_EQ(desk.copyFocused(), "COMPLETE BLOOD COUNT,LIPID PROFILE,LIVER FUNCTION TEST,");
+  desk.key({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});  // the name box
+  EXPECT_EQ(desk.copyFocused(), "SITA RAO");
+}
+
+}  // namespace
