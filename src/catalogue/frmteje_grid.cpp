@@ -52,7 +52,7 @@ void FRMTEJE::MF3_KeyDown(int& k, int) {
       }
       kit::closeIfOpen(db_);
       Unload();
-      if (!forms::show(screens::FRMUT)) forms::show(screens::FRMI);
+      forms::show(screens::FRMUT);
       return;
     }
     case keys::F9:

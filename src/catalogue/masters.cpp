@@ -106,7 +106,7 @@ bool MasterGrid::SAVE() {
 void MasterGrid::quit() {
   kit::closeIfOpen(db_);
   Unload();
-  if (!forms::show(screens::FRMUT)) forms::show(screens::FRMI);
+  forms::show(screens::FRMUT);
 }
 
 void MasterGrid::ROWDEL() {

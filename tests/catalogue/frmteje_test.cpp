@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/screens.h"
+#include "app/utilities.h"
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
 #include "catalogue/FRMTEJE.h"
@@ -31,6 +32,7 @@ class Editor : public ::testing::Test {
  protected:
   Editor() {
     app::RegisterAppScreens();
+    app::RegisterUtilityScreens();
     billing::RegisterBillingScreens();
     results::RegisterResultScreens();
     catalogue::RegisterCatalogueScreens();
@@ -307,6 +309,7 @@ TEST_F(Editor, RefusedSaveKeepsTheEditorAndItsText) {
   press(keys::F10);
   EXPECT_EQ(takeMessages(), std::vector<std::string>{"SAVE TEST"});
   EXPECT_FALSE(forms::isLoaded(screens::FRMTEJE));
+  EXPECT_TRUE(forms::isLoaded(screens::FRMUT));
   EXPECT_EQ(cell("SELECT COUNT(*) FROM TNMK WHERE TEST_NAME = 'ANOTHER'"), "0");
 }
 
@@ -452,6 +455,35 @@ TEST_F(Editor, CopiesLinesFromTheOldDataFile) {
   ASSERT_EQ(said.size(), 1u);
   EXPECT_NE(said[0].find("COULD NOT BE OPENED WITH THE SECOND DATABASE PASSWORD"), std::string::npos);
   EXPECT_EQ(f->lst("List2").ListCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The utilities menu opens the editor on the test chosen in its list; the
+// master screens return to it on QUIT.
+TEST_F(Editor, UtilitiesMenuOpensTheEditorOnAChosenTest) {
+  // The menu's entries carry a one-letter access key before the name.
+  pf.exec("UPDATE TNMK SET AKEY = 'L' WHERE TEST_NAME = 'LIPID PROFILE'");
+  forms::show(screens::FRMI);
+  click(forms::FormRegistry::instance().find(screens::FRMI)->cmd("CMDUT"));
+  forms::Form* menu = forms::FormRegistry::instance().find(screens::FRMUT);
+  ASSERT_NE(menu, nullptr);
+  focus(menu->lst("List1"));
+  for (int i = 0; i < 60 && menu->lst("List1").Text().find("LIPID PROFILE") == std::string::npos; ++i)
+    press(keys::Down);
+  ASSERT_NE(menu->lst("List1").Text().find("LIPID PROFILE"), std::string::npos);
+  enter();
+  FRMTEJE* f = editor();
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(forms::isLoaded(screens::FRMUT));
+  EXPECT_EQ(f->txt("TESTDT").Text(), "LIPID PROFILE");
+  EXPECT_NE(f->txt("TCODE").Text(), "0");
+  EXPECT_EQ(f->grid("MF3").TextMatrix(1, catalogue::col::Description),
+            cell("SELECT DESCRIPTION FROM TSDT WHERE TEST_NAME = 'LIPID PROFILE' ORDER BY T_CODE"));
+  EXPECT_EQ(REPORT_SECTION_TYPE, "");
+  EXPECT_EQ(focusedName(), "TCODE");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/screens.h"
+#include "app/utilities.h"
 #include "catalogue/FRMTEJE.h"
 #include "catalogue/masters.h"
 #include "data/globals.h"
@@ -19,6 +20,7 @@ class Masters : public ::testing::Test {
  protected:
   Masters() {
     app::RegisterAppScreens();
+    app::RegisterUtilityScreens();
     catalogue::RegisterCatalogueScreens();
     CURRENT_USER_NAME = "ADMIN";
     CURRENT_USER_TYPE = "SADM";
@@ -119,6 +121,7 @@ TEST_F(Masters, FailedSpecimenSaveKeepsTableAndScreen) {
   focus(f->cmd("Command1"));
   type("q");
   EXPECT_FALSE(forms::isLoaded(screens::FRMSPD));
+  EXPECT_TRUE(forms::isLoaded(screens::FRMUT));
   EXPECT_EQ(count("SELECT COUNT(*) FROM DSPECIMAN"), 4);
 }
 
