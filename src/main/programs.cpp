@@ -1,5 +1,6 @@
 #include "main/programs.h"
 
+#include "admin/admin.h"
 #include "app/screens.h"
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
@@ -17,6 +18,7 @@ void RegisterLabScreens() {
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
+  admin::RegisterAdminScreens();
   catalogue::RegisterCatalogueScreens();
 }
 
@@ -27,6 +29,7 @@ void RegisterHubScreens() {
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
+  admin::RegisterAdminScreens();
   catalogue::RegisterCatalogueScreens();
 }
 

@@ -74,7 +74,7 @@ BillLine readLine(const db::Recordset& rs) {
 
 // A stored result line of the bill (PER_DT).
 struct StoredLine {
-  Value tsCode, tCode, recDt, speci, sName, age, lAge, dcard, testV, dmethod, blYn;
+  Value tsCode, tCode, recDt, speci, inv, sName, age, lAge, dcard, testV, dmethod, blYn;
 };
 
 // A catalogue parameter row (TSDT) as the buffer needs it.
@@ -264,6 +264,7 @@ void Loader::mergeTest(const BillLine& line) {
     takeStoredDate(s);
     auto& st = out_.stored;
     if (!s.speci.isNull()) st.specimen = s.speci.toText();
+    if (!s.inv.isNull()) st.investigation = s.inv.toText();
     if (!s.sName.isNull()) st.title = s.sName.toText();
     if (!s.age.isNull()) st.age = s.age.toText();
     if (!s.lAge.isNull()) st.ageSex = s.lAge.toText();
@@ -465,12 +466,12 @@ void Loader::run() {
   if (rt::IsValidDate(parts_.year, parts_.month, parts_.day)) {
     data::skipFailure([&] {
       db::Recordset rs;
-      rs.Open("SELECT TS_CODE, T_CODE, REC_DT, SPECI, S_NAME, AGE, L_AGE, DCARD, TEST_V, DMETHOD, D_BL_YN "
+      rs.Open("SELECT TS_CODE, T_CODE, REC_DT, SPECI, INV, S_NAME, AGE, L_AGE, DCARD, TEST_V, DMETHOD, D_BL_YN "
               "FROM PER_DT WHERE REF_NO = ?",
               cn_, {Value(refNo_)});
       for (; !rs.Eof(); rs.MoveNext())
         if (OnResultDate(rs["REC_DT"], parts_))
-          stored_.push_back({rs["TS_CODE"], rs["T_CODE"], rs["REC_DT"], rs["SPECI"], rs["S_NAME"], rs["AGE"],
+          stored_.push_back({rs["TS_CODE"], rs["T_CODE"], rs["REC_DT"], rs["SPECI"], rs["INV"], rs["S_NAME"], rs["AGE"],
                              rs["L_AGE"], rs["DCARD"], rs["TEST_V"], rs["DMETHOD"], rs["D_BL_YN"]});
     });
   }
