@@ -7,6 +7,7 @@
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
 #include "masters/masters.h"
+#include "catalogue/FRMTEJE.h"
 #include "reports/resultreport.h"
 #include "results/FRMRP.h"
 
@@ -22,6 +23,7 @@ void RegisterLabScreens() {
   reports::RegisterResultLayouts();
   admin::RegisterAdminScreens();
   admin::RegisterConfigScreens();
+  catalogue::RegisterCatalogueScreens();
 }
 
 void RegisterHubScreens() {
@@ -34,6 +36,7 @@ void RegisterHubScreens() {
   reports::RegisterResultLayouts();
   admin::RegisterAdminScreens();
   admin::RegisterConfigScreens();
+  catalogue::RegisterCatalogueScreens();
 }
 
 }  // namespace tv::programs
