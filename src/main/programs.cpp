@@ -8,6 +8,7 @@
 #include "billing/print/billprint.h"
 #include "reports/generalscreens.h"
 #include "masters/masters.h"
+#include "catalogue/FRMTEJE.h"
 #include "reports/resultreport.h"
 #include "results/FRMRP.h"
 
@@ -24,6 +25,7 @@ void RegisterLabScreens() {
   reports::RegisterGeneralScreens();
   admin::RegisterAdminScreens();
   admin::RegisterConfigScreens();
+  catalogue::RegisterCatalogueScreens();
 }
 
 void RegisterHubScreens() {
@@ -37,6 +39,7 @@ void RegisterHubScreens() {
   reports::RegisterGeneralScreens();
   admin::RegisterAdminScreens();
   admin::RegisterConfigScreens();
+  catalogue::RegisterCatalogueScreens();
 }
 
 }  // namespace tv::programs
