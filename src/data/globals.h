@@ -3,6 +3,7 @@
 // by subsystem; each group (and a screen's working state) has a reset().
 #include "data/globals_billing.h"
 #include "data/globals_patient.h"
+#include "data/globals_reports.h"
 #include "data/globals_results.h"
 #include "data/globals_session.h"
 
@@ -15,6 +16,7 @@ inline void ResetAllGlobals() {
   BILLING_GLOBALS.reset();
   BILL_SCREEN.reset();
   RESULT_GLOBALS.reset();
+  REPORT_SCREEN_GLOBALS.reset();
 }
 
 }  // namespace tv

@@ -4,6 +4,8 @@
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
+#include "reports/FRMHIST.h"
+#include "reports/histreport.h"
 #include "reports/resultreport.h"
 #include "results/FRMRP.h"
 
@@ -16,6 +18,8 @@ void RegisterLabScreens() {
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
+  reports::RegisterReportScreens();
+  reports::RegisterHistoLayouts();
 }
 
 void RegisterHubScreens() {
@@ -25,6 +29,8 @@ void RegisterHubScreens() {
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
+  reports::RegisterReportScreens();
+  reports::RegisterHistoLayouts();
 }
 
 }  // namespace tv::programs

@@ -17,6 +17,9 @@ inline constexpr std::string_view FRMUT = "FRMUT";
 inline constexpr std::string_view Form1 = "Form1";
 inline constexpr std::string_view FRMADM = "FRMADM";
 inline constexpr std::string_view FRMCLEAN = "FRMCLEAN";
+inline constexpr std::string_view FRMWI = "FRMWI";
+inline constexpr std::string_view FRMHIST = "FRMHIST";
+inline constexpr std::string_view FRMRPBR = "FRMRPBR";
 
 // Opened by the screens above but built by later issues: until a program
 // registers one, opening it does nothing.
@@ -41,23 +44,24 @@ inline constexpr std::string_view FRMBCP = "FRMBCP";
 inline constexpr std::string_view FRMRCP = "FRMRCP";
 inline constexpr std::string_view FRMTEJE = "FRMTEJE";
 inline constexpr std::string_view FRMTEJ = "FRMTEJ";
-inline constexpr std::string_view FRMHIST = "FRMHIST";
 inline constexpr std::string_view FRMGN = "FRMGN";
+inline constexpr std::string_view FRMDA = "FRMDA";
 
 // Every name above.
 inline const std::vector<std::string_view>& All() {
   static const std::vector<std::string_view> all = {
-      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN,
+      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN, FRMWI,
+      FRMHIST,  FRMRPBR,
       FRMRP_D,  FRMRPL,  FRMDRE, FRMTADD,  FRMSMS,     frmuna,    FRMBILLed, FRMDUECOL, FRMDR, FRMRMA,
       FRMPUR,   FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP, FRMTEJE,
-      FRMTEJ,   FRMHIST, FRMGN};
+      FRMTEJ,   FRMGN,   FRMDA};
   return all;
 }
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
       FRMRP_D, FRMRPL, FRMDRE,   FRMTADD,    FRMSMS,    frmuna, FRMBILLed, FRMDUECOL, FRMDR,   FRMRMA, FRMPUR,
-      FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP,  FRMTEJE, FRMTEJ, FRMHIST, FRMGN};
+      FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP,  FRMTEJE, FRMTEJ, FRMGN,  FRMDA,  FRMWI};
   return later;
 }
 
