@@ -71,8 +71,7 @@ FindingScreen::FindingScreen(FormSpec spec, ScreenKind kind) : Form(std::move(sp
 }
 
 void FindingScreen::Form_Activate() {
-  // The screens' own 16000 by 12000 twips would not fit 1024 by 768.
-  Move(1, 1, 15300, 11000);
+  Move(1, 1, 16000, 12000);
   // The value list has closed: the grid takes back what it handed over.
   if (valueListOpen_ && !forms::isLoaded(screens::FRMWI)) {
     valueListOpen_ = false;

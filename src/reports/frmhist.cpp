@@ -17,7 +17,7 @@ const Color kButton = RGB(255, 192, 128);
 }  // namespace
 
 FormSpec FRMHIST::design() {
-  FormSpec f("REPORT", 0, 0, 15300, 11000);
+  FormSpec f("REPORT", 0, 0, 16000, 12000);
   f.back(kBack).font("MS Sans Serif", 12);
   auto& c = f.controls;
   auto caption = [&](const char* name, const char* text, int l, int t, int w, int h) {

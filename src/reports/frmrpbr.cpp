@@ -17,7 +17,7 @@ const Color kLight = RGB(227, 227, 227);
 std::string FRMRPBR::investigation_;
 
 FormSpec FRMRPBR::design() {
-  FormSpec f("REPORT", 0, 0, 15300, 11000);
+  FormSpec f("REPORT", 0, 0, 16000, 12000);
   f.font("MS Sans Serif", 12);
   auto& c = f.controls;
   auto caption = [&](const char* name, const char* text, int l, int t, int w, int h) {

@@ -61,7 +61,7 @@ inline const std::vector<std::string_view>& All() {
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
       FRMRP_D, FRMRPL, FRMDRE,   FRMTADD,    FRMSMS,    frmuna, FRMBILLed, FRMDUECOL, FRMDR,   FRMRMA, FRMPUR,
-      FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP,  FRMTEJE, FRMTEJ, FRMGN,  FRMDA,  FRMWI};
+      FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP,  FRMTEJE, FRMTEJ, FRMGN,  FRMDA};
   return later;
 }
 

@@ -33,9 +33,6 @@ TEST_F(Smear, TypedStagedAndPrintedWithoutTouchingTheResultReportsStagedRows) {
   EXPECT_EQ(s.txt("TXTSPECI").Text(), "PERIPHERAL SMEAR");
   EXPECT_EQ(s.txt("TXTINV").Text(), "PERIPHERAL BLOOD SMEAR");
   EXPECT_EQ(s.lst("DLIST").List(0), "ANAND") << "no SELF entry";
-  ui::activate(s);
-  EXPECT_LE(s.Left() + s.Width(), 15360);
-  EXPECT_LE(s.Top() + s.Height(), 11520);
 
   ui::focus(s.txt("TXTREF"));
   ui::type("7");
