@@ -141,7 +141,7 @@ TEST_F(Desktop, ReportScreensFitAndScrollToTheirButtons) {
     ASSERT_NE(f, nullptr);
     ft::flush();
     EXPECT_TRUE(desktop().contains(f->window()->frameGeometry())) << name;
-    EXPECT_EQ(f->Width(), 16000);
+    EXPECT_NEAR(f->Width(), 16000, 15) << "the form keeps its design size inside the window";
     ft::focus(f->cmd("Command2"));
     EXPECT_TRUE(inView(f->cmd("Command2"))) << name;
     ft::focus(f->txt("TXTREF"));

@@ -98,10 +98,11 @@ TEST_F(Histo, ReportTypedSavedFoundAgainAndPrinted) {
   // A value-list row: the list opens with its key and the typed letter, and its choice comes back.
   ui::type("f");
   ASSERT_TRUE(forms::isLoaded(screens::FRMWI));
-  EXPECT_EQ(ValueListStandIn::key, "DIAG");
-  EXPECT_EQ(ValueListStandIn::typed, "f");
-  ui::type("Fibroadenoma of breast");
+  EXPECT_EQ(ROW_BUFFER[4], "DIAG");
+  ASSERT_EQ(ui::focusedName(), "txtwis");
+  EXPECT_EQ(forms::FormRegistry::instance().find(screens::FRMWI)->lst("LISTWI").Text(), "Fibroadenoma of breast");
   ui::enter();
+  ui::flush();
   EXPECT_FALSE(forms::isLoaded(screens::FRMWI));
   EXPECT_EQ(g.TextMatrix(2, 2), "Fibroadenoma of breast");
   // A heading row takes no value: the key moves on.
@@ -227,6 +228,7 @@ TEST_F(Histo, QuitAsksOnFocusAndOnClick) {
   ui::answers({Answer::Yes});
   ui::click(s.cmd("Command4"));
   EXPECT_FALSE(forms::isLoaded(screens::FRMHIST));
+  EXPECT_TRUE(forms::isLoaded(screens::FRMI)) << "the launcher comes back";
   EXPECT_EQ(OPENED_FROM_REPORT_LIST, 0);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A program folder with a histopathology test and a blood-smear test in the
-// catalogue, doctors and signatories, and a stand-in for the value list.
+// catalogue, doctors, signatories and a value list.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -14,6 +14,7 @@
 #include "platform/report/report.h"
 #include "reports/FRMHIST.h"
 #include "reports/histreport.h"
+#include "results/FRMRP.h"
 #include "support/fixture.h"
 
 namespace tv::test::histo {
@@ -21,31 +22,10 @@ namespace tv::test::histo {
 namespace ui = tv::forms::test;
 namespace keys = tv::forms::keys;
 
-// The value list as the grids use it: its box's Enter hands the typed value
-// back in ROW_BUFFER slot 3 and closes.
-class ValueListStandIn : public forms::Form {
+// The launcher the screens return to.
+class Launcher : public forms::Form {
  public:
-  ValueListStandIn() : Form(design()) {
-    onKeyPress("txtwi", [this](int& k) {
-      if (k != keys::Return) return;
-      k = 0;
-      ROW_BUFFER[3] = txt("txtwi").Text();
-      VALUE_LIST_RETURNED = -1;
-      Unload();
-    });
-  }
-  static inline std::string key, typed;
-
- protected:
-  void Form_Load() override {
-    key = ROW_BUFFER[4];
-    typed = VALUE_LIST_TYPED_TEXT;
-  }
-
- private:
-  static forms::FormSpec design() {
-    return forms::FormSpec("LIST", 0, 0, 4000, 2000, {forms::textBox("txtwi", 100, 100, 3000, 400).tab(0)});
-  }
+  Launcher() : Form(forms::FormSpec("LAUNCHER", 0, 0, 3000, 2000)) {}
 };
 
 inline data::Row parameterRow(const std::string& test, int code, const std::string& description,
@@ -91,6 +71,8 @@ class ReportScreens : public ::testing::Test {
     f_.insert("DNMK", doctorRow("PATIL", none));
     f_.insert("DOCTOR1", {{"FIELD1", "DR. A RAO"}, {"FIELD2", "MD (PATH)"}, {"FIELD3", "REG 123"}, {"FIELD4", "CONSULTANT"}});
     f_.insert("DOCTOR2", {{"FIELD1", "DR. S NAIR"}, {"FIELD2", "DCP"}, {"FIELD3", "REG 456"}, {"FIELD4", "HOD"}});
+    f_.insert("MWI", {{"DESC", "DIAG"}, {"D_VALUE", "Adenosis"}});
+    f_.insert("MWI", {{"DESC", "DIAG"}, {"D_VALUE", "Fibroadenoma of breast"}});
     PRESET_TODAY_DATE = 0;
     OVERTYPE_MODE = 0;
     CURRENT_USER_NAME = "TECH1";
@@ -104,7 +86,8 @@ class ReportScreens : public ::testing::Test {
     SETTINGS_RECORD.D_COMP_AD1 = "12 MG ROAD";
     reports::RegisterReportScreens();
     reports::RegisterHistoLayouts();
-    forms::registerForm<ValueListStandIn>(screens::FRMWI);
+    results::RegisterResultScreens();  // the value list FRMWI
+    forms::registerForm<Launcher>(screens::FRMI);
   }
   ~ReportScreens() override {
     report::unloadAll();
