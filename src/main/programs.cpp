@@ -1,5 +1,7 @@
 #include "main/programs.h"
 
+#include "admin/admin.h"
+#include "admin/config.h"
 #include "app/screens.h"
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
@@ -18,6 +20,8 @@ void RegisterLabScreens() {
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
+  admin::RegisterAdminScreens();
+  admin::RegisterConfigScreens();
   reports::RegisterReportScreens();
   reports::RegisterHistoLayouts();
 }
@@ -29,6 +33,8 @@ void RegisterHubScreens() {
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
+  admin::RegisterAdminScreens();
+  admin::RegisterConfigScreens();
   reports::RegisterReportScreens();
   reports::RegisterHistoLayouts();
 }

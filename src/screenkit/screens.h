@@ -18,6 +18,12 @@ inline constexpr std::string_view Form1 = "Form1";
 inline constexpr std::string_view FRMADM = "FRMADM";
 inline constexpr std::string_view FRMCLEAN = "FRMCLEAN";
 inline constexpr std::string_view FRMWI = "FRMWI";
+inline constexpr std::string_view FRMPRINTER = "FRMPRINTER";
+inline constexpr std::string_view FRMSMS = "FRMSMS";
+inline constexpr std::string_view FRM_CONFO = "FRM_CONFO";
+inline constexpr std::string_view FRMSADM = "FRMSADM";
+inline constexpr std::string_view FRMBCP = "FRMBCP";
+inline constexpr std::string_view FRMRCP = "FRMRCP";
 inline constexpr std::string_view FRMHIST = "FRMHIST";
 inline constexpr std::string_view FRMRPBR = "FRMRPBR";
 
@@ -27,7 +33,6 @@ inline constexpr std::string_view FRMRP_D = "FRMRP_D";
 inline constexpr std::string_view FRMRPL = "FRMRPL";
 inline constexpr std::string_view FRMDRE = "FRMDRE";
 inline constexpr std::string_view FRMTADD = "FRMTADD";
-inline constexpr std::string_view FRMSMS = "FRMSMS";
 inline constexpr std::string_view frmuna = "frmuna";
 inline constexpr std::string_view FRMBILLed = "FRMBILLed";
 inline constexpr std::string_view FRMDUECOL = "FRMDUECOL";
@@ -38,10 +43,6 @@ inline constexpr std::string_view FRMSLR = "FRMSLR";
 inline constexpr std::string_view FRMSPD = "FRMSPD";
 inline constexpr std::string_view FRM_GNAD = "FRM_GNAD";
 inline constexpr std::string_view FRM_GPAD = "FRM_GPAD";
-inline constexpr std::string_view FRMPRINTER = "FRMPRINTER";
-inline constexpr std::string_view FRM_CONFO = "FRM_CONFO";
-inline constexpr std::string_view FRMBCP = "FRMBCP";
-inline constexpr std::string_view FRMRCP = "FRMRCP";
 inline constexpr std::string_view FRMTEJE = "FRMTEJE";
 inline constexpr std::string_view FRMTEJ = "FRMTEJ";
 inline constexpr std::string_view FRMGN = "FRMGN";
@@ -50,7 +51,7 @@ inline constexpr std::string_view FRMDA = "FRMDA";
 // Every name above.
 inline const std::vector<std::string_view>& All() {
   static const std::vector<std::string_view> all = {
-      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN, FRMWI,
+      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN, FRMWI, FRMSADM,
       FRMHIST,  FRMRPBR,
       FRMRP_D,  FRMRPL,  FRMDRE, FRMTADD,  FRMSMS,     frmuna,    FRMBILLed, FRMDUECOL, FRMDR, FRMRMA,
       FRMPUR,   FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP, FRMTEJE,
@@ -60,8 +61,8 @@ inline const std::vector<std::string_view>& All() {
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
-      FRMRP_D, FRMRPL, FRMDRE,   FRMTADD,    FRMSMS,    frmuna, FRMBILLed, FRMDUECOL, FRMDR,   FRMRMA, FRMPUR,
-      FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP,  FRMTEJE, FRMTEJ, FRMGN,  FRMDA};
+      FRMRP_D, FRMRPL, FRMDRE,   FRMTADD,  frmuna,  FRMBILLed, FRMDUECOL, FRMDR, FRMRMA, FRMPUR,
+      FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD, FRMTEJE, FRMTEJ,    FRMGN,     FRMDA};
   return later;
 }
 
