@@ -6,6 +6,7 @@
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
+#include "masters/masters.h"
 #include "reports/FRMHIST.h"
 #include "reports/histreport.h"
 #include "reports/resultreport.h"
@@ -16,6 +17,7 @@ namespace tv::programs {
 void RegisterLabScreens() {
   app::RegisterAppScreens();
   app::RegisterUtilityScreens();
+  masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
@@ -29,6 +31,7 @@ void RegisterLabScreens() {
 void RegisterHubScreens() {
   app::RegisterAppScreens();
   app::RegisterUtilityScreens();
+  masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
