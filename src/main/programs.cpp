@@ -7,6 +7,7 @@
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
 #include "masters/masters.h"
+#include "catalogue/FRMTEJE.h"
 #include "reports/FRMHIST.h"
 #include "reports/histreport.h"
 #include "reports/resultreport.h"
@@ -24,6 +25,7 @@ void RegisterLabScreens() {
   reports::RegisterResultLayouts();
   admin::RegisterAdminScreens();
   admin::RegisterConfigScreens();
+  catalogue::RegisterCatalogueScreens();
   reports::RegisterReportScreens();
   reports::RegisterHistoLayouts();
 }
@@ -38,6 +40,7 @@ void RegisterHubScreens() {
   reports::RegisterResultLayouts();
   admin::RegisterAdminScreens();
   admin::RegisterConfigScreens();
+  catalogue::RegisterCatalogueScreens();
   reports::RegisterReportScreens();
   reports::RegisterHistoLayouts();
 }
