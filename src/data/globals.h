@@ -5,6 +5,7 @@
 #include "data/globals_general.h"
 #include "data/globals_masters.h"
 #include "data/globals_patient.h"
+#include "data/globals_reports.h"
 #include "data/globals_results.h"
 #include "data/globals_session.h"
 
@@ -19,6 +20,7 @@ inline void ResetAllGlobals() {
   RESULT_GLOBALS.reset();
   GENERAL_GLOBALS.reset();
   MASTERS_GLOBALS.reset();
+  REPORT_SCREEN_GLOBALS.reset();
 }
 
 }  // namespace tv
