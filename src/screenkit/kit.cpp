@@ -57,6 +57,17 @@ void rollbackIfOpen(data::ScreenDb& db) {
   CONNECTION_OPEN = 0;
 }
 
+namespace detail {
+void requireOpen(const data::StatementGroup& g, const Write& w) {
+  if (!w.unopened.empty() && !g.connected()) throw db::DbError(db::err::kGeneric, w.unopened);
+}
+
+void showFailure(const Write& w, const char* what) {
+  if (w.clearFlag) CONNECTION_OPEN = 0;
+  forms::MessageBox::show(w.failed + what, w.icon);
+}
+}  // namespace detail
+
 void tintOnFocus(forms::Form& form, std::initializer_list<const char*> names) {
   for (const char* n : names) form.onGotFocus(n, [&form, n] { form.ctl(n).setBackColor(colors::FocusTint); });
 }

@@ -4,7 +4,9 @@
 // connection left flagged open, the focus tint and the shared colours. Screen
 // names are in screenkit/screens.h.
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "data/connect.h"
@@ -51,6 +53,37 @@ bool seekEntry(forms::ListBox& list, std::string_view typed, int16_t& lastMatch,
 // flag cleared: committing, or rolling back.
 void closeIfOpen(data::ScreenDb& db);
 void rollbackIfOpen(data::ScreenDb& db);
+
+// A group of writes run by `writeGroup`.
+struct Write {
+  data::DbKind kind = data::DbKind::DataFile;
+  std::string failed{};                // the failure message, the error's text follows
+  forms::Icon icon = forms::Icon::None;
+  std::string unopened{};              // when set: a connection that does not open fails with this text
+  bool clearFlag = false;              // a failure clears CONNECTION_OPEN (else it stays as the group left it)
+};
+namespace detail {
+void requireOpen(const data::StatementGroup& g, const Write& w);
+void showFailure(const Write& w, const char* what);
+}  // namespace detail
+
+// Runs `write` on the screen's connection in one group begun at once and
+// committed at the end. An `Error` rolls the group back and shows
+// `w.failed` and the error's text; the screen stays as it is. True when the
+// group was committed.
+template <class Error = std::exception, class F>
+bool writeGroup(data::ScreenDb& db, const Write& w, F&& write) {
+  try {
+    data::StatementGroup g(db, w.kind, db::Begin::Immediate);
+    detail::requireOpen(g, w);
+    write();
+    g.close();
+  } catch (const Error& e) {
+    detail::showFailure(w, e.what());
+    return false;
+  }
+  return true;
+}
 
 // The named controls take the focus tint when they get the focus.
 void tintOnFocus(forms::Form& form, std::initializer_list<const char*> names);
