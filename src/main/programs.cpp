@@ -5,6 +5,7 @@
 #include "app/screens.h"
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
+#include "billing/FRMDUECOL.h"
 #include "billing/print/billprint.h"
 #include "masters/masters.h"
 #include "catalogue/FRMTEJE.h"
@@ -18,6 +19,7 @@ void RegisterLabScreens() {
   app::RegisterUtilityScreens();
   masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
+  billing::RegisterDuesScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
@@ -31,6 +33,7 @@ void RegisterHubScreens() {
   app::RegisterUtilityScreens();
   masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
+  billing::RegisterDuesScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();

@@ -34,6 +34,7 @@ inline constexpr std::string_view FRMSPD = "FRMSPD";
 inline constexpr std::string_view FRM_GNAD = "FRM_GNAD";
 inline constexpr std::string_view FRM_GPAD = "FRM_GPAD";
 inline constexpr std::string_view FRMTEJE = "FRMTEJE";
+inline constexpr std::string_view FRMDUECOL = "FRMDUECOL";
 
 // Opened by the screens above but built by later issues: until a program
 // registers one, opening it does nothing.
@@ -41,7 +42,6 @@ inline constexpr std::string_view FRMRP_D = "FRMRP_D";
 inline constexpr std::string_view FRMRPL = "FRMRPL";
 inline constexpr std::string_view frmuna = "frmuna";
 inline constexpr std::string_view FRMBILLed = "FRMBILLed";
-inline constexpr std::string_view FRMDUECOL = "FRMDUECOL";
 inline constexpr std::string_view FRMRMA = "FRMRMA";
 inline constexpr std::string_view FRMPUR = "FRMPUR";
 inline constexpr std::string_view FRMSLR = "FRMSLR";
@@ -53,14 +53,14 @@ inline const std::vector<std::string_view>& All() {
   static const std::vector<std::string_view> all = {
       frmlogin, FRMMAIN, FRMI, FRMBILL, FRMRP, FRMNT, FRMUT, Form1, FRMADM, FRMCLEAN, FRMWI, FRMPRINTER,
       FRMSMS, FRM_CONFO, FRMSADM, FRMBCP, FRMRCP, FRMDRE, FRMTADD, FRMDR, FRMTEJ, FRMFIND, FRMAUTOENT, FRMSPD,
-      FRM_GNAD, FRM_GPAD, FRMTEJE, FRMRP_D, FRMRPL, frmuna, FRMBILLed, FRMDUECOL, FRMRMA, FRMPUR, FRMSLR,
+      FRM_GNAD, FRM_GPAD, FRMTEJE, FRMDUECOL, FRMRP_D, FRMRPL, frmuna, FRMBILLed, FRMRMA, FRMPUR, FRMSLR,
       FRMHIST, FRMGN};
   return all;
 }
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
-      FRMRP_D, FRMRPL, frmuna, FRMBILLed, FRMDUECOL, FRMRMA, FRMPUR, FRMSLR, FRMHIST, FRMGN};
+      FRMRP_D, FRMRPL, frmuna, FRMBILLed, FRMRMA, FRMPUR, FRMSLR, FRMHIST, FRMGN};
   return later;
 }
 
