@@ -63,6 +63,12 @@ void FRMDUECOL::bindBoxes() {
   onKeyPress("List4", &FRMDUECOL::List4_KeyPress);
   onKeyPress("List5", &FRMDUECOL::List5_KeyPress);
   onKeyPress("DLIST", &FRMDUECOL::DLIST_KeyPress);
+  onKeyDown("DLIST", [this](int& k, int) {
+    if (k != keys::F3) return;
+    kit::closeIfOpen(db_);
+    DOCTOR_SEARCH_ACTIVE = -1;
+    forms::show(screens::FRMDA);
+  });
 }
 
 void FRMDUECOL::TXTRDT_KeyPress(int& k) {

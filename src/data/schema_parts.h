@@ -22,5 +22,7 @@ void AddReportTables(std::vector<TableDef>& t);
 void AddMasterTables(std::vector<TableDef>& t);
 // Dues collection: the receipts table.
 void AddDuesTables(std::vector<TableDef>& t);
+// The stored histopathology reports and the blood-smear staging.
+void AddHistoTables(std::vector<TableDef>& t);
 
 }  // namespace tv::data::schema_parts
