@@ -117,6 +117,7 @@ std::vector<TableDef> buildTables() {
   schema_parts::AddReportTables(t);
   schema_parts::AddGeneralTables(t);
   schema_parts::AddMasterTables(t);
+  schema_parts::AddDuesTables(t);
   schema_parts::AddHistoTables(t);
   return t;
 }

@@ -5,6 +5,7 @@
 #include "app/screens.h"
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
+#include "billing/FRMDUECOL.h"
 #include "billing/print/billprint.h"
 #include "reports/generalscreens.h"
 #include "masters/masters.h"
@@ -21,6 +22,7 @@ void RegisterLabScreens() {
   app::RegisterUtilityScreens();
   masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
+  billing::RegisterDuesScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
@@ -37,6 +39,7 @@ void RegisterHubScreens() {
   app::RegisterUtilityScreens();
   masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
+  billing::RegisterDuesScreens();
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();

@@ -72,4 +72,11 @@ void tintOnFocus(forms::Form& form, std::initializer_list<const char*> names) {
   for (const char* n : names) form.onGotFocus(n, [&form, n] { form.ctl(n).setBackColor(colors::FocusTint); });
 }
 
+void overtype(forms::TextBox& box, int key) {
+  if (OVERTYPE_MODE == 0 || box.SelLength() != 0 || key < 33) return;
+  const std::string t = box.Text();
+  const int at = box.SelStart();
+  if (at < static_cast<int>(t.size()) && t[size_t(at)] != '\r') box.setSelLength(1);
+}
+
 }  // namespace tv::kit

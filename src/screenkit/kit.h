@@ -88,4 +88,9 @@ bool writeGroup(data::ScreenDb& db, const Write& w, F&& write) {
 // The named controls take the focus tint when they get the focus.
 void tintOnFocus(forms::Form& form, std::initializer_list<const char*> names);
 
+// The overtype rule of OVERTYPE_MODE, in a box's KeyPress: a printable key
+// (33 and above) typed with nothing selected first selects the character
+// after the caret, unless it is a carriage return, so the key replaces it.
+void overtype(forms::TextBox& box, int key);
+
 }  // namespace tv::kit
