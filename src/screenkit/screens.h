@@ -40,6 +40,7 @@ inline constexpr std::string_view FRMTEJE = "FRMTEJE";
 inline constexpr std::string_view FRMRP_D = "FRMRP_D";
 inline constexpr std::string_view FRMRPL = "FRMRPL";
 inline constexpr std::string_view frmuna = "frmuna";
+inline constexpr std::string_view FRMDA = "FRMDA";
 inline constexpr std::string_view FRMBILLed = "FRMBILLed";
 inline constexpr std::string_view FRMDUECOL = "FRMDUECOL";
 inline constexpr std::string_view FRMRMA = "FRMRMA";
@@ -53,14 +54,14 @@ inline const std::vector<std::string_view>& All() {
   static const std::vector<std::string_view> all = {
       frmlogin, FRMMAIN, FRMI, FRMBILL, FRMRP, FRMNT, FRMUT, Form1, FRMADM, FRMCLEAN, FRMWI, FRMPRINTER,
       FRMSMS, FRM_CONFO, FRMSADM, FRMBCP, FRMRCP, FRMDRE, FRMTADD, FRMDR, FRMTEJ, FRMFIND, FRMAUTOENT, FRMSPD,
-      FRM_GNAD, FRM_GPAD, FRMTEJE, FRMRP_D, FRMRPL, frmuna, FRMBILLed, FRMDUECOL, FRMRMA, FRMPUR, FRMSLR,
+      FRM_GNAD, FRM_GPAD, FRMTEJE, FRMRP_D, FRMRPL, frmuna, FRMDA, FRMBILLed, FRMDUECOL, FRMRMA, FRMPUR, FRMSLR,
       FRMHIST, FRMGN};
   return all;
 }
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
-      FRMRP_D, FRMRPL, frmuna, FRMBILLed, FRMDUECOL, FRMRMA, FRMPUR, FRMSLR, FRMHIST, FRMGN};
+      FRMRP_D, FRMRPL, frmuna, FRMDA, FRMBILLed, FRMDUECOL, FRMRMA, FRMPUR, FRMSLR, FRMHIST, FRMGN};
   return later;
 }
 

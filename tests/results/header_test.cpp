@@ -1,0 +1,272 @@
+// The result screen's patient header, doctor box, doctor list, investigation
+// box and specimen list, driven by keys through the widgets.
+#include <gtest/gtest.h>
+
+#include "bills.h"
+#include "data/globals.h"
+#include "platform/forms/testing.h"
+#include "results/FRMRP.h"
+#include "support/fixture.h"
+
+using namespace tv;
+namespace ui = tv::forms::test;
+using tv::forms::Answer;
+using tv::forms::FlexGrid;
+using tv::forms::ListBox;
+using tv::forms::RGB;
+using tv::forms::TextBox;
+namespace colors = tv::forms::colors;
+namespace keys = tv::forms::keys;
+using results::FRMRP;
+
+namespace {
+
+const forms::Color kRed = RGB(255, 100, 100);
+
+data::Row doctorRow(const std::string& name, const db::Value& title, const db::Value& cut) {
+  return {{"DR_NAME", name}, {"SN", title},         {"USER_NAME", "ADMIN"}, {"USER_PASS", std::string()},
+          {"USER_TYPE", "SADM"}, {"TIME", "10:00:00"}, {"CPER", cut}};
+}
+
+class ResultHeader : public ::testing::Test {
+ protected:
+  ResultHeader() : f_(test::ProgramFolder::Options{.catalogue = true}) {
+    PRESET_TODAY_DATE = 0;
+    REPORT_REF_NO.clear();
+    REPORT_SECTION_TYPE.clear();
+    OPENED_FROM_REPORT_LIST = 0;
+    PATIENT_GLOBALS.reset();
+    ADMIN_USER_TYPE.clear();
+    SETTINGS_RECORD.D_H_CHW = 6000;
+    SETTINGS_RECORD.D_NM_ED = 1;
+    SETTINGS_RECORD.D_DR_ED = 0;
+    results::RegisterResultScreens();
+    db::Connection cn;
+    f_.open(cn);
+    for (auto [name, cut] : {std::pair<const char*, db::Value>{"ANAND", 5}, {"BHATIA", 20}, {"BOSE", 10}})
+      data::InsertRow(cn, "DNMK", doctorRow(name, "Dr.", cut));
+    for (const char* s : {"BLOOD", "SERUM", "URINE"}) data::InsertRow(cn, "DSPECIMAN", {{"DSP_NAME", s}});
+    test::Bill b;
+    b.doctor = "Dr. BOSE";
+    b.lines = {test::Cbc()};
+    test::InsertBill(cn, b);
+    cn.Close();
+  }
+  void sql(const std::string& s) {
+    db::Connection cn;
+    f_.open(cn);
+    cn.Execute(s);
+    cn.Close();
+  }
+  FRMRP& open() {
+    auto* s = forms::get<FRMRP>("FRMRP");
+    s->Show();
+    ui::focus(s->grid("mf2"));
+    return *s;
+  }
+  // Loads bill reference 1 of 01/03/2024; the grid has the focus.
+  FRMRP& loaded() {
+    FRMRP& s = open();
+    s.msk("TXTRDT").setText("01/03/2024");
+    ui::focus(s.msk("TXTRDT"));
+    ui::enter();
+    ui::focus(s.txt("TXTREF"));
+    s.txt("TXTREF").setText("1");
+    ui::enter();
+    EXPECT_EQ(s.txt("txtname").Text(), "RAM");
+    return s;
+  }
+  std::vector<std::string> entries(ListBox& l) {
+    std::vector<std::string> out;
+    for (int i = 0; i < l.ListCount(); ++i) out.push_back(l.List(i));
+    return out;
+  }
+
+  ui::Session session_;
+  test::ProgramFolder f_;
+};
+
+// Each key a header box answers, through the widget, ends where it says.
+TEST_F(ResultHeader, HeaderKeysMoveTheFocus) {
+  FRMRP& s = loaded();
+  s.txt("TXTCARD").setVisible(true);
+  // Backwards with Tab from the grid reaches the investigation box.
+  ui::focus(s.grid("MF3"));
+  for (const char* want : {"TXTDR", "TXTCARD", "TXTINV"}) {
+    ui::backtab();
+    EXPECT_EQ(ui::focusedName(), want);
+  }
+  struct Case {
+    const char* box;
+    int key;
+    const char* target;
+  } cases[] = {
+      {"txtmr", keys::Return, "txtname"},   {"txtmr", keys::F10, "Command1"},
+      {"txtmr", keys::F11, "Command6"},     {"txtname", keys::Return, "txtage"},  {"txtname", keys::Up, "txtmr"},
+      {"txtname", keys::Down, "TXTSPECI"},  {"txtname", keys::F10, "Command1"},   {"txtname", keys::F11, "Command6"},
+      {"txtage", keys::Return, "txtyfm"},   {"txtage", keys::Up, "txtname"},      {"txtage", keys::F10, "Command1"},
+      {"txtage", keys::F11, "Command6"},    {"txtyfm", keys::Return, "TXTSPECI"}, {"txtyfm", keys::Up, "txtage"},
+      {"TXTCARD", keys::Return, "TXTDR"},   {"TXTINV", keys::Up, "TXTSPECI"},     {"TXTINV", keys::Down, "TXTDR"},
+      {"TXTINV", keys::F10, "Command1"},    {"TXTINV", keys::F11, "Command6"},    {"TXTINV", keys::Return, "TXTINV"},
+      {"TXTDR", keys::Up, "TXTINV"},        {"TXTDR", keys::Down, "DLIST"},       {"TXTDR", keys::Return, "MF3"},
+      {"txtmr", keys::Up, "TXTRDT"},  // last: leaving the date box goes to the bill list
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.box) + " " + std::to_string(c.key));
+    ui::focus(s.ctl(c.box));
+    EXPECT_EQ(s.ctl(c.box).BackColor(), kRed);
+    ui::press(c.key);
+    EXPECT_EQ(ui::focusedName(), c.target);
+    if (std::string(c.target) != c.box) EXPECT_EQ(s.ctl(c.box).BackColor(), colors::White);
+    for (const char* l : {"List1", "List2", "List3", "DLIST"}) s.lst(l).setVisible(false);
+  }
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(s.txt("txtname").Text(), "RAM");
+  EXPECT_EQ(s.txt("TXTDR").Text(), "Dr. BOSE");
+}
+
+TEST_F(ResultHeader, TitleListSetsOnlyTheTitle) {
+  FRMRP& s = loaded();
+  TextBox& title = s.txt("txtmr");
+  ListBox& l1 = s.lst("List1");
+  ui::focus(title);
+  title.setSelStart(int(title.Text().size()));
+  ui::type("x");
+  EXPECT_EQ(ui::focusedName(), "List1");
+  EXPECT_TRUE(l1.Visible());
+  EXPECT_EQ(l1.ListIndex(), 0);
+  EXPECT_EQ(title.Text(), "Mr. x");
+  EXPECT_EQ(LAST_PATIENT_TITLE, "Mr. x");
+  ui::enter();  // the blank entry
+  EXPECT_EQ(title.Text(), " ");
+  EXPECT_FALSE(l1.Visible());
+  EXPECT_EQ(ui::focusedName(), "txtname");
+
+  // Esc answered No opens the list too; "Mrs. " leaves the age and sex alone.
+  ui::focus(title);
+  ui::answers({Answer::No});
+  ui::esc();
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"DO WANT TO QUIT "});
+  EXPECT_EQ(ui::focusedName(), "List1");
+  ui::press(keys::Down);
+  ui::press(keys::Down);
+  ui::enter();
+  EXPECT_EQ(title.Text(), "Mrs. ");
+  EXPECT_EQ(LAST_PATIENT_TITLE, "Mrs. ");
+  EXPECT_EQ(s.txt("txtyfm").Text(), "Yrs./M");
+  EXPECT_EQ(entries(l1), (std::vector<std::string>{" ", "Mr. ", "Mrs. ", "Miss ", "Mohd. ", "Baby ", "Master "}));
+}
+
+TEST_F(ResultHeader, AgeUnitAndSexListsComposeTheBox) {
+  FRMRP& s = loaded();
+  TextBox& box = s.txt("txtyfm");
+  struct Case {
+    int unitDowns, sexDowns;
+    const char* want;
+  } cases[] = {{0, 1, "/F"}, {2, 0, "Months/M"}, {1, 1, "Yrs./F"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want);
+    ui::focus(box);
+    ui::type("k");
+    ASSERT_EQ(ui::focusedName(), "List2");
+    EXPECT_EQ(s.lst("List2").ListIndex(), 0);
+    for (int i = 0; i < c.unitDowns; ++i) ui::press(keys::Down);
+    ui::enter();
+    ASSERT_EQ(ui::focusedName(), "List3");
+    EXPECT_FALSE(s.lst("List2").Visible());
+    EXPECT_EQ(s.lst("List3").ListIndex(), 0);
+    for (int i = 0; i < c.sexDowns; ++i) ui::press(keys::Down);
+    ui::enter();
+    EXPECT_EQ(box.Text(), c.want);
+    EXPECT_EQ(LAST_AGE_UNIT_SEX, c.want);
+    EXPECT_FALSE(s.lst("List3").Visible());
+    EXPECT_EQ(ui::focusedName(), "TXTSPECI");
+  }
+  EXPECT_EQ(CHOSEN_AGE_UNIT, "Yrs.");
+  EXPECT_EQ(CHOSEN_SEX, "/F");
+
+  // Up in the sex list goes back to the unit list on its first entry; both stay shown.
+  ui::focus(box);
+  ui::type("k");
+  ui::press(keys::Down);
+  ui::enter();
+  ui::press(keys::Up);
+  EXPECT_EQ(ui::focusedName(), "List2");
+  EXPECT_EQ(s.lst("List2").ListIndex(), 0);
+  EXPECT_TRUE(s.lst("List3").Visible());
+  ui::press(keys::Down);
+  ui::press(keys::Down);
+  ui::enter();
+  ui::enter();
+  EXPECT_EQ(box.Text(), "Months/M");
+  // Up in the unit list returns to the box and leaves the list shown.
+  ui::focus(box);
+  ui::type("k");
+  ui::press(keys::Up);
+  EXPECT_EQ(ui::focusedName(), "txtyfm");
+  EXPECT_TRUE(s.lst("List2").Visible());
+}
+
+TEST_F(ResultHeader, OvertypeInsertAndNameDeletion) {
+  FRMRP& s = loaded();
+  TextBox& name = s.txt("txtname");
+  TextBox& age = s.txt("txtage");
+  EXPECT_EQ(OVERTYPE_MODE, -1);
+  ui::focus(name);
+  name.setSelStart(1);
+  ui::type("O");
+  EXPECT_EQ(name.Text(), "ROM");
+  EXPECT_EQ(LAST_PATIENT_NAME, "ROM");
+  ui::type(" ");  // a blank is inserted
+  EXPECT_EQ(name.Text(), "RO M");
+  name.setSelStart(4);
+  ui::type("E");  // at the end the key is appended
+  EXPECT_EQ(name.Text(), "RO ME");
+  ui::focus(age);
+  age.setSelStart(0);
+  ui::type("5");
+  EXPECT_EQ(age.Text(), "50");
+  EXPECT_EQ(LAST_PATIENT_AGE, "50");
+
+  // Insert in the cell editor switches the mode; with a modifier it does not.
+  TextBox& ed = s.txt("TEXT2");
+  ed.setVisible(true);
+  ui::focus(ed);
+  for (int shift : {forms::ShiftMask, forms::CtrlMask, forms::AltMask}) {
+    ui::press(keys::Insert, shift);
+    EXPECT_EQ(OVERTYPE_MODE, -1) << shift;
+  }
+  ui::press(keys::Insert);
+  EXPECT_EQ(OVERTYPE_MODE, 0);
+  ed.setVisible(false);
+  ui::focus(name);
+  name.setSelStart(1);
+  ui::type("A");
+  EXPECT_EQ(name.Text(), "RAO ME");
+  ed.setVisible(true);
+  ui::focus(ed);
+  ui::press(keys::Insert);
+  EXPECT_EQ(OVERTYPE_MODE, -1);
+  ed.setVisible(false);
+
+  // F6 empties the name, and the next opening shows none.
+  ui::focus(name);
+  ui::press(keys::F6);
+  EXPECT_EQ(name.Text(), "");
+  EXPECT_EQ(LAST_PATIENT_NAME, "");
+  s.Unload();
+  ui::flush();
+  FRMRP& again = open();
+  EXPECT_EQ(again.txt("txtname").Text(), "");
+}
+
+TEST_F(ResultHeader, AgeBoxStaysRedAfterTheLoadUntilItIsLeft) {
+  FRMRP& s = loaded();
+  EXPECT_EQ(s.txt("txtage").BackColor(), kRed);
+  EXPECT_EQ(s.txt("txtname").BackColor(), colors::White);
+  ui::focus(s.txt("txtage"));
+  ui::focus(s.txt("txtname"));
+  EXPECT_EQ(s.txt("txtage").BackColor(), colors::White);
+}
+
+}  // namespace
