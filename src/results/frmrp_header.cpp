@@ -104,6 +104,7 @@ void FRMRP::TXTSPECI_KeyDown(int& k, int) {
   if (k != keys::Down) return;
   ListBox& l = lst("List6");
   select(l, LAST_MATCH_INDEX + 1);
+  l.setVisible(true);  // a hidden list would not take the focus
   l.SetFocus();
 }
 

@@ -1,12 +1,8 @@
-// The result screen's patient header, doctor box, doctor list, investigation
-// box and specimen list, driven by keys through the widgets.
+// The result screen's patient header boxes and their lists, driven by keys
+// through the widgets.
 #include <gtest/gtest.h>
 
-#include "bills.h"
-#include "data/globals.h"
-#include "platform/forms/testing.h"
-#include "results/FRMRP.h"
-#include "support/fixture.h"
+#include "resultscreen.h"
 
 using namespace tv;
 namespace ui = tv::forms::test;
@@ -18,73 +14,11 @@ using tv::forms::TextBox;
 namespace colors = tv::forms::colors;
 namespace keys = tv::forms::keys;
 using results::FRMRP;
+using test::kRed;
 
 namespace {
 
-const forms::Color kRed = RGB(255, 100, 100);
-
-data::Row doctorRow(const std::string& name, const db::Value& title, const db::Value& cut) {
-  return {{"DR_NAME", name}, {"SN", title},         {"USER_NAME", "ADMIN"}, {"USER_PASS", std::string()},
-          {"USER_TYPE", "SADM"}, {"TIME", "10:00:00"}, {"CPER", cut}};
-}
-
-class ResultHeader : public ::testing::Test {
- protected:
-  ResultHeader() : f_(test::ProgramFolder::Options{.catalogue = true}) {
-    PRESET_TODAY_DATE = 0;
-    REPORT_REF_NO.clear();
-    REPORT_SECTION_TYPE.clear();
-    OPENED_FROM_REPORT_LIST = 0;
-    PATIENT_GLOBALS.reset();
-    ADMIN_USER_TYPE.clear();
-    SETTINGS_RECORD.D_H_CHW = 6000;
-    SETTINGS_RECORD.D_NM_ED = 1;
-    SETTINGS_RECORD.D_DR_ED = 0;
-    results::RegisterResultScreens();
-    db::Connection cn;
-    f_.open(cn);
-    for (auto [name, cut] : {std::pair<const char*, db::Value>{"ANAND", 5}, {"BHATIA", 20}, {"BOSE", 10}})
-      data::InsertRow(cn, "DNMK", doctorRow(name, "Dr.", cut));
-    for (const char* s : {"BLOOD", "SERUM", "URINE"}) data::InsertRow(cn, "DSPECIMAN", {{"DSP_NAME", s}});
-    test::Bill b;
-    b.doctor = "Dr. BOSE";
-    b.lines = {test::Cbc()};
-    test::InsertBill(cn, b);
-    cn.Close();
-  }
-  void sql(const std::string& s) {
-    db::Connection cn;
-    f_.open(cn);
-    cn.Execute(s);
-    cn.Close();
-  }
-  FRMRP& open() {
-    auto* s = forms::get<FRMRP>("FRMRP");
-    s->Show();
-    ui::focus(s->grid("mf2"));
-    return *s;
-  }
-  // Loads bill reference 1 of 01/03/2024; the grid has the focus.
-  FRMRP& loaded() {
-    FRMRP& s = open();
-    s.msk("TXTRDT").setText("01/03/2024");
-    ui::focus(s.msk("TXTRDT"));
-    ui::enter();
-    ui::focus(s.txt("TXTREF"));
-    s.txt("TXTREF").setText("1");
-    ui::enter();
-    EXPECT_EQ(s.txt("txtname").Text(), "RAM");
-    return s;
-  }
-  std::vector<std::string> entries(ListBox& l) {
-    std::vector<std::string> out;
-    for (int i = 0; i < l.ListCount(); ++i) out.push_back(l.List(i));
-    return out;
-  }
-
-  ui::Session session_;
-  test::ProgramFolder f_;
-};
+class ResultHeader : public test::ResultScreenTest {};
 
 // Each key a header box answers, through the widget, ends where it says.
 TEST_F(ResultHeader, HeaderKeysMoveTheFocus) {
