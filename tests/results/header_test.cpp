@@ -204,3 +204,92 @@ TEST_F(ResultHeader, AgeBoxStaysRedAfterTheLoadUntilItIsLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// The header changed by keys is stored by PRINT PREVIEW with the results, and
+// a reload shows what the stored results keep; the name and the doctor come
+// back from the bill.
+TEST_F(ResultHeader, ChangedHeaderKeptByPrintPreviewAndReload) {
+  FRMRP& s = loaded();
+  // A result, typed into the grid.
+  FlexGrid& g = s.grid("MF3");
+  ui::focus(g);
+  g.setRow(3);
+  g.setCol(3);
+  ui::type("13.5");
+  ui::enter();
+  ASSERT_EQ(g.TextMatrix(3, 3), "13.5");
+
+  ui::focus(s.txt("txtmr"));
+  ui::type("m");
+  ui::press(keys::Down);
+  ui::press(keys::Down);
+  ui::enter();  // Mrs.
+  ASSERT_EQ(ui::focusedName(), "txtname");
+  s.txt("txtname").setSelStart(3);
+  ui::type("A");  // RAMA
+  ui::enter();
+  s.txt("txtage").setSelStart(0);
+  ui::type("3");  // 30
+  ui::enter();
+  ASSERT_EQ(ui::focusedName(), "txtyfm");
+  ui::type("k");
+  ui::press(keys::Down);
+  ui::enter();
+  ui::press(keys::Down);
+  ui::enter();  // Yrs./F
+  ASSERT_EQ(ui::focusedName(), "TXTSPECI");
+  ui::press(keys::Down);
+  ui::press(keys::Down);
+  ui::enter();  // SERUM
+  ui::focus(s.txt("TXTINV"));
+  s.txt("TXTINV").setSelStart(4);
+  ui::type("ESR,");
+  s.txt("TXTCARD").setVisible(true);
+  ui::focus(s.txt("TXTCARD"));
+  s.txt("TXTCARD").setText("");
+  ui::type("U-77");
+  ui::enter();
+  ASSERT_EQ(ui::focusedName(), "TXTDR");
+  ui::type("bh");  // b opens the list on BHATIA; h is the list's own
+  ui::enter();
+  ASSERT_EQ(s.txt("TXTDR").Text(), "Dr. BHATIA");
+
+  ui::click(s.cmd("Command6"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(s.txt("TXTINV").Text(), "CBC,ESR,");
+  {
+    db::Connection cn;
+    f_.open(cn);
+    db::Recordset rs;
+    rs.Open("SELECT * FROM PER_DT WHERE REF_NO = 1", cn);
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs["TEST_V"].toText(), "13.5");
+    const std::pair<const char*, const char*> want[] = {
+        {"S_NAME", "Mrs. "}, {"P_NAME", "RAMA"},    {"AGE", "30"},          {"L_AGE", "Yrs./F"},
+        {"SPECI", "SERUM"},  {"INV", "CBC,ESR,"},    {"DCARD", "U-77"},      {"DR_NAME", "Dr. BHATIA"},
+        {"DR_LIST_NAME", "BHATIA"}};
+    for (auto [column, value] : want) EXPECT_EQ(rs[column].toText(), value) << column;
+    rs.Close();
+  }
+
+  // NEXT empties the screen; the reference loads the bill again.
+  ui::click(s.cmd("Command3"));
+  s.txt("txtmr").setText("");
+  s.txt("TXTSPECI").setText("");
+  ui::focus(s.txt("TXTREF"));
+  s.txt("TXTREF").setText("1");
+  ui::enter();
+  EXPECT_EQ(g.TextMatrix(3, 3), "13.5");
+  EXPECT_EQ(s.txt("txtmr").Text(), "Mrs. ");
+  EXPECT_EQ(s.txt("txtage").Text(), "30");
+  EXPECT_EQ(s.txt("txtyfm").Text(), "Yrs./F");
+  EXPECT_EQ(s.txt("TXTSPECI").Text(), "SERUM");
+  EXPECT_EQ(s.txt("TXTINV").Text(), "CBC,ESR,");
+  EXPECT_EQ(s.txt("TXTCARD").Text(), "U-77");
+  EXPECT_EQ(s.txt("txtname").Text(), "RAM");
+  EXPECT_EQ(s.txt("TXTDR").Text(), "Dr. BOSE");
+}
+
+}  // namespace
