@@ -1,5 +1,7 @@
 #include "platform/printdb/printdb.h"
 
+#include <cctype>
+
 #include <memory>
 
 #include "platform/printers/printers.h"
@@ -106,6 +108,12 @@ void Application::SetPrinter(int index) {
   printer_ = printerName(index);
 }
 
+void Application::SetRowFilter(std::string column, db::Value value) {
+  for (unsigned char c : column)
+    if (!std::isalnum(c) && c != '_') throw Error("a row filter names a plain column: " + column);
+  filter_.emplace(std::move(column), std::move(value));
+}
+
 bool Application::OpenReport(std::string_view name) {
   error_.clear();
   if (!cn_.IsOpen()) {
@@ -121,9 +129,14 @@ bool Application::OpenReport(std::string_view name) {
       return false;
     }
     std::string sql = "SELECT * FROM [" + r->recordSource + "]";
+    std::vector<db::Value> params;
+    if (filter_) {
+      sql += " WHERE [" + filter_->first + "] = ?";
+      params.push_back(filter_->second);
+    }
     for (size_t i = 0; i < r->orderBy.size(); ++i) sql += (i ? ", [" : " ORDER BY [") + r->orderBy[i] + "]";
     db::Recordset rs;
-    rs.Open(sql, cn_);
+    rs.Open(sql, cn_, params);
     rows = std::make_shared<report::RecordsetRows>(rs);
   } catch (const std::exception& e) {
     error_ = "the report " + std::string(name) + " could not be read: " + e.what();
