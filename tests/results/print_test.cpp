@@ -252,3 +252,323 @@ TEST_F(ResultPrint, StagingRulesOverTheTypedGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+// OK copies the chosen test whole (a four-digit code), adds the end row,
+// prints through the composer and marks only the loaded bill's lines.
+TEST_F(ResultPrint, ChooserCopiesTheChosenTestAndMarksOnlyTheLoadedBill) {
+  SETTINGS_RECORD.D_END_RPT = 1;
+  addBill(bill("1", 11, {2024, 3, 1}));
+  addBill(bill("1", 5, {2024, 2, 28}));  // the same daily reference on another day
+  test::Bill cancelled = bill("1", 3, {2024, 2, 27});
+  cancelled.lines[0].rptRem = "CANCELLED";
+  addBill(cancelled);
+  FRMRP& s = open();
+  load(s, "1");
+  typePanel(s);
+  ui::click(s.cmd("Command1"));
+  ASSERT_EQ(s.lst("RLIST").ListCount(), 1);
+  EXPECT_EQ(s.lst("RLIST").List(0), "PANEL :   2 1234");
+  choose(s);
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_FALSE(s.fra("Frame1").Visible());
+  EXPECT_EQ(ui::focusedName(), "TXTRDT");
+  EXPECT_EQ(s.txt("TXTINV").Text(), "PANEL ");
+
+  const auto rows = rowsOf("TEMP_DT_PRINT", {"S_CODE", "DESCRIPTION", "TEST_V", "D_INVESTI", "TEST_GROUP_SL"});
+  ASSERT_EQ(rows.size(), 13u) << "the test's twelve staged rows and the end row";
+  EXPECT_EQ(rows[0], "3|SUGAR| |PANEL |2") << "the heading rows without a code are not the test's";
+  EXPECT_EQ(rows[1], "4|FASTING|95|PANEL |2");
+  EXPECT_EQ(rows.back(), "103| |------End of Report------|PANEL |3") << "the sum of SL plus 1, the group order plus 1";
+
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0].first, "RPTID_M");
+  EXPECT_GE(printed[0].second.pageOf("95"), 0);
+  EXPECT_EQ(remOf(11, "2024-03-01"), results::kPrintedMark);
+  EXPECT_EQ(remOf(5, "2024-02-28"), " ") << "another day's bill of the same reference";
+  EXPECT_EQ(remOf(3, "2024-02-27"), "CANCELLED");
+
+  // The list keeps its selection; SELECT ALL inverts it.
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(s.lst("RLIST").Selected(0));
+  ui::click(s.cmd("XMD_SEL"));
+  EXPECT_FALSE(s.lst("RLIST").Selected(0));
+  ui::click(s.cmd("XMD_SEL"));
+  EXPECT_TRUE(s.lst("RLIST").Selected(0));
+  choose(s, {});
+  EXPECT_EQ(rowsOf("TEMP_DT_PRINT", {"S_CODE", "TEST_V"}), std::vector<std::string>{"1|------End of Report------"})
+      << "nothing chosen: the end row alone";
+}
+
+// The header question, the dispatch by print mode, method column and font
+// size, to the composer's layout or to the print database's report.
+TEST_F(ResultPrint, DispatchByPrintModeMethodAndFontSize) {
+  struct Case {
+    std::string mode;
+    int method, size;
+    std::string layout;  // composer's layout, or empty
+    std::string dbReport;  // print database report, or empty
+  } cases[] = {
+      {"D", 1, 10, "RPTID", ""},         {"D", 1, 11, "RPTID_M", ""},     {"D", 1, 12, "RPTID_B", ""},
+      {"D", 1, 14, "RPTID_M", ""},       {"D", 0, 10, "RPTID_WM", ""},    {"D", 0, 11, "RPTID_M_WM", ""},
+      {"D", -1, 12, "RPTID_B_WM", ""},   {"D", 0, 9, "RPTID_M_WM", ""},   {"d", 1, 11, "", "REPORT15_M"},
+      {"D ", 0, 11, "", "REPORT15"},     {"A", 0, 10, "", "REPORT15"},
+  };
+  SETTINGS_RECORD.d_kot_printer = "Lab Laser";
+  addBill(bill("1", 11));
+  FRMRP& s = open();
+  load(s, "1");
+  typePanel(s);
+  for (const auto& c : cases) {
+    SETTINGS_RECORD.D_PRINT_MOD = c.mode;
+    SETTINGS_RECORD.D_MTHD_SHOW = c.method;
+    SETTINGS_RECORD.D_FT_SZ = c.size;
+    printed.clear();
+    dbPrints.clear();
+    ui::click(s.cmd("Command1"));
+    choose(s);
+    EXPECT_TRUE(ui::takeMessages().empty()) << c.mode << c.method << c.size;
+    if (!c.layout.empty()) {
+      ASSERT_EQ(printed.size(), 1u) << c.mode << c.method << c.size;
+      EXPECT_EQ(printed[0].first, c.layout);
+      EXPECT_TRUE(dbPrints.empty());
+    } else {
+      ASSERT_EQ(dbPrints.size(), 1u) << c.mode << c.method << c.size;
+      EXPECT_EQ(dbPrints[0], std::make_pair(c.dbReport, std::string("Lab Laser")));
+      EXPECT_TRUE(printed.empty());
+    }
+  }
+
+  // "PRINT WITH HEADER": Yes prints the laboratory's heading, No leaves the letterhead's space.
+  SETTINGS_RECORD.D_PRINT_MOD = "D";
+  SETTINGS_RECORD.D_MTHD_SHOW = 1;
+  SETTINGS_RECORD.D_FT_SZ = 11;
+  SETTINGS_RECORD.D_RPT_TY_RNTM = 1;
+  for (auto [answer, paper] : {std::pair{Answer::Yes, 0}, std::pair{Answer::No, 1}}) {
+    printed.clear();
+    ui::click(s.cmd("Command1"));
+    MessageBox::script(answer);
+    choose(s);
+    EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"PRINT WITH HEADER"});
+    EXPECT_EQ(SETTINGS_RECORD.D_RPT_TY, paper);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].second.pageOf("CITY LAB") >= 0, paper == 0);
+  }
+  // The descriptive print asks nothing and keeps the paper.
+  printed.clear();
+  ui::click(s.cmd("Command1"));
+  ui::click(s.cmd("CMD_R_C"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_TRUE(s.DESCRIPTIVE_PRINT_FLAG);
+  EXPECT_EQ(SETTINGS_RECORD.D_RPT_TY, 1);
+  EXPECT_EQ(printed.size(), 1u);
+}
+
+// A print that prints nothing says why and leaves the lines unmarked.
+TEST_F(ResultPrint, NothingPrintedIsSaidAndNotMarked) {
+  addBill(bill("1", 11));
+  FRMRP& s = open();
+  load(s, "1");
+  typePanel(s);
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    std::string says;
+  } cases[] = {
+      {"no printer at all", [] { SETTINGS_RECORD.D_PRINT_MOD = "P"; printers::testing::setList(std::vector<std::string>{}); },
+       "printer"},
+      {"no printer of that name",
+       [] {
+         printers::testing::setList(std::vector<std::string>{"Front Desk"}, "Front Desk");
+         SETTINGS_RECORD.d_kot_printer = "Lab Laser ";
+       },
+       "There is no printer named Lab Laser"},
+      {"descriptive with the method column",
+       [&] {
+         SETTINGS_RECORD.d_kot_printer = "Front Desk";
+         SETTINGS_RECORD.D_RPT_DES = 1;
+         s.DESCRIPTIVE_PRINT_FLAG = true;
+       },
+       "descriptive"},
+      {"the default printer fails",
+       [&] {
+         SETTINGS_RECORD.D_PRINT_MOD = "D";
+         printerWorks = false;
+       },
+       "no default printer"},
+  };
+  for (const auto& c : cases) {
+    c.set();
+    ui::click(s.cmd("Command1"));
+    choose(s);
+    const auto msgs = ui::takeMessages();
+    ASSERT_EQ(msgs.size(), 1u) << c.what;
+    EXPECT_EQ(msgs[0].rfind("NOTHING WAS PRINTED: ", 0), 0u) << msgs[0];
+    EXPECT_NE(msgs[0].find(c.says), std::string::npos) << msgs[0];
+    EXPECT_EQ(remOf(11, "2024-03-01"), " ") << c.what;
+  }
+}
+
+// The reference joined with the UHID still marks the lines, and a second
+// print does not join it again.
+TEST_F(ResultPrint, ReferenceJoinedWithTheUhidOnce) {
+  SETTINGS_RECORD.D_UHID_MRJ = 1;
+  addBill(bill("7", 11));
+  FRMRP& s = open();
+  load(s, "7");
+  typePanel(s);
+  for (int i = 0; i < 2; ++i) {
+    ui::click(s.cmd("Command1"));
+    EXPECT_EQ(s.txt("TXTREF").Text(), "7/U7");
+    EXPECT_EQ(s.T_REF_P, 7);
+    choose(s);
+    EXPECT_TRUE(ui::takeMessages().empty());
+  }
+  EXPECT_EQ(rowsOf("TEMP_DT_PRINT", {"DREF"}, "S_CODE = 4"), std::vector<std::string>{"7/U7"});
+  EXPECT_EQ(remOf(11, "2024-03-01"), results::kPrintedMark);
+  EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM PER_DT WHERE REF_NO = 7").toInt() > 0, true);
+}
+
+// A typed result, PRINT PREVIEW, OK: the preview shows the patient and the
+// value; nothing goes to a printer.
+TEST_F(ResultPrint, PreviewShowsTheTypedResult) {
+  addBill(bill("1", 11));
+  FRMRP& s = open();
+  load(s, "1");
+  typePanel(s);
+  ui::click(s.cmd("Command6"));
+  choose(s);
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_TRUE(printed.empty());
+  report::PreviewWindow* w = report::get("RPTID_M").previewWindow();
+  ASSERT_NE(w, nullptr);
+  const report::PageModel& m = w->model();
+  EXPECT_GE(m.pageOf("Mr. RAVI KUMAR"), 0);
+  EXPECT_GE(m.pageOf("95"), 0);
+  EXPECT_GE(m.pageOf("HDL"), 0);
+  EXPECT_EQ(remOf(11, "2024-03-01"), results::kPrintedMark);
+}
+
+// Another program's rows in the same print database are neither replaced
+// nor printed.
+TEST_F(ResultPrint, AnotherProgramsStagedRowsStay) {
+  auto other = [](const std::string& table) {
+    data::Row row;
+    for (const auto& c : data::FindTable(table)->columns)
+      row.emplace_back(c.name, c.kind == data::ColKind::Text ? db::Value(std::string("OTHER PATIENT")) : db::Value(1));
+    for (auto& [n, v] : row)
+      if (n == "D_STATION") v = db::Value("another-desk:1:1");
+      else if (n == "TS_CODE") v = db::Value("1234");
+      else if (n == "DREF") v = db::Value("1");
+    return row;
+  };
+  {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(printFile(), f_.dbPassword()));
+    data::InsertRow(cn, "TEMP_DT", other("TEMP_DT"));
+    data::InsertRow(cn, "TEMP_DT_PRINT", other("TEMP_DT_PRINT"));
+    cn.Close();
+  }
+  addBill(bill("1", 11));
+  FRMRP& s = open();
+  load(s, "1");
+  typePanel(s);
+  ui::click(s.cmd("Command1"));
+  choose(s);
+  EXPECT_EQ(rowsOf("TEMP_DT", {"D_STATION"}, "D_STATION = 'another-desk:1:1'").size(), 1u);
+  EXPECT_EQ(rowsOf("TEMP_DT_PRINT", {"D_STATION"}, "D_STATION = 'another-desk:1:1'").size(), 1u);
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0].second.pageOf("OTHER PATIENT"), -1);
+  EXPECT_GE(printed[0].second.pageOf("95"), 0);
+}
+
+// An older folder's print database without a key: replaced by a keyed one
+// on the first print; a plain file holding other tables is left alone and said.
+TEST_F(ResultPrint, OlderUnkeyedPrintDatabase) {
+  auto plainFile = [&](const std::string& extraTable) {
+    db::pool::CloseIdle();
+    std::filesystem::remove(printFile());
+    db::CreateDatabaseFile(printFile(), "");
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(printFile(), ""));
+    cn.Execute("CREATE TABLE TEMP_DT (D_SPECIMEN TEXT, DESCRIPTION TEXT)");
+    cn.Execute("INSERT INTO TEMP_DT VALUES ('BLOOD', 'an old patient')");
+    if (!extraTable.empty()) cn.Execute("CREATE TABLE " + extraTable + " (X TEXT)");
+    cn.Close();
+  };
+  addBill(bill("1", 11));
+  FRMRP& s = open();
+  load(s, "1");
+  typePanel(s);
+
+  plainFile("SALES");
+  ui::click(s.cmd("Command1"));
+  auto msgs = ui::takeMessages();
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_NE(msgs[0].find("is not encrypted"), std::string::npos) << msgs[0];
+  EXPECT_TRUE(db::FileOpensWith(printFile(), "")) << "a file holding other tables is not touched";
+
+  plainFile("");
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_FALSE(db::FileOpensWith(printFile(), ""));
+  EXPECT_EQ(db::CheckFile(printFile(), f_.dbPassword()), db::FileState::Opens);
+  choose(s);
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(printed.size(), 1u);
+}
+
+// SEND SMS posts the message box to the mobile box's number; the link
+// buttons start the browser with their address, a bad number starts nothing.
+TEST_F(ResultPrint, SmsAndLinkButtons) {
+  test::HttpServer server;
+  auto& secrets = data::Secrets::instance();
+  secrets.set(sms::kGatewayUrl, server.url());
+  secrets.set(sms::kGatewayKey, "key");
+  secrets.set(reports::kWebMailUrl, "https://mail.example/");
+  secrets.set(reports::kChatLinkUrl, "https://chat.example/");
+  secrets.set(reports::kProductPageUrl, "https://product.example/");
+  SETTINGS_RECORD.DMSDR = "TVLAB";
+  SETTINGS_RECORD.D_CROM_FL = "/usr/bin/browser";
+  SETTINGS_RECORD.EXPL = 1;  // shows the chat button
+  std::vector<std::vector<std::string>> started;
+  shell::testing::capture([&](const std::string& p, const std::vector<std::string>& a) {
+    started.push_back({p});
+    started.back().insert(started.back().end(), a.begin(), a.end());
+    return true;
+  });
+  addBill(bill("1", 11));
+  FRMRP& s = open();
+  load(s, "1");
+
+  server.answer(200, "id-123");
+  ui::click(s.cmd("SEND"));
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{" MESSAGE SEND SUCCESSFULLY"});
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_NE(server.requests()[0].body.find("mobiles=919800000000&message=Hi+RAVI+KUMAR+Your+Final"),
+            std::string::npos)
+      << server.requests()[0].body;
+  server.answer(500, "down");
+  ui::click(s.cmd("SEND"));
+  auto msgs = ui::takeMessages();
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_EQ(msgs[0].rfind("ERROR ", 0), 0u);
+
+  ui::click(s.cmd("cmd_clear"));
+  EXPECT_EQ(s.txt("TXT_MSG").Text(), "");
+  EXPECT_EQ(ui::focusedName(), "TXT_MSG");
+
+  ui::click(s.cmd("CMDBILL"));
+  ui::click(s.cmd("CMDUT"));
+  ui::click(s.cmd("CMDEXTR"));
+  s.txt("txtmob").setText("98000 0000x");
+  ui::click(s.cmd("CMDEXTR"));
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"The mobile number must be digits only."});
+  EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"/usr/bin/browser", "https://mail.example/"},
+                                                            {"/usr/bin/browser", "https://product.example/"},
+                                                            {"/usr/bin/browser", "https://chat.example/919800000000"}}));
+  shell::testing::capture({});
+}
+
+}  // namespace
