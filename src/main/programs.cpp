@@ -8,6 +8,8 @@
 #include "billing/print/billprint.h"
 #include "masters/masters.h"
 #include "catalogue/FRMTEJE.h"
+#include "reports/FRMHIST.h"
+#include "reports/histreport.h"
 #include "reports/resultreport.h"
 #include "results/FRMRP.h"
 
@@ -24,6 +26,8 @@ void RegisterLabScreens() {
   admin::RegisterAdminScreens();
   admin::RegisterConfigScreens();
   catalogue::RegisterCatalogueScreens();
+  reports::RegisterReportScreens();
+  reports::RegisterHistoLayouts();
 }
 
 void RegisterHubScreens() {
@@ -37,6 +41,8 @@ void RegisterHubScreens() {
   admin::RegisterAdminScreens();
   admin::RegisterConfigScreens();
   catalogue::RegisterCatalogueScreens();
+  reports::RegisterReportScreens();
+  reports::RegisterHistoLayouts();
 }
 
 }  // namespace tv::programs
