@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "data/printfile.h"
 #include "data/connect.h"
 #include "data/rows.h"
 #include "data/schema.h"
@@ -94,7 +95,8 @@ void BM_ResultReportToPdf(benchmark::State& state) {
          {"D_INVESTI", "LFT"}, {"D_SIGN1_NAME", "DR. A RAO"}, {"D_SIGN1_LINE2", "MD"}, {"D_SIGN1_LINE3", " "},
          {"D_SIGN2_NAME", "S. NAIR"}, {"D_DR_NAME", "DR. MEHTA"}, {"D_FOOT1", " "}, {"D_FOOT2", " "},
          {"D_FOOT3", " "}, {"D_LAB_NAME", "CITY LAB"}, {"D_LAB_AD1", ""}, {"D_LAB_AD2", ""}, {"D_LAB_AD3", ""},
-         {"D_LAB_AD4", ""}, {"D_LAB_AD5", ""}, {"TEST_GROUP", " "}, {"TEST_GROUP_SL", 2}, {"D_MOBILE", " "}});
+         {"D_LAB_AD4", ""}, {"D_LAB_AD5", ""}, {"TEST_GROUP", " "}, {"TEST_GROUP_SL", 2}, {"D_MOBILE", " "},
+         {"D_STATION", tv::data::ProgramStation()}});
   tv::data::SettingsRecord s;
   s.DTPM = 1800;
   s.DlFM = 700;

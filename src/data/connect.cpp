@@ -90,8 +90,8 @@ std::string ProgramFileProblem() {
   }
 }
 
-void connectFile(ScreenDb& s, const std::string& path, const std::string& password) {
-  openQuietly(s, ConnectionStringFor(path, password));
+void connectFile(ScreenDb& s, const std::string& path, const std::string& password, db::Begin begin) {
+  openQuietly(s, ConnectionStringFor(path, password), begin);
 }
 
 void StatementGroup::begin() {
@@ -105,9 +105,10 @@ StatementGroup::StatementGroup(ScreenDb& s, DbKind kind, db::Begin how) : s_(s) 
   connect(s_, kind, how);
 }
 
-StatementGroup::StatementGroup(ScreenDb& s, const std::string& path, const std::string& password) : s_(s) {
+StatementGroup::StatementGroup(ScreenDb& s, const std::string& path, const std::string& password, db::Begin how)
+    : s_(s) {
   begin();
-  connectFile(s_, path, password);
+  connectFile(s_, path, password, how);
   CONNECTION_OPEN = -1;
 }
 

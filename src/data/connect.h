@@ -51,13 +51,15 @@ void connect(ScreenDb& s, DbKind kind, db::Begin begin = db::Begin::Deferred);
 // the password.
 std::string ProgramFileProblem();
 // The same for an explicit file and password (the print database).
-void connectFile(ScreenDb& s, const std::string& path, const std::string& password);
+void connectFile(ScreenDb& s, const std::string& path, const std::string& password,
+                 db::Begin begin = db::Begin::Deferred);
 
 class StatementGroup {
  public:
   StatementGroup(ScreenDb& s, DbKind kind, db::Begin begin = db::Begin::Deferred);
-  // A group on an explicit file (the print database, opened without a password).
-  StatementGroup(ScreenDb& s, const std::string& path, const std::string& password);
+  // A group on an explicit file (the print database).
+  StatementGroup(ScreenDb& s, const std::string& path, const std::string& password,
+                 db::Begin begin = db::Begin::Deferred);
   ~StatementGroup();
   StatementGroup(const StatementGroup&) = delete;
   StatementGroup& operator=(const StatementGroup&) = delete;

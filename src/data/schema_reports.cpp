@@ -8,7 +8,7 @@ void AddReportTables(std::vector<TableDef>& t) {
   std::vector<ColumnDef> print;
   for (const auto& table : t)
     if (table.name == "TEMP_DT") print = table.columns;
-  t.push_back({"TEMP_DT_PRINT", std::move(print), {{"TS_CODE"}}});
+  t.push_back({"TEMP_DT_PRINT", std::move(print), {{"D_STATION", "TS_CODE"}}});
 }
 
 }  // namespace tv::data::schema_parts

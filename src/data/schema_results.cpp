@@ -58,8 +58,11 @@ void AddResultTables(std::vector<TableDef>& t) {
                      {"D_FOOT1", K::Text}, {"D_FOOT2", K::Text}, {"D_FOOT3", K::Text}, {"D_LAB_NAME", K::Text},
                      {"D_LAB_AD1", K::Text}, {"D_LAB_AD2", K::Text}, {"D_LAB_AD3", K::Text},
                      {"D_LAB_AD4", K::Text}, {"D_LAB_AD5", K::Text}, {"TEST_GROUP", K::Text},
-                     {"TEST_GROUP_SL", K::Number}, {"D_MOBILE", K::Text}}),
-               {{"TS_CODE"}, {"TEST_GROUP_CODE"}}});
+                     {"TEST_GROUP_SL", K::Number}, {"D_MOBILE", K::Text},
+                     // The program that staged the row: two programs sharing one
+                     // print database never replace each other's rows.
+                     {"D_STATION", K::Text}}),
+               {{"D_STATION", "TS_CODE"}, {"TEST_GROUP_CODE"}}});
 }
 
 }  // namespace tv::data::schema_parts

@@ -6,6 +6,7 @@
 #include "data/config.h"
 #include "data/connect.h"
 #include "data/password.h"
+#include "data/printfile.h"
 #include "data/rows.h"
 #include "data/schema.h"
 #include "data/settings.h"
@@ -89,7 +90,7 @@ void InitProgramFolder(const std::string& folder, const std::string& dbPassword,
   if (ec) throw SetupError("cannot create the folder " + folder + ": " + ec.message());
   const std::string file = (fs::path(folder) / kProgramDatabase).string();
   if (fs::exists(file)) throw SetupError(file + " already exists");
-  const std::string printFile = (fs::path(folder) / "TORVANP.mdb").string();
+  const std::string printFile = (fs::path(folder) / kPrintDatabase).string();
   try {
     db::CreateDatabaseFile(file, dbPassword);
     db::Connection cn;
@@ -102,14 +103,8 @@ void InitProgramFolder(const std::string& folder, const std::string& dbPassword,
                           {"PASS", MakeStoredPassword(adminPassword)},
                           {"P_TYPE", adminType}});
     cn.Close();
-    // The print database: the staging tables only, no password.
-    if (!fs::exists(printFile)) {
-      db::CreateDatabaseFile(printFile, "");
-      db::Connection pcn;
-      pcn.Open(ConnectionStringFor(printFile, ""));
-      CreateTables(pcn, {"TEMP_DT", "TEMP_DT_PRINT", "TEMPG_DT"});
-      pcn.Close();
-    }
+    // The print database: the staging tables, keyed like the data file.
+    if (!fs::exists(printFile)) CreatePrintDatabase(printFile, dbPassword);
   } catch (const db::DbError& e) {
     db::pool::CloseIdle();
     fs::remove(file, ec);

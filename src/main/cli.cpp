@@ -11,6 +11,7 @@
 #include <random>
 
 #include "data/config.h"
+#include "data/printfile.h"
 #include "data/setup.h"
 #include "reports/printdb/selectprinter.h"
 #include "masters/workbooks.h"
@@ -164,7 +165,7 @@ int RunSetup(const Options& o) {
       if (!databasePassword(key, true)) return 1;
       data::InitProgramFolder(folder, key, name, pw, "SADM");
       // The print database carries its own reports.
-      reports::InstallPrintDbReports(data::ProgramFile("TORVANP.mdb"), "");
+      reports::InstallPrintDbReports(data::ProgramFile(data::kPrintDatabase), key);
       masters::WriteWorkbookTemplates(folder);
       std::cerr << "Created " << data::ProgramFile("TORVANB.mdb") << " with the user " << rt::UCase(rt::Trim(name))
                 << " (SADM).\n";

@@ -2,6 +2,7 @@
 // comments, end and filler rows, the layout of the section, its heading,
 // patient block, signatories and footers.
 #include "data/config.h"
+#include "data/printfile.h"
 #include "platform/runtime/vbrt.h"
 #include "reports/resultreport.h"
 
@@ -163,7 +164,9 @@ ResultDispatch chooseResultLayout(std::string_view D_PRINT_MOD, int D_MTHD_SHOW,
 std::shared_ptr<report::MemoryRows> readStagedRows(db::Connection& printDb, std::string* why) {
   try {
     db::Recordset rs;
-    rs.Open("SELECT * FROM TEMP_DT_PRINT ORDER BY S_CODE", printDb);
+    // Only this program's rows: another workstation may be printing on the same file.
+    rs.Open("SELECT * FROM TEMP_DT_PRINT WHERE D_STATION = ? ORDER BY S_CODE", printDb,
+            {db::Value(data::ProgramStation())});
     std::vector<std::string> names;
     for (const auto& f : rs.Fields()) names.push_back(f.name);
     auto rows = std::make_shared<report::MemoryRows>(std::move(names));

@@ -1,4 +1,6 @@
 // FRMGN: the report grid and its editor, the buttons, storing and printing.
+#include "data/printfile.h"
+#include "data/config.h"
 #include "data/globals.h"
 #include "reports/generalreport.h"
 #include "reports/generalscreens.h"
@@ -175,11 +177,16 @@ void FRMGN::printReport(bool preview) {
   const bool composer = !preview || SETTINGS_RECORD.D_PRINT_MOD == "D";
   ReportResult r;
   const std::string path = txt("P_FILE").Text();
+  const std::string key = data::Secrets::instance().get(data::kDatabasePassword);
+  if (const std::string problem = data::PreparePrintDatabase(path, key); !problem.empty()) {
+    MessageBox::show("The report was not printed: " + problem);
+    return;
+  }
   try {
     // One write group on the print database: another program's staging
     // waits until this print has read the rows staged here.
     db::Connection p;
-    p.Open(data::ConnectionStringFor(path, ""), db::Begin::Immediate);
+    p.Open(data::ConnectionStringFor(path, key), db::Begin::Immediate);
     gen::StageReport(p, gen::StagedRows(h, readGrid(), gen::StagingValuesOf(s, SIGNATORY1_LINES)));
     if (composer) {
       PRINT_PREVIEW_FLAG = preview ? -1 : 0;

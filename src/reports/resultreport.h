@@ -109,8 +109,8 @@ struct ResultReportRequest {
 
 // ---- Data preparation (no output) ----
 
-// The rows of TEMP_DT_PRINT in S_CODE order, or null when the table cannot be
-// read; `why` then says why.
+// This program's rows of TEMP_DT_PRINT (D_STATION) in S_CODE order, or null
+// when the table cannot be read; `why` then says why.
 std::shared_ptr<report::MemoryRows> readStagedRows(db::Connection& printDb, std::string* why = nullptr);
 
 // Adds the blank row, the comments block (when note line 1 is not blank), the

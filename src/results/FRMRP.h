@@ -1,6 +1,7 @@
 #pragma once
 // The result entry screen FRMRP and the note editor FRMNT.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "data/connect.h"
@@ -10,6 +11,7 @@
 #include "results/calc.h"
 #include "results/daylist.h"
 #include "results/resultsave.h"
+#include "results/staging.h"
 
 namespace tv::results {
 
@@ -25,13 +27,24 @@ class FRMRP : public forms::Form {
   void NE();
   void ASC_SEX_CALL();
   void N_V_P_CALL();
-  // Printing comes with the print chooser: SAVE stages the grid in the print
-  // database, GP_TR writes the groups' print names into the staging.
-  virtual void SAVE() {}
-  virtual void GP_TR() {}
+  // SAVE stages the grid in the print database (TEMP_DT), GP_TR writes the
+  // groups' print names and order into the staging (frmrp_print.cpp).
+  void SAVE();
+  void GP_TR();
+  // The print chooser: OK, DESCRIPTIVE and SELECT ALL.
+  void CMDOK_Click();
+  void CMD_R_C_Click();
+  void XMD_SEL_Click();
   // Stores the grid's results (PER_DT) and the notes (DNOTE_PER) in one
   // transaction; false when refused or when the store failed (told in a message).
   bool savep();
+
+  // The report screen's print flags, kept for the life of its instance.
+  bool COLOUR_PRINT_FLAG = false;
+  bool DESCRIPTIVE_PRINT_FLAG = false;
+  // Set by SAVE: the reference as a number, and the patient and age lines.
+  int16_t T_REF_P = 0;
+  std::string PATIENT_LINE, AGE_LINE;
 
   bool femaleFlag() const { return female_; }
   int32_t loadedBillDue() const { return loadedBillDue_; }
@@ -138,11 +151,20 @@ class FRMRP : public forms::Form {
   void Command4_Click();
   void CMDNT_Click();
 
+  // Printing (frmrp_print.cpp).
+  void bindPrint();
+  void chooserPrint(bool descriptive);
+  std::string printDbPassword() const;
+  void SEND_Click();
+  void showLinkProblem(const std::string& problem);
+
   data::ScreenDb db_;
   data::ScreenDb print_;  // the print database (connect2)
   bool female_ = false;
   bool dateBoxKey_ = false;  // a key of TXTRDT is moving the focus to its own target
   int32_t loadedBillDue_ = 0;
+  // The loaded bill, whose lines a print marks; empty when none is loaded.
+  std::optional<LoadedBillKey> loadedBill_;
 
   // Grid key handling: the row the cursor goes to next and the column it returns to.
   int16_t nextRow_ = 0;

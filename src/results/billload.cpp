@@ -447,6 +447,8 @@ void Loader::run() {
   out_.status = LoadStatus::Loaded;
   out_.due = wholeOr0(first.due);
   out_.time = textOf(first.time);
+  out_.billNo = first.billNo;
+  out_.billDate = first.billDt;
   if (auto d = first.billDt.toDate()) parts_ = {d->day, d->month, d->year};
   out_.dateText = DateBoxText(parts_);
   auto& h = out_.header;

@@ -84,6 +84,7 @@ void FRMRP::TXTREF_LostFocus() {
 
 void FRMRP::applyLoad(const LoadedBill& r) {
   lst("RLIST").Clear();
+  loadedBill_.reset();
   if (r.status == LoadStatus::NoReference || r.status == LoadStatus::NotFound) return;
   REPORT_NOTE_LINES.fill(std::string());
   if (r.status == LoadStatus::Cancelled) {
@@ -93,6 +94,7 @@ void FRMRP::applyLoad(const LoadedBill& r) {
 
   // Header from the bill's first line.
   loadedBillDue_ = r.due;
+  loadedBill_ = LoadedBillKey{txt("TXTREF").Text(), r.billNo, r.billDate};
   if (r.time) LOADED_BILL_TIME = *r.time;
   msk("TXTRDT").setText(r.dateText);
   auto put = [&](const char* box, const std::optional<std::string>& v) {

@@ -119,6 +119,7 @@ FRMRP::FRMRP() : Form(design()) {
   onGotFocus("Command4", &FRMRP::Command4_GotFocus);
   onClick("Command4", &FRMRP::Command4_Click);
   onClick("CMDNT", &FRMRP::CMDNT_Click);
+  bindPrint();
   // The patient boxes keep the program-wide copies the next opening shows.
   onChange("txtname", [this] { LAST_PATIENT_NAME = txt("txtname").Text(); });
   onChange("txtmr", [this] { LAST_PATIENT_TITLE = txt("txtmr").Text(); });
@@ -239,8 +240,8 @@ void FRMRP::ES_CALL2() {
 }
 
 void FRMRP::connect2() {
-  // The print database opens without a password.
-  data::connectFile(print_, txt("P_FILE").Text(), "");
+  // The print database is keyed with the database password, like the data file.
+  data::connectFile(print_, txt("P_FILE").Text(), printDbPassword());
 }
 
 void FRMRP::CMDNT_Click() {

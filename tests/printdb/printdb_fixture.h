@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <string>
 
+#include "data/printfile.h"
 #include "data/rows.h"
 #include "data/schema.h"
 #include "platform/db/db.h"
@@ -47,6 +48,7 @@ class PrintDbFile {
       else if (c.name == "D_LAB_NAME") v = db::Value("CITY PATHOLOGY CENTRE");
       else if (c.name == "D_LAB_AD1") v = db::Value("12 HOSPITAL ROAD");
       else if (c.name == "D_SIGN1_NAME") v = db::Value("DR. MEERA SEN");
+      else if (c.name == "D_STATION") v = db::Value(data::ProgramStation());
       row.emplace_back(c.name, v);
     }
     data::InsertRow(cn, "TEMP_DT", row);

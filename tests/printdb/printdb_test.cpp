@@ -172,7 +172,7 @@ TEST(PrintDbApplication, PrinterPositionsMarginsAndRows) {
   EXPECT_EQ(p.first("D2")->text, "1.00");
 }
 
-TEST(PrintDbFileReports, InitGivesTheNewPrintDatabaseItsReports) {
+TEST(PrintDbFileReports, InitGivesTheNewKeyedPrintDatabaseItsReports) {
   QTemporaryDir dir;
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -187,7 +187,11 @@ TEST(PrintDbFileReports, InitGivesTheNewPrintDatabaseItsReports) {
   ASSERT_TRUE(p.waitForFinished(30000));
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   db::Connection cn;
-  cn.Open(printdb::ConnectionString(dir.filePath("lab/TORVANP.mdb").toStdString(), ""));
+  // Keyed with the database password, like the data file.
+  const std::string file = dir.filePath("lab/TORVANP.mdb").toStdString();
+  EXPECT_EQ(db::CheckFile(file, "init-test-key"), db::FileState::Opens);
+  EXPECT_FALSE(db::FileOpensWith(file, ""));
+  cn.Open(printdb::ConnectionString(file, "init-test-key"));
   EXPECT_EQ(printdb::ReportNames(cn).size(), 14u);
   cn.Close();
   db::pool::CloseIdle();

@@ -119,7 +119,7 @@ class GeneralScreens : public ::testing::Test {
  protected:
   GeneralScreens() {
     printFile_ = f_.file("PRINT.mdb");
-    db::CreateDatabaseFile(printFile_, "");
+    db::CreateDatabaseFile(printFile_, f_.dbPassword());
     f_.exec("UPDATE RPTSS SET D_PRINT_FL = ?", {db::Value(printFile_)});
     SETTINGS_RECORD.D_PRINT_MOD = "D";
     SETTINGS_RECORD.D_COMP_NAME = "CITY LAB";
@@ -169,7 +169,7 @@ class GeneralScreens : public ::testing::Test {
   int64_t count(const std::string& sql, const std::vector<db::Value>& p = {}) { return f_.scalar(sql, p).toInt(); }
   int64_t countPrint(const std::string& sql) {
     db::Connection cn;
-    cn.Open(data::ConnectionStringFor(printFile_, ""));
+    cn.Open(data::ConnectionStringFor(printFile_, f_.dbPassword()));
     db::Recordset rs;
     rs.Open(sql, cn);
     const int64_t n = rs.Field(0).toInt();
@@ -381,7 +381,7 @@ TEST_F(GeneralScreens, TwoProgramsStagingOnePrintDatabaseWaitForEachOther) {
   // Another program holds the print database's write lock (its own staging
   // and print): this print waits for it, then prints its own rows.
   db::Connection other;
-  other.Open(data::ConnectionStringFor(printFile_, ""), db::Begin::Immediate);
+  other.Open(data::ConnectionStringFor(printFile_, f_.dbPassword()), db::Begin::Immediate);
   data::CreateTables(other, {"TEMPG_DT"});
   other.Execute("DELETE FROM TEMPG_DT");
   std::string seen = "other";

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/printfile.h"
 #include "data/connect.h"
 #include "data/rows.h"
 #include "data/schema.h"
@@ -44,7 +45,8 @@ inline void stage(db::Connection& cn, const std::vector<Staged>& lines, const st
          {"D_SIGN2_NAME", "S. NAIR"}, {"D_DR_NAME", "DR. MEHTA"}, {"D_FOOT1", " "}, {"D_FOOT2", " "},
          {"D_FOOT3", " "}, {"D_LAB_NAME", "CITY LAB"}, {"D_LAB_AD1", ""}, {"D_LAB_AD2", ""}, {"D_LAB_AD3", ""},
          {"D_LAB_AD4", ""}, {"D_LAB_AD5", ""}, {"TEST_GROUP", " "}, {"TEST_GROUP_SL", 2},
-         {"D_MOBILE", "9800000000"}});
+         {"D_MOBILE", "9800000000"},
+         {"D_STATION", data::ProgramStation()}});
 }
 
 // Lines of a blood count and a liver test; haemoglobin is out of range.

@@ -60,7 +60,9 @@ TEST_F(ResultDoctor, DoctorBoxSearchTable) {
     ui::type(c.keys);
     EXPECT_EQ(CURRENT_DOCTOR_NAME, c.doctor);
     EXPECT_EQ(box.Text(), c.doctor);
-    if (!c.selected.empty()) EXPECT_EQ(l.Text(), c.selected);
+    if (!c.selected.empty()) {
+      EXPECT_EQ(l.Text(), c.selected);
+    }
     EXPECT_EQ(ui::focusedName(), c.focus);
     EXPECT_EQ(l.Visible(), c.keys != "\x1b");
   }

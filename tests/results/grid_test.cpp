@@ -149,6 +149,10 @@ class ResultGrid : public ::testing::Test {
 
   int64_t count(const std::string& sql) { return f_.scalar(sql).toInt(); }
 
+  static forms::TextBox& noteLine(int n) {
+    return dynamic_cast<FRMNT*>(FormRegistry::instance().find("FRMNT"))->line(n);
+  }
+
   ui::Session session_;
   test::ProgramFolder f_;
 };
@@ -237,6 +241,7 @@ TEST_F(ResultGrid, WholeResultTypedStoredAndLoadedAgain) {
   ui::flush();
   EXPECT_FALSE(forms::isLoaded("FRMNT"));
   EXPECT_EQ(std::vector<std::string>(REPORT_NOTE_LINES.begin(), REPORT_NOTE_LINES.end()), notes);
+  notes[3] = " ";  // the staging stores a blank note line as one blank
 
   s.txt("TXTINV").setText("CBC WITH DLC");
   ui::click(s.cmd("Command6"));
@@ -482,7 +487,7 @@ TEST_F(ResultGrid, FailedStoreRollsBackWhole) {
   walkTo(s, rowOf(s, "HAEMOGLOBIN"));
   typeValue("13.5");
   typeValue("4.5");
-  REPORT_NOTE_LINES[0] = "FIRST";
+  noteLine(1).setText("FIRST");  // the staging copies the note editor's boxes
   ui::click(s.cmd("Command1"));
   ASSERT_TRUE(ui::takeMessages().empty());
   ASSERT_EQ(count("SELECT COUNT(*) FROM PER_DT"), 2);
@@ -491,7 +496,7 @@ TEST_F(ResultGrid, FailedStoreRollsBackWhole) {
           "SELECT RAISE(ABORT, 'disk full'); END");
   ui::clickCell(g, rowOf(s, "PCV"), 3);
   typeValue("40");
-  REPORT_NOTE_LINES[0] = "SECOND";
+  noteLine(1).setText("SECOND");  // the staging copies the note editor's boxes
   ui::click(s.cmd("Command1"));
   auto msgs = ui::takeMessages();
   ASSERT_EQ(msgs.size(), 1u);

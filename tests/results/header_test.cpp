@@ -51,7 +51,9 @@ TEST_F(ResultHeader, HeaderKeysMoveTheFocus) {
     EXPECT_EQ(s.ctl(c.box).BackColor(), kRed);
     ui::press(c.key);
     EXPECT_EQ(ui::focusedName(), c.target);
-    if (std::string(c.target) != c.box) EXPECT_EQ(s.ctl(c.box).BackColor(), colors::White);
+    if (std::string(c.target) != c.box) {
+      EXPECT_EQ(s.ctl(c.box).BackColor(), colors::White);
+    }
     for (const char* l : {"List1", "List2", "List3", "DLIST"}) s.lst(l).setVisible(false);
   }
   EXPECT_TRUE(ui::takeMessages().empty());

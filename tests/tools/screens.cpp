@@ -13,6 +13,7 @@
 
 #include "app/screens.h"
 #include "billing/FRMBILL.h"
+#include "data/printfile.h"
 #include "data/config.h"
 #include "data/connect.h"
 #include "data/rows.h"
@@ -63,7 +64,8 @@ void resultReports(const std::string& folder, const std::string& key, const QStr
          {"D_INVESTI", "CBC"}, {"D_SIGN1_NAME", ""}, {"D_SIGN1_LINE2", ""}, {"D_SIGN1_LINE3", ""},
          {"D_SIGN2_NAME", ""}, {"D_DR_NAME", ""}, {"D_FOOT1", ""}, {"D_FOOT2", ""}, {"D_FOOT3", ""},
          {"D_LAB_NAME", ""}, {"D_LAB_AD1", ""}, {"D_LAB_AD2", ""}, {"D_LAB_AD3", ""}, {"D_LAB_AD4", ""},
-         {"D_LAB_AD5", ""}, {"TEST_GROUP", " "}, {"TEST_GROUP_SL", 2}, {"D_MOBILE", " "}});
+         {"D_LAB_AD5", ""}, {"TEST_GROUP", " "}, {"TEST_GROUP_SL", 2}, {"D_MOBILE", " "},
+         {"D_STATION", data::ProgramStation()}});
   }
   data::SettingsRecord s;
   s.DTPM = 700;

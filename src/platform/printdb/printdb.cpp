@@ -1,5 +1,7 @@
 #include "platform/printdb/printdb.h"
 
+#include <cctype>
+
 #include <memory>
 
 #include "platform/printers/printers.h"
@@ -106,17 +108,23 @@ void Application::SetPrinter(int index) {
   printer_ = printerName(index);
 }
 
+void Application::SetRowFilter(std::string column, db::Value value) {
+  for (unsigned char c : column)
+    if (!std::isalnum(c) && c != '_') throw Error("a row filter names a plain column: " + column);
+  filter_.emplace(std::move(column), std::move(value));
+}
+
 bool Application::OpenReport(std::string_view name) {
   error_.clear();
   if (!cn_.IsOpen()) {
     error_ = "no print database is open";
     return false;
   }
-  return PrintReport(cn_, name, printer_, {top_, bottom_, left_, right_}, error_);
+  return PrintReport(cn_, name, printer_, {top_, bottom_, left_, right_}, error_, filter_);
 }
 
 bool PrintReport(db::Connection& cn, std::string_view name, const std::string& printer, const Margins& m,
-                 std::string& error) {
+                 std::string& error, const std::optional<std::pair<std::string, db::Value>>& filter) {
   std::optional<StoredReport> r;
   std::shared_ptr<report::RecordsetRows> rows;
   try {
@@ -126,9 +134,14 @@ bool PrintReport(db::Connection& cn, std::string_view name, const std::string& p
       return false;
     }
     std::string sql = "SELECT * FROM [" + r->recordSource + "]";
+    std::vector<db::Value> params;
+    if (filter) {
+      sql += " WHERE [" + filter->first + "] = ?";
+      params.push_back(filter->second);
+    }
     for (size_t i = 0; i < r->orderBy.size(); ++i) sql += (i ? ", [" : " ORDER BY [") + r->orderBy[i] + "]";
     db::Recordset rs;
-    rs.Open(sql, cn);
+    rs.Open(sql, cn, params);
     rows = std::make_shared<report::RecordsetRows>(rs);
   } catch (const std::exception& e) {
     error = "the report " + std::string(name) + " could not be read: " + e.what();

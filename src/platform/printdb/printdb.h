@@ -68,7 +68,8 @@ struct Margins {
 // included) on the printer (empty: the default). False, with the reason in
 // `error`, as Application::OpenReport.
 bool PrintReport(db::Connection& cn, std::string_view name, const std::string& printer, const Margins& m,
-                 std::string& error);
+                 std::string& error,
+                 const std::optional<std::pair<std::string, db::Value>>& filter = std::nullopt);
 
 // Stands in for the desktop-database application, one per print.
 class Application {
@@ -99,9 +100,14 @@ class Application {
   void SetLeftMargin(int twips) { left_ = twips; }
   void SetRightMargin(int twips) { right_ = twips; }
 
+  // Limits the rows every report of this application draws to those whose
+  // column (a plain name) holds the value, as a report's where-condition.
+  void SetRowFilter(std::string column, db::Value value);
+
   // Opens a named report in normal view: draws it over the rows of its
-  // record source, in order, and prints it at once on the application's
-  // printer. Fields outside the detail band show the first row's values.
+  // record source (those of the row filter), in order, and prints it at once
+  // on the application's printer. Fields outside the detail band show the
+  // first row's values.
   // False, with the reason in lastError(), when no database is open, the
   // report is not there, its rows cannot be read or nothing was printed.
   bool OpenReport(std::string_view name);
@@ -115,6 +121,7 @@ class Application {
   db::Connection cn_;
   std::string printer_;
   std::optional<int> top_, bottom_, left_, right_;
+  std::optional<std::pair<std::string, db::Value>> filter_;
   std::string error_;
 };
 

@@ -1,6 +1,7 @@
 #include "reports/printdb/selectprinter.h"
 
 #include "data/globals.h"
+#include "data/printfile.h"
 #include "platform/printers/printers.h"
 #include "platform/report/output.h"
 
@@ -54,6 +55,8 @@ PrintDbOutcome SelectPrinter(const std::string& deviceName, const std::string& P
   printdb::Application app;
   const bool opened = app.OpenCurrentDatabase(P_FILE, printFilePassword);
   out.report = PrintDbReportName(SETTINGS_RECORD, COLOUR_PRINT_FLAG, DESCRIPTIVE_PRINT_FLAG);
+  // This program's rows only: another workstation may be printing on the same file.
+  app.SetRowFilter("D_STATION", db::Value(data::ProgramStation()));
   app.SetPrinter(i);
   const PrintDbMargins m = PrintDbMarginsFor(SETTINGS_RECORD);
   app.SetTopMargin(m.top);

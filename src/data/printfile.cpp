@@ -1,0 +1,154 @@
+#include "data/printfile.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <set>
+
+#include "data/connect.h"
+#include "data/schema.h"
+#include "platform/runtime/vbrt.h"
+
+namespace tv::data {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kStagingTables[] = {"TEMP_DT", "TEMP_DT_PRINT", "TEMPG_DT"};
+
+// The table's columns in the file, empty when it has no such table.
+std::vector<std::string> columnsInFile(db::Connection& cn, const std::string& table) {
+  std::vector<std::string> names;
+  try {
+    db::Recordset rs;
+    rs.Open("SELECT * FROM " + table + " LIMIT 0", cn);
+    for (const auto& f : rs.Fields()) names.push_back(f.name);
+    rs.Close();
+  } catch (const db::DbError&) {
+    names.clear();
+  }
+  return names;
+}
+
+bool sameColumns(const std::vector<std::string>& held, const TableDef& t) {
+  if (held.size() != t.columns.size()) return false;
+  for (size_t i = 0; i < held.size(); ++i)
+    if (!rt::EqualsNoCase(held[i], t.columns[i].name)) return false;
+  return true;
+}
+
+// Staging tables of another layout are dropped and made again.
+void upgradeTables(const std::string& path, const std::string& password) {
+  db::Connection cn;
+  cn.Open(ConnectionStringFor(path, password));
+  std::vector<const TableDef*> stale;
+  for (const char* n : kStagingTables) {
+    const TableDef* t = FindTable(n);
+    if (!sameColumns(columnsInFile(cn, n), *t)) stale.push_back(t);
+  }
+  cn.Close();
+  if (stale.empty()) return;
+  cn.Open(ConnectionStringFor(path, password), db::Begin::Immediate);
+  try {
+    for (const TableDef* t : stale) {
+      if (sameColumns(columnsInFile(cn, t->name), *t)) continue;  // another program was first
+      cn.Execute("DROP TABLE IF EXISTS " + t->name);
+      CreateTables(cn, {t->name});
+    }
+  } catch (...) {
+    cn.Rollback();
+    throw;
+  }
+  cn.Close();
+}
+
+// The tables of an unkeyed file; nullopt when it cannot be read.
+std::optional<std::set<std::string>> tablesOfPlainFile(const std::string& path) {
+  try {
+    db::Connection cn;
+    cn.Open(ConnectionStringFor(path, ""));
+    db::Recordset rs;
+    rs.Open("SELECT name FROM sqlite_master WHERE type = 'table'", cn);
+    std::set<std::string> names;
+    for (; !rs.Eof(); rs.MoveNext()) names.insert(rt::UCase(rs.Field(0).toText()));
+    rs.Close();
+    cn.Close();
+    return names;
+  } catch (const db::DbError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+const std::string& ProgramStation() {
+  static const std::string station = [] {
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+    const auto started = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    return std::string(host) + ":" + std::to_string(getpid()) + ":" + std::to_string(started);
+  }();
+  return station;
+}
+
+void CreatePrintDatabase(const std::string& path, const std::string& password) {
+  db::CreateDatabaseFile(path, password);
+  db::Connection cn;
+  cn.Open(ConnectionStringFor(path, password));
+  CreateTables(cn, {"TEMP_DT", "TEMP_DT_PRINT", "TEMPG_DT"});
+  cn.Close();
+}
+
+std::string PreparePrintDatabase(const std::string& path, const std::string& password) {
+  const std::string file = rt::Trim(path);
+  if (file.empty()) return "No print database is set (PRINT FILE LOCATION).";
+  if (password.empty())
+    return "No database password is configured, so the print database " + file + " is not opened.";
+  try {
+    switch (db::CheckFile(file, password)) {
+      case db::FileState::Missing:
+        CreatePrintDatabase(file, password);
+        return {};
+      case db::FileState::Opens:
+        upgradeTables(file, password);
+        return {};
+      case db::FileState::Unencrypted: {
+        // An older folder's print database, made without a key.
+        auto tables = tablesOfPlainFile(file);
+        const std::set<std::string> own = {"TEMP_DT", "TEMP_DT_PRINT", "TEMPG_DT", "PRINTDB_REPORTS"};
+        bool onlyOwn = tables.has_value();
+        if (tables)
+          for (const auto& t : *tables) onlyOwn = onlyOwn && (own.count(t) || t.rfind("SQLITE_", 0) == 0);
+        if (!onlyOwn)
+          return "The print database " + file + " is not encrypted and holds tables other than the print "
+                 "tables, so it is not used. Set PRINT FILE LOCATION to a print database of this program.";
+        const std::string fresh = file + ".new";
+        std::error_code ec;
+        fs::remove(fresh, ec);
+        CreatePrintDatabase(fresh, password);
+        db::pool::CloseIdle();
+        fs::rename(fresh, file, ec);
+        if (ec) {
+          fs::remove(fresh, ec);
+          return "The print database " + file + " is not encrypted and could not be replaced by a keyed one.";
+        }
+        return {};
+      }
+      case db::FileState::WrongKeyOrFirstPage:
+        return "The print database " + file + " cannot be read with the configured database password: the "
+               "password is not this file's, or the file is damaged.";
+      case db::FileState::InUse: return "The print database " + file + " is locked by another program. Try again.";
+      case db::FileState::NotReadable: return "The print database " + file + " cannot be read and written by this user.";
+      default: return "The print database " + file + " is damaged or is not a database file.";
+    }
+  } catch (const std::exception& e) {
+    return "The print database " + file + " could not be prepared: " + e.what();
+  }
+}
+
+}  // namespace tv::data

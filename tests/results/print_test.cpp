@@ -1,0 +1,574 @@
+// The result screen's printing: the staging of the typed grid, the print
+// chooser and its dispatch, the printed marks, the print database's key and
+// rows of other programs, and the SMS and link buttons.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bills.h"
+#include "billing/sms/sms.h"
+#include "data/config.h"
+#include "data/globals.h"
+#include "data/printfile.h"
+#include "data/schema.h"
+#include "platform/forms/testing.h"
+#include "platform/printdb/printdb.h"
+#include "platform/printers/printers.h"
+#include "platform/report/report.h"
+#include "platform/shell/shell.h"
+#include "reports/resultreport.h"
+#include "reports/send/links.h"
+#include "results/FRMRP.h"
+#include "support/fixture.h"
+#include "support/httpserver.h"
+
+using namespace tv;
+namespace ui = tv::forms::test;
+using tv::forms::Answer;
+using tv::forms::FlexGrid;
+using tv::forms::MessageBox;
+using results::FRMRP;
+
+namespace {
+
+struct Param {
+  const char* description;
+  const char* code;  // S_TYPE
+  const char* unit;  // f_type
+  const char* list = " ";  // T_TYPE
+};
+
+// A panel whose rows carry every kind of row code the staging tells apart.
+const std::vector<Param> kPanel = {
+    {"SUGAR", "Y", " "},
+    {"FASTING", "NFBS", "mg/dL"},
+    {"RANDOM", "NRBS", "mg/dL"},
+    {"REMARK", " ", " ", "*"},
+    {"CODED", "5", " "},
+    {"URINE", "#", " "},
+    {"ALBUMIN", " ", "mg/dL", "*"},
+    {"SUGAR (U)", " ", "mg/dL", "*"},
+    {"DLC", "Y*", " "},
+    {"NEUTROPHILS", "NP", "%", "*"},
+    {"LYMPHOCYTES", "NL", "%", "*"},
+    {" 2 HR PP ", " ", "mg/dL"},
+    {"lipids", "y", " "},
+    {"HDL", "NHDL", "mg/dL"},
+    {"EMPTY", " ", " "},
+    {"END", " ", " "},
+};
+
+class ResultPrint : public ::testing::Test {
+ protected:
+  ResultPrint() : f_(test::ProgramFolder::Options{.catalogue = true}) {
+    PRESET_TODAY_DATE = 0;
+    REPORT_REF_NO.clear();
+    REPORT_SECTION_TYPE.clear();
+    SETTINGS_RECORD.D_H_CHW = 6000;
+    SETTINGS_RECORD.D_NM_ED = 1;
+    SETTINGS_RECORD.D_DUE_RPT = 1;
+    SETTINGS_RECORD.D_PRINT_MOD = "D";
+    SETTINGS_RECORD.D_MTHD_SHOW = 1;
+    SETTINGS_RECORD.D_FT_SZ = 11;
+    SETTINGS_RECORD.D_COMP_NAME = "   CITY LAB";
+    results::RegisterResultScreens();
+    addPanel();
+    reports::testing::setPrinter([this](const report::ReportLayout& r) {
+      printed.emplace_back(r.name(), r.render());
+      return printerWorks;
+    });
+    printers::testing::setList(std::vector<std::string>{"Front Desk", "Lab Laser"}, "Front Desk");
+    printdb::testing::capturePrints([this](const report::PageModel& m, const std::string& device) {
+      dbPrints.emplace_back(m.title, device);
+      return true;
+    });
+  }
+  ~ResultPrint() override {
+    reports::testing::setPrinter({});
+    printdb::testing::capturePrints({});
+    printers::testing::setList(std::nullopt);
+    printers::resetCurrent();
+    report::unloadAll();
+  }
+
+  void addPanel() {
+    const db::Value s(" ");
+    f_.insert("TNMK", {{"TEST_NAME", "PANEL"}, {"T_CODE", 1234}, {"AKEY", "PN"}, {"DV", s}, {"PV", "BIOCHEMISTRY"},
+                       {"TS_TYPE", "Single"}, {"PRICE", 100}, {"USER_NAME", s}, {"USER_PASS", s}, {"USER_TYPE", s},
+                       {"TIME", s}, {"TEST_GROUP", s}, {"TEST_GROUP_CODE", 2}, {"RPT_TYPE", s}});
+    int t = 0;
+    for (const auto& p : kPanel)
+      f_.insert("TSDT", {{"TEST_NAME", "PANEL"}, {"DESCRIPTION", p.description}, {"TEST_V", s}, {"NORMAL_R", " "},
+                         {"T_TYPE", p.list}, {"T_CODE", ++t}, {"f_type", p.unit}, {"S_TYPE", p.code},
+                         {"TS_CODE", "1234"}, {"GS_CODE", s}, {"PRICE", 0}, {"TS_TYPE", "Single"}, {"USER_NAME", s},
+                         {"USER_PASS", s}, {"USER_TYPE", s}, {"TIME", s}, {"TEST_HEADING", s}, {"TEST_GROUP", s},
+                         {"TEST_GROUP_CODE", 2}, {"DMETHOD", "AUTO"}, {"DSHORT_DES", s}, {"PRICE_CGS", 0},
+                         {"PRICE_LAB", 0}, {"RPT_TYPE", s}, {"TEST_PLACE", s}});
+  }
+
+  test::Bill bill(const std::string& ref, double billNo, rt::Date date = {2024, 3, 1}) {
+    test::Bill b;
+    b.ref = ref;
+    b.billNo = billNo;
+    b.date = date;
+    b.name = "RAVI KUMAR";
+    b.uhid = "U7";
+    b.lines = {{"PANEL", "1234", " ", "Single", 1234, 2, double(kPanel.size() + 1)}};
+    return b;
+  }
+  void addBill(const test::Bill& b) {
+    db::Connection cn;
+    f_.open(cn);
+    test::InsertBill(cn, b);
+    cn.Close();
+  }
+
+  FRMRP& open() {
+    auto* s = forms::get<FRMRP>("FRMRP");
+    s->Show();
+    ui::focus(s->grid("mf2"));
+    return *s;
+  }
+  void load(FRMRP& s, const std::string& ref, const std::string& date = "01/03/2024") {
+    s.msk("TXTRDT").setText(date);
+    ui::focus(s.msk("TXTRDT"));
+    ui::enter();
+    ui::focus(s.txt("TXTREF"));
+    s.txt("TXTREF").setText(ref);
+    ui::enter();
+    ASSERT_EQ(ui::focusedName(), "MF3");
+  }
+  static int rowOf(FRMRP& s, const std::string& description) {
+    FlexGrid& g = s.grid("MF3");
+    for (int r = 1; r < g.Rows(); ++r)
+      if (g.TextMatrix(r, 1) == description) return r;
+    ADD_FAILURE() << "no row " << description;
+    return 1;
+  }
+  // Types a value into a row's value cell with the keys.
+  static void typeAt(FRMRP& s, const std::string& description, const std::string& value) {
+    ui::clickCell(s.grid("MF3"), rowOf(s, description), 3);
+    ui::type(value);
+    ASSERT_EQ(ui::focusedName(), "TEXT2") << description;
+    ui::enter();
+  }
+  void typePanel(FRMRP& s) {
+    typeAt(s, "FASTING", "95");
+    typeAt(s, "REMARK", "Fasting sample");
+    s.grid("MF3").setTextMatrix(rowOf(s, "CODED"), 3, "9");  // a row coded with a number never prints
+    typeAt(s, "ALBUMIN", "absent");
+    typeAt(s, "SUGAR (U)", "NIL");
+    typeAt(s, "NEUTROPHILS", "$");
+    typeAt(s, "LYMPHOCYTES", "$");
+    typeAt(s, " 2 HR PP ", "120");
+    typeAt(s, "HDL", "45");
+  }
+
+  std::string printFile() const { return f_.file(data::kPrintDatabase); }
+  // Rows of a table of the print database, each as the listed columns joined by "|".
+  std::vector<std::string> rowsOf(const std::string& table, const std::vector<std::string>& cols,
+                                  const std::string& where = "1 = 1") const {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(printFile(), f_.dbPassword()));
+    db::Recordset rs;
+    rs.Open("SELECT * FROM " + table + " WHERE " + where + " ORDER BY S_CODE", cn);
+    std::vector<std::string> out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      std::string line;
+      for (size_t i = 0; i < cols.size(); ++i) line += (i ? "|" : "") + rs[cols[i]].toText();
+      out.push_back(line);
+    }
+    cn.Close();
+    return out;
+  }
+  // Ticks the chooser's items and presses OK.
+  void choose(FRMRP& s, const std::vector<int>& items = {0}) {
+    forms::ListBox& l = s.lst("RLIST");
+    for (int i = 0; i < l.ListCount(); ++i) l.setSelected(i, false);
+    for (int i : items) l.setSelected(i, true);
+    ui::click(s.cmd("CMDOK"));
+  }
+  std::string remOf(double billNo, const std::string& date) {
+    return f_.scalar("SELECT RPT_REM FROM SALES WHERE BILL_NO = ? AND BILL_DT = ?",
+                     {db::Value(billNo), db::Value(*rt::ParseIso(date))})
+        .toText();
+  }
+
+  ui::Session session_;
+  test::ProgramFolder f_;
+  bool printerWorks = true;
+  std::vector<std::pair<std::string, report::PageModel>> printed;  // composer prints: layout, pages
+  std::vector<std::pair<std::string, std::string>> dbPrints;       // print database: report, printer
+};
+
+// Every row code of the staging, typed into the grid and staged by PRINT
+// PREVIEW: headings, skipped rows, units and the group step.
+TEST_F(ResultPrint, StagingRulesOverTheTypedGrid) {
+  SETTINGS_RECORD.D_VL_UN = 1;
+  addBill(bill("1", 11));
+  FRMRP& s = open();
+  load(s, "1");
+  typePanel(s);
+  ui::click(s.cmd("Command6"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_TRUE(s.fra("Frame1").Visible());
+  const std::vector<std::string> cols = {"S_CODE", "SL", "DESCRIPTION", "TEST_V", "UN", "S_TYPE", "D_BL_YN",
+                                         "TEST_GROUP", "TEST_GROUP_SL", "TS_CODE"};
+  // S_CODE|SL|DESCRIPTION|TEST_V|UN|S_TYPE|D_BL_YN|TEST_GROUP|TEST_GROUP_SL|TS_CODE
+  const std::vector<std::string> want = {
+      "1|1|BIOCHEMISTRY| | |SP|1|BIOCHEMISTRY|2|",      // the test's heading row
+      "2|2| | | |SP|1|BIOCHEMISTRY|2|",
+      "3|3|SUGAR| | |Y|1|BIOCHEMISTRY|2|1234",          // Y heading, written before its first N row with a value
+      "4|4|FASTING|95 mg/dL|mg/dL|NFBS|1|BIOCHEMISTRY|2|1234",  // RANDOM (no value) is left out
+      "5|5|REMARK|Fasting sample | | |0|BIOCHEMISTRY|2|1234",   // CODED (5) is left out
+      "6|6|URINE| | |#|0|BIOCHEMISTRY|2|1234",          // "#": a heading, not raised bold
+      "7|7|ALBUMIN|absent mg/dL|mg/dL| |0|BIOCHEMISTRY|2|1234",
+      "8|8|SUGAR (U)|NIL|mg/dL| |0|BIOCHEMISTRY|2|1234",
+      "9|9|DLC| | |Y*|0|BIOCHEMISTRY|2|1234",           // "Y*" keeps its own flag
+      "10|10|NEUTROPHILS|$ %|%|NP|0|BIOCHEMISTRY|2|1234",  // "$" kept after a pending heading
+      "11|11|LYMPHOCYTES| %|%|NL|0|BIOCHEMISTRY|2|1234",   // otherwise a blank
+      "12|12|2 HR PP|120 mg/dL|mg/dL| |1|BIOCHEMISTRY|2|1234",  // rule D trims
+      "13|13|lipids| | |y|1|BIOCHEMISTRY|2|1234",       // "y" raised like "Y"
+      "14|14|HDL|45 mg/dL|mg/dL|NHDL|1|BIOCHEMISTRY|2|1234",  // marked by the range check
+      "15|15| | | |SP|1|BIOCHEMISTRY|2|",               // EMPTY is left out
+  };
+  EXPECT_EQ(rowsOf("TEMP_DT", cols), want);
+  // Every row carries the header: the patient and age lines, the laboratory without its leading blanks.
+  EXPECT_EQ(rowsOf("TEMP_DT", {"D_PATIENT", "D_AGE_SEX", "D_LAB_NAME", "DREF", "D_COL_DT", "D_INVESTI"}, "S_CODE = 4"),
+            std::vector<std::string>{"Mr. RAVI KUMAR|40 Yrs./M|CITY LAB|1|01/03/2024|"});
+  EXPECT_EQ(s.txt("TXTINV").Text(), "CBC,") << "the preview stages without the investigations; the box keeps them";
+
+  // PRINT leaves the group step out: the filler and the group code.
+  ui::click(s.cmd("Command1"));
+  EXPECT_EQ(rowsOf("TEMP_DT", {"TEST_GROUP", "TEST_GROUP_SL"}, "S_CODE = 1"), std::vector<std::string>{" |2"});
+  EXPECT_EQ(rowsOf("TEMP_DT", {"TEST_GROUP", "TEST_GROUP_SL", "D_INVESTI"}, "S_CODE = 4"),
+            std::vector<std::string>{" |2|CBC,"});
+
+  // Without D_VL_UN the values print alone.
+  SETTINGS_RECORD.D_VL_UN = 0;
+  ui::click(s.cmd("Command1"));
+  EXPECT_EQ(rowsOf("TEMP_DT", {"TEST_V"}, "S_CODE IN (4, 5, 7, 10, 11)"),
+            (std::vector<std::string>{"95", "Fasting sample", "absent", "$", ""}));
+}
+
+}  // namespace
+
+namespace {
+
+// OK copies the chosen test whole (a four-digit code), adds the end row,
+// prints through the composer and marks only the loaded bill's lines.
+TEST_F(ResultPrint, ChooserCopiesTheChosenTestAndMarksOnlyTheLoadedBill) {
+  SETTINGS_RECORD.D_END_RPT = 1;
+  addBill(bill("1", 11, {2024, 3, 1}));
+  addBill(bill("1", 5, {2024, 2, 28}));  // the same daily reference on another day
+  test::Bill cancelled = bill("1", 3, {2024, 2, 27});
+  cancelled.lines[0].rptRem = "CANCELLED";
+  addBill(cancelled);
+  FRMRP& s = open();
+  load(s, "1");
+  typePanel(s);
+  ui::click(s.cmd("Command1"));
+  ASSERT_EQ(s.lst("RLIST").ListCount(), 1);
+  EXPECT_EQ(s.lst("RLIST").List(0), "PANEL :   2 1234");
+  choose(s);
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_FALSE(s.fra("Frame1").Visible());
+  EXPECT_EQ(ui::focusedName(), "TXTRDT");
+  EXPECT_EQ(s.txt("TXTINV").Text(), "PANEL ");
+
+  const auto rows = rowsOf("TEMP_DT_PRINT", {"S_CODE", "DESCRIPTION", "TEST_V", "D_INVESTI", "TEST_GROUP_SL"});
+  ASSERT_EQ(rows.size(), 13u) << "the test's twelve staged rows and the end row";
+  EXPECT_EQ(rows[0], "3|SUGAR| |PANEL |2") << "the heading rows without a code are not the test's";
+  EXPECT_EQ(rows[1], "4|FASTING|95|PANEL |2");
+  EXPECT_EQ(rows.back(), "103| |------End of Report------|PANEL |3") << "the sum of SL plus 1, the group order plus 1";
+
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0].first, "RPTID_M");
+  EXPECT_GE(printed[0].second.pageOf("95"), 0);
+  EXPECT_EQ(remOf(11, "2024-03-01"), results::kPrintedMark);
+  EXPECT_EQ(remOf(5, "2024-02-28"), " ") << "another day's bill of the same reference";
+  EXPECT_EQ(remOf(3, "2024-02-27"), "CANCELLED");
+
+  // The list keeps its selection; SELECT ALL inverts it.
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(s.lst("RLIST").Selected(0));
+  ui::click(s.cmd("XMD_SEL"));
+  EXPECT_FALSE(s.lst("RLIST").Selected(0));
+  ui::click(s.cmd("XMD_SEL"));
+  EXPECT_TRUE(s.lst("RLIST").Selected(0));
+  choose(s, {});
+  EXPECT_EQ(rowsOf("TEMP_DT_PRINT", {"S_CODE", "TEST_V"}), std::vector<std::string>{"1|------End of Report------"})
+      << "nothing chosen: the end row alone";
+}
+
+// The header question, the dispatch by print mode, method column and font
+// size, to the composer's layout or to the print database's report.
+TEST_F(ResultPrint, DispatchByPrintModeMethodAndFontSize) {
+  struct Case {
+    std::string mode;
+    int method, size;
+    std::string layout;  // composer's layout, or empty
+    std::string dbReport;  // print database report, or empty
+  } cases[] = {
+      {"D", 1, 10, "RPTID", ""},         {"D", 1, 11, "RPTID_M", ""},     {"D", 1, 12, "RPTID_B", ""},
+      {"D", 1, 14, "RPTID_M", ""},       {"D", 0, 10, "RPTID_WM", ""},    {"D", 0, 11, "RPTID_M_WM", ""},
+      {"D", -1, 12, "RPTID_B_WM", ""},   {"D", 0, 9, "RPTID_M_WM", ""},   {"d", 1, 11, "", "REPORT15_M"},
+      {"D ", 0, 11, "", "REPORT15"},     {"A", 0, 10, "", "REPORT15"},
+  };
+  SETTINGS_RECORD.d_kot_printer = "Lab Laser";
+  addBill(bill("1", 11));
+  FRMRP& s = open();
+  load(s, "1");
+  typePanel(s);
+  for (const auto& c : cases) {
+    SETTINGS_RECORD.D_PRINT_MOD = c.mode;
+    SETTINGS_RECORD.D_MTHD_SHOW = c.method;
+    SETTINGS_RECORD.D_FT_SZ = c.size;
+    printed.clear();
+    dbPrints.clear();
+    ui::click(s.cmd("Command1"));
+    choose(s);
+    EXPECT_TRUE(ui::takeMessages().empty()) << c.mode << c.method << c.size;
+    if (!c.layout.empty()) {
+      ASSERT_EQ(printed.size(), 1u) << c.mode << c.method << c.size;
+      EXPECT_EQ(printed[0].first, c.layout);
+      EXPECT_TRUE(dbPrints.empty());
+    } else {
+      ASSERT_EQ(dbPrints.size(), 1u) << c.mode << c.method << c.size;
+      EXPECT_EQ(dbPrints[0], std::make_pair(c.dbReport, std::string("Lab Laser")));
+      EXPECT_TRUE(printed.empty());
+    }
+  }
+
+  // "PRINT WITH HEADER": Yes prints the laboratory's heading, No leaves the letterhead's space.
+  SETTINGS_RECORD.D_PRINT_MOD = "D";
+  SETTINGS_RECORD.D_MTHD_SHOW = 1;
+  SETTINGS_RECORD.D_FT_SZ = 11;
+  SETTINGS_RECORD.D_RPT_TY_RNTM = 1;
+  for (auto [answer, paper] : {std::pair{Answer::Yes, 0}, std::pair{Answer::No, 1}}) {
+    printed.clear();
+    ui::click(s.cmd("Command1"));
+    MessageBox::script(answer);
+    choose(s);
+    EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"PRINT WITH HEADER"});
+    EXPECT_EQ(SETTINGS_RECORD.D_RPT_TY, paper);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].second.pageOf("CITY LAB") >= 0, paper == 0);
+  }
+  // The descriptive print asks nothing and keeps the paper.
+  printed.clear();
+  ui::click(s.cmd("Command1"));
+  ui::click(s.cmd("CMD_R_C"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_TRUE(s.DESCRIPTIVE_PRINT_FLAG);
+  EXPECT_EQ(SETTINGS_RECORD.D_RPT_TY, 1);
+  EXPECT_EQ(printed.size(), 1u);
+}
+
+// A print that prints nothing says why and leaves the lines unmarked.
+TEST_F(ResultPrint, NothingPrintedIsSaidAndNotMarked) {
+  addBill(bill("1", 11));
+  FRMRP& s = open();
+  load(s, "1");
+  typePanel(s);
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    std::string says;
+  } cases[] = {
+      {"no printer at all", [] { SETTINGS_RECORD.D_PRINT_MOD = "P"; printers::testing::setList(std::vector<std::string>{}); },
+       "printer"},
+      {"no printer of that name",
+       [] {
+         printers::testing::setList(std::vector<std::string>{"Front Desk"}, "Front Desk");
+         SETTINGS_RECORD.d_kot_printer = "Lab Laser ";
+       },
+       "There is no printer named Lab Laser"},
+      {"descriptive with the method column",
+       [&] {
+         SETTINGS_RECORD.d_kot_printer = "Front Desk";
+         SETTINGS_RECORD.D_RPT_DES = 1;
+         s.DESCRIPTIVE_PRINT_FLAG = true;
+       },
+       "descriptive"},
+      {"the default printer fails",
+       [&] {
+         SETTINGS_RECORD.D_PRINT_MOD = "D";
+         printerWorks = false;
+       },
+       "no default printer"},
+  };
+  for (const auto& c : cases) {
+    c.set();
+    ui::click(s.cmd("Command1"));
+    choose(s);
+    const auto msgs = ui::takeMessages();
+    ASSERT_EQ(msgs.size(), 1u) << c.what;
+    EXPECT_EQ(msgs[0].rfind("NOTHING WAS PRINTED: ", 0), 0u) << msgs[0];
+    EXPECT_NE(msgs[0].find(c.says), std::string::npos) << msgs[0];
+    EXPECT_EQ(remOf(11, "2024-03-01"), " ") << c.what;
+  }
+}
+
+// The reference joined with the UHID still marks the lines, and a second
+// print does not join it again.
+TEST_F(ResultPrint, ReferenceJoinedWithTheUhidOnce) {
+  SETTINGS_RECORD.D_UHID_MRJ = 1;
+  addBill(bill("7", 11));
+  FRMRP& s = open();
+  load(s, "7");
+  typePanel(s);
+  for (int i = 0; i < 2; ++i) {
+    ui::click(s.cmd("Command1"));
+    EXPECT_EQ(s.txt("TXTREF").Text(), "7/U7");
+    EXPECT_EQ(s.T_REF_P, 7);
+    choose(s);
+    EXPECT_TRUE(ui::takeMessages().empty());
+  }
+  EXPECT_EQ(rowsOf("TEMP_DT_PRINT", {"DREF"}, "S_CODE = 4"), std::vector<std::string>{"7/U7"});
+  EXPECT_EQ(remOf(11, "2024-03-01"), results::kPrintedMark);
+  EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM PER_DT WHERE REF_NO = 7").toInt() > 0, true);
+}
+
+// A typed result, PRINT PREVIEW, OK: the preview shows the patient and the
+// value; nothing goes to a printer.
+TEST_F(ResultPrint, PreviewShowsTheTypedResult) {
+  addBill(bill("1", 11));
+  FRMRP& s = open();
+  load(s, "1");
+  typePanel(s);
+  ui::click(s.cmd("Command6"));
+  choose(s);
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_TRUE(printed.empty());
+  report::PreviewWindow* w = report::get("RPTID_M").previewWindow();
+  ASSERT_NE(w, nullptr);
+  const report::PageModel& m = w->model();
+  EXPECT_GE(m.pageOf("Mr. RAVI KUMAR"), 0);
+  EXPECT_GE(m.pageOf("95"), 0);
+  EXPECT_GE(m.pageOf("HDL"), 0);
+  EXPECT_EQ(remOf(11, "2024-03-01"), results::kPrintedMark);
+}
+
+// Another program's rows in the same print database are neither replaced
+// nor printed.
+TEST_F(ResultPrint, AnotherProgramsStagedRowsStay) {
+  auto other = [](const std::string& table) {
+    data::Row row;
+    for (const auto& c : data::FindTable(table)->columns)
+      row.emplace_back(c.name, c.kind == data::ColKind::Text ? db::Value(std::string("OTHER PATIENT")) : db::Value(1));
+    for (auto& [n, v] : row)
+      if (n == "D_STATION") v = db::Value("another-desk:1:1");
+      else if (n == "TS_CODE") v = db::Value("1234");
+      else if (n == "DREF") v = db::Value("1");
+    return row;
+  };
+  {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(printFile(), f_.dbPassword()));
+    data::InsertRow(cn, "TEMP_DT", other("TEMP_DT"));
+    data::InsertRow(cn, "TEMP_DT_PRINT", other("TEMP_DT_PRINT"));
+    cn.Close();
+  }
+  addBill(bill("1", 11));
+  FRMRP& s = open();
+  load(s, "1");
+  typePanel(s);
+  ui::click(s.cmd("Command1"));
+  choose(s);
+  EXPECT_EQ(rowsOf("TEMP_DT", {"D_STATION"}, "D_STATION = 'another-desk:1:1'").size(), 1u);
+  EXPECT_EQ(rowsOf("TEMP_DT_PRINT", {"D_STATION"}, "D_STATION = 'another-desk:1:1'").size(), 1u);
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0].second.pageOf("OTHER PATIENT"), -1);
+  EXPECT_GE(printed[0].second.pageOf("95"), 0);
+}
+
+// An older folder's print database without a key: replaced by a keyed one
+// on the first print; a plain file holding other tables is left alone and said.
+TEST_F(ResultPrint, OlderUnkeyedPrintDatabase) {
+  auto plainFile = [&](const std::string& extraTable) {
+    db::pool::CloseIdle();
+    std::filesystem::remove(printFile());
+    db::CreateDatabaseFile(printFile(), "");
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(printFile(), ""));
+    cn.Execute("CREATE TABLE TEMP_DT (D_SPECIMEN TEXT, DESCRIPTION TEXT)");
+    cn.Execute("INSERT INTO TEMP_DT VALUES ('BLOOD', 'an old patient')");
+    if (!extraTable.empty()) cn.Execute("CREATE TABLE " + extraTable + " (X TEXT)");
+    cn.Close();
+  };
+  addBill(bill("1", 11));
+  FRMRP& s = open();
+  load(s, "1");
+  typePanel(s);
+
+  plainFile("SALES");
+  ui::click(s.cmd("Command1"));
+  auto msgs = ui::takeMessages();
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_NE(msgs[0].find("is not encrypted"), std::string::npos) << msgs[0];
+  EXPECT_TRUE(db::FileOpensWith(printFile(), "")) << "a file holding other tables is not touched";
+
+  plainFile("");
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_FALSE(db::FileOpensWith(printFile(), ""));
+  EXPECT_EQ(db::CheckFile(printFile(), f_.dbPassword()), db::FileState::Opens);
+  choose(s);
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(printed.size(), 1u);
+}
+
+// SEND SMS posts the message box to the mobile box's number; the link
+// buttons start the browser with their address, a bad number starts nothing.
+TEST_F(ResultPrint, SmsAndLinkButtons) {
+  test::HttpServer server;
+  auto& secrets = data::Secrets::instance();
+  secrets.set(sms::kGatewayUrl, server.url());
+  secrets.set(sms::kGatewayKey, "key");
+  secrets.set(reports::kWebMailUrl, "https://mail.example/");
+  secrets.set(reports::kChatLinkUrl, "https://chat.example/");
+  secrets.set(reports::kProductPageUrl, "https://product.example/");
+  SETTINGS_RECORD.DMSDR = "TVLAB";
+  SETTINGS_RECORD.D_CROM_FL = "/usr/bin/browser";
+  SETTINGS_RECORD.EXPL = 1;  // shows the chat button
+  std::vector<std::vector<std::string>> started;
+  shell::testing::capture([&](const std::string& p, const std::vector<std::string>& a) {
+    started.push_back({p});
+    started.back().insert(started.back().end(), a.begin(), a.end());
+    return true;
+  });
+  addBill(bill("1", 11));
+  FRMRP& s = open();
+  load(s, "1");
+
+  server.answer(200, "id-123");
+  ui::click(s.cmd("SEND"));
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{" MESSAGE SEND SUCCESSFULLY"});
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_NE(server.requests()[0].body.find("mobiles=919800000000&message=Hi+RAVI+KUMAR+Your+Final"),
+            std::string::npos)
+      << server.requests()[0].body;
+  server.answer(500, "down");
+  ui::click(s.cmd("SEND"));
+  auto msgs = ui::takeMessages();
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_EQ(msgs[0].rfind("ERROR ", 0), 0u);
+
+  ui::click(s.cmd("cmd_clear"));
+  EXPECT_EQ(s.txt("TXT_MSG").Text(), "");
+  EXPECT_EQ(ui::focusedName(), "TXT_MSG");
+
+  ui::click(s.cmd("CMDBILL"));
+  ui::click(s.cmd("CMDUT"));
+  ui::click(s.cmd("CMDEXTR"));
+  s.txt("txtmob").setText("98000 0000x");
+  ui::click(s.cmd("CMDEXTR"));
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"The mobile number must be digits only."});
+  EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"/usr/bin/browser", "https://mail.example/"},
+                                                            {"/usr/bin/browser", "https://product.example/"},
+                                                            {"/usr/bin/browser", "https://chat.example/919800000000"}}));
+  shell::testing::capture({});
+}
+
+}  // namespace
