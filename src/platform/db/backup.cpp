@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <random>
 #include <vector>
 
@@ -65,13 +66,6 @@ void copyPages(sqlite3* src, sqlite3* dst, const std::string& what) {
     ThrowSqlite(dst, rc, what);
   }
   if (end != SQLITE_OK) ThrowSqlite(dst, end, what);
-}
-
-void syncFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 std::string scratchBeside(const std::string& target) {
@@ -149,21 +143,20 @@ void writeChecked(sqlite3* src, const std::string& password, const std::string& 
     ~End() { now(); }
   } end{src};
   exec(src, "SELECT count(*) FROM sqlite_master", what);
+  struct Fd {
+    int fd = -1;
+    ~Fd() {
+      if (fd >= 0) ::close(fd);
+    }
+  } out;
   if (journalMode(src) != "wal") {
     // The encrypted pages copied as they are: no page is decrypted or
-    // re-encrypted. The scratch file is synced once before its check.
-    const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) throw DbError(err::kGeneric, "Could not write '" + target + "'.");
+    // re-encrypted.
+    out.fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out.fd < 0) throw DbError(err::kGeneric, "Could not write '" + target + "'.");
     cleanup.keep = false;
-    try {
-      copyBytes(src, fd, what);
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
+    copyBytes(src, out.fd, what);
     end.now();  // writers may go on
-    const bool written = ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written) throw DbError(err::kGeneric, what + ": the copy could not be written.");
   } else {
     // Committed pages may still sit in the write-ahead log: the online backup
     // reads them through the pager.
@@ -179,10 +172,15 @@ void writeChecked(sqlite3* src, const std::string& password, const std::string& 
     sqlite3_exec(dst.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     copyPages(src, dst.db, what);
     dst.close();
-    syncFile(scratch);
+    out.fd = ::open(scratch.c_str(), O_RDONLY | O_CLOEXEC);
+    if (out.fd < 0) throw DbError(err::kGeneric, what + ": the copy could not be written.");
   }
-  if (std::string why = CheckDatabaseFile(scratch, password); !why.empty())
-    throw DbError(err::kGeneric, "The copy failed its check: " + why);
+  // The copy is synced once, while its check reads it back; it takes the
+  // target's place only when both are done.
+  auto synced = std::async(std::launch::async, [fd = out.fd] { return ::fsync(fd) == 0; });
+  const std::string why = CheckDatabaseFile(scratch, password);
+  if (!synced.get()) throw DbError(err::kGeneric, what + ": the copy could not be written.");
+  if (!why.empty()) throw DbError(err::kGeneric, "The copy failed its check: " + why);
   if (std::rename(scratch.c_str(), target.c_str()) != 0)
     throw DbError(err::kGeneric, "Could not write '" + target + "'.");
   cleanup.keep = true;
@@ -197,6 +195,10 @@ std::string CheckDatabaseFile(const std::string& path, const std::string& passwo
   } catch (const DbError& e) {
     return e.what();
   }
+  // The check reads every page, then looks each row up in its indexes: with a
+  // cache that holds the file (up to 256 MiB, taken as pages are read) no page
+  // is decrypted twice.
+  sqlite3_exec(h.db, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(h.db, "PRAGMA integrity_check(1)", -1, &st, nullptr) != SQLITE_OK)
     return "'" + path + "' could not be checked: " + sqlite3_errmsg(h.db);
