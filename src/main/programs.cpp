@@ -6,8 +6,11 @@
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
+#include "reports/generalscreens.h"
 #include "masters/masters.h"
 #include "catalogue/FRMTEJE.h"
+#include "reports/FRMHIST.h"
+#include "reports/histreport.h"
 #include "reports/resultreport.h"
 #include "results/FRMRP.h"
 
@@ -21,9 +24,12 @@ void RegisterLabScreens() {
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
+  reports::RegisterGeneralScreens();
   admin::RegisterAdminScreens();
   admin::RegisterConfigScreens();
   catalogue::RegisterCatalogueScreens();
+  reports::RegisterReportScreens();
+  reports::RegisterHistoLayouts();
 }
 
 void RegisterHubScreens() {
@@ -34,9 +40,12 @@ void RegisterHubScreens() {
   billing::print::RegisterBillLayouts();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
+  reports::RegisterGeneralScreens();
   admin::RegisterAdminScreens();
   admin::RegisterConfigScreens();
   catalogue::RegisterCatalogueScreens();
+  reports::RegisterReportScreens();
+  reports::RegisterHistoLayouts();
 }
 
 }  // namespace tv::programs

@@ -11,6 +11,8 @@
 #include "billing/FRMBILL.h"
 #include "data/globals.h"
 #include "platform/forms/testing.h"
+#include "reports/generalscreens.h"
+#include "reports/FRMHIST.h"
 #include "results/FRMRP.h"
 #include "support/fixture.h"
 
@@ -128,6 +130,41 @@ TEST_F(Desktop, ResultScreenScrollsToTheBillList) {
   ft::enter();
   ASSERT_EQ(ft::focusedName(), "mf2");
   EXPECT_TRUE(inView(rp->grid("mf2")));
+}
+
+TEST_F(Desktop, GeneralReportChooserAndFinderShowWhole) {
+  reports::RegisterGeneralScreens();
+  mainWindow();
+  const std::pair<std::string_view, std::vector<const char*>> screens[] = {
+      {screens::FRMGN, {"TXTRDT", "txtyfm", "MF3", "Command6", "Command4", "txtcdt"}},
+      {screens::FRMRP_D, {"Text1", "List1", "Option2"}},
+      {screens::FRMRPL, {"Command1", "MF3", "TXTMOB"}}};
+  for (const auto& [name, controls] : screens) {
+    forms::Form* f = forms::show(name);
+    ASSERT_NE(f, nullptr);
+    ft::flush();
+    for (const char* c : controls) EXPECT_TRUE(inView(f->ctl(c))) << name << " " << c;
+    f->Unload();
+  }
+}
+
+// The histopathology and blood-smear screens are windows of their own, larger
+// than the desktop: the window fits and the buttons below the grid come into view.
+TEST_F(Desktop, ReportScreensFitAndScrollToTheirButtons) {
+  reports::RegisterReportScreens();
+  for (auto name : {screens::FRMHIST, screens::FRMRPBR}) {
+    REPORT_SECTION_TYPE = "HISTOPATH";
+    forms::Form* f = forms::show(name);
+    ASSERT_NE(f, nullptr);
+    ft::flush();
+    EXPECT_TRUE(desktop().contains(f->window()->frameGeometry())) << name;
+    EXPECT_NEAR(f->Width(), 16000, 15) << "the form keeps its design size inside the window";
+    ft::focus(f->cmd("Command2"));
+    EXPECT_TRUE(inView(f->cmd("Command2"))) << name;
+    ft::focus(f->txt("TXTREF"));
+    EXPECT_TRUE(inView(f->txt("TXTREF"))) << name;
+    f->Unload();
+  }
 }
 
 }  // namespace
