@@ -1,6 +1,7 @@
 // Backup and restore: keyed snapshots taken while another program writes,
 // restores refused from damaged or wrongly keyed files, and the two screens.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,57 +86,111 @@ TEST_F(Files, TheCopyIsKeyedWithTheSameKeyAndNeverInTheClear) {
   EXPECT_EQ(db::CheckDatabaseFile(copy, kKey), "");
 }
 
-// A writer in another process commits batches of ten rows while backups are
-// taken: each copy holds whole batches only, and restored it matches row for row.
+// A writer in another process commits batches until told to stop: ten new
+// rows, and every row of W (some hundred pages) set to the batch number. Its
+// small cache without syncs spills the update's pages to the file long before
+// each commit, so the file is part written for most of each transaction.
+// Backups taken meanwhile hold whole batches only, W agrees with them, and a
+// copy restored matches row for row.
 TEST_F(Files, BackupWhileAnotherProgramWrites) {
+  execOn(live, kKey, "CREATE TABLE W(n INTEGER, v INTEGER, pad TEXT)");
+  execOn(live, kKey,
+         "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 1000) "
+         "INSERT INTO W SELECT n, -1, hex(randomblob(150)) FROM s");
+  const std::string stop = dir + "/stop";
   db::pool::CloseIdle();  // the child starts without our handles
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    try {
-      const std::string payload(300, 'x');
-      for (int batch = 0; batch < 200; ++batch) {
-        db::Connection cn;
-        cn.Open(data::ConnectionStringFor(live, kKey), db::Begin::Immediate);
-        for (int k = 0; k < 10; ++k)
-          cn.Execute("INSERT INTO T VALUES (?, ?, ?)", {db::Value(batch), db::Value(k), db::Value(payload)});
-        cn.Close();
-      }
-    } catch (...) {
-      _exit(1);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(live.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) _exit(1);
+    // Retried at once when the copy lets go: the writer spills into any copy
+    // that does not hold the file still.
+    sqlite3_busy_handler(
+        db,
+        [](void*, int n) {
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+          return n < 25000 ? 1 : 0;
+        },
+        nullptr);
+    auto run = [db](const std::string& sql) {
+      if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) _exit(1);
+    };
+    run("PRAGMA key = '" + kKey + "'");
+    run("PRAGMA cache_size = 8; PRAGMA synchronous = OFF");
+    const std::string payload(300, 'x');
+    for (int batch = 0; batch < 100000 && !fs::exists(stop); ++batch) {
+      const std::string b = std::to_string(batch);
+      run("BEGIN IMMEDIATE");
+      for (int k = 0; k < 10; ++k) run("INSERT INTO T VALUES (" + b + ", " + std::to_string(k) + ", '" + payload + "')");
+      run("UPDATE W SET v = " + b + ", pad = hex(randomblob(150))");
+      run("COMMIT");
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));  // readers get their turn
     }
+    sqlite3_close(db);
     _exit(0);
   }
   for (int i = 0; i < 500 && rowsOf(live, kKey, "SELECT count(*) FROM T")[0][0] == "0"; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   db::pool::CloseIdle();
-  std::vector<std::string> copies;
-  for (int i = 0; i < 5; ++i) {
-    copies.push_back(dir + "/copy" + std::to_string(i) + ".mdb");
-    db::BackupDatabaseFile(live, kKey, copies.back());
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::string copy = dir + "/copy.mdb";
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE("copy " + std::to_string(i));
+    db::BackupDatabaseFile(live, kKey, copy);
+    // Batches cut short, distinct values in W, W behind or ahead of T.
+    EXPECT_EQ(rowsOf(copy, kKey,
+                     "SELECT (SELECT count(*) FROM (SELECT batch FROM T GROUP BY batch HAVING count(*) <> 10)), "
+                     "(SELECT count(DISTINCT v) FROM W), "
+                     "(SELECT min(v) FROM W) = ifnull((SELECT max(batch) FROM T), -1)"),
+              (Rows{{"0", "1", "1"}}));
+    db::pool::CloseIdle();
   }
+  std::ofstream{stop};
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
   const Rows all = rowsOf(live, kKey, "SELECT batch, k, payload FROM T ORDER BY rowid");
-  ASSERT_EQ(all.size(), 2000u);
-  std::size_t inCopies = 0;
-  for (const auto& c : copies) {
-    EXPECT_TRUE(rowsOf(c, kKey, "SELECT batch FROM T GROUP BY batch HAVING count(*) <> 10").empty()) << c;
-    const Rows got = rowsOf(c, kKey, "SELECT batch, k, payload FROM T ORDER BY rowid");
-    EXPECT_EQ(got, Rows(all.begin(), all.begin() + got.size())) << c;
-    inCopies += got.size();
-  }
-  EXPECT_GT(inCopies, 0u);
+  const Rows got = rowsOf(copy, kKey, "SELECT batch, k, payload FROM T ORDER BY rowid");
+  EXPECT_GT(got.size(), 0u);
+  EXPECT_EQ(got, Rows(all.begin(), all.begin() + std::min(got.size(), all.size())));
 
   // Restored over another live file, the copy comes back row for row.
   const std::string other = dir + "/other.mdb";
   db::CreateDatabaseFile(other, kKey);
-  db::RestoreDatabaseFile(copies.back(), kKey, other);
-  EXPECT_EQ(rowsOf(other, kKey, "SELECT batch, k, payload FROM T ORDER BY rowid"),
-            rowsOf(copies.back(), kKey, "SELECT batch, k, payload FROM T ORDER BY rowid"));
+  db::RestoreDatabaseFile(copy, kKey, other);
+  for (const char* sql : {"SELECT batch, k, payload FROM T ORDER BY rowid", "SELECT n, v, pad FROM W ORDER BY rowid"})
+    EXPECT_EQ(rowsOf(other, kKey, sql), rowsOf(copy, kKey, sql)) << sql;
+}
+
+// Committed rows that still sit in the write-ahead log of a file in WAL mode
+// are in the copy.
+TEST_F(Files, AFileInWalModeIsCopiedWithItsLog) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(live.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  for (const char* sql : {"PRAGMA key = 'backup-key'", "PRAGMA journal_mode = WAL", "PRAGMA wal_autocheckpoint = 0",
+                          "INSERT INTO T VALUES (1, 1, 'in the log')"})
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  ASSERT_GT(fs::file_size(live + "-wal"), 0u);
+  const std::string copy = dir + "/copy.mdb";
+  db::BackupDatabaseFile(live, kKey, copy);
+  db::pool::CloseIdle();
+  sqlite3_close(db);
+  EXPECT_EQ(rowsOf(copy, kKey, "SELECT payload FROM T"), Rows{{"in the log"}});
+}
+
+// A transaction of this program still open on the file is not in the copy, and
+// the copy leaves it able to commit.
+TEST_F(Files, AnOpenTransactionOfThisProgramIsLeftOut) {
+  execOn(live, kKey, "INSERT INTO T VALUES (1, 1, 'committed')");
+  db::Connection cn;
+  cn.Open(data::ConnectionStringFor(live, kKey), db::Begin::Immediate);
+  cn.Execute("INSERT INTO T VALUES (2, 1, 'pending')");
+  const std::string copy = dir + "/copy.mdb";
+  db::BackupDatabaseFile(live, kKey, copy);
+  cn.Close();
+  EXPECT_EQ(rowsOf(copy, kKey, "SELECT payload FROM T ORDER BY rowid"), Rows{{"committed"}});
+  EXPECT_EQ(rowsOf(live, kKey, "SELECT payload FROM T ORDER BY rowid"), (Rows{{"committed"}, {"pending"}}));
 }
 
 TEST_F(Files, RestoreRefusesDamagedWronglyKeyedAndMissingFiles) {

@@ -1,11 +1,12 @@
 #pragma once
 // Copies of whole database files: a consistent snapshot of a file that may be
-// in use, taken through SQLite's online backup and keyed like its source.
+// in use, keyed like its source.
 //
-// SQLCipher's backup reads the source's pages decrypted and writes them through
-// the destination's own codec: a destination opened without a key would hold
-// the data in the clear. Every copy made here is keyed with the password it was
-// read with, and is checked before it takes the target's place.
+// A backup copies the file's encrypted pages as they are while it holds a read
+// transaction on the source (no writer commits meanwhile), so the copy carries
+// the source's key and salt and is never in the clear. A file in WAL mode is
+// copied through SQLite's online backup into a destination keyed first. Every
+// copy is checked before it takes the target's place.
 #include <string>
 
 namespace tv::db {
