@@ -116,6 +116,7 @@ FRMBILL::FRMBILL() : Form(design()) {
   bindPatient();
   bindGrid();
   bindTotals();
+  bindLists();
 }
 
 void FRMBILL::layoutGrid() {

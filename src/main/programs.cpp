@@ -4,6 +4,7 @@
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
+#include "masters/quickadd.h"
 #include "reports/resultreport.h"
 #include "results/FRMRP.h"
 
@@ -14,6 +15,7 @@ void RegisterLabScreens() {
   app::RegisterUtilityScreens();
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
+  masters::RegisterQuickAddScreens();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
 }
@@ -23,6 +25,7 @@ void RegisterHubScreens() {
   app::RegisterUtilityScreens();
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
+  masters::RegisterQuickAddScreens();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
 }

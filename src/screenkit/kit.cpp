@@ -57,6 +57,8 @@ void rollbackIfOpen(data::ScreenDb& db) {
   CONNECTION_OPEN = 0;
 }
 
+bool adminSignedIn() { return ADMIN_USER_TYPE == "ADM" || ADMIN_USER_TYPE == "SADM"; }
+
 void tintOnFocus(forms::Form& form, std::initializer_list<const char*> names) {
   for (const char* n : names) form.onGotFocus(n, [&form, n] { form.ctl(n).setBackColor(colors::FocusTint); });
 }

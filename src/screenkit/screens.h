@@ -17,6 +17,8 @@ inline constexpr std::string_view FRMUT = "FRMUT";
 inline constexpr std::string_view Form1 = "Form1";
 inline constexpr std::string_view FRMADM = "FRMADM";
 inline constexpr std::string_view FRMCLEAN = "FRMCLEAN";
+inline constexpr std::string_view FRMDA = "FRMDA";
+inline constexpr std::string_view frmuna = "frmuna";
 
 // Opened by the screens above but built by later issues: until a program
 // registers one, opening it does nothing.
@@ -25,7 +27,7 @@ inline constexpr std::string_view FRMRPL = "FRMRPL";
 inline constexpr std::string_view FRMDRE = "FRMDRE";
 inline constexpr std::string_view FRMTADD = "FRMTADD";
 inline constexpr std::string_view FRMSMS = "FRMSMS";
-inline constexpr std::string_view frmuna = "frmuna";
+inline constexpr std::string_view FRMFIND = "FRMFIND";
 inline constexpr std::string_view FRMBILLed = "FRMBILLed";
 inline constexpr std::string_view FRMDUECOL = "FRMDUECOL";
 inline constexpr std::string_view FRMDR = "FRMDR";
@@ -47,8 +49,8 @@ inline constexpr std::string_view FRMGN = "FRMGN";
 // Every name above.
 inline const std::vector<std::string_view>& All() {
   static const std::vector<std::string_view> all = {
-      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN,
-      FRMRP_D,  FRMRPL,  FRMDRE, FRMTADD,  FRMSMS,     frmuna,    FRMBILLed, FRMDUECOL, FRMDR, FRMRMA,
+      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN, FRMDA, frmuna,
+      FRMRP_D,  FRMRPL,  FRMDRE, FRMTADD,  FRMSMS,     FRMFIND,   FRMBILLed, FRMDUECOL, FRMDR, FRMRMA,
       FRMPUR,   FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP, FRMTEJE,
       FRMTEJ,   FRMHIST, FRMGN};
   return all;
@@ -56,7 +58,7 @@ inline const std::vector<std::string_view>& All() {
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
-      FRMRP_D, FRMRPL, FRMDRE,   FRMTADD,    FRMSMS,    frmuna, FRMBILLed, FRMDUECOL, FRMDR,   FRMRMA, FRMPUR,
+      FRMRP_D, FRMRPL, FRMDRE,   FRMTADD,    FRMSMS,    FRMFIND, FRMBILLed, FRMDUECOL, FRMDR,   FRMRMA, FRMPUR,
       FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP,  FRMTEJE, FRMTEJ, FRMHIST, FRMGN};
   return later;
 }
