@@ -106,7 +106,9 @@ struct Folder {
 void BM_SaveBill(benchmark::State& state) {
   Folder::get();
   data::ScreenDb s;
-  const SaveOptions o{false, false, "11:00:00", kDay};
+  SaveOptions o;
+  o.time = "11:00:00";
+  o.today = kDay;
   for (auto _ : state) {
     BillForm f = bill(kEarlierBills + 1);
     SaveResult r = SaveBill(s, f, o);

@@ -1,5 +1,6 @@
 // Loading a bill into the result screen: a 15-test bill with its stored
 // results, in a data file of 100,000 bills (100 a day, three lines each).
+// Storing a 60-line result in a data file of 100,000 stored result lines.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "data/schema.h"
 #include "data/setup.h"
 #include "results/billload.h"
+#include "results/resultsave.h"
 
 using namespace tv;
 using db::Value;
@@ -131,6 +133,72 @@ void BM_LoadBill(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadBill)->Unit(benchmark::kMillisecond);
+
+// A data file holding 100,000 stored result lines (2,000 bills of 50 lines).
+struct StoreFolder {
+  std::string dir, file, key = "bench-key";
+  StoreFolder() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "torvan-bench-XXXXXX").string();
+    dir = mkdtemp(tmpl.data());
+    data::InitProgramFolder(dir, key, "ADMIN", "admin-pass");
+    file = dir + "/TORVANB.mdb";
+    db::Connection cn;
+    cn.Open(cs());
+    for (int b = 0; b < 2000; ++b) {
+      const rt::Date d = rt::FromDayNumber(rt::DayNumber(kDay) - b / 20);
+      for (int p = 1; p <= 50; ++p)
+        data::InsertRow(cn, "PER_DT", Folder::storedResult(1 + b % 20, d, "BLOOD", "7.5", p, std::to_string(p % 15),
+                                                           "METHOD", b + 1, "0"));
+    }
+    cn.Close();
+  }
+  ~StoreFolder() {
+    db::pool::CloseIdle();
+    std::filesystem::remove_all(dir);
+  }
+  std::string cs() const { return data::ConnectionStringFor(file, key); }
+};
+
+// The result screen's store of one bill: its 60 lines replace the bill's
+// stored lines, and its notes row, in one transaction.
+void BM_SaveResults(benchmark::State& state) {
+  static StoreFolder f;
+  results::ResultSave s;
+  s.TXTREF = "500";
+  s.TXTRDT = results::DateBoxText({kDay.day, kDay.month, kDay.year});
+  s.txtname = "PATIENT";
+  s.TXTBILL = "900000";
+  s.time = "10:00:00";
+  s.grid.resize(results::kResultRows);
+  for (int r = 1; r <= 60; ++r) {
+    auto& row = s.grid[size_t(r)];
+    row[results::col::Description] = "PARAMETER " + std::to_string(r);
+    row[results::col::Value] = std::to_string(r) + ".5";
+    row[results::col::Normal] = "1 - 10";
+    row[results::col::SType] = r % 10 == 1 ? "Y" : "N";
+    row[results::col::TestCode] = std::to_string(1 + r / 10);
+    row[results::col::ParamCode] = std::to_string(r);
+    row[results::col::Emphasis] = r % 7 == 0 ? "1" : "0";
+  }
+  s.grid[61][results::col::Description] = "END";
+  for (auto& n : s.notes) n = "A NOTE LINE";
+  size_t stored = 0;
+  for (auto _ : state) {
+    db::Connection cn;
+    cn.Open(f.cs());
+    results::StoreResults(cn, s);
+    cn.Close();
+    ++stored;
+  }
+  db::Connection cn;
+  cn.Open(f.cs());
+  db::Recordset rs;
+  rs.Open("SELECT COUNT(*) AS N FROM PER_DT WHERE REF_NO = 500", cn);
+  if (stored && rs["N"].toInt() != 60) state.SkipWithError("not stored");
+  rs.Close();
+  cn.Close();
+}
+BENCHMARK(BM_SaveResults)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "app/cleancore.h"
 
-#include <cstdio>
-
 namespace tv::app {
 
 namespace {
@@ -15,14 +13,7 @@ bool hasTable(db::Connection& cn, const std::string& table) {
 
 }  // namespace
 
-std::string LongDate(const rt::Date& d) {
-  static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
-                                       "July",    "August",   "September", "October", "November", "December"};
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%02d %s %04d", d.day, d.month >= 1 && d.month <= 12 ? months[d.month - 1] : "",
-                d.year);
-  return buf;
-}
+std::string LongDate(const rt::Date& d) { return rt::FormatDate(d, "dd mmmm yyyy"); }
 
 std::vector<Cleared> ClearData(db::Connection& cn, const ClearChoice& c) {
   std::vector<Cleared> done;

@@ -119,7 +119,9 @@ std::vector<TableDef> buildTables() {
   return t;
 }
 
-const char* declOf(ColKind k) {
+}  // namespace
+
+const char* SqlType(ColKind k) {
   switch (k) {
     case K::Text: return "TEXT COLLATE NOCASE";
     case K::Number: return "NUMERIC";
@@ -130,13 +132,15 @@ const char* declOf(ColKind k) {
   return "TEXT";
 }
 
+namespace {
+
 std::string quoteIdent(const std::string& s) { return "\"" + s + "\""; }
 
 void createTable(db::Connection& cn, const TableDef& t) {
   std::string sql = "CREATE TABLE IF NOT EXISTS " + quoteIdent(t.name) + " (";
   for (size_t i = 0; i < t.columns.size(); ++i) {
     if (i) sql += ", ";
-    sql += quoteIdent(t.columns[i].name) + " " + declOf(t.columns[i].kind);
+    sql += quoteIdent(t.columns[i].name) + " " + SqlType(t.columns[i].kind);
   }
   sql += ")";
   cn.Execute(sql);

@@ -14,6 +14,9 @@ namespace tv::data {
 // single-precision number, date (stored as ISO text).
 enum class ColKind { Text, Number, Whole, Single, Date };
 
+// The SQL type a column of that kind is declared with (text: case-blind).
+const char* SqlType(ColKind k);
+
 struct ColumnDef {
   std::string name;
   ColKind kind;

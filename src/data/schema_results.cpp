@@ -37,6 +37,9 @@ void AddResultTables(std::vector<TableDef>& t) {
                      {"DNT9", K::Text}, {"DNT10", K::Text}, {"DREF", K::Text}, {"BILL_NO", K::Number}}),
                {{"BILL_NO"}}});
 
+  // Value lists of the result cells: one row per value, grouped by the list key.
+  t.push_back({"MWI", cols({{"DESC", K::Text}, {"D_VALUE", K::Text}}), {{"DESC"}}});
+
   // The two signatories, one row each.
   for (const char* name : {"DOCTOR1", "DOCTOR2"})
     t.push_back({name,

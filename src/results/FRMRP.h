@@ -7,7 +7,9 @@
 #include "platform/forms/form.h"
 #include "screenkit/kit.h"
 #include "results/billload.h"
+#include "results/calc.h"
 #include "results/daylist.h"
+#include "results/resultsave.h"
 
 namespace tv::results {
 
@@ -22,15 +24,21 @@ class FRMRP : public forms::Form {
   void FCLEAN();
   void NE();
   void ASC_SEX_CALL();
-  // Saving and printing come with the result grid's editing and the print
-  // chooser: SAVE stages the grid in the print database, savep stores the
-  // results and notes, GP_TR writes the groups' print names into the staging.
+  void N_V_P_CALL();
+  // Printing comes with the print chooser: SAVE stages the grid in the print
+  // database, GP_TR writes the groups' print names into the staging.
   virtual void SAVE() {}
-  virtual void savep() {}
   virtual void GP_TR() {}
+  // Stores the grid's results (PER_DT) and the notes (DNOTE_PER) in one
+  // transaction; false when refused or when the store failed (told in a message).
+  bool savep();
 
   bool femaleFlag() const { return female_; }
   int32_t loadedBillDue() const { return loadedBillDue_; }
+  // The calculators' kept values of the loaded bill.
+  const CalcState& calcState() const { return calc_; }
+  // The result grid's cell as Indian digit grouping writes it (editor Enter).
+  static std::string groupedResult(const std::string& typed);
 
  protected:
   void Form_Load() override;
@@ -50,6 +58,39 @@ class FRMRP : public forms::Form {
   void writeNoteBoxes();
   void MF3_EnterCell();
   void MF3_LeaveCell();
+
+  // The result grid's editing.
+  void bindGrid();
+  void MF3_GotFocus();
+  void MF3_KeyDown(int& k, int shift);
+  void MF3_KeyPress(int& k);
+  void TEXT2_KeyPress(int& k);
+  void TEXT2_KeyDown(int& k, int shift);
+  void gridEnter(int r);
+  void gridOtherKey(int r, int k);
+  void differentialCheck(int r);
+  void runCalculator(Calculator c, int r);
+  void settle(int row, int col);
+  void openEditor(int r, const std::string& text);
+  void openValueList(int r, int k);
+  void valueListClosed();
+  void applyValueListReturn();
+  void markRow(int r, bool out);
+  std::string cell(int r, int c) const;
+  void setCell(int r, int c, const std::string& text);
+
+  // Header boxes: grid search, specimen, age unit and sex.
+  void bindHeader();
+  void txts_KeyPress(int& k);
+  void TXTSPECI_KeyPress(int& k);
+  void TXTSPECI_KeyDown(int& k, int shift);
+  void speciPick();
+  void List6_KeyPress(int& k);
+  void txtyfm_KeyDown(int& k, int shift);
+  void txtyfm_KeyPress(int& k);
+  void List2_KeyPress(int& k);
+  void List3_KeyPress(int& k);
+  ResultSave readSave();
 
   // Bill list and date boxes.
   void writeBillList(const std::vector<DayBill>& bills);
@@ -78,6 +119,17 @@ class FRMRP : public forms::Form {
   bool female_ = false;
   bool dateBoxKey_ = false;  // a key of TXTRDT is moving the focus to its own target
   int32_t loadedBillDue_ = 0;
+
+  // Grid key handling: the row the cursor goes to next and the column it returns to.
+  int16_t nextRow_ = 0;
+  int16_t returnCol_ = 3;
+  bool valueListOpen_ = false;    // a value list opened from the grid has not handed back yet
+  bool valueListClosed_ = false;  // ... and it has closed
+  CalcState calc_;
+  // Specimen type-ahead.
+  std::string SPECI_SEARCH, SPECI_LAST;
+  int16_t SPECI_MATCH_INDEX = 0;
+  std::string ageUnit_;  // the unit chosen in List2
 };
 
 // The note editor: ten boxes holding REPORT_NOTE_LINES.
@@ -88,12 +140,13 @@ class FRMNT : public forms::Form {
 
  protected:
   void Form_Load() override;
+  void Form_Activate() override;
 
  private:
   static forms::FormSpec design();
 };
 
-// Registers FRMRP and FRMNT with the form registry.
+// Registers FRMRP, FRMNT and FRMWI with the form registry.
 void RegisterResultScreens();
 
 }  // namespace tv::results

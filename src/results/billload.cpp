@@ -74,7 +74,7 @@ BillLine readLine(const db::Recordset& rs) {
 
 // A stored result line of the bill (PER_DT).
 struct StoredLine {
-  Value tsCode, tCode, recDt, speci, sName, age, lAge, dcard, testV, dmethod, blYn;
+  Value tsCode, tCode, recDt, speci, inv, sName, age, lAge, dcard, testV, dmethod, blYn;
 };
 
 // A catalogue parameter row (TSDT) as the buffer needs it.
@@ -109,17 +109,8 @@ const std::string& workTableSql() {
     const data::TableDef* t = data::FindTable("temp_BILL");
     if (!t) throw db::DbError(db::err::kGeneric, "Unknown table temp_BILL");
     std::string s = "CREATE TEMP TABLE IF NOT EXISTS temp_BILL (";
-    for (size_t i = 0; i < t->columns.size(); ++i) {
-      const char* decl = "TEXT COLLATE NOCASE";
-      switch (t->columns[i].kind) {
-        case data::ColKind::Text: break;
-        case data::ColKind::Number: decl = "NUMERIC"; break;
-        case data::ColKind::Whole: decl = "INTEGER"; break;
-        case data::ColKind::Single: decl = "REAL"; break;
-        case data::ColKind::Date: decl = "DATE"; break;
-      }
-      s += (i ? ", \"" : "\"") + t->columns[i].name + "\" " + decl;
-    }
+    for (size_t i = 0; i < t->columns.size(); ++i)
+      s += (i ? ", \"" : "\"") + t->columns[i].name + "\" " + data::SqlType(t->columns[i].kind);
     return s + ")";
   }();
   return sql;
@@ -273,6 +264,7 @@ void Loader::mergeTest(const BillLine& line) {
     takeStoredDate(s);
     auto& st = out_.stored;
     if (!s.speci.isNull()) st.specimen = s.speci.toText();
+    if (!s.inv.isNull()) st.investigation = s.inv.toText();
     if (!s.sName.isNull()) st.title = s.sName.toText();
     if (!s.age.isNull()) st.age = s.age.toText();
     if (!s.lAge.isNull()) st.ageSex = s.lAge.toText();
@@ -474,12 +466,12 @@ void Loader::run() {
   if (rt::IsValidDate(parts_.year, parts_.month, parts_.day)) {
     data::skipFailure([&] {
       db::Recordset rs;
-      rs.Open("SELECT TS_CODE, T_CODE, REC_DT, SPECI, S_NAME, AGE, L_AGE, DCARD, TEST_V, DMETHOD, D_BL_YN "
+      rs.Open("SELECT TS_CODE, T_CODE, REC_DT, SPECI, INV, S_NAME, AGE, L_AGE, DCARD, TEST_V, DMETHOD, D_BL_YN "
               "FROM PER_DT WHERE REF_NO = ?",
               cn_, {Value(refNo_)});
       for (; !rs.Eof(); rs.MoveNext())
         if (OnResultDate(rs["REC_DT"], parts_))
-          stored_.push_back({rs["TS_CODE"], rs["T_CODE"], rs["REC_DT"], rs["SPECI"], rs["S_NAME"], rs["AGE"],
+          stored_.push_back({rs["TS_CODE"], rs["T_CODE"], rs["REC_DT"], rs["SPECI"], rs["INV"], rs["S_NAME"], rs["AGE"],
                              rs["L_AGE"], rs["DCARD"], rs["TEST_V"], rs["DMETHOD"], rs["D_BL_YN"]});
     });
   }
@@ -502,11 +494,7 @@ DateParts DatePartsOf(const std::string& boxText) {
 }
 
 std::string DateBoxText(const DateParts& p) {
-  auto two = [](int n) {
-    std::string s = std::to_string(n);
-    return s.size() < 2 ? "0" + s : s;
-  };
-  return two(p.day) + "/" + two(p.month) + "/" + std::to_string(p.year);
+  return rt::ZeroPad(p.day) + "/" + rt::ZeroPad(p.month) + "/" + std::to_string(p.year);
 }
 
 db::Value ResultDateValue(const DateParts& p) {

@@ -53,7 +53,7 @@ struct BillHeader {
 
 // Header values taken from stored results.
 struct StoredHeader {
-  std::optional<std::string> specimen, title, age, ageSex, card;
+  std::optional<std::string> specimen, investigation, title, age, ageSex, card;
 };
 
 struct LoadedBill {

@@ -23,15 +23,21 @@ void FRMRP::Command1_Click() {
 
 void FRMRP::Command6_Click() {
   if (!dateChecked()) return;
-  txt("TXTINV").setText("");
+  // The preview's staging goes without the investigations; the stored
+  // results and the box keep them.
+  TextBox& inv = txt("TXTINV");
+  const std::string investigations = inv.Text();
+  inv.setText("");
   SAVE();
   GP_TR();
+  inv.setText(investigations);
   savep();
   PRINT_PREVIEW_FLAG = -1;
   fra("Frame1").setVisible(true);
 }
 
 void FRMRP::Command3_Click() {
+  calc_.reset();
   NE();
   LAST_PATIENT_NAME.clear();
   TextBox& name = txt("txtname");

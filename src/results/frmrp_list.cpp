@@ -9,7 +9,6 @@ using namespace forms;
 
 namespace {
 const Color kHighlight = kit::colors::Current;
-std::string twoDigits(int n) { return n <= 9 ? "0" + std::to_string(n) : std::to_string(n); }
 }  // namespace
 
 void FRMRP::datamf2() {
@@ -139,14 +138,14 @@ void FRMRP::TXTRDTW_KeyPress(int& k) {
     MessageBox::show("DATE IS NOT CORRECT");
     over.SetFocus();
   };
-  const std::string day = twoDigits(int(rt::Val(rt::Left(t, 2))));
+  const std::string day = rt::ZeroPad(int(rt::Val(rt::Left(t, 2))));
   std::string month, year;
   if (n >= 3 && n <= 5) {
     month = n == 3 ? rt::Mid(t, 3, 1) : n == 4 ? rt::Mid(t, 4, 1) : rt::Mid(t, 4, 2);
     if (!rt::IsNumeric(month)) return refuse();
-    month = twoDigits(int(rt::Val(month)));
+    month = rt::ZeroPad(int(rt::Val(month)));
   } else if (n <= 2) {
-    month = twoDigits(today.month);
+    month = rt::ZeroPad(today.month);
   } else if (n >= 7) {
     month = rt::Mid(t, 4, 2);
   } else {

@@ -114,6 +114,7 @@ void FRMRP::applyLoad(const LoadedBill& r) {
   ASC_SEX_CALL();
   txt("TXTBILL").setEnabled(false);
   FCLEAN();
+  calc_.reset();  // nothing the calculators kept belongs to this patient
 
   // Notes, print list and the grid rows.
   REPORT_NOTE_LINES = r.notes;
@@ -140,6 +141,7 @@ void FRMRP::applyLoad(const LoadedBill& r) {
   // Header values saved with the results.
   msk("TXTRDT").setText(r.dateText);
   if (r.stored.specimen) txt("TXTSPECI").setText(*r.stored.specimen);
+  if (r.stored.investigation) txt("TXTINV").setText(*r.stored.investigation);
   if (r.stored.title) {
     txt("txtmr").setText(*r.stored.title);
     LAST_PATIENT_TITLE = *r.stored.title;

@@ -3,6 +3,7 @@
 
 #include "data/globals.h"
 #include "results/FRMRP.h"
+#include "results/FRMWI.h"
 #include "results/daylist.h"
 
 namespace tv::results {
@@ -95,9 +96,8 @@ FRMRP::FRMRP() : Form(design()) {
   onKeyPress("TXTREF", &FRMRP::TXTREF_KeyPress);
   onKeyDown("TXTREF", &FRMRP::TXTREF_KeyDown);
   onLostFocus("TXTREF", &FRMRP::TXTREF_LostFocus);
-  onEnterCell("MF3", &FRMRP::MF3_EnterCell);
-  onLeaveCell("MF3", &FRMRP::MF3_LeaveCell);
-  onKeyPress("MF3", [this](int& k) { if (k == keys::Escape) ES_CALL2(); });
+  bindGrid();
+  bindHeader();
   onEnterCell("mf2", &FRMRP::mf2_EnterCell);
   onLeaveCell("mf2", &FRMRP::mf2_LeaveCell);
   onKeyPress("mf2", &FRMRP::mf2_KeyPress);
@@ -223,7 +223,10 @@ void FRMRP::Form_Load() {
 
 void FRMRP::Form_Activate() { Move(1, 1, 24000, 12000); }
 
-void FRMRP::Form_Unload(bool&) { kit::closeIfOpen(db_); }
+void FRMRP::Form_Unload(bool&) {
+  kit::closeIfOpen(db_);
+  if (auto* wi = dynamic_cast<FRMWI*>(FormRegistry::instance().find(screens::FRMWI))) wi->setOnClosed(nullptr);
+}
 
 void FRMRP::ES_CALL2() {
   if (MessageBox::ask("DO WANT TO QUIT ", Icon::Question) != Answer::Yes) return;
@@ -240,32 +243,10 @@ void FRMRP::CMDNT_Click() {
   if (Form* f = forms::get(screens::FRMNT)) f->Show();
 }
 
-// --- the note editor ---
-
-FormSpec FRMNT::design() {
-  FormSpec f;
-  f.caption = "NOTES";
-  f.width = 9000;
-  f.height = 6000;
-  for (int i = 1; i <= 10; ++i)
-    f.controls.push_back(textBox("TXTNT" + std::to_string(i), 240, 120 + (i - 1) * 480, 8400, 405).tab(i - 1).tint());
-  return f;
-}
-
-FRMNT::FRMNT() : Form(design()) {
-  for (int i = 1; i <= 10; ++i)
-    onLostFocus("TXTNT" + std::to_string(i), [this, i] { REPORT_NOTE_LINES[size_t(i - 1)] = line(i).Text(); });
-}
-
-TextBox& FRMNT::line(int n) const { return txt("TXTNT" + std::to_string(n)); }
-
-void FRMNT::Form_Load() {
-  for (int i = 1; i <= 10; ++i) line(i).setText(REPORT_NOTE_LINES[size_t(i - 1)]);
-}
-
 void RegisterResultScreens() {
   registerForm<FRMRP>(screens::FRMRP);
   registerForm<FRMNT>(screens::FRMNT);
+  registerForm<FRMWI>(screens::FRMWI);
 }
 
 }  // namespace tv::results

@@ -17,6 +17,7 @@ inline constexpr std::string_view FRMUT = "FRMUT";
 inline constexpr std::string_view Form1 = "Form1";
 inline constexpr std::string_view FRMADM = "FRMADM";
 inline constexpr std::string_view FRMCLEAN = "FRMCLEAN";
+inline constexpr std::string_view FRMWI = "FRMWI";
 inline constexpr std::string_view FRMDA = "FRMDA";
 inline constexpr std::string_view frmuna = "frmuna";
 
@@ -49,8 +50,8 @@ inline constexpr std::string_view FRMGN = "FRMGN";
 // Every name above.
 inline const std::vector<std::string_view>& All() {
   static const std::vector<std::string_view> all = {
-      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN, FRMDA, frmuna,
-      FRMRP_D,  FRMRPL,  FRMDRE, FRMTADD,  FRMSMS,     FRMFIND,   FRMBILLed, FRMDUECOL, FRMDR, FRMRMA,
+      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN, FRMWI, FRMDA,
+      frmuna,   FRMRP_D, FRMRPL, FRMDRE,   FRMTADD,    FRMSMS,    FRMFIND, FRMBILLed, FRMDUECOL, FRMDR, FRMRMA,
       FRMPUR,   FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP, FRMTEJE,
       FRMTEJ,   FRMHIST, FRMGN};
   return all;

@@ -123,10 +123,10 @@ TEST_F(Utilities, EntriesOpenByRightClosingTheMenuFirst) {
   ft::type("2");
   EXPECT_TRUE(loaded(screens::FRMSLR));
   EXPECT_EQ(REPORT_SECTION_TYPE, "SALE REGISTER");
-  // A screen not built yet opens nothing.
+  // A screen not built yet opens nothing (test mode reports its name).
   forms::unload(screens::FRMMAIN);
   f = menu("SADM");
-  ft::type("p");
+  EXPECT_EQ(ft::failuresOf([] { ft::type("p"); }), std::vector<std::string>{"no screen is registered as FRMDR"});
   EXPECT_TRUE(ft::takeMessages().empty());
   EXPECT_TRUE(loaded(screens::FRMI));
 }

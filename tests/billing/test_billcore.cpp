@@ -91,7 +91,12 @@ BillForm bill(int no, std::vector<Line> lines) {
 }
 
 SaveOptions options(bool network = false, bool byDate = false) {
-  return SaveOptions{network, byDate, "11:22:33", kToday};
+  SaveOptions o;
+  o.network = network;
+  o.refByDate = byDate;
+  o.time = "11:22:33";
+  o.today = kToday;
+  return o;
 }
 
 SaveResult save(BillForm& f, const SaveOptions& o) {

@@ -25,16 +25,9 @@ namespace {
 class BillScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    MessageBox::setTestMode(true);
-    MessageBox::clear();
-    forms::FormRegistry::instance().reset();
     RegisterBillingScreens();
     CURRENT_USER_NAME = "ADMIN";
     CURRENT_USER_TYPE = "SADM";
-  }
-  void TearDown() override {
-    forms::FormRegistry::instance().reset();
-    MessageBox::clear();
   }
   FRMBILL* open() {
     auto* f = forms::get<FRMBILL>("FRMBILL");
@@ -43,6 +36,7 @@ class BillScreen : public ::testing::Test {
   }
 
   test::ProgramFolder pf{test::ProgramFolder::Options{.catalogue = true}};
+  forms::test::Session session;
 };
 
 using namespace tv::forms::test;
@@ -600,6 +594,10 @@ TEST_F(BillFlow, DoctorBoxEscTakesTheHighlightedEntry) {
 }
 
 TEST_F(BillScreen, QuitQuestionAnsweredNoKeepsTheScreen) {
+  struct Launcher : forms::Form {
+    Launcher() : Form(forms::FormSpec{}) {}
+  };
+  forms::registerForm<Launcher>("FRMI");  // where quitting goes
   FRMBILL* f = open();
   MessageBox::script(Answer::No);
   auto& name = f->txt("txtname");
@@ -610,6 +608,7 @@ TEST_F(BillScreen, QuitQuestionAnsweredNoKeepsTheScreen) {
   MessageBox::script(Answer::Yes);
   forms::test::esc();
   EXPECT_FALSE(forms::isLoaded("FRMBILL"));
+  EXPECT_TRUE(forms::isLoaded("FRMI"));
 }
 
 // A test added by its name typed into the line editor, in either way of opening

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "billprint_fixture.h"
-#include "platform/forms/messagebox.h"
+#include "platform/forms/testing.h"
 #include "platform/printers/printers.h"
 
 using namespace tv;
@@ -14,17 +14,7 @@ namespace {
 
 class PrintCommandsTest : public BillPrintTest {
  protected:
-  void SetUp() override {
-    BillPrintTest::SetUp();
-    MessageBox::setTestMode(true);
-    MessageBox::clear();
-    MessageBox::setUnscriptedHandler([](const forms::ShownMessage& m) { ADD_FAILURE() << "unscripted: " << m.text; });
-  }
-  void TearDown() override {
-    MessageBox::clear();
-    MessageBox::setUnscriptedHandler({});
-    BillPrintTest::TearDown();
-  }
+  forms::test::Session session;
 };
 
 TEST_F(PrintCommandsTest, QuestionsAnswersAndOutputs) {
@@ -127,7 +117,7 @@ TEST_F(PrintCommandsTest, APrintWithNoPrinterSaysSo) {
   printers::testing::setList(std::vector<std::string>{});
   SETTINGS_RECORD.D_BILL_PP = 0;
   SETTINGS_RECORD.D_REQ_P = 0;
-  MessageBox::script({Answer::Yes, Answer::OK});
+  MessageBox::script({Answer::Yes});  // the notice that follows is not a question
   bp::PrintBillCommands(request(), bp::BillCommand::Print);
   const auto texts = MessageBox::texts();
   ASSERT_EQ(texts.size(), 2u);

@@ -23,14 +23,19 @@ class FRMDEMO : public forms::Form {
  private:
   static forms::FormSpec design() {
     using namespace forms;
-    return FormSpec("DEMO", 0, 0, 9000, 6000,
-                    {
-                        textBox("TXTREF", 120, 120, 1500, 375).tint(),
-                        textBox("TXTNAME", 120, 600, 3000, 375).tint().maxLen(30),
-                        button("Command1", "SAVE", 120, 1080, 1200, 375),
-                        flexGrid("MF2", 10, 3, 120, 1560, 8000, 3000),
-                    })
-        .back(RGB(192, 255, 255));
+    FormSpec f;
+    f.caption = "DEMO";
+    f.width = 9000;
+    f.height = 6000;
+    f.backColor = RGB(192, 255, 255);
+    f.window = WindowKind::TopLevel;
+    f.controls = {
+        textBox("TXTREF", 120, 120, 1500, 375).tint(),
+        textBox("TXTNAME", 120, 600, 3000, 375).tint().maxLen(30),
+        button("Command1", "SAVE", 120, 1080, 1200, 375),
+        flexGrid("MF2", 10, 3, 120, 1560, 8000, 3000),
+    };
+    return f;
   }
   void TXTREF_KeyPress(int& key) {
     if (key == 13) {

@@ -296,7 +296,9 @@ TEST(FocusModel, HandlerFailureIsShownAndEndsOnlyThatEvent) {
   });
   forms::show("FRMFOCUS");
   log.clear();
-  test::tab();
+  // Test mode also fails the test; the program goes on as it would.
+  EXPECT_EQ(test::failuresOf([] { test::tab(); }),
+            (Log{"an event handler failed: Invalid procedure call or argument"}));
   EXPECT_EQ(log, (Log{"A-", "B+"}));
   EXPECT_EQ(test::messages(), (Log{"Invalid procedure call or argument"}));
 }

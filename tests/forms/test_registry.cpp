@@ -4,6 +4,9 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 #include "fixtures.h"
 
@@ -66,8 +69,12 @@ TEST(Registry, QueryUnloadCanRefuse) {
 TEST(Registry, UnregisteredScreensDoNotOpenAndVariantsReplace) {
   Log log;
   test::Session session;
-  EXPECT_EQ(forms::get("FRMNONE"), nullptr);
-  EXPECT_EQ(forms::show("FRMNONE"), nullptr);
+  bool opened = true;
+  // Test mode reports the name besides giving nullptr.
+  EXPECT_EQ(test::failuresOf([&] { opened = forms::show("FRMNONE") != nullptr; }),
+            (Log{"no screen is registered as FRMNONE"}));
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(test::messages().empty());
 
   struct Older : LogForm {
     Older() : LogForm(small()) {}
@@ -75,6 +82,43 @@ TEST(Registry, UnregisteredScreensDoNotOpenAndVariantsReplace) {
   fixture::registerLogForm("FRMCNFG", small(), &log);
   registerForm<Older>("FRMCNFG");  // the second program's variant
   EXPECT_NE(forms::get<Older>("FRMCNFG"), nullptr);
+}
+
+// A window larger than the desktop (800x800 here) shows its form scrolled:
+// the form keeps its size, focus moves scroll, other keys do not, and the
+// window's close box unloads the form.
+TEST(Registry, WindowLargerThanTheDesktopScrolls) {
+  Log log;
+  test::Session session;
+  FormSpec big = small();
+  big.width = 18000;   // 1200 px
+  big.height = 15000;  // 1000 px
+  big.controls = {textBox("TXTA", 120, 120, 1500, 375), textBox("TXTB", 15000, 13500, 1500, 375)};
+  fixture::registerLogForm("FRMBIG", big, &log);
+  Form* f = forms::show("FRMBIG");
+  auto* frame = qobject_cast<QScrollArea*>(f->window());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_LE(frame->width(), 800);
+  EXPECT_LE(frame->height(), 800);
+  EXPECT_EQ(f->Width(), 18000);
+  EXPECT_EQ(f->Height(), 15000);
+  auto inView = [&](const char* name) {
+    QWidget* w = f->txt(name).widget();
+    return frame->viewport()->rect().contains(QRect(w->mapTo(frame->viewport(), QPoint(0, 0)), w->size()));
+  };
+  EXPECT_FALSE(inView("TXTB"));
+  test::tab();
+  ASSERT_EQ(test::focusedName(), "TXTB");
+  EXPECT_TRUE(inView("TXTB"));
+  const int v = frame->verticalScrollBar()->value();
+  QTest::keyClick(f->txt("TXTB").widget(), Qt::Key_PageUp);
+  EXPECT_EQ(frame->verticalScrollBar()->value(), v) << "a key the box leaves scrolls nothing";
+  test::tab();
+  EXPECT_TRUE(inView("TXTA"));
+  EXPECT_FALSE(inView("TXTB"));
+  frame->close();
+  EXPECT_FALSE(isLoaded("FRMBIG"));
+  EXPECT_EQ(log, (Log{"FRMBIG.Load", "FRMBIG.Activate", "FRMBIG.Unload"}));
 }
 
 TEST(Registry, LastUnloadEndsTheProgram) {

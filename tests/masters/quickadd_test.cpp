@@ -326,7 +326,9 @@ TEST_F(QuickAdd, CollectionCentreMasterReportsWhatHappened) {
   static_cast<frmuna*>(una)->FILLFIELDS();
   EXPECT_EQ(code.Text(), "1");
   EXPECT_EQ(name.Text(), "TOWN LAB");
-  click(una->cmd("Command5"));
+  // FIND names the master to the search dialog, which is not built yet.
+  EXPECT_EQ(failuresOf([&] { click(una->cmd("Command5")); }),
+            std::vector<std::string>{"no screen is registered as FRMFIND"});
   EXPECT_EQ(FIND_CALLER, "FRMSAMPS");
 }
 

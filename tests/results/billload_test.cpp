@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "data/connect.h"
+#include "data/schema.h"
 #include "results/billload.h"
 #include "results/daylist.h"
 #include "support/fixture.h"
@@ -449,6 +450,28 @@ TEST_F(BillLoad, TwoProgramsLoadingAtOnceDoNotMix) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second program saw mixed rows";
+}
+
+// The working copy declares its columns the way the schema declares them.
+TEST_F(BillLoad, WorkingCopyDeclaresTheSchemasTypes) {
+  db::Connection cn;
+  f_.open(cn);
+  BillLoadInput in;
+  in.refText = "1";
+  in.dateText = "01/03/2024";
+  LoadBill(cn, in);
+  db::Recordset rs;
+  rs.Open("SELECT sql FROM sqlite_temp_master WHERE type = 'table' AND name = 'temp_BILL'", cn);
+  ASSERT_FALSE(rs.Eof());
+  const std::string create = rs["sql"].toText();
+  rs.Close();
+  cn.Close();
+  const data::TableDef* def = data::FindTable("temp_BILL");
+  ASSERT_NE(def, nullptr);
+  std::string expected;
+  for (const auto& c : def->columns)
+    expected += (expected.empty() ? "\"" : ", \"") + c.name + "\" " + data::SqlType(c.kind);
+  EXPECT_NE(create.find(expected), std::string::npos) << create;
 }
 
 }  // namespace

@@ -260,7 +260,8 @@ TEST_F(ResultScreen, PrintRefusesABillDateThatIsNotADate) {
   s.msk("TXTRDT").setText("01/03/2024");
   ui::focus(s.grid("mf2"));
   ui::click(s.cmd("Command6"));
-  EXPECT_TRUE(ui::takeMessages().empty());
+  // No bill loaded: the results are not stored, the chooser still opens.
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"REFERENCE NO AND DATE  IS MUST FOR SAVE DATA"});
   EXPECT_TRUE(s.fra("Frame1").Visible());
   EXPECT_EQ(PRINT_PREVIEW_FLAG, -1);
 }

@@ -308,6 +308,36 @@ TEST(Dates, DayNumbersAndWeekdays) {
   EXPECT_EQ(WeekdayOf({2026, 12, 19}), 7);  // Saturday
 }
 
+TEST(Format, ZeroPadding) {
+  struct Case {
+    long long n;
+    int width;
+    const char* text;
+  } cases[] = {{7, 2, "07"}, {0, 2, "00"}, {12, 2, "12"}, {123, 2, "123"}, {5, 4, "0005"},
+               {2026, 4, "2026"}, {5, 1, "5"}, {-5, 2, "-05"}, {-123, 2, "-123"}, {9, 0, "9"}};
+  for (const auto& c : cases) EXPECT_EQ(ZeroPad(c.n, c.width), c.text) << c.n << " width " << c.width;
+}
+
+TEST(Dates, FormatPatterns) {
+  struct Case {
+    Date d;
+    const char* pattern;
+    const char* text;
+  } cases[] = {
+      {{2026, 3, 5}, "dd/mm/yyyy", "05/03/2026"},
+      {{2026, 12, 16}, "dd-mm-yyyy", "16-12-2026"},
+      {{2026, 3, 5}, "d/m/yy", "5/3/26"},
+      {{2026, 3, 5}, "DD. MM. YY", "05. 03. 26"},
+      {{2005, 3, 5}, "yy", "05"},
+      {{2026, 3, 5}, "ddd, dd mmm yyyy", "Thu, 05 Mar 2026"},
+      {{2026, 12, 13}, "dddd d mmmm", "Sunday 13 December"},
+      {{2024, 2, 29}, "mmmm", "February"},
+      {{2026, 3, 5}, "No. dd", "No. 05"},  // other letters stand as they are
+      {{2026, 3, 5}, "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatDate(c.d, c.pattern), c.text) << c.pattern;
+}
+
 TEST(Dates, TodayAndTime) {
   Date t = Today();
   EXPECT_TRUE(IsValidDate(t.year, t.month, t.day));

@@ -1,6 +1,8 @@
-// Writes PNG pictures of the login screen, the launcher and the bill screen of
-// a fresh demonstration folder, and the preview of a result report of each
-// section kind, for a look by eye.
+// Writes PNG pictures of the login screen, the launcher, the bill screen and
+// the result screen of a fresh demonstration folder, and the preview of a
+// result report of each section kind, for a look by eye. Where a screen is
+// larger than the desktop a second picture shows it scrolled to a control
+// beyond the edge (run under xvfb-run -s "-screen 0 1024x768x24").
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -20,6 +22,7 @@
 #include "platform/forms/testing.h"
 #include "platform/report/report.h"
 #include "reports/resultreport.h"
+#include "results/FRMRP.h"
 
 using namespace tv;
 
@@ -126,7 +129,24 @@ int main(int argc, char** argv) {
   grab(forms::FormRegistry::instance().find("FRMMAIN"), out + "/launcher.png");
   forms::test::click(forms::FormRegistry::instance().find("FRMI")->cmd("Command1"));
   forms::test::flush();
-  if (forms::Form* bill = forms::FormRegistry::instance().find("FRMBILL")) grab(bill, out + "/bill.png");
+  if (forms::Form* bill = forms::FormRegistry::instance().find("FRMBILL")) {
+    grab(bill, out + "/bill.png");
+    forms::test::enter();  // from the date box on to the mobile box
+    forms::test::enter();
+    grab(bill, out + "/bill-mobile.png");
+    forms::test::focus(bill->cmd("SEND"));
+    grab(bill, out + "/bill-sms.png");
+    forms::test::flush();
+  }
+  forms::FormRegistry::instance().unloadAll();
+  results::RegisterResultScreens();
+  if (forms::Form* rp = forms::show("FRMRP")) {
+    grab(rp, out + "/result.png");
+    rp->msk("TXTRDT").setText("01/03/2024");
+    forms::test::enter();  // the date box goes on to the day's bill list
+    grab(rp, out + "/result-list.png");
+  }
+  forms::FormRegistry::instance().unloadAll();
   resultReports(home.path().toStdString(), key, out);
   return 0;
 }

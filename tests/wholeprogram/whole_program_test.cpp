@@ -217,3 +217,36 @@ TEST_F(WholeProgram, SavedBillLoadsOnTheResultScreenByItsReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// A result typed into the result grid with real keys is stored by PRINT.
+TEST_F(WholeProgram, ResultTypedOnTheResultScreenIsStoredByPrint) {
+  ASSERT_NO_FATAL_FAILURE(openBill());
+  typeBill("SITA RAO", {"lip"}, "100", "50", "1000");
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 1).empty());
+  desk.key("Escape");
+  answer("DO WANT TO QUIT", "alt+y");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(desk.waitFocus(kMain));
+  desk.key({"Tab", "Return"});  // REPORT
+  desk.key({"Return", "Return"});
+  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
+  desk.type("1");
+  desk.key("Return");            // the bill loads; the grid stands on its heading row
+  desk.key({"Return", "Return"});  // over the heading rows to the first parameter
+  desk.type("210");
+  desk.key("Return");
+  desk.type("150");
+  desk.key("Return");
+  desk.key({"F10", "Return"});  // PRINT stores the results
+  auto rows = waitRows("SELECT * FROM PER_DT WHERE REF_NO = 1 ORDER BY S_CODE", 2);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at("DESCRIPTION"), "HAEMOGLOBIN");  // the haematology test comes first
+  EXPECT_EQ(rows[0].at("TEST_V"), "210");
+  EXPECT_EQ(rows[0].at("D_BL_YN"), "1");
+  EXPECT_EQ(rows[1].at("TEST_V"), "150");
+}
+
+}  // namespace

@@ -179,7 +179,8 @@ int BusyTimeout();
 // Creates an empty database file keyed with `password` (no key when empty).
 // Fails if the file exists.
 void CreateDatabaseFile(const std::string& path, const std::string& password);
-// Re-keys a database file (used by tests and set-up tools).
+// True when the file opens with `password` (its key is checked by reading it).
+// Changes nothing in the file; used by tests and set-up tools.
 bool FileOpensWith(const std::string& path, const std::string& password);
 
 // Why a database file does not open with a password. A wrong password and a

@@ -50,6 +50,7 @@ void FocusModel::raiseLost(Control* c) {
 
 void FocusModel::syncQt(Control* c) {
   if (!c || !alive(&c->form_)) return;
+  c->form_.scrollIntoView(*c);
   QWidget* w = c->keyWidget();
   if (!w || w->hasFocus()) return;
   ++syncing_;

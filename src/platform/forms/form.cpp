@@ -13,10 +13,14 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/fonts/fonts.h"
 #include "platform/forms/internal.h"
 
 namespace tv::forms {
@@ -28,20 +32,6 @@ using detail::ss;
 using detail::upper;
 
 namespace {
-// The layouts' font names, mapped to installed faces with the same metrics.
-void ensureFontSubstitutions() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-  QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
-  QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
-  QFont::insertSubstitution(QStringLiteral("Calibri"), QStringLiteral("Carlito"));
-  QFont::insertSubstitution(QStringLiteral("Bookman Old Style"), QStringLiteral("URW Bookman"));
-}
-
 QFont makeFont(const std::string& name, double size, bool bold, bool italic) {
   QFont f(qs(name));
   if (size > 0) f.setPointSizeF(size);
@@ -68,15 +58,40 @@ std::unique_ptr<Control> makeControl(Form& f, const ControlSpec& s) {
   throw Error("unknown control kind");
 }
 
+// Keys a screen leaves unhandled scroll nothing: only the mouse and focus
+// moves scroll a window.
+bool scrollKey(QObject* watched, QEvent* event, QObject* host) {
+  return watched == host && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease);
+}
+
+// Scrolls one axis of an area so that [a, b) lies in [0, size) if it fits,
+// its start otherwise.
+void bringIntoRange(QScrollBar* bar, int a, int b, int size) {
+  int delta = 0;
+  if (b > size) delta = b - size;
+  if (a - delta < 0) delta = a;
+  if (delta) bar->setValue(bar->value() + delta);
+}
+
 bool userFocusReason(Qt::FocusReason r) {
   return r == Qt::MouseFocusReason || r == Qt::ShortcutFocusReason;
 }
+
+std::function<void(const std::string&)>& failureReport() {
+  static std::function<void(const std::string&)> report;
+  return report;
+}
+void reportFailure(const std::string& what) {
+  if (auto& r = failureReport()) r(what);
+}
 }  // namespace
+
+void setFailureReport(std::function<void(const std::string&)> report) { failureReport() = std::move(report); }
 
 // ---------------------------------------------------------------- building
 
 Form::Form(FormSpec spec) : QWidget(nullptr), spec_(std::move(spec)), kind_(spec_.window) {
-  ensureFontSubstitutions();
+  fonts::ensureSubstitutions();
   setAttribute(Qt::WA_DeleteOnClose, false);
   setWindowTitle(qs(spec_.caption));
   setFont(makeFont(spec_.fontName, spec_.fontSize, spec_.fontBold, false));
@@ -85,10 +100,30 @@ Form::Form(FormSpec spec) : QWidget(nullptr), spec_(std::move(spec)), kind_(spec
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     mdiArea_ = new QMdiArea(this);
+    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->installEventFilter(this);
     layout->addWidget(mdiArea_);
+    setWindowState(Qt::WindowMaximized);  // fills the desktop when shown
   }
-  move(twipsToPx(spec_.left), twipsToPx(spec_.top));
   resize(twipsToPx(spec_.width), twipsToPx(spec_.height));
+  if (kind_ == WindowKind::MdiParent) {
+    // Also where no window manager maximises it.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+  }
+  if (kind_ == WindowKind::TopLevel) {
+    // The window holds the form at its full size and scrolls it where the
+    // desktop is smaller.
+    frame_ = new QScrollArea;
+    frame_->setFrameShape(QFrame::NoFrame);
+    frame_->setWindowTitle(windowTitle());
+    frame_->setWidget(this);
+    frame_->installEventFilter(this);
+    frame_->move(twipsToPx(spec_.left), twipsToPx(spec_.top));
+    fitFrame();
+  } else if (kind_ == WindowKind::MdiChild) {
+    move(twipsToPx(spec_.left), twipsToPx(spec_.top));
+  }
   installEventFilter(this);
   build();
 }
@@ -106,6 +141,14 @@ Form::~Form() {
   for (QWidget* w : children) delete w;
   byWidget_.clear();
   controls_.clear();
+  if (frame_) {
+    QScrollArea* frame = frame_;
+    frame_ = nullptr;
+    frame->removeEventFilter(this);
+    frame->takeWidget();
+    frame->hide();
+    frame->deleteLater();
+  }
 }
 
 void Form::build() {
@@ -170,7 +213,45 @@ void Form::attachToMdi(Form* parent) {
   subWindow_->hide();
 }
 
-QWidget* Form::windowWidget() const { return subWindow_ ? static_cast<QWidget*>(subWindow_) : const_cast<Form*>(this); }
+QWidget* Form::windowWidget() const {
+  if (frame_) return frame_;
+  return subWindow_ ? static_cast<QWidget*>(subWindow_) : const_cast<Form*>(this);
+}
+
+void Form::fitFrame() {
+  if (!frame_) return;
+  QScreen* screen = frame_->screen() ? frame_->screen() : QGuiApplication::primaryScreen();
+  QSize room = screen ? screen->availableGeometry().size() : size();
+  if (frame_->isVisible()) {
+    // Less the window's title bar and borders.
+    const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
+    room -= QSize(outer.width() - inner.width(), outer.height() - inner.height());
+  }
+  const int bar = frame_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  int w = width(), h = height();
+  if (w > room.width()) {
+    w = room.width();
+    h += bar;
+  }
+  if (h > room.height()) {
+    h = room.height();
+    w = std::min(w + bar, room.width());
+  }
+  frame_->resize(std::max(w, 1), std::max(h, 1));
+}
+
+void Form::scrollIntoView(const Control& c) {
+  QWidget* w = c.widget();
+  if (!w || unloaded_) return;
+  QAbstractScrollArea* area = frame_;
+  if (!area && subWindow_ && mdiParent_) area = mdiParent_->mdiArea_;
+  if (!area) return;
+  // The whole control (a box's text cursor alone is not enough).
+  QWidget* view = area->viewport();
+  const QRect r(w->mapTo(view, QPoint(0, 0)), w->size());
+  bringIntoRange(area->horizontalScrollBar(), r.left(), r.right() + 1, view->width());
+  bringIntoRange(area->verticalScrollBar(), r.top(), r.bottom() + 1, view->height());
+}
 
 // ---------------------------------------------------------------- lookup
 
@@ -227,19 +308,46 @@ std::string Form::Caption() const { return ss(windowTitle()); }
 void Form::setCaption(std::string_view caption) {
   setWindowTitle(qs(caption));
   if (subWindow_) subWindow_->setWindowTitle(qs(caption));
+  if (frame_) frame_->setWindowTitle(qs(caption));
 }
-int Form::Left() const { return pxToTwips(windowWidget()->x()); }
-int Form::Top() const { return pxToTwips(windowWidget()->y()); }
-int Form::Width() const { return pxToTwips(windowWidget()->width()); }
-int Form::Height() const { return pxToTwips(windowWidget()->height()); }
-void Form::setLeft(int t) { windowWidget()->move(twipsToPx(t), windowWidget()->y()); }
-void Form::setTop(int t) { windowWidget()->move(windowWidget()->x(), twipsToPx(t)); }
-void Form::setWidth(int t) { windowWidget()->resize(twipsToPx(t), windowWidget()->height()); }
-void Form::setHeight(int t) { windowWidget()->resize(windowWidget()->width(), twipsToPx(t)); }
+
+namespace {
+// An MDI child's position counts from the main window area's origin however
+// far the area is scrolled.
+QPoint scrollOffset(QMdiArea* area) {
+  if (!area) return {};
+  return {area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()};
+}
+}  // namespace
+
+// Position: the window's (a child's inside the main window's area); size: the
+// form's own, which a top-level window may show scrolled.
+QPoint Form::windowPos() const {
+  const QPoint p = windowWidget()->pos();
+  return subWindow_ && mdiParent_ ? p + scrollOffset(mdiParent_->mdiArea_) : p;
+}
+void Form::setWindowPos(QPoint p) {
+  if (subWindow_ && mdiParent_) p -= scrollOffset(mdiParent_->mdiArea_);
+  windowWidget()->move(p);
+}
+QWidget* Form::sizedWidget() const { return frame_ ? const_cast<Form*>(this) : windowWidget(); }
+void Form::setSize(QSize s) {
+  sizedWidget()->resize(s);
+  fitFrame();
+}
+
+int Form::Left() const { return pxToTwips(windowPos().x()); }
+int Form::Top() const { return pxToTwips(windowPos().y()); }
+int Form::Width() const { return pxToTwips(sizedWidget()->width()); }
+int Form::Height() const { return pxToTwips(sizedWidget()->height()); }
+void Form::setLeft(int t) { setWindowPos({twipsToPx(t), windowPos().y()}); }
+void Form::setTop(int t) { setWindowPos({windowPos().x(), twipsToPx(t)}); }
+void Form::setWidth(int t) { setSize({twipsToPx(t), sizedWidget()->height()}); }
+void Form::setHeight(int t) { setSize({sizedWidget()->width(), twipsToPx(t)}); }
 void Form::Move(int l, int t, int w, int h) {
-  QWidget* win = windowWidget();
-  win->move(twipsToPx(l), twipsToPx(t));
-  win->resize(w >= 0 ? twipsToPx(w) : win->width(), h >= 0 ? twipsToPx(h) : win->height());
+  setWindowPos({twipsToPx(l), twipsToPx(t)});
+  QWidget* sized = sizedWidget();
+  setSize({w >= 0 ? twipsToPx(w) : sized->width(), h >= 0 ? twipsToPx(h) : sized->height()});
 }
 Color Form::BackColor() const {
   const QColor c = palette().color(QPalette::Window);
@@ -259,6 +367,11 @@ void Form::Show() {
     if (mdiParent_ && mdiParent_->isHidden()) mdiParent_->QWidget::show();
     QWidget::show();
     subWindow_->show();
+  } else if (frame_) {
+    QWidget::show();
+    const bool first = !frame_->isVisible();
+    frame_->show();
+    if (first) fitFrame();  // now that the window's borders are known
   } else {
     QWidget::show();
   }
@@ -322,13 +435,17 @@ void Form::runEvent(const void* obj, int ev, const std::function<void()>& fn) {
   const std::function<void()> handler = fn;  // the handler may rebind itself
   running_.push_back(key);
   QPointer<Form> self(this);
+  std::string failure;
   try {
     handler();
   } catch (const std::exception& e) {
-    MessageBox::show(e.what());
+    failure = e.what();
+    MessageBox::show(failure);
   } catch (...) {
-    MessageBox::show("Unexpected failure");
+    failure = "Unexpected failure";
+    MessageBox::show(failure);
   }
+  if (!failure.empty()) reportFailure("an event handler failed: " + failure);
   if (!self) return;
   auto it = std::find(running_.rbegin(), running_.rend(), key);
   if (it != running_.rend()) running_.erase(std::next(it).base());
@@ -338,10 +455,12 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
   auto& focus = FocusModel::instance();
   const QEvent::Type type = event->type();
 
-  if (watched == this || watched == subWindow_) {
+  if (scrollKey(watched, event, frame_) || scrollKey(watched, event, mdiArea_)) return true;
+  if (watched == mdiArea_) return false;
+  if (watched == this || watched == subWindow_ || watched == frame_) {
     if (type == QEvent::MouseButtonPress && !unloaded_ && focus.keyForm() != this && focus.boxDepth() == 0)
       focus.activate(this);
-    if (type == QEvent::Close && watched == subWindow_) {
+    if (type == QEvent::Close && watched != this) {
       event->ignore();
       if (!unloading_) Unload(UnloadMode::FormControlMenu);
       return true;
@@ -512,7 +631,10 @@ Form* FormRegistry::get(std::string_view className) {
   const std::string key = upper(className);
   if (auto it = loaded_.find(key); it != loaded_.end()) return it->second;
   auto fit = factories_.find(key);
-  if (fit == factories_.end()) return nullptr;
+  if (fit == factories_.end()) {
+    reportFailure("no screen is registered as " + std::string(className));
+    return nullptr;
+  }
   Form* f = fit->second();
   if (!f) return nullptr;
   Form* parent = nullptr;

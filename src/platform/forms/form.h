@@ -30,7 +30,8 @@
 // screens' KeyPress handlers (or a Default button).
 //
 // A handler that throws ends that event only: the failure's text is shown in
-// a message box.
+// a message box. In strict test mode (forms::test::Session) it also fails the
+// test, and so does asking for a screen that is not registered.
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,6 +41,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "platform/forms/controls.h"
@@ -50,6 +52,7 @@
 
 class QMdiArea;
 class QMdiSubWindow;
+class QScrollArea;
 
 namespace tv::forms {
 
@@ -157,8 +160,16 @@ class Form : public QWidget {
   void build();
   void load();  // runs Form_Load (registry)
   void attachToMdi(Form* parent);
-  QWidget* windowWidget() const;  // the top-level or the MDI sub-window
+  QWidget* windowWidget() const;  // the window frame, the MDI sub-window, or the form itself
   void raiseActivate();
+  // A top-level form's window: as large as the form, no larger than the desktop.
+  void fitFrame();
+  QPoint windowPos() const;
+  void setWindowPos(QPoint p);
+  QWidget* sizedWidget() const;
+  void setSize(QSize s);
+  // Scrolls the window (or the main window's area) so that c is in view.
+  void scrollIntoView(const Control& c);
 
   template <class... A, class M>
   void bindAll(std::string_view name, M member, auto h) {
@@ -193,6 +204,7 @@ class Form : public QWidget {
   std::vector<std::unique_ptr<Control>> controls_;
   std::multimap<std::string, Control*> byName_;  // upper-case name
   std::unordered_map<const QObject*, Control*> byWidget_;  // widgets that receive its events
+  QPointer<QScrollArea> frame_;     // top-level form: the window that scrolls it
   QMdiArea* mdiArea_ = nullptr;     // main window
   QMdiSubWindow* subWindow_ = nullptr;  // MDI child
   Form* mdiParent_ = nullptr;
@@ -249,6 +261,11 @@ Form* show(std::string_view className);
 // Unloads the instance if it is loaded.
 void unload(std::string_view className);
 bool isLoaded(std::string_view className);
+
+// Strict test mode: a failure inside an event handler, or a request for a
+// screen that is not registered, is also passed to `report` (the test helpers
+// make it a test failure). An empty function turns it off.
+void setFailureReport(std::function<void(const std::string&)> report);
 
 // The form whose controls receive the keys, and its focused control.
 Form* activeForm();

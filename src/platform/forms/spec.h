@@ -4,7 +4,7 @@
 // optional settings:
 //
 //   textBox("TXTREF", 3720, 240, 1575, 405).tab(1).tint().font("Arial", 12)
-//   label("Label4", "NAME", 120, 600, 1200, 285).index(3)
+//   label("Label4", "NAME", 120, 600, 1200, 285).idx(3)
 //   flexGrid("MF3", 400, 13, 120, 2280, 18615, 5775)
 #include <optional>
 #include <string>
@@ -126,9 +126,15 @@ inline ControlSpec flexGrid(std::string name, int rows, int cols, int l, int t, 
 }
 
 // The window: caption, geometry in twips, back colour, font, where it lives,
-// and its control table.
+// and its control table. Screens fill it field by field:
 //
-//   FormSpec("BILL", 0, 0, 15000, 9000, {textBox(...), ...}).back(RGB(192, 255, 255)).child()
+//   FormSpec f;
+//   f.caption = "BILL";
+//   f.width = 18000;
+//   f.height = 12000;
+//   f.backColor = RGB(192, 255, 255);
+//   f.window = WindowKind::TopLevel;
+//   f.controls.push_back(textBox("TXTREF", 9720, 240, 1695, 492).tab(3));
 struct FormSpec {
   std::string caption;
   int left = 0, top = 0, width = 9000, height = 6000;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QTest>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "platform/forms/internal.h"
@@ -23,6 +24,7 @@ Session::Session() {
   MessageBox::setUnscriptedHandler([](const ShownMessage& m) {
     ADD_FAILURE() << "unscripted question \"" << m.text << "\" (answered No)";
   });
+  setFailureReport([](const std::string& what) { ADD_FAILURE() << what; });
 }
 
 Session::~Session() {
@@ -32,6 +34,7 @@ Session::~Session() {
   MessageBox::clear();
   MessageBox::setObserver(nullptr);
   MessageBox::setUnscriptedHandler(nullptr);
+  setFailureReport(nullptr);
 }
 
 void answers(std::initializer_list<Answer> a) { MessageBox::script(a); }
@@ -161,6 +164,22 @@ void closeWindow(Form& f) { f.Unload(UnloadMode::FormControlMenu); }
 void flush() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::vector<std::string> failuresOf(const std::function<void()>& fn) {
+  ::testing::TestPartResultArray results;
+  {
+    ::testing::ScopedFakeTestPartResultReporter intercept(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+    fn();
+  }
+  std::vector<std::string> out;
+  for (int i = 0; i < results.size(); ++i) {
+    std::string m = results.GetTestPartResult(i).message();
+    if (m.starts_with("Failed\n")) m.erase(0, 7);  // ADD_FAILURE's heading
+    out.push_back(m);
+  }
+  return out;
 }
 
 }  // namespace tv::forms::test

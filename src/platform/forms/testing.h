@@ -8,6 +8,7 @@
 //   forms::test::answers({forms::Answer::Yes});  // the next question's answer
 //   forms::test::enter();
 //   EXPECT_EQ(forms::test::messages(), std::vector<std::string>{"SAVED"});
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -19,7 +20,9 @@ namespace tv::forms::test {
 
 // Test mode for the lifetime of the object: message boxes are scripted and
 // logged, a question without a scripted answer fails the test (and is
-// answered No). Every form is unloaded and every registration forgotten
+// answered No). Strict: a failure inside an event handler (a misspelt
+// control name, say) is shown as usual and also fails the test, and so does
+// asking for a screen that is not registered. Every form is unloaded and every registration forgotten
 // when it starts and when it ends.
 class Session {
  public:
@@ -69,5 +72,9 @@ void activate(Form& f);
 void closeWindow(Form& f);
 // Runs pending Qt events and deferred deletions.
 void flush();
+
+// Runs fn and gives the texts of the test failures it raised (a strict test
+// mode report, say), which then do not count against the running test.
+std::vector<std::string> failuresOf(const std::function<void()>& fn);
 
 }  // namespace tv::forms::test

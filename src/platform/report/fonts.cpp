@@ -2,28 +2,13 @@
 
 #include <QFontMetricsF>
 #include <cmath>
-#include <mutex>
+
+#include "platform/fonts/fonts.h"
 
 namespace tv::report::detail {
 
-void ensureFontSubstitutions() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // Used only when the named family is not installed itself.
-    QFont::insertSubstitutions("Arial", {"Liberation Sans", "Arimo", "Nimbus Sans"});
-    QFont::insertSubstitutions("Arial Narrow", {"Liberation Sans Narrow", "Nimbus Sans Narrow"});
-    QFont::insertSubstitutions("Times New Roman", {"Liberation Serif", "Tinos", "Nimbus Roman"});
-    QFont::insertSubstitutions("Courier New", {"Liberation Mono", "Cousine", "Nimbus Mono PS"});
-    QFont::insertSubstitutions("Calibri", {"Carlito"});
-    QFont::insertSubstitutions("Bookman", {"URW Bookman"});
-    QFont::insertSubstitutions("Bookman Old Style", {"URW Bookman"});
-    QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arimo"});
-    QFont::insertSubstitutions("Microsoft Sans Serif", {"Liberation Sans", "Arimo"});
-  });
-}
-
 QFont toQFont(const Font& f) {
-  ensureFontSubstitutions();
+  fonts::ensureSubstitutions();
   QFont q(QString::fromStdString(f.name));
   q.setPixelSize(std::max(1, int(std::lround(f.size * 20))));
   q.setBold(f.bold);

@@ -1,6 +1,6 @@
 #pragma once
-// Fonts of the report engine: the layouts' font names mapped to installed
-// metric-compatible faces, sized in twips.
+// Fonts of the report engine, sized in twips (the names are mapped to
+// installed faces by platform/fonts).
 #include <QFont>
 #include <QString>
 
@@ -8,8 +8,6 @@
 
 namespace tv::report::detail {
 
-// Installs the font substitutions once (needs a QGuiApplication).
-void ensureFontSubstitutions();
 // A QFont whose pixel size is the font's size in twips, for painters that
 // draw in twips.
 QFont toQFont(const Font& f);

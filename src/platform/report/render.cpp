@@ -17,45 +17,6 @@ bool isDatePattern(std::string_view p) {
   return p.find_first_of("dDmMyY") != std::string_view::npos;
 }
 
-std::string two(int n) {
-  std::string s = std::to_string(n);
-  return s.size() < 2 ? "0" + s : s;
-}
-
-std::string formatDate(const rt::Date& d, std::string_view p) {
-  static const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                  "July",    "August",   "September", "October", "November", "December"};
-  static const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-  std::string out;
-  for (size_t i = 0; i < p.size();) {
-    char c = char(std::tolower(static_cast<unsigned char>(p[i])));
-    size_t n = 1;
-    if (c == 'd' || c == 'm' || c == 'y')
-      while (i + n < p.size() && std::tolower(static_cast<unsigned char>(p[i + n])) == c) ++n;
-    if (c == 'd') {
-      if (n == 1) out += std::to_string(d.day);
-      else if (n == 2) out += two(d.day);
-      else {
-        std::string w = kDays[(rt::WeekdayOf(d) + 6) % 7];
-        out += n == 3 ? w.substr(0, 3) : w;
-      }
-    } else if (c == 'm') {
-      if (n == 1) out += std::to_string(d.month);
-      else if (n == 2) out += two(d.month);
-      else {
-        std::string m = d.month >= 1 && d.month <= 12 ? kMonths[d.month - 1] : "";
-        out += n == 3 ? m.substr(0, 3) : m;
-      }
-    } else if (c == 'y') {
-      out += n <= 2 ? two(d.year % 100) : std::to_string(d.year);
-    } else {
-      out += p[i];
-    }
-    i += n;
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string formatValue(const Value& v, std::string_view pattern) {
@@ -63,7 +24,7 @@ std::string formatValue(const Value& v, std::string_view pattern) {
   if (pattern.empty()) return v.toText();
   if (isDatePattern(pattern)) {
     if (v.isNumber()) return v.toText();
-    if (auto d = v.toDate()) return formatDate(*d, pattern);
+    if (auto d = v.toDate()) return rt::FormatDate(*d, pattern);
     return v.toText();
   }
   if (v.isNumber()) return rt::Format(v.toDouble(), pattern);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -386,6 +387,12 @@ std::string FormatIndian(double x, int decimals) {
   return out;
 }
 
+std::string ZeroPad(long long n, int width) {
+  std::string digits = std::to_string(n < 0 ? -(unsigned long long)n : (unsigned long long)n);
+  if (int(digits.size()) < width) digits.insert(0, std::size_t(width) - digits.size(), '0');
+  return n < 0 ? "-" + digits : digits;
+}
+
 bool IsValidDate(int year, int month, int day) {
   if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -494,6 +501,38 @@ int WeekdayOf(const Date& d) {
   int64_t w = (DayNumber(d) + 4) % 7;  // 1970-01-01 was a Thursday
   if (w < 0) w += 7;
   return int(w) + 1;
+}
+
+std::string FormatDate(const Date& d, std::string_view p) {
+  static const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+  auto lower = [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); };
+  std::string out;
+  for (std::size_t i = 0; i < p.size();) {
+    const char c = lower(p[i]);
+    std::size_t n = 1;
+    if (c == 'd' || c == 'm' || c == 'y')
+      while (i + n < p.size() && lower(p[i + n]) == c) ++n;
+    if (c == 'd') {
+      if (n <= 2) out += ZeroPad(d.day, int(n));
+      else {
+        std::string w = kDays[WeekdayOf(d) - 1];
+        out += n == 3 ? w.substr(0, 3) : w;
+      }
+    } else if (c == 'm') {
+      if (n <= 2) out += ZeroPad(d.month, int(n));
+      else if (d.month >= 1 && d.month <= 12) {
+        std::string m = kMonthNames[std::size_t(d.month - 1)];
+        m[0] = char(std::toupper(static_cast<unsigned char>(m[0])));
+        out += n == 3 ? m.substr(0, 3) : m;
+      }
+    } else if (c == 'y') {
+      out += n <= 2 ? ZeroPad(d.year % 100, 2) : std::to_string(d.year);
+    } else {
+      out += p[i];
+    }
+    i += n;
+  }
+  return out;
 }
 
 std::string TimeText() {

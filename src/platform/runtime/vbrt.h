@@ -71,6 +71,9 @@ std::string FormatSingle(float x, std::string_view pattern);
 // Indian digit grouping (12,34,567.00): the last three digits, then groups of two;
 // halves away from zero; "0.50" below 1.
 std::string FormatIndian(double x, int decimals = 2);
+// A whole number with at least `width` digits, zeros in front, as Format(n, "00"):
+// 7 -> "07", 123 -> "123", -5 -> "-05".
+std::string ZeroPad(long long n, int width = 2);
 
 // A calendar date (proleptic Gregorian).
 struct Date {
@@ -100,6 +103,11 @@ Date Today();
 int64_t DayNumber(const Date& d);
 Date FromDayNumber(int64_t n);
 int WeekdayOf(const Date& d);  // 1 = Sunday .. 7 = Saturday, as Weekday()
+// Format(date, pattern): runs of d, m and y (any case) are the day ("d" 5,
+// "dd" 05, "ddd" Mon, "dddd" Monday), the month ("m" 3, "mm" 03, "mmm" Mar,
+// "mmmm" March) and the year ("yy" 26, "yyyy" 2026); any other character
+// stands as it is: "dd/mm/yyyy" -> "05/03/2026".
+std::string FormatDate(const Date& d, std::string_view pattern);
 // Current time of day as text "hh:mm:ss AM/PM"-free 24 hour form "HH:MM:SS".
 std::string TimeText();
 

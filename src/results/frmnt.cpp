@@ -1,0 +1,49 @@
+// FRMNT: the note editor, ten lines of the current report's or test's notes.
+#include "data/globals.h"
+#include "results/FRMRP.h"
+
+namespace tv::results {
+
+using namespace forms;
+
+FormSpec FRMNT::design() {
+  FormSpec f;
+  f.caption = "NOTES";
+  f.width = 9000;
+  f.height = 7000;
+  f.back(RGB(128, 128, 255));
+  for (int i = 1; i <= 10; ++i)
+    f.controls.push_back(textBox("TXTNT" + std::to_string(i), 360, 360 + (i - 1) * 480, 7575, 495)
+                             .font("MS Sans Serif", 12)
+                             .tab(i - 1)
+                             .tint());
+  return f;
+}
+
+FRMNT::FRMNT() : Form(design()) {
+  for (int i = 1; i <= 10; ++i) {
+    const std::string box = "TXTNT" + std::to_string(i);
+    onLostFocus(box, [this, i] { REPORT_NOTE_LINES[size_t(i - 1)] = line(i).Text(); });
+    onKeyPress(box, [this, i](int& k) {
+      if (k != keys::Return) return;
+      k = 0;
+      if (i < 10) {
+        line(i + 1).SetFocus();
+        return;
+      }
+      // The last line closes the editor (the test editor, when there is one, takes the focus back).
+      REPORT_NOTE_LINES[9] = line(10).Text();
+      Unload();
+    });
+  }
+}
+
+TextBox& FRMNT::line(int n) const { return txt("TXTNT" + std::to_string(n)); }
+
+void FRMNT::Form_Load() {
+  for (int i = 1; i <= 10; ++i) line(i).setText(REPORT_NOTE_LINES[size_t(i - 1)]);
+}
+
+void FRMNT::Form_Activate() { Move(6000, 4000, 9000, 7000); }
+
+}  // namespace tv::results

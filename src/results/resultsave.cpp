@@ -1,0 +1,173 @@
+#include "results/resultsave.h"
+
+#include <cmath>
+#include <optional>
+
+#include "data/rows.h"
+#include "data/schema.h"
+#include "platform/runtime/vbrt.h"
+
+namespace tv::results {
+
+namespace {
+
+using db::Value;
+
+// A whole number typed in a box, within [low, high]; nothing otherwise.
+std::optional<int64_t> wholeIn(const std::string& text, int64_t low, int64_t high) {
+  const std::string t = rt::Trim(text);
+  if (t.empty()) return std::nullopt;
+  double v = 0;
+  try {
+    v = rt::Val(t);
+  } catch (...) {
+    return std::nullopt;
+  }
+  if (v != std::floor(v) || v < double(low) || v > double(high)) return std::nullopt;
+  return int64_t(v);
+}
+
+std::optional<int64_t> referenceOf(const ResultSave& s) { return wholeIn(s.TXTREF, 1, 32767); }
+std::optional<int64_t> billOf(const ResultSave& s) { return wholeIn(s.TXTBILL, 1, 2147483647); }
+
+// A grid cell as the save reads it: empty reads as one blank.
+std::string cell(const ResultGridRow& r, int c) {
+  const std::string& t = r[size_t(c)];
+  return t.empty() ? std::string(" ") : t;
+}
+
+double numberOf(const std::string& text) {
+  try {
+    return rt::Val(text);
+  } catch (...) {
+    return 0;
+  }
+}
+
+bool blankOrEmpty(const std::string& t) { return rt::Trim(t).empty(); }
+
+}  // namespace
+
+SaveRefusal CheckResultSave(const ResultSave& s) {
+  if (blankOrEmpty(s.TXTREF) || blankOrEmpty(s.TXTRDT) || ResultDateValue(DatePartsOf(s.TXTRDT)).isNull())
+    return SaveRefusal::NoReferenceOrDate;
+  if (blankOrEmpty(s.txtname)) return SaveRefusal::NoName;
+  if (!referenceOf(s)) return SaveRefusal::BadReference;
+  if (!billOf(s)) return SaveRefusal::BadBillNumber;
+  return SaveRefusal::None;
+}
+
+const char* RefusalMessage(SaveRefusal r) {
+  switch (r) {
+    case SaveRefusal::None: return "";
+    case SaveRefusal::NoReferenceOrDate: return "REFERENCE NO AND DATE  IS MUST FOR SAVE DATA";
+    case SaveRefusal::NoName: return "NAME IS NOT MENTIONED ";
+    case SaveRefusal::BadReference: return "REFERENCE NO MUST BE A WHOLE NUMBER FROM 1 TO 32767";
+    case SaveRefusal::BadBillNumber: return "BILL NO IS NOT CORRECT, LOAD THE BILL AGAIN";
+  }
+  return "";
+}
+
+void FillBlankHeader(ResultSave& s) {
+  if (s.TXTCARD.empty()) s.TXTCARD = " ";
+  for (std::string* box : {&s.txtage, &s.TXTSPECI, &s.TXTDR})
+    if (blankOrEmpty(*box)) *box = " ";
+}
+
+std::vector<std::vector<Value>> ResultRows(const ResultSave& s) {
+  const int64_t ref = referenceOf(s).value_or(0);
+  const int64_t bill = billOf(s).value_or(0);
+  const Value recDt = ResultDateValue(DatePartsOf(s.TXTRDT));
+
+  // Header values, the same in every row.
+  const data::Row header = {{"REF_NO", ref},
+                            {"REC_DT", recDt},
+                            {"P_NAME", s.txtname},
+                            {"SPECI", s.TXTSPECI},
+                            {"INV", s.TXTINV},
+                            {"DR_NAME", s.TXTDR},
+                            {"PAD", s.sectionType},
+                            {"DR_LIST_NAME", s.doctorListText},
+                            {"AGE", s.txtage},
+                            {"S_NAME", s.txtmr},
+                            {"L_AGE", s.txtyfm},
+                            {"USER_NAME", s.userName},
+                            {"USER_PASS", std::string()},
+                            {"USER_TYPE", s.userType},
+                            {"TIME", s.time},
+                            {"DCARD", s.TXTCARD},
+                            {"RPT_DT", s.txtcdt},
+                            {"BILL_NO", bill}};
+
+  struct Line {
+    std::string description, value;
+    int row = 0;
+    double tCode = 0;
+  };
+  std::vector<std::vector<Value>> out;
+  auto insert = [&](const ResultGridRow& r, const Line& l) {
+    data::Row row = header;
+    row.insert(row.end(), {{"DESCRIPTION", l.description},
+                           {"TEST_V", l.value},
+                           {"S_CODE", l.row},
+                           {"NORMAL_R", cell(r, col::Normal)},
+                           {"T_TYPE", cell(r, col::TType)},
+                           {"T_CODE", l.tCode},
+                           {"F_TYPE", cell(r, col::FType)},
+                           {"S_TYPE", cell(r, col::SType)},
+                           {"TS_CODE", cell(r, col::TestCode)},
+                           {"TEST_GROUP_CODE", cell(r, col::GroupCode)},
+                           {"TS_TYPE", cell(r, col::TestType)},
+                           {"DMETHOD", cell(r, col::Method)},
+                           {"D_BL_YN", numberOf(r[size_t(col::Emphasis)]) == 1 ? "1" : "0"}});
+    out.push_back(data::StoredOrder("PER_DT", row));
+  };
+
+  std::optional<Line> pendingHeading;
+  for (size_t i = 1; i < s.grid.size(); ++i) {
+    const ResultGridRow& r = s.grid[i];
+    const std::string desc = rt::Trim(r[size_t(col::Description)]);
+    if (desc == "END" || desc == "End" || desc == "end") break;
+    const std::string code = rt::Trim(r[size_t(col::SType)]);
+    const std::string value = cell(r, col::Value);
+    const Line line{cell(r, col::Description), value, int(i),
+                    r[size_t(col::ParamCode)].empty() ? 0 : numberOf(r[size_t(col::ParamCode)])};
+    if (code == "Y" || code == "y") {
+      pendingHeading = Line{cell(r, col::Description), " ", int(i), 0};
+      continue;
+    }
+    if (!code.empty() && (code[0] == 'N' || code[0] == 'n')) {
+      if (value == " ") continue;
+      if (pendingHeading) {
+        pendingHeading->tCode = line.tCode - 1;
+        insert(r, *pendingHeading);
+        pendingHeading.reset();
+      }
+      insert(r, line);
+      continue;
+    }
+    const std::string lcode = rt::LTrim(r[size_t(col::SType)]);
+    if (!lcode.empty() && numberOf(lcode) != 0) continue;
+    if (value == " ") continue;
+    insert(r, line);
+  }
+  return out;
+}
+
+void StoreResults(db::Connection& cn, const ResultSave& s) {
+  const int64_t ref = referenceOf(s).value_or(0);
+  const int64_t bill = billOf(s).value_or(0);
+  cn.Execute("DELETE FROM PER_DT WHERE REF_NO = ? AND BILL_NO = ?", {Value(ref), Value(bill)});
+  const std::string& insertSql = data::InsertSql("PER_DT");
+  for (const auto& row : ResultRows(s)) cn.Execute(insertSql, row);
+
+  // The notes: one row per bill, the lines as they stand.
+  cn.Execute("DELETE FROM DNOTE_PER WHERE DREF = ? AND BILL_NO = ?", {Value(std::to_string(ref)), Value(bill)});
+  data::Row notes;
+  for (size_t k = 0; k < 10; ++k) notes.emplace_back("DNT" + std::to_string(k + 1), s.notes[k]);
+  notes.emplace_back("DREF", std::to_string(ref));
+  notes.emplace_back("BILL_NO", bill);
+  data::InsertRow(cn, "DNOTE_PER", notes);
+}
+
+}  // namespace tv::results

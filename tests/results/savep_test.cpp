@@ -1,0 +1,103 @@
+// Which grid lines the store keeps, and the checks before it.
+#include <gtest/gtest.h>
+
+#include "data/schema.h"
+#include "results/resultsave.h"
+
+using namespace tv;
+using namespace tv::results;
+
+namespace {
+
+ResultSave header() {
+  ResultSave s;
+  s.TXTREF = "007";
+  s.TXTRDT = "01/03/2024";
+  s.txtname = "RAM";
+  s.TXTBILL = "11";
+  s.grid.resize(12);
+  return s;
+}
+
+void put(ResultSave& s, int r, const std::string& desc, const std::string& code, const std::string& value,
+         int tCode = 0) {
+  s.grid[size_t(r)][col::Description] = desc;
+  s.grid[size_t(r)][col::SType] = code;
+  s.grid[size_t(r)][col::Value] = value;
+  if (tCode) s.grid[size_t(r)][col::ParamCode] = std::to_string(tCode);
+}
+
+// Stored lines as "DESCRIPTION=TEST_V@S_CODE#T_CODE".
+std::vector<std::string> stored(const ResultSave& s) {
+  const auto& cols = data::FindTable("PER_DT")->columns;
+  auto at = [&](const std::string& name) {
+    for (size_t i = 0; i < cols.size(); ++i)
+      if (cols[i].name == name) return i;
+    return size_t(0);
+  };
+  std::vector<std::string> out;
+  for (const auto& row : ResultRows(s))
+    out.push_back(row[at("DESCRIPTION")].toText() + "=" + row[at("TEST_V")].toText() + "@" +
+                  row[at("S_CODE")].toText() + "#" + row[at("T_CODE")].toText());
+  return out;
+}
+
+TEST(ResultStore, LinesKeptByCodeAndValue) {
+  ResultSave s = header();
+  put(s, 1, "HEAD", "Y", "own value");        // a heading alone is never stored
+  put(s, 2, "EMPTY N", "NX", " ", 3);         // no value: skipped, heading stays pending
+  put(s, 3, "OTHER", "HBC", "5", 4);          // other row: stored alone, heading still pending
+  put(s, 4, "N ROW", "NHB", "12", 5);         // takes the pending heading first
+  put(s, 5, "NUMBERED", "2", "1");            // a code reading non-zero: skipped
+  put(s, 6, "ZERO CODE", "0", "1");           // 0: stored
+  put(s, 7, "TWO BLANKS", "SP", "  ");        // two blanks are a value
+  put(s, 8, "HEAD2", "y", " ");
+  put(s, 9, "Y STAR", "Y*", "8");             // not a heading for the store
+  put(s, 10, "eNd", " ", "9");                // not an end mark
+  put(s, 11, "End", " ", "10");               // the end: nothing below is read
+  EXPECT_EQ(stored(s), (std::vector<std::string>{"OTHER=5@3#4", "HEAD= @1#4", "N ROW=12@4#5", "ZERO CODE=1@6#0",
+                                                 "TWO BLANKS=  @7#0", "Y STAR=8@9#0", "eNd=9@10#0"}));
+}
+
+TEST(ResultStore, ChecksBeforeStoring) {
+  struct Case {
+    std::string ref, date, name, bill;
+    SaveRefusal want;
+  } cases[] = {
+      {"7", "01/03/2024", "RAM", "11", SaveRefusal::None},
+      {"007", "01/03/2024", "RAM", "11", SaveRefusal::None},
+      {" ", "01/03/2024", "RAM", "11", SaveRefusal::NoReferenceOrDate},
+      {"7", "  /  /    ", "RAM", "11", SaveRefusal::NoReferenceOrDate},
+      {"7", "31/02/2024", "RAM", "11", SaveRefusal::NoReferenceOrDate},
+      {"7", "01/03/2024", "  ", "11", SaveRefusal::NoName},
+      {"32768", "01/03/2024", "RAM", "11", SaveRefusal::BadReference},
+      {"7.5", "01/03/2024", "RAM", "11", SaveRefusal::BadReference},
+      {"7", "01/03/2024", "RAM", "", SaveRefusal::BadBillNumber},
+      {"7", "01/03/2024", "RAM", "99999999999", SaveRefusal::BadBillNumber},
+  };
+  for (const auto& c : cases) {
+    ResultSave s = header();
+    s.TXTREF = c.ref;
+    s.TXTRDT = c.date;
+    s.txtname = c.name;
+    s.TXTBILL = c.bill;
+    EXPECT_EQ(CheckResultSave(s), c.want) << c.ref << " " << c.date << " " << c.bill;
+  }
+}
+
+TEST(ResultStore, BlankHeaderBoxesStoredAsOneBlank) {
+  ResultSave s = header();
+  s.TXTCARD = "";
+  s.txtage = "   ";
+  s.TXTSPECI = "";
+  s.TXTDR = "Dr. SEN";
+  s.TXTINV = "";
+  FillBlankHeader(s);
+  EXPECT_EQ(s.TXTCARD, " ");
+  EXPECT_EQ(s.txtage, " ");
+  EXPECT_EQ(s.TXTSPECI, " ");
+  EXPECT_EQ(s.TXTDR, "Dr. SEN");
+  EXPECT_EQ(s.TXTINV, "");
+}
+
+}  // namespace
