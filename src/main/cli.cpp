@@ -12,6 +12,7 @@
 
 #include "data/config.h"
 #include "data/setup.h"
+#include "reports/printdb/selectprinter.h"
 
 namespace tv::cli {
 
@@ -161,6 +162,8 @@ int RunSetup(const Options& o) {
       }
       if (!databasePassword(key, true)) return 1;
       data::InitProgramFolder(folder, key, name, pw, "SADM");
+      // The print database carries its own reports.
+      reports::InstallPrintDbReports(data::ProgramFile("TORVANP.mdb"), "");
       std::cerr << "Created " << data::ProgramFile("TORVANB.mdb") << " with the user " << rt::UCase(rt::Trim(name))
                 << " (SADM).\n";
     }

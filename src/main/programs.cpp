@@ -1,5 +1,6 @@
 #include "main/programs.h"
 
+#include "admin/admin.h"
 #include "app/screens.h"
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
@@ -18,6 +19,7 @@ void RegisterLabScreens() {
   masters::RegisterQuickAddScreens();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
+  admin::RegisterAdminScreens();
 }
 
 void RegisterHubScreens() {
@@ -28,6 +30,7 @@ void RegisterHubScreens() {
   masters::RegisterQuickAddScreens();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
+  admin::RegisterAdminScreens();
 }
 
 }  // namespace tv::programs

@@ -18,6 +18,8 @@ inline constexpr std::string_view Form1 = "Form1";
 inline constexpr std::string_view FRMADM = "FRMADM";
 inline constexpr std::string_view FRMCLEAN = "FRMCLEAN";
 inline constexpr std::string_view FRMWI = "FRMWI";
+inline constexpr std::string_view FRMPRINTER = "FRMPRINTER";
+inline constexpr std::string_view FRMSMS = "FRMSMS";
 inline constexpr std::string_view FRMDA = "FRMDA";
 inline constexpr std::string_view frmuna = "frmuna";
 
@@ -27,7 +29,6 @@ inline constexpr std::string_view FRMRP_D = "FRMRP_D";
 inline constexpr std::string_view FRMRPL = "FRMRPL";
 inline constexpr std::string_view FRMDRE = "FRMDRE";
 inline constexpr std::string_view FRMTADD = "FRMTADD";
-inline constexpr std::string_view FRMSMS = "FRMSMS";
 inline constexpr std::string_view FRMFIND = "FRMFIND";
 inline constexpr std::string_view FRMBILLed = "FRMBILLed";
 inline constexpr std::string_view FRMDUECOL = "FRMDUECOL";
@@ -38,7 +39,6 @@ inline constexpr std::string_view FRMSLR = "FRMSLR";
 inline constexpr std::string_view FRMSPD = "FRMSPD";
 inline constexpr std::string_view FRM_GNAD = "FRM_GNAD";
 inline constexpr std::string_view FRM_GPAD = "FRM_GPAD";
-inline constexpr std::string_view FRMPRINTER = "FRMPRINTER";
 inline constexpr std::string_view FRM_CONFO = "FRM_CONFO";
 inline constexpr std::string_view FRMBCP = "FRMBCP";
 inline constexpr std::string_view FRMRCP = "FRMRCP";
@@ -59,8 +59,8 @@ inline const std::vector<std::string_view>& All() {
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
-      FRMRP_D, FRMRPL, FRMDRE,   FRMTADD,    FRMSMS,    FRMFIND, FRMBILLed, FRMDUECOL, FRMDR,   FRMRMA, FRMPUR,
-      FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP,  FRMTEJE, FRMTEJ, FRMHIST, FRMGN};
+      FRMRP_D, FRMRPL, FRMDRE,   FRMTADD,    FRMFIND, FRMBILLed, FRMDUECOL, FRMDR,   FRMRMA, FRMPUR,
+      FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRM_CONFO, FRMBCP, FRMRCP,  FRMTEJE, FRMTEJ, FRMHIST, FRMGN};
   return later;
 }
 

@@ -44,6 +44,13 @@ bool exists(std::string_view name) {
   return false;
 }
 
+int indexOf(std::string_view name) {
+  const auto names = deviceNames();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return int(i);
+  return -1;
+}
+
 bool setCurrent(std::string_view name) {
   if (!exists(name)) return false;
   state().chosen = std::string(name);

@@ -17,6 +17,9 @@ std::vector<std::string> deviceNames();
 std::string defaultPrinter();
 // Whether a printer has exactly this device name (same letters, same case).
 bool exists(std::string_view deviceName);
+// The first position whose device name is exactly this one (no trimming, same
+// case), or -1.
+int indexOf(std::string_view deviceName);
 
 // Makes the printer with exactly this device name the program's current
 // printer until another is chosen. False, and the current printer unchanged,

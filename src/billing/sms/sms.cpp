@@ -1,0 +1,143 @@
+#include "billing/sms/sms.h"
+
+#include <array>
+#include <cstdint>
+
+#include "data/config.h"
+#include "data/globals.h"
+#include "platform/net/net.h"
+#include "platform/runtime/vbrt.h"
+
+namespace tv::sms {
+
+namespace {
+
+constexpr size_t kMaxChars = 32767;
+
+std::chrono::milliseconds& timeoutRef() {
+  static std::chrono::milliseconds t{0};
+  return t;
+}
+
+// The next code point of UTF-8 text; an invalid byte reads as U+FFFD.
+char32_t next(std::string_view s, size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i++]);
+  if (b < 0x80) return b;
+  int more = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+  if (more < 0) return 0xFFFD;
+  char32_t cp = b & (0x3F >> more);
+  for (int k = 0; k < more; ++k) {
+    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  }
+  return cp;
+}
+
+// The Windows-1252 code of a character; '?' where that code page has none.
+int westernCode(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return int(cp);
+  static constexpr std::array<std::pair<char32_t, int>, 27> high = {{
+      {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
+      {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
+      {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
+      {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
+      {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F}}};
+  for (auto [u, c] : high)
+    if (u == cp) return c;
+  return '?';
+}
+
+// Hides the key wherever a text to be shown repeats it.
+std::string withoutKey(std::string text, const std::string& key) {
+  if (key.empty()) return text;
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 4)) text.replace(at, key.size(), "****");
+  return text;
+}
+
+Outcome failure(const std::string& why) { return {false, "ERROR " + why}; }
+
+}  // namespace
+
+std::string URLEncode(std::string_view text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  size_t units = 0;
+  for (size_t i = 0; i < text.size();) {
+    const char32_t cp = next(text, i);
+    units += cp > 0xFFFF ? 2 : 1;
+    if (units > kMaxChars) throw Overflow();
+    if ((cp >= '0' && cp <= '9') || (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z')) {
+      out += char(cp);
+    } else if (cp == ' ') {
+      out += '+';
+    } else {
+      const int c = westernCode(cp);
+      out += '%';
+      out += hex[(c >> 4) & 0xF];
+      out += hex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+std::string GatewayAddress(const std::string& setting) {
+  std::string a = rt::Trim(setting);
+  const std::string path = kGatewayPath;
+  const std::string bare = path.substr(0, path.size() - 1);
+  if (a.size() >= path.size() && a.compare(a.size() - path.size(), path.size(), path) == 0) return a;
+  if (a.size() >= bare.size() && a.compare(a.size() - bare.size(), bare.size(), bare) == 0) return a + "?";
+  while (!a.empty() && a.back() == '/') a.pop_back();
+  return a + path;
+}
+
+std::string RequestBody(const std::string& key, const std::string& mobiles, const std::string& message,
+                        const std::string& sender) {
+  return "authkey=" + URLEncode(key) + "&mobiles=" + URLEncode(mobiles) + "&message=" + URLEncode(message) +
+         "&sender=" + URLEncode(sender) + "&route=" + kRoute;
+}
+
+Outcome Send(const std::string& mobiles, const std::string& message) {
+  const auto& secrets = data::Secrets::instance();
+  const std::string url = secrets.get(kGatewayUrl);
+  const std::string key = secrets.get(kGatewayKey);
+  if (rt::Trim(url).empty()) return failure(std::string("the SMS gateway's address is not configured (") + kGatewayUrl + ")");
+  if (key.empty()) return failure(std::string("the SMS gateway's key is not configured (") + kGatewayKey + ")");
+  std::string body;
+  try {
+    body = RequestBody(key, mobiles, message, SETTINGS_RECORD.DMSDR);
+  } catch (const Overflow& e) {
+    return failure(e.what());
+  }
+  const net::Response r = net::postForm(GatewayAddress(url), body, Timeout());
+  if (r.timedOut) return failure("the SMS gateway gave " + r.error);
+  if (!r.answered) return failure("the SMS gateway could not be reached: " + r.error);
+  if (!r.success()) {
+    std::string said = rt::Trim(r.body.substr(0, 200));
+    return failure(withoutKey("the SMS gateway answered with " + r.error + (said.empty() ? "" : ": " + said), key));
+  }
+  if (r.body.empty()) return failure("the SMS gateway sent an empty answer");
+  return {true, kSentMessage};
+}
+
+Outcome SendToPatient(const std::string& txtmob, const std::string& TXT_MSG) {
+  return Send(kCountryPrefix + rt::Trim(txtmob), TXT_MSG);
+}
+
+std::string BulkRecipients(const std::vector<std::string>& markedNumbers) {
+  std::string out;
+  for (const auto& n : markedNumbers) {
+    const std::string last = n.size() > 10 ? n.substr(n.size() - 10) : n;
+    out += kCountryPrefix + rt::Trim(last) + ",";
+  }
+  return out;
+}
+
+std::chrono::milliseconds Timeout() {
+  return timeoutRef().count() > 0 ? timeoutRef() : net::kDefaultTimeout;
+}
+
+namespace testing {
+void setTimeout(std::chrono::milliseconds t) { timeoutRef() = t; }
+}  // namespace testing
+
+}  // namespace tv::sms

@@ -1,0 +1,84 @@
+#include "platform/net/net.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+namespace tv::net {
+
+namespace {
+
+// The reason without the address that Qt's own texts carry.
+std::string describe(QNetworkReply::NetworkError e) {
+  switch (e) {
+    case QNetworkReply::ConnectionRefusedError: return "the connection was refused";
+    case QNetworkReply::RemoteHostClosedError: return "the server closed the connection";
+    case QNetworkReply::HostNotFoundError: return "the host was not found";
+    case QNetworkReply::TimeoutError: return "the connection timed out";
+    case QNetworkReply::OperationCanceledError: return "the request was cancelled";
+    case QNetworkReply::SslHandshakeFailedError: return "the secure connection failed";
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError: return "the network is not available";
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError: return "the proxy failed";
+    case QNetworkReply::ProtocolUnknownError: return "the address is not an http or https address";
+    default: return "network error " + std::to_string(int(e));
+  }
+}
+
+}  // namespace
+
+Response postForm(const std::string& url, const std::string& body, std::chrono::milliseconds timeout) {
+  Response r;
+  const QUrl u(QString::fromStdString(url), QUrl::StrictMode);
+  if (!u.isValid() || u.host().isEmpty() || (u.scheme() != "http" && u.scheme() != "https")) {
+    r.error = "the address is not a valid http or https address";
+    return r;
+  }
+  QNetworkAccessManager nam;
+  // The loopback address never goes through a proxy.
+  if (QHostAddress(u.host()).isLoopback() || u.host() == "localhost") nam.setProxy(QNetworkProxy::NoProxy);
+  QNetworkRequest req(u);
+  req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  QNetworkReply* reply = nam.post(req, QByteArray::fromStdString(body));
+
+  QEventLoop loop;
+  QTimer timer;
+  timer.setSingleShot(true);
+  bool expired = false;
+  QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+    expired = true;
+    reply->abort();
+  });
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  timer.start(int(timeout.count()));
+  if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  timer.stop();
+
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (expired) {
+    r.timedOut = true;
+    r.error = "no answer within " + QString::number(timeout.count() / 1000.0).toStdString() + " seconds";
+  } else if (status.isValid()) {
+    r.answered = true;
+    r.status = status.toInt();
+    r.body = reply->readAll().toStdString();
+    if (!r.success()) r.error = "HTTP status " + std::to_string(r.status);
+  } else {
+    r.error = describe(reply->error());
+  }
+  delete reply;
+  return r;
+}
+
+}  // namespace tv::net

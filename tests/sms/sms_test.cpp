@@ -1,0 +1,145 @@
+// The SMS request: the encoding, the body the gateway receives, and what the
+// screens are told for each kind of answer.
+#include <gtest/gtest.h>
+
+#include "billing/sms/sms.h"
+#include "data/config.h"
+#include "data/globals.h"
+#include "support/httpserver.h"
+
+using namespace tv;
+using namespace std::chrono_literals;
+
+TEST(UrlEncode, Table) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"Hi there, 25", "Hi+there%2C+25"},
+      {"", ""},
+      {"line\r\nnext", "line%0D%0Anext"},
+      {". / % - _ \t", "%2E+%2F+%25+%2D+%5F+%09"},
+      {"a  b", "a++b"},
+      {"TYPE YOUR MESSAGE", "TYPE+YOUR+MESSAGE"},
+      {"R&D=1+1", "R%26D%3D1%2B1"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf%E9+%80"},         // Western code page: é E9, € 80
+      {"\xE0\xA4\xA8\xE0\xA4\xAE", "%3F%3F"},               // not in that code page
+      {"AZaz09", "AZaz09"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sms::URLEncode(c.in), c.out) << c.in;
+}
+
+TEST(UrlEncode, PastThirtyTwoThousandCharactersIsAnOverflow) {
+  EXPECT_NO_THROW(sms::URLEncode(std::string(32767, 'a')));
+  EXPECT_THROW(sms::URLEncode(std::string(32768, 'a')), sms::Overflow);
+}
+
+TEST(SmsRequest, GatewayAddressAndBulkRecipients) {
+  EXPECT_EQ(sms::GatewayAddress("https://gw.example"), "https://gw.example/api/sendhttp.php?");
+  EXPECT_EQ(sms::GatewayAddress("https://gw.example/ "), "https://gw.example/api/sendhttp.php?");
+  EXPECT_EQ(sms::GatewayAddress("https://gw.example/api/sendhttp.php?"), "https://gw.example/api/sendhttp.php?");
+  EXPECT_EQ(sms::GatewayAddress("https://gw.example/api/sendhttp.php"), "https://gw.example/api/sendhttp.php?");
+
+  EXPECT_EQ(sms::BulkRecipients({}), "");
+  EXPECT_EQ(sms::BulkRecipients({"9876543210", "919123456789"}), "919876543210,919123456789,");
+  EXPECT_EQ(sms::BulkRecipients({"12345"}), "9112345,") << "a short number does not take the name with it";
+  EXPECT_EQ(sms::BulkRecipients({"  98765 432 "}), "9198765 432,") << "the last ten characters, then trimmed";
+}
+
+class SmsSend : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data::Secrets::instance().clear();
+    data::Secrets::instance().set(sms::kGatewayUrl, server.url());
+    data::Secrets::instance().set(sms::kGatewayKey, "k3y&+=secret");
+    SETTINGS_RECORD.DMSDR = "TVLAB";
+    sms::testing::setTimeout(500ms);
+  }
+  void TearDown() override {
+    sms::testing::setTimeout(0ms);
+    data::Secrets::instance().clear();
+  }
+  test::HttpServer server;
+};
+
+TEST_F(SmsSend, ThePatientsMessageReachesTheGatewayWithEveryFieldEncoded) {
+  server.answer(200, "3763646c3058373530393139");
+  const sms::Outcome o = sms::SendToPatient("  98765 43210 ", "Hi RAM & co, report ready.");
+  EXPECT_TRUE(o.sent);
+  EXPECT_EQ(o.message, " MESSAGE SEND SUCCESSFULLY");
+  ASSERT_EQ(server.requests().size(), 1u);
+  const auto& r = server.requests()[0];
+  EXPECT_EQ(r.method, "POST");
+  EXPECT_EQ(r.target, "/api/sendhttp.php?");
+  EXPECT_EQ(r.headers.at("content-type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(r.body,
+            "authkey=k3y%26%2B%3Dsecret&mobiles=9198765+43210&message=Hi+RAM+%26+co%2C+report+ready%2E"
+            "&sender=TVLAB&route=4");
+}
+
+TEST_F(SmsSend, AnEmptyMobileBoxSendsThePrefixAlone) {
+  server.answer(200, "ok");
+  EXPECT_TRUE(sms::SendToPatient("", "").sent);
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].body, "authkey=k3y%26%2B%3Dsecret&mobiles=91&message=&sender=TVLAB&route=4");
+}
+
+TEST_F(SmsSend, OnlyASuccessStatusWithTextIsSuccess) {
+  struct Case {
+    int status;
+    std::string body;
+    std::string message;
+  } cases[] = {
+      {200, "queued", " MESSAGE SEND SUCCESSFULLY"},
+      {200, "", "ERROR the SMS gateway sent an empty answer"},
+      {401, "invalid authkey k3y&+=secret", "ERROR the SMS gateway answered with HTTP status 401: invalid authkey ****"},
+      {500, "", "ERROR the SMS gateway answered with HTTP status 500"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    server.answer(c.status, c.body);
+    const sms::Outcome o = sms::SendToPatient("9876543210", "x");
+    EXPECT_EQ(o.sent, c.message == sms::kSentMessage);
+    EXPECT_EQ(o.message, c.message);
+  }
+}
+
+TEST_F(SmsSend, AGatewayThatNeverAnswersEndsAtTheTimeOut) {
+  server.silent();
+  const sms::Outcome o = sms::SendToPatient("9876543210", "x");
+  EXPECT_FALSE(o.sent);
+  EXPECT_EQ(o.message, "ERROR the SMS gateway gave no answer within 0.5 seconds");
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(SmsSend, NothingGoesOutWithoutAnAddressAKeyOrAnEncodableMessage) {
+  struct Case {
+    const char* what;
+    std::string url, key, message;
+    std::string shown;
+  } cases[] = {
+      {"no address", "", "k", "x", "ERROR the SMS gateway's address is not configured (SMS_GATEWAY_URL)"},
+      {"no key", server.url(), "", "x", "ERROR the SMS gateway's key is not configured (SMS_GATEWAY_KEY)"},
+      {"too long", server.url(), "k", std::string(40000, 'x'), "ERROR Overflow"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    data::Secrets::instance().set(sms::kGatewayUrl, c.url);
+    data::Secrets::instance().set(sms::kGatewayKey, c.key);
+    const sms::Outcome o = sms::SendToPatient("9876543210", c.message);
+    EXPECT_FALSE(o.sent);
+    EXPECT_EQ(o.message, c.shown);
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(SmsSend, AGatewayThatCannotBeReachedIsAnError) {
+  std::string gone;
+  {
+    test::HttpServer closed;
+    gone = closed.url();
+  }
+  data::Secrets::instance().set(sms::kGatewayUrl, gone);
+  const sms::Outcome o = sms::SendToPatient("9876543210", "x");
+  EXPECT_FALSE(o.sent);
+  EXPECT_EQ(o.message, "ERROR the SMS gateway could not be reached: the connection was refused");
+}
