@@ -1,6 +1,7 @@
 #include "main/programs.h"
 
 #include "admin/admin.h"
+#include "admin/config.h"
 #include "app/screens.h"
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
@@ -20,6 +21,7 @@ void RegisterLabScreens() {
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
   admin::RegisterAdminScreens();
+  admin::RegisterConfigScreens();
 }
 
 void RegisterHubScreens() {
@@ -31,6 +33,7 @@ void RegisterHubScreens() {
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
   admin::RegisterAdminScreens();
+  admin::RegisterConfigScreens();
 }
 
 }  // namespace tv::programs

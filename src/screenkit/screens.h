@@ -20,6 +20,10 @@ inline constexpr std::string_view FRMCLEAN = "FRMCLEAN";
 inline constexpr std::string_view FRMWI = "FRMWI";
 inline constexpr std::string_view FRMPRINTER = "FRMPRINTER";
 inline constexpr std::string_view FRMSMS = "FRMSMS";
+inline constexpr std::string_view FRM_CONFO = "FRM_CONFO";
+inline constexpr std::string_view FRMSADM = "FRMSADM";
+inline constexpr std::string_view FRMBCP = "FRMBCP";
+inline constexpr std::string_view FRMRCP = "FRMRCP";
 inline constexpr std::string_view FRMDA = "FRMDA";
 inline constexpr std::string_view frmuna = "frmuna";
 
@@ -39,9 +43,6 @@ inline constexpr std::string_view FRMSLR = "FRMSLR";
 inline constexpr std::string_view FRMSPD = "FRMSPD";
 inline constexpr std::string_view FRM_GNAD = "FRM_GNAD";
 inline constexpr std::string_view FRM_GPAD = "FRM_GPAD";
-inline constexpr std::string_view FRM_CONFO = "FRM_CONFO";
-inline constexpr std::string_view FRMBCP = "FRMBCP";
-inline constexpr std::string_view FRMRCP = "FRMRCP";
 inline constexpr std::string_view FRMTEJE = "FRMTEJE";
 inline constexpr std::string_view FRMTEJ = "FRMTEJ";
 inline constexpr std::string_view FRMHIST = "FRMHIST";
@@ -50,8 +51,8 @@ inline constexpr std::string_view FRMGN = "FRMGN";
 // Every name above.
 inline const std::vector<std::string_view>& All() {
   static const std::vector<std::string_view> all = {
-      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN, FRMWI, FRMDA,
-      frmuna,   FRMRP_D, FRMRPL, FRMDRE,   FRMTADD,    FRMSMS,    FRMFIND, FRMBILLed, FRMDUECOL, FRMDR, FRMRMA,
+      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN, FRMWI, FRMSADM,
+      FRMDA,    frmuna,  FRMRP_D, FRMRPL,  FRMDRE,     FRMTADD,   FRMSMS, FRMFIND, FRMBILLed, FRMDUECOL, FRMDR, FRMRMA,
       FRMPUR,   FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP, FRMTEJE,
       FRMTEJ,   FRMHIST, FRMGN};
   return all;
@@ -59,8 +60,8 @@ inline const std::vector<std::string_view>& All() {
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
-      FRMRP_D, FRMRPL, FRMDRE,   FRMTADD,    FRMFIND, FRMBILLed, FRMDUECOL, FRMDR,   FRMRMA, FRMPUR,
-      FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRM_CONFO, FRMBCP, FRMRCP,  FRMTEJE, FRMTEJ, FRMHIST, FRMGN};
+      FRMRP_D, FRMRPL, FRMDRE,   FRMTADD,  FRMFIND, FRMBILLed, FRMDUECOL, FRMDR, FRMRMA, FRMPUR,
+      FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD, FRMTEJE, FRMTEJ,    FRMHIST,   FRMGN};
   return later;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -119,6 +120,14 @@ PoolEntry* AcquireEntry(const std::string& path, const std::string& password) {
 
 void ReleaseEntry(PoolEntry* e) {
   if (e && e->users > 0) --e->users;
+}
+
+bool EntryInUse(const std::string& path) {
+  std::error_code ec;
+  const auto want = std::filesystem::weakly_canonical(path, ec);
+  for (const auto& e : entries())
+    if (e->users > 0 && (e->path == path || std::filesystem::weakly_canonical(e->path, ec) == want)) return true;
+  return false;
 }
 
 namespace pool {

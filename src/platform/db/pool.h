@@ -23,6 +23,8 @@ struct PoolEntry {
 
 PoolEntry* AcquireEntry(const std::string& path, const std::string& password);
 void ReleaseEntry(PoolEntry* e);
+// Is a pooled handle on this file held by an open connection?
+bool EntryInUse(const std::string& path);
 void RegisterJetFunctions(sqlite3* db);
 [[noreturn]] void ThrowSqlite(sqlite3* db, int rc, const std::string& context = {});
 

@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "platform/fonts/fonts.h"
+#include "platform/forms/filelists.h"
 #include "platform/forms/internal.h"
 
 namespace tv::forms {
@@ -54,6 +55,9 @@ std::unique_ptr<Control> makeControl(Form& f, const ControlSpec& s) {
     case Kind::PictureBox:
     case Kind::Image: return std::make_unique<PictureBox>(f, s);
     case Kind::FlexGrid: return std::make_unique<FlexGrid>(f, s);
+    case Kind::DriveList:
+    case Kind::DirList:
+    case Kind::FileList: return makeFileListControl(f, s);
   }
   throw Error("unknown control kind");
 }

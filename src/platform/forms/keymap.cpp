@@ -23,6 +23,9 @@ const char* kindName(Kind k) {
     case Kind::Image: return "image";
     case Kind::MaskedBox: return "masked box";
     case Kind::FlexGrid: return "grid";
+    case Kind::DriveList: return "drive list";
+    case Kind::DirList: return "folder list";
+    case Kind::FileList: return "file list";
   }
   return "control";
 }

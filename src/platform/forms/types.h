@@ -55,6 +55,9 @@ enum class Kind {
   Image,       // a picture stretched to its size
   MaskedBox,
   FlexGrid,
+  DriveList,  // the file system's drives (filelists.h)
+  DirList,    // the folders of a path
+  FileList,   // the files of a folder
 };
 const char* kindName(Kind k);
 

@@ -1,0 +1,35 @@
+#pragma once
+// Backup and restore without widgets: which files a backup takes and where
+// their copies lie, and the copy each way through the database layer.
+#include <string>
+#include <vector>
+
+#include "data/settings.h"
+
+namespace tv::admin {
+
+// One file of a backup: the live file and its copy.
+struct BackupFile {
+  std::string live;
+  std::string copy;
+};
+
+// The files of a backup whose program-folder copy is `chosen`: the
+// program-folder file, and the data file named by D_DATA_FL when that is
+// another file. The data file's copy lies beside the chosen one under the
+// data file's own name ("DATA_" before it when the two names are alike).
+std::vector<BackupFile> BackupFiles(const std::string& chosen, const data::SettingsRecord& rec);
+
+// The chosen path as the folder list writes it: the folder, "/" and the
+// program-folder file's name.
+std::string ChosenPath(const std::string& folder);
+
+// Copies every file of the backup (keyed, checked). Throws db::DbError; a
+// failure leaves the copies already in place untouched.
+void TakeBackup(const std::string& chosen, const data::SettingsRecord& rec);
+
+// Checks every copy first (nothing is touched when one is damaged, missing or
+// keyed otherwise), then restores them over the live files. Throws db::DbError.
+void RestoreBackup(const std::string& chosen, const data::SettingsRecord& rec);
+
+}  // namespace tv::admin

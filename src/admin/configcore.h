@@ -1,0 +1,85 @@
+#pragma once
+// The configuration screen without widgets: its boxes, how each reads its
+// settings column and how the save converts its text, the load into the
+// settings record and the save in one transaction.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "data/rows.h"
+#include "data/settings.h"
+#include "platform/db/db.h"
+
+namespace tv::admin {
+
+// How the load reads a column into the record (or, Screen, into the box only).
+enum class Read { Int16, Int32, Single, Text, TextSpace, Screen, Paper, Empty };
+// How the save converts a box's text.
+enum class Save {
+  None,
+  Leading,                  // leading number, 16-bit
+  LeadingNotNegative,       // as Leading, 0 below zero
+  Leading32,                // leading number, 32-bit
+  WholeText,                // whole text in number format, 16-bit; blank gives 0
+  LeadingDecimal,           // leading number, single
+  WholeTextDecimal,         // whole text, single; empty gives 0
+  WholeTextDecimalRounded,  // as WholeTextDecimal, then 16-bit
+  AsTyped,                  // text; empty gives " "
+  Trimmed,                  // trimmed text; empty gives " "
+  TrimmedBlankCheck,        // trimmed text; empty or blank gives " "
+  NumberAsText,             // the leading number written as text; empty gives "0"
+  Held,                     // leading number, not rounded, kept by the save only
+};
+// Where the converted value ends up.
+enum class Kept { None, Memory, Table, Both };
+
+struct ConfigBox {
+  const char* box;
+  const char* caption;  // nullptr: no caption
+  int left, top, width;
+  int tab;
+  const char* column;  // settings column (D_RPT_TY for the two paper boxes), nullptr: none
+  Read read;
+  Save save;
+  Kept kept;
+};
+// The 89 boxes, by screen area; the save reads them in this order.
+const std::vector<ConfigBox>& ConfigBoxes();
+
+// The texts of the boxes by box name.
+using BoxTexts = std::map<std::string, std::string>;
+
+// Reads COMPD's report type and RPTSS's row on the open connection into the
+// record by each box's read rule (a Null, missing or unconvertible value
+// leaves its variable as it was) and gives the boxes' texts. A missing table
+// or row leaves the record as it was.
+BoxTexts LoadConfiguration(db::Connection& cn, data::SettingsRecord& rec);
+
+// One conversion of the save: the value, or nothing when the text does not
+// convert (the variable then keeps its value).
+struct Converted {
+  std::optional<double> number;
+  std::optional<std::string> text;
+  bool ok() const { return number || text; }
+};
+Converted ConvertText(Save rule, const std::string& text);
+
+// What the save writes: the RPTSS columns by name and COMPD's report type.
+struct ConfigUpdate {
+  data::Row settings;
+  int16_t reportType = 0;
+};
+// Converts every box into the record (memory rows) and gives what goes to the tables.
+ConfigUpdate ConvertConfiguration(const BoxTexts& texts, data::SettingsRecord& rec);
+
+// The save's failure: a statement failed, or a table had no row to update.
+struct SaveError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// Both updates on the caller's open connection (one transaction: the caller's group).
+void WriteConfiguration(db::Connection& cn, const ConfigUpdate& u);
+
+}  // namespace tv::admin

@@ -1,0 +1,172 @@
+// The configuration screen FRM_CONFO: its boxes, the Enter chain and the save.
+#include "admin/config.h"
+#include "data/globals.h"
+#include "screenkit/kit.h"
+
+namespace tv::admin {
+
+using namespace forms;
+
+namespace {
+
+constexpr Color kBlue = RGB(128, 128, 255);
+constexpr Color kCaption = RGB(255, 255, 225);  // the tooltip background
+constexpr Color kFrameCaption = RGB(192, 64, 0);
+
+struct Frame {
+  const char* name;
+  const char* caption;
+  int left, top, width, height;
+};
+constexpr Frame kFrames[] = {{"Frame1", "logo1 alignment", 360, 735, 2415, 5535},
+                             {"Frame2", "logo2 alignment", 360, 6360, 2415, 3615}};
+
+const Frame* frameOf(const ConfigBox& b) {
+  if (b.left != 720) return nullptr;
+  return b.top < kFrames[1].top ? &kFrames[0] : &kFrames[1];
+}
+
+bool captionAbove(const ConfigBox& b) {
+  const std::string c = b.caption ? b.caption : "";
+  return frameOf(b) || c == "BL HD1 FONT SZ" || c == "HEADING TOP" || c == "HEADING HEIGHT";
+}
+
+// Where a caption stands: left of its box, at the column's caption line where
+// the column has one.
+ControlSpec captionFor(const ConfigBox& b, int index) {
+  const Frame* fr = frameOf(b);
+  int left, top = b.top + 60, width;
+  if (captionAbove(b)) {
+    left = b.left;
+    top = b.top - 260;
+    width = b.width + 900;
+  } else if (b.left == 6840) {
+    left = 3240;
+    width = 3540;
+  } else if (b.left >= 9840 && b.left <= 11400 && b.top < 8900) {
+    left = 8040;
+    width = b.left - 8100;
+  } else {
+    width = 1500;
+    left = b.left - width - 60;
+  }
+  auto s = label("Label4", b.caption, left - (fr ? fr->left : 0), top - (fr ? fr->top : 0), width, 255)
+               .idx(index)
+               .font("MS Sans Serif", 9.75, true)
+               .fore(fr ? colors::White : kCaption)
+               .back(kBlue);
+  if (fr) s.in(fr->name);
+  return s;
+}
+
+// The Enter chain: highlight (0 none, 1 on focus, 2 on focus and cleared by a
+// change of text), the box Enter moves to, and whether Esc asks to quit.
+struct Entry {
+  const char* box;
+  int highlight;
+  const char* next;
+  bool esc;
+};
+constexpr Entry kChain[] = {
+    {"TXT_TP_M", 1, "TXT_BT_M", true},          {"TXT_BT_M", 1, "TXT_LF_M", true},
+    {"TXT_LF_M", 1, "TXT_RT_M", true},          {"TXT_RT_M", 1, "TXT_LN_PG", true},
+    {"TXT_LN_PG", 1, "TXT_RPT_I_LN", true},     {"TXT_RPT_I_LN", 1, "TXT_RPT_US_LN", true},
+    {"TXT_RPT_US_LN", 1, "TXT_RPT_LIP_LN", true}, {"TXT_RPT_LIP_LN", 1, "TXT_RPT_CU_LN", true},
+    {"TXT_RPT_CU_LN", 1, "TXT_RPT_BIO_LN", true}, {"TXT_RPT_BIO_LN", 1, "TXT_LINE_1", true},
+    {"TXT_LINE_1", 1, "TXT_LINE_2", true},      {"TXT_LINE_2", 1, "TXT_LINE_3", true},
+    {"TXT_LINE_3", 1, "TXT_LINE_4", true},      {"TXT_LINE_4", 1, "TXT_FRM_CL", true},
+    {"TXT_FRM_CL", 1, "TXT_FRM_LOGIN", true},   {"TXT_FRM_LOGIN", 1, "TXT_MED_DT", true},
+    {"TXT_MED_DT", 1, "TXT_GP", true},          {"TXT_GP", 1, "TXT_PRINT_PLAIN", true},
+    {"TXT_PRINT_PLAIN", 1, "TXT_COMP_NAME", true}, {"TXT_COMP_NAME", 1, "TXT_COMP_AD1", true},
+    {"TXT_COMP_AD1", 1, "TXT_COMP_AD2", true},  {"TXT_COMP_AD2", 1, "TXT_COMP_AD3", true},
+    {"TXT_COMP_AD3", 1, "TXT_COMP_AD4", true},  {"TXT_COMP_AD4", 0, "TXT_RPT", true},
+    {"TXT_RPT", 1, "TXT_RPT_GN_LN", false},     {"TXT_RPT_GN_LN", 0, "TXT_SIG_CHECK", true},
+    {"TXT_SIG_CHECK", 1, "TXT_DIGIT_SIG", true}, {"TXT_DIGIT_SIG", 1, "TXT_LOGO", true},
+    {"TXT_LOGO", 1, "TXT_LOGO_FL", false},      {"TXT_LOGO_FL", 1, "TXT_DIGIT_SIG_FL", true},
+    {"TXT_DIGIT_SIG_FL", 1, "TXT_FT_PRINT", true}, {"TXT_FT_PRINT", 1, "TXT_FONT", true},
+    {"TXT_FONT", 2, "TXT_MTHD", true},          {"TXT_MTHD", 2, "TXT_FT_ST1", true},
+    {"TXT_FT_ST1", 0, "TXT_FT_ST2", false},     {"TXT_FT_ST2", 0, "TXT_FT_ST3", false},
+    {"TXT_FT_ST3", 0, "Command7", false},
+};
+
+}  // namespace
+
+FormSpec FRM_CONFO::design() {
+  std::vector<ControlSpec> c;
+  for (const auto& f : kFrames)
+    c.push_back(frame(f.name, f.caption, f.left, f.top, f.width, f.height)
+                    .back(kBlue)
+                    .fore(kFrameCaption)
+                    .font("MS Sans Serif", f.name == std::string("Frame1") ? 12 : 9.75)
+                    .noTabStop());
+  c.push_back(button("Command7", "UPDATE", 960, 240, 1455, 372).back(RGB(255, 255, 192)).tab(5));
+  int caption = 0;
+  for (const auto& b : ConfigBoxes()) {
+    const Frame* fr = frameOf(b);
+    auto box = textBox(b.box, b.left - (fr ? fr->left : 0), b.top - (fr ? fr->top : 0), b.width, 375).tab(b.tab);
+    if (fr) box.in(fr->name);
+    c.push_back(box);
+    if (b.caption) c.push_back(captionFor(b, caption++));
+  }
+  return FormSpec("CONFIGURATION", 600, 100, 19500, 11000, std::move(c)).back(kBlue);
+}
+
+FRM_CONFO::FRM_CONFO() : Form(design()) {
+  for (const auto& e : kChain) {
+    const std::string box = e.box, next = e.next;
+    const bool esc = e.esc;
+    onKeyPress(box, [this, next, esc](int& k) {
+      if (k == 27 && esc) ES_CALL2();
+      if (k == 13 && !isUnloaded()) ctl(next).SetFocus();
+    });
+    if (e.highlight == 0) continue;
+    onGotFocus(box, [this, box] { txt(box).setBackColor(colors::FocusTint); });
+    onLostFocus(box, [this, box] { txt(box).setBackColor(colors::White); });
+    if (e.highlight == 2) onChange(box, [this, box] { txt(box).setBackColor(colors::White); });
+  }
+  onClick("Command7", &FRM_CONFO::Command7_Click);
+}
+
+void FRM_CONFO::Form_Load() {
+  BoxTexts shown;
+  {
+    data::StatementGroup g(db_, data::DbKind::DataFile);
+    shown = LoadConfiguration(db_.cn, SETTINGS_RECORD);
+    data::skipFailure([&] { g.close(); });
+  }
+  for (const auto& [box, text] : shown) txt(box).setText(text);
+  txt("TXT_LINE_4").SetFocus();
+}
+
+void FRM_CONFO::Form_Activate() { Move(600, 100, 19500, 11000); }
+
+void FRM_CONFO::ES_CALL2() {
+  if (MessageBox::ask("DO WANT TO QUIT ", Icon::Question) != Answer::Yes) return;
+  kit::closeIfOpen(db_);
+  Unload();
+}
+
+BoxTexts FRM_CONFO::texts() const {
+  BoxTexts t;
+  for (const auto& b : ConfigBoxes()) t[b.box] = txt(b.box).Text();
+  return t;
+}
+
+void FRM_CONFO::Command7_Click() {
+  const data::SettingsRecord before = SETTINGS_RECORD;
+  try {
+    const ConfigUpdate u = ConvertConfiguration(texts(), SETTINGS_RECORD);
+    data::StatementGroup g(db_, data::DbKind::DataFile, db::Begin::Immediate);
+    if (!g.connected()) throw SaveError("THE DATA FILE COULD NOT BE OPENED");
+    WriteConfiguration(db_.cn, u);
+    g.close();
+  } catch (const std::exception& e) {
+    // Nothing was stored: the settings in force stay as they were.
+    SETTINGS_RECORD = before;
+    MessageBox::show(std::string("DATA NOT UPDATED: ") + e.what(), Icon::Exclamation);
+    return;
+  }
+  MessageBox::show("DATA UPDATED SUCESSFULLY");
+}
+
+}  // namespace tv::admin

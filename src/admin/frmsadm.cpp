@@ -1,0 +1,67 @@
+// The administrator settings screen FRMSADM.
+#include "admin/config.h"
+#include "admin/sadmcore.h"
+#include "data/globals.h"
+#include "screenkit/kit.h"
+
+namespace tv::admin {
+
+using namespace forms;
+
+namespace {
+constexpr Color kBlue = RGB(128, 128, 255);
+}  // namespace
+
+FormSpec FRMSADM::design() {
+  std::vector<ControlSpec> c;
+  int n = 0;
+  for (const auto& f : AdminFields()) {
+    const bool edfm = std::string(f.box) == "TXTEDFM";
+    const int labelLeft = edfm ? 8040 : f.right ? 8880 : 480;
+    const int labelTop = edfm ? 8160 : f.top + 60;
+    const int boxLeft = edfm ? 9360 : f.right ? 10920 : 3240;
+    const int boxWidth = edfm ? 1215 : f.right ? 3015 : 5055;
+    c.push_back(label("Label" + std::to_string(++n), f.label, labelLeft, labelTop, boxLeft - labelLeft - 60, 255)
+                    .bold()
+                    .back(kBlue));
+    c.push_back(textBox(f.box, boxLeft, f.top, boxWidth, 375).tab(f.tab));
+  }
+  c.push_back(button("Command7", "UPDATE", 3240, 8040, 1455, 372).tab(2));
+  return FormSpec("Form3", 2000, 100, 19500, 9000, std::move(c)).back(kBlue);
+}
+
+FRMSADM::FRMSADM() : Form(design()) { onClick("Command7", &FRMSADM::Command7_Click); }
+
+void FRMSADM::Form_Load() {
+  std::vector<std::string> texts;
+  try {
+    data::StatementGroup g(db_, data::DbKind::ProgramFolder);
+    texts = LoadAdminSettings(db_.cn);
+    g.close();
+  } catch (const db::DbError& e) {
+    MessageBox::show(std::string("THE SETTINGS COULD NOT BE READ: ") + e.what(), Icon::Exclamation);
+    return;
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) txt(AdminFields()[i].box).setText(texts[i]);
+}
+
+void FRMSADM::Form_Activate() { Move(2000, 100, 19500, 9000); }
+
+void FRMSADM::Command7_Click() {
+  std::vector<std::string> texts;
+  for (const auto& f : AdminFields()) texts.push_back(txt(f.box).Text());
+  texts = FilledAdminTexts(std::move(texts));
+  for (std::size_t i = 0; i < texts.size(); ++i) txt(AdminFields()[i].box).setText(texts[i]);
+  try {
+    data::StatementGroup g(db_, data::DbKind::ProgramFolder, db::Begin::Immediate);
+    if (!g.connected()) throw AdminSaveError("THE DATABASE FILE COULD NOT BE OPENED");
+    SaveAdminSettings(db_.cn, texts);
+    g.close();
+  } catch (const std::exception& e) {
+    MessageBox::show(std::string("DATA NOT UPDATED: ") + e.what(), Icon::Exclamation);
+    return;
+  }
+  MessageBox::show("DATA UPDATED SUCESSFULLY");
+}
+
+}  // namespace tv::admin

@@ -1,0 +1,231 @@
+// The configuration screen: the conversion rules, the round trip of every
+// column, the save's failures, the Enter chain, and the bill and result
+// screens after the launcher reloads the saved values.
+#include <gtest/gtest.h>
+
+#include "admin/config.h"
+#include "admin/configcore.h"
+#include "app/screens.h"
+#include "billing/FRMBILL.h"
+#include "data/globals.h"
+#include "platform/forms/testing.h"
+#include "results/FRMRP.h"
+#include "screenkit/screens.h"
+#include "support/fixture.h"
+
+using namespace tv;
+using namespace tv::admin;
+using forms::Answer;
+
+namespace {
+
+struct Case {
+  Save rule;
+  std::string text;
+  std::optional<double> number;
+  std::optional<std::string> stored;
+};
+
+TEST(ConfigConversion, RulesAsTheSaveReadsTexts) {
+  const std::vector<Case> cases = {
+      {Save::Leading, "", 0, {}},          {Save::Leading, "12abc", 12, {}},   {Save::Leading, "abc", 0, {}},
+      {Save::Leading, "2.5", 2, {}},       {Save::Leading, "3.5", 4, {}},      {Save::Leading, "-15", -15, {}},
+      {Save::Leading, "1 2", 12, {}},      {Save::Leading, "1,5", 1, {}},      {Save::Leading, "40000", {}, {}},
+      {Save::LeadingNotNegative, "-5", 0, {}},
+      {Save::Leading32, "100000", 100000, {}},
+      {Save::WholeText, "abc", {}, {}},    {Save::WholeText, "   ", 0, {}},   {Save::WholeText, " 1 ", 1, {}},
+      {Save::WholeText, "1.5", 2, {}},
+      {Save::LeadingDecimal, "abc", 0, {}}, {Save::LeadingDecimal, "1.25", 1.25, {}},
+      {Save::WholeTextDecimal, "abc", {}, {}}, {Save::WholeTextDecimal, "  ", {}, {}},
+      {Save::WholeTextDecimal, "", 0, {}},
+      {Save::WholeTextDecimalRounded, "2.5", 2, {}}, {Save::WholeTextDecimalRounded, "abc", {}, {}},
+      {Save::AsTyped, "", {}, " "},        {Save::AsTyped, "  LAB  ", {}, "  LAB  "},
+      {Save::Trimmed, " logo.bmp ", {}, "logo.bmp"}, {Save::Trimmed, "   ", {}, ""}, {Save::Trimmed, "", {}, " "},
+      {Save::TrimmedBlankCheck, "   ", {}, " "}, {Save::TrimmedBlankCheck, " D ", {}, "D"},
+      {Save::NumberAsText, "", {}, "0"},   {Save::NumberAsText, "1.50", {}, "1.5"},
+      {Save::Held, "55.5", 55.5, {}},      {Save::Held, "", 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Converted got = ConvertText(c.rule, c.text);
+    EXPECT_EQ(got.number, c.number);
+    EXPECT_EQ(got.text, c.stored);
+  }
+}
+
+class ConfigScreen : public ::testing::Test {
+ protected:
+  ConfigScreen() {
+    app::RegisterAppScreens();
+    RegisterConfigScreens();
+    CURRENT_USER_TYPE = "SUADM";
+  }
+  forms::Form* open() { return forms::show(screens::FRM_CONFO); }
+  void save(forms::Form* f) { forms::test::click(f->cmd("Command7")); }
+
+  test::ProgramFolder folder;
+  forms::test::Session session;
+};
+
+// A text for each box that its rule stores unchanged, and what the box shows
+// when the screen opens again.
+std::pair<std::string, std::string> sample(const ConfigBox& b, int i) {
+  switch (b.save) {
+    case Save::AsTyped: return {"  NAME " + std::to_string(i) + " ", "  NAME " + std::to_string(i) + " "};
+    case Save::Trimmed:
+    case Save::TrimmedBlankCheck: return {" F" + std::to_string(i) + " ", "F" + std::to_string(i)};
+    case Save::NumberAsText: return {"1.50", "1.5"};
+    case Save::Held: return {std::to_string(40 + i), std::to_string(40 + i)};
+    case Save::Leading32: return {"100000", "100000"};
+    case Save::LeadingDecimal:
+    case Save::WholeTextDecimal: return {std::to_string(i) + ".25", std::to_string(i) + ".25"};
+    default: return {std::to_string(100 + i), std::to_string(100 + i)};
+  }
+}
+
+TEST_F(ConfigScreen, EveryColumnSurvivesSaveAndReload) {
+  auto* f = open();
+  ASSERT_NE(f, nullptr);
+  std::map<std::string, std::string> expected;
+  int i = 0;
+  for (const auto& b : ConfigBoxes()) {
+    auto [typed, shown] = sample(b, ++i);
+    f->txt(b.box).setText(typed);
+    if (b.kept == Kept::Both || b.kept == Kept::Table) expected[b.box] = shown;
+  }
+  f->txt("TXT_RPT").setText("1");
+  expected["TXT_RPT"] = expected["TXT_PRINT_PLAIN"] = "1";
+  f->txt("TXT_PRINT_PLAIN").setText("7");  // stored nowhere
+  save(f);
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA UPDATED SUCESSFULLY"});
+  f->Unload();
+
+  // A fresh record, as another workstation would have it.
+  const auto keptDataFile = SETTINGS_RECORD.D_DATA_FL;
+  SETTINGS_RECORD = {};
+  SETTINGS_RECORD.D_DATA_FL = keptDataFile;
+  SETTINGS_RECORD.D_PATH_DET = -3;
+  SETTINGS_RECORD.D_TEST_GP = -4;
+  f = open();
+  for (const auto& [box, text] : expected) EXPECT_EQ(f->txt(box).Text(), text) << box;
+  // Memory only, or not stored: the stored values come back.
+  EXPECT_EQ(f->txt("TXT_RPT_US_LN").Text(), folder.scalar("SELECT D_PATH_DET FROM RPTSS").toText());
+  EXPECT_EQ(f->txt("TXT_GP").Text(), folder.scalar("SELECT D_TEST_GP FROM RPTSS").toText());
+  EXPECT_EQ(f->txt("TXT_BILL_LINE").Text(), "");
+  EXPECT_EQ(folder.scalar("SELECT RPT_TYPE FROM COMPD").toInt(), 1);
+  EXPECT_EQ(folder.scalar("SELECT D_RPT_TY FROM RPTSS").toInt(), 1);
+  EXPECT_EQ(folder.scalar("SELECT D_FRM_CL_SHOW FROM RPTSS").toText(), "1.5");
+}
+
+TEST_F(ConfigScreen, FailedConversionsKeepTheLoadedValue) {
+  folder.exec("UPDATE RPTSS SET DTPM = 7, D_END_RPT = 3, D_HB_CNVF = 2.5, D_H_CHW = 9");
+  auto* f = open();
+  f->txt("TXT_TP_M").setText("40000");
+  f->txt("TXT_E_RPT").setText("abc");
+  f->txt("TXT_HB_CNVF").setText("abc");
+  f->txt("TXT_H_CHW").setText("100000");
+  f->txt("TXT_LOGO_TOP").setText("-5");
+  save(f);
+  EXPECT_EQ(folder.scalar("SELECT DTPM FROM RPTSS").toInt(), 7);
+  EXPECT_EQ(folder.scalar("SELECT D_END_RPT FROM RPTSS").toInt(), 3);
+  EXPECT_DOUBLE_EQ(folder.scalar("SELECT D_HB_CNVF FROM RPTSS").toDouble(), 2.5);
+  EXPECT_EQ(folder.scalar("SELECT D_H_CHW FROM RPTSS").toInt(), 9);
+  EXPECT_EQ(folder.scalar("SELECT D_LOGO_TOP FROM RPTSS").toInt(), 0);
+}
+
+TEST_F(ConfigScreen, LoadRulesForNullsAndPaperType) {
+  folder.exec("UPDATE RPTSS SET D_COMP_AD2 = NULL, D_COMP_NAME = NULL, DBDL = NULL");
+  folder.exec("UPDATE COMPD SET RPT_TYPE = 1");
+  SETTINGS_RECORD.D_COMP_NAME = "KEPT NAME";
+  SETTINGS_RECORD.D_RPT_TY = 0;
+  auto* f = open();
+  EXPECT_EQ(f->txt("TXT_COMP_AD2").Text(), " ");
+  EXPECT_EQ(SETTINGS_RECORD.D_COMP_AD2, " ");
+  EXPECT_EQ(f->txt("TXT_COMP_NAME").Text(), "KEPT NAME");
+  EXPECT_EQ(f->txt("TXT_LN_PG").Text(), "");
+  EXPECT_EQ(f->txt("TXT_PRINT_PLAIN").Text(), "1");
+  EXPECT_EQ(f->txt("TXT_RPT").Text(), "1");
+  EXPECT_EQ(SETTINGS_RECORD.D_RPT_TY, 1);
+}
+
+TEST_F(ConfigScreen, SaveWithoutASettingsRowIsReportedAndChangesNothing) {
+  folder.exec("UPDATE RPTSS SET DTPM = 7");
+  auto* f = open();
+  folder.exec("DELETE FROM RPTSS");
+  f->txt("TXT_TP_M").setText("9");
+  f->txt("TXT_RPT").setText("1");
+  save(f);
+  EXPECT_EQ(forms::test::takeMessages(),
+            std::vector<std::string>{"DATA NOT UPDATED: THE SETTINGS ROW IS MISSING"});
+  EXPECT_EQ(SETTINGS_RECORD.DTPM, 7);  // the settings in force stay as they were
+  EXPECT_EQ(folder.scalar("SELECT RPT_TYPE FROM COMPD").toInt(), 0);
+}
+
+TEST_F(ConfigScreen, AFailingStatementStoresNoColumn) {
+  auto* f = open();
+  folder.exec("DROP TABLE COMPD");
+  f->txt("TXT_TP_M").setText("9");
+  save(f);
+  const auto shown = forms::test::takeMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("DATA NOT UPDATED: ", 0), 0u) << shown[0];
+  EXPECT_NE(folder.scalar("SELECT DTPM FROM RPTSS").toInt(), 9);
+}
+
+TEST_F(ConfigScreen, EnterChainFromTheFirstBoxReachesUpdate) {
+  auto* f = open();
+  EXPECT_EQ(forms::test::focusedName(), "TXT_LINE_4");
+  EXPECT_EQ(f->txt("TXT_LINE_4").BackColor(), forms::colors::FocusTint);
+  for (int i = 0; i < 24; ++i) forms::test::enter();
+  EXPECT_EQ(forms::test::focusedName(), "Command7");
+  forms::test::enter();
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA UPDATED SUCESSFULLY"});
+  // Highlight rules: cleared by typing in TXT_FONT, kept in TXT_COMP_NAME.
+  forms::test::typeInto(f->txt("TXT_FONT"), "1");
+  EXPECT_EQ(f->txt("TXT_FONT").BackColor(), forms::colors::White);
+  forms::test::typeInto(f->txt("TXT_COMP_NAME"), "X");
+  EXPECT_EQ(f->txt("TXT_COMP_NAME").BackColor(), forms::colors::FocusTint);
+}
+
+TEST_F(ConfigScreen, EscAsksToQuitOnlyWhereTheChainSaysSo) {
+  auto* f = open();
+  forms::test::focus(f->txt("TXT_FT_ST1"));
+  forms::test::esc();
+  EXPECT_TRUE(forms::test::takeMessages().empty());
+  forms::test::focus(f->txt("TXT_TP_M"));
+  forms::test::answers({Answer::No});
+  forms::test::esc();
+  EXPECT_TRUE(forms::isLoaded(screens::FRM_CONFO));
+  forms::test::answers({Answer::Yes});
+  forms::test::esc();
+  EXPECT_FALSE(forms::isLoaded(screens::FRM_CONFO));
+  EXPECT_EQ(CONNECTION_OPEN, 0);
+}
+
+// The bill and result screens follow the saved values once the launcher has
+// read the settings again.
+TEST_F(ConfigScreen, BillAndResultScreensUseTheSavedValuesAfterTheLauncherReloads) {
+  billing::RegisterBillingScreens();
+  results::RegisterResultScreens();
+  CURRENT_USER_NAME = "ADMIN";
+  auto* f = open();
+  f->txt("TXT_RPT_GN_LN").setText("1");
+  f->txt("TXT_OTH_FLD_RPT").setText("1");
+  save(f);
+  forms::test::takeMessages();
+  f->Unload();
+  SETTINGS_RECORD.D_DIS_PER = 0;
+  SETTINGS_RECORD.D_OTH_FLD_RPT = 0;
+
+  ASSERT_NE(forms::show(screens::FRMI), nullptr);  // the launcher's load reads the row again
+  EXPECT_EQ(SETTINGS_RECORD.D_DIS_PER, 1);
+  auto* bill = forms::show(screens::FRMBILL);
+  ASSERT_NE(bill, nullptr);
+  EXPECT_EQ(bill->lbl("LBLDIS_C").Caption(), "DIS. % ");
+  bill->Unload();
+  auto* rp = forms::show(screens::FRMRP);
+  ASSERT_NE(rp, nullptr);
+  EXPECT_TRUE(rp->txt("TXTCARD").Visible());
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The administrator settings screen: load, save of every field, and the save's failures.
+#include <gtest/gtest.h>
+
+#include "admin/config.h"
+#include "admin/sadmcore.h"
+#include "data/globals.h"
+#include "platform/forms/testing.h"
+#include "screenkit/screens.h"
+#include "support/fixture.h"
+
+using namespace tv;
+using namespace tv::admin;
+
+namespace {
+
+class AdminSettings : public ::testing::Test {
+ protected:
+  AdminSettings() { RegisterConfigScreens(); }
+  forms::Form* open() { return forms::show(screens::FRMSADM); }
+  test::ProgramFolder folder;
+  forms::test::Session session;
+};
+
+TEST_F(AdminSettings, SavesEveryFieldAndShowsItAgain) {
+  auto* f = open();
+  ASSERT_NE(f, nullptr);
+  int i = 0;
+  for (const auto& fld : AdminFields()) {
+    ++i;
+    f->txt(fld.box).setText(fld.number ? std::to_string(i) : "it's path " + std::to_string(i));
+  }
+  const auto keptDataFile = folder.scalar("SELECT D_DATA_FL FROM RPTSS");
+  f->txt("TXT_D_FL").setText(keptDataFile.toText());
+  const auto before = SETTINGS_RECORD.D_NM_CP;
+  forms::test::click(f->cmd("Command7"));
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA UPDATED SUCESSFULLY"});
+  EXPECT_EQ(SETTINGS_RECORD.D_NM_CP, before);  // the table only
+  EXPECT_EQ(folder.scalar("SELECT D_SLREG_OD_D FROM RPTSS").toInt(), 4);
+  EXPECT_EQ(folder.scalar("SELECT D_SLREG_OD_IT FROM RPTSS").toInt(), 4);
+  EXPECT_EQ(folder.scalar("SELECT DMSDR FROM RPTSS").toText(), "it's path 13");
+  f->Unload();
+  f = open();
+  i = 0;
+  for (const auto& fld : AdminFields()) {
+    ++i;
+    if (std::string(fld.box) == "TXT_D_FL") continue;
+    EXPECT_EQ(f->txt(fld.box).Text(), fld.number ? std::to_string(i) : "it's path " + std::to_string(i)) << fld.box;
+  }
+}
+
+TEST_F(AdminSettings, EmptyFieldsAreFilledAndLettersInANumberStoreNothing) {
+  auto* f = open();
+  f->txt("TXT_SENDER").setText("");
+  f->txt("TXT_BG").setText("");
+  forms::test::click(f->cmd("Command7"));
+  forms::test::takeMessages();
+  EXPECT_EQ(f->txt("TXT_SENDER").Text(), " ");
+  EXPECT_EQ(f->txt("TXT_BG").Text(), "0");
+  EXPECT_EQ(folder.scalar("SELECT DMSDR FROM RPTSS").toText(), " ");
+
+  f->txt("TXT_SENDER").setText("NEWSDR");
+  f->txt("TXT_REQ").setText("abc");
+  forms::test::click(f->cmd("Command7"));
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA NOT UPDATED: REQUISITION IS NOT A NUMBER"});
+  EXPECT_EQ(folder.scalar("SELECT DMSDR FROM RPTSS").toText(), " ");
+}
+
+TEST_F(AdminSettings, NoSettingsRowIsReported) {
+  folder.exec("DELETE FROM RPTSS");
+  auto* f = open();
+  EXPECT_EQ(f->txt("TXT_PRINT_FL").Text(), "");
+  forms::test::click(f->cmd("Command7"));
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA NOT UPDATED: THE SETTINGS ROW IS MISSING"});
+}
+
+TEST_F(AdminSettings, ANullShowsEmptyAndTheFieldsAfterItStillLoad) {
+  folder.exec("UPDATE RPTSS SET D_BG = NULL, D_EDFM = 1");
+  auto* f = open();
+  EXPECT_EQ(f->txt("TXT_BG").Text(), "");
+  EXPECT_EQ(f->txt("TXTEDFM").Text(), "1");
+  EXPECT_TRUE(forms::test::takeMessages().empty());
+}
+
+}  // namespace
