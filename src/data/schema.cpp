@@ -88,8 +88,6 @@ std::vector<TableDef> buildTables() {
                cols({{"DR_NAME", K::Text}, {"SN", K::Text}, {"USER_NAME", K::Text}, {"USER_PASS", K::Text},
                      {"USER_TYPE", K::Text}, {"TIME", K::Text}, {"CPER", K::Number}}),
                {{"DR_NAME"}}});
-  // Collection centres: the patient types beyond GENERAL, CGS and LAB.
-  t.push_back({"SAMPS", cols({{"UN_NO", K::Whole}, {"UN_NAME", K::Text}}), {{"UN_NO"}, {"UN_NAME"}}});
 
   // Bills: one SALES row per line, one DSALE row per bill. The numbering reads
   // the largest bill number and the largest reference taken as a number.
@@ -116,6 +114,7 @@ std::vector<TableDef> buildTables() {
 
   schema_parts::AddResultTables(t);
   schema_parts::AddReportTables(t);
+  schema_parts::AddMasterTables(t);
   return t;
 }
 

@@ -13,6 +13,7 @@
 #include "data/config.h"
 #include "data/setup.h"
 #include "reports/printdb/selectprinter.h"
+#include "masters/workbooks.h"
 
 namespace tv::cli {
 
@@ -164,6 +165,7 @@ int RunSetup(const Options& o) {
       data::InitProgramFolder(folder, key, name, pw, "SADM");
       // The print database carries its own reports.
       reports::InstallPrintDbReports(data::ProgramFile("TORVANP.mdb"), "");
+      masters::WriteWorkbookTemplates(folder);
       std::cerr << "Created " << data::ProgramFile("TORVANB.mdb") << " with the user " << rt::UCase(rt::Trim(name))
                 << " (SADM).\n";
     }

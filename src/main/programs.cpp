@@ -6,6 +6,7 @@
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
+#include "masters/masters.h"
 #include "masters/quickadd.h"
 #include "reports/resultreport.h"
 #include "results/FRMRP.h"
@@ -15,6 +16,7 @@ namespace tv::programs {
 void RegisterLabScreens() {
   app::RegisterAppScreens();
   app::RegisterUtilityScreens();
+  masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   masters::RegisterQuickAddScreens();
@@ -27,6 +29,7 @@ void RegisterLabScreens() {
 void RegisterHubScreens() {
   app::RegisterAppScreens();
   app::RegisterUtilityScreens();
+  masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
   billing::print::RegisterBillLayouts();
   masters::RegisterQuickAddScreens();

@@ -205,12 +205,7 @@ void frmuna::TXTCODE_LostFocus() {
   });
 }
 
-void frmuna::FIND_Click() {
-  FIND_CALLER = "FRMSAMPS";
-  Form* find = forms::show(screens::FRMFIND);
-  if (!find) return;
-  find->Move(Left() + 4000, Top() + 900, 7000, 5000);
-}
+void frmuna::FIND_Click() { ShowFindFor(*this, "FRMSAMPS"); }
 
 void RegisterQuickAddScreens() {
   registerForm<FRMDA>(screens::FRMDA);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/connect.h"
+#include "masters/masters.h"
 #include "platform/forms/form.h"
 
 namespace tv::masters {
@@ -27,13 +28,13 @@ class FRMDA : public forms::Form {
   data::ScreenDb db_;
 };
 
-class frmuna : public forms::Form {
+class frmuna : public forms::Form, public FindTarget {
  public:
   frmuna();
 
   // The search dialog's pick: the code and name boxes take FIND_RESULT_CODE
   // and FIND_RESULT_NAME.
-  void FILLFIELDS();
+  void FILLFIELDS() override;
   // The next code into the code box.
   void BILLGEON();
   void CLEAR_FIELDS();

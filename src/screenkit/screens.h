@@ -24,6 +24,12 @@ inline constexpr std::string_view FRM_CONFO = "FRM_CONFO";
 inline constexpr std::string_view FRMSADM = "FRMSADM";
 inline constexpr std::string_view FRMBCP = "FRMBCP";
 inline constexpr std::string_view FRMRCP = "FRMRCP";
+inline constexpr std::string_view FRMDRE = "FRMDRE";
+inline constexpr std::string_view FRMTADD = "FRMTADD";
+inline constexpr std::string_view FRMDR = "FRMDR";
+inline constexpr std::string_view FRMTEJ = "FRMTEJ";
+inline constexpr std::string_view FRMFIND = "FRMFIND";
+inline constexpr std::string_view FRMAUTOENT = "FRMAUTOENT";
 inline constexpr std::string_view FRMDA = "FRMDA";
 inline constexpr std::string_view frmuna = "frmuna";
 
@@ -31,12 +37,8 @@ inline constexpr std::string_view frmuna = "frmuna";
 // registers one, opening it does nothing.
 inline constexpr std::string_view FRMRP_D = "FRMRP_D";
 inline constexpr std::string_view FRMRPL = "FRMRPL";
-inline constexpr std::string_view FRMDRE = "FRMDRE";
-inline constexpr std::string_view FRMTADD = "FRMTADD";
-inline constexpr std::string_view FRMFIND = "FRMFIND";
 inline constexpr std::string_view FRMBILLed = "FRMBILLed";
 inline constexpr std::string_view FRMDUECOL = "FRMDUECOL";
-inline constexpr std::string_view FRMDR = "FRMDR";
 inline constexpr std::string_view FRMRMA = "FRMRMA";
 inline constexpr std::string_view FRMPUR = "FRMPUR";
 inline constexpr std::string_view FRMSLR = "FRMSLR";
@@ -44,24 +46,23 @@ inline constexpr std::string_view FRMSPD = "FRMSPD";
 inline constexpr std::string_view FRM_GNAD = "FRM_GNAD";
 inline constexpr std::string_view FRM_GPAD = "FRM_GPAD";
 inline constexpr std::string_view FRMTEJE = "FRMTEJE";
-inline constexpr std::string_view FRMTEJ = "FRMTEJ";
 inline constexpr std::string_view FRMHIST = "FRMHIST";
 inline constexpr std::string_view FRMGN = "FRMGN";
 
 // Every name above.
 inline const std::vector<std::string_view>& All() {
   static const std::vector<std::string_view> all = {
-      frmlogin, FRMMAIN, FRMI,   FRMBILL,  FRMRP,      FRMNT,     FRMUT,  Form1,  FRMADM, FRMCLEAN, FRMWI, FRMSADM,
-      FRMDA,    frmuna,  FRMRP_D, FRMRPL,  FRMDRE,     FRMTADD,   FRMSMS, FRMFIND, FRMBILLed, FRMDUECOL, FRMDR, FRMRMA,
-      FRMPUR,   FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD,   FRMPRINTER, FRM_CONFO, FRMBCP, FRMRCP, FRMTEJE,
-      FRMTEJ,   FRMHIST, FRMGN};
+      frmlogin, FRMMAIN, FRMI, FRMBILL, FRMRP, FRMNT, FRMUT, Form1, FRMADM, FRMCLEAN, FRMWI, FRMPRINTER,
+      FRMSMS, FRM_CONFO, FRMSADM, FRMBCP, FRMRCP, FRMDRE, FRMTADD, FRMDR, FRMTEJ, FRMFIND, FRMAUTOENT,
+      FRMDA, frmuna, FRMRP_D, FRMRPL, FRMBILLed, FRMDUECOL, FRMRMA, FRMPUR, FRMSLR, FRMSPD, FRM_GNAD, FRM_GPAD,
+      FRMTEJE, FRMHIST, FRMGN};
   return all;
 }
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
-      FRMRP_D, FRMRPL, FRMDRE,   FRMTADD,  FRMFIND, FRMBILLed, FRMDUECOL, FRMDR, FRMRMA, FRMPUR,
-      FRMSLR,  FRMSPD, FRM_GNAD, FRM_GPAD, FRMTEJE, FRMTEJ,    FRMHIST,   FRMGN};
+      FRMRP_D, FRMRPL, FRMBILLed, FRMDUECOL, FRMRMA, FRMPUR, FRMSLR, FRMSPD, FRM_GNAD, FRM_GPAD,
+      FRMTEJE, FRMHIST, FRMGN};
   return later;
 }
 

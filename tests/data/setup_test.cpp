@@ -155,6 +155,8 @@ TEST(SetupCommands, InitAndAddUserFromStandardInput) {
     if (line.rfind("DATABASE_PASSWORD=", 0) == 0) key = line.substr(18);
   ASSERT_GE(key.size(), 16u) << "a random database password was generated";
   EXPECT_FALSE(err.contains(QString::fromStdString(key))) << "the key is never shown";
+  for (const char* workbook : {"/ASPR.xlsx", "/AS35.xlsx"})
+    EXPECT_TRUE(std::filesystem::exists(home.toStdString() + workbook)) << workbook << ": the templates come with the folder";
 
   EXPECT_EQ(run({"--add-user", "desk", "--type", "ADM"}, "pw2\n").first, 0);
   EXPECT_EQ(run({"--add-user", "desk2", "--type", "NOPE"}, "pw2\n").first, 1);

@@ -320,16 +320,20 @@ TEST_F(QuickAdd, CollectionCentreMasterReportsWhatHappened) {
   EXPECT_TRUE(takeMessages().empty());
   EXPECT_EQ(centres(), (Centres{{"1", "CITY CLINIC"}, {"1", "TOWN LAB"}}));
 
-  // The search dialog's pick fills both boxes.
-  FIND_RESULT_CODE = "1";
-  FIND_RESULT_NAME = "TOWN LAB";
-  static_cast<frmuna*>(una)->FILLFIELDS();
+  // FIND lists the centres; the pick fills both boxes.
+  masters::RegisterMasterScreens();
+  click(una->cmd("Command5"));
+  EXPECT_EQ(FIND_CALLER, "FRMSAMPS");
+  auto* find = forms::FormRegistry::instance().find(screens::FRMFIND);
+  ASSERT_NE(find, nullptr);
+  auto& found = find->cbo("CmbFind");
+  ASSERT_EQ(found.ListCount(), 2);
+  EXPECT_EQ(found.List(1), "TOWN LAB");
+  found.setListIndex(1);
+  flush();
   EXPECT_EQ(code.Text(), "1");
   EXPECT_EQ(name.Text(), "TOWN LAB");
-  // FIND names the master to the search dialog, which is not built yet.
-  EXPECT_EQ(failuresOf([&] { click(una->cmd("Command5")); }),
-            std::vector<std::string>{"no screen is registered as FRMFIND"});
-  EXPECT_EQ(FIND_CALLER, "FRMSAMPS");
+  EXPECT_TRUE(takeMessages().empty());
 }
 
 // Two desks: the code proposed here was taken by another desk meanwhile, so

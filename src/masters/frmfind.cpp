@@ -1,0 +1,103 @@
+#include "data/globals.h"
+#include "masters/masters.h"
+#include "screenkit/kit.h"
+
+namespace tv::masters {
+
+using namespace forms;
+
+void ShowFindFor(Form& caller, std::string_view callerName) {
+  FIND_CALLER = std::string(callerName);
+  Form* f = forms::get(screens::FRMFIND);
+  if (!f) return;
+  f->setWidth(3600);
+  f->setHeight(3600);
+  f->Show();
+  if (!f->isUnloaded()) f->Move(caller.Left() + 4000, caller.Top() + 900, 7000, 5000);
+}
+
+FormSpec FRMFIND::design() {
+  return FormSpec("SEARCH", 0, 0, 7000, 5000,
+                  {label("Label1", "Type in the Keyword to find", 240, 180, 6000, 300),
+                   comboBox("CmbFind", 240, 540, 6300, 375).tab(0),
+                   textBox("TEXTA", 240, 1080, 2000, 375).hidden().tab(1)})
+      .back(RGB(138, 255, 255));
+}
+
+FRMFIND::FRMFIND() : Form(design()) {
+  onClick("CmbFind", &FRMFIND::PICK);
+  onKeyPress("CmbFind", [this](int& k) {
+    if (k != keys::Escape) return;
+    k = 0;
+    CANCEL();
+    Hide();
+  });
+}
+
+void FRMFIND::Form_Activate() { FILL(); }
+
+void FRMFIND::FILL() {
+  setBackColor(RGB(138, 255, 255));
+  ComboBox& list = cbo("CmbFind");
+  list.Clear();
+  const FindEntry* e = FindEntryFor(FIND_CALLER);
+  if (!e) return;
+  if (FIND_LIST_OPEN == -1) rows_.Close();
+  FIND_LIST_OPEN = -1;
+  txt("TEXTA").setText(e->table);
+  // The query comes from the caller table alone; the box only shows the table's name.
+  const bool read = data::skipFailure([&] {
+    data::StatementGroup g(db_, data::DbKind::DataFile);
+    rows_.Open(FindQuery(*e), db_.cn);
+    g.close();
+  });
+  if (!read || rows_.Eof()) {
+    rows_.Close();
+    FIND_LIST_OPEN = 0;
+    return;
+  }
+  for (; !rows_.Eof(); rows_.MoveNext())
+    if (auto item = FindItem(*e, rows_)) list.AddItem(*item);
+  list.setListIndex(-1);  // nothing chosen yet: the first arrow key picks the first item
+}
+
+void FRMFIND::PICK() {
+  if (FIND_LIST_OPEN != -1) return;
+  const FindEntry* e = FindEntryFor(FIND_CALLER);
+  if (!e || !rows_.IsOpen()) return;
+  const std::string key = cbo("CmbFind").Text();
+  bool found = false;
+  for (rows_.MoveFirst(); !rows_.Eof(); rows_.MoveNext()) {
+    if (FindItem(*e, rows_) == key) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) return;
+  data::skipFailure([&] { HandBack(*e, rows_); });
+  rows_.Close();
+  FIND_LIST_OPEN = 0;
+  if (!e->callback.empty()) {
+    try {
+      if (auto* target = dynamic_cast<FindTarget*>(forms::get(e->callback))) target->FILLFIELDS();
+    } catch (const std::exception&) {
+      // A FILLFIELDS that fails is skipped; the dialog still hides.
+    }
+  }
+  if (!isUnloaded()) Hide();
+}
+
+void FRMFIND::CANCEL() {
+  cbo("CmbFind").Clear();
+  if (FIND_LIST_OPEN == -1) {
+    rows_.Close();
+    FIND_LIST_OPEN = 0;
+  }
+  CONNECTION_OPEN = 0;
+}
+
+void FRMFIND::Form_QueryUnload(bool&, UnloadMode mode) {
+  if (mode == UnloadMode::FormControlMenu) CANCEL();
+}
+
+}  // namespace tv::masters

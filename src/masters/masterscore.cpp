@@ -1,0 +1,241 @@
+#include "masters/masterscore.h"
+
+#include <set>
+
+#include "data/globals.h"
+#include "data/rows.h"
+#include "data/schema.h"
+#include "platform/runtime/vbrt.h"
+#include "screenkit/screens.h"
+
+namespace tv::masters {
+
+namespace {
+
+std::string textOr(const db::Value& v, const char* ifNull) { return v.isNull() ? std::string(ifNull) : v.toText(); }
+db::Value textCell(const std::string& s) { return db::Value(s.empty() ? std::string(" ") : s); }
+
+// Deletes the rows of `table` whose `column` equals one of the names (the
+// column's own collation), each name once.
+void deleteNamed(db::Connection& cn, const char* table, const char* column, const std::vector<std::string>& a,
+                 const std::vector<std::string>& b) {
+  std::set<std::string> done;
+  const std::string sql = std::string("DELETE FROM ") + table + " WHERE " + column + " = ?";
+  for (const auto* list : {&a, &b})
+    for (const std::string& n : *list)
+      if (done.insert(rt::UCase(n)).second) cn.Execute(sql, {db::Value(n)});
+}
+
+}  // namespace
+
+Stamp Stamp::Now() { return {ADMIN_USER_NAME, ADMIN_USER_TYPE, rt::TimeText()}; }
+
+bool IsBlank(std::string_view s) { return rt::Trim(s).empty(); }
+
+// --------------------------------------------------------------- doctors
+
+std::vector<DoctorLine> ReadDoctors(db::Connection& cn) {
+  db::Recordset rs;
+  rs.Open("SELECT * FROM DNMK ORDER BY DR_NAME ", cn);
+  std::vector<DoctorLine> v;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const db::Value& c = rs["CPER"];
+    v.push_back({textOr(rs["SN"], ""), textOr(rs["DR_NAME"], ""), c.isNull() ? std::string() : rt::NumText(c.toDouble())});
+  }
+  return v;
+}
+
+int SaveDoctors(db::Connection& cn, const std::vector<std::string>& loadedNames, const std::vector<DoctorLine>& lines,
+                const Stamp& stamp) {
+  std::vector<std::string> typed;
+  for (const auto& l : lines)
+    if (!IsBlank(l.name)) typed.push_back(l.name);
+  deleteNamed(cn, "DNMK", "DR_NAME", loadedNames, typed);
+  int stored = 0;
+  for (const auto& l : lines) {
+    if (IsBlank(l.name)) continue;
+    const float cper = l.commission.empty() ? 0.f : static_cast<float>(rt::Val(l.commission));
+    data::InsertRow(cn, "DNMK",
+                    {{"DR_NAME", l.name}, {"SN", textCell(l.title)}, {"USER_NAME", stamp.userName},
+                     {"USER_PASS", ""}, {"USER_TYPE", stamp.userType}, {"TIME", stamp.time}, {"CPER", cper}});
+    ++stored;
+  }
+  return stored;
+}
+
+// ------------------------------------------------------------ test names
+
+std::vector<TestLine> ReadTestNames(db::Connection& cn) {
+  db::Recordset rs;
+  rs.Open("SELECT * FROM TNMK ORDER BY T_CODE ", cn);
+  std::vector<TestLine> v;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    TestLine l;
+    l.code = textOr(rs["T_CODE"], " ");
+    l.name = textOr(rs["TEST_NAME"], " ");
+    l.akey = textOr(rs["AKEY"], " ");
+    l.dv = textOr(rs["DV"], " ");
+    l.pv = textOr(rs["PV"], " ");
+    l.kept = TestKept{rs["TS_TYPE"], rs["PRICE"], rs["TEST_GROUP"], rs["TEST_GROUP_CODE"], rs["RPT_TYPE"]};
+    v.push_back(std::move(l));
+  }
+  return v;
+}
+
+bool IsEndMark(std::string_view name) { return name == "END" || name == "end"; }
+
+TestSave SaveTestNames(db::Connection& cn, const std::vector<std::string>& loadedNames,
+                       const std::vector<TestLine>& lines, const Stamp& stamp) {
+  TestSave r;
+  std::vector<const TestLine*> saved;
+  for (const auto& l : lines) {
+    if (IsEndMark(l.name.empty() ? " " : l.name)) {
+      r.endMark = true;
+      break;
+    }
+    if (!IsBlank(l.name)) saved.push_back(&l);
+  }
+  std::vector<std::string> typed;
+  for (const TestLine* l : saved) typed.push_back(l->name);
+  deleteNamed(cn, "TNMK", "TEST_NAME", loadedNames, typed);
+  for (const TestLine* l : saved) {
+    const TestKept k = l->kept ? *l->kept : TestKept{" ", 0, " ", 0, " "};
+    data::InsertRow(cn, "TNMK",
+                    {{"TEST_NAME", l->name}, {"T_CODE", rt::Val(l->code)}, {"AKEY", textCell(l->akey)},
+                     {"DV", textCell(l->dv)}, {"PV", textCell(l->pv)}, {"TS_TYPE", k.tsType}, {"PRICE", k.price},
+                     {"USER_NAME", stamp.userName}, {"USER_PASS", ""}, {"USER_TYPE", stamp.userType},
+                     {"TIME", stamp.time}, {"TEST_GROUP", k.group}, {"TEST_GROUP_CODE", k.groupCode},
+                     {"RPT_TYPE", k.rptType}});
+    ++r.stored;
+  }
+  return r;
+}
+
+// ----------------------------------------------------------- signatories
+
+namespace {
+const char* signatoryTable(int which) {
+  if (which == 1) return "DOCTOR1";
+  if (which == 2) return "DOCTOR2";
+  throw db::DbError(db::err::kGeneric, "There is no signatory " + std::to_string(which));
+}
+}  // namespace
+
+std::vector<std::string> ReadSignatory(db::Connection& cn, int which) {
+  db::Recordset rs;
+  rs.Open(std::string("SELECT * FROM ") + signatoryTable(which), cn);
+  std::vector<std::string> f(4);
+  if (rs.Eof()) return f;
+  for (int i = 0; i < 4; ++i) f[i] = textOr(rs["FIELD" + std::to_string(i + 1)], "");
+  return f;
+}
+
+void SaveSignatory(db::Connection& cn, int which, const std::vector<std::string>& fields) {
+  const char* table = signatoryTable(which);
+  data::Row row;
+  for (int i = 0; i < 4; ++i)
+    row.emplace_back("FIELD" + std::to_string(i + 1), i < static_cast<int>(fields.size()) ? fields[i] : std::string());
+  if (data::UpdateRows(cn, table, row, "1 = 1", {}) == 0) data::InsertRow(cn, table, row);
+}
+
+// -------------------------------------------------------- test details copy
+
+int CopyTestDetails(db::Connection& cn, const std::string& tsCode) {
+  std::string list;
+  for (const auto& c : data::FindTable("TSDT")->columns) list += (list.empty() ? "\"" : ", \"") + c.name + "\"";
+  return static_cast<int>(
+      cn.Execute("INSERT INTO TSDT (" + list + ") SELECT " + list + " FROM TSDT1 WHERE TS_CODE = ?", {tsCode}));
+}
+
+// ------------------------------------------------------- template transfer
+
+const std::vector<TransferButton>& TransferButtons() {
+  static const std::vector<TransferButton> b = {
+      {"Command1", "BIOENT", "BIOENT", "BIOCHEM", true, true},
+      {"Command2", "BLDENT", nullptr, nullptr, false, false},
+      {"Command3", "BONENT", "BONENT", "BONE MARROW", true, false},
+      {"Command4", "CSFENT", "CSFENT", "C.S.F", false, false},
+      {"Command5", "CULTENT", "CULENT", "CULTURE", false, false},
+      {"Command6", "HISTROENT", nullptr, nullptr, false, false},
+      {"Command7", "SEMENT", "SEMENT", "SEMINAL FLUID", false, false},
+      {"Command8", "STLENT", "STLENT", "STOOL", false, false},
+      {"Command9", "URENT", "URENT", "URINE", false, false},
+      {"Command10", "WIDENT", "WIDENT", "WIDAL TEST", false, false},
+  };
+  return b;
+}
+
+Transferred TransferTemplate(db::Connection& cn, const TransferButton& b) {
+  Transferred t;
+  if (!b.table) return t;
+  if (b.removeFirst)
+    t.removed = static_cast<int>(cn.Execute("DELETE FROM TSDT WHERE TEST_NAME = ?", {db::Value(b.section)}));
+  db::Recordset rs;
+  rs.Open(std::string("SELECT * FROM ") + b.table, cn);
+  for (int n = 1; !rs.Eof(); rs.MoveNext(), ++n) {
+    const db::Value& rem = rs["REM"];
+    // REM: a number as it stands; a text by the number it begins with; Null as 0.
+    const float sType = rem.isNull() ? 0.f : static_cast<float>(rem.isNumber() ? rem.toDouble() : rt::Val(rem.toText()));
+    data::Row row = {{"TEST_NAME", b.section},       {"DESCRIPTION", textOr(rs["DES"], " ")},
+                     {"TEST_V", textOr(rs["RES"], " ")}, {"NORMAL_R", textOr(rs["NORMAL"], " ")},
+                     {"T_TYPE", textOr(rs["HLP"], " ")}, {"T_CODE", n},
+                     {"f_type", textOr(rs["UNIT"], " ")}, {"S_TYPE", sType}};
+    // The columns a transfer does not supply: blanks and zeros, as a line typed anew.
+    for (const auto& c : data::FindTable("TSDT")->columns) {
+      bool named = false;
+      for (const auto& [k, v] : row) named = named || k == c.name;
+      if (!named) row.emplace_back(c.name, c.kind == data::ColKind::Text ? db::Value(" ") : db::Value(0));
+    }
+    data::InsertRow(cn, "TSDT", row);
+    ++t.written;
+  }
+  return t;
+}
+
+// ------------------------------------------------------------- search dialog
+
+const std::vector<FindEntry>& FindEntries() {
+  static const std::vector<FindEntry> e = {
+      {"FRMSC", "SCHEEM", " ORDER BY SG_NAME", "SG_NAME", nullptr, "SG_CODE", "SG_NAME", "PRICE", "TAX", "GR_NAME", nullptr, {}},
+      {"FRMRMA", "SCHEEMR", " ORDER BY SG_NAME", "SG_NAME", nullptr, "SG_CODE", "SG_NAME", "PRICE", "TAX", "GR_NAME", "OD_QTY", screens::FRMRMA},
+      {"FRMGM", "PGP", " ORDER BY GR_NAME", "GR_NAME", nullptr, "gr_CODE", "GR_NAME", nullptr, nullptr, nullptr, nullptr, {}},
+      {"FRMTBM", "TBL", " ORDER BY TBL_NO", "TBL_NO", "TBL_NAME", "TBL_NO", "TBL_NAME", nullptr, nullptr, nullptr, nullptr, {}},
+      {"FRMWTM", "WTM", " ORDER BY WT_NO", "WT_NO", "WT_NAME", "WT_NO", "WT_NAME", nullptr, nullptr, nullptr, nullptr, {}},
+      {"FRMUNA", "UNM", " ORDER BY UN_NAME", "UN_NAME", nullptr, "UN_NO", "UN_NAME", nullptr, nullptr, nullptr, nullptr, screens::frmuna},
+      {"FRMSAMPS", "SAMPS", " ORDER BY UN_NAME", "UN_NAME", nullptr, "UN_NO", "UN_NAME", nullptr, nullptr, nullptr, nullptr, screens::frmuna},
+  };
+  return e;
+}
+
+const FindEntry* FindEntryFor(std::string_view caller) {
+  for (const auto& e : FindEntries())
+    if (caller == e.caller) return &e;
+  return nullptr;
+}
+
+std::string FindQuery(const FindEntry& e) { return std::string("SELECT * FROM ") + e.table + e.order; }
+
+std::optional<std::string> FindItem(const FindEntry& e, const db::Recordset& rs) {
+  const db::Value& a = rs[e.item];
+  if (a.isNull()) return std::nullopt;
+  if (!e.itemName) return a.toText();
+  const db::Value& b = rs[e.itemName];
+  if (b.isNull()) return std::nullopt;
+  return a.toText() + "  " + b.toText();
+}
+
+void HandBack(const FindEntry& e, const db::Recordset& rs) {
+  auto text = [&](const char* col) { return rs[col].toText(); };  // Null: the empty text
+  auto single = [&](const char* col) {
+    const db::Value& v = rs[col];
+    return v.isNull() ? 0.f : static_cast<float>(v.toDouble());
+  };
+  if (e.code) FIND_RESULT_CODE = text(e.code);
+  if (e.name) FIND_RESULT_NAME = text(e.name);
+  if (e.price) FIND_RESULT_PRICE = single(e.price);
+  if (e.tax) FIND_RESULT_TAX = single(e.tax);
+  if (e.group) FIND_RESULT_GROUP = text(e.group);
+  if (e.qty) FIND_RESULT_QTY = single(e.qty);
+}
+
+}  // namespace tv::masters

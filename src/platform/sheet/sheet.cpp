@@ -1,0 +1,582 @@
+#include "platform/sheet/sheet.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+#include <pugixml.hpp>
+
+#include "platform/sheet/zipio.h"
+
+namespace tv::sheet {
+
+namespace fs = std::filesystem;
+using detail::Part;
+
+namespace {
+
+constexpr int kMaxRow = 1048576;
+constexpr int kMaxCol = 16384;
+constexpr unsigned kParse = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+
+std::string lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+// Element names compared without their namespace prefix.
+std::string_view local(const char* name) {
+  std::string_view n(name);
+  const auto colon = n.find(':');
+  return colon == std::string_view::npos ? n : n.substr(colon + 1);
+}
+pugi::xml_node child(pugi::xml_node n, std::string_view name) {
+  for (pugi::xml_node c : n.children())
+    if (c.type() == pugi::node_element && local(c.name()) == name) return c;
+  return {};
+}
+std::vector<pugi::xml_node> children(pugi::xml_node n, std::string_view name) {
+  std::vector<pugi::xml_node> v;
+  for (pugi::xml_node c : n.children())
+    if (c.type() == pugi::node_element && local(c.name()) == name) v.push_back(c);
+  return v;
+}
+// The attribute whose local name is `name` (r:id and the like).
+pugi::xml_attribute attr(pugi::xml_node n, std::string_view name) {
+  for (pugi::xml_attribute a : n.attributes())
+    if (local(a.name()) == name) return a;
+  return {};
+}
+std::string prefixOf(pugi::xml_node n) {
+  std::string_view s(n.name());
+  const auto colon = s.find(':');
+  return colon == std::string_view::npos ? std::string() : std::string(s.substr(0, colon + 1));
+}
+
+std::string colName(int col) {
+  std::string s;
+  for (int c = col; c > 0; c = (c - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (c - 1) % 26));
+  return s;
+}
+std::string ref(int row, int col) { return colName(col) + std::to_string(row); }
+// "B12" -> (12, 2); (0, 0) when it is not a cell reference.
+std::pair<int, int> parseRef(std::string_view r) {
+  int col = 0, row = 0;
+  size_t i = 0;
+  for (; i < r.size() && std::isalpha(static_cast<unsigned char>(r[i])); ++i)
+    col = col * 26 + (std::toupper(static_cast<unsigned char>(r[i])) - 'A' + 1);
+  for (; i < r.size() && std::isdigit(static_cast<unsigned char>(r[i])); ++i) row = row * 10 + (r[i] - '0');
+  if (i != r.size() || col == 0 || row == 0) return {0, 0};
+  return {row, col};
+}
+
+std::string shortest(double v) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, res.ptr);
+}
+
+// Text as a spreadsheet stores it: characters XML cannot hold become _xHHHH_,
+// and a literal "_xHHHH_" keeps its underscore as _x005F_.
+bool isEscapeAt(std::string_view s, size_t i) {
+  if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_') return false;
+  for (size_t k = i + 2; k < i + 6; ++k)
+    if (!std::isxdigit(static_cast<unsigned char>(s[k]))) return false;
+  return true;
+}
+std::string encodeXString(std::string_view s) {
+  std::string out;
+  char buf[8];
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7f) {
+      std::snprintf(buf, sizeof buf, "_x%04X_", c);
+      out += buf;
+    } else if (isEscapeAt(s, i)) {
+      out += "_x005F_";
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+void appendUtf8(std::string& out, unsigned cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+std::string decodeXString(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (isEscapeAt(s, i)) {
+      appendUtf8(out, static_cast<unsigned>(std::stoul(std::string(s.substr(i + 2, 4)), nullptr, 16)));
+      i += 6;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string fontKey(const Font& f) {
+  return lower(f.name) + "|" + shortest(f.size) + "|" + (f.bold ? "b" : "") + (f.italic ? "i" : "");
+}
+
+struct XmlPart {
+  std::string name;
+  pugi::xml_document doc;
+  bool changed = false;
+};
+
+// A package-relative target of a relationship, resolved against its source part.
+std::string resolve(const std::string& sourceDir, std::string target) {
+  if (!target.empty() && target[0] == '/') return target.substr(1);
+  fs::path p = fs::path(sourceDir) / target;
+  return p.lexically_normal().generic_string();
+}
+std::string dirOf(const std::string& part) {
+  const auto slash = part.rfind('/');
+  return slash == std::string::npos ? std::string() : part.substr(0, slash);
+}
+std::string relsOf(const std::string& part) {
+  const std::string dir = dirOf(part);
+  const std::string file = part.substr(dir.empty() ? 0 : dir.size() + 1);
+  return (dir.empty() ? std::string() : dir + "/") + "_rels/" + file + ".rels";
+}
+
+}  // namespace
+
+// --------------------------------------------------------------------- Font
+
+Font Font::FromTexts(std::string_view name, std::string_view size, std::string_view style) {
+  Font f;
+  f.name = std::string(name);
+  while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
+  while (!f.name.empty() && f.name.front() == ' ') f.name.erase(f.name.begin());
+  if (f.name.empty()) throw SheetError("A font needs a name.");
+  std::string sz(size);
+  sz.erase(std::remove(sz.begin(), sz.end(), ' '), sz.end());
+  double v = 0;
+  auto res = std::from_chars(sz.data(), sz.data() + sz.size(), v);
+  if (sz.empty() || res.ec != std::errc() || res.ptr != sz.data() + sz.size() || !(v > 0 && v <= 409))
+    throw SheetError("The font size \"" + std::string(size) + "\" is not a size.");
+  f.size = v;
+  std::string st = lower(style);
+  st.erase(std::remove(st.begin(), st.end(), ' '), st.end());
+  if (st == "bold") f.bold = true;
+  else if (st == "italic") f.italic = true;
+  else if (st == "bolditalic" || st == "italicbold") f.bold = f.italic = true;
+  else if (st != "normal" && st != "regular" && !st.empty())
+    throw SheetError("The font style \"" + std::string(style) + "\" is not a style.");
+  return f;
+}
+
+// ----------------------------------------------------------------- Workbook
+
+struct Workbook::Impl {
+  std::string source;
+  std::vector<Part> parts;
+  std::map<std::string, std::unique_ptr<XmlPart>> xml;  // parsed parts, by name
+  std::string sheetPart, stylesPart, sharedPart, sheetName;
+  pugi::xml_node sheetData, cellXfs, fonts;
+  std::string ns;  // the sheet's element prefix ("" or "x:")
+  std::string styleNs;
+  std::map<int, pugi::xml_node> rows;
+  std::map<std::pair<int, std::string>, int> fontXfs;  // (base xf, font) -> xf
+  std::vector<std::string> shared;
+  bool sharedLoaded = false;
+  bool formulaRemoved = false;
+  int minRow = 0, maxRow = 0, minCol = 0, maxCol = 0;  // cells written
+
+  Part* find(const std::string& name) {
+    for (auto& p : parts)
+      if (p.name == name) return &p;
+    return nullptr;
+  }
+  pugi::xml_document& load(const std::string& name) {
+    auto it = xml.find(name);
+    if (it != xml.end()) return it->second->doc;
+    Part* p = find(name);
+    if (!p) throw SheetError("The workbook " + source + " lacks its part " + name + ".");
+    auto x = std::make_unique<XmlPart>();
+    x->name = name;
+    const auto r = x->doc.load_buffer(p->data.data(), p->data.size(), kParse);
+    if (!r) throw SheetError("The workbook " + source + " has a damaged part " + name + ": " + r.description() + ".");
+    auto& doc = x->doc;
+    xml[name] = std::move(x);
+    return doc;
+  }
+  void touch(const std::string& name) { xml.at(name)->changed = true; }
+
+  // The relationship targets of a part, by type suffix and by id.
+  std::vector<std::tuple<std::string, std::string, std::string>> rels(const std::string& part) {
+    std::vector<std::tuple<std::string, std::string, std::string>> v;  // id, type, resolved target
+    const std::string relPart = relsOf(part);
+    if (!find(relPart)) return v;
+    for (pugi::xml_node r : children(child(load(relPart), "Relationships"), "Relationship")) {
+      if (std::string_view(r.attribute("TargetMode").value()) == "External") continue;
+      v.emplace_back(r.attribute("Id").value(), r.attribute("Type").value(),
+                     resolve(dirOf(part), r.attribute("Target").value()));
+    }
+    return v;
+  }
+  static bool typeIs(const std::string& type, std::string_view suffix) {
+    return type.size() >= suffix.size() && type.compare(type.size() - suffix.size(), suffix.size(), suffix) == 0;
+  }
+
+  void open() {
+    std::string workbookPart;
+    for (auto& [id, type, target] : rels(""))
+      if (typeIs(type, "/officeDocument")) workbookPart = target;
+    if (workbookPart.empty() || !find(workbookPart))
+      throw SheetError("The file " + source + " is not a spreadsheet workbook.");
+    pugi::xml_node wb = child(load(workbookPart), "workbook");
+    int active = 0;
+    if (pugi::xml_node view = child(child(wb, "bookViews"), "workbookView"))
+      active = view.attribute("activeTab").as_int(0);
+    const auto sheets = children(child(wb, "sheets"), "sheet");
+    if (sheets.empty()) throw SheetError("The workbook " + source + " has no sheet.");
+    if (active < 0 || active >= static_cast<int>(sheets.size())) active = 0;
+    const std::string rid = attr(sheets[active], "id").value();
+    sheetName = sheets[active].attribute("name").value();
+    for (auto& [id, type, target] : rels(workbookPart)) {
+      if (id == rid) sheetPart = target;
+      if (typeIs(type, "/styles")) stylesPart = target;
+      if (typeIs(type, "/sharedStrings")) sharedPart = target;
+    }
+    if (sheetPart.empty() || !find(sheetPart))
+      throw SheetError("The workbook " + source + " lacks its sheet \"" + sheetName + "\".");
+    pugi::xml_node ws = child(load(sheetPart), "worksheet");
+    if (!ws) throw SheetError("The sheet \"" + sheetName + "\" of " + source + " is not a worksheet.");
+    ns = prefixOf(ws);
+    sheetData = child(ws, "sheetData");
+    if (!sheetData) throw SheetError("The sheet \"" + sheetName + "\" of " + source + " holds no cell table.");
+    // Index the rows; rows and cells without a reference get one, so that new
+    // ones can be placed in order.
+    int lastRow = 0;
+    for (pugi::xml_node r : children(sheetData, "row")) {
+      int n = r.attribute("r").as_int(0);
+      if (n <= lastRow) n = lastRow + 1;
+      if (!r.attribute("r")) r.append_attribute("r") = n;
+      lastRow = n;
+      rows[n] = r;
+      int lastCol = 0;
+      for (pugi::xml_node c : children(r, "c")) {
+        auto [cr, cc] = parseRef(c.attribute("r").value());
+        if (cc <= lastCol) cc = lastCol + 1;
+        if (!c.attribute("r")) c.append_attribute("r") = ref(n, cc).c_str();
+        lastCol = cc;
+      }
+    }
+    if (!stylesPart.empty() && find(stylesPart)) {
+      pugi::xml_node ss = child(load(stylesPart), "styleSheet");
+      styleNs = prefixOf(ss);
+      cellXfs = child(ss, "cellXfs");
+      fonts = child(ss, "fonts");
+    }
+  }
+
+  static void check(int row, int col) {
+    if (row < 1 || row > kMaxRow || col < 1 || col > kMaxCol)
+      throw SheetError("The cell at row " + std::to_string(row) + ", column " + std::to_string(col) +
+                       " is outside the sheet.");
+  }
+
+  pugi::xml_node findCell(int row, int col) const {
+    auto it = rows.find(row);
+    if (it == rows.end()) return {};
+    for (pugi::xml_node c : children(it->second, "c")) {
+      const int cc = parseRef(c.attribute("r").value()).second;
+      if (cc == col) return c;
+      if (cc > col) break;
+    }
+    return {};
+  }
+
+  // The style a new cell takes: its row's when the row is formatted, else its column's.
+  std::string newCellStyle(pugi::xml_node row, int col) {
+    if (row.attribute("s") && (row.attribute("customFormat").as_bool() || row.attribute("customFormat").as_int()))
+      return row.attribute("s").value();
+    pugi::xml_node ws = sheetData.parent();
+    for (pugi::xml_node c : children(child(ws, "cols"), "col"))
+      if (col >= c.attribute("min").as_int() && col <= c.attribute("max").as_int() && c.attribute("style"))
+        return c.attribute("style").value();
+    return {};
+  }
+
+  pugi::xml_node cell(int row, int col) {
+    check(row, col);
+    touch(sheetPart);
+    if (minRow == 0 || row < minRow) minRow = row;
+    if (row > maxRow) maxRow = row;
+    if (minCol == 0 || col < minCol) minCol = col;
+    if (col > maxCol) maxCol = col;
+    pugi::xml_node r;
+    if (auto it = rows.find(row); it != rows.end()) {
+      r = it->second;
+    } else {
+      auto next = rows.upper_bound(row);
+      r = next == rows.end() ? sheetData.append_child((ns + "row").c_str())
+                             : sheetData.insert_child_before((ns + "row").c_str(), next->second);
+      r.append_attribute("r") = row;
+      rows[row] = r;
+    }
+    pugi::xml_node before;
+    for (pugi::xml_node c : children(r, "c")) {
+      const int cc = parseRef(c.attribute("r").value()).second;
+      if (cc == col) return c;
+      if (cc > col) {
+        before = c;
+        break;
+      }
+    }
+    pugi::xml_node c = before ? r.insert_child_before((ns + "c").c_str(), before) : r.append_child((ns + "c").c_str());
+    c.append_attribute("r") = ref(row, col).c_str();
+    if (const std::string s = newCellStyle(r, col); !s.empty()) c.append_attribute("s") = s.c_str();
+    return c;
+  }
+
+  void emptyValue(pugi::xml_node c) {
+    for (const char* n : {"f", "v", "is"})
+      while (pugi::xml_node k = child(c, n)) {
+        if (std::string_view(n) == "f") formulaRemoved = true;
+        c.remove_child(k);
+      }
+    c.remove_attribute("t");
+  }
+
+  void loadShared() {
+    if (sharedLoaded) return;
+    sharedLoaded = true;
+    if (sharedPart.empty() || !find(sharedPart)) return;
+    for (pugi::xml_node si : children(child(load(sharedPart), "sst"), "si")) shared.push_back(richText(si));
+  }
+  static std::string richText(pugi::xml_node n) {
+    std::string s;
+    if (pugi::xml_node t = child(n, "t")) s += t.child_value();
+    for (pugi::xml_node r : children(n, "r")) s += child(r, "t").child_value();
+    return decodeXString(s);
+  }
+
+  // The xf of a cell with the font set, made once per (xf, font).
+  int xfWithFont(int base, const Font& f) {
+    if (!cellXfs || !fonts) throw SheetError("The workbook " + source + " has no cell formats to set a font in.");
+    const auto key = std::make_pair(base, fontKey(f));
+    if (auto it = fontXfs.find(key); it != fontXfs.end()) return it->second;
+    auto xfs = children(cellXfs, "xf");
+    if (base < 0 || base >= static_cast<int>(xfs.size())) base = 0;
+    if (xfs.empty()) throw SheetError("The workbook " + source + " has no cell formats to set a font in.");
+    pugi::xml_node baseXf = xfs[base];
+    auto fontList = children(fonts, "font");
+    const int baseFont = baseXf.attribute("fontId").as_int(0);
+    pugi::xml_node font = fonts.append_child((styleNs + "font").c_str());
+    pugi::xml_node old = baseFont >= 0 && baseFont < static_cast<int>(fontList.size()) ? fontList[baseFont]
+                                                                                       : pugi::xml_node();
+    auto add = [&](const char* name) { return font.append_child((styleNs + name).c_str()); };
+    if (f.bold) add("b");
+    if (f.italic) add("i");
+    for (const char* keep : {"strike", "u", "vertAlign"})
+      if (pugi::xml_node k = child(old, keep)) font.append_copy(k);
+    add("sz").append_attribute("val") = shortest(f.size).c_str();
+    if (pugi::xml_node k = child(old, "color")) font.append_copy(k);
+    add("name").append_attribute("val") = f.name.c_str();
+    const int fontId = static_cast<int>(fontList.size());
+    if (pugi::xml_attribute cnt = fonts.attribute("count")) cnt = fontId + 1;
+
+    pugi::xml_node xf = cellXfs.append_copy(baseXf);
+    if (!xf.attribute("fontId")) xf.append_attribute("fontId");
+    xf.attribute("fontId") = fontId;
+    if (!xf.attribute("applyFont")) xf.append_attribute("applyFont");
+    xf.attribute("applyFont") = 1;
+    const int id = static_cast<int>(xfs.size());
+    if (pugi::xml_attribute cnt = cellXfs.attribute("count")) cnt = id + 1;
+    touch(stylesPart);
+    fontXfs[key] = id;
+    return id;
+  }
+
+  void updateDimension() {
+    if (!maxRow) return;
+    pugi::xml_node ws = sheetData.parent();
+    pugi::xml_node dim = child(ws, "dimension");
+    if (!dim) return;
+    int r0 = minRow, r1 = maxRow, c0 = minCol, c1 = maxCol;
+    std::string old = dim.attribute("ref").value();
+    const auto colon = old.find(':');
+    auto a = parseRef(old.substr(0, colon));
+    auto b = colon == std::string::npos ? a : parseRef(old.substr(colon + 1));
+    if (a.first && b.first) {
+      r0 = std::min(r0, a.first);
+      c0 = std::min(c0, a.second);
+      r1 = std::max(r1, b.first);
+      c1 = std::max(c1, b.second);
+    }
+    dim.attribute("ref") = (ref(r0, c0) + ":" + ref(r1, c1)).c_str();
+  }
+};
+
+Workbook::Workbook(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
+Workbook::Workbook(Workbook&&) noexcept = default;
+Workbook& Workbook::operator=(Workbook&&) noexcept = default;
+Workbook::~Workbook() = default;
+
+Workbook Workbook::Open(const std::string& path) {
+  auto d = std::make_unique<Impl>();
+  d->source = path;
+  d->parts = detail::ReadPackage(path);
+  d->open();
+  return Workbook(std::move(d));
+}
+
+const std::string& Workbook::sourcePath() const { return d_->source; }
+std::string Workbook::activeSheetName() const { return d_->sheetName; }
+
+void Workbook::setText(int row, int col, std::string_view utf8) {
+  pugi::xml_node c = d_->cell(row, col);
+  d_->emptyValue(c);
+  c.append_attribute("t") = "inlineStr";
+  pugi::xml_node t = c.append_child((d_->ns + "is").c_str()).append_child((d_->ns + "t").c_str());
+  const std::string text = encodeXString(utf8);
+  if (!text.empty() && (std::isspace(static_cast<unsigned char>(text.front())) ||
+                        std::isspace(static_cast<unsigned char>(text.back())) || text.find('\n') != std::string::npos))
+    t.append_attribute("xml:space") = "preserve";
+  t.text().set(text.c_str());
+}
+
+void Workbook::setNumber(int row, int col, double value) {
+  if (!std::isfinite(value)) throw SheetError("A cell cannot hold the number " + shortest(value) + ".");
+  pugi::xml_node c = d_->cell(row, col);
+  d_->emptyValue(c);
+  c.append_child((d_->ns + "v").c_str()).text().set(shortest(value).c_str());
+}
+
+void Workbook::setWhole(int row, int col, int64_t value) {
+  pugi::xml_node c = d_->cell(row, col);
+  d_->emptyValue(c);
+  c.append_child((d_->ns + "v").c_str()).text().set(std::to_string(value).c_str());
+}
+
+void Workbook::clear(int row, int col) { d_->emptyValue(d_->cell(row, col)); }
+
+void Workbook::setFont(int row, int col, const Font& font) {
+  if (font.name.empty() || !(font.size > 0)) throw SheetError("A font needs a name and a size.");
+  pugi::xml_node c = d_->cell(row, col);
+  const int xf = d_->xfWithFont(c.attribute("s").as_int(0), font);
+  if (!c.attribute("s")) c.append_attribute("s");
+  c.attribute("s") = xf;
+}
+
+std::string Workbook::text(int row, int col) const {
+  pugi::xml_node c = d_->findCell(row, col);
+  if (!c) return {};
+  const std::string_view t = c.attribute("t").value();
+  if (t == "inlineStr") return Impl::richText(child(c, "is"));
+  const std::string v = child(c, "v").child_value();
+  if (t == "s") {
+    d_->loadShared();
+    const size_t i = std::strtoul(v.c_str(), nullptr, 10);
+    return i < d_->shared.size() ? d_->shared[i] : std::string();
+  }
+  if (t == "str") return decodeXString(v);
+  return v;
+}
+
+std::optional<double> Workbook::number(int row, int col) const {
+  pugi::xml_node c = d_->findCell(row, col);
+  if (!c) return std::nullopt;
+  const std::string_view t = c.attribute("t").value();
+  if (!t.empty() && t != "n") return std::nullopt;
+  const std::string v = child(c, "v").child_value();
+  if (v.empty()) return std::nullopt;
+  double x = 0;
+  auto res = std::from_chars(v.data(), v.data() + v.size(), x);
+  if (res.ec != std::errc()) return std::nullopt;
+  return x;
+}
+
+Font Workbook::font(int row, int col) const {
+  Font f;
+  if (!d_->cellXfs || !d_->fonts) return f;
+  pugi::xml_node c = d_->findCell(row, col);
+  const int s = c ? c.attribute("s").as_int(0) : 0;
+  auto xfs = children(d_->cellXfs, "xf");
+  if (s < 0 || s >= static_cast<int>(xfs.size())) return f;
+  auto fonts = children(d_->fonts, "font");
+  const int id = xfs[s].attribute("fontId").as_int(0);
+  if (id < 0 || id >= static_cast<int>(fonts.size())) return f;
+  pugi::xml_node fn = fonts[id];
+  f.name = child(fn, "name").attribute("val").value();
+  f.size = child(fn, "sz").attribute("val").as_double(0);
+  auto on = [&](const char* n) {
+    pugi::xml_node k = child(fn, n);
+    return k && (!k.attribute("val") || k.attribute("val").as_bool() || k.attribute("val").as_int());
+  };
+  f.bold = on("b");
+  f.italic = on("i");
+  return f;
+}
+
+void Workbook::SaveAs(const std::string& path) const {
+  std::error_code ec;
+  if (fs::exists(path, ec) && fs::equivalent(path, d_->source, ec))
+    throw SheetError("The workbook " + path + " is the template itself; it is never overwritten.");
+  d_->updateDimension();
+  std::vector<Part> out;
+  out.reserve(d_->parts.size());
+  // A formula overwritten leaves the calculation chain naming a cell without
+  // one, which spreadsheet programs report as damage; they rebuild it when absent.
+  std::string chain;
+  if (d_->formulaRemoved) {
+    for (auto& p : d_->parts)
+      if (p.name.size() >= 13 && p.name.compare(p.name.size() - 13, 13, "calcChain.xml") == 0) chain = p.name;
+  }
+  auto serialise = [](pugi::xml_document& doc) {
+    std::ostringstream s;
+    doc.save(s, "", pugi::format_raw, pugi::encoding_utf8);
+    return s.str();
+  };
+  for (const auto& p : d_->parts) {
+    if (!chain.empty() && p.name == chain) continue;
+    auto it = d_->xml.find(p.name);
+    const bool edited = it != d_->xml.end() && it->second->changed;
+    if (!chain.empty() && (p.name == "[Content_Types].xml" || p.name.find("_rels/") != std::string::npos)) {
+      // Drop the chain's references.
+      pugi::xml_document doc;
+      if (doc.load_buffer(p.data.data(), p.data.size(), kParse)) {
+        bool dropped = false;
+        for (pugi::xml_node root : doc.children())
+          for (pugi::xml_node n = root.first_child(); n;) {
+            pugi::xml_node next = n.next_sibling();
+            const std::string target = n.attribute("Target").value(), part = n.attribute("PartName").value();
+            if ((!target.empty() && target.find("calcChain.xml") != std::string::npos) ||
+                (!part.empty() && part.find("calcChain.xml") != std::string::npos)) {
+              root.remove_child(n);
+              dropped = true;
+            }
+            n = next;
+          }
+        if (dropped) {
+          out.push_back({p.name, serialise(doc)});
+          continue;
+        }
+      }
+    }
+    out.push_back({p.name, edited ? serialise(it->second->doc) : p.data});
+  }
+  detail::WritePackage(path, out);
+}
+
+}  // namespace tv::sheet

@@ -1,0 +1,91 @@
+#include "platform/sheet/zipio.h"
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/sheet/sheet.h"
+
+namespace tv::sheet::detail {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string zipErrorText(int code) {
+  zip_error_t e;
+  zip_error_init_with_code(&e, code);
+  std::string s = zip_error_strerror(&e);
+  zip_error_fini(&e);
+  return s;
+}
+}  // namespace
+
+std::vector<Part> ReadPackage(const std::string& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) throw SheetError("The workbook " + path + " is missing.");
+  int code = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  if (!za) throw SheetError("The workbook " + path + " cannot be opened: " + zipErrorText(code) + ".");
+  std::vector<Part> parts;
+  const zip_int64_t n = zip_get_num_entries(za, 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    zip_file_t* f = nullptr;
+    Part p;
+    bool ok = zip_stat_index(za, i, 0, &st) == 0 && (st.valid & ZIP_STAT_NAME) && (st.valid & ZIP_STAT_SIZE);
+    if (ok) {
+      p.name = st.name;
+      p.data.resize(st.size);
+      f = zip_fopen_index(za, i, 0);
+      ok = f != nullptr;
+    }
+    if (ok && st.size > 0) ok = zip_fread(f, p.data.data(), st.size) == static_cast<zip_int64_t>(st.size);
+    if (f) zip_fclose(f);
+    if (!ok) {
+      const std::string why = zip_strerror(za);
+      zip_discard(za);
+      throw SheetError("The workbook " + path + " cannot be read: " + why + ".");
+    }
+    parts.push_back(std::move(p));
+  }
+  zip_discard(za);
+  return parts;
+}
+
+void WritePackage(const std::string& path, const std::vector<Part>& parts) {
+  const std::string tmp = path + ".part";
+  std::error_code ec;
+  fs::remove(tmp, ec);
+  int code = 0;
+  zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (!za) throw SheetError("The workbook " + path + " cannot be written: " + zipErrorText(code) + ".");
+  auto fail = [&](const std::string& why) {
+    zip_discard(za);
+    fs::remove(tmp, ec);
+    throw SheetError("The workbook " + path + " cannot be written: " + why + ".");
+  };
+  for (const Part& p : parts) {
+    if (!p.name.empty() && p.name.back() == '/') {
+      if (zip_dir_add(za, p.name.c_str(), ZIP_FL_ENC_UTF_8) < 0) fail(zip_strerror(za));
+      continue;
+    }
+    zip_source_t* src = zip_source_buffer(za, p.data.data(), p.data.size(), 0);
+    if (!src) fail(zip_strerror(za));
+    if (zip_file_add(za, p.name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+      zip_source_free(src);
+      fail(zip_strerror(za));
+    }
+  }
+  if (zip_close(za) != 0) fail(zip_strerror(za));
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    throw SheetError("The workbook " + path + " cannot be written: " + ec.message() + ".");
+  }
+}
+
+}  // namespace tv::sheet::detail

@@ -1,0 +1,19 @@
+#pragma once
+// The package of a workbook: its parts read into memory and written back.
+#include <string>
+#include <vector>
+
+namespace tv::sheet::detail {
+
+struct Part {
+  std::string name;
+  std::string data;
+};
+
+// SheetError when the file is missing, unreadable or not a zip package.
+std::vector<Part> ReadPackage(const std::string& path);
+// Writes beside the target and renames it into place, so a failed write never
+// leaves half a file under the target's name. SheetError on failure.
+void WritePackage(const std::string& path, const std::vector<Part>& parts);
+
+}  // namespace tv::sheet::detail

@@ -1,0 +1,154 @@
+// The search dialog for each of its callers, driven through the real combo box.
+#include "masters_fixture.h"
+
+using namespace tv;
+
+namespace {
+
+namespace ft = forms::test;
+namespace keys = forms::keys;
+
+// Stands for a master screen that opens the dialog and takes the row back.
+class Caller : public forms::Form, public masters::FindTarget {
+ public:
+  Caller() : Form(forms::FormSpec("CALLER", 600, 600, 6000, 4000, {forms::button("FIND", "FIND", 240, 240, 1200, 450)})) {}
+  void FILLFIELDS() override {
+    ++calls;
+    handed = FIND_RESULT_CODE + "|" + FIND_RESULT_NAME;
+  }
+  static inline int calls = 0;
+  static inline std::string handed;
+};
+
+class Find : public test::MastersTest {
+ protected:
+  Find() {
+    forms::registerForm<Caller>(screens::FRMRMA);
+    forms::registerForm<Caller>(screens::frmuna);
+    Caller::calls = 0;
+    Caller::handed.clear();
+    // The raw-material table belongs to a later screen; the dialog only reads it.
+    folder.exec("CREATE TABLE SCHEEMR (SG_CODE TEXT, SG_NAME TEXT COLLATE NOCASE, GR_NAME TEXT, PRICE NUMERIC, "
+                "TAX NUMERIC, OD_QTY NUMERIC)");
+  }
+  forms::Form* open(std::string_view callerName) {
+    forms::Form* caller = forms::show(screens::frmuna);
+    masters::ShowFindFor(*caller, callerName);
+    ft::flush();
+    return find(screens::FRMFIND);
+  }
+  static std::vector<std::string> items(forms::Form* f) {
+    std::vector<std::string> v;
+    for (int i = 0; i < f->cbo("CmbFind").ListCount(); ++i) v.push_back(f->cbo("CmbFind").List(i));
+    return v;
+  }
+};
+
+TEST_F(Find, EachCallerListsItsTableAndTakesTheFirstRowByTheArrowKey) {
+  folder.exec("INSERT INTO SCHEEM VALUES ('S2', 'SUGAR', 'KG', 40, 5), ('S1', 'RICE', 'KG', 30, NULL)");
+  folder.exec("INSERT INTO SCHEEMR VALUES ('R1', 'FLOUR', 'BAG', NULL, NULL, NULL), ('R2', 'SALT', 'PKT', 9.5, 1, 20)");
+  folder.exec("INSERT INTO PGP VALUES ('G2', 'SPICES'), ('G1', 'GRAINS'), ('G3', NULL)");
+  folder.exec("INSERT INTO TBL VALUES (12, 'CORNER'), (3, 'WINDOW')");
+  folder.exec("INSERT INTO WTM VALUES (7, 'RAVI'), (2, 'ANIL')");
+  folder.exec("INSERT INTO UNM VALUES (5, 'PIECE'), (4, 'DOZEN')");
+  folder.exec("INSERT INTO SAMPS VALUES (21, 'NORTH CENTRE'), (20, 'EAST CENTRE')");
+  const struct {
+    const char* caller;
+    std::vector<std::string> items;
+    std::string code, name, group;
+    float price, tax, qty;
+    int callbacks;
+  } cases[] = {
+      {"FRMSC", {"RICE", "SUGAR"}, "S1", "RICE", "KG", 30, 0, -1, 0},
+      {"FRMRMA", {"FLOUR", "SALT"}, "R1", "FLOUR", "BAG", 0, 0, 0, 1},
+      {"FRMGM", {"GRAINS", "SPICES"}, "G1", "GRAINS", "-", -1, -1, -1, 0},
+      {"FRMTBM", {"3  WINDOW", "12  CORNER"}, "3", "WINDOW", "-", -1, -1, -1, 0},
+      {"FRMWTM", {"2  ANIL", "7  RAVI"}, "2", "ANIL", "-", -1, -1, -1, 0},
+      {"FRMUNA", {"DOZEN", "PIECE"}, "4", "DOZEN", "-", -1, -1, -1, 1},
+      {"FRMSAMPS", {"EAST CENTRE", "NORTH CENTRE"}, "20", "EAST CENTRE", "-", -1, -1, -1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caller);
+    MASTERS_GLOBALS.reset();
+    FIND_RESULT_GROUP = "-";
+    FIND_RESULT_PRICE = FIND_RESULT_TAX = FIND_RESULT_QTY = -1;
+    Caller::calls = 0;
+    forms::Form* f = open(c.caller);
+    ASSERT_NE(f, nullptr);
+    fitsScreen(f);
+    EXPECT_TRUE(f->Visible());
+    EXPECT_EQ(items(f), c.items);
+    EXPECT_EQ(FIND_LIST_OPEN, -1);
+    EXPECT_EQ(ft::focusedName(), "CmbFind");
+    ft::press(keys::Down);
+    ft::flush();
+    EXPECT_EQ(FIND_RESULT_CODE, c.code);
+    EXPECT_EQ(FIND_RESULT_NAME, c.name);
+    EXPECT_EQ(FIND_RESULT_GROUP, c.group);
+    EXPECT_EQ(FIND_RESULT_PRICE, c.price);
+    EXPECT_EQ(FIND_RESULT_TAX, c.tax);
+    EXPECT_EQ(FIND_RESULT_QTY, c.qty);
+    EXPECT_EQ(Caller::calls, c.callbacks);
+    EXPECT_FALSE(f->Visible()) << "a pick hides the dialog";
+    EXPECT_EQ(FIND_LIST_OPEN, 0);
+  }
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{});
+}
+
+TEST_F(Find, PickMatchesTheWholeTextExactlyAndTheFirstOfTwins) {
+  folder.exec("INSERT INTO SAMPS VALUES (1, 'alpha'), (2, 'ALPHA'), (3, 'BETA'), (4, 'BETA')");
+  forms::Form* f = open("FRMSAMPS");
+  auto& combo = f->cbo("CmbFind");
+  EXPECT_EQ(items(f), (std::vector<std::string>{"alpha", "ALPHA", "BETA", "BETA"}));
+  combo.setListIndex(1);
+  EXPECT_EQ(FIND_RESULT_CODE, "2") << "letter case counts";
+  EXPECT_EQ(Caller::handed, "2|ALPHA");
+  open("FRMSAMPS");
+  combo.setListIndex(3);
+  EXPECT_EQ(FIND_RESULT_CODE, "3") << "the first row of that name";
+  // Typed text that names no row picks nothing; the dialog stays.
+  open("FRMSAMPS");
+  ft::typeInto(combo, "BET");
+  EXPECT_TRUE(f->Visible());
+  EXPECT_EQ(FIND_LIST_OPEN, -1);
+}
+
+TEST_F(Find, EmptyTablesUnknownCallersEscAndTheCloseBox) {
+  CONNECTION_OPEN = -1;
+  forms::Form* f = open("FRMSAMPS");
+  EXPECT_EQ(items(f), std::vector<std::string>{});
+  EXPECT_EQ(FIND_LIST_OPEN, 0);
+  ft::press(keys::Down);
+  EXPECT_EQ(Caller::calls, 0);
+  ft::esc();
+  EXPECT_FALSE(f->Visible());
+  EXPECT_EQ(CONNECTION_OPEN, 0) << "Esc clears the flag even with an empty list";
+
+  folder.exec("INSERT INTO SAMPS VALUES (1, 'ONE')");
+  FIND_RESULT_CODE = "kept";
+  for (const char* unknown : {"frmsamps", "SAMPS ORDER BY 1; DELETE FROM DNMK", ""}) {
+    f = open(unknown);
+    EXPECT_EQ(items(f), std::vector<std::string>{}) << unknown;
+  }
+  EXPECT_EQ(FIND_RESULT_CODE, "kept");
+
+  // The list comes from the caller table, whatever the hidden box holds.
+  f = open("FRMSAMPS");
+  f->txt("TEXTA").setText("USM");
+  ft::activate(*find(screens::frmuna));
+  ft::activate(*f);
+  EXPECT_EQ(items(f), std::vector<std::string>{"ONE"});
+
+  // Rows added meanwhile show when the dialog is activated again.
+  folder.exec("INSERT INTO SAMPS VALUES (2, 'TWO')");
+  ft::activate(*find(screens::frmuna));
+  ft::activate(*f);
+  EXPECT_EQ(items(f), (std::vector<std::string>{"ONE", "TWO"}));
+
+  ft::closeWindow(*f);
+  ft::flush();
+  EXPECT_FALSE(loaded(screens::FRMFIND));
+  EXPECT_EQ(FIND_LIST_OPEN, 0);
+}
+
+}  // namespace
