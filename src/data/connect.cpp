@@ -20,7 +20,8 @@ std::string ConnectionStringFor(DbKind kind) {
     case DbKind::DataFile:
       return ConnectionStringFor(SETTINGS_RECORD.D_DATA_FL, secrets.get(kDatabasePassword));
     case DbKind::OldFile:
-      return ConnectionStringFor(ProgramFile(kOldDatabase), secrets.get(kDatabasePassword));
+      // An older installation's file, keyed with the second password; only read.
+      return ConnectionStringFor(ProgramFile(kOldDatabase), secrets.get(kSecondDatabasePassword)) + ";Mode=Read";
   }
   return {};
 }
@@ -40,7 +41,8 @@ void openQuietly(ScreenDb& s, const std::string& cs, db::Begin begin = db::Begin
 }  // namespace
 
 void connect(ScreenDb& s, DbKind kind, db::Begin begin) {
-  const char* key = kind == DbKind::ProgramFolderSecond ? kSecondDatabasePassword : kDatabasePassword;
+  const char* key =
+      kind == DbKind::ProgramFolderSecond || kind == DbKind::OldFile ? kSecondDatabasePassword : kDatabasePassword;
   if (Secrets::instance().get(key).empty()) {
     s.cn.ConnectionString = ConnectionStringFor(kind);
     s.cmd.ActiveConnection = &s.cn;

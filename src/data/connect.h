@@ -23,7 +23,7 @@ enum class DbKind {
   ProgramFolder,        // TORVANB.mdb in the program folder, DATABASE_PASSWORD
   ProgramFolderSecond,  // TORVANB.mdb with SECOND_DATABASE_PASSWORD
   DataFile,             // the file named by D_DATA_FL, DATABASE_PASSWORD
-  OldFile,              // OTORVANB.mdb in the program folder, DATABASE_PASSWORD
+  OldFile,              // OTORVANB.mdb in the program folder, SECOND_DATABASE_PASSWORD, read only
 };
 
 inline constexpr const char* kProgramDatabase = "TORVANB.mdb";

@@ -69,7 +69,7 @@ std::vector<TableDef> buildTables() {
                      {"DSHORT_DES", K::Text}, {"PRICE_CGS", K::Number}, {"PRICE_LAB", K::Number},
                      {"RPT_TYPE", K::Text}, {"TEST_PLACE", K::Text}}),
                {{"TEST_NAME"}, {"TS_CODE"}, {"TEST_CODE"}, {"TEST_GROUP"}}});
-  t.push_back({"TSDT", parameterLineColumns(), {{"TEST_NAME", "T_CODE"}, {"TS_CODE", "T_CODE"}}});
+  t.push_back({"TSDT", parameterLineColumns(), {{"TEST_NAME", "T_CODE"}, {"TS_CODE", "T_CODE"}, {"VAL(TS_CODE)"}}});
   t.push_back({"DNOTE",
                cols({{"TS_CODE", K::Text}, {"DNT1", K::Text}, {"DNT2", K::Text}, {"DNT3", K::Text},
                      {"DNT4", K::Text}, {"DNT5", K::Text}, {"DNT6", K::Text}, {"DNT7", K::Text},

@@ -6,6 +6,7 @@
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
+#include "catalogue/FRMTEJE.h"
 #include "masters/masters.h"
 #include "masters/quickadd.h"
 #include "reports/resultreport.h"
@@ -24,6 +25,7 @@ void RegisterLabScreens() {
   reports::RegisterResultLayouts();
   admin::RegisterAdminScreens();
   admin::RegisterConfigScreens();
+  catalogue::RegisterCatalogueScreens();
 }
 
 void RegisterHubScreens() {
@@ -37,6 +39,7 @@ void RegisterHubScreens() {
   reports::RegisterResultLayouts();
   admin::RegisterAdminScreens();
   admin::RegisterConfigScreens();
+  catalogue::RegisterCatalogueScreens();
 }
 
 }  // namespace tv::programs

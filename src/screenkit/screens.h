@@ -30,6 +30,10 @@ inline constexpr std::string_view FRMDR = "FRMDR";
 inline constexpr std::string_view FRMTEJ = "FRMTEJ";
 inline constexpr std::string_view FRMFIND = "FRMFIND";
 inline constexpr std::string_view FRMAUTOENT = "FRMAUTOENT";
+inline constexpr std::string_view FRMSPD = "FRMSPD";
+inline constexpr std::string_view FRM_GNAD = "FRM_GNAD";
+inline constexpr std::string_view FRM_GPAD = "FRM_GPAD";
+inline constexpr std::string_view FRMTEJE = "FRMTEJE";
 inline constexpr std::string_view FRMDA = "FRMDA";
 inline constexpr std::string_view frmuna = "frmuna";
 
@@ -42,10 +46,6 @@ inline constexpr std::string_view FRMDUECOL = "FRMDUECOL";
 inline constexpr std::string_view FRMRMA = "FRMRMA";
 inline constexpr std::string_view FRMPUR = "FRMPUR";
 inline constexpr std::string_view FRMSLR = "FRMSLR";
-inline constexpr std::string_view FRMSPD = "FRMSPD";
-inline constexpr std::string_view FRM_GNAD = "FRM_GNAD";
-inline constexpr std::string_view FRM_GPAD = "FRM_GPAD";
-inline constexpr std::string_view FRMTEJE = "FRMTEJE";
 inline constexpr std::string_view FRMHIST = "FRMHIST";
 inline constexpr std::string_view FRMGN = "FRMGN";
 
@@ -53,16 +53,15 @@ inline constexpr std::string_view FRMGN = "FRMGN";
 inline const std::vector<std::string_view>& All() {
   static const std::vector<std::string_view> all = {
       frmlogin, FRMMAIN, FRMI, FRMBILL, FRMRP, FRMNT, FRMUT, Form1, FRMADM, FRMCLEAN, FRMWI, FRMPRINTER,
-      FRMSMS, FRM_CONFO, FRMSADM, FRMBCP, FRMRCP, FRMDRE, FRMTADD, FRMDR, FRMTEJ, FRMFIND, FRMAUTOENT,
-      FRMDA, frmuna, FRMRP_D, FRMRPL, FRMBILLed, FRMDUECOL, FRMRMA, FRMPUR, FRMSLR, FRMSPD, FRM_GNAD, FRM_GPAD,
-      FRMTEJE, FRMHIST, FRMGN};
+      FRMSMS, FRM_CONFO, FRMSADM, FRMBCP, FRMRCP, FRMDRE, FRMTADD, FRMDR, FRMTEJ, FRMFIND, FRMAUTOENT, FRMSPD,
+      FRM_GNAD, FRM_GPAD, FRMTEJE, FRMDA, frmuna, FRMRP_D, FRMRPL, FRMBILLed, FRMDUECOL, FRMRMA, FRMPUR, FRMSLR,
+      FRMHIST, FRMGN};
   return all;
 }
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
-      FRMRP_D, FRMRPL, FRMBILLed, FRMDUECOL, FRMRMA, FRMPUR, FRMSLR, FRMSPD, FRM_GNAD, FRM_GPAD,
-      FRMTEJE, FRMHIST, FRMGN};
+      FRMRP_D, FRMRPL, FRMBILLed, FRMDUECOL, FRMRMA, FRMPUR, FRMSLR, FRMHIST, FRMGN};
   return later;
 }
 

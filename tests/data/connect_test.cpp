@@ -19,7 +19,7 @@ TEST(Connect, ConnectionStringsOfTheKinds) {
       {data::DbKind::ProgramFolder, f.file("TORVANB.mdb"), f.dbPassword()},
       {data::DbKind::ProgramFolderSecond, f.file("TORVANB.mdb"), "second"},
       {data::DbKind::DataFile, "/data/lab.mdb", f.dbPassword()},
-      {data::DbKind::OldFile, f.file("OTORVANB.mdb"), f.dbPassword()},
+      {data::DbKind::OldFile, f.file("OTORVANB.mdb"), "second"},
   };
   EXPECT_EQ(data::ConnectionStringFor("/lab/TORVANB.mdb", "pw"),
             "provider=Microsoft.Jet.OLEDB.4.0;Data Source=/lab/TORVANB.mdb;jet oledb:database password = pw "
@@ -30,6 +30,7 @@ TEST(Connect, ConnectionStringsOfTheKinds) {
     auto spec = db::ParseConnectionString(cs);
     EXPECT_EQ(spec.dataSource, c.path);
     EXPECT_EQ(spec.password, c.password);
+    EXPECT_EQ(spec.readOnly, c.kind == data::DbKind::OldFile);
   }
 }
 
@@ -132,4 +133,35 @@ TEST(Connect, DataFileNamingAnotherFile) {
   g.close();
   EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM USM").toInt(), 2);
   EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM USM").toInt(), 1);
+}
+
+TEST(Connect, OldFileOpensWithTheSecondPasswordAndOnlyReads) {
+  test::ProgramFolder f;
+  const std::string old = f.file("OTORVANB.mdb");
+  db::CreateDatabaseFile(old, "older-key");
+  {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(old, "older-key"));
+    cn.Execute("CREATE TABLE T (A TEXT)");
+    cn.Execute("INSERT INTO T VALUES ('kept')");
+    cn.Close();
+  }
+  auto& secrets = data::Secrets::instance();
+  secrets.set(data::kSecondDatabasePassword, "older-key");
+  data::ScreenDb s;
+  {
+    data::StatementGroup g(s, data::DbKind::OldFile);
+    ASSERT_TRUE(g.connected());
+    s.rs.Open("SELECT A FROM T", s.cn);
+    EXPECT_EQ(s.rs["A"].toText(), "kept");
+    s.rs.Close();
+    EXPECT_FALSE(data::skipFailure([&] { s.cn.Execute("DELETE FROM T"); }));
+    g.close();
+  }
+  // The data-file password is not the old file's.
+  secrets.set(data::kSecondDatabasePassword, f.dbPassword());
+  data::StatementGroup g(s, data::DbKind::OldFile);
+  EXPECT_FALSE(g.connected());
+  g.close();
+  EXPECT_EQ(db::Value(f.scalar("SELECT COUNT(*) FROM USM")).toText(), "1");
 }

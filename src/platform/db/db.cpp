@@ -68,6 +68,7 @@ ConnectionSpec ParseConnectionString(const std::string& text) {
     else if (key == "data source") spec.dataSource = value;
     else if (key == "jet oledb:database password") spec.password = value;
     else if (key == "persist security info") spec.persistSecurityInfo = lower(value) == "true";
+    else if (key == "mode") spec.readOnly = lower(value) == "read";
   }
   return spec;
 }
@@ -100,7 +101,7 @@ void Connection::Open(const std::string& cs, Begin begin) {
   if (entry_) throw DbError(err::kObjectOpen, "Operation is not allowed when the object is open.");
   if (!cs.empty()) ConnectionString = cs;
   ConnectionSpec spec = ParseConnectionString(ConnectionString);
-  PoolEntry* e = AcquireEntry(spec.dataSource, spec.password);
+  PoolEntry* e = AcquireEntry(spec.dataSource, spec.password, spec.readOnly);
   const char* sql = nullptr;
   std::string sp;
   if (e->txDepth == 0) {
@@ -119,7 +120,7 @@ void Connection::Open(const std::string& cs, Begin begin) {
   if (!spec.persistSecurityInfo) {
     // The password does not stay in the connection's properties once open.
     savedString_ = ConnectionString;
-    ConnectionString = "Provider=" + spec.provider + ";Data Source=" + spec.dataSource;
+    ConnectionString = "Provider=" + spec.provider + ";Data Source=" + spec.dataSource + (spec.readOnly ? ";Mode=Read" : "");
   }
 }
 

@@ -53,8 +53,9 @@ struct ConnectionSpec {
   std::string dataSource;
   std::string password;
   bool persistSecurityInfo = false;
+  bool readOnly = false;  // "Mode=Read": the file is opened read only
 };
-// Parses "provider=...;Data Source=...;jet oledb:database password = ... ;..."
+// Parses "provider=...;Data Source=...;jet oledb:database password = ... ;Mode=Read;..."
 // Keys are matched without regard to case and blanks around keys and values are
 // dropped; a value may be quoted with " or ' to hold ';'.
 ConnectionSpec ParseConnectionString(const std::string& text);

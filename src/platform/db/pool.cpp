@@ -68,7 +68,7 @@ void ThrowSqlite(sqlite3* db, int rc, const std::string& context) {
   throw DbError((rc & 0xff) == SQLITE_BUSY ? err::kLocked : err::kGeneric, msg);
 }
 
-PoolEntry* AcquireEntry(const std::string& path, const std::string& password) {
+PoolEntry* AcquireEntry(const std::string& path, const std::string& password, bool readOnly) {
   if (path.empty()) throw DbError(err::kGeneric, "Could not find file ''.");
   struct stat sb {};
   if (::stat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode))
@@ -77,7 +77,7 @@ PoolEntry* AcquireEntry(const std::string& path, const std::string& password) {
   auto& list = entries();
   for (auto it = list.begin(); it != list.end(); ++it) {
     PoolEntry* e = it->get();
-    if (e->path != path || e->keyDigest != digest) continue;
+    if (e->path != path || e->keyDigest != digest || e->readOnly != readOnly) continue;
     if (e->dev == sb.st_dev && e->ino == sb.st_ino) {
       ++e->users;
       return e;
@@ -89,7 +89,8 @@ PoolEntry* AcquireEntry(const std::string& path, const std::string& password) {
     }
   }
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &db, (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
   if (rc != SQLITE_OK) {
     closeHandle(db);
     throw DbError(err::kGeneric, "Could not use '" + path + "'; file already in use or not readable.");
@@ -113,6 +114,7 @@ PoolEntry* AcquireEntry(const std::string& path, const std::string& password) {
   e->db = db;
   e->dev = sb.st_dev;
   e->ino = sb.st_ino;
+  e->readOnly = readOnly;
   e->users = 1;
   list.push_back(std::move(e));
   return list.back().get();

@@ -14,6 +14,7 @@ struct PoolEntry {
   sqlite3* db = nullptr;
   dev_t dev = 0;
   ino_t ino = 0;
+  bool readOnly = false;
   int users = 0;    // connections holding it open
   int txDepth = 0;  // nesting of open statement groups
   std::unordered_map<std::string, sqlite3_stmt*> stmts;  // prepared statement cache
@@ -21,7 +22,8 @@ struct PoolEntry {
   sqlite3_stmt* prepare(const std::string& sql);  // cached; reset and unbound
 };
 
-PoolEntry* AcquireEntry(const std::string& path, const std::string& password);
+// readOnly: a handle of its own, opened read only.
+PoolEntry* AcquireEntry(const std::string& path, const std::string& password, bool readOnly = false);
 void ReleaseEntry(PoolEntry* e);
 // Is a pooled handle on this file held by an open connection?
 bool EntryInUse(const std::string& path);

@@ -1,0 +1,221 @@
+// FRMTEJE: the grid's keys, moving lines, the save, the notes and the hidden actions.
+#include "catalogue/FRMTEJE.h"
+#include "data/globals.h"
+#include "screenkit/kit.h"
+
+namespace tv::catalogue {
+
+using namespace forms;
+
+namespace {
+inline constexpr const char* kFileBusy = "THE DATA FILE IS BUSY ON ANOTHER COMPUTER. THE TEST IS NOT SAVED; TRY AGAIN";
+
+// A moved line carries its prices as numbers.
+std::string moved(int c, const std::string& text) {
+  return c == col::Price || c == col::PriceCgs || c == col::PriceLab ? PriceText(text) : text;
+}
+}  // namespace
+
+void FRMTEJE::bindGrid() {
+  editor_.functionKeys = [this](int& k, int shift) { MF3_KeyDown(k, shift); };
+  editor_.keyAllowed = [this] { return !typeRefused_; };
+  onClick("CMDNT", &FRMTEJE::CMDNT_Click);
+  onClick("Command1", &FRMTEJE::Command1_Click);
+  onClick("Command2", &FRMTEJE::Command2_Click);
+  onClick("Command3", &FRMTEJE::Command3_Click);
+}
+
+void FRMTEJE::MF3_KeyDown(int& k, int) {
+  typeRefused_ = false;
+  const std::string type = rt::Trim(txt("TXTTY").Text());
+  if (type != "Single" && type != "Multi") {
+    typeRefused_ = true;
+    k = 0;
+    MessageBox::show("Test Type Must be Single or Multi");
+    txt("TXTTY").SetFocus();
+    return;
+  }
+  auto& g = MF3();
+  switch (k) {
+    case keys::F10:
+    case keys::F2: {
+      k = 0;
+      if (txt("txt_test_place").Text().empty()) {
+        MessageBox::show("TEST DONE IN IS FIELD IS EMPTY");
+        txt("txt_test_place").SetFocus();
+        return;
+      }
+      if (MessageBox::ask("SAVE TEST", Icon::Question) == Answer::Yes) {
+        // A refused or failed save keeps the editor open with what was typed.
+        if (SAVE()) EX();
+        return;
+      }
+      kit::closeIfOpen(db_);
+      Unload();
+      forms::show(screens::FRMUT);
+      return;
+    }
+    case keys::F9:
+      k = 0;
+      ROWDEL();
+      return;
+    case keys::F6:
+      k = 0;
+      g.setText("");
+      return;
+    case keys::F5:
+      k = 0;
+      rowins();
+      return;
+    default:
+      return;
+  }
+}
+
+void FRMTEJE::ROWDEL() {
+  auto& g = MF3();
+  const int r = g.Row();
+  if (r < 1) return;
+  for (int l = r + 1; l <= kLastLine; ++l)
+    for (int c = 1; c < kGridCols; ++c) g.setTextMatrix(l - 1, c, moved(c, g.TextMatrix(l, c)));
+  for (int c = 1; c < kGridCols; ++c) g.setTextMatrix(kLastLine, c, "");
+  g.setRow(r);
+  g.setCol(col::Description);
+}
+
+void FRMTEJE::rowins() {
+  auto& g = MF3();
+  const int r = g.Row();
+  if (r < 1) return;
+  for (int l = kLastLine - 1; l >= r; --l)
+    for (int c = 1; c < kGridCols; ++c) g.setTextMatrix(l + 1, c, moved(c, g.TextMatrix(l, c)));
+  for (int c = 1; c < kGridCols; ++c) g.setTextMatrix(r, c, "");
+  g.setRow(r);
+  g.setCol(col::GrCode);
+}
+
+TestForm FRMTEJE::readForm() const {
+  TestForm f;
+  f.TCODE = txt("TCODE").Text();
+  f.TESTDT = txt("TESTDT").Text();
+  f.TXTTY = txt("TXTTY").Text();
+  f.txtpr = txt("txtpr").Text();
+  f.TXTPR_CG = txt("TXTPR_CG").Text();
+  f.TXTPR_LAB = txt("TXTPR_LAB").Text();
+  f.TXTLINE = txt("TXTLINE").Text();
+  f.txtrpty = txt("txtrpty").Text();
+  f.txt_test_place = txt("txt_test_place").Text();
+  f.Txt_u_gp = txt("Txt_u_gp").Text();
+  f.TXT_GP_CODE = txt("TXT_GP_CODE").Text();
+  f.TXTTEST_HD = txt("TXTTEST_HD").Text();
+  f.LOADED_T_CODE = LOADED_T_CODE;
+  f.LOADED_AKEY = LOADED_AKEY;
+  f.LOADED_DV = LOADED_DV;
+  f.tpv = tpv;
+  f.userName = ADMIN_USER_NAME;
+  f.userType = ADMIN_USER_TYPE;
+  // Lines down to the last one holding text.
+  auto& g = MF3();
+  int last = 0;
+  for (int r = kLastLine; r >= 1 && last == 0; --r)
+    for (int c = 1; c < kGridCols; ++c)
+      if (!g.TextMatrix(r, c).empty()) {
+        last = r;
+        break;
+      }
+  f.lines.resize(size_t(last));
+  for (int r = 1; r <= last; ++r)
+    for (int c = 1; c < kGridCols; ++c) f.lines[size_t(r - 1)][size_t(c)] = g.TextMatrix(r, c);
+  if (notesOpened_) {
+    std::array<std::string, 10> notes = REPORT_NOTE_LINES;
+    if (Form* nt = forms::get(screens::FRMNT))
+      for (int i = 1; i <= 10; ++i) notes[size_t(i - 1)] = nt->txt("TXTNT" + std::to_string(i)).Text();
+    f.notes = notes;
+  }
+  return f;
+}
+
+bool FRMTEJE::SAVE() {
+  TestForm f = readForm();
+  try {
+    const SaveResult r = SaveTest(db_, f, rt::TimeText());
+    REPORT_NOTE_LINES = r.notes;
+  } catch (const SaveRefusal& e) {
+    CONNECTION_OPEN = 0;
+    MessageBox::show(e.what());
+    return false;
+  } catch (const db::DbError& e) {
+    CONNECTION_OPEN = 0;
+    MessageBox::show(e.number == db::err::kLocked ? std::string(kFileBusy)
+                                                  : std::string("THE TEST IS NOT SAVED: ") + e.what());
+    return false;
+  } catch (const rt::ConversionError& e) {
+    CONNECTION_OPEN = 0;
+    MessageBox::show(std::string("THE TEST IS NOT SAVED: ") + e.what());
+    return false;
+  }
+  for (auto [box, value] : {std::pair{"txtpr", &f.txtpr}, {"TXTPR_CG", &f.TXTPR_CG}, {"TXTPR_LAB", &f.TXTPR_LAB}})
+    if (txt(box).Text() != *value) txt(box).setText(*value);
+  return true;
+}
+
+void FRMTEJE::focusGridFromNotes() { gridTo(1, 3); }
+
+// --- the notes and the hidden actions -----------------------------------------
+
+void FRMTEJE::CMDNT_Click() {
+  for (auto& l : REPORT_NOTE_LINES) l.clear();
+  {
+    data::StatementGroup g(db_, data::DbKind::DataFile);
+    data::skipFailure([&] {
+      db_.rs.Open("SELECT * FROM DNOTE WHERE TS_CODE = ?", db_.cn, {db::Value(txt("TCODE").Text())});
+      if (!db_.rs.Eof())
+        for (int i = 1; i <= 10; ++i) {
+          const db::Value& v = db_.rs["DNT" + std::to_string(i)];
+          REPORT_NOTE_LINES[size_t(i - 1)] = v.isNull() ? std::string() : v.toText();
+        }
+      db_.rs.Close();
+    });
+    data::skipFailure([&] { g.close(); });
+    CONNECTION_OPEN = 0;
+  }
+  notesOpened_ = true;
+  Form* nt = forms::get(screens::FRMNT);
+  if (!nt) return;
+  for (int i = 1; i <= 10; ++i) nt->txt("TXTNT" + std::to_string(i)).setText(REPORT_NOTE_LINES[size_t(i - 1)]);
+  nt->Show();
+}
+
+void FRMTEJE::Command1_Click() {
+  const std::string code = txt("TCODE").Text();
+  try {
+    MessageBox::show(DeleteMessage(DeleteTest(db_, code), code));
+  } catch (const db::DbError& e) {
+    CONNECTION_OPEN = 0;
+    MessageBox::show(std::string("THE TEST IS NOT DELETED: ") + e.what());
+  }
+}
+
+void FRMTEJE::Command2_Click() {
+  try {
+    data::StatementGroup g(db_, data::DbKind::DataFile, db::Begin::Immediate);
+    db_.cn.Execute("INSERT INTO TSDT SELECT * FROM TSDT1 WHERE TS_CODE = ?", {db::Value(txt("TCODE").Text())});
+    g.close();
+  } catch (const db::DbError& e) {
+    CONNECTION_OPEN = 0;
+    MessageBox::show(std::string("THE TEMPLATE LINES ARE NOT COPIED: ") + e.what());
+  }
+}
+
+void FRMTEJE::Command3_Click() {
+  try {
+    data::StatementGroup g(db_, data::DbKind::DataFile, db::Begin::Immediate);
+    db_.cn.Execute("DELETE FROM TSDT WHERE TS_CODE = ?", {db::Value(txt("TCODE").Text())});
+    g.close();
+  } catch (const db::DbError& e) {
+    CONNECTION_OPEN = 0;
+    MessageBox::show(std::string("THE LINES ARE NOT DELETED: ") + e.what());
+  }
+}
+
+}  // namespace tv::catalogue

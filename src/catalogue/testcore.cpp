@@ -1,0 +1,333 @@
+#include "catalogue/testcore.h"
+
+#include "data/globals.h"
+#include "platform/runtime/vbrt.h"
+
+namespace tv::catalogue {
+
+using db::Value;
+
+double Num(std::string_view text) {
+  try {
+    return rt::Val(text);
+  } catch (const rt::ConversionError&) {
+    return 0;
+  }
+}
+
+std::string PriceText(std::string_view cell) {
+  if (rt::Trim(cell).empty()) return std::string(cell);
+  return rt::NumTextSingle(static_cast<float>(Num(cell)));
+}
+
+bool IsEndLine(std::string_view description) {
+  const std::string d = rt::Trim(description);
+  return d == "END" || d == "End" || d == "end";
+}
+
+namespace {
+
+std::string orBlank(std::string s) { return s.empty() ? " " : s; }
+
+// A loaded cell: Null shows as one blank.
+std::string cellOf(const db::Recordset& rs, const char* field) {
+  const Value& v = rs[field];
+  return v.isNull() ? " " : v.toText();
+}
+
+GridLine lineOf(const db::Recordset& rs) {
+  GridLine l;
+  static const std::pair<int, const char*> map[] = {
+      {col::GrCode, "GS_CODE"},  {col::Description, "DESCRIPTION"}, {col::Method, "DMETHOD"},
+      {col::Value, "TEST_V"},    {col::Normal, "NORMAL_R"},          {col::Type, "T_TYPE"},
+      {col::Unit, "f_type"},     {col::Scroll, "S_TYPE"},            {col::Price, "PRICE"},
+      {col::Short, "DSHORT_DES"}, {col::PriceCgs, "PRICE_CGS"},      {col::PriceLab, "PRICE_LAB"}};
+  for (auto [c, f] : map) l[size_t(c)] = cellOf(rs, f);
+  return l;
+}
+
+std::string textOr(const Value& v, const std::string& ifNull) { return v.isNull() ? ifNull : v.toText(); }
+
+}  // namespace
+
+LineValues ReadLine(int lineNo, const GridLine& c) {
+  LineValues v;
+  v.lineNo = lineNo;
+  auto cell = [&](int i) -> const std::string& { return c[size_t(i)]; };
+  // Columns 2, 3, 4, 5 and 8: an empty cell is one blank, a cell of blanks only the empty text.
+  auto trimmedOrBlank = [&](int i, bool both) {
+    if (cell(i).empty()) return std::string(" ");
+    return both ? rt::Trim(cell(i)) : rt::RTrim(cell(i));
+  };
+  v.grCode = orBlank(rt::RTrim(cell(col::GrCode)));
+  v.description = trimmedOrBlank(col::Description, false);
+  v.method = trimmedOrBlank(col::Method, false);
+  v.value = trimmedOrBlank(col::Value, true);
+  v.normal = trimmedOrBlank(col::Normal, true);
+  v.type = rt::Trim(cell(col::Type)).empty() ? " " : cell(col::Type);
+  v.unit = orBlank(cell(col::Unit));
+  v.scroll = trimmedOrBlank(col::Scroll, true);
+  v.price = static_cast<float>(Num(cell(col::Price)));
+  v.shortName = cell(col::Short).empty() ? "0" : cell(col::Short);
+  v.priceCgs = static_cast<float>(Num(cell(col::PriceCgs)));
+  v.priceLab = static_cast<float>(Num(cell(col::PriceLab)));
+  return v;
+}
+
+// --- loading ----------------------------------------------------------------
+
+LoadedTest LoadTest(db::Connection& cn, const std::string& name) {
+  LoadedTest t;
+  db::Recordset rs;
+  data::skipFailure([&] {
+    rs.Open("SELECT * FROM TNMK WHERE TEST_NAME = ?", cn, {Value(name)});
+    if (!rs.Eof()) {
+      t.inTnmk = true;
+      t.tnmkType = textOr(rs["TS_TYPE"], "");
+      t.LOADED_AKEY = textOr(rs["AKEY"], "");
+      t.LOADED_DV = textOr(rs["DV"], " ");
+      t.tpv = textOr(rs["PV"], " ");
+      t.tgn = textOr(rs["TEST_GROUP"], "");
+      t.LOADED_T_CODE = rt::CLng(rs["T_CODE"].toDouble());
+    }
+  });
+  rs.Close();
+  const std::string code = std::to_string(t.LOADED_T_CODE);
+  data::skipFailure([&] {
+    rs.Open("SELECT * FROM BNMK WHERE VBTRIM(TS_CODE) = ? LIMIT 1", cn, {Value(code)});
+    if (!rs.Eof()) {
+      t.inBnmk = true;
+      t.price = textOr(rs["PRICE"], "0");
+      t.lines = textOr(rs["DLINE"], "0");
+      t.priceCgs = textOr(rs["PRICE_CGS"], "0");
+      t.priceLab = textOr(rs["PRICE_LAB"], "0");
+      t.rptType = textOr(rs["RPT_TYPE"], "");
+      t.place = textOr(rs["TEST_PLACE"], "");
+    }
+  });
+  rs.Close();
+  data::skipFailure([&] {
+    rs.Open("SELECT * FROM TSDT WHERE TEST_NAME = ? ORDER BY T_CODE", cn, {Value(name)});
+    if (!rs.Eof()) {
+      t.hasLines = true;
+      t.lineType = textOr(rs["TS_TYPE"], "");
+      t.lineGroup = textOr(rs["TEST_GROUP"], "");
+      t.lineGroupCode = textOr(rs["TEST_GROUP_CODE"], "");
+      t.lineRptType = textOr(rs["RPT_TYPE"], "");
+    }
+    for (; !rs.Eof() && int(t.gridLines.size()) < kLastLine; rs.MoveNext()) t.gridLines.push_back(lineOf(rs));
+  });
+  rs.Close();
+  return t;
+}
+
+std::vector<std::string> CopySourceNames(db::Connection& cn) {
+  std::vector<std::string> names;
+  db::Recordset rs;
+  rs.Open("SELECT TEST_NAME FROM BNMK ORDER BY TEST_NAME", cn);
+  for (; !rs.Eof(); rs.MoveNext()) names.push_back(rs["TEST_NAME"].toText());
+  rs.Close();
+  return names;
+}
+
+std::optional<CopiedLines> ReadCopyLines(db::Connection& cn, const std::string& name) {
+  db::Recordset rs;
+  rs.Open("SELECT * FROM TSDT WHERE TEST_NAME = ? ORDER BY T_CODE", cn, {Value(name)});
+  if (rs.Eof()) {
+    rs.Close();
+    rs.Open("SELECT * FROM TSDT WHERE DESCRIPTION = ? ORDER BY T_CODE", cn, {Value(name)});
+  }
+  if (rs.Eof()) return std::nullopt;
+  CopiedLines c;
+  c.type = textOr(rs["TS_TYPE"], "");
+  c.group = textOr(rs["TEST_GROUP"], "");
+  c.groupCode = textOr(rs["TEST_GROUP_CODE"], "");
+  for (; !rs.Eof(); rs.MoveNext()) c.lines.push_back(lineOf(rs));
+  return c;
+}
+
+// --- saving -------------------------------------------------------------------
+
+namespace {
+
+void checkCode(const TestForm& f) {
+  const double code = Num(f.TCODE);
+  if (!(code > 0)) throw SaveRefusal(kCodeNotPositive);
+  if (code > 2147483647.0) throw SaveRefusal(kCodeTooLarge);
+}
+
+}  // namespace
+
+SaveResult SaveTest(data::ScreenDb& s, TestForm& f, const std::string& time) {
+  checkCode(f);
+  const double codeNumber = Num(f.TCODE);
+  const std::string codeNumberText = rt::NumText(codeNumber);
+  const std::string& codeText = f.TCODE;
+  const std::string testType = rt::Trim(f.TXTTY);
+  const bool single = testType == "Single";
+  const std::string group = f.Txt_u_gp.empty() ? " " : f.Txt_u_gp;
+  const double groupCode = Num(f.TXT_GP_CODE);
+  const Value user(f.userName), noPass{std::string()}, userType(f.userType), at(time);
+
+  data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
+  if (!g.connected()) throw db::DbError(db::err::kConnectionClosed, "THE DATA FILE COULD NOT BE OPENED");
+  auto& cn = s.cn;
+
+  // A code belongs to the test whose lines carry it.
+  s.rs.Open("SELECT TEST_NAME FROM TSDT WHERE VAL(TS_CODE) = ? LIMIT 1", cn, {Value(codeNumber)});
+  const std::string owner = s.rs.Eof() ? std::string() : s.rs["TEST_NAME"].toText();
+  s.rs.Close();
+  if (!rt::LTrim(owner).empty() && rt::LTrim(owner) != rt::LTrim(f.TESTDT)) throw SaveRefusal(kCodeTaken);
+
+  SaveResult out;
+  // Notes not opened in this edit: the ones stored under the code stay.
+  std::array<std::string, 10> notes;
+  if (f.notes) {
+    notes = *f.notes;
+  } else {
+    notes.fill(" ");
+    s.rs.Open("SELECT * FROM DNOTE WHERE TS_CODE = ?", cn, {Value(codeText)});
+    if (!s.rs.Eof())
+      for (int i = 0; i < 10; ++i) notes[size_t(i)] = textOr(s.rs["DNT" + std::to_string(i + 1)], " ");
+    s.rs.Close();
+  }
+
+  cn.Execute("DELETE FROM TNMK WHERE TEST_NAME = ?", {Value(f.TESTDT)});
+  cn.Execute("DELETE FROM TSDT WHERE TS_CODE = ?", {Value(codeText)});
+  cn.Execute("DELETE FROM TSDT WHERE TEST_NAME = ?", {Value(f.TESTDT)});
+  cn.Execute("DELETE FROM BNMK WHERE TS_CODE = ?", {Value(codeText)});
+  cn.Execute("DELETE FROM BNMK WHERE TEST_NAME = ?", {Value(f.TESTDT)});
+  cn.Execute("DELETE FROM DNOTE WHERE TS_CODE = ?", {Value(codeText)});
+
+  const double p = Num(f.txtpr) > 0 ? Num(f.txtpr) : 0;
+  data::InsertRow(cn, "TNMK",
+                  {{"TEST_NAME", f.TESTDT}, {"T_CODE", codeNumber}, {"AKEY", f.LOADED_AKEY}, {"DV", f.LOADED_DV},
+                   {"PV", f.tpv}, {"TS_TYPE", f.TXTTY}, {"PRICE", p}, {"USER_NAME", user}, {"USER_PASS", noPass},
+                   {"USER_TYPE", userType}, {"TIME", at}, {"TEST_GROUP", group}, {"TEST_GROUP_CODE", groupCode},
+                   {"RPT_TYPE", f.txtrpty}});
+
+  auto entry = [&](const std::string& name, double tCode, float price, const std::string& tsCode,
+                   const std::string& gsCode, const std::string& shortName, float cgs, float lab) {
+    data::InsertRow(cn, "BNMK",
+                    {{"TEST_NAME", name}, {"T_CODE", tCode}, {"TEST_CODE", f.LOADED_AKEY}, {"PRICE", price},
+                     {"TS_TYPE", f.TXTTY}, {"TS_CODE", tsCode}, {"GS_CODE", gsCode}, {"USER_NAME", user},
+                     {"USER_PASS", noPass}, {"USER_TYPE", userType}, {"TIME", at}, {"DLINE", Num(f.TXTLINE)},
+                     {"TEST_HEADING", f.TXTTEST_HD}, {"TEST_GROUP", group}, {"TEST_GROUP_CODE", groupCode},
+                     {"DSHORT_DES", shortName}, {"PRICE_CGS", cgs}, {"PRICE_LAB", lab}, {"RPT_TYPE", f.txtrpty},
+                     {"TEST_PLACE", f.txt_test_place}});
+  };
+  if (single) {
+    for (std::string* box : {&f.txtpr, &f.TXTPR_CG, &f.TXTPR_LAB})
+      if (!(Num(*box) > 0)) *box = "0";
+    entry(f.TESTDT, f.LOADED_T_CODE, static_cast<float>(Num(f.txtpr)), codeText, " ", f.TESTDT,
+          static_cast<float>(Num(f.TXTPR_CG)), static_cast<float>(Num(f.TXTPR_LAB)));
+  }
+
+  auto storeLine = [&](const LineValues& v) {
+    data::InsertRow(cn, "TSDT",
+                    {{"TEST_NAME", f.TESTDT}, {"DESCRIPTION", v.description}, {"TEST_V", v.value},
+                     {"NORMAL_R", v.normal}, {"T_TYPE", v.type}, {"T_CODE", v.lineNo}, {"f_type", v.unit},
+                     {"S_TYPE", v.scroll}, {"TS_CODE", codeNumberText}, {"GS_CODE", v.grCode}, {"PRICE", v.price},
+                     {"TS_TYPE", f.TXTTY}, {"USER_NAME", user}, {"USER_PASS", noPass}, {"USER_TYPE", userType},
+                     {"TIME", at}, {"TEST_HEADING", f.TXTTEST_HD}, {"TEST_GROUP", group},
+                     {"TEST_GROUP_CODE", groupCode}, {"DMETHOD", v.method}, {"DSHORT_DES", v.shortName},
+                     {"PRICE_CGS", v.priceCgs}, {"PRICE_LAB", v.priceLab}, {"RPT_TYPE", f.txtrpty},
+                     {"TEST_PLACE", f.txt_test_place}});
+    ++out.linesStored;
+  };
+  static const GridLine kEmpty{};
+  for (int line = 1; line <= kLastLine; ++line) {
+    const GridLine& cells = line <= int(f.lines.size()) ? f.lines[size_t(line - 1)] : kEmpty;
+    const LineValues v = ReadLine(line, cells);
+    if (IsEndLine(v.description)) {
+      out.endLineFound = true;
+      storeLine(v);
+      break;
+    }
+    if (!single && v.price > 0)
+      entry(v.description, line, v.price, codeNumberText, v.grCode, v.shortName, v.priceCgs, v.priceLab);
+    storeLine(v);
+  }
+
+  data::Row note{{"TS_CODE", codeText}};
+  for (int i = 0; i < 10; ++i) {
+    std::string& n = notes[size_t(i)];
+    if (n.empty()) n = " ";
+    note.emplace_back("DNT" + std::to_string(i + 1), n);
+  }
+  data::InsertRow(cn, "DNOTE", note);
+  g.close();
+  out.notes = notes;
+  return out;
+}
+
+// --- the hidden actions ---------------------------------------------------------
+
+DeleteCounts DeleteTest(data::ScreenDb& s, const std::string& codeText) {
+  data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
+  if (!g.connected()) throw db::DbError(db::err::kConnectionClosed, "THE DATA FILE COULD NOT BE OPENED");
+  DeleteCounts c;
+  c.lines = s.cn.Execute("DELETE FROM TSDT WHERE TS_CODE = ?", {Value(codeText)});
+  c.tests = s.cn.Execute("DELETE FROM TNMK WHERE T_CODE = ?", {Value(Num(codeText))});
+  c.entries = s.cn.Execute("DELETE FROM BNMK WHERE TS_CODE = ?", {Value(codeText)});
+  g.close();
+  return c;
+}
+
+std::string DeleteMessage(const DeleteCounts& c, const std::string& codeText) {
+  if (c.total() == 0) return "NO TEST IS STORED UNDER CODE " + codeText + ": NOTHING WAS DELETED";
+  return "TEST IS DELETED SUCESSFULLY (" + std::to_string(c.tests) + " TEST, " + std::to_string(c.lines) +
+         " LINES, " + std::to_string(c.entries) + " BILLING ENTRIES)";
+}
+
+// --- master lists -------------------------------------------------------------------
+
+void ReplaceTable(data::ScreenDb& s, std::string_view table, const std::vector<data::Row>& rows) {
+  data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
+  if (!g.connected()) throw db::DbError(db::err::kConnectionClosed, "THE DATA FILE COULD NOT BE OPENED");
+  s.cn.Execute("DELETE FROM " + std::string(table));
+  for (const auto& r : rows) data::InsertRow(s.cn, table, r);
+  g.close();
+}
+
+namespace {
+const std::string& cellAt(const std::vector<std::string>& line, size_t c) {
+  static const std::string none;
+  return c < line.size() ? line[c] : none;
+}
+bool blank(const std::string& s) { return rt::Trim(s).empty(); }
+}  // namespace
+
+std::vector<data::Row> GroupRows(const std::vector<std::vector<std::string>>& lines) {
+  std::vector<data::Row> rows;
+  for (const auto& l : lines) {
+    // A group is stored when it has a code.
+    if (blank(cellAt(l, 2))) continue;
+    rows.push_back({{"TEST_GROUP", orBlank(cellAt(l, 1))},
+                    {"TEST_GROUP_CODE", Num(cellAt(l, 2))},
+                    {"TEST_GROUP_SL", orBlank(cellAt(l, 3))},
+                    {"TEST_GROUP_PRINT_NAME", orBlank(cellAt(l, 4))}});
+  }
+  return rows;
+}
+
+std::vector<data::Row> TitleRows(const std::vector<std::vector<std::string>>& lines) {
+  std::vector<data::Row> rows;
+  for (const auto& l : lines) {
+    // A title is stored when it has a name; the "END" marker is none.
+    const bool marker = cellAt(l, 2) == "END" && blank(cellAt(l, 1)) && blank(cellAt(l, 3));
+    if (marker || blank(cellAt(l, 2))) continue;
+    const double sl = Num(cellAt(l, 3));
+    rows.push_back({{"GN_CODE", orBlank(cellAt(l, 1))}, {"GN_NAME", orBlank(cellAt(l, 2))}, {"GN_SL", sl > 0 ? sl : 0.0}});
+  }
+  return rows;
+}
+
+std::vector<data::Row> SpecimenRows(const std::vector<std::vector<std::string>>& lines) {
+  std::vector<data::Row> rows;
+  for (const auto& l : lines)
+    if (!blank(cellAt(l, 1))) rows.push_back({{"DSP_NAME", cellAt(l, 1)}});
+  return rows;
+}
+
+}  // namespace tv::catalogue

@@ -1,0 +1,140 @@
+#pragma once
+// The test catalogue apart from the screens: a test's grid lines, loading a
+// test for the editor, the lines another test lends, the one-transaction save
+// of a test, deleting a test, and replacing a master list.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/connect.h"
+#include "data/rows.h"
+#include "platform/db/db.h"
+
+namespace tv::catalogue {
+
+// The parameter grid: row 0 headings, lines 1..399; column 0 line numbers.
+inline constexpr int kGridRows = 400;
+inline constexpr int kGridCols = 13;
+inline constexpr int kLastLine = 399;
+
+namespace col {
+inline constexpr int GrCode = 1, Description = 2, Method = 3, Value = 4, Normal = 5, Type = 6, Unit = 7,
+                     Scroll = 8, Price = 9, Short = 10, PriceCgs = 11, PriceLab = 12;
+}
+
+// One grid line's cells, index 1..12 (0 unused).
+using GridLine = std::array<std::string, kGridCols>;
+
+// The number a text starts with, leading blanks ignored; 0 when there is none
+// (also for a number beyond the double range).
+double Num(std::string_view text);
+// A price cell as a moved line carries it: single precision, plain decimal
+// text ("150.50" -> "150.5"); a cell of blanks only stays as it is.
+std::string PriceText(std::string_view cell);
+// Is this DESCRIPTION the end line's ("END", "End" or "end", blanks around allowed)?
+bool IsEndLine(std::string_view description);
+
+// A grid line as the save stores it.
+struct LineValues {
+  int lineNo = 0;
+  std::string grCode, description, method, value, normal, type, unit, scroll, shortName;
+  float price = 0, priceCgs = 0, priceLab = 0;
+};
+LineValues ReadLine(int lineNo, const GridLine& cells);
+
+// --- loading a test ---------------------------------------------------------
+
+struct LoadedTest {
+  // TNMK
+  bool inTnmk = false;
+  int32_t LOADED_T_CODE = 0;
+  std::string LOADED_AKEY, LOADED_DV, tpv, tgn, tnmkType;
+  // BNMK
+  bool inBnmk = false;
+  std::string price, lines, priceCgs, priceLab, rptType, place;
+  // TSDT: the header of the first line, then every line.
+  bool hasLines = false;
+  std::string lineType, lineGroup, lineGroupCode, lineRptType;
+  std::vector<GridLine> gridLines;
+};
+// Reads a test for the editor on an open connection. Each step that fails is
+// skipped, as the editor's load skips it.
+LoadedTest LoadTest(db::Connection& cn, const std::string& name);
+// TEST_NAME of every BNMK row, in TEST_NAME order, duplicates kept.
+std::vector<std::string> CopySourceNames(db::Connection& cn);
+
+// The lines another test lends (by its name, else lines carrying that
+// description), with the header of its first line.
+struct CopiedLines {
+  std::string type, group, groupCode;
+  std::vector<GridLine> lines;
+};
+// Throws db::DbError when the source cannot be read; nothing when no line matched.
+std::optional<CopiedLines> ReadCopyLines(db::Connection& cn, const std::string& name);
+
+// --- saving a test --------------------------------------------------------
+
+inline constexpr const char* kCodeNotPositive = "TEST CODE MUST BE GREATER THAN ZERO";
+inline constexpr const char* kCodeTooLarge = "TEST CODE MUST BE LESS THAN 2147483648";
+inline constexpr const char* kCodeTaken = " THIS TEST CODE IS ALREADY FOR OTHER TEST";
+
+// A save that does not go ahead: nothing was changed.
+struct SaveRefusal : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// What the save reads from the editor.
+struct TestForm {
+  std::string TCODE, TESTDT, TXTTY, txtpr, TXTPR_CG, TXTPR_LAB, TXTLINE, txtrpty, txt_test_place;
+  std::string Txt_u_gp, TXT_GP_CODE, TXTTEST_HD;
+  int32_t LOADED_T_CODE = 0;
+  std::string LOADED_AKEY, LOADED_DV, tpv;
+  std::vector<GridLine> lines;  // grid lines 1..n (index 0 = line 1)
+  // The ten note lines when the notes were opened in this edit; otherwise the
+  // notes stored under the code stay as they are.
+  std::optional<std::array<std::string, 10>> notes;
+  std::string userName, userType;
+};
+
+struct SaveResult {
+  bool endLineFound = false;
+  int linesStored = 0;
+  std::array<std::string, 10> notes;  // the note lines stored
+};
+
+// The whole save in one statement group holding the write lock: the checks,
+// the deletes and the rows written afresh. A failure rolls everything back
+// (the stored test stays as it was) and is thrown: SaveRefusal for the code
+// checks, db::DbError for the database. The prices of a Single test that are
+// not above 0 read "0" in `f` afterwards.
+SaveResult SaveTest(data::ScreenDb& s, TestForm& f, const std::string& time);
+
+// --- the hidden actions ------------------------------------------------------
+
+struct DeleteCounts {
+  int64_t lines = 0, tests = 0, entries = 0;
+  int64_t total() const { return lines + tests + entries; }
+};
+// Deletes the test's lines and billable rows under the code text and its TNMK
+// row under the code number, in one group.
+DeleteCounts DeleteTest(data::ScreenDb& s, const std::string& codeText);
+// The message that reports a delete.
+std::string DeleteMessage(const DeleteCounts& c, const std::string& codeText);
+
+// --- master lists -----------------------------------------------------------
+
+// Replaces every row of a master table by `rows`, in one group holding the
+// write lock; a failure rolls back and is thrown (the table stays as it was).
+void ReplaceTable(data::ScreenDb& s, std::string_view table, const std::vector<data::Row>& rows);
+
+// The rows of the three master grids (cells 1..n of each line). Lines that
+// are blank, or only the "END" marker, give no row.
+std::vector<data::Row> GroupRows(const std::vector<std::vector<std::string>>& lines);
+std::vector<data::Row> TitleRows(const std::vector<std::vector<std::string>>& lines);
+std::vector<data::Row> SpecimenRows(const std::vector<std::vector<std::string>>& lines);
+
+}  // namespace tv::catalogue

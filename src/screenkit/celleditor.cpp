@@ -1,0 +1,100 @@
+#include "screenkit/celleditor.h"
+
+#include "screenkit/kit.h"
+
+namespace tv::kit {
+
+using namespace forms;
+
+CellEditor::CellEditor(Form& form, Setup setup) : form_(form), setup_(std::move(setup)) {
+  const std::string& g = setup_.grid;
+  form_.onEnterCell(g, [this] {
+    auto& gr = grid();
+    if (gr.Row() >= 1 && gr.Col() >= 1) gr.setCellBackColor(colors::Current);
+  });
+  form_.onLeaveCell(g, [this] {
+    auto& gr = grid();
+    if (gr.Row() >= 1 && gr.Col() >= 1) gr.setCellBackColor(colors::White);
+  });
+  form_.onGotFocus(g, [this] {
+    if (firstFocus_) return;
+    auto& gr = grid();
+    gr.setRow(1);
+    if (!setup_.rowOnly) gr.setCol(setup_.firstCol);
+    firstFocus_ = true;
+  });
+  form_.onKeyPress(g, [this](int& k) { gridKeyPress(k); });
+  form_.onKeyDown(g, [this](int& k, int shift) {
+    if (functionKeys) functionKeys(k, shift);
+  });
+  form_.onKeyPress(setup_.box, [this](int& k) { boxKeyPress(k); });
+}
+
+FlexGrid& CellEditor::grid() const { return form_.grid(setup_.grid); }
+TextBox& CellEditor::box() const { return form_.txt(setup_.box); }
+
+void CellEditor::placeBox() {
+  auto& g = grid();
+  box().Move(g.Left() + g.CellLeft(), g.Top() + g.CellTop(), g.CellWidth(), g.CellHeight());
+}
+
+void CellEditor::moveNext(int line, int col) {
+  auto& g = grid();
+  int r = line, c = col + 1;
+  if (col >= g.Cols() - g.FixedCols()) {
+    r = g.Row() + 1;
+    c = 1;
+  }
+  try {
+    g.setRow(r);
+  } catch (const InvalidRowCol&) {
+    // Past the last line: the line stays, the column becomes the first.
+  }
+  g.setCol(c);
+  g.setRowSel(g.Row());
+  g.setColSel(c);
+  box().setVisible(false);
+  placeBox();
+}
+
+void CellEditor::gridKeyPress(int& k) {
+  if (keyAllowed && !keyAllowed()) {
+    k = 0;
+    return;
+  }
+  auto& g = grid();
+  if (k == keys::Return) {
+    k = 0;
+    moveNext(g.Row(), g.Col());
+    g.SetFocus();
+    return;
+  }
+  if (k == keys::Escape) return;  // no edit: an Esc is no character of a cell
+  std::string text = g.Text();
+  if (k == keys::Back) {
+    if (!text.empty()) text.pop_back();
+  } else {
+    text += static_cast<char>(k);
+  }
+  k = 0;
+  auto& b = box();
+  b.setText(text);
+  placeBox();
+  b.setVisible(true);
+  b.setSelStart(static_cast<int>(text.size()));
+  b.SetFocus();
+}
+
+void CellEditor::boxKeyPress(int& k) {
+  if (k != keys::Return) return;
+  k = 0;
+  auto& g = grid();
+  auto& b = box();
+  g.setText(b.Text());
+  moveNext(g.Row(), g.ColSel());
+  b.setVisible(false);
+  b.setText("");
+  g.SetFocus();
+}
+
+}  // namespace tv::kit

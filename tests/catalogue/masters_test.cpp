@@ -1,0 +1,128 @@
+// The master grids: every stored row shown and saved again, no blank rows, one transaction.
+#include <gtest/gtest.h>
+
+#include "app/screens.h"
+#include "app/utilities.h"
+#include "catalogue/FRMTEJE.h"
+#include "catalogue/masters.h"
+#include "data/globals.h"
+#include "platform/forms/testing.h"
+#include "screenkit/screens.h"
+#include "support/fixture.h"
+
+using namespace tv;
+using namespace tv::forms::test;
+namespace keys = tv::forms::keys;
+
+namespace {
+
+class Masters : public ::testing::Test {
+ protected:
+  Masters() {
+    app::RegisterAppScreens();
+    app::RegisterUtilityScreens();
+    catalogue::RegisterCatalogueScreens();
+    CURRENT_USER_NAME = "ADMIN";
+    CURRENT_USER_TYPE = "SADM";
+  }
+  int64_t count(const std::string& sql) { return pf.scalar(sql).toInt(); }
+
+  test::ProgramFolder pf{test::ProgramFolder::Options{.catalogue = true}};
+  Session session;
+};
+
+// More groups than the grid's 500 lines: all are shown and saved again, with
+// the edits; a line typed far below is kept, and nothing cuts the list at an END.
+TEST_F(Masters, GroupGridKeepsEveryRowAndStoresNoBlankOnes) {
+  pf.exec("DELETE FROM TMGP");
+  {
+    db::Connection cn;
+    pf.open(cn);
+    for (int i = 1; i <= 520; ++i)
+      data::InsertRow(cn, "TMGP", {{"TEST_GROUP", "G" + std::to_string(i)}, {"TEST_GROUP_CODE", i},
+                                   {"TEST_GROUP_SL", std::to_string(i)}, {"TEST_GROUP_PRINT_NAME", db::Value()}});
+    cn.Close();
+  }
+  auto* f = forms::show(screens::FRM_GPAD);
+  auto& g = f->grid("MF3");
+  ASSERT_GT(g.Rows(), 521);
+  EXPECT_EQ(g.TextMatrix(520, 1), "G520");
+  EXPECT_EQ(g.TextMatrix(520, 4), " ");
+  ASSERT_EQ(focusedName(), "MF3");
+  EXPECT_EQ(g.Row(), 1);
+  EXPECT_EQ(g.Col(), 2);
+  // Line 521: a new group by keys; "end" typed into line 522 cuts nothing.
+  clickCell(g, 521, 1);
+  type("SEROLOGY X");
+  enter();
+  type("600");
+  enter();
+  clickCell(g, 522, 1);
+  type("end");
+  enter();
+  clickCell(g, 530, 1);
+  type("LATE");
+  enter();
+  type("601");
+  enter();
+  // F4 opens a line above line 2, F9 closes it again.
+  clickCell(g, 2, 1);
+  press(keys::F4);
+  EXPECT_EQ(g.TextMatrix(2, 1), "");
+  EXPECT_EQ(g.TextMatrix(3, 1), "G2");
+  press(keys::F9);
+  EXPECT_EQ(g.TextMatrix(2, 1), "G2");
+  press(keys::F10);
+  ASSERT_EQ(focusedName(), "Command1");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_FALSE(forms::isLoaded(screens::FRM_GPAD));
+  EXPECT_TRUE(forms::isLoaded(screens::FRMI));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM TMGP"), 522);
+  EXPECT_EQ(count("SELECT TEST_GROUP_CODE FROM TMGP WHERE TEST_GROUP = 'LATE'"), 601);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM TMGP WHERE TRIM(TEST_GROUP) = ''"), 0);
+}
+
+TEST_F(Masters, TitlesSaveWithoutBlankLines) {
+  auto* f = forms::show(screens::FRM_GNAD);
+  auto& g = f->grid("MF3");
+  EXPECT_EQ(g.TextMatrix(1, 2), "MR.");
+  clickCell(g, 2, 2);
+  press(keys::F9);  // blanks the code and the title, keeps the order
+  EXPECT_EQ(g.TextMatrix(2, 1), "");
+  EXPECT_EQ(g.TextMatrix(2, 2), "");
+  EXPECT_EQ(g.TextMatrix(2, 3), "2");
+  focus(f->cmd("Command1"));
+  enter();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM GN_MAST"), 4);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM GN_MAST WHERE TRIM(GN_NAME) = ''"), 0);
+}
+
+// A failed save changes nothing and keeps the screen; Q on SAVE quits without saving.
+TEST_F(Masters, FailedSpecimenSaveKeepsTableAndScreen) {
+  pf.exec("CREATE TRIGGER no_boom BEFORE INSERT ON DSPECIMAN WHEN NEW.DSP_NAME = 'BOOM' "
+          "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  auto* f = forms::show(screens::FRMSPD);
+  auto& g = f->grid("MF3");
+  EXPECT_EQ(g.TextMatrix(1, 1), "BLOOD");
+  EXPECT_EQ(g.Col(), 1);
+  clickCell(g, 7, 1);
+  type("BOOM");
+  enter();
+  EXPECT_EQ(g.Row(), 8);
+  press(keys::F10);
+  enter();
+  const auto said = takeMessages();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("THE LIST IS NOT SAVED: ", 0), 0u);
+  EXPECT_TRUE(forms::isLoaded(screens::FRMSPD));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DSPECIMAN"), 4);
+  EXPECT_EQ(g.TextMatrix(7, 1), "BOOM");
+  focus(f->cmd("Command1"));
+  type("q");
+  EXPECT_FALSE(forms::isLoaded(screens::FRMSPD));
+  EXPECT_TRUE(forms::isLoaded(screens::FRMUT));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DSPECIMAN"), 4);
+}
+
+}  // namespace

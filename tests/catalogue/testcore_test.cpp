@@ -1,0 +1,303 @@
+// The catalogue's save, load, delete and master rows on a real data file.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "catalogue/testcore.h"
+#include "data/globals.h"
+#include "support/fixture.h"
+#include "support/lockholder.h"
+
+using namespace tv;
+using namespace tv::catalogue;
+
+namespace {
+
+using Rows = std::vector<std::map<std::string, std::string>>;
+
+GridLine line(std::initializer_list<std::pair<int, const char*>> cells) {
+  GridLine l;
+  for (auto [c, t] : cells) l[size_t(c)] = t;
+  return l;
+}
+
+class Catalogue : public ::testing::Test {
+ protected:
+  Rows rows(const std::string& sql, const std::vector<db::Value>& params = {}) {
+    db::Connection cn;
+    pf.open(cn);
+    db::Recordset rs;
+    rs.Open(sql, cn, params);
+    Rows out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      auto& r = out.emplace_back();
+      for (int i = 0; i < rs.FieldCount(); ++i) r[rs.Fields()[size_t(i)].name] = rs.Field(i).toText();
+    }
+    cn.Close();
+    return out;
+  }
+  // Every catalogue row, for "nothing changed".
+  Rows snapshot() {
+    Rows all;
+    for (const char* t : {"TNMK", "BNMK", "TSDT", "DNOTE"})
+      for (auto& r : rows(std::string("SELECT * FROM ") + t + " ORDER BY rowid")) {
+        r["~table"] = t;
+        all.push_back(r);
+      }
+    return all;
+  }
+  static TestForm form(const std::string& code, const std::string& name, const std::string& type) {
+    TestForm f;
+    f.TCODE = code;
+    f.TESTDT = name;
+    f.TXTTY = type;
+    f.txtpr = "250";
+    f.TXTPR_CG = "200";
+    f.TXTPR_LAB = "150";
+    f.TXTLINE = "4";
+    f.txtrpty = "Value Based";
+    f.txt_test_place = "IN SIDE";
+    f.Txt_u_gp = "BIOCHEMISTRY";
+    f.TXT_GP_CODE = "2";
+    f.TXTTEST_HD = "KIDNEY PANEL";
+    f.tpv = " ";
+    f.LOADED_DV = " ";
+    f.userName = "ADMIN";
+    f.userType = "ADM";
+    return f;
+  }
+
+  test::ProgramFolder pf;
+  data::ScreenDb db;
+};
+
+TEST_F(Catalogue, SingleTestWithCodeTypedWithALeadingZero) {
+  TestForm f = form("012", "KIDNEY PANEL", "Single");
+  f.lines = {line({{col::GrCode, "1"}, {col::Description, "UREA"}, {col::Normal, " 15 - 40 "}, {col::Unit, "mg/dl"}}),
+             line({{col::Description, "CREATININE"}, {col::Method, "Jaffe"}, {col::Normal, "0.6 - 1.2"}}),
+             line({{col::Description, " End "}}),
+             line({{col::Description, "below the end line"}})};
+  f.notes = std::array<std::string, 10>{"Fasting sample", "", "", "", "", "", "", "", "", ""};
+  const SaveResult r = SaveTest(db, f, "10:15:00");
+  EXPECT_TRUE(r.endLineFound);
+  EXPECT_EQ(r.linesStored, 3);
+  EXPECT_EQ(CONNECTION_OPEN, 0);
+
+  const auto tnmk = rows("SELECT * FROM TNMK");
+  ASSERT_EQ(tnmk.size(), 1u);
+  EXPECT_EQ(tnmk[0].at("T_CODE"), "12");
+  EXPECT_EQ(tnmk[0].at("PRICE"), "250");
+  EXPECT_EQ(tnmk[0].at("USER_PASS"), "");
+  EXPECT_EQ(tnmk[0].at("TEST_GROUP_CODE"), "2");
+  const auto bnmk = rows("SELECT * FROM BNMK");
+  ASSERT_EQ(bnmk.size(), 1u);
+  const std::map<std::string, std::string> own{
+      {"TEST_NAME", "KIDNEY PANEL"}, {"T_CODE", "0"},        {"TS_CODE", "012"},     {"GS_CODE", " "},
+      {"PRICE", "250"},              {"PRICE_CGS", "200"},   {"PRICE_LAB", "150"},   {"DLINE", "4"},
+      {"DSHORT_DES", "KIDNEY PANEL"}, {"TEST_PLACE", "IN SIDE"}, {"USER_PASS", ""},  {"TIME", "10:15:00"}};
+  for (const auto& [c, v] : own) EXPECT_EQ(bnmk[0].at(c), v) << c;
+  const auto tsdt = rows("SELECT * FROM TSDT ORDER BY T_CODE");
+  ASSERT_EQ(tsdt.size(), 3u);
+  EXPECT_EQ(tsdt[0].at("NORMAL_R"), "15 - 40");
+  EXPECT_EQ(tsdt[0].at("f_type"), "mg/dl");
+  EXPECT_EQ(tsdt[1].at("DMETHOD"), "Jaffe");
+  EXPECT_EQ(tsdt[1].at("GS_CODE"), " ");
+  EXPECT_EQ(tsdt[1].at("DSHORT_DES"), "0");
+  EXPECT_EQ(tsdt[2].at("DESCRIPTION"), " End");
+  for (size_t i = 0; i < tsdt.size(); ++i) {
+    EXPECT_EQ(tsdt[i].at("TS_CODE"), "12");
+    EXPECT_EQ(tsdt[i].at("T_CODE"), std::to_string(i + 1));
+  }
+  const auto note = rows("SELECT * FROM DNOTE");
+  ASSERT_EQ(note.size(), 1u);
+  EXPECT_EQ(note[0].at("TS_CODE"), "012");
+  EXPECT_EQ(note[0].at("DNT1"), "Fasting sample");
+  EXPECT_EQ(note[0].at("DNT2"), " ");
+}
+
+TEST_F(Catalogue, MultiTestBillsItsPricedLinesOnly) {
+  TestForm f = form("7", "PANEL", "Multi");
+  f.lines = {line({{col::GrCode, "A1"}, {col::Description, "ALPHA"}, {col::Price, "100"}, {col::Short, "ALP"},
+                   {col::PriceCgs, "90"}, {col::PriceLab, "80.50"}}),
+             line({{col::Description, "BETA"}}), line({{col::Description, "END"}})};
+  SaveTest(db, f, "10:00:00");
+  const auto bnmk = rows("SELECT * FROM BNMK");
+  ASSERT_EQ(bnmk.size(), 1u);
+  const std::map<std::string, std::string> entry{{"TEST_NAME", "ALPHA"}, {"T_CODE", "1"},      {"TS_CODE", "7"},
+                                                 {"GS_CODE", "A1"},      {"DSHORT_DES", "ALP"}, {"PRICE", "100"},
+                                                 {"PRICE_CGS", "90"},    {"PRICE_LAB", "80.5"}};
+  for (const auto& [c, v] : entry) EXPECT_EQ(bnmk[0].at(c), v) << c;
+  EXPECT_EQ(rows("SELECT * FROM TSDT").size(), 3u);
+}
+
+TEST_F(Catalogue, EmptyCellsAndTheEndLine) {
+  const LineValues empty = ReadLine(2, GridLine{});
+  EXPECT_EQ(empty.grCode, " ");
+  EXPECT_EQ(empty.description, " ");
+  EXPECT_EQ(empty.type, " ");
+  EXPECT_EQ(empty.unit, " ");
+  EXPECT_EQ(empty.shortName, "0");
+  EXPECT_EQ(empty.price, 0.f);
+  const LineValues blanks = ReadLine(2, line({{col::GrCode, "  "}, {col::Description, "  "}, {col::Normal, "  "},
+                                              {col::Type, "  "}, {col::Unit, "  "}, {col::Short, "  "}}));
+  EXPECT_EQ(blanks.grCode, " ");
+  EXPECT_EQ(blanks.description, "");
+  EXPECT_EQ(blanks.normal, "");
+  EXPECT_EQ(blanks.type, " ");
+  EXPECT_EQ(blanks.unit, "  ");
+  EXPECT_EQ(blanks.shortName, "  ");
+  for (auto [d, end] : {std::pair{"END", true}, {"End", true}, {" end ", true}, {"eNd", false}, {"ENDS", false}})
+    EXPECT_EQ(IsEndLine(d), end) << d;
+  EXPECT_EQ(PriceText("150.50"), "150.5");
+  EXPECT_EQ(PriceText("075"), "75");
+  EXPECT_EQ(PriceText(" "), " ");
+}
+
+TEST_F(Catalogue, RefusedCodesChangeNothing) {
+  TestForm first = form("12", "X", "Single");
+  first.lines = {line({{col::Description, "A"}}), line({{col::Description, "END"}})};
+  SaveTest(db, first, "10:00:00");
+  const Rows before = snapshot();
+  const struct {
+    std::string code, name, message;
+  } cases[] = {{"0", "Y", kCodeNotPositive},
+               {"", "Y", kCodeNotPositive},
+               {"abc", "Y", kCodeNotPositive},
+               {"99999999999", "Y", kCodeTooLarge},
+               {"12", "Y", kCodeTaken},
+               {"012", "Y", kCodeTaken}};
+  for (const auto& c : cases) {
+    TestForm f = form(c.code, c.name, "Single");
+    try {
+      SaveTest(db, f, "11:00:00");
+      ADD_FAILURE() << c.code << " saved";
+    } catch (const SaveRefusal& e) {
+      EXPECT_EQ(e.what(), c.message) << c.code;
+    }
+    EXPECT_EQ(snapshot(), before) << c.code;
+  }
+  // The owner itself, also typed with a leading blank, saves again.
+  TestForm again = form("12", " X", "Single");
+  again.lines = first.lines;
+  EXPECT_NO_THROW(SaveTest(db, again, "12:00:00"));
+  TestForm third = form("12", " X", "Single");
+  EXPECT_NO_THROW(SaveTest(db, third, "12:30:00"));
+}
+
+// A save that fails part-way leaves the stored test as it was.
+TEST_F(Catalogue, FailedSaveLeavesTheStoredTest) {
+  TestForm f = form("5", "LIPID", "Single");
+  f.lines = {line({{col::Description, "HDL"}, {col::Normal, "40 - 60"}}), line({{col::Description, "END"}})};
+  f.notes = std::array<std::string, 10>{"own note"};
+  SaveTest(db, f, "10:00:00");
+  const Rows before = snapshot();
+  pf.exec("CREATE TRIGGER no_boom BEFORE INSERT ON TSDT WHEN NEW.DESCRIPTION = 'BOOM' "
+          "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  TestForm edit = f;
+  edit.lines = {line({{col::Description, "HDL"}, {col::Normal, "35 - 65"}}), line({{col::Description, "BOOM"}}),
+                line({{col::Description, "END"}})};
+  EXPECT_THROW(SaveTest(db, edit, "11:00:00"), db::DbError);
+  EXPECT_EQ(snapshot(), before);
+
+  // Another desk holding the file: the save waits, then says so; nothing changed.
+  test::BusyTimeout quick(100);
+  test::LockHolder other(pf.database(), pf.dbPassword());
+  edit.lines.erase(edit.lines.begin() + 1);
+  try {
+    SaveTest(db, edit, "11:30:00");
+    ADD_FAILURE() << "saved under another desk's lock";
+  } catch (const db::DbError& e) {
+    EXPECT_EQ(e.number, db::err::kLocked);
+  }
+  other.release();
+  EXPECT_EQ(snapshot(), before);
+}
+
+// Notes not opened in this edit: the stored notes of the code stay, whatever
+// the shared note lines hold.
+TEST_F(Catalogue, NotesNotOpenedKeepTheStoredOnes) {
+  TestForm f = form("5", "LIPID", "Single");
+  f.lines = {line({{col::Description, "END"}})};
+  f.notes = std::array<std::string, 10>{"fast 12 hours", "", "line three"};
+  SaveTest(db, f, "10:00:00");
+  REPORT_NOTE_LINES = {"another test's note"};
+  f.notes.reset();
+  const SaveResult r = SaveTest(db, f, "11:00:00");
+  EXPECT_EQ(r.notes[0], "fast 12 hours");
+  const auto note = rows("SELECT * FROM DNOTE WHERE TS_CODE = '5'");
+  ASSERT_EQ(note.size(), 1u);
+  EXPECT_EQ(note[0].at("DNT1"), "fast 12 hours");
+  EXPECT_EQ(note[0].at("DNT3"), "line three");
+  // A new test without notes gets blank ones.
+  TestForm other = form("6", "OTHER", "Single");
+  other.lines = f.lines;
+  SaveTest(db, other, "11:00:00");
+  EXPECT_EQ(rows("SELECT DNT1 FROM DNOTE WHERE TS_CODE = '6'").at(0).at("DNT1"), " ");
+}
+
+TEST_F(Catalogue, LoadShowsWhatTheSaveStored) {
+  TestForm f = form("9", "SUGAR", "Multi");
+  f.LOADED_AKEY = "S";
+  f.lines = {line({{col::Description, "FASTING"}, {col::Normal, "70 - 110"}, {col::Price, "80"}}),
+             line({{col::Description, "PP"}, {col::Normal, "< 140"}}), line({{col::Description, "END"}})};
+  SaveTest(db, f, "10:00:00");
+  pf.exec("UPDATE TSDT SET DMETHOD = NULL WHERE T_CODE = 2");
+  db::Connection cn;
+  pf.open(cn);
+  const LoadedTest t = LoadTest(cn, "SUGAR");
+  EXPECT_EQ(CopySourceNames(cn), std::vector<std::string>{"FASTING"});
+  const auto copied = ReadCopyLines(cn, "FASTING");  // a priced line lends its test's lines
+  cn.Close();
+  EXPECT_EQ(t.LOADED_T_CODE, 9);
+  EXPECT_EQ(t.LOADED_AKEY, "S");
+  EXPECT_EQ(t.lineType, "Multi");
+  EXPECT_EQ(t.lineGroup, "BIOCHEMISTRY");
+  EXPECT_EQ(t.lineGroupCode, "2");
+  ASSERT_EQ(t.gridLines.size(), 3u);
+  EXPECT_EQ(t.gridLines[0][col::Normal], "70 - 110");
+  EXPECT_EQ(t.gridLines[0][col::Price], "80");
+  EXPECT_EQ(t.gridLines[1][col::Method], " ");
+  EXPECT_EQ(t.gridLines[2][col::Description], "END");
+  EXPECT_TRUE(t.inBnmk);  // the line row carries the code number
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(copied->lines.size(), 1u);
+}
+
+TEST_F(Catalogue, DeleteSaysWhatHappened) {
+  const DeleteCounts none = DeleteTest(db, "44");
+  EXPECT_EQ(DeleteMessage(none, "44"), "NO TEST IS STORED UNDER CODE 44: NOTHING WAS DELETED");
+  TestForm f = form("44", "T", "Single");
+  f.lines = {line({{col::Description, "A"}}), line({{col::Description, "END"}})};
+  SaveTest(db, f, "10:00:00");
+  const DeleteCounts c = DeleteTest(db, "44");
+  EXPECT_EQ(c.lines, 2);
+  EXPECT_EQ(c.tests, 1);
+  EXPECT_EQ(c.entries, 1);
+  EXPECT_EQ(DeleteMessage(c, "44").rfind("TEST IS DELETED SUCESSFULLY", 0), 0u);
+}
+
+TEST_F(Catalogue, MasterRowsStoreNoBlankLines) {
+  using Lines = std::vector<std::vector<std::string>>;
+  const auto groups = GroupRows(Lines{{"", "A", "1", "1", "A PRINT"},
+                                      {"", "END", "", "", ""},
+                                      {"", "C", "3", "", ""},
+                                      {"", "", "12A", "", ""},
+                                      {"", "NO CODE", "", "", ""},
+                                      {"", "", "", "", ""}});
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[2][1].second.toText(), "12");
+  EXPECT_EQ(groups[2][0].second.toText(), " ");
+  const auto titles = TitleRows(Lines{{"", "M", "MR.", "1"}, {"", "", "END", ""}, {"", "F", "MS.", "-2"}, {"", "F", "", "3"}, {"", "", "", ""}});
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(titles[1][2].second.toText(), "0");
+  EXPECT_EQ(SpecimenRows(Lines{{"", "BLOOD"}, {"", " "}, {"", "URINE"}}).size(), 2u);
+
+  // A failed insert rolls the whole replacement back.
+  pf.insert("DSPECIMAN", {{"DSP_NAME", "SERUM"}});
+  pf.exec("CREATE TRIGGER no_boom BEFORE INSERT ON DSPECIMAN WHEN NEW.DSP_NAME = 'BOOM' "
+          "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  EXPECT_THROW(ReplaceTable(db, "DSPECIMAN", SpecimenRows(Lines{{"", "BLOOD"}, {"", "BOOM"}})), db::DbError);
+  EXPECT_EQ(rows("SELECT DSP_NAME FROM DSPECIMAN"), (Rows{{{"DSP_NAME", "SERUM"}}}));
+}
+
+}  // namespace
