@@ -11,6 +11,7 @@
 #include "data/rows.h"
 #include "data/schema.h"
 #include "data/setup.h"
+#include "reports/histcore.h"
 #include "results/billload.h"
 #include "results/resultsave.h"
 
@@ -199,6 +200,74 @@ void BM_SaveResults(benchmark::State& state) {
   cn.Close();
 }
 BENCHMARK(BM_SaveResults)->Unit(benchmark::kMillisecond);
+
+// Saving a 60-line histopathology report among 50,000 stored reports of
+// eight lines each: checks, then the report's rows replaced in one transaction.
+namespace histo {
+
+constexpr int kStoredReports = 50000;
+constexpr int kReportLines = 60;
+
+struct HistoFolder {
+  std::string dir, file, key = "bench-key";
+  HistoFolder() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "torvan-bench-XXXXXX").string();
+    dir = mkdtemp(tmpl.data());
+    data::InitProgramFolder(dir, key, "ADMIN", "admin-pass");
+    file = dir + "/TORVANB.mdb";
+    db::Connection cn;
+    cn.Open(cs());
+    const int64_t day0 = rt::DayNumber(kDay) - kStoredReports / 100;
+    for (int r = 0; r < kStoredReports; ++r) {
+      const rt::Date d = rt::FromDayNumber(day0 + r / 100);
+      for (int l = 1; l <= 8; ++l)
+        data::InsertRow(cn, "PERH_DT",
+                        {{"REF_NO", 1 + r % 100}, {"REC_DT", d}, {"P_NAME", "PATIENT"}, {"SPECI", "SKIN"},
+                         {"INV", " "}, {"DR_NAME", " "}, {"TEST_V", "Stored finding line"}, {"S_CODE", l},
+                         {"PAD", r % 7 ? "HISTOPATH" : "CULTURE"}, {"DR_LIST_NAME", " "}, {"AGE", "40"},
+                         {"USER_NAME", "TECH"}, {"USER_PASS", std::string()}, {"USER_TYPE", "ADM"},
+                         {"TIME", "10:00:00"}});
+    }
+    cn.Close();
+  }
+  ~HistoFolder() {
+    db::pool::CloseIdle();
+    std::filesystem::remove_all(dir);
+  }
+  std::string cs() const { return data::ConnectionStringFor(file, key); }
+};
+
+reports::HistoReport sixtyLines() {
+  reports::HistoReport r;
+  r.ref = "42";
+  r.receivedDate = reports::dateBoxText(kDay);
+  r.name = "ASHA RAO";
+  r.specimen = "BREAST LUMP";
+  r.kind = "HISTOPATH";
+  r.userName = "TECH1";
+  r.userType = "ADM";
+  r.sections[0] = {"SHORT HISTORY & CLINICAL FINDINGS", "Lump for two months"};
+  r.sections[1] = {"GROSS APPEARANCE", "Grey-white nodule"};
+  r.sections[2] = {"MICROSCOPIC APPEARANCE & DIGONOSIS", "Fibroadenoma"};
+  for (int i = 1; i <= kReportLines - 6; ++i)
+    r.grid.push_back({"LINE " + std::to_string(i), "Finding text of line " + std::to_string(i), " ", " ", " ", "N"});
+  return r;
+}
+
+void BM_SaveHistopathology(benchmark::State& state) {
+  static HistoFolder f;
+  for (auto _ : state) {
+    reports::HistoReport r = sixtyLines();
+    db::Connection cn;
+    cn.Open(f.cs(), db::Begin::Immediate);
+    const reports::HistoSaved saved = reports::saveHistoReport(cn, r);
+    cn.Close();
+    if (saved.rows != kReportLines) state.SkipWithError("not saved");
+  }
+}
+BENCHMARK(BM_SaveHistopathology)->Unit(benchmark::kMillisecond);
+
+}  // namespace histo
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "data/globals_billing.h"
 #include "data/globals_masters.h"
 #include "data/globals_patient.h"
+#include "data/globals_reports.h"
 #include "data/globals_results.h"
 #include "data/globals_session.h"
 
@@ -17,6 +18,7 @@ inline void ResetAllGlobals() {
   BILL_SCREEN.reset();
   RESULT_GLOBALS.reset();
   MASTERS_GLOBALS.reset();
+  REPORT_SCREEN_GLOBALS.reset();
 }
 
 }  // namespace tv

@@ -20,5 +20,7 @@ void AddResultTables(std::vector<TableDef>& t);
 void AddReportTables(std::vector<TableDef>& t);
 // Reference masters: collection centres, the lists of the search dialog, result templates.
 void AddMasterTables(std::vector<TableDef>& t);
+// The stored histopathology reports and the blood-smear staging.
+void AddHistoTables(std::vector<TableDef>& t);
 
 }  // namespace tv::data::schema_parts

@@ -9,6 +9,8 @@
 #include "catalogue/FRMTEJE.h"
 #include "masters/masters.h"
 #include "masters/quickadd.h"
+#include "reports/FRMHIST.h"
+#include "reports/histreport.h"
 #include "reports/resultreport.h"
 #include "results/FRMRP.h"
 
@@ -26,6 +28,8 @@ void RegisterLabScreens() {
   admin::RegisterAdminScreens();
   admin::RegisterConfigScreens();
   catalogue::RegisterCatalogueScreens();
+  reports::RegisterReportScreens();
+  reports::RegisterHistoLayouts();
 }
 
 void RegisterHubScreens() {
@@ -40,6 +44,8 @@ void RegisterHubScreens() {
   admin::RegisterAdminScreens();
   admin::RegisterConfigScreens();
   catalogue::RegisterCatalogueScreens();
+  reports::RegisterReportScreens();
+  reports::RegisterHistoLayouts();
 }
 
 }  // namespace tv::programs

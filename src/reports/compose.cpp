@@ -233,17 +233,14 @@ report::ReportLayout* composeResultReport(db::Connection& printDb, FontSet fonts
   return &r;
 }
 
-ReportResult PrintResultReport(db::Connection& printDb, FontSet fonts, bool methodColumn,
-                               const data::SettingsRecord& s, const ResultReportRequest& q) {
+ReportResult outputLayout(report::ReportLayout& r, bool preview) {
   ReportResult out;
-  report::ReportLayout* r = composeResultReport(printDb, fonts, methodColumn, s, q, &out.why);
-  if (!r) return out;
-  out.layout = r->name();
+  out.layout = r.name();
   try {
-    if (q.printPreviewFlag == -1) {
-      r->show();
+    if (preview) {
+      r.show();
       out.outcome = ReportOutcome::Previewed;
-    } else if (printerHook() ? printerHook()(*r) : r->printReport()) {
+    } else if (printerHook() ? printerHook()(r) : r.printReport()) {
       out.outcome = ReportOutcome::Printed;
     } else {
       out.outcome = ReportOutcome::NotPrinted;
@@ -254,6 +251,14 @@ ReportResult PrintResultReport(db::Connection& printDb, FontSet fonts, bool meth
     out.why = std::string("The report could not be laid out: ") + e.what();
   }
   return out;
+}
+
+ReportResult PrintResultReport(db::Connection& printDb, FontSet fonts, bool methodColumn,
+                               const data::SettingsRecord& s, const ResultReportRequest& q) {
+  ReportResult out;
+  report::ReportLayout* r = composeResultReport(printDb, fonts, methodColumn, s, q, &out.why);
+  if (!r) return out;
+  return outputLayout(*r, q.printPreviewFlag == -1);
 }
 
 ReportResult PrintResultReport(db::Connection& printDb, const ResultDispatch& d, const data::SettingsRecord& s,

@@ -142,6 +142,10 @@ struct ReportResult {
   bool produced() const { return outcome == ReportOutcome::Previewed || outcome == ReportOutcome::Printed; }
 };
 
+// Shows a filled layout in its preview window (modeless), or prints it on the
+// default printer without a dialog (the testing printer when one is set).
+ReportResult outputLayout(report::ReportLayout& r, bool preview);
+
 // The composer: compose, then preview (q.printPreviewFlag -1, modeless) or
 // print on the default printer without a dialog.
 ReportResult PrintResultReport(db::Connection& printDb, FontSet fonts, bool methodColumn,

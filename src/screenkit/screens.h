@@ -34,6 +34,8 @@ inline constexpr std::string_view FRMSPD = "FRMSPD";
 inline constexpr std::string_view FRM_GNAD = "FRM_GNAD";
 inline constexpr std::string_view FRM_GPAD = "FRM_GPAD";
 inline constexpr std::string_view FRMTEJE = "FRMTEJE";
+inline constexpr std::string_view FRMHIST = "FRMHIST";
+inline constexpr std::string_view FRMRPBR = "FRMRPBR";
 inline constexpr std::string_view FRMDA = "FRMDA";
 inline constexpr std::string_view frmuna = "frmuna";
 
@@ -46,22 +48,21 @@ inline constexpr std::string_view FRMDUECOL = "FRMDUECOL";
 inline constexpr std::string_view FRMRMA = "FRMRMA";
 inline constexpr std::string_view FRMPUR = "FRMPUR";
 inline constexpr std::string_view FRMSLR = "FRMSLR";
-inline constexpr std::string_view FRMHIST = "FRMHIST";
 inline constexpr std::string_view FRMGN = "FRMGN";
 
 // Every name above.
 inline const std::vector<std::string_view>& All() {
   static const std::vector<std::string_view> all = {
-      frmlogin, FRMMAIN, FRMI, FRMBILL, FRMRP, FRMNT, FRMUT, Form1, FRMADM, FRMCLEAN, FRMWI, FRMPRINTER,
+      frmlogin, FRMMAIN, FRMI, FRMBILL, FRMRP, FRMNT, FRMUT, Form1, FRMADM, FRMCLEAN, FRMWI, FRMHIST, FRMRPBR, FRMPRINTER,
       FRMSMS, FRM_CONFO, FRMSADM, FRMBCP, FRMRCP, FRMDRE, FRMTADD, FRMDR, FRMTEJ, FRMFIND, FRMAUTOENT, FRMSPD,
       FRM_GNAD, FRM_GPAD, FRMTEJE, FRMDA, frmuna, FRMRP_D, FRMRPL, FRMBILLed, FRMDUECOL, FRMRMA, FRMPUR, FRMSLR,
-      FRMHIST, FRMGN};
+      FRMGN};
   return all;
 }
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
-      FRMRP_D, FRMRPL, FRMBILLed, FRMDUECOL, FRMRMA, FRMPUR, FRMSLR, FRMHIST, FRMGN};
+      FRMRP_D, FRMRPL, FRMBILLed, FRMDUECOL, FRMRMA, FRMPUR, FRMSLR, FRMGN};
   return later;
 }
 

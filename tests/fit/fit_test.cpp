@@ -11,6 +11,7 @@
 #include "billing/FRMBILL.h"
 #include "data/globals.h"
 #include "platform/forms/testing.h"
+#include "reports/FRMHIST.h"
 #include "results/FRMRP.h"
 #include "support/fixture.h"
 
@@ -128,6 +129,25 @@ TEST_F(Desktop, ResultScreenScrollsToTheBillList) {
   ft::enter();
   ASSERT_EQ(ft::focusedName(), "mf2");
   EXPECT_TRUE(inView(rp->grid("mf2")));
+}
+
+// The histopathology and blood-smear screens are windows of their own, larger
+// than the desktop: the window fits and the buttons below the grid come into view.
+TEST_F(Desktop, ReportScreensFitAndScrollToTheirButtons) {
+  reports::RegisterReportScreens();
+  for (auto name : {screens::FRMHIST, screens::FRMRPBR}) {
+    REPORT_SECTION_TYPE = "HISTOPATH";
+    forms::Form* f = forms::show(name);
+    ASSERT_NE(f, nullptr);
+    ft::flush();
+    EXPECT_TRUE(desktop().contains(f->window()->frameGeometry())) << name;
+    EXPECT_NEAR(f->Width(), 16000, 15) << "the form keeps its design size inside the window";
+    ft::focus(f->cmd("Command2"));
+    EXPECT_TRUE(inView(f->cmd("Command2"))) << name;
+    ft::focus(f->txt("TXTREF"));
+    EXPECT_TRUE(inView(f->txt("TXTREF"))) << name;
+    f->Unload();
+  }
 }
 
 }  // namespace
