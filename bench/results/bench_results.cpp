@@ -12,6 +12,7 @@
 #include "data/schema.h"
 #include "data/setup.h"
 #include "reports/histcore.h"
+#include "reports/findercore.h"
 #include "results/billload.h"
 #include "results/resultsave.h"
 
@@ -268,6 +269,101 @@ void BM_SaveHistopathology(benchmark::State& state) {
 BENCHMARK(BM_SaveHistopathology)->Unit(benchmark::kMillisecond);
 
 }  // namespace histo
+
+// ---- The finder: a month of reports, 100,000 stored result lines ----
+// 30 days of 110 bills (references restart each day), each with 30 stored
+// result lines of 10 tests, and 20 general reports a day of 10 lines; the
+// listing by a reference finds that reference on every day of the month.
+
+namespace finder {
+
+constexpr int kDays = 30;
+constexpr int kBillsADay = 110;
+constexpr int kLinesABill = 30;
+constexpr int kGeneralADay = 20;
+
+void salesRow(db::Connection& cn, int billNo, const rt::Date& d, const std::string& ref, int sl) {
+  const Value s(" ");
+  data::InsertRow(cn, "SALES",
+                  {{"BILL_NO", billNo}, {"BILL_DT", d}, {"WT_NAME", "PATIENT " + ref}, {"SL", sl},
+                   {"ITEM", "TEST " + std::to_string(sl)}, {"QTY", 1}, {"RATE", 100}, {"AMOUNT", 100},
+                   {"DR_NAME", s}, {"TS_CODE", std::to_string(sl)}, {"GS_CODE", s}, {"TS_TYPE", "Single"},
+                   {"RPT_REM", s}, {"T_CODE", std::to_string(sl)}, {"USER_NAME", "ADMIN"}, {"USER_PASS", std::string()},
+                   {"USER_TYPE", "SADM"}, {"TIME", "10:00:00"}, {"PAYMENT", 100}, {"DISCP", 0}, {"DISCOUNT", 0},
+                   {"DSAMP", s}, {"CPER", 0}, {"DREF", ref}, {"S_NAME", "Mr. "}, {"AGE", "40"}, {"SEX", "Yrs./M"},
+                   {"TOT_AMT", 300}, {"DUE_AMT", 0}, {"DLINE", 0}, {"TEST_HEADING", s}, {"TEST_GROUP", s},
+                   {"TEST_GROUP_CODE", 1}, {"DINV", "INV"}, {"DSH_DES", s}, {"DUHID", s}, {"DMBN", "9800000000"},
+                   {"D_COL_CH", 0}, {"D_SALES_PER", s}, {"M_DT", d}, {"TEST_PLACE", "IN SIDE"}});
+}
+
+struct MonthFolder {
+  std::string dir, file, key = "bench-key";
+  MonthFolder() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "torvan-bench-XXXXXX").string();
+    dir = mkdtemp(tmpl.data());
+    data::InitProgramFolder(dir, key, "ADMIN", "admin-pass");
+    file = dir + "/TORVANB.mdb";
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(file, key), db::Begin::Immediate);
+    const Value s(" ");
+    int billNo = 0;
+    for (int day = 1; day <= kDays; ++day) {
+      const rt::Date d{2024, 6, day};
+      for (int b = 1; b <= kBillsADay; ++b) {
+        ++billNo;
+        const std::string ref = std::to_string(b);
+        for (int l = 1; l <= 3; ++l) salesRow(cn, billNo, d, ref, l);
+        for (int r = 0; r < kLinesABill; ++r)
+          data::InsertRow(cn, "PER_DT",
+                          {{"REF_NO", b}, {"REC_DT", d}, {"P_NAME", "PATIENT " + ref}, {"SPECI", s}, {"INV", "INV"},
+                           {"DR_NAME", s}, {"DESCRIPTION", "LINE"}, {"TEST_V", "1"}, {"S_CODE", r + 1},
+                           {"PAD", "BIOCHEM"}, {"DR_LIST_NAME", s}, {"AGE", "40"}, {"S_NAME", s}, {"L_AGE", s},
+                           {"NORMAL_R", s}, {"T_TYPE", s}, {"T_CODE", r + 1}, {"F_TYPE", s}, {"S_TYPE", s},
+                           {"TS_CODE", std::to_string(1 + r / 3)}, {"TEST_GROUP_CODE", 1}, {"TS_TYPE", s},
+                           {"USER_NAME", "ADMIN"}, {"USER_PASS", std::string()}, {"USER_TYPE", "SADM"},
+                           {"TIME", "11:00:00"}, {"DCARD", s}, {"RPT_DT", s}, {"DMETHOD", s}, {"BILL_NO", billNo},
+                           {"D_BL_YN", 0}});
+      }
+      for (int g = 1; g <= kGeneralADay; ++g)
+        for (int l = 1; l <= 10; ++l)
+          data::InsertRow(cn, "PERG_DT",
+                          {{"REF_NO", std::to_string(g)}, {"REC_DT", d}, {"P_NAME", "PATIENT " + std::to_string(g)},
+                           {"SPECI", s}, {"INV", "INV"}, {"DR_NAME", s}, {"TEST_V", "1"}, {"S_CODE", l},
+                           {"PAD", "SEMEN ANALYSIS"}, {"DR_LIST_NAME", s}, {"TEST_NAME", "LINE"}, {"AGE", "30"},
+                           {"S_NAME", s}, {"L_AGE", s}, {"S_TYPE", s}});
+    }
+    cn.Close();
+  }
+  ~MonthFolder() {
+    db::pool::CloseIdle();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+MonthFolder& month() {
+  static MonthFolder f;
+  return f;
+}
+
+// Arg 0: by reference; 1: by patient name.
+void BM_FinderList(benchmark::State& state) {
+  MonthFolder& f = month();
+  const bool byName = state.range(0) == 1;
+  for (auto _ : state) {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(f.file, f.key));
+    reports::FinderListing l = reports::ListReports(cn, byName ? reports::FinderKey::Name : reports::FinderKey::Reference,
+                                                    byName ? "PATIENT 7" : "7");
+    cn.Close();
+    // 30 bills of 3 lines; one line for each of the 10 tests (the rows of a
+    // test come together across the month); 30 general reports; 2 headings.
+    if (l.lines.size() != size_t(kDays * 3 + 10 + kDays + 2)) state.SkipWithError("unexpected listing");
+    benchmark::DoNotOptimize(l);
+  }
+}
+BENCHMARK(BM_FinderList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace finder
 
 }  // namespace
 

@@ -42,12 +42,8 @@ std::vector<Cleared> ClearData(db::Connection& cn, const ClearChoice& c) {
       // The notes of bills whose reports all lie in the range.
       std::string inRange = "SELECT BILL_NO FROM PER_DT WHERE REC_DT BETWEEN ? AND ?";
       std::string outside = "SELECT BILL_NO FROM PER_DT WHERE NOT COALESCE(REC_DT BETWEEN ? AND ?, 0)";
-      int parts = 2;
-      if (hasTable(cn, "PERG_DT")) {
-        inRange += " UNION SELECT BILL_NO FROM PERG_DT WHERE REC_DT BETWEEN ? AND ?";
-        outside += " UNION SELECT BILL_NO FROM PERG_DT WHERE NOT COALESCE(REC_DT BETWEEN ? AND ?, 0)";
-        parts = 4;
-      }
+      // General reports (PERG_DT) carry no bill number and no notes.
+      const int parts = 2;
       std::vector<db::Value> params;
       for (int i = 0; i < parts; ++i) params.insert(params.end(), range.begin(), range.end());
       done.push_back({"DNOTE_PER", cn.Execute("DELETE FROM DNOTE_PER WHERE BILL_NO IN (" + inRange +

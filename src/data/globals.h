@@ -2,6 +2,7 @@
 // Program-wide variables shared by the screens, each under one name, grouped
 // by subsystem; each group (and a screen's working state) has a reset().
 #include "data/globals_billing.h"
+#include "data/globals_general.h"
 #include "data/globals_masters.h"
 #include "data/globals_patient.h"
 #include "data/globals_reports.h"
@@ -17,6 +18,7 @@ inline void ResetAllGlobals() {
   BILLING_GLOBALS.reset();
   BILL_SCREEN.reset();
   RESULT_GLOBALS.reset();
+  GENERAL_GLOBALS.reset();
   MASTERS_GLOBALS.reset();
   REPORT_SCREEN_GLOBALS.reset();
 }

@@ -114,6 +114,7 @@ std::vector<TableDef> buildTables() {
 
   schema_parts::AddResultTables(t);
   schema_parts::AddReportTables(t);
+  schema_parts::AddGeneralTables(t);
   schema_parts::AddMasterTables(t);
   schema_parts::AddHistoTables(t);
   return t;

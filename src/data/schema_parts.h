@@ -18,6 +18,8 @@ inline std::vector<ColumnDef> cols(std::initializer_list<std::pair<const char*, 
 void AddResultTables(std::vector<TableDef>& t);
 // The report print table (after the result tables, whose staging it copies).
 void AddReportTables(std::vector<TableDef>& t);
+// The general report's stored and staged lines.
+void AddGeneralTables(std::vector<TableDef>& t);
 // Reference masters: collection centres, the lists of the search dialog, result templates.
 void AddMasterTables(std::vector<TableDef>& t);
 // The stored histopathology reports and the blood-smear staging.

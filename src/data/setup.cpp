@@ -107,7 +107,7 @@ void InitProgramFolder(const std::string& folder, const std::string& dbPassword,
       db::CreateDatabaseFile(printFile, "");
       db::Connection pcn;
       pcn.Open(ConnectionStringFor(printFile, ""));
-      CreateTables(pcn, {"TEMP_DT", "TEMP_DT_PRINT"});
+      CreateTables(pcn, {"TEMP_DT", "TEMP_DT_PRINT", "TEMPG_DT"});
       pcn.Close();
     }
   } catch (const db::DbError& e) {

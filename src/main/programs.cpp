@@ -10,6 +10,7 @@
 #include "masters/masters.h"
 #include "masters/quickadd.h"
 #include "reports/FRMHIST.h"
+#include "reports/generalscreens.h"
 #include "reports/histreport.h"
 #include "reports/resultreport.h"
 #include "results/FRMRP.h"
@@ -25,6 +26,7 @@ void RegisterLabScreens() {
   masters::RegisterQuickAddScreens();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
+  reports::RegisterGeneralScreens();
   admin::RegisterAdminScreens();
   admin::RegisterConfigScreens();
   catalogue::RegisterCatalogueScreens();
@@ -41,6 +43,7 @@ void RegisterHubScreens() {
   masters::RegisterQuickAddScreens();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
+  reports::RegisterGeneralScreens();
   admin::RegisterAdminScreens();
   admin::RegisterConfigScreens();
   catalogue::RegisterCatalogueScreens();

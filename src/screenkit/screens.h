@@ -62,7 +62,7 @@ inline const std::vector<std::string_view>& All() {
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
-      FRMRP_D, FRMRPL, FRMBILLed, FRMDUECOL, FRMRMA, FRMPUR, FRMSLR, FRMGN};
+      FRMBILLed, FRMDUECOL, FRMRMA, FRMPUR, FRMSLR};
   return later;
 }
 

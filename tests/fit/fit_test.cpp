@@ -11,6 +11,7 @@
 #include "billing/FRMBILL.h"
 #include "data/globals.h"
 #include "platform/forms/testing.h"
+#include "reports/generalscreens.h"
 #include "reports/FRMHIST.h"
 #include "results/FRMRP.h"
 #include "support/fixture.h"
@@ -129,6 +130,22 @@ TEST_F(Desktop, ResultScreenScrollsToTheBillList) {
   ft::enter();
   ASSERT_EQ(ft::focusedName(), "mf2");
   EXPECT_TRUE(inView(rp->grid("mf2")));
+}
+
+TEST_F(Desktop, GeneralReportChooserAndFinderShowWhole) {
+  reports::RegisterGeneralScreens();
+  mainWindow();
+  const std::pair<std::string_view, std::vector<const char*>> screens[] = {
+      {screens::FRMGN, {"TXTRDT", "txtyfm", "MF3", "Command6", "Command4", "txtcdt"}},
+      {screens::FRMRP_D, {"Text1", "List1", "Option2"}},
+      {screens::FRMRPL, {"Command1", "MF3", "TXTMOB"}}};
+  for (const auto& [name, controls] : screens) {
+    forms::Form* f = forms::show(name);
+    ASSERT_NE(f, nullptr);
+    ft::flush();
+    for (const char* c : controls) EXPECT_TRUE(inView(f->ctl(c))) << name << " " << c;
+    f->Unload();
+  }
 }
 
 // The histopathology and blood-smear screens are windows of their own, larger

@@ -112,41 +112,46 @@ bool Application::OpenReport(std::string_view name) {
     error_ = "no print database is open";
     return false;
   }
+  return PrintReport(cn_, name, printer_, {top_, bottom_, left_, right_}, error_);
+}
+
+bool PrintReport(db::Connection& cn, std::string_view name, const std::string& printer, const Margins& m,
+                 std::string& error) {
   std::optional<StoredReport> r;
   std::shared_ptr<report::RecordsetRows> rows;
   try {
-    r = LoadReport(cn_, name);
+    r = LoadReport(cn, name);
     if (!r) {
-      error_ = "the print database has no report " + std::string(name);
+      error = "the print database has no report " + std::string(name);
       return false;
     }
     std::string sql = "SELECT * FROM [" + r->recordSource + "]";
     for (size_t i = 0; i < r->orderBy.size(); ++i) sql += (i ? ", [" : " ORDER BY [") + r->orderBy[i] + "]";
     db::Recordset rs;
-    rs.Open(sql, cn_);
+    rs.Open(sql, cn);
     rows = std::make_shared<report::RecordsetRows>(rs);
   } catch (const std::exception& e) {
-    error_ = "the report " + std::string(name) + " could not be read: " + e.what();
+    error = "the report " + std::string(name) + " could not be read: " + e.what();
     return false;
   }
   report::ReportLayout& l = r->layout;
-  if (top_) l.setTopMargin(*top_);
-  if (bottom_) l.setBottomMargin(*bottom_);
-  if (left_) l.setLeftMargin(*left_);
-  if (right_) l.setRightMargin(*right_);
+  if (m.top) l.setTopMargin(*m.top);
+  if (m.bottom) l.setBottomMargin(*m.bottom);
+  if (m.left) l.setLeftMargin(*m.left);
+  if (m.right) l.setRightMargin(*m.right);
   fillOutsideDetail(l, *rows);
   l.setDataSource(rows);
   report::PageModel pages;
   try {
     pages = l.render();
   } catch (const std::exception& e) {
-    error_ = "the report " + std::string(name) + " could not be drawn: " + e.what();
+    error = "the report " + std::string(name) + " could not be drawn: " + e.what();
     return false;
   }
-  const bool printed = printHook() ? printHook()(pages, printer_) : report::print(pages, printer_);
+  const bool printed = printHook() ? printHook()(pages, printer) : report::print(pages, printer);
   if (!printed)
-    error_ = "the report " + std::string(name) + " could not be printed on " +
-             (printer_.empty() ? std::string("the default printer") : "the printer " + printer_);
+    error = "the report " + std::string(name) + " could not be printed on " +
+            (printer.empty() ? std::string("the default printer") : "the printer " + printer);
   return printed;
 }
 

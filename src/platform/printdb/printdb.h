@@ -59,6 +59,17 @@ std::vector<std::string> ReportNames(db::Connection& cn);
 // Throws Error for a stored definition that does not read.
 std::optional<StoredReport> LoadReport(db::Connection& cn, std::string_view name);
 
+// Printer margins in twips; one not given stays as the report has it.
+struct Margins {
+  std::optional<int> top, bottom, left, right;
+};
+// Prints a named report of the file open on `cn` over its record source's
+// rows as that connection sees them (rows its own group has just written
+// included) on the printer (empty: the default). False, with the reason in
+// `error`, as Application::OpenReport.
+bool PrintReport(db::Connection& cn, std::string_view name, const std::string& printer, const Margins& m,
+                 std::string& error);
+
 // Stands in for the desktop-database application, one per print.
 class Application {
  public:

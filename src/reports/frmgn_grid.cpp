@@ -1,0 +1,260 @@
+// FRMGN: the report grid and its editor, the buttons, storing and printing.
+#include "data/globals.h"
+#include "reports/generalreport.h"
+#include "reports/generalscreens.h"
+
+namespace tv::reports {
+
+using namespace forms;
+namespace gen = general;
+
+// ---- grid ----
+
+void FRMGN::moveTo(int r, int c) {
+  FlexGrid& g = grid("MF3");
+  try {
+    g.setRow(r);
+  } catch (const InvalidRowCol&) {
+  }
+  g.setCol(c);
+  g.setRowSel(g.Row());
+  g.setColSel(c);
+}
+
+void FRMGN::layEditor(bool show) {
+  FlexGrid& g = grid("MF3");
+  TextBox& e = txt("text2");
+  e.Move(g.Left() + g.CellLeft(), g.Top() + g.CellTop(), g.CellWidth(), g.CellHeight());
+  if (!show) return;
+  e.setVisible(true);
+  e.setSelStart(int(e.Text().size()));
+  e.SetFocus();
+}
+
+void FRMGN::MF3_GotFocus() {
+  if (gridFocused_) return;
+  gridFocused_ = true;
+  moveTo(1, 1);
+}
+
+void FRMGN::MF3_KeyDown(int& k, int) {
+  FlexGrid& g = grid("MF3");
+  switch (k) {
+    case keys::F10:
+      k = 0;
+      cmd("Command1").SetFocus();
+      break;
+    case keys::F9:
+      k = 0;
+      ROWDEL();
+      break;
+    case keys::F6:
+      k = 0;
+      g.setText("");
+      break;
+    case keys::F4:
+      k = 0;
+      rowins();
+      break;
+    case keys::F2:
+      k = 0;
+      g.setCellBackColor(colors::White);
+      CURRENT_DOCTOR_NAME.clear();
+      txt("TXTDR").setText(CURRENT_DOCTOR_NAME);
+      txt("TXTINV").setSelStart(0);
+      txt("TXTINV").SetFocus();
+      break;
+    default: break;
+  }
+}
+
+void FRMGN::MF3_KeyPress(int& k) {
+  FlexGrid& g = grid("MF3");
+  const int key = k;
+  k = 0;
+  const int r = g.Row(), c = g.Col();
+  if (key == keys::Return) {
+    if (c < gen::col::Code) {
+      if (rt::Trim(g.TextMatrix(r, gen::col::Code)) == "GHP") GLCH();
+      moveTo(r, c + 1);
+    } else {
+      moveTo(r + 1, 1);
+    }
+    layEditor(false);
+    return;
+  }
+  // Any other key starts the editor over the cell with the cell's text and
+  // the key (control characters are not written into the text).
+  TextBox& e = txt("text2");
+  e.setText(key >= 32 ? g.Text() + std::string(1, char(key)) : g.Text());
+  layEditor(true);
+}
+
+void FRMGN::TEXT2_KeyPress(int& k) {
+  if (k != keys::Return) return;
+  k = 0;
+  FlexGrid& g = grid("MF3");
+  TextBox& e = txt("text2");
+  g.setText(e.Text());
+  const int r = g.Row(), c = g.ColSel();
+  if (c < gen::col::Code) moveTo(r, c + 1);
+  else moveTo(r + 1, 1);
+  e.setVisible(false);
+  e.setText("");
+  g.SetFocus();
+}
+
+void FRMGN::GLCH() {
+  gen::GeneralGrid g = readGrid();
+  gen::averageGlucose(g, HBA1C_VALUE_);
+  writeTexts(g);
+}
+
+void FRMGN::rowins() {
+  const int r = grid("MF3").Row();
+  gen::GeneralGrid g = readGrid();
+  gen::insertLine(g, r);
+  writeTexts(g);
+  moveTo(r, 1);
+}
+
+void FRMGN::ROWDEL() {
+  const int r = grid("MF3").Row();
+  gen::GeneralGrid g = readGrid();
+  gen::deleteLine(g, r);
+  writeTexts(g);
+  moveTo(r, 2);
+}
+
+void FRMGN::NE() {
+  gen::GeneralGrid g = readGrid();
+  gen::clearTexts(g);
+  writeTexts(g);
+}
+
+// ---- storing and printing ----
+
+bool FRMGN::savep(gen::GeneralHeader& h, std::optional<int>& paperType) {
+  const gen::SaveRefusal refusal = gen::CheckSave(h);
+  if (refusal != gen::SaveRefusal::None) {
+    MessageBox::show(gen::RefusalMessage(refusal));
+  } else {
+    gen::FillBlankHeader(h);
+    txt("txtmr").setText(h.txtmr);
+    txt("TXTSPECI").setText(h.TXTSPECI);
+    txt("TXTINV").setText(h.TXTINV);
+    if (h.TXTDR != txt("TXTDR").Text()) {
+      CURRENT_DOCTOR_NAME = h.TXTDR;
+      txt("TXTDR").setText(h.TXTDR);
+    }
+  }
+  try {
+    data::StatementGroup g(db_, data::DbKind::DataFile, db::Begin::Immediate);
+    if (refusal == gen::SaveRefusal::None) gen::StoreReport(db_.cn, h, gen::StoredRows(h, readGrid()));
+    data::skipFailure([&] { paperType = ReadPaperType(db_.cn); });
+    g.close();
+    return refusal == gen::SaveRefusal::None;
+  } catch (const db::DbError& e) {
+    kit::rollbackIfOpen(db_);
+    MessageBox::show(std::string("The report was not stored: ") + e.what());
+    return false;
+  }
+}
+
+void FRMGN::printReport(bool preview) {
+  gen::GeneralHeader h = readHeader();
+  gen::FillEmptyForStaging(h);
+  txt("txtmr").setText(h.txtmr);
+  txt("txtyfm").setText(h.txtyfm);
+  txt("txtcdt").setText(h.txtcdt);
+  std::optional<int> paperType;
+  savep(h, paperType);  // printing goes on when the save refuses
+  h = readHeader();
+
+  const data::SettingsRecord s = GeneralPrintSettings(SETTINGS_RECORD, paperType);
+  const bool composer = !preview || SETTINGS_RECORD.D_PRINT_MOD == "D";
+  ReportResult r;
+  const std::string path = txt("P_FILE").Text();
+  try {
+    // One write group on the print database: another program's staging
+    // waits until this print has read the rows staged here.
+    db::Connection p;
+    p.Open(data::ConnectionStringFor(path, ""), db::Begin::Immediate);
+    gen::StageReport(p, gen::StagedRows(h, readGrid(), gen::StagingValuesOf(s, SIGNATORY1_LINES)));
+    if (composer) {
+      PRINT_PREVIEW_FLAG = preview ? -1 : 0;
+      GeneralPrintRequest q;
+      q.header = h;
+      q.patientTitle = LAST_PATIENT_TITLE;
+      q.ageUnitSex = LAST_AGE_UNIT_SEX;
+      q.TXTRP = txt("TXTRP").Text();
+      q.signatories.name1 = SIGNATORY1_LINES[0];
+      q.signatories.line2 = SIGNATORY1_LINES[1];
+      q.signatories.name2 = SIGNATURE_NAME;
+      q.printPreviewFlag = PRINT_PREVIEW_FLAG;
+      r = PrintGeneralReport(p, s, q);
+    } else {
+      r = PrintGeneralThroughPrintDb(p, GeneralPrintDbJobFor(s));
+    }
+    p.Close();
+  } catch (const db::DbError& e) {
+    MessageBox::show("The report was not printed: the print database " + path + " could not be written (" +
+                     e.what() + ").");
+    return;
+  }
+  if (!r.produced() && !r.why.empty()) MessageBox::show(r.why);
+  if (composer) {
+    if (PRINT_PREVIEW_FLAG == -1) cmd("Command1").SetFocus();
+    else cmd("Command3").SetFocus();
+  }
+}
+
+void FRMGN::Command3_Click() {
+  NE();
+  LAST_PATIENT_NAME.clear();
+  REPORT_REF_NO.clear();
+  LAST_PATIENT_AGE.clear();
+  CURRENT_DOCTOR_NAME.clear();
+  txt("TXTREF").setText(REPORT_REF_NO);
+  txt("txtname").setText(LAST_PATIENT_NAME);
+  txt("txtage").setText(LAST_PATIENT_AGE);
+  txt("TXTDR").setText(CURRENT_DOCTOR_NAME);
+  txt("TXTREF").setSelStart(0);
+  txt("TXTREF").SetFocus();
+  DOCTOR_SEARCH_ACTIVE = 0;
+}
+
+// q or Q on PRINT or SAVE goes to QUIT; Enter on PRINT goes to SAVE.
+void FRMGN::buttonKey(int& k, bool onPrint) {
+  if (k == 'q' || k == 'Q') {
+    k = 0;
+    cmd("Command4").SetFocus();
+  } else if (onPrint && k == keys::Return) {
+    k = 0;
+    cmd("Command2").SetFocus();
+  }
+}
+
+// QUIT asks before it closes, whether it is clicked or the focus reaches it.
+bool FRMGN::askQuit() {
+  if (MessageBox::ask("DO WANT TO QUIT ", Icon::Question) == Answer::Yes) {
+    quitToLauncher();
+    return true;
+  }
+  return false;
+}
+
+void FRMGN::Command4_GotFocus() {
+  quitAskedOnFocus_ = true;
+  if (!askQuit()) cmd("Command5").SetFocus();
+}
+
+void FRMGN::Command4_Click() {
+  if (quitAskedOnFocus_) {
+    quitAskedOnFocus_ = false;
+    return;
+  }
+  askQuit();
+}
+
+}  // namespace tv::reports

@@ -1,0 +1,483 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <tuple>
+
+#include "data/globals.h"
+#include "data/schema.h"
+#include "platform/forms/testing.h"
+#include "platform/printdb/printdb.h"
+#include "platform/printers/printers.h"
+#include "platform/report/output.h"
+#include "reports/generalreport.h"
+#include "reports/generalscreens.h"
+#include "results/bills.h"
+#include "support/fixture.h"
+
+using namespace tv;
+namespace ui = tv::forms::test;
+namespace gen = tv::reports::general;
+using tv::forms::Answer;
+using tv::forms::FlexGrid;
+namespace keys = tv::forms::keys;
+
+namespace {
+
+// ---- average glucose ----
+
+TEST(GeneralGlucose, AverageFollowsThePublishedEstimateWithinTheTable) {
+  const std::pair<float, const char*> cases[] = {
+      {7.0f, "154.2"},   {6.5f, "139.85"}, {4.0f, "68.1"}, {12.9f, "323.53"}, {5.7f, "116.89"},
+      {3.9f, ""},        {13.0f, ""},      {0.0f, ""},
+  };
+  for (auto [hba1c, want] : cases) EXPECT_EQ(gen::averageGlucoseFor(hba1c), want) << hba1c;
+}
+
+TEST(GeneralGlucose, GridLinesTakeTheLastHbA1cAndNothingOutsideTheTable) {
+  gen::GeneralGrid g;
+  g.at(2, gen::col::Code) = " GHP ";
+  g.at(2, gen::col::Value) = "7.0 %";
+  g.at(3, gen::col::Code) = "GHA";
+  g.at(5, gen::col::Code) = "gha";  // lower case is no average line
+  float kept = 0;
+  EXPECT_EQ(gen::averageGlucose(g, kept), std::vector<int>{3});
+  EXPECT_EQ(g.at(3, gen::col::Value), "154.2");
+  EXPECT_EQ(g.at(5, gen::col::Value), "");
+  EXPECT_FLOAT_EQ(kept, 7.0f);
+
+  // The next patient's HbA1c beyond the table empties the line: the earlier
+  // average is not left beside it.
+  g.at(2, gen::col::Value) = "15";
+  gen::averageGlucose(g, kept);
+  EXPECT_EQ(g.at(3, gen::col::Value), "");
+  g.at(2, gen::col::Value) = "6,5";  // a decimal comma reads as 6
+  gen::averageGlucose(g, kept);
+  EXPECT_EQ(g.at(3, gen::col::Value), "125.5");
+}
+
+TEST(GeneralGrid, InsertDeleteAndClearMoveOnlyTheTexts) {
+  gen::GeneralGrid g;
+  for (int r = 1; r <= gen::kLines; ++r) g.at(r, 1) = "L" + std::to_string(r);
+  g.at(9, gen::col::Code) = "GHP";
+  gen::insertLine(g, 5);
+  EXPECT_EQ(g.at(5, 1), "");
+  EXPECT_EQ(g.at(9, 1), "L8");
+  EXPECT_EQ(g.at(9, gen::col::Code), "GHP");
+  EXPECT_EQ(g.at(24, 1), "L23");
+  gen::deleteLine(g, 5);
+  EXPECT_EQ(g.at(5, 1), "L5");
+  EXPECT_EQ(g.at(24, 1), "");
+  gen::clearTexts(g);
+  EXPECT_EQ(g.at(5, 1), "");
+  EXPECT_EQ(g.at(9, gen::col::Code), "GHP");
+}
+
+// ---- chooser routing ----
+
+TEST(GeneralChooser, WordsRouteToTheirScreens) {
+  using reports::ActionOf;
+  using reports::ChooserAction;
+  const struct {
+    const char* word;
+    bool byKey;
+    ChooserAction want;
+  } cases[] = {
+      {"BILL", false, ChooserAction::Bill},        {" BILL ", false, ChooserAction::Bill},
+      {" BILL", true, ChooserAction::Test},        {"BILL", true, ChooserAction::Bill},
+      {"UTILITY ", true, ChooserAction::Utility},  {"EXIT", false, ChooserAction::Exit},
+      {"HISTOPATH", false, ChooserAction::Histopath}, {"GENERAL ", false, ChooserAction::General},
+      {"general", false, ChooserAction::Test},     {"SEMEN ANALYSIS", false, ChooserAction::Test},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ActionOf(c.word, c.byKey), c.want) << "[" << c.word << "]";
+
+  const std::vector<std::string> entries = {"S-SEMEN", "H-HBA1C", "s-STOOL", " -EXIT"};
+  EXPECT_EQ(reports::AccessKeyEntry(entries, 'h'), 1);
+  EXPECT_EQ(reports::AccessKeyEntry(entries, 'S'), 2);  // the first entry is never tried
+  EXPECT_EQ(reports::AccessKeyEntry(entries, 'x'), -1);
+  EXPECT_EQ(reports::AccessKeyEntry(entries, ' '), -1);
+  EXPECT_EQ(reports::EntryWord("H-HBA1C"), "HBA1C");
+}
+
+// ---- screens ----
+
+class Standin : public forms::Form {
+ public:
+  Standin() : Form(spec()) {}
+  static forms::FormSpec spec() {
+    forms::FormSpec f;
+    f.controls = {forms::textBox("X", 0, 0, 500, 300)};
+    return f;
+  }
+};
+
+constexpr const char* kTest = "HBA1C REPORT";
+
+class GeneralScreens : public ::testing::Test {
+ protected:
+  GeneralScreens() {
+    printFile_ = f_.file("PRINT.mdb");
+    db::CreateDatabaseFile(printFile_, "");
+    f_.exec("UPDATE RPTSS SET D_PRINT_FL = ?", {db::Value(printFile_)});
+    SETTINGS_RECORD.D_PRINT_MOD = "D";
+    SETTINGS_RECORD.D_COMP_NAME = "CITY LAB";
+    SETTINGS_RECORD.D_END_RPT = 1;
+    SETTINGS_RECORD.D_PATH_DET = 1;
+    CURRENT_USER_TYPE = "SADM";
+    addTest(kTest, 50, "H", "Descriptive");
+    addLine(kTest, 1, "GLYCATED HAEMOGLOBIN (HbA1c)", "%", "GHP");
+    addLine(kTest, 2, "ESTIMATED AVERAGE GLUCOSE", "mg/dl", "GHA");
+    addLine(kTest, 3, "END", " ", " ");
+    addTest("SEMEN ANALYSIS", 51, "S", "Descriptive");
+    addLine("SEMEN ANALYSIS", 1, "VOLUME", "ml", " ");
+    f_.insert("DOCTOR1", {{"FIELD1", "DR. A RAO"}, {"FIELD2", "MD PATHOLOGY"}, {"FIELD3", " "}, {"FIELD4", " "}});
+    reports::RegisterGeneralScreens();
+    for (auto s : {screens::FRMI, screens::FRMRP, screens::FRMHIST, screens::FRMBILL, screens::FRMUT})
+      forms::registerForm<Standin>(s);
+  }
+  void addTest(const std::string& name, int code, const std::string& key, const std::string& type) {
+    const db::Value b(" ");
+    f_.insert("TNMK", {{"TEST_NAME", name}, {"T_CODE", code}, {"AKEY", key}, {"DV", "GLYCATED HB"},
+                       {"PV", "REPORT ON " + name}, {"TS_TYPE", "Single"}, {"PRICE", 400}, {"USER_NAME", b},
+                       {"USER_PASS", b}, {"USER_TYPE", b}, {"TIME", b}, {"TEST_GROUP", b}, {"TEST_GROUP_CODE", 1},
+                       {"RPT_TYPE", type}});
+  }
+  void addLine(const std::string& test, int code, const std::string& desc, const std::string& unit,
+               const std::string& sType) {
+    const db::Value b(" ");
+    f_.insert("TSDT", {{"TEST_NAME", test}, {"DESCRIPTION", desc}, {"TEST_V", db::Value()}, {"NORMAL_R", "4 - 6"},
+                       {"T_TYPE", db::Value()}, {"T_CODE", code}, {"f_type", unit}, {"S_TYPE", sType},
+                       {"TS_CODE", "50"}, {"GS_CODE", b}, {"PRICE", 0}, {"TS_TYPE", b}, {"USER_NAME", b},
+                       {"USER_PASS", b}, {"USER_TYPE", b}, {"TIME", b}, {"TEST_HEADING", b}, {"TEST_GROUP", b},
+                       {"TEST_GROUP_CODE", 1}, {"DMETHOD", b}, {"DSHORT_DES", b}, {"PRICE_CGS", 0},
+                       {"PRICE_LAB", 0}, {"RPT_TYPE", "Descriptive"}, {"TEST_PLACE", b}});
+  }
+  void addBill(const std::string& ref, double billNo, const std::string& name, int tCode = 50) {
+    test::Bill b;
+    b.ref = ref;
+    b.billNo = billNo;
+    b.name = name;
+    b.date = rt::Today();
+    b.lines = {{kTest, "50", " ", "Single", tCode, 1, 0}};
+    db::Connection cn;
+    f_.open(cn);
+    test::InsertBill(cn, b);
+    cn.Close();
+  }
+  int64_t count(const std::string& sql, const std::vector<db::Value>& p = {}) { return f_.scalar(sql, p).toInt(); }
+  int64_t countPrint(const std::string& sql) {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(printFile_, ""));
+    db::Recordset rs;
+    rs.Open(sql, cn);
+    const int64_t n = rs.Field(0).toInt();
+    rs.Close();
+    cn.Close();
+    return n;
+  }
+  // Opens the screen for the test and loads the reference by the Enter route.
+  reports::FRMGN& openAndLoad(const std::string& ref) {
+    REPORT_SECTION_TYPE = kTest;
+    auto* s = forms::get<reports::FRMGN>(screens::FRMGN);
+    s->Show();
+    // The date box has the first focus; leaving it goes to the bill list.
+    ui::focus(s->grid("mf2"));
+    ui::focus(s->txt("TXTREF"));
+    s->txt("TXTREF").setText(ref);
+    ui::enter();
+    return *s;
+  }
+
+  ui::Session session_;
+  test::ProgramFolder f_;
+  std::string printFile_;
+};
+
+TEST_F(GeneralScreens, ChooserOpensTheReportScreenForADescriptiveTest) {
+  auto* c = forms::show(screens::FRMRP_D);
+  forms::ListBox& l = c->lst("List1");
+  ASSERT_EQ(l.ListCount(), 3);
+  EXPECT_EQ(l.List(0), "H-HBA1C REPORT");
+  EXPECT_EQ(l.List(2), " -EXIT");
+  ui::focus(l);
+  l.setListIndex(1);
+  ui::enter();
+  EXPECT_EQ(REPORT_SECTION_TYPE, "SEMEN ANALYSIS");
+  ASSERT_TRUE(forms::isLoaded(screens::FRMGN));
+  EXPECT_TRUE(forms::isLoaded(screens::FRMRP_D));  // the chooser stays
+  EXPECT_EQ(forms::get(screens::FRMGN)->grid("MF3").TextMatrix(1, 1), "VOLUME");
+  forms::unload(screens::FRMGN);
+
+  // An access key opens its entry and closes the chooser; " -EXIT" by Enter closes it.
+  ui::focus(c->lst("List1"));
+  ui::type("s");
+  EXPECT_FALSE(forms::isLoaded(screens::FRMRP_D));
+  EXPECT_TRUE(forms::isLoaded(screens::FRMGN));
+  c = forms::show(screens::FRMRP_D);
+  ui::focus(c->lst("List1"));
+  c->lst("List1").setListIndex(2);
+  ui::enter();
+  EXPECT_FALSE(forms::isLoaded(screens::FRMRP_D));
+}
+
+TEST_F(GeneralScreens, ReportTypedSavedPrintedAndReopenedFromTheFinder) {
+  addBill("7", 21, "RAM");
+  reports::FRMGN& s = openAndLoad("7");
+  EXPECT_EQ(s.txt("txtname").Text(), "RAM");
+  EXPECT_EQ(s.txt("TXTINV").Text(), "GLYCATED HB");
+  FlexGrid& g = s.grid("MF3");
+  ASSERT_EQ(ui::focusedName(), "MF3");
+  EXPECT_EQ(g.TextMatrix(1, 6), "GHP");
+
+  // The title by its list, then the value typed in the grid; Enter in the
+  // editor moves on, the next Enter on the HbA1c line fills the average.
+  ui::typeInto(s.txt("txtmr"), "M");
+  ASSERT_EQ(ui::focusedName(), "List1");
+  s.lst("List1").setListIndex(1);
+  ui::enter();
+  EXPECT_EQ(s.txt("txtmr").Text(), "Mr. ");
+  EXPECT_EQ(s.txt("txtyfm").Text(), "/M");
+  ui::focus(g);
+  g.setRow(1);
+  g.setCol(2);
+  ui::type("7.0");
+  EXPECT_EQ(ui::focusedName(), "text2");
+  ui::enter();
+  EXPECT_EQ(g.TextMatrix(1, 2), "7.0");
+  EXPECT_EQ(g.Col(), 3);
+  EXPECT_EQ(g.TextMatrix(2, 2), "");
+  ui::enter();
+  EXPECT_EQ(g.TextMatrix(2, 2), "154.2");
+
+  // PRINT stores, stages and prints the rows just staged.
+  std::string pdf = f_.file("general.pdf");
+  report::PageModel printed;
+  reports::testing::setGeneralPrinter([&](const report::ReportLayout& r) {
+    printed = r.render();
+    return report::writePdf(printed, pdf);
+  });
+  ui::click(s.cmd("Command1"));
+  reports::testing::setGeneralPrinter(nullptr);
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(ui::focusedName(), "Command3");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PERG_DT WHERE REF_NO = '7' AND PAD = ?", {db::Value(kTest)}), 2);
+  EXPECT_EQ(countPrint("SELECT COUNT(*) FROM TEMPG_DT"), 4);  // heading, two lines, end row
+  ASSERT_EQ(printed.pageCount(), 1);
+  EXPECT_TRUE(printed.pages[0].hasText("154.2 mg/dl"));
+  EXPECT_TRUE(printed.pages[0].hasText("Mr. RAM"));
+  EXPECT_TRUE(printed.pages[0].hasText("REPORT ON HBA1C REPORT"));
+  EXPECT_TRUE(printed.pages[0].hasText("CITY LAB"));  // plain paper: the laboratory's heading
+  const std::string txtFile = f_.file("general.txt");
+  ASSERT_EQ(std::system(("pdftotext -layout " + pdf + " " + txtFile).c_str()), 0);
+  std::ifstream in(txtFile);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("154.2 mg/dl"), std::string::npos);
+  EXPECT_NE(text.find("GLYCATED HAEMOGLOBIN (HbA1c)"), std::string::npos);
+  EXPECT_NE(text.find("DR. A RAO"), std::string::npos);
+  forms::unload(screens::FRMGN);
+
+  // The finder lists the stored report by its reference and reopens it with
+  // what was saved.
+  LAST_PATIENT_NAME.clear();
+  REPORT_SECTION_TYPE.clear();
+  auto* finder = forms::get<reports::FRMRPL>(screens::FRMRPL);
+  finder->Show();
+  ui::typeInto(finder->txt("TXTREF"), "7");
+  ui::enter();
+  FlexGrid& fg = finder->grid("MF3");
+  int row = 0;
+  for (int r = 1; r < 20; ++r)
+    if (const auto* l = finder->lineAt(r); l && l->kind == reports::LineKind::General) row = r;
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(fg.TextMatrix(row, 4), kTest);
+  ui::focus(fg);
+  fg.setRow(row);
+  fg.setCol(1);
+  ui::enter();
+  ASSERT_TRUE(forms::isLoaded(screens::FRMGN));
+  EXPECT_EQ(OPENED_FROM_REPORT_LIST, -1);
+  auto* again = forms::get<reports::FRMGN>(screens::FRMGN);
+  EXPECT_EQ(again->txt("TXTREF").Text(), "7");
+  EXPECT_EQ(again->grid("MF3").TextMatrix(2, 2), "");  // nothing read before the reference box is left
+  EXPECT_EQ(again->msk("TXTRDT").Text(), rt::FormatDate(rt::Today(), "dd/mm/yyyy"));
+  ui::focus(again->grid("mf2"));
+  ui::focus(again->txt("TXTREF"));
+  ui::enter();
+  EXPECT_EQ(again->grid("MF3").TextMatrix(1, 2), "7.0");
+  EXPECT_EQ(again->grid("MF3").TextMatrix(2, 2), "154.2");
+  EXPECT_EQ(again->txt("txtmr").Text(), "Mr. ");
+
+  // QUIT asks first, by the focus as by a click; Yes closes it and the finder.
+  ui::answers({Answer::No});
+  ui::focus(again->cmd("Command4"));
+  EXPECT_TRUE(forms::isLoaded(screens::FRMGN));
+  EXPECT_EQ(ui::focusedName(), "Command5");
+  ui::answers({Answer::Yes});
+  ui::click(again->cmd("Command4"));
+  EXPECT_FALSE(forms::isLoaded(screens::FRMGN));
+  EXPECT_FALSE(forms::isLoaded(screens::FRMRPL));
+  EXPECT_EQ(ui::takeMessages(), (std::vector<std::string>{"DO WANT TO QUIT ", "DO WANT TO QUIT "}));
+}
+
+TEST_F(GeneralScreens, PreviewInAnotherPrintModePrintsThePrintDatabasesReport) {
+  addBill("5", 25, "ASHA");
+  SETTINGS_RECORD.D_PRINT_MOD = "P";
+  SETTINGS_RECORD.d_kot_printer = "Lab Laser";
+  SETTINGS_RECORD.D_BG = 1;
+  f_.exec("UPDATE COMPD SET RPT_TYPE = 1");  // letterhead for this print only
+  printers::testing::setList(std::vector<std::string>{"Other", "Lab Laser"}, "Other");
+  std::string device;
+  report::PageModel pages;
+  printdb::testing::capturePrints([&](const report::PageModel& m, const std::string& d) {
+    pages = m;
+    device = d;
+    return true;
+  });
+  reports::FRMGN& s = openAndLoad("5");
+  s.grid("MF3").setTextMatrix(1, 2, "6.5");
+  ui::click(s.cmd("Command6"));
+  printdb::testing::capturePrints(nullptr);
+  printers::testing::setList(std::nullopt);
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(device, "Lab Laser");
+  ASSERT_GT(pages.pageCount(), 0);
+  EXPECT_TRUE(pages.pages[0].hasText("6.5 %"));
+  EXPECT_FALSE(pages.pages[0].hasText("CITY LAB"));  // REPORT6_G_BG: room for the letterhead
+  EXPECT_EQ(SETTINGS_RECORD.D_RPT_TY, 0);             // the program-wide setting is left alone
+
+  // No printer of that name: said, nothing printed.
+  SETTINGS_RECORD.d_kot_printer = "Gone";
+  printers::testing::setList(std::vector<std::string>{"Other"}, "Other");
+  ui::click(s.cmd("Command6"));
+  printers::testing::setList(std::nullopt);
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"There is no printer named Gone."});
+}
+
+TEST_F(GeneralScreens, SaveChecksBeforeItReplacesAndAMissingLogoIsSaid) {
+  addBill("8", 22, "SITA");
+  f_.insert("PERG_DT", {{"REF_NO", "8"}, {"REC_DT", rt::Today()}, {"P_NAME", "SITA"}, {"SPECI", " "}, {"INV", " "},
+                        {"DR_NAME", " "}, {"TEST_V", "6.1"}, {"S_CODE", 1}, {"PAD", kTest}, {"DR_LIST_NAME", " "},
+                        {"TEST_NAME", "GLYCATED HAEMOGLOBIN (HbA1c)"}, {"AGE", "30"}, {"S_NAME", "Mrs. "},
+                        {"L_AGE", "/F"}, {"S_TYPE", "GHP"}});
+  reports::FRMGN& s = openAndLoad("8");
+  EXPECT_EQ(s.grid("MF3").TextMatrix(1, 2), "6.1");
+  s.txt("txtname").setText("  ");
+  SETTINGS_RECORD.D_LOGO_PRINT = 1;
+  SETTINGS_RECORD.D_LOGO_FL = "missing-logo.bmp";
+  ui::click(s.cmd("Command1"));
+  const auto shown = ui::takeMessages();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], "NAME IS NOT MENTIONED ");
+  EXPECT_NE(shown[1].find("missing-logo.bmp"), std::string::npos);
+  // The refused save left the stored report as it was.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PERG_DT WHERE REF_NO = '8' AND TEST_V = '6.1'"), 1);
+}
+
+TEST_F(GeneralScreens, TwoProgramsStagingOnePrintDatabaseWaitForEachOther) {
+  addBill("9", 23, "RAVI");
+  reports::FRMGN& s = openAndLoad("9");
+  // Another program holds the print database's write lock (its own staging
+  // and print): this print waits for it, then prints its own rows.
+  db::Connection other;
+  other.Open(data::ConnectionStringFor(printFile_, ""), db::Begin::Immediate);
+  data::CreateTables(other, {"TEMPG_DT"});
+  other.Execute("DELETE FROM TEMPG_DT");
+  std::string seen = "other";
+  reports::testing::setGeneralPrinter([&](const report::ReportLayout& r) {
+    for (const auto& t : r.render().pages[0].texts())
+      if (t.find("RAVI") != std::string::npos) seen = "mine";
+    return true;
+  });
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.Close();
+  });
+  ui::click(s.cmd("Command1"));
+  release.join();
+  reports::testing::setGeneralPrinter(nullptr);
+  EXPECT_EQ(seen, "mine");
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{});
+}
+
+TEST_F(GeneralScreens, FinderDeletesTheChosenReportOnly) {
+  addBill("1", 31, "RAM");
+  addBill("2", 32, "RAM");
+  db::Connection cn;
+  f_.open(cn);
+  for (auto [bill, ref, code] : {std::tuple{31.0, 1, "10"}, {31.0, 1, "10"}, {31.0, 1, "11"}, {32.0, 2, "10"}}) {
+    test::StoredResult r;
+    r.billNo = bill;
+    r.refNo = ref;
+    r.tsCode = code;
+    r.date = rt::Today();
+    test::InsertStored(cn, r);
+  }
+  test::InsertStoredNotes(cn, 31, "1", {"NOTE"});
+  for (const char* ref : {"1", "2"})
+    data::InsertRow(cn, "PERG_DT", {{"REF_NO", ref}, {"REC_DT", rt::Today()}, {"P_NAME", "RAM"}, {"SPECI", " "},
+                                    {"INV", "INV"}, {"DR_NAME", " "}, {"TEST_V", "1"}, {"S_CODE", 1}, {"PAD", kTest},
+                                    {"DR_LIST_NAME", " "}, {"TEST_NAME", "X"}, {"AGE", "30"}, {"S_NAME", " "},
+                                    {"L_AGE", " "}, {"S_TYPE", " "}});
+  cn.Close();
+  PRESET_TODAY_DATE = 0;
+  auto* finder = forms::get<reports::FRMRPL>(screens::FRMRPL);
+  finder->Show();
+  ASSERT_TRUE(finder->cmd("Command2").Visible());
+  ui::typeInto(finder->txt("TXTN"), "RAM");
+  ui::enter();
+  FlexGrid& g = finder->grid("MF3");
+  auto rowOf = [&](reports::LineKind kind, const std::string& ref, double code = 0) {
+    for (int r = 1; r < 40; ++r)
+      if (const auto* l = finder->lineAt(r); l && l->kind == kind && l->ref == ref && l->testCode == code) return r;
+    return 0;
+  };
+  const int result = rowOf(reports::LineKind::Result, "1", 10);
+  ASSERT_GT(result, 0);
+  ASSERT_GT(rowOf(reports::LineKind::General, "2"), 0);
+
+  // No: nothing goes.
+  g.setRow(result);
+  ui::answers({Answer::No});
+  ui::click(finder->cmd("Command2"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PER_DT"), 4);
+  ui::takeMessages();
+
+  g.setRow(result);
+  ui::answers({Answer::Yes});
+  ui::click(finder->cmd("Command2"));
+  auto shown = ui::takeMessages();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[0].find("ARE YOU SURE TO DELETE "), std::string::npos) << shown[0];
+  EXPECT_NE(shown[1].find("DATA DELETED SUCCESSFULLY"), std::string::npos);
+  EXPECT_NE(shown[1].find("PER_DT 2"), std::string::npos);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PER_DT WHERE BILL_NO = 31 AND TS_CODE = '10'"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PER_DT WHERE BILL_NO = 31 AND TS_CODE = '11'"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PER_DT WHERE BILL_NO = 32"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DNOTE_PER"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SALES"), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PERG_DT"), 2);
+
+  // A general report line: that report alone.
+  g.setRow(rowOf(reports::LineKind::General, "2"));
+  ui::answers({Answer::Yes});
+  ui::click(finder->cmd("Command2"));
+  ui::takeMessages();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PERG_DT WHERE REF_NO = '1'"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PERG_DT WHERE REF_NO = '2'"), 0);
+
+  // The last result of bill 31 takes the bill's notes with it; a heading line deletes nothing.
+  g.setRow(rowOf(reports::LineKind::Result, "1", 11));
+  ui::answers({Answer::Yes});
+  ui::click(finder->cmd("Command2"));
+  ui::takeMessages();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DNOTE_PER"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PER_DT WHERE BILL_NO = 32"), 1);
+  g.setRow(1);
+  ui::click(finder->cmd("Command2"));
+  EXPECT_EQ(ui::takeMessages().size(), 1u);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SALES"), 2);
+}
+
+}  // namespace
