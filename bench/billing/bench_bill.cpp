@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "billing/billcore.h"
+#include "billing/duescore.h"
 #include "data/config.h"
 #include "data/connect.h"
 #include "data/globals.h"
@@ -183,6 +184,50 @@ void BM_NextNumbers(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NextNumbers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// --- dues ------------------------------------------------------------------
+// Finding a bill by its reference and summing its receipts, on a data file
+// that holds 100k bills and 200k receipts (two on each bill).
+constexpr int kReceipts = 200000;
+
+struct DuesFolder {
+  DuesFolder() {
+    Folder::get();
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(SETTINGS_RECORD.D_DATA_FL, kKey));
+    for (int i = 0; i < kReceipts; ++i) {
+      const int billNo = i % kEarlierBills + 1;
+      data::InsertRow(cn, "RECEIVE",
+                      {{"BL_DT", kDay}, {"NAME", "PATIENT"}, {"BL_TOT", 2190}, {"BL_DISC", 0}, {"BL_NET", 2190},
+                       {"DUES_RECE", 100}, {"BL_DUE", 1990}, {"REC_DT", kDay}, {"DREC_NO", billNo},
+                       {"DREF", std::to_string(billNo % 500 + 1)}});
+    }
+    cn.Close();
+  }
+  static DuesFolder& get() {
+    static DuesFolder f;
+    return f;
+  }
+};
+
+void BM_FindDues(benchmark::State& state) {
+  DuesFolder::get();
+  data::ScreenDb s;
+  // Arg 1: references restart on each bill date (bill 50000's date given);
+  // Arg 0: the latest bill of the reference (200 bills share each one here).
+  const bool byDate = state.range(0) != 0;
+  const int billNo = byDate ? 50000 : kEarlierBills - 499;
+  const rt::Date day = rt::FromDayNumber(rt::DayNumber(kDay) - billNo / 300);
+  const double ref = billNo % 500 + 1;
+  for (auto _ : state) {
+    data::StatementGroup g(s, data::DbKind::DataFile);
+    std::optional<DuesBill> b = FindDuesBill(s.cn, ref, byDate, day);
+    g.close();
+    if (!b || b->received != 200) state.SkipWithError("bill or receipts not found");
+    benchmark::DoNotOptimize(b);
+  }
+}
+BENCHMARK(BM_FindDues)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

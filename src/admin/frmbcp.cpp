@@ -111,16 +111,11 @@ void FRMBCP::Command1_Click() {
 void FRMBCP::Command2_Click() {
   const std::string typed = txt("TXTPI").Text();
   const std::string location = typed.empty() ? " " : rt::Trim(typed);
-  try {
-    data::StatementGroup g(db_, data::DbKind::DataFile, db::Begin::Immediate);
-    if (data::UpdateRows(db_.cn, "RPTSS", {{"D_BKP_FL", location}}, "", {}) == 0)
-      throw db::DbError(db::err::kGeneric, "THE SETTINGS ROW IS MISSING");
-    g.close();
-  } catch (const db::DbError& e) {
-    MessageBox::show(std::string("BACK LOCATION IS NOT SAVED: ") + e.what(), Icon::Exclamation);
-    return;
-  }
-  MessageBox::show("BACK LOCATION IS SAVED SUCCESSFULLY");
+  if (kit::writeGroup<db::DbError>(db_, {.failed = "BACK LOCATION IS NOT SAVED: ", .icon = Icon::Exclamation}, [&] {
+        if (data::UpdateRows(db_.cn, "RPTSS", {{"D_BKP_FL", location}}, "", {}) == 0)
+          throw db::DbError(db::err::kGeneric, "THE SETTINGS ROW IS MISSING");
+      }))
+    MessageBox::show("BACK LOCATION IS SAVED SUCCESSFULLY");
 }
 
 // ---------------------------------------------------------------- restore

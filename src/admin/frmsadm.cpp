@@ -52,16 +52,13 @@ void FRMSADM::Command7_Click() {
   for (const auto& f : AdminFields()) texts.push_back(txt(f.box).Text());
   texts = FilledAdminTexts(std::move(texts));
   for (std::size_t i = 0; i < texts.size(); ++i) txt(AdminFields()[i].box).setText(texts[i]);
-  try {
-    data::StatementGroup g(db_, data::DbKind::ProgramFolder, db::Begin::Immediate);
-    if (!g.connected()) throw AdminSaveError("THE DATABASE FILE COULD NOT BE OPENED");
-    SaveAdminSettings(db_.cn, texts);
-    g.close();
-  } catch (const std::exception& e) {
-    MessageBox::show(std::string("DATA NOT UPDATED: ") + e.what(), Icon::Exclamation);
-    return;
-  }
-  MessageBox::show("DATA UPDATED SUCESSFULLY");
+  if (kit::writeGroup(db_,
+                      {.kind = data::DbKind::ProgramFolder,
+                       .failed = "DATA NOT UPDATED: ",
+                       .icon = Icon::Exclamation,
+                       .unopened = "THE DATABASE FILE COULD NOT BE OPENED"},
+                      [&] { SaveAdminSettings(db_.cn, texts); }))
+    MessageBox::show("DATA UPDATED SUCESSFULLY");
 }
 
 }  // namespace tv::admin

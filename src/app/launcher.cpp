@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "app/screens.h"
+#include "data/schema.h"
 #include "data/globals.h"
 #include "screenkit/kit.h"
 
@@ -102,6 +103,13 @@ void FRMI::Form_Load() {
     return;
   }
   cmd("Command2").setVisible(data::SettingsRecord::on(SETTINGS_RECORD.D_RPT_BTN));
+  // The data file named by the settings, when made by an earlier version,
+  // gets the tables it lacks.
+  data::skipFailure([&] {
+    data::StatementGroup g(db_, data::DbKind::DataFile);
+    data::UpgradeSchema(db_.cn);
+    g.close();
+  });
 }
 
 void FRMI::Form_Activate() { Move(100, 1, 20000, 10000); }

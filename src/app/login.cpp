@@ -2,6 +2,7 @@
 #include "data/password.h"
 #include "screenkit/kit.h"
 #include "app/screens.h"
+#include "data/schema.h"
 
 namespace tv::app {
 
@@ -54,6 +55,12 @@ frmlogin::frmlogin() : Form(design()) {
 void frmlogin::Form_Load() {
   cmd("Command1").setEnabled(false);
   markedBy_.clear();
+  // A file made by an earlier version gets the tables it lacks.
+  data::skipFailure([&] {
+    data::StatementGroup g(db_, data::DbKind::ProgramFolder);
+    data::UpgradeSchema(db_.cn);
+    g.close();
+  });
   const bool read = data::skipFailure([&] {
     data::StatementGroup g(db_, data::DbKind::ProgramFolder);
     db_.rs.Open("SELECT * FROM RPTSS", db_.cn);

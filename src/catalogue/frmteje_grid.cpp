@@ -10,9 +10,11 @@ using namespace forms;
 namespace {
 inline constexpr const char* kFileBusy = "THE DATA FILE IS BUSY ON ANOTHER COMPUTER. THE TEST IS NOT SAVED; TRY AGAIN";
 
-// A moved line carries its prices as numbers.
-std::string moved(int c, const std::string& text) {
-  return c == col::Price || c == col::PriceCgs || c == col::PriceLab ? PriceText(text) : text;
+// A moved line carries its prices as numbers; the last line is emptied.
+kit::LineMove lineMove() {
+  return {.blankLast = true, .cell = [](int c, const std::string& text) {
+            return c == col::Price || c == col::PriceCgs || c == col::PriceLab ? PriceText(text) : text;
+          }};
 }
 }  // namespace
 
@@ -72,27 +74,9 @@ void FRMTEJE::MF3_KeyDown(int& k, int) {
   }
 }
 
-void FRMTEJE::ROWDEL() {
-  auto& g = MF3();
-  const int r = g.Row();
-  if (r < 1) return;
-  for (int l = r + 1; l <= kLastLine; ++l)
-    for (int c = 1; c < kGridCols; ++c) g.setTextMatrix(l - 1, c, moved(c, g.TextMatrix(l, c)));
-  for (int c = 1; c < kGridCols; ++c) g.setTextMatrix(kLastLine, c, "");
-  g.setRow(r);
-  g.setCol(col::Description);
-}
+void FRMTEJE::ROWDEL() { kit::DeleteLine(MF3(), lineMove(), col::Description); }
 
-void FRMTEJE::rowins() {
-  auto& g = MF3();
-  const int r = g.Row();
-  if (r < 1) return;
-  for (int l = kLastLine - 1; l >= r; --l)
-    for (int c = 1; c < kGridCols; ++c) g.setTextMatrix(l + 1, c, moved(c, g.TextMatrix(l, c)));
-  for (int c = 1; c < kGridCols; ++c) g.setTextMatrix(r, c, "");
-  g.setRow(r);
-  g.setCol(col::GrCode);
-}
+void FRMTEJE::rowins() { kit::InsertLine(MF3(), lineMove(), col::GrCode); }
 
 TestForm FRMTEJE::readForm() const {
   TestForm f;
@@ -197,25 +181,15 @@ void FRMTEJE::Command1_Click() {
 }
 
 void FRMTEJE::Command2_Click() {
-  try {
-    data::StatementGroup g(db_, data::DbKind::DataFile, db::Begin::Immediate);
+  kit::writeGroup<db::DbError>(db_, {.failed = "THE TEMPLATE LINES ARE NOT COPIED: ", .clearFlag = true}, [&] {
     db_.cn.Execute("INSERT INTO TSDT SELECT * FROM TSDT1 WHERE TS_CODE = ?", {db::Value(txt("TCODE").Text())});
-    g.close();
-  } catch (const db::DbError& e) {
-    CONNECTION_OPEN = 0;
-    MessageBox::show(std::string("THE TEMPLATE LINES ARE NOT COPIED: ") + e.what());
-  }
+  });
 }
 
 void FRMTEJE::Command3_Click() {
-  try {
-    data::StatementGroup g(db_, data::DbKind::DataFile, db::Begin::Immediate);
+  kit::writeGroup<db::DbError>(db_, {.failed = "THE LINES ARE NOT DELETED: ", .clearFlag = true}, [&] {
     db_.cn.Execute("DELETE FROM TSDT WHERE TS_CODE = ?", {db::Value(txt("TCODE").Text())});
-    g.close();
-  } catch (const db::DbError& e) {
-    CONNECTION_OPEN = 0;
-    MessageBox::show(std::string("THE LINES ARE NOT DELETED: ") + e.what());
-  }
+  });
 }
 
 }  // namespace tv::catalogue

@@ -110,26 +110,10 @@ void MasterGrid::quit() {
 }
 
 void MasterGrid::ROWDEL() {
-  auto& g = MF3();
-  const int r = g.Row(), last = g.Rows() - 1;
-  if (r < 1) return;
-  for (int l = r + 1; l <= last; ++l)
-    for (int c = 1; c < g.Cols(); ++c) g.setTextMatrix(l - 1, c, g.TextMatrix(l, c));
-  for (int c = 1; c < g.Cols(); ++c) g.setTextMatrix(last, c, "");
-  g.setRow(r);
-  g.setCol(std::min(2, g.Cols() - 1));
+  kit::DeleteLine(MF3(), {.blankLast = true}, std::min(2, MF3().Cols() - 1));
 }
 
-void MasterGrid::rowins() {
-  auto& g = MF3();
-  const int r = g.Row(), last = g.Rows() - 1;
-  if (r < 1) return;
-  for (int l = last - 1; l >= r; --l)
-    for (int c = 1; c < g.Cols(); ++c) g.setTextMatrix(l + 1, c, g.TextMatrix(l, c));
-  for (int c = 1; c < g.Cols(); ++c) g.setTextMatrix(r, c, "");
-  g.setRow(r);
-  g.setCol(1);
-}
+void MasterGrid::rowins() { kit::InsertLine(MF3(), {}, 1); }
 
 void MasterGrid::MF3_KeyDown(int& k, int) {
   auto& g = MF3();

@@ -20,6 +20,9 @@ struct PatientGlobals {
   std::string LAST_PATIENT_TITLE;
   std::string LAST_PATIENT_AGE;
   std::string LAST_AGE_UNIT_SEX;
+  // The entries last taken from an age-unit list and a sex list.
+  std::string CHOSEN_AGE_UNIT;
+  std::string CHOSEN_SEX;
   // The patient-type box's search text and its last matched form.
   std::string PATIENT_TYPE_TYPED;
   std::string PATIENT_TYPE_MATCHED;
@@ -39,6 +42,8 @@ inline std::string& LAST_PATIENT_NAME = PATIENT_GLOBALS.LAST_PATIENT_NAME;
 inline std::string& LAST_PATIENT_TITLE = PATIENT_GLOBALS.LAST_PATIENT_TITLE;
 inline std::string& LAST_PATIENT_AGE = PATIENT_GLOBALS.LAST_PATIENT_AGE;
 inline std::string& LAST_AGE_UNIT_SEX = PATIENT_GLOBALS.LAST_AGE_UNIT_SEX;
+inline std::string& CHOSEN_AGE_UNIT = PATIENT_GLOBALS.CHOSEN_AGE_UNIT;
+inline std::string& CHOSEN_SEX = PATIENT_GLOBALS.CHOSEN_SEX;
 inline std::string& PATIENT_TYPE_TYPED = PATIENT_GLOBALS.PATIENT_TYPE_TYPED;
 inline std::string& PATIENT_TYPE_MATCHED = PATIENT_GLOBALS.PATIENT_TYPE_MATCHED;
 inline int16_t& OVERTYPE_MODE = PATIENT_GLOBALS.OVERTYPE_MODE;

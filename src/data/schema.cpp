@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <map>
+#include <set>
 #include <mutex>
 
 #include "data/schema_parts.h"
@@ -116,6 +117,7 @@ std::vector<TableDef> buildTables() {
   schema_parts::AddReportTables(t);
   schema_parts::AddGeneralTables(t);
   schema_parts::AddMasterTables(t);
+  schema_parts::AddDuesTables(t);
   schema_parts::AddHistoTables(t);
   return t;
 }
@@ -137,6 +139,20 @@ namespace {
 
 std::string quoteIdent(const std::string& s) { return "\"" + s + "\""; }
 
+std::string indexName(const TableDef& t, const std::vector<std::string>& idx) {
+  std::string name = "IX_" + t.name;
+  for (const auto& c : idx) {
+    if (c.find('(') != std::string::npos) {  // an expression such as VAL(DREF)
+      name += "_";
+      for (char ch : c)
+        if (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_') name += ch;
+    } else {
+      name += "_" + c;
+    }
+  }
+  return name;
+}
+
 void createTable(db::Connection& cn, const TableDef& t) {
   std::string sql = "CREATE TABLE IF NOT EXISTS " + quoteIdent(t.name) + " (";
   for (size_t i = 0; i < t.columns.size(); ++i) {
@@ -146,19 +162,11 @@ void createTable(db::Connection& cn, const TableDef& t) {
   sql += ")";
   cn.Execute(sql);
   for (const auto& idx : t.indexes) {
-    std::string name = "IX_" + t.name;
+    const std::string name = indexName(t, idx);
     std::string list;
     for (const auto& c : idx) {
       if (!list.empty()) list += ", ";
-      if (c.find('(') != std::string::npos) {  // an expression such as VAL(DREF)
-        name += "_";
-        for (char ch : c)
-          if (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_') name += ch;
-        list += c;
-      } else {
-        name += "_" + c;
-        list += quoteIdent(c);
-      }
+      list += c.find('(') != std::string::npos ? c : quoteIdent(c);
     }
     cn.Execute("CREATE INDEX IF NOT EXISTS " + quoteIdent(name) + " ON " + quoteIdent(t.name) + " (" + list + ")");
   }
@@ -179,6 +187,24 @@ const TableDef* FindTable(std::string_view name) {
 
 void CreateSchema(db::Connection& cn) {
   for (const auto& t : AllTables()) createTable(cn, t);
+}
+
+bool UpgradeSchema(db::Connection& cn) {
+  std::set<std::string> have;
+  db::Recordset rs;
+  rs.Open("SELECT name FROM sqlite_master WHERE type IN ('table', 'index')", cn);
+  for (; !rs.Eof(); rs.MoveNext()) have.insert(rt::UCase(rs["name"].toText()));
+  rs.Close();
+  // An empty file is no older database: it is left as it is.
+  if (have.empty()) return false;
+  bool missing = false;
+  for (const auto& t : AllTables()) {
+    if (!have.count(rt::UCase(t.name))) missing = true;
+    for (const auto& idx : t.indexes)
+      if (!have.count(rt::UCase(indexName(t, idx)))) missing = true;
+  }
+  if (missing) CreateSchema(cn);
+  return missing;
 }
 
 void CreateTables(db::Connection& cn, const std::vector<std::string>& names) {

@@ -22,6 +22,8 @@ void AddReportTables(std::vector<TableDef>& t);
 void AddGeneralTables(std::vector<TableDef>& t);
 // Reference masters: collection centres, the lists of the search dialog, result templates.
 void AddMasterTables(std::vector<TableDef>& t);
+// Dues collection: the receipts table.
+void AddDuesTables(std::vector<TableDef>& t);
 // The stored histopathology reports and the blood-smear staging.
 void AddHistoTables(std::vector<TableDef>& t);
 

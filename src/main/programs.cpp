@@ -5,6 +5,7 @@
 #include "app/screens.h"
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
+#include "billing/FRMDUECOL.h"
 #include "billing/print/billprint.h"
 #include "catalogue/FRMTEJE.h"
 #include "masters/masters.h"
@@ -22,6 +23,7 @@ void RegisterLabScreens() {
   app::RegisterUtilityScreens();
   masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
+  billing::RegisterDuesScreens();
   billing::print::RegisterBillLayouts();
   masters::RegisterQuickAddScreens();
   results::RegisterResultScreens();
@@ -39,6 +41,7 @@ void RegisterHubScreens() {
   app::RegisterUtilityScreens();
   masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
+  billing::RegisterDuesScreens();
   billing::print::RegisterBillLayouts();
   masters::RegisterQuickAddScreens();
   results::RegisterResultScreens();

@@ -25,45 +25,14 @@ FormSpec FRMTADD::design() {
                    label("Label3", "PRESS F5 to INSERT A LINE", 7320, 120, 3600, 300)});
 }
 
-FRMTADD::FRMTADD() : Form(design()), editor_(*this, "MF3", "TEXT2") {
-  editor_.bind();
-  onGotFocus("MF3", &FRMTADD::MF3_GotFocus);
-  onKeyDown("MF3", &FRMTADD::MF3_KeyDown);
-  onEnterCell("MF3", [this] {
-    FlexGrid& g = grid("MF3");
-    if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(kit::colors::Current);
-  });
-  onLeaveCell("MF3", [this] {
-    FlexGrid& g = grid("MF3");
-    if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(kit::colors::White);
-  });
-  onClick("Command1", &FRMTADD::SAVE);
-  onKeyPress("Command1", [this](int& k) {
-    if (k == 'q' || k == 'Q') cmd("Command2").SetFocus();
-  });
-  onClick("Command2", &FRMTADD::QUIT);
-  onGotFocus("Command2", &FRMTADD::QUIT);
-  onClick("Command3", &FRMTADD::PRICE_LIST);
-}
+FRMTADD::FRMTADD() : MasterList(design()) { onClick("Command3", &FRMTADD::PRICE_LIST); }
 
 void FRMTADD::Form_Load() {
-  std::vector<TestLine> tests;
-  data::skipFailure([&] {
-    data::StatementGroup g(db_, data::DbKind::DataFile);
-    tests = ReadTestNames(db_.cn);
-    g.close();
-  });
+  const std::vector<TestLine> tests = readList(ReadTestNames);
   // Every test gets a line, and the end mark one more.
-  FlexGrid& g = grid("MF3");
-  g.setRows(std::max<int>(kRows, static_cast<int>(tests.size()) + 2));
+  FlexGrid& g = layOut(std::max<int>(kRows, static_cast<int>(tests.size()) + 2), 2,
+                       {"TEST NAME", "ACCESS KEY", "DEFAULT VALUE", "PRINT VALUE"}, {500, 700, 2000, 1000, 3000, 3000});
   kept_.assign(g.Rows(), std::nullopt);
-  for (int r = 1; r < g.Rows(); ++r) g.setTextMatrix(r, 0, " " + std::to_string(r));
-  g.setTextMatrix(0, 2, "TEST NAME");
-  g.setTextMatrix(0, 3, "ACCESS KEY");
-  g.setTextMatrix(0, 4, "DEFAULT VALUE");
-  g.setTextMatrix(0, 5, "PRINT VALUE");
-  const int widths[] = {500, 700, 2000, 1000, 3000, 3000};
-  for (int c = 0; c < 6; ++c) g.setColWidth(c, widths[c]);
   int r = 1;
   for (const auto& t : tests) {
     g.setTextMatrix(r, 1, t.code);
@@ -77,42 +46,26 @@ void FRMTADD::Form_Load() {
   }
   g.setTextMatrix(r, 2, "END");
   txt("TEXT2").setVisible(false);
-  firstFocus_ = false;
 }
 
-void FRMTADD::Form_Activate() { Move(1, 1, 15000, 10000); }
-
-void FRMTADD::MF3_GotFocus() {
-  if (firstFocus_) return;
-  firstFocus_ = true;
+bool FRMTADD::lineKey(int key) {
   FlexGrid& g = grid("MF3");
-  g.setRow(1);
-  g.setCol(2);
-}
-
-void FRMTADD::MF3_KeyDown(int& key, int) {
-  FlexGrid& g = grid("MF3");
-  auto move = [this](int from, int to) { kept_[to] = kept_[from]; };
+  auto move = [this](int from, int to) {
+    if (to >= static_cast<int>(kept_.size())) kept_.resize(to + 1);
+    kept_[to] = kept_[from];
+  };
+  const kit::LineMove lines{.lastCol = kLastCol, .grow = true, .moveExtra = move,
+                            .blankExtra = [this](int row) { kept_[row].reset(); }};
   switch (key) {
-    case keys::F10:
-      cmd("Command1").SetFocus();
-      break;
     case keys::F9:
-      DeleteLine(g, kLastCol, 2, move);
-      break;
-    case keys::F6:
-      if (g.Row() >= 1 && g.Col() >= 1) g.setText("");
-      break;
+      kit::DeleteLine(g, lines, 2);
+      return true;
     case keys::F4:
-      InsertLine(g, kLastCol, [&](int from, int to) {
-        if (to >= static_cast<int>(kept_.size())) kept_.resize(to + 1);
-        move(from, to);
-      }, [this](int row) { kept_[row].reset(); });
-      break;
+      kit::InsertLine(g, lines, 1);
+      return true;
     default:
-      return;
+      return false;
   }
-  key = 0;
 }
 
 void FRMTADD::SAVE() {
@@ -124,14 +77,8 @@ void FRMTADD::SAVE() {
     lines.push_back(std::move(l));
   }
   TestSave saved;
-  try {
-    data::StatementGroup grp(db_, data::DbKind::DataFile, db::Begin::Immediate);
-    saved = SaveTestNames(db_.cn, loaded_, lines, Stamp::Now());
-    grp.close();
-  } catch (const std::exception& e) {
-    MessageBox::show(std::string("THE TEST NAMES ARE NOT SAVED: ") + e.what());
+  if (!store("THE TEST NAMES ARE NOT SAVED: ", [&] { saved = SaveTestNames(db_.cn, loaded_, lines, Stamp::Now()); }))
     return;
-  }
   if (saved.endMark) {
     // The screen stays open; the next save replaces what this one stored.
     loaded_.clear();
@@ -141,14 +88,7 @@ void FRMTADD::SAVE() {
     }
     return;
   }
-  Unload();
-  forms::show(screens::FRMI);
-}
-
-void FRMTADD::QUIT() {
-  kit::closeIfOpen(db_);
-  Unload();
-  ShowMenuOrLauncher();
+  leave();
 }
 
 void FRMTADD::PRICE_LIST() {

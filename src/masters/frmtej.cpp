@@ -50,16 +50,11 @@ FRMAUTOENT::FRMAUTOENT() : Form(design()) {
 void FRMAUTOENT::transfer(const TransferButton& b) {
   if (!b.table) return;
   Transferred t;
-  try {
-    kit::closeIfOpen(db_);
-    data::StatementGroup g(db_, data::DbKind::ProgramFolderSecond, db::Begin::Immediate);
-    t = TransferTemplate(db_.cn, b);
-    g.close();
-  } catch (const std::exception& e) {
-    // The group is rolled back: the section keeps the rows it had.
-    MessageBox::show(std::string("DATA IS NOT TRANSFERED (") + b.table + "): " + e.what());
+  // A failure rolls the group back: the section keeps the rows it had.
+  if (!kit::writeGroup(db_, {.kind = data::DbKind::ProgramFolderSecond,
+                             .failed = std::string("DATA IS NOT TRANSFERED (") + b.table + "): "},
+                       [&] { t = TransferTemplate(db_.cn, b); }))
     return;
-  }
   if (b.message)
     MessageBox::show("DATA IS TRANSFERED\n" + std::to_string(t.written) + " ROWS OF " + b.table + " UNDER " +
                      b.section + (b.removeFirst ? ", " + std::to_string(t.removed) + " EARLIER ROWS REPLACED" : ""));

@@ -3,16 +3,18 @@
 // dialog FRMFIND, the signatories FRMDR, the test details copy FRMTEJ, the
 // test name list FRMTADD with its price list, and the template transfer
 // FRMAUTOENT.
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/connect.h"
-#include "masters/gridedit.h"
 #include "masters/masterscore.h"
 #include "platform/forms/form.h"
 #include "platform/sheet/sheet.h"
+#include "screenkit/celleditor.h"
+#include "screenkit/kit.h"
 
 namespace tv::masters {
 
@@ -31,26 +33,63 @@ void ShowFindFor(forms::Form& caller, std::string_view callerName);
 // opens it for, the launcher for everyone else.
 void ShowMenuOrLauncher();
 
-class FRMDRE : public forms::Form {
+// What the doctor list and the test name list share: the grid MF3 edited
+// through the cell editor (first focus on column 2), SAVE (Command1; q moves
+// to QUIT) and QUIT (Command2, on a click and on the focus), F10 to SAVE and
+// F6 to blank a cell; the other function keys go to `lineKey`.
+class MasterList : public forms::Form {
+ protected:
+  explicit MasterList(forms::FormSpec spec);
+  void Form_Activate() override;
+
+  // Reads the list in one group; a failure leaves it empty.
+  template <class F>
+  auto readList(F read) {
+    decltype(read(db_.cn)) rows{};
+    data::skipFailure([&] {
+      data::StatementGroup g(db_, data::DbKind::DataFile);
+      rows = read(db_.cn);
+      g.close();
+    });
+    return rows;
+  }
+  // Sizes the grid, numbers its lines and sets its caption line (columns
+  // from `firstCaption` on) and column widths (from column 0).
+  forms::FlexGrid& layOut(int rows, int firstCaption, std::initializer_list<const char*> captions,
+                          std::initializer_list<int> widths);
+  // F9, F4 and the like; true when the key was the screen's.
+  virtual bool lineKey(int key) = 0;
+  virtual void SAVE() = 0;
+  // Stores the list in one write group; false after the message `failed`
+  // and the error's text.
+  template <class F>
+  bool store(const std::string& failed, F&& write) {
+    return kit::writeGroup(db_, {.failed = failed}, std::forward<F>(write));
+  }
+  // After a save: the launcher.
+  void leave();
+  void QUIT();
+
+  data::ScreenDb db_;
+  kit::CellEditor editor_;
+  std::vector<std::string> loaded_;  // names the grid was filled with
+
+ private:
+  void MF3_KeyDown(int& key, int shift);
+};
+
+class FRMDRE : public MasterList {
  public:
   FRMDRE();
   static constexpr int kRows = 1000;
 
  protected:
   void Form_Load() override;
-  void Form_Activate() override;
 
  private:
   static forms::FormSpec design();
-  void MF3_GotFocus();
-  void MF3_KeyDown(int& key, int shift);
-  void SAVE();
-  void QUIT();
-
-  data::ScreenDb db_;
-  GridCellEditor editor_;
-  std::vector<std::string> loaded_;  // names the grid was filled with
-  bool firstFocus_ = false;
+  bool lineKey(int key) override;
+  void SAVE() override;
 };
 
 class FRMFIND : public forms::Form {
@@ -106,28 +145,21 @@ class FRMTEJ : public forms::Form {
   data::ScreenDb db_;
 };
 
-class FRMTADD : public forms::Form {
+class FRMTADD : public MasterList {
  public:
   FRMTADD();
   static constexpr int kRows = 500;
 
  protected:
   void Form_Load() override;
-  void Form_Activate() override;
 
  private:
   static forms::FormSpec design();
-  void MF3_GotFocus();
-  void MF3_KeyDown(int& key, int shift);
-  void SAVE();
-  void QUIT();
+  bool lineKey(int key) override;
+  void SAVE() override;
   void PRICE_LIST();
 
-  data::ScreenDb db_;
-  GridCellEditor editor_;
   std::vector<std::optional<TestKept>> kept_;  // by grid line
-  std::vector<std::string> loaded_;
-  bool firstFocus_ = false;
 };
 
 class FRMAUTOENT : public forms::Form {

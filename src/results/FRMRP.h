@@ -79,8 +79,18 @@ class FRMRP : public forms::Form {
   std::string cell(int r, int c) const;
   void setCell(int r, int c, const std::string& text);
 
-  // Header boxes: grid search, specimen, age unit and sex.
+  // Header boxes: patient, grid search, specimen, age unit and sex.
   void bindHeader();
+  void bindPatient();
+  void txtmr_KeyDown(int& k, int shift);
+  void txtmr_KeyPress(int& k);
+  void List1_KeyPress(int& k);
+  void txtname_KeyDown(int& k, int shift);
+  void txtname_KeyPress(int& k);
+  void txtage_KeyDown(int& k, int shift);
+  void txtage_KeyPress(int& k);
+  void overtype(forms::TextBox& box, int k);
+  bool quitAsked();
   void txts_KeyPress(int& k);
   void TXTSPECI_KeyPress(int& k);
   void TXTSPECI_KeyDown(int& k, int shift);
@@ -89,8 +99,22 @@ class FRMRP : public forms::Form {
   void txtyfm_KeyDown(int& k, int shift);
   void txtyfm_KeyPress(int& k);
   void List2_KeyPress(int& k);
+  void List2_KeyDown(int& k, int shift);
   void List3_KeyPress(int& k);
+  void List3_KeyDown(int& k, int shift);
   ResultSave readSave();
+
+  // The doctor box, the doctor list and the investigation box's doctor search.
+  void bindDoctor();
+  void TXTDR_KeyDown(int& k, int shift);
+  void TXTDR_KeyPress(int& k);
+  void showDoctorText();
+  void DLIST_KeyDown(int& k, int shift);
+  void DLIST_KeyPress(int& k);
+  void TXTINV_KeyDown(int& k, int shift);
+  void TXTINV_KeyPress(int& k);
+  void toBillList();
+  void toResultGrid(int col);
 
   // Bill list and date boxes.
   void writeBillList(const std::vector<DayBill>& bills);
@@ -128,8 +152,9 @@ class FRMRP : public forms::Form {
   CalcState calc_;
   // Specimen type-ahead.
   std::string SPECI_SEARCH, SPECI_LAST;
-  int16_t SPECI_MATCH_INDEX = 0;
-  std::string ageUnit_;  // the unit chosen in List2
+  // The list position of the last match of any of the screen's searches
+  // (specimen, doctor box, investigation box).
+  int16_t LAST_MATCH_INDEX = 0;
 };
 
 // The note editor: ten boxes holding REPORT_NOTE_LINES.

@@ -441,7 +441,7 @@ void FRMRP::TEXT2_KeyPress(int& k) {
 }
 
 void FRMRP::TEXT2_KeyDown(int& k, int shift) {
-  if (k == keys::Insert && !(shift & ShiftMask)) OVERTYPE_MODE = OVERTYPE_MODE == -1 ? 0 : -1;
+  if (k == keys::Insert && !(shift & (ShiftMask | CtrlMask | AltMask))) OVERTYPE_MODE = OVERTYPE_MODE == -1 ? 0 : -1;
 }
 
 }  // namespace tv::results

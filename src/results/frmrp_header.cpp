@@ -21,7 +21,14 @@ void FRMRP::bindHeader() {
   onKeyDown("txtyfm", &FRMRP::txtyfm_KeyDown);
   onKeyPress("txtyfm", &FRMRP::txtyfm_KeyPress);
   onKeyPress("List2", &FRMRP::List2_KeyPress);
+  onKeyDown("List2", &FRMRP::List2_KeyDown);
   onKeyPress("List3", &FRMRP::List3_KeyPress);
+  onKeyDown("List3", &FRMRP::List3_KeyDown);
+  // Each list opens on its first entry.
+  for (const char* l : {"List2", "List3"})
+    onGotFocus(l, [this, l] { select(lst(l), 0); });
+  bindPatient();
+  bindDoctor();
 }
 
 // --- grid search ---
@@ -76,11 +83,11 @@ void FRMRP::TXTSPECI_KeyPress(int& k) {
     if (rt::Left(rt::LCase(l.List(i)), n) != wanted) continue;
     select(l, i);
     SPECI_LAST = rt::Left(SPECI_SEARCH, n);
-    SPECI_MATCH_INDEX = int16_t(i);
+    LAST_MATCH_INDEX = int16_t(i);
     return;
   }
   // No entry continues the search: the character is taken back.
-  select(l, SPECI_MATCH_INDEX);
+  select(l, LAST_MATCH_INDEX);
   const size_t len = rt::Trim(SPECI_SEARCH).size();
   if (len > 0) {
     SPECI_SEARCH = rt::Left(SPECI_SEARCH, len - 1);
@@ -96,7 +103,8 @@ void FRMRP::TXTSPECI_KeyPress(int& k) {
 void FRMRP::TXTSPECI_KeyDown(int& k, int) {
   if (k != keys::Down) return;
   ListBox& l = lst("List6");
-  select(l, SPECI_MATCH_INDEX + 1);
+  select(l, LAST_MATCH_INDEX + 1);
+  l.setVisible(true);  // a hidden list would not take the focus
   l.SetFocus();
 }
 
@@ -185,12 +193,26 @@ void FRMRP::List2_KeyPress(int& k) {
   }
   if (k != keys::Return) return;
   k = 0;
-  ageUnit_ = l.Text();
+  CHOSEN_AGE_UNIT = l.Text();
   l.setVisible(false);
   ListBox& sex = lst("List3");
   sex.setVisible(true);
-  if (sex.ListIndex() < 0) select(sex, 0);
+  select(sex, 0);
   sex.SetFocus();
+}
+
+// Up goes back to the box; the list stays shown.
+void FRMRP::List2_KeyDown(int& k, int) {
+  if (k == keys::Up) txt("txtyfm").SetFocus();
+}
+
+// Up goes back to the age-unit list on its first entry; this list stays shown.
+void FRMRP::List3_KeyDown(int& k, int) {
+  if (k != keys::Up) return;
+  ListBox& unit = lst("List2");
+  unit.setVisible(true);
+  select(unit, 0);
+  unit.SetFocus();
 }
 
 void FRMRP::List3_KeyPress(int& k) {
@@ -201,7 +223,8 @@ void FRMRP::List3_KeyPress(int& k) {
   }
   if (k != keys::Return) return;
   k = 0;
-  const std::string text = rt::Trim(ageUnit_) + rt::Trim(l.Text());
+  CHOSEN_SEX = l.Text();
+  const std::string text = rt::Trim(CHOSEN_AGE_UNIT) + rt::Trim(CHOSEN_SEX);
   txt("txtyfm").setText(text);
   LAST_AGE_UNIT_SEX = text;
   l.setVisible(false);

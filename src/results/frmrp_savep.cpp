@@ -44,16 +44,8 @@ bool FRMRP::savep() {
   txt("txtage").setText(s.txtage);
   txt("TXTSPECI").setText(s.TXTSPECI);
   txt("TXTDR").setText(s.TXTDR);
-  try {
-    // One transaction: the bill's old rows go only when all its new rows are in.
-    data::StatementGroup grp(db_, data::DbKind::DataFile, db::Begin::Immediate);
-    StoreResults(db_.cn, s);
-    grp.close();
-  } catch (const std::exception& e) {
-    MessageBox::show(std::string("RESULTS NOT SAVED: ") + e.what());
-    return false;
-  }
-  return true;
+  // One transaction: the bill's old rows go only when all its new rows are in.
+  return kit::writeGroup(db_, {.failed = "RESULTS NOT SAVED: "}, [&] { StoreResults(db_.cn, s); });
 }
 
 }  // namespace tv::results

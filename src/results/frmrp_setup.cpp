@@ -122,7 +122,11 @@ FRMRP::FRMRP() : Form(design()) {
   // The patient boxes keep the program-wide copies the next opening shows.
   onChange("txtname", [this] { LAST_PATIENT_NAME = txt("txtname").Text(); });
   onChange("txtmr", [this] { LAST_PATIENT_TITLE = txt("txtmr").Text(); });
-  onChange("txtage", [this] { LAST_PATIENT_AGE = txt("txtage").Text(); });
+  onChange("txtage", [this] {
+    // The age box turns red on a change, also when the load fills it.
+    txt("txtage").setBackColor(kit::colors::Current);
+    LAST_PATIENT_AGE = txt("txtage").Text();
+  });
   onChange("txtyfm", [this] { LAST_AGE_UNIT_SEX = txt("txtyfm").Text(); });
 }
 

@@ -1,5 +1,7 @@
 #include "screenkit/celleditor.h"
 
+#include <algorithm>
+
 #include "screenkit/kit.h"
 
 namespace tv::kit {
@@ -48,7 +50,9 @@ void CellEditor::moveNext(int line, int col) {
   try {
     g.setRow(r);
   } catch (const InvalidRowCol&) {
-    // Past the last line: the line stays, the column becomes the first.
+    // Past the last line: the line stays, the column becomes the first
+    // (or the cursor stays).
+    if (setup_.lastCellStays) c = g.Col();
   }
   g.setCol(c);
   g.setRowSel(g.Row());
@@ -69,7 +73,9 @@ void CellEditor::gridKeyPress(int& k) {
     g.SetFocus();
     return;
   }
-  if (k == keys::Escape) return;  // no edit: an Esc is no character of a cell
+  const auto& pass = setup_.passKeys;
+  if (std::find(pass.begin(), pass.end(), k) != pass.end()) return;  // no character of a cell
+  if (g.Row() < g.FixedRows() || g.Col() < g.FixedCols()) return;
   std::string text = g.Text();
   if (k == keys::Back) {
     if (!text.empty()) text.pop_back();
@@ -95,6 +101,54 @@ void CellEditor::boxKeyPress(int& k) {
   b.setVisible(false);
   b.setText("");
   g.SetFocus();
+}
+
+namespace {
+int lastColOf(const FlexGrid& g, const LineMove& m) { return m.lastCol > 0 ? m.lastCol : g.Cols() - 1; }
+
+void moveLine(FlexGrid& g, const LineMove& m, int lastCol, int from, int to) {
+  for (int c = 1; c <= lastCol; ++c) {
+    const std::string text = g.TextMatrix(from, c);
+    g.setTextMatrix(to, c, m.cell ? m.cell(c, text) : text);
+  }
+  if (m.moveExtra) m.moveExtra(from, to);
+}
+}  // namespace
+
+void DeleteLine(FlexGrid& g, const LineMove& m, int cursorCol) {
+  const int row = g.Row();
+  if (row < g.FixedRows()) return;
+  const int lastCol = lastColOf(g, m);
+  for (int r = row; r < g.Rows() - 1; ++r) moveLine(g, m, lastCol, r + 1, r);
+  if (m.blankLast)
+    for (int c = 1; c <= lastCol; ++c) g.setTextMatrix(g.Rows() - 1, c, "");
+  try {
+    g.setRow(row);
+    g.setCol(cursorCol);
+  } catch (const InvalidRowCol&) {
+  }
+}
+
+void InsertLine(FlexGrid& g, const LineMove& m, int cursorCol) {
+  const int row = g.Row();
+  if (row < g.FixedRows()) return;
+  const int lastCol = lastColOf(g, m);
+  if (m.grow) {
+    const int last = g.Rows() - 1;
+    bool bottomUsed = false;
+    for (int c = 1; c <= lastCol; ++c) bottomUsed = bottomUsed || !g.TextMatrix(last, c).empty();
+    if (bottomUsed) {
+      g.setRows(g.Rows() + 1);
+      g.setTextMatrix(last + 1, 0, " " + std::to_string(last + 1));
+    }
+  }
+  for (int r = g.Rows() - 1; r > row; --r) moveLine(g, m, lastCol, r - 1, r);
+  for (int c = 1; c <= lastCol; ++c) g.setTextMatrix(row, c, "");
+  if (m.blankExtra) m.blankExtra(row);
+  try {
+    g.setCol(cursorCol);
+  } catch (const InvalidRowCol&) {
+  }
 }
 
 }  // namespace tv::kit

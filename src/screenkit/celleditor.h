@@ -1,13 +1,15 @@
 #pragma once
 // The grid cell editor of the list screens: a text box floated over the
 // current cell of a grid whose cells are not typed into directly. Typing in
-// the grid opens the box over the cell with the cell's text and the key;
-// Enter in the box writes the text back and moves to the next cell; Enter in
-// the grid moves on. The current cell is tinted, the grid's first focus puts
-// the cursor on the host's first cell, and the host's function keys arrive
-// through `functionKeys`.
+// the grid opens the box over the cell with the cell's text and the key
+// (Backspace: the text less its last character); Enter in the box writes the
+// text back and moves to the next cell; Enter in the grid moves on. The
+// current cell is tinted, the grid's first focus puts the cursor on the
+// host's first cell, and the host's function keys arrive through
+// `functionKeys`. Beside it, the line delete and insert of the list grids.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/forms/form.h"
 
@@ -20,6 +22,11 @@ class CellEditor {
     std::string box = "TEXT2";
     int firstCol = 1;        // the column of the first focus
     bool rowOnly = false;    // the first focus sets only the line
+    // Characters the grid passes on without an edit.
+    std::vector<int> passKeys = {forms::keys::Escape};
+    // Moving on from the grid's last cell: the cursor stays (else the column
+    // becomes the first).
+    bool lastCellStays = false;
   };
   // Binds the grid's and the box's handlers on `form`.
   CellEditor(forms::Form& form, Setup setup);
@@ -48,5 +55,25 @@ class CellEditor {
   Setup setup_;
   bool firstFocus_ = false;
 };
+
+// How a list grid's lines move on a line delete or insert.
+struct LineMove {
+  int lastCol = 0;          // columns 1..lastCol move with a line; 0: every column
+  bool blankLast = false;   // delete: the last line is emptied (else it keeps its text)
+  bool grow = false;        // insert: a grid whose bottom line holds text grows by a line first
+  // What a moved cell becomes (unset: its text).
+  std::function<std::string(int col, const std::string& text)> cell{};
+  // What the screen keeps beside a line: moved with it, cleared for a new one.
+  std::function<void(int from, int to)> moveExtra{};
+  std::function<void(int row)> blankExtra{};
+};
+
+// Removes the current line: every later line moves up one row. The cursor
+// goes to the line's `cursorCol`.
+void DeleteLine(forms::FlexGrid& g, const LineMove& m, int cursorCol);
+// Inserts a blank line at the current one, moving the lines below down one
+// row (the bottom line drops off unless the grid grows). The cursor goes to
+// the line's `cursorCol`.
+void InsertLine(forms::FlexGrid& g, const LineMove& m, int cursorCol);
 
 }  // namespace tv::kit

@@ -59,8 +59,26 @@ void rollbackIfOpen(data::ScreenDb& db) {
 
 bool adminSignedIn() { return ADMIN_USER_TYPE == "ADM" || ADMIN_USER_TYPE == "SADM"; }
 
+namespace detail {
+void requireOpen(const data::StatementGroup& g, const Write& w) {
+  if (!w.unopened.empty() && !g.connected()) throw db::DbError(db::err::kGeneric, w.unopened);
+}
+
+void showFailure(const Write& w, const char* what) {
+  if (w.clearFlag) CONNECTION_OPEN = 0;
+  forms::MessageBox::show(w.failed + what, w.icon);
+}
+}  // namespace detail
+
 void tintOnFocus(forms::Form& form, std::initializer_list<const char*> names) {
   for (const char* n : names) form.onGotFocus(n, [&form, n] { form.ctl(n).setBackColor(colors::FocusTint); });
+}
+
+void overtype(forms::TextBox& box, int key) {
+  if (OVERTYPE_MODE == 0 || box.SelLength() != 0 || key < 33) return;
+  const std::string t = box.Text();
+  const int at = box.SelStart();
+  if (at < static_cast<int>(t.size()) && t[size_t(at)] != '\r') box.setSelLength(1);
 }
 
 }  // namespace tv::kit

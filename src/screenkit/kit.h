@@ -4,7 +4,9 @@
 // connection left flagged open, the focus tint and the shared colours. Screen
 // names are in screenkit/screens.h.
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "data/connect.h"
@@ -57,7 +59,43 @@ void rollbackIfOpen(data::ScreenDb& db);
 // master signs in "SADM" users only, so either type counts.
 bool adminSignedIn();
 
+// A group of writes run by `writeGroup`.
+struct Write {
+  data::DbKind kind = data::DbKind::DataFile;
+  std::string failed{};                // the failure message, the error's text follows
+  forms::Icon icon = forms::Icon::None;
+  std::string unopened{};              // when set: a connection that does not open fails with this text
+  bool clearFlag = false;              // a failure clears CONNECTION_OPEN (else it stays as the group left it)
+};
+namespace detail {
+void requireOpen(const data::StatementGroup& g, const Write& w);
+void showFailure(const Write& w, const char* what);
+}  // namespace detail
+
+// Runs `write` on the screen's connection in one group begun at once and
+// committed at the end. An `Error` rolls the group back and shows
+// `w.failed` and the error's text; the screen stays as it is. True when the
+// group was committed.
+template <class Error = std::exception, class F>
+bool writeGroup(data::ScreenDb& db, const Write& w, F&& write) {
+  try {
+    data::StatementGroup g(db, w.kind, db::Begin::Immediate);
+    detail::requireOpen(g, w);
+    write();
+    g.close();
+  } catch (const Error& e) {
+    detail::showFailure(w, e.what());
+    return false;
+  }
+  return true;
+}
+
 // The named controls take the focus tint when they get the focus.
 void tintOnFocus(forms::Form& form, std::initializer_list<const char*> names);
+
+// The overtype rule of OVERTYPE_MODE, in a box's KeyPress: a printable key
+// (33 and above) typed with nothing selected first selects the character
+// after the caret, unless it is a carriage return, so the key replaces it.
+void overtype(forms::TextBox& box, int key);
 
 }  // namespace tv::kit

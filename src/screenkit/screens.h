@@ -36,33 +36,33 @@ inline constexpr std::string_view FRM_GPAD = "FRM_GPAD";
 inline constexpr std::string_view FRMTEJE = "FRMTEJE";
 inline constexpr std::string_view FRMHIST = "FRMHIST";
 inline constexpr std::string_view FRMRPBR = "FRMRPBR";
+inline constexpr std::string_view FRMRP_D = "FRMRP_D";
+inline constexpr std::string_view FRMRPL = "FRMRPL";
+inline constexpr std::string_view FRMDUECOL = "FRMDUECOL";
+inline constexpr std::string_view FRMGN = "FRMGN";
 inline constexpr std::string_view FRMDA = "FRMDA";
 inline constexpr std::string_view frmuna = "frmuna";
 
 // Opened by the screens above but built by later issues: until a program
 // registers one, opening it does nothing.
-inline constexpr std::string_view FRMRP_D = "FRMRP_D";
-inline constexpr std::string_view FRMRPL = "FRMRPL";
 inline constexpr std::string_view FRMBILLed = "FRMBILLed";
-inline constexpr std::string_view FRMDUECOL = "FRMDUECOL";
 inline constexpr std::string_view FRMRMA = "FRMRMA";
 inline constexpr std::string_view FRMPUR = "FRMPUR";
 inline constexpr std::string_view FRMSLR = "FRMSLR";
-inline constexpr std::string_view FRMGN = "FRMGN";
 
 // Every name above.
 inline const std::vector<std::string_view>& All() {
   static const std::vector<std::string_view> all = {
-      frmlogin, FRMMAIN, FRMI, FRMBILL, FRMRP, FRMNT, FRMUT, Form1, FRMADM, FRMCLEAN, FRMWI, FRMHIST, FRMRPBR, FRMPRINTER,
+      frmlogin, FRMMAIN, FRMI, FRMBILL, FRMRP, FRMNT, FRMUT, Form1, FRMADM, FRMCLEAN, FRMWI, FRMPRINTER,
       FRMSMS, FRM_CONFO, FRMSADM, FRMBCP, FRMRCP, FRMDRE, FRMTADD, FRMDR, FRMTEJ, FRMFIND, FRMAUTOENT, FRMSPD,
-      FRM_GNAD, FRM_GPAD, FRMTEJE, FRMDA, frmuna, FRMRP_D, FRMRPL, FRMBILLed, FRMDUECOL, FRMRMA, FRMPUR, FRMSLR,
-      FRMGN};
+      FRM_GNAD, FRM_GPAD, FRMTEJE, FRMHIST, FRMRPBR, FRMRP_D, FRMRPL, FRMDUECOL, FRMGN, FRMDA, frmuna,
+      FRMBILLed, FRMRMA, FRMPUR, FRMSLR};
   return all;
 }
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
-      FRMBILLed, FRMDUECOL, FRMRMA, FRMPUR, FRMSLR};
+      FRMBILLed, FRMRMA, FRMPUR, FRMSLR};
   return later;
 }
 

@@ -5,6 +5,8 @@
 #include "app_fixture.h"
 #include "data/config.h"
 #include "data/password.h"
+#include "data/schema.h"
+#include "screenkit/screens.h"
 
 using namespace tv;
 using forms::Answer;
@@ -273,3 +275,24 @@ TEST_F(LoginFileFaults, SaysOnceWhatIsWrongWithTheFile) {
 }
 
 }  // namespace
+
+// A program folder made by an earlier version lacks later tables and indexes:
+// the login adds them, and keeps what the file holds.
+TEST(LoginUpgrade, AnOlderFileGetsTheTablesItLacks) {
+  test::ProgramFolder folder;
+  forms::test::Session session;
+  app::RegisterAppScreens();
+  folder.insert("USM", {{"USER_NAME", "DESK"}, {"PASS", "ABC"}, {"P_TYPE", "ADM"}});
+  folder.exec("DROP TABLE MWI");
+  folder.exec("DROP INDEX \"IX_SALES_BILL_NO\"");
+  auto count = [&](const char* type, const char* name) {
+    return folder.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = ? AND name = ?",
+                         {db::Value(type), db::Value(name)}).toText();
+  };
+  ASSERT_EQ(count("table", "MWI"), "0");
+  ASSERT_NE(forms::show(screens::frmlogin), nullptr);
+  EXPECT_EQ(count("table", "MWI"), "1");
+  EXPECT_EQ(count("index", "IX_SALES_BILL_NO"), "1");
+  EXPECT_EQ(folder.scalar("SELECT COUNT(*) FROM USM WHERE USER_NAME = 'DESK'").toText(), "1");
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{});
+}

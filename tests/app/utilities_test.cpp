@@ -389,7 +389,7 @@ TEST_F(DataClear, DeletesOnlyTheTickedTablesOfTheDataFileAfterOneQuestion) {
   ft::enter();
   const auto said = ft::takeMessages();
   ASSERT_EQ(said.size(), 2u);
-  EXPECT_EQ(said[1], "DATA IS CLEANED\nSALES: 3 rows\nDSALE: 3 rows\nRECEIVE: no such table");
+  EXPECT_EQ(said[1], "DATA IS CLEANED\nSALES: 3 rows\nDSALE: 3 rows\nRECEIVE: 0 rows");
   EXPECT_EQ(count("SALES"), 0);
   EXPECT_EQ(count("DSALE"), 0);
   EXPECT_EQ(count("DNMK"), 1);

@@ -9,6 +9,7 @@
 
 #include "app/screens.h"
 #include "billing/FRMBILL.h"
+#include "billing/FRMDUECOL.h"
 #include "data/globals.h"
 #include "platform/forms/testing.h"
 #include "reports/generalscreens.h"
@@ -116,6 +117,28 @@ TEST_F(Desktop, BillWindowFitsAndScrollsToTheMobileBoxAndSmsButton) {
   EXPECT_TRUE(inView(bill->cmd("SEND")));
   ft::focus(bill->txt("txtname"));
   EXPECT_TRUE(inView(bill->txt("txtname")));
+}
+
+// The dues screen is a window of its own, taller than the desktop: the
+// collection date and the amount paid scroll into view.
+TEST_F(Desktop, DuesWindowFitsAndScrollsToThePayment) {
+  billing::RegisterDuesScreens();
+  auto* dues = forms::get<billing::FRMDUECOL>("FRMDUECOL");
+  ASSERT_NE(dues, nullptr);
+  dues->Show();
+  ft::flush();
+  EXPECT_TRUE(desktop().contains(dues->window()->frameGeometry()));
+  EXPECT_NEAR(dues->Width(), 16000, 15);
+  ASSERT_EQ(ft::focusedName(), "TXTRDT");
+  ft::enter();
+  ASSERT_EQ(ft::focusedName(), "TXTREF");
+  for (const char* box : {"TXTRDT1", "txtpay"}) {
+    ft::focus(dues->ctl(box));
+    ASSERT_EQ(ft::focusedName(), box);
+    EXPECT_TRUE(inView(dues->ctl(box))) << box;
+  }
+  ft::focus(dues->cmd("Command6"));
+  EXPECT_TRUE(inView(dues->cmd("Command6")));
 }
 
 // The result screen's bill list lies beyond the right edge of the area.

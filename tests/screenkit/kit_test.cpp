@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms/testing.h"
+#include "screenkit/celleditor.h"
 #include "screenkit/kit.h"
 
 using namespace tv;
@@ -46,6 +47,106 @@ TEST(Kit, SeekEntrySelectsTheFirstMatchOrTheLastMatchAgain) {
     EXPECT_EQ(l.ListIndex(), c.selected) << c.typed;
     EXPECT_EQ(last, c.selected) << c.typed;
   }
+}
+
+// A list grid of 4 lines (3 below the caption line) and 3 columns with the
+// floating editor.
+class ListGrid : public forms::Form {
+ public:
+  explicit ListGrid(kit::CellEditor::Setup setup) : Form(design()), editor(*this, std::move(setup)) {}
+  kit::CellEditor editor;
+
+ private:
+  static forms::FormSpec design() {
+    forms::FormSpec f;
+    f.controls = {forms::flexGrid("MF3", 4, 3, 0, 0, 6000, 2000), forms::textBox("TEXT2", 0, 0, 900, 300).hidden()};
+    return f;
+  }
+};
+
+// Typing opens the box over the cell, Enter writes it back and moves on; at
+// the last cell the column goes back to 1 unless the host keeps the cursor;
+// the host's pass keys and a fixed cell open no edit.
+TEST(Kit, CellEditorEditsMovesOnAndStopsAtTheLastCell) {
+  namespace ft = forms::test;
+  namespace keys = forms::keys;
+  for (const bool stays : {false, true}) {
+    SCOPED_TRACE(stays);
+    forms::test::Session session;
+    ListGrid f({.firstCol = 2, .passKeys = {keys::Escape, keys::Tab}, .lastCellStays = stays});
+    f.Show();
+    auto& g = f.grid("MF3");
+    ft::focus(g);
+    EXPECT_EQ(g.Col(), 2);
+    ft::type("AB");
+    EXPECT_EQ(ft::focusedName(), "TEXT2");
+    ft::press(keys::Back);
+    ft::press(keys::Return);
+    EXPECT_EQ(g.TextMatrix(1, 2), "A");
+    EXPECT_FALSE(f.txt("TEXT2").Visible());
+    EXPECT_EQ(ft::focusedName(), "MF3");
+    EXPECT_EQ(std::pair(g.Row(), g.Col()), std::pair(2, 1)) << "from the last column to the next line";
+    ft::press(keys::Return);
+    EXPECT_EQ(std::pair(g.Row(), g.Col()), std::pair(2, 2));
+    ft::press('I', forms::CtrlMask);  // Ctrl+I is a Tab character: no edit
+    EXPECT_FALSE(f.txt("TEXT2").Visible());
+    g.setRow(3);
+    g.setCol(2);
+    ft::press(keys::Return);
+    EXPECT_EQ(std::pair(g.Row(), g.Col()), std::pair(3, stays ? 2 : 1));
+    g.setCol(0);
+    ft::type("X");
+    EXPECT_FALSE(f.txt("TEXT2").Visible());
+    EXPECT_EQ(g.TextMatrix(3, 0), "");
+  }
+}
+
+// F9 and F4 of the list grids: lines move with what the screen keeps beside
+// them; the last line is emptied or kept; a full grid grows on an insert.
+TEST(Kit, LineDeleteAndInsertMoveTheLinesBelow) {
+  forms::test::Session session;
+  ListGrid f({});
+  auto& g = f.grid("MF3");
+  auto fill = [&] {
+    g.setRows(4);
+    for (int r = 1; r <= 3; ++r)
+      for (int c = 1; c <= 2; ++c) g.setTextMatrix(r, c, std::to_string(r * 10 + c));
+    g.setRow(1);
+  };
+  auto column = [&](int c) {
+    std::vector<std::string> v;
+    for (int r = 1; r < g.Rows(); ++r) v.push_back(g.TextMatrix(r, c));
+    return v;
+  };
+  using V = std::vector<std::string>;
+  std::vector<int> extra;
+
+  fill();
+  kit::DeleteLine(g, {}, 2);
+  EXPECT_EQ(column(1), (V{"21", "31", "31"})) << "the last line keeps its text";
+  EXPECT_EQ(std::pair(g.Row(), g.Col()), std::pair(1, 2));
+
+  fill();
+  kit::DeleteLine(g, {.lastCol = 1, .blankLast = true, .cell = [](int, const std::string& t) { return t + "!"; }}, 1);
+  EXPECT_EQ(column(1), (V{"21!", "31!", ""}));
+  EXPECT_EQ(column(2), (V{"12", "22", "32"})) << "columns past lastCol stay";
+
+  fill();
+  g.setRow(2);
+  kit::InsertLine(g, {}, 1);
+  EXPECT_EQ(column(1), (V{"11", "", "21"})) << "the bottom line drops off";
+
+  fill();
+  g.setRow(2);
+  extra.clear();
+  kit::InsertLine(g,
+                  {.grow = true,
+                   .moveExtra = [&](int from, int to) { extra.push_back(from * 10 + to); },
+                   .blankExtra = [&](int row) { extra.push_back(-row); }},
+                  1);
+  EXPECT_EQ(column(1), (V{"11", "", "21", "31"}));
+  EXPECT_EQ(g.TextMatrix(4, 0), " 4");
+  EXPECT_EQ(extra, (std::vector<int>{34, 23, -2}));
 }
 
 }  // namespace

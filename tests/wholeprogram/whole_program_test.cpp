@@ -250,3 +250,37 @@ TEST_F(WholeProgram, ResultTypedOnTheResultScreenIsStoredByPrint) {
 }
 
 }  // namespace
+
+namespace {
+
+// The doctor changed on the result screen by typing part of a name is stored
+// with the results by PRINT.
+TEST_F(WholeProgram, DoctorChangedOnTheResultScreenIsStoredWithTheResults) {
+  ASSERT_NO_FATAL_FAILURE(openBill());
+  typeBill("SITA RAO", {"lip"}, "100", "50", "1000");
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 1).empty());
+  desk.key("Escape");
+  answer("DO WANT TO QUIT", "alt+y");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(desk.waitFocus(kMain));
+  desk.key({"Tab", "Return"});  // REPORT
+  desk.key({"Return", "Return"});
+  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
+  desk.type("1");
+  desk.key("Return");     // the bill loads; the grid has the focus
+  desk.key("shift+Tab");  // the doctor box
+  desk.type("m");         // the list opens on MEERA IYER
+  desk.key("Return");     // taken with its title; back in the grid
+  desk.key({"Return", "Return"});
+  desk.type("210");
+  desk.key("Return");
+  desk.key({"F10", "Return"});  // PRINT stores the results
+  auto rows = waitRows("SELECT * FROM PER_DT WHERE REF_NO = 1 ORDER BY S_CODE", 1);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].at("TEST_V"), "210");
+  EXPECT_EQ(rows[0].at("DR_NAME"), "DR. MEERA IYER");
+  EXPECT_EQ(rows[0].at("DR_LIST_NAME"), "MEERA IYER");
+}
+
+}  // namespace

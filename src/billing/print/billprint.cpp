@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "billing/print/billprint.h"
+#include "billing/print/printparts.h"
 #include "data/config.h"
 #include "data/connect.h"
 #include "data/globals.h"
@@ -32,6 +33,10 @@ void step(F&& f) {
   } catch (const report::Error&) {
   }
 }
+
+}  // namespace
+
+namespace detail {
 
 // The bill's saved lines in SL order, or null when there are none or the read
 // fails. The bill number is bound as a number; a box that does not hold one
@@ -93,6 +98,16 @@ void output(report::ReportLayout& r, bool preview) {
     }
   });
 }
+
+}  // namespace detail
+
+namespace {
+
+using detail::fresh;
+using detail::printProblem;
+using detail::output;
+using detail::placePicture;
+using detail::readLines;
 
 // Everything of the bill below its heading, and its output.
 void fillBill(report::ReportLayout& r, const BillPrintRequest& b) {

@@ -1,0 +1,226 @@
+#include "billing/duescore.h"
+
+#include <cmath>
+
+#include "data/rows.h"
+
+namespace tv::billing {
+
+namespace {
+
+std::string textOf(const db::Value& v) { return v.isNull() ? std::string() : v.toText(); }
+
+// A stored number rounded to a whole number, 0 when it is null or does not fit.
+int32_t wholeOf(const db::Value& v) {
+  if (v.isNull()) return 0;
+  try {
+    return Whole(v.toDouble()).value_or(0);
+  } catch (const rt::ConversionError&) {
+    return 0;
+  }
+}
+
+std::string singleText(const db::Value& v) {
+  if (v.isNull()) return {};
+  try {
+    return rt::NumTextSingle(static_cast<float>(v.toDouble()));
+  } catch (const rt::ConversionError&) {
+    return v.toText();
+  }
+}
+
+// The bill's key: its number and reference, and its date when references
+// restart daily.
+std::string billKey(bool refByDate) {
+  return refByDate ? "BILL_NO = ? AND VAL(DREF) = ? AND BILL_DT = ?" : "BILL_NO = ? AND VAL(DREF) = ?";
+}
+
+}  // namespace
+
+std::optional<double> DuesRef(std::string_view text) {
+  if (!rt::IsNumeric(text)) return std::nullopt;
+  const double x = Num(text);
+  if (!(x > 0)) return std::nullopt;
+  return x;
+}
+
+int32_t ReceivedOn(db::Connection& cn, double billNo) {
+  db::Recordset rs;
+  rs.Open("SELECT SUM(DUES_RECE) AS S FROM RECEIVE WHERE DREC_NO = ?", cn, {db::Value(billNo)});
+  const int32_t sum = rs.Eof() ? 0 : wholeOf(rs["S"]);
+  rs.Close();
+  return sum;
+}
+
+std::optional<DuesBill> FindDuesBill(db::Connection& cn, double ref, bool refByDate,
+                                     const std::optional<rt::Date>& billDate) {
+  if (refByDate && !billDate) return std::nullopt;
+  db::Recordset rs;
+  std::vector<db::Value> params{db::Value(ref)};
+  std::string sql = "SELECT * FROM SALES WHERE VAL(DREF) = ?";
+  if (refByDate) {
+    sql += " AND BILL_DT = ?";
+    params.emplace_back(*billDate);
+  }
+  rs.Open(sql + " ORDER BY BILL_NO DESC, SL", cn, params);
+  if (rs.Eof()) return std::nullopt;
+  DuesBill b;
+  const db::Value billNo = rs["BILL_NO"];
+  b.billDt = rs["BILL_DT"].toDate();
+  b.billNo = textOf(billNo);
+  b.dsamp = textOf(rs["DSAMP"]);
+  b.sName = textOf(rs["S_NAME"]);
+  b.wtName = textOf(rs["WT_NAME"]);
+  b.age = textOf(rs["AGE"]);
+  b.sex = textOf(rs["SEX"]);
+  b.drName = textOf(rs["DR_NAME"]);
+  b.discp = textOf(rs["DISCP"]);
+  b.payment = wholeOf(rs["PAYMENT"]);
+  b.totAmt = wholeOf(rs["TOT_AMT"]);
+  b.cancelled = rt::Trim(textOf(rs["RPT_REM"])) == "CANCELLED";
+  for (; !rs.Eof() && rs["BILL_NO"] == billNo && b.lines.size() < size_t(kLastLine); rs.MoveNext()) {
+    DuesLine l{};
+    l[1] = textOf(rs["ITEM"]);
+    l[2] = singleText(rs["QTY"]);
+    l[3] = textOf(rs["RATE"]);
+    l[4] = singleText(rs["AMOUNT"]);
+    l[5] = textOf(rs["TS_CODE"]);
+    l[6] = textOf(rs["GS_CODE"]);
+    l[7] = textOf(rs["TS_TYPE"]);
+    l[8] = textOf(rs["T_CODE"]);
+    const db::Value cper = rs["CPER"];
+    if (!cper.isNull()) {
+      try {
+        b.cper = rt::CInt(cper.toDouble());
+      } catch (const rt::ConversionError&) {
+      }
+    }
+    l[9] = std::to_string(b.cper);
+    b.lines.push_back(l);
+  }
+  rs.Close();
+  b.received = billNo.isNull() ? 0 : ReceivedOn(cn, billNo.toDouble());
+  return b;
+}
+
+DoctorPick PickDoctor(db::Connection& cn, const std::string& entry) {
+  DoctorPick d{entry, entry, std::nullopt};
+  db::Recordset rs;
+  rs.Open("SELECT SN, DR_NAME, CPER FROM DNMK WHERE DR_NAME = ?", cn, {db::Value(entry)});
+  if (!rs.Eof()) {
+    const db::Value sn = rs["SN"];
+    const std::string name = textOf(rs["DR_NAME"]);
+    if (!sn.isNull()) d.shown = sn.toText() + " " + name;
+    d.listText = name;
+    d.cut = 0;
+    const db::Value cper = rs["CPER"];
+    if (!cper.isNull()) {
+      try {
+        d.cut = rt::CInt(cper.toDouble());
+      } catch (const rt::ConversionError&) {
+        d.cut.reset();  // a cut that does not fit leaves the one before
+      }
+    }
+  }
+  rs.Close();
+  return d;
+}
+
+DuesTotals DuesSuncal(const DuesTotalsInput& in) {
+  DuesTotals r;
+  const double d = Num(in.discount);
+  if (d >= 0) {
+    r.discount = static_cast<float>(d);
+    r.net = Whole(rt::RoundHalfEven(double(in.billTotal) - double(r.discount))).value_or(0);
+    r.lbldisamt = rt::FormatSingle(r.discount, "######.00");
+    r.LBLDISTOT = rt::Format(r.net, "######.00");
+  } else {
+    r.resetDiscount = true;
+    r.net = in.billTotal;
+  }
+  double p = Num(in.paid);
+  if (p < 0) {
+    r.resetPaid = true;
+    p = 0;
+  }
+  r.paidBefore = Whole(double(in.paidAtBilling) + double(in.receivedEarlier)).value_or(0);
+  r.paidCaption = "TOTAL AMOUNT PAID  Rs." + std::to_string(r.paidBefore) + "+" + rt::NumText(p);
+  r.balance = Whole(double(r.net) - (double(r.paidBefore) + p)).value_or(0);
+  r.lbldue = std::to_string(r.balance);
+  return r;
+}
+
+DuesLineTotal DuesTotcal(const std::function<std::string(int)>& amount, int lastLine) {
+  DuesLineTotal r;
+  for (int row = 1; row <= lastLine; ++row) {
+    const double a = Num(amount(row));
+    if (!(a > 0)) continue;
+    // A sum past the 32-bit range leaves the total as it was.
+    if (auto t = Whole(double(r.total) + double(static_cast<float>(a)))) {
+      r.total = *t;
+      r.counted = true;
+    }
+  }
+  return r;
+}
+
+bool ReceiptCheck(const ReceiptForm& f) {
+  return Num(f.TXTREF) > 0 && rt::ParseDayFirst(f.TXTRDT1).has_value();
+}
+
+StoredReceipt SaveReceipt(data::ScreenDb& s, const ReceiptForm& f) {
+  if (!ReceiptCheck(f)) throw SaveRefusal(kInvalidRef);
+  const std::optional<double> ref = DuesRef(f.TXTREF);
+  const std::optional<rt::Date> billDt = rt::ParseDayFirst(f.TXTRDT);
+  const std::optional<rt::Date> recDt = rt::ParseDayFirst(f.TXTRDT1);
+  if (!ref || !rt::IsNumeric(f.txtkot)) throw SaveRefusal(kNoBillForPayment);
+  if (!billDt) throw SaveRefusal(kBadBillDate);
+  const std::optional<int32_t> paid = Whole(Num(f.txtpay));
+  const std::optional<int32_t> disc = Whole(Num(f.txtdisp));
+  if (!paid || !disc || *paid < 0) throw SaveRefusal(kAmountOutOfRange);
+  const double billNo = Num(f.txtkot);
+
+  std::vector<db::Value> key{db::Value(billNo), db::Value(*ref)};
+  if (f.refByDate) key.emplace_back(*billDt);
+
+  data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
+  StoredReceipt r;
+  r.paid = *paid;
+  s.rs.Open("SELECT DUE_AMT, RPT_REM FROM SALES WHERE " + billKey(f.refByDate) + " ORDER BY SL", s.cn, key);
+  if (s.rs.Eof()) {
+    s.rs.Close();
+    g.rollback();
+    throw SaveRefusal(kNoBillForPayment);
+  }
+  const bool cancelled = rt::Trim(textOf(s.rs["RPT_REM"])) == "CANCELLED";
+  // What is due now is what the bill holds, whatever another desk took since
+  // this screen loaded it.
+  r.dueBefore = wholeOf(s.rs["DUE_AMT"]);
+  s.rs.Close();
+  if (cancelled) {
+    g.rollback();
+    throw SaveRefusal(kBillCancelled);
+  }
+  const std::optional<int32_t> due = Whole(double(r.dueBefore) - double(r.paid));
+  if (!due) {
+    g.rollback();
+    throw SaveRefusal(kAmountOutOfRange);
+  }
+  r.due = *due;
+  data::InsertRow(s.cn, "RECEIVE",
+                  {{"BL_DT", *billDt},
+                   {"NAME", f.txtname},
+                   {"BL_TOT", f.billTotal},
+                   {"BL_DISC", *disc},
+                   {"BL_NET", f.net},
+                   {"DUES_RECE", r.paid},
+                   {"BL_DUE", r.due},
+                   {"REC_DT", *recDt},
+                   {"DREC_NO", db::Value(billNo)},
+                   {"DREF", f.TXTREF}});
+  data::UpdateRows(s.cn, "SALES", {{"DUE_AMT", r.due}}, billKey(f.refByDate), key);
+  g.close();
+  return r;
+}
+
+}  // namespace tv::billing

@@ -1,0 +1,116 @@
+#pragma once
+// Dues collection apart from the screen: finding a saved bill with what was
+// received on it since, the balance line (SUNCAL of the dues screen), the
+// line total of its grid, and storing one payment as a RECEIVE row together
+// with the bill's new due, in one transaction.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "billing/billcore.h"
+#include "data/connect.h"
+#include "platform/db/db.h"
+#include "platform/runtime/vbrt.h"
+
+namespace tv::billing {
+
+// The dues grid: the bill grid's rows, columns 1..9 of a line.
+inline constexpr int kDuesGridCols = 10;
+using DuesLine = std::array<std::string, kDuesGridCols>;  // index 1..9 (0 unused)
+
+// --- finding the bill -----------------------------------------------------
+struct DuesBill {
+  std::optional<rt::Date> billDt;
+  std::string billNo;  // BILL_NO as text
+  std::string dsamp, sName, wtName, age, sex, drName, discp;
+  int32_t payment = 0;     // PAYMENT, paid at billing
+  int32_t totAmt = 0;      // TOT_AMT
+  int32_t received = 0;    // DUES_RECE summed over the bill's receipts
+  int16_t cper = 0;        // CPER of the last line
+  bool cancelled = false;  // RPT_REM "CANCELLED"
+  std::vector<DuesLine> lines;
+};
+// The reference box as a bill reference: a number above 0, or nothing.
+std::optional<double> DuesRef(std::string_view text);
+// The bill whose reference (taken as a number) is `ref`; with refByDate only
+// on that bill date (none without a date). Where several bills share the
+// reference, the latest bill number. Nothing when there is no such bill.
+std::optional<DuesBill> FindDuesBill(db::Connection& cn, double ref, bool refByDate,
+                                     const std::optional<rt::Date>& billDate);
+// The sum of DUES_RECE of a bill number's receipts, 0 when there are none.
+int32_t ReceivedOn(db::Connection& cn, double billNo);
+
+// A referring doctor picked from a doctor list: the title and the name as
+// the doctor box shows them, the name as the list holds it, and the cut.
+struct DoctorPick {
+  std::string shown, listText;
+  std::optional<int16_t> cut;  // nothing: the name has no doctor row
+};
+// Looks the list entry up in DNMK (the first row of that name); an entry
+// without a row is taken as it stands.
+DoctorPick PickDoctor(db::Connection& cn, const std::string& entry);
+
+// --- the balance line -------------------------------------------------------
+struct DuesTotalsInput {
+  int32_t billTotal = 0;       // COLLECT_BILL_TOTAL
+  std::string discount, paid;  // box texts
+  int32_t paidAtBilling = 0, receivedEarlier = 0;
+};
+struct DuesTotals {
+  bool resetDiscount = false, resetPaid = false;  // "0" written back into the box
+  float discount = 0;                             // COLLECT_DISCOUNT
+  int32_t net = 0;                                // COLLECT_NET
+  int32_t paidBefore = 0;                         // PAID_BEFORE_NOW
+  int32_t balance = 0;                            // BALANCE_DUE
+  std::string lbldisamt, LBLDISTOT, paidCaption, lbldue;
+};
+DuesTotals DuesSuncal(const DuesTotalsInput& in);
+
+// The line total: every positive amount of column 4 counts, others are
+// skipped; `counted` tells whether the total box is rewritten.
+struct DuesLineTotal {
+  int32_t total = 0;
+  bool counted = false;
+};
+DuesLineTotal DuesTotcal(const std::function<std::string(int)>& amount, int lastLine = kLastLine);
+
+// --- storing a payment ------------------------------------------------------
+inline constexpr const char* kInvalidRef = "REFRENCE NO NOT FOUND PLEASE ENTER VALID REF. NO.";
+inline constexpr const char* kRefNotFound = "REF NO NOT FOUND";
+inline constexpr const char* kBillCancelled = "THIS BILL IS CANCELLED , YOU CAN NOT COLLECT DUES";
+inline constexpr const char* kNoBillForPayment =
+    "NO BILL OF THIS REF NO AND BILL NO: LOAD THE BILL WITH ENTER IN THE REF NO BOX. THE PAYMENT IS NOT SAVED";
+inline constexpr const char* kBadBillDate = "DATE IS NOT CORRECT";
+inline constexpr const char* kAmountOutOfRange =
+    "AMOUNT PAID AND DISCOUNT SHOULD BE NUMBERS FROM 0 TO 2147483647. THE PAYMENT IS NOT SAVED";
+inline constexpr const char* kReceiptBusy =
+    "THE DATA FILE IS BUSY ON ANOTHER COMPUTER. THE PAYMENT IS NOT SAVED; TRY AGAIN";
+
+// What the save reads from the screen.
+struct ReceiptForm {
+  std::string TXTRDT, TXTRDT1, TXTREF, txtkot, txtname, txtdisp, txtpay;
+  int32_t billTotal = 0;  // BILL_TOTAL
+  int32_t net = 0;        // COLLECT_NET
+  bool refByDate = false; // D_REF_DT
+};
+// The check before anything is touched: a reference above 0 and a valid
+// collection date; false gives kInvalidRef.
+bool ReceiptCheck(const ReceiptForm& f);
+
+struct StoredReceipt {
+  int32_t paid = 0;     // DUES_RECE
+  int32_t dueBefore = 0;
+  int32_t due = 0;      // BL_DUE and the bill's DUE_AMT now
+};
+// One statement group holding the write lock from the start: the bill of the
+// form's bill number and reference (and bill date with refByDate) is read
+// again, its stored due less the payment becomes its DUE_AMT, and the RECEIVE
+// row is written. Throws SaveRefusal (kNoBillForPayment, kBillCancelled,
+// kBadBillDate, kAmountOutOfRange, kInvalidRef) with nothing written, or
+// db::DbError after rolling back.
+StoredReceipt SaveReceipt(data::ScreenDb& s, const ReceiptForm& f);
+
+}  // namespace tv::billing

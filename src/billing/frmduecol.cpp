@@ -1,0 +1,474 @@
+// FRMDUECOL: design, load, reset, finding the bill, the money boxes, saving
+// the payment and printing the receipt.
+#include "billing/FRMDUECOL.h"
+
+#include "billing/print/billprint.h"
+#include "billing/print/receipt.h"
+#include "data/globals.h"
+#include "screenkit/kit.h"
+
+namespace tv::billing {
+
+using namespace forms;
+
+namespace {
+constexpr Color kFormBack = RGB(128, 128, 255);
+constexpr Color kButton = RGB(255, 192, 128);
+constexpr Color kTotalCaption = RGB(192, 255, 192);
+constexpr Color kRed = RGB(255, 0, 0);
+constexpr Color kYellow = RGB(255, 255, 0);
+constexpr const char* kFont = "MS Sans Serif";
+}  // namespace
+
+FormSpec FRMDUECOL::design() {
+  FormSpec f;
+  f.caption = "DUES COLLECTION";
+  f.width = 16000;
+  f.height = 12000;
+  f.backColor = kFormBack;
+  f.fontName = kFont;
+  f.window = WindowKind::TopLevel;
+  auto& c = f.controls;
+  auto caption = [&](const char* name, const char* text, int left, int top, int width, Color fore = colors::Black) {
+    c.push_back(label(name, text, left, top, width, 300).back(kFormBack).fore(fore));
+  };
+  // Header band.
+  caption("Label1", "DATE", 120, 360, 800);
+  c.push_back(maskBox("TXTRDT", "##/##/####", 960, 240, 1575, 405).prompt(' ').tab(0));
+  caption("Label2", "Ref No.", 2760, 360, 900);
+  c.push_back(textBox("TXTREF", 3720, 240, 1215, 492).tab(2));
+  caption("Label3", "BILL NO", 5160, 360, 1000);
+  c.push_back(textBox("txtkot", 6960, 240, 1095, 492).tab(3).disabled());
+  caption("Label4", "Sample From", 8160, 240, 950);
+  c.push_back(textBox("TXTSAMP", 9120, 240, 2415, 492).tab(4));
+  caption("Label5", "F3 TO ADD", 11760, 360, 1000, kRed);
+  c.push_back(listBox("SAMPLIST", 9120, 840, 2415, 2220).tab(16));
+  // Patient band.
+  c.push_back(textBox("txtmr", 1320, 840, 1095, 495).tab(5));
+  c.push_back(listBox("List4", 1320, 1440, 1095, 2220).tab(17).hidden());
+  caption("Label6", "Name", 2640, 960, 800);
+  c.push_back(textBox("txtname", 3480, 840, 4335, 492).tab(6));
+  caption("Label7", "Age/Serx", 8160, 960, 950);
+  c.push_back(textBox("txtage", 9120, 840, 615, 492).tab(7));
+  c.push_back(listBox("List2", 9120, 1440, 855, 660).tab(8));
+  c.push_back(textBox("txtyfm", 9720, 840, 1815, 492).tab(9));
+  c.push_back(listBox("List3", 9960, 1440, 855, 660).tab(10).hidden());
+  caption("Label8", "Doctor Name", 240, 1560, 1300);
+  c.push_back(textBox("TXTINV", 2580, 1530, 6855, 492).maxLen(250).tab(11));
+  caption("Label9", "F3 TO ADD", 8400, 1680, 1000, kRed);
+  c.push_back(listBox("DLIST", 6000, 3000, 6855, 4260).tab(12).hidden());
+  // Lines.
+  c.push_back(flexGrid("MF2", kGridRows, kDuesGridCols, 240, 2160, 10935, 5655).tab(13));
+  c.push_back(listBox("List1", 4440, 2880, 7215, 3060).back(RGB(255, 192, 255)).tab(14).hidden());
+  c.push_back(textBox("TEXT2", 9720, 10320, 1095, 375).tab(21).hidden());
+  c.push_back(listBox("List5", 11790, 3180, 3195, 3960).tab(31));
+  caption("Label10", "PRESS F9 TO DELETE A LINE", 7440, 7900, 3600);
+  caption("Label11", "PRESS F10 TO GO FOR SAVE ", 7440, 8200, 3600);
+  c.push_back(frame("Frame2", "Previous Ref", 13680, 1680, 1455, 735).back(kFormBack));
+  // Totals band.
+  caption("Label12", "TOTAL", 5280, 8400, 1000, kTotalCaption);
+  c.push_back(textBox("LBLTOT", 6360, 8280, 1335, 420).align(Align::Right).tab(15));
+  caption("Label13", "Disc.", 4320, 9000, 800);
+  c.push_back(textBox("txtdisp", 5160, 8880, 975, 420).align(Align::Right).tab(29));
+  c.push_back(label("lbldisamt", "", 6360, 8880, 1335, 375).align(Align::Right));
+  caption("Label14", "TOTAL", 5280, 9480, 1000, kTotalCaption);
+  c.push_back(label("LBLDISTOT", "", 6360, 9360, 1335, 375).align(Align::Right));
+  c.push_back(label("LBL_TOT_AMT_PAID", "TOTAL AMOUNT PAID", 240, 9240, 3495, 375).back(kFormBack).fore(kYellow));
+  caption("Label15", "DUES COLLECTION DATE", 240, 9840, 2900);
+  c.push_back(maskBox("TXTRDT1", "##/##/####", 3240, 9720, 1575, 405).prompt(' ').tab(59));
+  caption("Label16", "Amount Paid", 4920, 9840, 1350);
+  c.push_back(textBox("txtpay", 6300, 9765, 1395, 420).align(Align::Right).tab(28));
+  caption("Label17", "Amount Due", 4920, 10245, 1350, kRed);
+  c.push_back(label("lbldue", "", 6360, 10245, 1335, 375).align(Align::Right));
+  caption("Label18", "Amount to be Refund", 4200, 10800, 2100, kYellow);
+  c.push_back(label("lblrefund", "", 6360, 10680, 1335, 375).align(Align::Right));
+  // Buttons and the rest.
+  c.push_back(button("Command6", "PRINT PREVIEW", 120, 8400, 1815, 495).back(kButton).tab(23));
+  c.push_back(button("Command3", "PRINT", 2040, 8400, 1215, 495).back(kButton).tab(24));
+  c.push_back(button("Command2", "QUIT", 3360, 8400, 975, 495).back(kButton).tab(20));
+  c.push_back(frame("Frame1", "", 9840, 6480, 3255, 735).tab(18).hidden());
+  c.push_back(label("Label19", "PASSWORD", 120, 300, 1500, 300).fore(kRed).in("Frame1"));
+  c.push_back(textBox("txtpass", 2520, 7800, 1815, 375).password('*').tab(26).hidden());
+  c.push_back(textBox("txts", 8760, 8400, 2535, 375).tab(25).hidden());
+  c.push_back(textBox("TXTRDTW", 8760, 9000, 1215, 375).tab(22).hidden());
+  c.push_back(textBox("Text1", 0, 0, 100, 100).tab(30).hidden());
+  return f;
+}
+
+FRMDUECOL::FRMDUECOL() : Form(design()) {
+  onClick("Command2", [this] { quit(); });
+  onGotFocus("Command2", [this] { quit(); });
+  onClick("Command3", &FRMDUECOL::Command3_Click);
+  onClick("Command6", &FRMDUECOL::Command6_Click);
+  onKeyPress("TXTREF", [this](int& k) {
+    if (k != keys::Return) return;
+    k = 0;
+    findBill();
+  });
+  onChange("TXTREF", [this] { txt("TXTREF").setBackColor(colors::White); });
+  onChange("LBLTOT", &FRMDUECOL::LBLTOT_Change);
+  onKeyPress("LBLTOT", [this](int& k) {
+    if (k != keys::Return) return;
+    k = 0;
+    takeTypedTotal();
+    txt("txtdisp").SetFocus();
+  });
+  onLostFocus("LBLTOT", [this] {
+    takeTypedTotal();
+    txt("txtdisp").SetFocus();
+  });
+  onKeyPress("txtdisp", &FRMDUECOL::txtdisp_KeyPress);
+  onKeyPress("txtpay", &FRMDUECOL::txtpay_KeyPress);
+  onChange("txtpay", [this] { txt("txtpay").setBackColor(colors::White); });
+  onLostFocus("txtpay", [this] { txt("txtpay").setBackColor(colors::White); });
+  kit::tintOnFocus(*this, {"TXTREF", "txtpay"});
+  bindBoxes();
+  bindGrid();
+}
+
+void FRMDUECOL::Form_Load() {
+  auto& date = msk("TXTRDT");
+  date.setText("");
+  date.setText(rt::ToDayFirst(rt::Today(), '/'));
+  auto& g = MF2();
+  for (int r = 1; r < g.Rows(); ++r) g.setTextMatrix(r, 0, " " + std::to_string(r));
+  int c = 1;
+  for (const char* h : {"TEST NAME", "QTY", "RATE", "AMOUNT", "TS_CODE"}) g.setTextMatrix(0, c++, h);
+  for (auto [col, w] : {std::pair{0, 500}, {1, 7000}, {2, 1000}, {3, 1000}, {4, 1000}, {6, 1000}}) g.setColWidth(col, w);
+
+  auto& l4 = lst("List4");
+  l4.Clear();
+  for (const char* t : {" ", "Mr. ", "Mrs. ", "Miss ", "Md. ", "Baby ", "Master "}) l4.AddItem(t);
+  auto& l2 = lst("List2");
+  l2.Clear();
+  for (const char* u : {"Yrs.", "Months", "Day", "Hours"}) l2.AddItem(u);
+  auto& l3 = lst("List3");
+  l3.Clear();
+  l3.AddItem("/M");
+  l3.AddItem("/F");
+
+  data::StatementGroup grp(db_, data::DbKind::DataFile);
+  data::skipFailure([&] {
+    db_.rs.Open("SELECT DPASS FROM RPT", db_.cn);
+    if (!db_.rs.Eof()) BILL_EDIT_PASSWORD = db_.rs["DPASS"].toText();
+    db_.rs.Close();
+  });
+  if (db_.rs.IsOpen()) db_.rs.Close();
+  txt("txtpass").setVisible(false);
+  fra("Frame1").setVisible(false);
+  lst("DLIST").AddItem(" SELF");
+  kit::fillList(lst("DLIST"), db_, "SELECT DR_NAME FROM DNMK ORDER BY DR_NAME", "DR_NAME", kit::Trim::Right);
+  lst("SAMPLIST").AddItem(" ");
+  kit::fillList(lst("SAMPLIST"), db_, "SELECT UN_NAME FROM SAMPS ORDER BY UN_NAME", "UN_NAME", kit::Trim::Right);
+  kit::fillList(lst("List1"), db_, "SELECT TEST_NAME FROM BNMK ORDER BY TEST_NAME", "TEST_NAME");
+  txt("TEXT2").setVisible(false);
+  kit::fillList(lst("List5"), db_, "SELECT TEST_NAME FROM TNMK ORDER BY T_CODE", "TEST_NAME");
+  BILLGEON();
+  TYPED_TEST.clear();
+  lst("List1").setVisible(false);
+  lst("List4").setVisible(false);
+  data::skipFailure([&] { grp.close(); });
+  CONNECTION_OPEN = 0;
+  lst("DLIST").setVisible(false);
+  PATIENT_TYPE_TYPED.clear();
+  PATIENT_TYPE_MATCHED.clear();
+  CURRENT_DOCTOR_NAME.clear();
+  DOCTOR_LIST_TEXT.clear();
+  txt("TXTINV").setEnabled(true);
+  txt("txtkot").setEnabled(false);
+}
+
+void FRMDUECOL::Form_Activate() { Move(1, 1, 16000, 12000); }
+
+// Runs inside the load's statement group.
+void FRMDUECOL::BILLGEON() {
+  int32_t count = 0;
+  data::skipFailure([&] {
+    db_.rs.Open("SELECT MAX(DREC_NO) AS M FROM SALES", db_.cn);
+    if (!db_.rs.Eof() && !db_.rs["M"].isNull()) count = rt::CInt(db_.rs["M"].toDouble());
+    db_.rs.Close();
+  });
+  if (db_.rs.IsOpen()) db_.rs.Close();
+  count = std::min<int32_t>(count + 1, 32767);
+  txt("txtkot").setText(std::to_string(count));
+  MF2().setEnabled(true);
+  msk("TXTRDT").SetFocus();
+}
+
+void FRMDUECOL::CLEAR_FIELDS() {
+  txt("txtkot").setText("0");
+  CURRENT_DOCTOR_NAME.clear();
+  txt("txtname").setText("");
+  txt("TXTSAMP").setText("");
+  txt("TXTINV").setText(CURRENT_DOCTOR_NAME);
+  BILL_SCREEN.PICK_LIST_OPENED = 0;
+  BILL_TOTAL = 0;
+  txt("LBLTOT").setText("0");
+  txt("txtdisp").setText("0");
+  lbl("lbldisamt").setCaption("");
+  txt("txtpay").setText("0");
+  for (const char* l : {"LBLDISTOT", "lbldue", "lblrefund"}) lbl(l).setCaption("");
+  auto& g = MF2();
+  int r = 1;
+  for (; r < g.Rows(); ++r) {
+    g.setRow(r);
+    g.setCol(1);
+    if (g.TextMatrix(r, 1).empty()) break;
+    for (int c = 1; c <= 8; ++c) {
+      g.setCol(c);
+      g.setTextMatrix(r, c, "");
+    }
+  }
+  if (r == g.Rows()) {  // every line filled: the last one, just blanked
+    g.setRow(g.Rows() - 1);
+    g.setCol(1);
+  }
+  g.setCellBackColor(kit::colors::CellLeft);
+  stored_.reset();
+  billLoaded_ = false;
+}
+
+void FRMDUECOL::FCLEAN() {
+  auto& g = MF2();
+  for (int r = 1; r < g.Rows(); ++r)
+    for (int c = 1; c < kDuesGridCols; ++c) g.setTextMatrix(r, c, "");
+}
+
+void FRMDUECOL::TOTCAL() {
+  auto& g = MF2();
+  BILL_TOTAL = 0;
+  const DuesLineTotal t = DuesTotcal([&](int row) { return g.TextMatrix(row, col::Amount); }, g.Rows() - 1);
+  BILL_TOTAL = t.total;
+  if (t.counted) txt("LBLTOT").setText(std::to_string(BILL_TOTAL));
+  g.setRow(g.Rows() - 1);
+  g.setCol(col::Amount);
+}
+
+void FRMDUECOL::SUNCAL() {
+  const DuesTotals t = DuesSuncal(
+      {COLLECT_BILL_TOTAL, txt("txtdisp").Text(), txt("txtpay").Text(), PAID_AT_BILLING, DUES_RECEIVED_EARLIER});
+  COLLECT_DISCOUNT = t.discount;
+  COLLECT_NET = t.net;
+  PAID_BEFORE_NOW = t.paidBefore;
+  BALANCE_DUE = t.balance;
+  if (t.resetDiscount) txt("txtdisp").setText("0");
+  if (t.resetPaid) txt("txtpay").setText("0");
+  lbl("lbldisamt").setCaption(t.lbldisamt);
+  lbl("LBLDISTOT").setCaption(t.LBLDISTOT);
+  lbl("LBL_TOT_AMT_PAID").setCaption(t.paidCaption);
+  lbl("lbldue").setCaption(t.lbldue);
+}
+
+void FRMDUECOL::findBill() {
+  const std::optional<double> ref = DuesRef(txt("TXTREF").Text());
+  std::optional<DuesBill> bill;
+  if (ref) {
+    data::skipFailure([&] {
+      data::StatementGroup g(db_, data::DbKind::DataFile);
+      bill = FindDuesBill(db_.cn, *ref, SETTINGS_RECORD.D_REF_DT >= 1, rt::ParseDayFirst(msk("TXTRDT").Text()));
+      g.close();
+    });
+  }
+  if (!bill) {
+    MessageBox::show(kRefNotFound);
+    return;
+  }
+  if (bill->cancelled) {
+    MessageBox::show(kBillCancelled);
+    return;
+  }
+  auto& date = msk("TXTRDT");
+  date.setText("");
+  if (bill->billDt) date.setText(rt::ToDayFirst(*bill->billDt, '/'));
+  txt("txtkot").setText(bill->billNo);
+  PATIENT_TYPE_TYPED = bill->dsamp;
+  txt("TXTSAMP").setText(bill->dsamp);
+  LAST_PATIENT_TITLE = bill->sName;
+  txt("txtmr").setText(bill->sName);
+  txt("txtname").setText(bill->wtName);
+  txt("txtage").setText(bill->age);
+  LAST_PATIENT_AGE = bill->age;
+  txt("txtyfm").setText(bill->sex);
+  LAST_AGE_UNIT_SEX = bill->sex;
+  CURRENT_DOCTOR_NAME = bill->drName;
+  txt("TXTINV").setText(bill->drName);
+  txt("txtdisp").setText(bill->discp);
+  PAID_AT_BILLING = bill->payment;
+  COLLECT_BILL_TOTAL = bill->totAmt;
+  FCLEAN();
+  auto& g = MF2();
+  for (size_t i = 0; i < bill->lines.size(); ++i)
+    for (int c = 1; c < kDuesGridCols; ++c) g.setTextMatrix(int(i) + 1, c, bill->lines[i][size_t(c)]);
+  if (!bill->lines.empty()) DOCTOR_CUT_PERCENT = bill->cper;
+  BILL_TOTAL = COLLECT_BILL_TOTAL;
+  DUES_RECEIVED_EARLIER = bill->received;
+  txt("LBLTOT").setText(std::to_string(COLLECT_BILL_TOTAL));
+  txt("txtpay").setText("0");  // an amount typed before the bill does not count
+  SUNCAL();
+  lst("SAMPLIST").setVisible(false);
+  DOCTOR_SEARCH_ACTIVE = -1;
+  g.setEnabled(false);
+  txt("LBLTOT").setEnabled(false);
+  txt("txtdisp").setEnabled(false);
+  txt("txtpay").setText("0");
+  txt("txtpay").setEnabled(BALANCE_DUE >= 1);
+  stored_.reset();
+  billLoaded_ = true;
+  msk("TXTRDT1").SetFocus();
+}
+
+namespace {
+void showTotal(TextBox& box) {
+  if (!rt::IsNumeric(box.Text())) return;
+  const std::string shown = rt::Format(Num(box.Text()), "#######.00");
+  if (shown != box.Text()) box.setText(shown);
+}
+}  // namespace
+
+// What the program writes is shown formatted at once; what the user types
+// stays as typed until the total is taken.
+void FRMDUECOL::LBLTOT_Change() {
+  auto& box = txt("LBLTOT");
+  if (!box.hasFocus()) showTotal(box);
+}
+
+void FRMDUECOL::takeTypedTotal() {
+  auto& box = txt("LBLTOT");
+  if (rt::IsNumeric(box.Text()))
+    if (auto t = Whole(Num(box.Text()))) {
+      BILL_TOTAL = *t;
+      COLLECT_BILL_TOTAL = *t;
+    }
+  showTotal(box);
+}
+
+void FRMDUECOL::txtdisp_KeyPress(int& k) {
+  auto& box = txt("txtdisp");
+  box.setBackColor(colors::White);
+  if (k != keys::Return) return;
+  k = 0;
+  if (!(Num(box.Text()) > 0)) box.setText("0");
+  SUNCAL();
+  txt("txtpay").SetFocus();
+}
+
+void FRMDUECOL::txtpay_KeyPress(int& k) {
+  if (k != keys::Return) return;
+  k = 0;
+  auto& box = txt("txtpay");
+  if (!(Num(box.Text()) > 0)) box.setText("0");
+  SUNCAL();
+  cmd("Command6").SetFocus();
+}
+
+bool FRMDUECOL::SAVE() {
+  ReceiptForm f;
+  f.TXTRDT = msk("TXTRDT").Text();
+  f.TXTRDT1 = msk("TXTRDT1").Text();
+  f.TXTREF = txt("TXTREF").Text();
+  f.txtkot = txt("txtkot").Text();
+  f.txtname = txt("txtname").Text();
+  f.txtdisp = txt("txtdisp").Text();
+  f.txtpay = txt("txtpay").Text();
+  f.billTotal = BILL_TOTAL;
+  f.net = COLLECT_NET;
+  f.refByDate = SETTINGS_RECORD.D_REF_DT >= 1;
+  if (!ReceiptCheck(f)) {
+    MessageBox::show(kInvalidRef);
+    txt("TXTREF").SetFocus();
+    return false;
+  }
+  if (!billLoaded_) {
+    MessageBox::show(kNoBillForPayment);
+    return false;
+  }
+  try {
+    stored_ = SaveReceipt(db_, f);
+  } catch (const SaveRefusal& e) {
+    MessageBox::show(e.what());
+    return false;
+  } catch (const db::DbError& e) {
+    // Nothing was written: the group was rolled back.
+    MessageBox::show(e.number == db::err::kLocked ? kReceiptBusy : e.what());
+    return false;
+  }
+  // The screen shows the due the bill now holds, and the amount is taken.
+  BALANCE_DUE = stored_->due;
+  lbl("lbldue").setCaption(std::to_string(stored_->due));
+  txt("txtpay").setEnabled(false);
+  return true;
+}
+
+void FRMDUECOL::printReceipt(bool preview) {
+  print::ReceiptPrintRequest r;
+  r.txtkot = txt("txtkot").Text();
+  r.TXTREF = txt("TXTREF").Text();
+  r.TXTRDT = msk("TXTRDT").Text();
+  r.txtname = txt("txtname").Text();
+  r.TXTINV = txt("TXTINV").Text();
+  r.LBLTOT = txt("LBLTOT").Text();
+  r.txtpay = txt("txtpay").Text();
+  r.lbldisamt = lbl("lbldisamt").Caption();
+  r.LBLDISTOT = lbl("LBLDISTOT").Caption();
+  r.lbldue = lbl("lbldue").Caption();
+  r.lblrefund = lbl("lblrefund").Caption();
+  print::PrintReceipt(r, preview);
+  if (const std::string why = print::TakePrintProblem(); !why.empty()) MessageBox::show(why);
+}
+
+void FRMDUECOL::PRT() { printReceipt(true); }
+
+void FRMDUECOL::BLPT() { BILL_PRINT_FLAG = -1; }
+
+// PRINT: the payment is stored once; pressing PRINT again prints the stored
+// receipt again.
+void FRMDUECOL::Command3_Click() {
+  if (!stored_) {
+    SUNCAL();
+    if (!SAVE()) return;
+  }
+  kit::closeIfOpen(db_);
+  MF2().setEnabled(false);
+  printReceipt(false);
+}
+
+void FRMDUECOL::Command6_Click() {
+  if (!rt::ParseDayFirst(msk("TXTRDT").Text())) {
+    MessageBox::show("DATE IS NOT CORRECT");
+    msk("TXTRDT").SetFocus();
+    return;
+  }
+  if (!stored_) {
+    SUNCAL();
+    if (!SAVE()) return;
+  }
+  BILL_PRINT_FLAG = 0;
+  MF2().setEnabled(false);
+  PRT();
+  CONNECTION_OPEN = 0;
+  if (BILL_PRINT_FLAG == -1) CLEAR_FIELDS();
+}
+
+void FRMDUECOL::quit() {
+  kit::closeIfOpen(db_);
+  Unload();
+  forms::show(screens::FRMUT);
+}
+
+bool FRMDUECOL::ES_CALL2() {
+  for (const char* l : {"DLIST", "List1", "List2", "List3"}) {
+    if (lst(l).Visible()) {
+      lst(l).setVisible(false);
+      break;
+    }
+  }
+  if (MessageBox::ask("DO WANT TO QUIT ", Icon::Question) != Answer::Yes) return false;
+  kit::closeIfOpen(db_);
+  Unload();
+  forms::show(screens::FRMI);
+  return true;
+}
+
+void RegisterDuesScreens() { registerForm<FRMDUECOL>(screens::FRMDUECOL); }
+
+}  // namespace tv::billing

@@ -1,0 +1,20 @@
+#pragma once
+// Internal: the steps the bill and the receipt fills share.
+#include <memory>
+#include <string>
+
+#include "platform/report/report.h"
+
+namespace tv::billing::print::detail {
+
+// The bill's saved lines in SL order, or null when there are none.
+std::shared_ptr<const report::DataSource> readLines(const std::string& txtkot);
+// The layout's instance, made afresh.
+report::ReportLayout& fresh(const char* name, report::ReportLayout (*factory)());
+// A header picture shown and placed when its file setting is not blank, else hidden.
+void placePicture(report::SectionRef s, const char* name, const std::string& file, int top, int left, int width,
+                  int height);
+// Preview, or the default printer (TakePrintProblem says why it did not print).
+void output(report::ReportLayout& r, bool preview);
+
+}  // namespace tv::billing::print::detail

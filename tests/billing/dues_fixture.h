@@ -1,0 +1,99 @@
+#pragma once
+// Bills saved as the bill screen saves them, and reading the dues rows back.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "billing/billcore.h"
+#include "billing/duescore.h"
+#include "support/fixture.h"
+
+namespace tv::test::dues {
+
+using billing::BillForm;
+using billing::Line;
+namespace col = billing::col;
+
+inline Line saleLine(const std::string& name, const std::string& amount) {
+  Line l{};
+  l[col::Name] = name;
+  l[col::Qty] = "1";
+  l[col::Rate] = amount;
+  l[col::Amount] = amount;
+  l[col::TsCode] = "12";
+  l[col::GsCode] = " ";
+  l[col::TsType] = "Single";
+  l[col::TCode] = "7";
+  l[col::Drcp] = "10";
+  return l;
+}
+
+struct SavedBill {
+  std::string billNo = "12", ref = "7", date = "07/03/2026", name = "RAVI KUMAR";
+  std::string discount = "0", paid = "500";
+  std::vector<Line> lines{saleLine("COMPLETE BLOOD COUNT", "350"), saleLine("LIVER FUNCTION TEST", "630")};
+};
+
+// Saves the bill through the bill's own save, with the totals line worked out
+// as the bill screen works it out. Total 980, paid 500: due 480.
+inline void saveBill(const SavedBill& b) {
+  BillForm f;
+  f.txtkot = b.billNo;
+  f.TXTRDT = b.date;
+  f.TXTMDT = b.date;
+  f.TXTREF = b.ref;
+  f.txtname = b.name;
+  f.txtmr = "Mr. ";
+  f.txtage = "35";
+  f.txtyfm = "Yrs./M";
+  f.TXTSAMP = "GENERAL";
+  f.TXTINV = "Dr. ANCHOR";
+  f.txtdisp = b.discount;
+  f.txtpay = b.paid;
+  f.TXTCOL_CH = "0";
+  f.userName = "ADMIN";
+  f.userType = "SADM";
+  f.lines = b.lines;
+  int32_t total = 0;
+  for (const Line& l : b.lines) total += int32_t(billing::Num(l[col::Amount]));
+  f.LBLTOT = std::to_string(total);
+  const billing::SuncalResult s = billing::Suncal({total, b.discount, "0", b.paid, false});
+  f.billDiscount = s.billDiscount;
+  f.LBLDISTOT = s.LBLDISTOT;
+  f.lbldue = s.lbldue;
+  f.lblrefund = s.lblrefund;
+  data::ScreenDb db;
+  billing::SaveOptions o;
+  o.time = "10:00:00";
+  o.today = *rt::ParseDayFirst(b.date);
+  o.replace = true;
+  billing::SaveBill(db, f, o);
+}
+
+// Every row of a query, each column as text.
+inline std::vector<std::map<std::string, std::string>> rows(const ProgramFolder& pf, const std::string& sql) {
+  db::Connection cn;
+  pf.open(cn);
+  db::Recordset rs;
+  rs.Open(sql, cn);
+  std::vector<std::map<std::string, std::string>> out;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    auto& r = out.emplace_back();
+    for (int i = 0; i < rs.FieldCount(); ++i) r[rs.Fields()[size_t(i)].name] = rs.Field(i).toText();
+  }
+  rs.Close();
+  cn.Close();
+  return out;
+}
+
+// The due every line of a bill holds, as text ("" when the lines disagree).
+inline std::string dueOf(const ProgramFolder& pf, int billNo) {
+  auto r = rows(pf, "SELECT DISTINCT DUE_AMT FROM SALES WHERE BILL_NO = " + std::to_string(billNo));
+  return r.size() == 1 ? r[0]["DUE_AMT"] : std::string();
+}
+
+inline int receipts(const ProgramFolder& pf) {
+  return int(pf.scalar("SELECT COUNT(*) FROM RECEIVE").toInt());
+}
+
+}  // namespace tv::test::dues

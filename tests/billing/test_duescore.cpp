@@ -1,0 +1,299 @@
+// Dues collection apart from the screen: the balance line, the line total,
+// finding a saved bill, and the one-transaction receipt save, also with two
+// programs collecting on one bill.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "billing/duescore.h"
+#include "data/config.h"
+#include "data/globals.h"
+#include "dues_fixture.h"
+
+using namespace tv;
+using namespace tv::billing;
+using namespace tv::test::dues;
+
+namespace {
+
+TEST(DuesSuncal, BalanceFromTotalDiscountAndWhatWasPaid) {
+  struct Case {
+    const char* what;
+    int32_t total;
+    const char* disc;
+    const char* paid;
+    int32_t atBilling, earlier;
+    int32_t net, balance;
+    const char* caption;  // the end of the paid-so-far caption
+    const char* lbldisamt;
+    bool resetDisc, resetPaid;
+  };
+  const Case cases[] = {
+      {"usual", 1000, "100", "150", 500, 200, 900, 50, "Rs.700+150", "100.00", false, false},
+      {"overpaid", 1000, "100", "250", 500, 200, 900, -50, "Rs.700+250", "100.00", false, false},
+      {"empty discount", 1000, "", "0", 0, 0, 1000, 1000, "Rs.0+0", ".00", false, false},
+      {"negative discount", 1000, "-5", "0", 0, 0, 1000, 1000, "Rs.0+0", "", true, false},
+      {"half payment", 1000, "0", "100.5", 500, 0, 1000, 400, "Rs.500+100.5", ".00", false, false},
+      {"letters", 1000, "0", "abc", 500, 0, 1000, 500, "Rs.500+0", ".00", false, false},
+      {"negative payment", 1000, "0", "-100", 500, 0, 1000, 500, "Rs.500+0", ".00", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DuesTotals t = DuesSuncal({c.total, c.disc, c.paid, c.atBilling, c.earlier});
+    EXPECT_EQ(t.net, c.net);
+    EXPECT_EQ(t.balance, c.balance);
+    EXPECT_EQ(t.lbldue, std::to_string(c.balance));
+    EXPECT_EQ(t.paidCaption, std::string("TOTAL AMOUNT PAID  ") + c.caption);
+    EXPECT_EQ(t.lbldisamt, c.lbldisamt);
+    EXPECT_EQ(t.resetDiscount, c.resetDisc);
+    EXPECT_EQ(t.resetPaid, c.resetPaid);
+  }
+  EXPECT_EQ(DuesSuncal({1000, "100", "0", 0, 0}).LBLDISTOT, "900.00");
+}
+
+TEST(DuesTotcal, PositiveAmountsCountOthersAreSkipped) {
+  const std::vector<std::string> amounts{"", "100", "", "-20", "50.5"};
+  auto at = [&](int r) { return r < int(amounts.size()) ? amounts[size_t(r)] : std::string(); };
+  const DuesLineTotal t = DuesTotcal(at);
+  EXPECT_TRUE(t.counted);
+  EXPECT_EQ(t.total, 150);  // 150.5 rounds to even
+  EXPECT_FALSE(DuesTotcal([](int) { return std::string("-3"); }).counted);
+}
+
+class DuesStore : public ::testing::Test {
+ protected:
+  // The form the screen hands to the save after loading bill 12 and typing a payment.
+  ReceiptForm form(const std::string& paid, const std::string& ref = "7", const std::string& billNo = "12") {
+    ReceiptForm f;
+    f.TXTRDT = "07/03/2026";
+    f.TXTRDT1 = "09/03/2026";
+    f.TXTREF = ref;
+    f.txtkot = billNo;
+    f.txtname = "RAVI KUMAR";
+    f.txtdisp = "0";
+    f.txtpay = paid;
+    f.billTotal = 980;
+    f.net = 980;
+    return f;
+  }
+  std::optional<DuesBill> find(const std::string& ref, bool byDate = false,
+                               std::optional<rt::Date> d = rt::Date{2026, 3, 7}) {
+    db::Connection cn;
+    pf.open(cn);
+    auto b = FindDuesBill(cn, *DuesRef(ref), byDate, d);
+    cn.Close();
+    return b;
+  }
+  StoredReceipt save(const ReceiptForm& f) {
+    data::ScreenDb db;
+    return SaveReceipt(db, f);
+  }
+
+  test::ProgramFolder pf;
+};
+
+TEST_F(DuesStore, FindsTheSavedBillWithItsLinesAndReceipts) {
+  saveBill({});
+  saveBill({.billNo = "13", .ref = "8", .name = "OTHER"});
+  auto b = find("007");  // the reference is compared as a number
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->billNo, "12");
+  EXPECT_EQ(b->wtName, "RAVI KUMAR");
+  EXPECT_EQ(b->billDt, (rt::Date{2026, 3, 7}));
+  EXPECT_EQ(b->totAmt, 980);
+  EXPECT_EQ(b->payment, 500);
+  EXPECT_EQ(b->received, 0);
+  EXPECT_FALSE(b->cancelled);
+  ASSERT_EQ(b->lines.size(), 2u);
+  EXPECT_EQ(b->lines[1][1], "LIVER FUNCTION TEST");
+  EXPECT_EQ(b->lines[1][4], "630");
+  EXPECT_EQ(b->lines[1][9], "10");
+
+  save(form("300"));
+  save(form("100"));
+  EXPECT_EQ(find("7")->received, 400);
+  EXPECT_FALSE(DuesRef(""));
+  EXPECT_FALSE(DuesRef("abc"));
+  EXPECT_FALSE(DuesRef("0"));
+}
+
+TEST_F(DuesStore, ReferencesByDateFindOnlyThatDaysBill) {
+  saveBill({});
+  saveBill({.billNo = "20", .ref = "7", .date = "08/03/2026", .name = "NEXT DAY"});
+  EXPECT_EQ(find("7", true, rt::Date{2026, 3, 8})->wtName, "NEXT DAY");
+  EXPECT_EQ(find("7", true, rt::Date{2026, 3, 7})->wtName, "RAVI KUMAR");
+  EXPECT_FALSE(find("7", true, std::nullopt));
+  EXPECT_FALSE(find("7", true, rt::Date{2026, 3, 9}));
+  // Collected on the second day's bill only.
+  ReceiptForm f = form("100", "7", "20");
+  f.TXTRDT = "08/03/2026";
+  f.refByDate = true;
+  save(f);
+  EXPECT_EQ(dueOf(pf, 20), "380");
+  EXPECT_EQ(dueOf(pf, 12), "480");
+}
+
+TEST_F(DuesStore, EachPaymentIsARowAndTheDueGoesDownFromWhatIsStored) {
+  saveBill({});
+  ASSERT_EQ(dueOf(pf, 12), "480");
+  StoredReceipt r = save(form("300"));
+  EXPECT_EQ(r.dueBefore, 480);
+  EXPECT_EQ(r.due, 180);
+  EXPECT_EQ(dueOf(pf, 12), "180");
+  auto rs = rows(pf, "SELECT * FROM RECEIVE");
+  ASSERT_EQ(rs.size(), 1u);
+  const std::map<std::string, std::string> want{
+      {"BL_DT", "07-03-2026"}, {"NAME", "RAVI KUMAR"}, {"BL_TOT", "980"},      {"BL_DISC", "0"},
+      {"BL_NET", "980"},       {"DUES_RECE", "300"},   {"BL_DUE", "180"},      {"REC_DT", "09-03-2026"},
+      {"DREC_NO", "12"},       {"DREF", "7"}};
+  EXPECT_EQ(rs[0], want);
+  // A form still showing the due of before (another desk took 300 meanwhile)
+  // does not put it back: 180 less 180.
+  r = save(form("180.5"));
+  EXPECT_EQ(r.paid, 180);  // halves to even
+  EXPECT_EQ(dueOf(pf, 12), "0");
+  EXPECT_EQ(receipts(pf), 2);
+  // A further payment stores a row and a refund shows as a negative due.
+  r = save(form("50"));
+  EXPECT_EQ(r.due, -50);
+}
+
+TEST_F(DuesStore, RefusedPaymentsWriteNothing) {
+  saveBill({});
+  saveBill({.billNo = "14", .ref = "9"});
+  pf.exec("UPDATE SALES SET RPT_REM = 'CANCELLED', AMOUNT = 0 WHERE BILL_NO = 14");
+  struct Case {
+    const char* what;
+    ReceiptForm f;
+    const char* message;
+  };
+  ReceiptForm noDate = form("300");
+  noDate.TXTRDT1 = "  /  /    ";
+  ReceiptForm badBillDate = form("300");
+  badBillDate.TXTRDT = "31/02/2026";
+  const Case cases[] = {
+      {"no bill of that reference", form("300", "55"), kNoBillForPayment},
+      {"reference of another bill", form("300", "9", "12"), kNoBillForPayment},
+      {"cancelled bill", form("300", "9", "14"), kBillCancelled},
+      {"reference 0", form("300", "0"), kInvalidRef},
+      {"no collection date", noDate, kInvalidRef},
+      {"bill date", badBillDate, kBadBillDate},
+      {"amount past the range", form("99999999999"), kAmountOutOfRange},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      save(c.f);
+      ADD_FAILURE() << "stored";
+    } catch (const SaveRefusal& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_EQ(receipts(pf), 0);
+    EXPECT_EQ(dueOf(pf, 12), "480");
+    EXPECT_EQ(CONNECTION_OPEN, 0);
+  }
+}
+
+TEST_F(DuesStore, AFailedDueUpdateTakesTheReceiptBack) {
+  saveBill({});
+  pf.exec("CREATE TRIGGER NO_DUE BEFORE UPDATE OF DUE_AMT ON SALES BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_THROW(save(form("300")), db::DbError);
+  EXPECT_EQ(receipts(pf), 0);
+  EXPECT_EQ(dueOf(pf, 12), "480");
+}
+
+// Two programs on one data file, each loading bill 12 and collecting 10 on it
+// in every round, both having loaded before either saved.
+const char* kDuesHelperEnv = "TV_DUES_HELPER";
+constexpr int kRounds = 15;
+
+bool meet(int in, int out) {
+  char c = 'x';
+  return write(out, &c, 1) == 1 && read(in, &c, 1) == 1;
+}
+
+int collectInRounds(int in, int out) {
+  int failed = 0;
+  for (int i = 0; i < kRounds; ++i) {
+    try {
+      data::ScreenDb db;
+      std::optional<DuesBill> b;
+      {
+        data::StatementGroup g(db, data::DbKind::DataFile);
+        b = FindDuesBill(db.cn, 7, false, std::nullopt);
+        g.close();
+      }
+      if (!b) return failed + 1;
+      const DuesTotals t = DuesSuncal({b->totAmt, b->discp, "10", b->payment, b->received});
+      ReceiptForm f;
+      f.TXTRDT = "07/03/2026";
+      f.TXTRDT1 = "09/03/2026";
+      f.TXTREF = "7";
+      f.txtkot = b->billNo;
+      f.txtname = b->wtName;
+      f.txtdisp = b->discp;
+      f.txtpay = "10";
+      f.billTotal = b->totAmt;
+      f.net = t.net;
+      if (!meet(in, out)) return failed + 1;
+      SaveReceipt(db, f);
+    } catch (const std::exception& e) {
+      ++failed;
+      std::fprintf(stderr, "round %d: %s\n", i, e.what());
+    }
+    if (!meet(in, out)) return failed + 1;
+  }
+  return failed;
+}
+
+TEST(DuesHelper, CollectsInASecondProcess) {
+  const char* spec = std::getenv(kDuesHelperEnv);
+  if (!spec) GTEST_SKIP() << "run by TwoProgramsCollectingOnOneBillEndWithTheRightDue";
+  std::string s(spec);
+  const auto bar = s.find('|');
+  SETTINGS_RECORD.D_DATA_FL = s.substr(0, bar);
+  data::Secrets::instance().set(data::kDatabasePassword, s.substr(bar + 1));
+  EXPECT_EQ(collectInRounds(3, 4), 0);
+}
+
+TEST(DuesTwoPrograms, TwoProgramsCollectingOnOneBillEndWithTheRightDue) {
+  test::ProgramFolder pf;
+  saveBill({.paid = "0"});  // due 980
+  int toChild[2], fromChild[2];
+  ASSERT_EQ(pipe2(toChild, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(fromChild, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, toChild[0], 3);
+  posix_spawn_file_actions_adddup2(&fa, fromChild[1], 4);
+  std::string env = std::string(kDuesHelperEnv) + "=" + pf.database() + "|" + pf.dbPassword();
+  std::vector<std::string> envs{env, "QT_QPA_PLATFORM=offscreen"};
+  std::vector<char*> envp;
+  for (auto& e : envs) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = "/proc/self/exe", filter = "--gtest_filter=DuesHelper.*";
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, "/proc/self/exe", &fa, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  close(toChild[0]);
+  close(fromChild[1]);
+  ASSERT_EQ(spawned, 0);
+  EXPECT_EQ(collectInRounds(fromChild[0], toChild[1]), 0);
+  close(toChild[1]);
+  close(fromChild[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second program's payments failed";
+
+  EXPECT_EQ(receipts(pf), 2 * kRounds);
+  EXPECT_EQ(pf.scalar("SELECT SUM(DUES_RECE) FROM RECEIVE").toInt(), 2 * kRounds * 10);
+  EXPECT_EQ(dueOf(pf, 12), std::to_string(980 - 2 * kRounds * 10));
+  // Each receipt holds the due after its own payment: all different.
+  EXPECT_EQ(pf.scalar("SELECT COUNT(DISTINCT BL_DUE) FROM RECEIVE").toInt(), 2 * kRounds);
+  EXPECT_EQ(pf.scalar("SELECT MIN(BL_DUE) FROM RECEIVE").toInt(), 980 - 2 * kRounds * 10);
+}
+
+}  // namespace

@@ -1,0 +1,369 @@
+// FRMDUECOL driven through its widgets: a bill's due collected in two
+// payments, the receipts, and the payments that must not be stored.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "billing/FRMDUECOL.h"
+#include "billing/print/billprint.h"
+#include "billing/print/receipt.h"
+#include "data/globals.h"
+#include "dues_fixture.h"
+#include "platform/forms/testing.h"
+#include "platform/report/report.h"
+#include "results/FRMRP.h"
+
+using namespace tv;
+using namespace tv::billing;
+using namespace tv::test::dues;
+using namespace tv::forms::test;
+using forms::Answer;
+namespace keys = tv::forms::keys;
+
+namespace {
+
+// Stands in for the menus the screen goes back to.
+class Menu : public forms::Form {
+ public:
+  Menu() : Form(spec()) {}
+  static forms::FormSpec spec() {
+    forms::FormSpec f;
+    f.caption = "MENU";
+    f.window = forms::WindowKind::TopLevel;
+    f.controls = {forms::textBox("Text1", 120, 120, 1500, 375)};
+    return f;
+  }
+};
+
+class DuesScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterDuesScreens();
+    forms::registerForm<Menu>(screens::FRMUT);
+    forms::registerForm<Menu>(screens::FRMI);
+    CURRENT_USER_NAME = "ADMIN";
+    CURRENT_USER_TYPE = "SADM";
+    SETTINGS_RECORD.D_COMP_NAME = "CITY PATHOLOGY LAB";
+    SETTINGS_RECORD.D_COMP_AD1 = "12 MG ROAD";
+    print::testing::setPrinter([this](const report::ReportLayout& r) { printed.push_back(r.render()); });
+  }
+  void TearDown() override {
+    print::testing::setPrinter({});
+    report::unloadAll();
+  }
+  FRMDUECOL* open() {
+    auto* f = forms::get<FRMDUECOL>(screens::FRMDUECOL);
+    f->Show();
+    return f;
+  }
+  // From the bill date to the loaded bill by Enter.
+  void load(FRMDUECOL& f, const std::string& ref) {
+    focus(f.msk("TXTRDT"));
+    enter();
+    ASSERT_EQ(focusedName(), "TXTREF");
+    f.txt("TXTREF").setSelStart(0);
+    f.txt("TXTREF").setSelLength(int(f.txt("TXTREF").Text().size()));
+    type(ref);
+    enter();
+  }
+  // The collection date, then the amount in the paid box (clicked into, as
+  // no key leads there), Enter.
+  void pay(FRMDUECOL& f, const std::string& amount) {
+    ASSERT_EQ(focusedName(), "TXTRDT1");
+    type("09032026");
+    click(f.txt("txtpay"));
+    press(keys::End);
+    press(keys::Back);
+    type(amount);
+    enter();
+    ASSERT_EQ(focusedName(), "Command6");
+  }
+  static report::PageModel previewed() {
+    if (!report::isLoaded("RPTBILL")) return {};
+    auto* w = report::get("RPTBILL").previewWindow();
+    return w ? w->model() : report::PageModel{};
+  }
+  static std::string textOf(const report::PageModel& m, const std::string& name) {
+    if (m.pages.empty()) return "<none>";
+    const report::Item* it = m.pages.front().first(name);
+    return it ? it->text : "<none>";
+  }
+
+  test::ProgramFolder pf;
+  Session session;
+  std::vector<report::PageModel> printed;
+};
+
+TEST_F(DuesScreen, DueOf480CollectedAs300Then180AndTheResultScreenShowsWhatRemains) {
+  saveBill({});  // total 980, paid 500 at billing: due 480
+  FRMDUECOL* f = open();
+  ASSERT_EQ(focusedName(), "TXTRDT");
+  load(*f, "7");
+  EXPECT_EQ(focusedName(), "TXTRDT1");
+  EXPECT_EQ(f->txt("txtkot").Text(), "12");
+  EXPECT_EQ(f->msk("TXTRDT").Text(), "07/03/2026");
+  EXPECT_EQ(f->txt("txtname").Text(), "RAVI KUMAR");
+  EXPECT_EQ(f->txt("TXTINV").Text(), "Dr. ANCHOR");
+  EXPECT_EQ(f->grid("MF2").TextMatrix(2, 1), "LIVER FUNCTION TEST");
+  EXPECT_EQ(f->grid("MF2").TextMatrix(3, 1), "");
+  EXPECT_FALSE(f->grid("MF2").Enabled());
+  EXPECT_EQ(f->txt("LBLTOT").Text(), "980.00");
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "480");
+  EXPECT_EQ(f->lbl("LBL_TOT_AMT_PAID").Caption(), "TOTAL AMOUNT PAID  Rs.500+0");
+  ASSERT_TRUE(f->txt("txtpay").Enabled());
+
+  pay(*f, "300");
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "180");
+  click(f->cmd("Command6"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(dueOf(pf, 12), "180");
+  EXPECT_EQ(receipts(pf), 1);
+  report::PageModel m = previewed();
+  ASSERT_EQ(m.pageCount(), 1);
+  EXPECT_EQ(textOf(m, "LBLHD1"), "CITY PATHOLOGY LAB");
+  EXPECT_EQ(textOf(m, "lblref"), "12/7");
+  EXPECT_EQ(textOf(m, "lbldt"), "07/03/2026");
+  EXPECT_EQ(textOf(m, "lbln"), "RAVI KUMAR");
+  EXPECT_EQ(textOf(m, "LBLAMT"), "980.00");
+  EXPECT_EQ(textOf(m, "lblpay"), "300");
+  EXPECT_EQ(textOf(m, "lbldr"), "Amount Due");
+  EXPECT_EQ(textOf(m, "lbldrm"), "180");
+  // The screen is ready for the next bill.
+  EXPECT_EQ(f->txt("txtkot").Text(), "0");
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "");
+  EXPECT_EQ(f->grid("MF2").TextMatrix(1, 1), "");
+
+  // The second payment: what was received before counts.
+  load(*f, "7");
+  EXPECT_EQ(f->lbl("LBL_TOT_AMT_PAID").Caption(), "TOTAL AMOUNT PAID  Rs.800+0");
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "180");
+  pay(*f, "180");
+  click(f->cmd("Command6"));
+  EXPECT_EQ(dueOf(pf, 12), "0");
+  EXPECT_EQ(receipts(pf), 2);
+  m = previewed();
+  EXPECT_EQ(textOf(m, "lblpay"), "180");
+  EXPECT_EQ(textOf(m, "lbldr"), "");  // nothing due, no refund: no line
+  // Nothing more to collect: the paid box stays shut.
+  load(*f, "7");
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "0");
+  EXPECT_FALSE(f->txt("txtpay").Enabled());
+
+  // The result screen shows the due that remains.
+  results::RegisterResultScreens();
+  auto* rp = forms::get<results::FRMRP>(screens::FRMRP);
+  rp->Show();
+  focus(rp->grid("mf2"));
+  rp->msk("TXTRDT").setText("07/03/2026");
+  focus(rp->msk("TXTRDT"));
+  enter();
+  focus(rp->txt("TXTREF"));
+  rp->txt("TXTREF").setText("7");
+  enter();
+  EXPECT_EQ(rp->txt("txtname").Text(), "RAVI KUMAR");
+  EXPECT_EQ(rp->txt("txtdue").Text(), "0");
+}
+
+TEST_F(DuesScreen, PrintStoresThePaymentOnceAndPrintsACopyAgain) {
+  saveBill({});
+  FRMDUECOL* f = open();
+  load(*f, "7");
+  pay(*f, "300.50");
+  click(f->cmd("Command3"));
+  click(f->cmd("Command3"));
+  EXPECT_EQ(receipts(pf), 1);
+  EXPECT_EQ(dueOf(pf, 12), "180");
+  ASSERT_EQ(printed.size(), 2u);
+  for (const report::PageModel& m : printed) {
+    EXPECT_EQ(textOf(m, "lblref"), "12");
+    EXPECT_EQ(textOf(m, "lblpay"), "300.50");  // as the box holds it
+    EXPECT_EQ(textOf(m, "lbldrm"), "180");
+    EXPECT_EQ(textOf(m, "LBLHD1"), "CITY PATHOLOGY LAB");
+  }
+  // The bill stays on the screen; the amount paid is taken.
+  EXPECT_EQ(f->txt("txtkot").Text(), "12");
+  EXPECT_FALSE(f->txt("txtpay").Enabled());
+}
+
+TEST_F(DuesScreen, RefusedPaymentsShowAMessageAndNoReceipt) {
+  saveBill({});
+  saveBill({.billNo = "14", .ref = "9", .name = "CANCELLED PATIENT"});
+  pf.exec("UPDATE SALES SET RPT_REM = 'CANCELLED', AMOUNT = 0 WHERE BILL_NO = 14");
+  FRMDUECOL* f = open();
+
+  // No bill of that reference: not loaded, and nothing to store.
+  load(*f, "55");
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{kRefNotFound});
+  f->msk("TXTRDT1").setText("09/03/2026");
+  click(f->cmd("Command6"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{kNoBillForPayment});
+  // A cancelled bill is not loaded.
+  load(*f, "9");
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{kBillCancelled});
+  EXPECT_NE(f->txt("txtname").Text(), "CANCELLED PATIENT");
+  // A loaded bill without a collection date.
+  f->msk("TXTRDT1").setText("");
+  load(*f, "7");
+  click(f->cmd("Command6"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{kInvalidRef});
+  EXPECT_EQ(focusedName(), "TXTREF");
+  click(f->cmd("Command3"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{kInvalidRef});
+
+  EXPECT_EQ(receipts(pf), 0);
+  EXPECT_EQ(dueOf(pf, 12), "480");
+  EXPECT_TRUE(printed.empty());
+  EXPECT_EQ(previewed().pageCount(), 0);
+  EXPECT_EQ(f->txt("txtkot").Text(), "12") << "a refused payment keeps the bill on the screen";
+}
+
+TEST_F(DuesScreen, PaymentTakenMeanwhileAtAnotherDeskIsNotUndone) {
+  saveBill({});
+  FRMDUECOL* f = open();
+  load(*f, "7");
+  pay(*f, "300");
+  // Another desk collects 100 on the same bill after this screen loaded it.
+  {
+    data::ScreenDb db;
+    ReceiptForm other;
+    other.TXTRDT = "07/03/2026";
+    other.TXTRDT1 = "09/03/2026";
+    other.TXTREF = "7";
+    other.txtkot = "12";
+    other.txtdisp = "0";
+    other.txtpay = "100";
+    SaveReceipt(db, other);
+  }
+  click(f->cmd("Command3"));
+  EXPECT_EQ(dueOf(pf, 12), "80");
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "80");
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(textOf(printed[0], "lbldrm"), "80");
+}
+
+TEST_F(DuesScreen, KeysOfTheDateBoxesAndTheWayOut) {
+  FRMDUECOL* f = open();
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");  // no receipt number column in SALES: the proposal is 1
+  EXPECT_FALSE(f->txt("txtkot").Enabled());
+  // Up in the bill date unlocks the bill number for an ADM sign-in.
+  ADMIN_USER_TYPE = "ADM";
+  focus(f->msk("TXTRDT"));
+  press(keys::Up);
+  EXPECT_EQ(focusedName(), "txtkot");
+  EXPECT_TRUE(f->txt("txtkot").Enabled());
+  // Esc in the bill date asks; No keeps the screen, and the shown list goes first.
+  focus(f->msk("TXTRDT"));
+  ASSERT_TRUE(f->lst("List2").Visible());
+  answers({Answer::No});
+  esc();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"DO WANT TO QUIT "});
+  EXPECT_FALSE(f->lst("List2").Visible());
+  EXPECT_TRUE(forms::isLoaded(screens::FRMDUECOL));
+  // Leaving the bill date always goes to the reference first.
+  focus(f->txt("txtname"));
+  EXPECT_EQ(focusedName(), "TXTREF");
+  // F10 in the name box asks for the edit password.
+  focus(f->txt("txtname"));
+  type("ram");
+  EXPECT_EQ(f->txt("txtname").Text(), "RAM");
+  press(keys::F10);
+  EXPECT_EQ(focusedName(), "txtpass");
+  type("wrong");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"YOUR ARE NOT AUTHORISED"});
+  // QUIT by the keyboard closes at once and shows the utilities menu.
+  focus(f->cmd("Command2"));
+  EXPECT_FALSE(forms::isLoaded(screens::FRMDUECOL));
+  EXPECT_TRUE(forms::isLoaded(screens::FRMUT));
+}
+
+TEST_F(DuesScreen, LinesEnteredBeforeABillFollowTheTotal) {
+  FRMDUECOL* f = open();
+  pf.insert("BNMK", {{"TEST_NAME", "ALPHA TEST"}, {"T_CODE", 1}, {"TEST_CODE", "111"}, {"PRICE", 12.5},
+                     {"TS_TYPE", "Single"}, {"TS_CODE", "5"}, {"GS_CODE", " "}, {"USER_NAME", "A"},
+                     {"USER_PASS", ""}, {"USER_TYPE", "SADM"}, {"TIME", ""}, {"DLINE", 1}, {"TEST_HEADING", ""},
+                     {"TEST_GROUP", ""}, {"TEST_GROUP_CODE", 0}, {"DSHORT_DES", ""}, {"PRICE_CGS", 0},
+                     {"PRICE_LAB", 0}, {"RPT_TYPE", ""}, {"TEST_PLACE", ""}});
+  f->lst("List1").AddItem("ALPHA TEST");
+  auto& g = f->grid("MF2");
+  focus(f->txt("TXTREF"));  // off the bill date, which sends the focus there
+  clickCell(g, 1, 1);
+  type("al");
+  EXPECT_EQ(focusedName(), "TEXT2");
+  EXPECT_EQ(f->lst("List1").Text(), "ALPHA TEST");
+  enter();
+  EXPECT_EQ(g.TextMatrix(1, 1), "ALPHA TEST");
+  EXPECT_EQ(g.TextMatrix(1, 3), "12.5");
+  EXPECT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Col(), 2);
+  type("3");
+  enter();
+  EXPECT_EQ(g.TextMatrix(1, 4), "38");  // 12.5 x 3 + 0.1, rounded
+  EXPECT_EQ(BILL_TOTAL, 38);
+  EXPECT_EQ(f->txt("LBLTOT").Text(), "38.00");
+  // F7 deletes the line and the total follows.
+  clickCell(g, 1, 1);
+  press(keys::F7);
+  EXPECT_EQ(g.TextMatrix(1, 1), "");
+  EXPECT_EQ(BILL_TOTAL, 0);
+  // A key further down than the lines is refused.
+  clickCell(g, 4, 1);
+  type("x");
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"INVALID SL.NO2"});
+}
+
+// The receipt composed on a fresh layout: nothing of an earlier bill print
+// with a discount and a collection charge stays on it; read back from a PDF.
+TEST_F(DuesScreen, ReceiptStartsFromAFreshLayoutAndReadsBackFromAPdf) {
+  saveBill({.discount = "80"});
+  print::BillPrintRequest bill;
+  bill.txtkot = "12";
+  bill.TXTREF = "7";
+  bill.txtname = "SOMEONE ELSE";
+  bill.txtage = "35";
+  bill.LBLTOT = "980";
+  bill.TXTCOL_CH = "50";
+  bill.lbldisamt = "80.00";
+  bill.LBLDISTOT = "950.00";
+  bill.txtpay = "500";
+  bill.lbldue = "450.00";
+  SETTINGS_RECORD.D_BILL_PP = 0;
+  ASSERT_TRUE(print::PRT(bill));
+  ASSERT_EQ(printed.size(), 1u);
+  ASSERT_EQ(textOf(printed[0], "lbldisamt"), "80.00");
+
+  print::ReceiptPrintRequest r;
+  r.txtkot = "12";
+  r.TXTREF = "7";
+  r.TXTRDT = "07/03/2026";
+  r.txtname = "RAVI KUMAR";
+  r.LBLTOT = "980.00";
+  r.txtpay = "300";
+  r.lbldue = "180";
+  ASSERT_TRUE(print::PrintReceipt(r, false));
+  ASSERT_EQ(printed.size(), 2u);
+  const report::PageModel& m = printed[1];
+  EXPECT_EQ(textOf(m, "lbldisamt"), "");
+  EXPECT_EQ(textOf(m, "lbldis"), "");
+  EXPECT_EQ(textOf(m, "LBL_COL_CH_AMT"), "");
+  EXPECT_EQ(textOf(m, "LBLAGE"), "");
+  EXPECT_EQ(textOf(m, "lbln"), "RAVI KUMAR");
+  EXPECT_FALSE(print::PrintReceipt({.txtkot = "99"}, false)) << "a bill without lines prints nothing";
+
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext not installed";
+  QTemporaryDir dir;
+  const QString file = dir.filePath("receipt.pdf");
+  ASSERT_TRUE(report::writePdf(m, file.toStdString()));
+  QProcess p;
+  p.start("pdftotext", {"-layout", file, "-"});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  const std::string text = p.readAllStandardOutput().toStdString();
+  for (const char* want : {"CITY PATHOLOGY LAB", "RAVI KUMAR", "COMPLETE BLOOD COUNT", "LIVER FUNCTION TEST",
+                           "980.00", "300", "Amount Due", "180"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+  EXPECT_EQ(text.find("SOMEONE ELSE"), std::string::npos);
+}
+
+}  // namespace
