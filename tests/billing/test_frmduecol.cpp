@@ -350,7 +350,9 @@ TEST_F(DuesScreen, ReceiptStartsFromAFreshLayoutAndReadsBackFromAPdf) {
   EXPECT_EQ(textOf(m, "LBL_COL_CH_AMT"), "");
   EXPECT_EQ(textOf(m, "LBLAGE"), "");
   EXPECT_EQ(textOf(m, "lbln"), "RAVI KUMAR");
-  EXPECT_FALSE(print::PrintReceipt({.txtkot = "99"}, false)) << "a bill without lines prints nothing";
+  print::ReceiptPrintRequest noLines;
+  noLines.txtkot = "99";
+  EXPECT_FALSE(print::PrintReceipt(noLines, false)) << "a bill without lines prints nothing";
 
   if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext not installed";
   QTemporaryDir dir;
