@@ -72,8 +72,30 @@ class FRMBILL : public forms::Form {
   void SAMPLIST_KeyPress(int& k);
   void TXTSAMP_KeyPress(int& k);
   void TXTINV_KeyPress(int& k);
-  void DLIST_KeyPress(int& k);
   void TXTPASS_KeyPress(int& k);
+  // The commission of the doctor a list entry names: CPER, 0 when the entry
+  // is no stored doctor (" SELF") or CPER is empty.
+  int16_t doctorCut(const std::string& entry);
+
+  // doctor, test-group, package and sales-person lists (frmbill_lists.cpp)
+  void bindLists();
+  void DLIST_KeyPress(int& k);
+  void DLIST_KeyDown(int& k, int shift);
+  // The grid's first line readied for TEXT2, the grid focused.
+  void firstLine();
+  void TXTGP_KeyPress(int& k);
+  void TXTGP_KeyDown(int& k, int shift);
+  void TXTGP_ShowSearch();
+  void List6_KeyPress(int& k);
+  void List5_KeyPress(int& k);
+  // List1 refilled with the BNMK tests whose `column` equals value.
+  int narrowTests(const char* column, const std::string& value);
+  void TXT_SALES_PER_KeyPress(int& k);
+  void TXT_SALES_PER_KeyDown(int& k, int shift);
+  void showSalesPerson();
+  // After a sales person is taken: the discount box, or the payment boxes
+  // zeroed and PRINT PREVIEW (D_P_P).
+  void salesMoveOn();
 
   // line grid (frmbill_grid.cpp)
   void bindGrid();
@@ -111,6 +133,7 @@ class FRMBILL : public forms::Form {
   BillScreenState& state_ = BILL_SCREEN;  // grid cursor, typed test name, pick-list flags
   std::string ageUnitCopy_;
   bool refLeftByUp_ = false;  // the reference box is being left by the Up arrow
+  bool salesTyped_ = false;  // a key was typed into the sales-person box since it got the focus
   std::string proposedBillNo_;  // what the numbering last put into txtkot
 };
 

@@ -255,13 +255,13 @@ void FRMBILL::writeLine(const db::Recordset& rs, float rate) {
 }
 
 namespace {
-// The price column of a patient type, or nothing.
+// The price column of a patient type: CGS and LAB have their own; GENERAL,
+// a collection centre or any other type takes the general price.
 const char* priceColumn(const std::string& type) {
   const std::string t = rt::Trim(type);
-  if (t == "GENERAL") return "PRICE";
   if (t == "CGS") return "PRICE_CGS";
   if (t == "LAB") return "PRICE_LAB";
-  return nullptr;
+  return "PRICE";
 }
 }  // namespace
 
@@ -302,9 +302,8 @@ void FRMBILL::TEXT2_KeyPress(int& k) {
         g.SetFocus();
         return;
       }
-      float rate = LINE_RATE;
-      if (const char* pc = priceColumn(txt("TXTSAMP").Text()))
-        rate = static_cast<float>(db_.rs[pc].toDouble());  // a Null price stops the add
+      // A Null price stops the add.
+      const float rate = static_cast<float>(db_.rs[priceColumn(txt("TXTSAMP").Text())].toDouble());
       const db::Value shortName = db_.rs["DSHORT_DES"];
       LINE_SHORT_NAME = shortName.isNull() ? std::string() : shortName.toText();
       state_.TYPED_TEXT = db_.rs["TEST_NAME"].toText();
@@ -382,11 +381,8 @@ void FRMBILL::List1_KeyPress(int& k) {
     l1.setVisible(false);
     return;
   }
-  float rate = 0;
-  if (const char* pc = priceColumn(txt("TXTSAMP").Text())) {
-    const db::Value& v = db_.rs[pc];
-    rate = v.isNull() ? 0.0f : static_cast<float>(v.toDouble());
-  }
+  const db::Value& price = db_.rs[priceColumn(txt("TXTSAMP").Text())];
+  const float rate = price.isNull() ? 0.0f : static_cast<float>(price.toDouble());
   state_.BILL_GRID_COL = 1;
   state_.TYPED_TEXT = db_.rs["TEST_NAME"].toText();
   const db::Value shortName = db_.rs["DSHORT_DES"];

@@ -37,7 +37,7 @@ void FRMBILL::bindPatient() {
     routeFromBillDate();
   });
   onKeyUp("TXTRDT", [this](int& k, int) {
-    if (k == keys::Up && ADMIN_USER_TYPE == "ADM") {
+    if (k == keys::Up && kit::adminSignedIn()) {
       txt("txtkot").setEnabled(true);
       txt("txtkot").SetFocus();
     }
@@ -87,7 +87,7 @@ void FRMBILL::bindPatient() {
   onKeyDown("TXTSAMP", [this](int& k, int) {
     if (k == keys::F3) {
       kit::closeIfOpen(db_);
-      if (ADMIN_USER_TYPE != "ADM") {
+      if (!kit::adminSignedIn()) {
         MessageBox::show("You  are not Authorised");
         return;
       }
@@ -149,12 +149,12 @@ void FRMBILL::bindPatient() {
   onKeyPress("TXTINV", &FRMBILL::TXTINV_KeyPress);
   onKeyDown("TXTINV", [this](int& k, int) {
     if (k != keys::Down) return;
+    SALE_LIST_MODE = "DOCTOR";  // Enter in the list fills the doctor box again
     auto& l = lst("DLIST");
     l.setVisible(true);
     if (LAST_MATCH_INDEX + 1 < l.ListCount()) l.setListIndex(LAST_MATCH_INDEX + 1);
     l.SetFocus();
   });
-  onKeyPress("DLIST", &FRMBILL::DLIST_KeyPress);
 }
 
 void FRMBILL::routeFromBillDate() {
@@ -332,6 +332,7 @@ void FRMBILL::TXTINV_KeyPress(int& k) {
   };
   if (k == keys::Escape) {
     CURRENT_DOCTOR_NAME = list.Text();
+    DOCTOR_CUT_PERCENT = doctorCut(CURRENT_DOCTOR_NAME);  // the commission follows the doctor taken
     show();
     list.setVisible(false);
     DOCTOR_SEARCH_ACTIVE = -1;
@@ -347,6 +348,7 @@ void FRMBILL::TXTINV_KeyPress(int& k) {
       DOCTOR_SEARCH_ACTIVE = -1;
       DOCTOR_LIST_TEXT = list.Text();
       CURRENT_DOCTOR_NAME = list.Text();
+      DOCTOR_CUT_PERCENT = doctorCut(CURRENT_DOCTOR_NAME);  // " SELF": no commission
       show();
       return;
     }
@@ -407,31 +409,16 @@ void FRMBILL::TXTINV_KeyPress(int& k) {
   k = 0;
 }
 
-void FRMBILL::DLIST_KeyPress(int& k) {
-  if (k == keys::Escape) return escThen(k);
-  if (k != keys::Return) return;
-  auto& list = lst("DLIST");
-  const std::string name = list.Text();
-  std::string shown = name;
+int16_t FRMBILL::doctorCut(const std::string& entry) {
   int16_t cut = 0;
   data::skipFailure([&] {
     data::StatementGroup g(db_, data::DbKind::DataFile);
-    db_.rs.Open("SELECT SN, CPER FROM DNMK WHERE DR_NAME = ?", db_.cn, {db::Value(name)});
-    if (!db_.rs.Eof()) {
-      shown = rt::RTrim(db_.rs["SN"].toText()) + " " + name;
-      const db::Value c = db_.rs["CPER"];
-      cut = c.isNull() ? 0 : rt::CInt(Num(c.toText()));
-    }
+    db_.rs.Open("SELECT CPER FROM DNMK WHERE DR_NAME = ?", db_.cn, {db::Value(entry)});
+    if (!db_.rs.Eof() && !db_.rs["CPER"].isNull()) cut = rt::CInt(db_.rs["CPER"].toDouble());
     db_.rs.Close();
     g.close();
   });
-  CURRENT_DOCTOR_NAME = shown;
-  DOCTOR_LIST_TEXT = name;
-  DOCTOR_CUT_PERCENT = cut;
-  DOCTOR_SEARCH_ACTIVE = -1;
-  list.setVisible(false);
-  SUNCAL();
-  txt("TXTINV").SetFocus();
+  return cut;
 }
 
 void FRMBILL::TXTPASS_KeyPress(int& k) {

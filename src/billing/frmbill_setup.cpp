@@ -116,6 +116,7 @@ FRMBILL::FRMBILL() : Form(design()) {
   bindPatient();
   bindGrid();
   bindTotals();
+  bindLists();
 }
 
 void FRMBILL::layoutGrid() {
@@ -181,6 +182,9 @@ void FRMBILL::Form_Load() {
   }
   PATIENT_TYPE_TYPED.clear();
   PATIENT_TYPE_MATCHED.clear();
+  state_.GROUP_SEARCH_TEXT.clear();
+  state_.GROUP_SEARCH_MATCHED.clear();
+  state_.PICK_LIST_OPENED = 0;
   CURRENT_DOCTOR_NAME.clear();
   DOCTOR_LIST_TEXT.clear();
   DOCTOR_SEARCH_TEXT.clear();

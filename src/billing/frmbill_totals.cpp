@@ -27,8 +27,6 @@ void FRMBILL::bindTotals() {
   onKeyPress("txtdisp", &FRMBILL::txtdisp_KeyPress);
   onKeyDown("txtdisp", &FRMBILL::txtdisp_KeyDown);
   onKeyPress("txtpay", &FRMBILL::txtpay_KeyPress);
-  onKeyPress("TXT_SALES_PER", [this](int&) { SUNCAL(); });
-  onLostFocus("TXT_SALES_PER", [this] { txt("TXT_SALES_PER").setBackColor(colors::White); });
 }
 
 void FRMBILL::TOTCAL() {

@@ -7,10 +7,11 @@
 #include "billing/FRMBILL.h"
 #include "billing/FRMDUECOL.h"
 #include "billing/print/billprint.h"
-#include "reports/generalscreens.h"
-#include "masters/masters.h"
 #include "catalogue/FRMTEJE.h"
+#include "masters/masters.h"
+#include "masters/quickadd.h"
 #include "reports/FRMHIST.h"
+#include "reports/generalscreens.h"
 #include "reports/histreport.h"
 #include "reports/resultreport.h"
 #include "results/FRMRP.h"
@@ -24,6 +25,7 @@ void RegisterLabScreens() {
   billing::RegisterBillingScreens();
   billing::RegisterDuesScreens();
   billing::print::RegisterBillLayouts();
+  masters::RegisterQuickAddScreens();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
   reports::RegisterGeneralScreens();
@@ -41,6 +43,7 @@ void RegisterHubScreens() {
   billing::RegisterBillingScreens();
   billing::RegisterDuesScreens();
   billing::print::RegisterBillLayouts();
+  masters::RegisterQuickAddScreens();
   results::RegisterResultScreens();
   reports::RegisterResultLayouts();
   reports::RegisterGeneralScreens();

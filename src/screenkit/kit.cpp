@@ -57,6 +57,8 @@ void rollbackIfOpen(data::ScreenDb& db) {
   CONNECTION_OPEN = 0;
 }
 
+bool adminSignedIn() { return ADMIN_USER_TYPE == "ADM" || ADMIN_USER_TYPE == "SADM"; }
+
 namespace detail {
 void requireOpen(const data::StatementGroup& g, const Write& w) {
   if (!w.unopened.empty() && !g.connected()) throw db::DbError(db::err::kGeneric, w.unopened);

@@ -54,6 +54,11 @@ bool seekEntry(forms::ListBox& list, std::string_view typed, int16_t& lastMatch,
 void closeIfOpen(data::ScreenDb& db);
 void rollbackIfOpen(data::ScreenDb& db);
 
+// Has an administrator signed in to the user master in this run? The quick
+// adds and the bill-number unlock check ADMIN_USER_TYPE for "ADM"; the user
+// master signs in "SADM" users only, so either type counts.
+bool adminSignedIn();
+
 // A group of writes run by `writeGroup`.
 struct Write {
   data::DbKind kind = data::DbKind::DataFile;

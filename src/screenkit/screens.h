@@ -40,29 +40,29 @@ inline constexpr std::string_view FRMRP_D = "FRMRP_D";
 inline constexpr std::string_view FRMRPL = "FRMRPL";
 inline constexpr std::string_view FRMDUECOL = "FRMDUECOL";
 inline constexpr std::string_view FRMGN = "FRMGN";
+inline constexpr std::string_view FRMDA = "FRMDA";
+inline constexpr std::string_view frmuna = "frmuna";
 
 // Opened by the screens above but built by later issues: until a program
 // registers one, opening it does nothing.
-inline constexpr std::string_view frmuna = "frmuna";
 inline constexpr std::string_view FRMBILLed = "FRMBILLed";
 inline constexpr std::string_view FRMRMA = "FRMRMA";
 inline constexpr std::string_view FRMPUR = "FRMPUR";
 inline constexpr std::string_view FRMSLR = "FRMSLR";
-inline constexpr std::string_view FRMDA = "FRMDA";
 
 // Every name above.
 inline const std::vector<std::string_view>& All() {
   static const std::vector<std::string_view> all = {
       frmlogin, FRMMAIN, FRMI, FRMBILL, FRMRP, FRMNT, FRMUT, Form1, FRMADM, FRMCLEAN, FRMWI, FRMPRINTER,
       FRMSMS, FRM_CONFO, FRMSADM, FRMBCP, FRMRCP, FRMDRE, FRMTADD, FRMDR, FRMTEJ, FRMFIND, FRMAUTOENT, FRMSPD,
-      FRM_GNAD, FRM_GPAD, FRMTEJE, FRMHIST, FRMRPBR, FRMRP_D, FRMRPL, FRMDUECOL, FRMGN, frmuna, FRMBILLed,
-      FRMRMA, FRMPUR, FRMSLR, FRMDA};
+      FRM_GNAD, FRM_GPAD, FRMTEJE, FRMHIST, FRMRPBR, FRMRP_D, FRMRPL, FRMDUECOL, FRMGN, FRMDA, frmuna,
+      FRMBILLed, FRMRMA, FRMPUR, FRMSLR};
   return all;
 }
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
-      frmuna, FRMBILLed, FRMRMA, FRMPUR, FRMSLR, FRMDA};
+      FRMBILLed, FRMRMA, FRMPUR, FRMSLR};
   return later;
 }
 

@@ -163,6 +163,37 @@ TEST_F(WholeProgram, BillTypedAlongTheEnterRouteIsSavedWithItsLines) {
   EXPECT_EQ(next[0].at("DUE_AMT"), "0");
 }
 
+// F3 in the doctor list opens the doctor quick add; the doctor added there is
+// the bill's doctor once its window closes, and the bill is saved with it.
+TEST_F(WholeProgram, DoctorAddedWithF3IsSavedWithTheBill) {
+  ASSERT_NO_FATAL_FAILURE(openBill());
+  desk.key({"Return", "Return", "Return", "Return", "Return"});  // date, reference, mobile, GENERAL, title
+  desk.type("ASHA");
+  desk.key("Return");
+  desk.type("30");
+  desk.key({"Return", "Return", "Return"});  // age, Yrs., on to the doctor
+  desk.key({"Down", "F3"});                  // into the doctor list, the quick add
+  ASSERT_TRUE(desk.waitFocus("^DOCTOR MASTER$")) << "no doctor quick add";
+  desk.type("KAVYA RAO");
+  desk.key({"Return", "Down", "Return", "Return"});  // the title list, Dr., back to the title box, save
+  ASSERT_TRUE(desk.waitFocus(kBill)) << "the bill did not come back";
+  desk.key("Return");            // the doctor box holds the new doctor: on to the grid
+  desk.key({"Return", "Return"});  // the list, its first test
+  desk.key({"F2", "Return", "Return", "Return", "Return"});
+  answer("PRINT BILL", "alt+n");
+  if (HasFatalFailure()) return;
+  answer("PRINT Requisition Slip", "alt+n");
+  if (HasFatalFailure()) return;
+  const Rows sales = waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 1);
+  ASSERT_EQ(sales.size(), 1u);
+  EXPECT_EQ(sales[0].at("DR_NAME"), "Dr. KAVYA RAO");
+  EXPECT_EQ(sales[0].at("CPER"), "0");
+  EXPECT_EQ(sales[0].at("ITEM"), "COMPLETE BLOOD COUNT");
+  const Rows dr = rows("SELECT * FROM DNMK WHERE DR_NAME = 'KAVYA RAO'");
+  ASSERT_EQ(dr.size(), 1u);
+  EXPECT_EQ(dr[0].at("SN"), "Dr.");
+}
+
 TEST_F(WholeProgram, SavedBillLoadsOnTheResultScreenByItsReference) {
   ASSERT_NO_FATAL_FAILURE(openBill());
   typeBill("SITA RAO", {"lip", "liv"}, "100", "50", "1000");
