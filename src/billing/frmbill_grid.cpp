@@ -150,6 +150,9 @@ void FRMBILL::MF2_KeyPress(int& k) {
     k = 0;
     return;
   }
+  // The search text left behind by an Esc in the TEST NAME column is no part
+  // of this cell's edit.
+  if (!editor.Visible() && !state_.TYPED_TEXT.empty() && editor.Text() == state_.TYPED_TEXT) editor.setText("");
   editor.setText(editor.Text() + static_cast<char>(k));
   editor.setSelStart(1);
   placeOverlays(true, false);
@@ -272,6 +275,7 @@ void FRMBILL::TEXT2_KeyPress(int& k) {
   if (k == keys::Escape) {
     l1.setVisible(false);
     editor.setVisible(false);
+    editor.setText("");  // a later edit of another cell starts afresh (the search text stays)
     g.setRow(state_.BILL_GRID_ROW);
     g.setCol(state_.BILL_GRID_COL);
     g.SetFocus();

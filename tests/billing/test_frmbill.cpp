@@ -666,6 +666,20 @@ TEST_F(BillFlow, QuantityAfterTestNotFoundIsWhatWasTyped) {
   EXPECT_EQ(g.TextMatrix(1, col::Name), "");
 }
 
+// Esc in the line editor drops what was typed: a quantity typed next on the
+// line's QTY cell is the quantity alone.
+TEST_F(BillFlow, QuantityAfterEscInTheEditorIsWhatWasTyped) {
+  FRMBILL* f = open();
+  auto& g = f->grid("MF2");
+  reachGrid();
+  type("lip");
+  esc();
+  ASSERT_EQ(focusedName(), "MF2");
+  g.setCol(col::Qty);
+  type("3");
+  EXPECT_EQ(f->txt("TEXT2").Text(), "3");
+}
+
 // A total typed over the shown one: what is typed is what counts, by Enter or
 // by leaving the box; the box then shows it formatted. A new line replaces it.
 TEST_F(BillFlow, TypedTotalIsTakenAsTyped) {
