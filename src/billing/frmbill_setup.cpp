@@ -1,5 +1,6 @@
 // FRMBILL: design, load, activation, reset, quit and numbering.
 #include "billing/FRMBILL.h"
+#include "billing/sms/sms.h"
 
 #include "data/globals.h"
 #include "screenkit/kit.h"
@@ -112,7 +113,15 @@ FRMBILL::FRMBILL() : Form(design()) {
     onKeyPress(b, [this](int& k) { if (k == keys::Escape) ES_CALL2(); });
   onClick("Command3", [this] { printCommand(PrintCommand::Print); });
   onClick("Command6", [this] { printCommand(PrintCommand::Preview); });
-  onClick("cmd_clear", [this] { txt("TXT_MSG").setText(""); });
+  onClick("cmd_clear", [this] {
+    LINE_SHORT_NAME.clear();
+    txt("TXT_MSG").setText("");
+    txt("TXT_MSG").SetFocus();
+  });
+  onClick("SEND", [this] {
+    const sms::Outcome o = sms::SendToPatient(txt("txtmob").Text(), txt("TXT_MSG").Text());
+    if (!o.message.empty()) MessageBox::show(o.message);
+  });
   bindPatient();
   bindGrid();
   bindTotals();

@@ -80,7 +80,7 @@ void FRMDUECOL::TXTRDT_KeyPress(int& k) {
 }
 
 void FRMDUECOL::TXTRDT_KeyUp(int& k, int) {
-  if (k != keys::Up || ADMIN_USER_TYPE != "ADM") return;
+  if (k != keys::Up || !kit::adminSignedIn()) return;
   auto& kot = txt("txtkot");
   kot.setEnabled(true);
   leavingDateByUp_ = true;
@@ -296,7 +296,7 @@ void FRMDUECOL::DLIST_KeyPress(int& k) {
 void FRMDUECOL::TXTSAMP_KeyDown(int& k, int) {
   if (k == keys::F3) {
     kit::closeIfOpen(db_);
-    if (ADMIN_USER_TYPE != "ADM") {
+    if (!kit::adminSignedIn()) {
       MessageBox::show("You  are not Authorised");
       return;
     }

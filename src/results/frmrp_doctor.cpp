@@ -5,6 +5,7 @@
 
 #include "data/globals.h"
 #include "results/FRMRP.h"
+#include "screenkit/kit.h"
 
 namespace tv::results {
 
@@ -155,7 +156,7 @@ void FRMRP::TXTDR_KeyPress(int& k) {
 void FRMRP::DLIST_KeyDown(int& k, int) {
   if (k != keys::F3) return;
   kit::closeIfOpen(db_);
-  if (ADMIN_USER_TYPE != "ADM") {
+  if (!kit::adminSignedIn()) {
     MessageBox::show("You  are not Authorised");
     return;
   }

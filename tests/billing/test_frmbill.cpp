@@ -14,6 +14,9 @@
 #include "data/password.h"
 #include "support/fixture.h"
 #include "support/lockholder.h"
+#include "support/httpserver.h"
+#include "billing/sms/sms.h"
+#include "data/config.h"
 
 using namespace tv;
 using namespace tv::billing;
@@ -935,3 +938,31 @@ TEST_F(BillNumbers, BusyDataFileKeepsTheBillOnScreen) {
 }
 
 }  // namespace
+
+// SEND SMS posts the message box to the patient's number through the gateway;
+// CLEAR MESSAGE BOX empties the box and gives it the focus.
+TEST_F(BillScreen, SendSmsAndClearMessageBox) {
+  test::HttpServer server;
+  auto& secrets = data::Secrets::instance();
+  secrets.set(sms::kGatewayUrl, server.url());
+  secrets.set(sms::kGatewayKey, "key");
+  SETTINGS_RECORD.DMSDR = "TVLAB";
+  FRMBILL* f = open();
+  f->txt("txtmob").setText(" 9800000000 ");
+  f->txt("TXT_MSG").setText("Hi RAVI, 25");
+  server.answer(200, "id-1");
+  click(f->cmd("SEND"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{" MESSAGE SEND SUCCESSFULLY"});
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].body,
+            "authkey=key&mobiles=919800000000&message=Hi+RAVI%2C+25&sender=TVLAB&route=4");
+  server.answer(500, "down");
+  click(f->cmd("SEND"));
+  auto msgs = takeMessages();
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_EQ(msgs[0].rfind("ERROR ", 0), 0u) << msgs[0];
+
+  click(f->cmd("cmd_clear"));
+  EXPECT_EQ(f->txt("TXT_MSG").Text(), "");
+  EXPECT_EQ(focusedName(), "TXT_MSG");
+}

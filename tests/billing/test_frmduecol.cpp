@@ -247,8 +247,9 @@ TEST_F(DuesScreen, KeysOfTheDateBoxesAndTheWayOut) {
   FRMDUECOL* f = open();
   EXPECT_EQ(f->txt("txtkot").Text(), "1");  // no receipt number column in SALES: the proposal is 1
   EXPECT_FALSE(f->txt("txtkot").Enabled());
-  // Up in the bill date unlocks the bill number for an ADM sign-in.
-  ADMIN_USER_TYPE = "ADM";
+  // Up in the bill date unlocks the bill number once an administrator signed
+  // in to the user master (which accepts SADM users only).
+  ADMIN_USER_TYPE = "SADM";
   focus(f->msk("TXTRDT"));
   press(keys::Up);
   EXPECT_EQ(focusedName(), "txtkot");

@@ -176,7 +176,7 @@ TEST_F(ResultDoctor, QuickAddOnlyForAnAdministrator) {
   FRMRP& s = loaded();
   ListBox& l = s.lst("DLIST");
   l.setVisible(true);
-  for (const char* type : {"", "SADM", "USR"}) {
+  for (const char* type : {"", "USR"}) {
     ADMIN_USER_TYPE = type;
     ui::focus(l);
     ui::press(keys::F3);
@@ -184,7 +184,7 @@ TEST_F(ResultDoctor, QuickAddOnlyForAnAdministrator) {
     EXPECT_FALSE(forms::isLoaded(screens::FRMDA));
     EXPECT_EQ(DOCTOR_SEARCH_ACTIVE, 0);
   }
-  ADMIN_USER_TYPE = "ADM";
+  ADMIN_USER_TYPE = "SADM";  // as the user master's sign-in leaves it
   ui::focus(l);
   ui::press(keys::F3);
   EXPECT_TRUE(ui::takeMessages().empty());
