@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "billing/billcore.h"
+#include "billing/billedit.h"
 #include "billing/duescore.h"
 #include "data/config.h"
 #include "data/connect.h"
@@ -228,6 +229,29 @@ void BM_FindDues(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FindDues)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// --- bill edit -----------------------------------------------------------------
+// Saving a 20-line bill again under its number, among 100k bills; compare with
+// BM_RawBillInsert.
+void BM_ResaveBill(benchmark::State& state) {
+  Folder::get();
+  data::ScreenDb s;
+  const int billNo = kEarlierBills + 3;
+  {
+    BillForm f = bill(billNo);
+    SaveOptions o;
+    o.time = "11:00:00";
+    o.today = kDay;
+    o.replace = true;
+    SaveBill(s, f, o);
+  }
+  for (auto _ : state) {
+    BillForm f = bill(billNo);
+    ResaveResult r = ResaveBill(s, f, "12:00:00", kDay);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_ResaveBill)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "billing/billedit.h"
+#include "billing/duescore.h"
+#include "data/connect.h"
+#include "data/globals.h"
+#include "results/billload.h"
+#include "support/fixture.h"
+
+using namespace tv;
+using namespace tv::billing;
+
+namespace {
+
+const rt::Date kDay{2026, 3, 7};
+const rt::Date kToday{2026, 3, 9};
+
+Line line(const std::string& name, const std::string& amount, const std::string& tsCode) {
+  Line l{};
+  l[col::Name] = name;
+  l[col::Qty] = "1";
+  l[col::Rate] = amount;
+  l[col::Amount] = amount;
+  l[col::TsCode] = tsCode;
+  l[col::GsCode] = " ";
+  l[col::TsType] = "Single";
+  l[col::TCode] = tsCode;
+  l[col::Drcp] = "10";
+  l[col::Dline] = "3";
+  l[col::Heading] = "HEAD";
+  l[col::Group] = "BIOCHEMISTRY";
+  l[col::GroupCode] = "2";
+  l[col::Short] = name.substr(0, 3);
+  l[col::Place] = "IN SIDE";
+  return l;
+}
+
+BillForm bill(int no, const std::string& ref, std::vector<Line> lines) {
+  BillForm f;
+  f.txtkot = std::to_string(no);
+  f.TXTRDT = "07/03/2026";
+  f.TXTMDT = "07/03/2026";
+  f.TXTREF = ref;
+  f.txtname = "RAM";
+  f.txtmr = "Mr. ";
+  f.txtage = "40";
+  f.txtyfm = "Yrs./M";
+  f.txtmob = "9800000000";
+  f.TXTSAMP = "GENERAL";
+  f.TXTINV = "Dr. A";
+  f.TXTINVD = "";
+  f.txtdisp = "0";
+  f.txtpay = "300";
+  f.TXTCOL_CH = "0";
+  double total = 0;
+  for (const Line& l : lines) total += Num(l[col::Amount]);
+  f.LBLTOT = rt::NumText(total);
+  f.LBLDISTOT = rt::NumText(total);
+  f.lbldue = rt::NumText(total - 300);
+  f.userName = "ADMIN";
+  f.userType = "SADM";
+  f.lines = std::move(lines);
+  return f;
+}
+
+void saveNew(BillForm f) {
+  data::ScreenDb s;
+  SaveOptions o;
+  o.time = "10:00:00";
+  o.today = kToday;
+  SaveBill(s, f, o);
+}
+
+std::optional<EditBill> load(const std::string& ref, std::optional<rt::Date> d, bool byDate = false) {
+  data::ScreenDb s;
+  data::StatementGroup g(s, data::DbKind::DataFile);
+  auto b = LoadEditBill(s.cn, ref, d, byDate);
+  g.close();
+  return b;
+}
+
+// The form the edit screen holds after loading b.
+BillForm formOf(const EditBill& b) {
+  BillForm f;
+  f.txtkot = rt::NumText(b.billNo);
+  f.TXTRDT = rt::FormatDate(b.billDt, "dd/mm/yyyy");
+  f.TXTMDT = b.medDt ? rt::FormatDate(*b.medDt, "dd/mm/yyyy") : "  /  /    ";
+  f.TXTREF = b.DREF;
+  f.txtname = b.WT_NAME;
+  f.txtmr = b.S_NAME;
+  f.txtage = b.AGE;
+  f.txtyfm = b.SEX;
+  f.txtmob = b.DMBN;
+  f.TXTSAMP = b.DSAMP;
+  f.TXTUHID = b.DUHID;
+  f.TXTINV = b.DR_NAME;
+  f.txtdisp = b.DISCP;
+  f.txtpay = b.PAYMENT;
+  f.TXTCOL_CH = b.D_COL_CH.value_or("0");
+  f.TXT_SALES_PER = b.D_SALES_PER.value_or(" ");
+  f.LBLTOT = rt::NumText(b.totAmt);
+  f.LBLDISTOT = rt::NumText(b.totAmt - Num(b.DISCP));
+  f.userName = "EDITOR";
+  f.userType = "ADM";
+  f.lines = b.lines;
+  return f;
+}
+
+ResaveResult resave(BillForm& f) {
+  data::ScreenDb s;
+  return ResaveBill(s, f, "12:00:00", kToday);
+}
+
+CancelResult cancel(const std::string& no, const std::string& ref) {
+  data::ScreenDb s;
+  return CancelBill(s, no, ref);
+}
+
+long count(const test::ProgramFolder& pf, const std::string& sql, const std::vector<db::Value>& p = {}) {
+  return long(pf.scalar(sql, p).toInt());
+}
+
+void receipt(const test::ProgramFolder& pf, int billNo, int amount) {
+  pf.insert("RECEIVE", {{"BL_DT", kDay}, {"NAME", "RAM"}, {"BL_TOT", 360}, {"BL_DISC", 0}, {"BL_NET", 360},
+                        {"DUES_RECE", amount}, {"BL_DUE", 0}, {"REC_DT", kDay}, {"DREC_NO", billNo},
+                        {"DREF", "15"}});
+}
+
+}  // namespace
+
+TEST(BillEdit, LoadEditResaveReload) {
+  test::ProgramFolder pf;
+  saveNew(bill(3, "15", {line("GLUCOSE", "100", "11"), line("UREA", "150", "12"), line("CBC", "110", "13")}));
+  // The result screen printed UREA.
+  pf.exec("UPDATE SALES SET RPT_REM = 'P' WHERE BILL_NO = 3 AND TS_CODE = '12'");
+
+  auto b = load("15", kDay);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->billNo, 3);
+  EXPECT_EQ(b->WT_NAME, "RAM");
+  EXPECT_EQ(b->totAmt, 360);
+  EXPECT_EQ(b->PAYMENT, "300");
+  EXPECT_EQ(b->paid, 300);
+  ASSERT_EQ(b->lines.size(), 3u);
+  EXPECT_EQ(b->lines[1][col::Name], "UREA");
+  EXPECT_EQ(b->lines[1][col::Amount], "150");
+  EXPECT_EQ(b->marks[1], "P");
+
+  // GLUCOSE removed, LFT added, a discount of 20.
+  BillForm f = formOf(*b);
+  f.lines.erase(f.lines.begin());
+  f.lines.push_back(line("LFT", "400", "14"));
+  f.LBLTOT = "660";
+  f.txtdisp = "20";
+  f.billDiscount = 20;
+  f.LBLDISTOT = "640";
+  const std::vector<Line> edited = f.lines;
+  ResaveResult r = resave(f);
+  EXPECT_EQ(r.linesStored, 3);
+  EXPECT_EQ(r.due, 340);
+
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3"), 3);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 3"), 1);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES"), 3);
+  auto again = load("15", kDay);
+  ASSERT_TRUE(again);
+  ASSERT_EQ(again->lines.size(), edited.size());
+  for (size_t i = 0; i < edited.size(); ++i)
+    for (int c = 1; c < kGridCols; ++c)
+      EXPECT_EQ(again->lines[i][size_t(c)], edited[i][size_t(c)]) << "line " << i << " column " << c;
+  EXPECT_EQ(again->marks, (std::vector<std::string>{"P", " ", " "}));  // the printed mark kept
+  EXPECT_EQ(again->totAmt, 660);
+  EXPECT_EQ(again->DISCP, "20");
+  EXPECT_EQ(again->WT_NAME, "RAM");
+  EXPECT_EQ(again->billDt, kDay);
+  EXPECT_EQ(pf.scalar("SELECT NET_AMOUNT FROM DSALE WHERE BILL_NO = 3").toDouble(), 640);
+  EXPECT_EQ(pf.scalar("SELECT DUES FROM DSALE WHERE BILL_NO = 3").toDouble(), 340);
+  EXPECT_EQ(pf.scalar("SELECT USER_NAME FROM SALES WHERE BILL_NO = 3 AND SL = 1").toText(), "EDITOR");
+}
+
+TEST(BillEdit, DueCountsReceiptsAlreadyCollected) {
+  test::ProgramFolder pf;
+  saveNew(bill(3, "15", {line("GLUCOSE", "100", "11"), line("UREA", "260", "12")}));
+  receipt(pf, 3, 40);
+  auto b = load("15", kDay);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->received, 40);
+  EXPECT_EQ(b->paid, 340);
+
+  struct Case {
+    const char* net;
+    double due, refund;
+  } cases[] = {{"350", 10, 0}, {"340", 0, 0}, {"320", 0, 20}};
+  for (const Case& c : cases) {
+    BillForm f = formOf(*b);
+    f.LBLDISTOT = c.net;
+    ResaveResult r = resave(f);
+    EXPECT_EQ(r.due, c.due) << c.net;
+    EXPECT_EQ(r.refund, c.refund) << c.net;
+    EXPECT_EQ(pf.scalar("SELECT DUES FROM DSALE WHERE BILL_NO = 3").toDouble(), c.due) << c.net;
+    EXPECT_EQ(pf.scalar("SELECT MAX(DUE_AMT) FROM SALES WHERE BILL_NO = 3").toDouble(), c.due) << c.net;
+  }
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM RECEIVE"), 1);
+}
+
+TEST(BillEdit, CancelClearsTheDueAndResaveKeepsItCancelled) {
+  test::ProgramFolder pf;
+  saveNew(bill(3, "15", {line("GLUCOSE", "100", "11"), line("UREA", "260", "12")}));
+  saveNew(bill(4, "16", {line("CBC", "110", "13")}));
+
+  EXPECT_FALSE(cancel("3", "16").found());  // number and reference of no bill
+  EXPECT_FALSE(cancel("", "15").found());
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE RPT_REM = 'CANCELLED'"), 0);
+
+  CancelResult c = cancel("3", "15");
+  EXPECT_EQ(c.lines, 2);
+  EXPECT_EQ(c.bills, 1);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3 AND RPT_REM = 'CANCELLED' AND AMOUNT = 0 "
+                      "AND DUE_AMT = 0 AND TOT_AMT = 360"),
+            2);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 3 AND GROSS = 0 AND NET_AMOUNT = 0 AND DUES = 0"),
+            1);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 4 AND RPT_REM = 'CANCELLED'"), 0);
+
+  auto b = load("15", kDay);
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(b->cancelled);
+  BillForm f = formOf(*b);
+  f.txtname = "RAM K";
+  ResaveResult r = resave(f);
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_EQ(r.linesStored, 2);  // lines at amount 0 are kept
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3 AND RPT_REM = 'CANCELLED' AND AMOUNT = 0 "
+                      "AND WT_NAME = 'RAM K'"),
+            2);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 3 AND GROSS = 0 AND NET_AMOUNT = 0 AND DUES = 0"),
+            1);
+
+  // The dues screen and the result screen refuse it.
+  data::ScreenDb s;
+  data::StatementGroup g(s, data::DbKind::DataFile);
+  auto dues = FindDuesBill(s.cn, 15, false, kDay);
+  ASSERT_TRUE(dues);
+  EXPECT_TRUE(dues->cancelled);
+  results::BillLoadInput in;
+  in.refText = "15";
+  in.dateText = "07/03/2026";
+  EXPECT_EQ(results::LoadBill(s.cn, in).status, results::LoadStatus::Cancelled);
+  in.refText = "16";
+  EXPECT_EQ(results::LoadBill(s.cn, in).status, results::LoadStatus::Loaded);
+  g.close();
+}
+
+TEST(BillEdit, ResaveEndsAtAnEndLineAndKeepsTheBillRow) {
+  test::ProgramFolder pf;
+  saveNew(bill(3, "15", {line("GLUCOSE", "100", "11"), line("UREA", "260", "12")}));
+  auto b = load("15", kDay);
+  ASSERT_TRUE(b);
+  BillForm f = formOf(*b);
+  f.lines.insert(f.lines.begin() + 1, line("END", "1", "0"));
+  EXPECT_EQ(resave(f).linesStored, 1);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3"), 1);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 3"), 1);
+
+  BillForm none = formOf(*b);
+  none.txtkot = "9";
+  EXPECT_THROW(resave(none), SaveRefusal);  // no such bill: nothing written
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 1);
+}
+
+// References not restarting daily: two bills share reference 15.
+TEST(BillEdit, SharedReferenceLoadsAndSavesOneBill) {
+  test::ProgramFolder pf;
+  saveNew(bill(3, "15", {line("GLUCOSE", "100", "11")}));
+  BillForm later = bill(4, "15", {line("CBC", "110", "13"), line("ESR", "50", "14")});
+  later.TXTRDT = "08/03/2026";
+  later.txtname = "SITA";
+  saveNew(later);
+
+  auto onDate = load("15", kDay);
+  ASSERT_TRUE(onDate);
+  EXPECT_EQ(onDate->billNo, 3);
+  EXPECT_EQ(onDate->lines.size(), 1u);
+  auto latest = load("15", rt::Date{2026, 3, 1});
+  ASSERT_TRUE(latest);
+  EXPECT_EQ(latest->billNo, 4);
+  EXPECT_EQ(latest->lines.size(), 2u);
+  EXPECT_EQ(latest->WT_NAME, "SITA");
+  EXPECT_FALSE(load("15", rt::Date{2026, 3, 1}, true));  // by date: none that day
+  EXPECT_FALSE(load("x15", kDay));
+
+  BillForm f = formOf(*onDate);
+  f.txtname = "RAM K";
+  resave(f);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 4 AND WT_NAME = 'SITA'"), 2);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3 AND WT_NAME = 'RAM K'"), 1);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 2);
+}
