@@ -16,7 +16,7 @@ class FRMBILL : public forms::Form {
 
   // Named procedures.
   void LB_TX_PO();
-  void CLEAR_FIELDS();
+  virtual void CLEAR_FIELDS();
   // The quit question; true when the screen was closed.
   bool ES_CALL2();
   void BILLGEON();
@@ -24,7 +24,7 @@ class FRMBILL : public forms::Form {
   void TOTCAL();
   void SUNCAL();
   // Stores the bill; false when it was refused or failed (reported).
-  bool SAVE();
+  virtual bool SAVE();
   void ROWDEL();
   void ROWCH();
 
@@ -43,21 +43,27 @@ class FRMBILL : public forms::Form {
   float LINE_QTY = 0, LINE_RATE = 0, LINE_AMOUNT = 0;
 
  protected:
+  // A screen built on this one (the bill edit): its own design.
+  explicit FRMBILL(forms::FormSpec spec);
+  static forms::FormSpec design();
   void Form_Load() override;
   void Form_Activate() override;
+  forms::FlexGrid& MF2() const { return grid("MF2"); }
+  virtual void TXTREF_KeyPress(int& k);
+  virtual void TXTREF_LostFocus();
+  void escThen(int& k);
+  BillForm readForm() const;
+  void printCommand(PrintCommand command);
+
+  data::ScreenDb db_;
+  BillScreenState& state_ = BILL_SCREEN;  // grid cursor, typed test name, pick-list flags
 
  private:
-  static forms::FormSpec design();
-  forms::FlexGrid& MF2() const { return grid("MF2"); }
-
   // set-up and frame (frmbill_setup.cpp)
   void layoutGrid();
   void fillLists();
   void Command2_GotFocus();
-  void TXTREF_KeyPress(int& k);
   void TXTREF_KeyUp(int& k, int shift);
-  void TXTREF_LostFocus();
-  void escThen(int& k);
 
   // patient boxes (frmbill_patient.cpp)
   void bindPatient();
@@ -121,16 +127,10 @@ class FRMBILL : public forms::Form {
   void txtdisp_KeyDown(int& k, int shift);
   void txtpay_KeyPress(int& k);
 
-  // saving and the print commands (frmbill_save.cpp)
-  BillForm readForm() const;
-  void printCommand(PrintCommand command);
-
   // Is the bill number box the user's own choice (typed into the unlocked
   // box), not the proposal?
   bool billNoTyped() const;
 
-  data::ScreenDb db_;
-  BillScreenState& state_ = BILL_SCREEN;  // grid cursor, typed test name, pick-list flags
   std::string ageUnitCopy_;
   bool refLeftByUp_ = false;  // the reference box is being left by the Up arrow
   bool salesTyped_ = false;  // a key was typed into the sales-person box since it got the focus

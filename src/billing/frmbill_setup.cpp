@@ -102,7 +102,9 @@ FormSpec FRMBILL::design() {
   return f;
 }
 
-FRMBILL::FRMBILL() : Form(design()) {
+FRMBILL::FRMBILL() : FRMBILL(design()) {}
+
+FRMBILL::FRMBILL(FormSpec spec) : Form(std::move(spec)) {
   onGotFocus("Command2", &FRMBILL::Command2_GotFocus);
   onKeyPress("TXTREF", &FRMBILL::TXTREF_KeyPress);
   onKeyUp("TXTREF", &FRMBILL::TXTREF_KeyUp);

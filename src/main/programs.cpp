@@ -5,6 +5,7 @@
 #include "app/screens.h"
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
+#include "billing/FRMBILLed.h"
 #include "billing/FRMDUECOL.h"
 #include "billing/print/billprint.h"
 #include "catalogue/FRMTEJE.h"
@@ -23,6 +24,7 @@ void RegisterLabScreens() {
   app::RegisterUtilityScreens();
   masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
+  billing::RegisterBillEditScreens();
   billing::RegisterDuesScreens();
   billing::print::RegisterBillLayouts();
   masters::RegisterQuickAddScreens();
@@ -41,6 +43,7 @@ void RegisterHubScreens() {
   app::RegisterUtilityScreens();
   masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
+  billing::RegisterBillEditScreens();
   billing::RegisterDuesScreens();
   billing::print::RegisterBillLayouts();
   masters::RegisterQuickAddScreens();

@@ -42,10 +42,10 @@ inline constexpr std::string_view FRMDUECOL = "FRMDUECOL";
 inline constexpr std::string_view FRMGN = "FRMGN";
 inline constexpr std::string_view FRMDA = "FRMDA";
 inline constexpr std::string_view frmuna = "frmuna";
+inline constexpr std::string_view FRMBILLed = "FRMBILLed";
 
 // Opened by the screens above but built by later issues: until a program
 // registers one, opening it does nothing.
-inline constexpr std::string_view FRMBILLed = "FRMBILLed";
 inline constexpr std::string_view FRMRMA = "FRMRMA";
 inline constexpr std::string_view FRMPUR = "FRMPUR";
 inline constexpr std::string_view FRMSLR = "FRMSLR";
@@ -62,7 +62,7 @@ inline const std::vector<std::string_view>& All() {
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
-      FRMBILLed, FRMRMA, FRMPUR, FRMSLR};
+      FRMRMA, FRMPUR, FRMSLR};
   return later;
 }
 

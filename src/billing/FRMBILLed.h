@@ -1,0 +1,41 @@
+#pragma once
+// The bill-edit screen: a saved bill loaded by its reference (and date),
+// changed with the bill screen's own keys, saved again under its number,
+// printed again or cancelled.
+#include "billing/FRMBILL.h"
+#include "billing/billedit.h"
+
+namespace tv::billing {
+
+class FRMBILLed : public FRMBILL {
+ public:
+  FRMBILLed();
+
+  // Writes the bill on the screen over its stored rows.
+  bool SAVE() override;
+  void CLEAR_FIELDS() override;
+  // Leaving the reference box: the bill of the reference onto the screen.
+  void LOAD_BILL();
+  void CMDDEL_Click();
+  // D_EDFM on: bills may be changed; off: only cancelled.
+  bool editMode() const { return editMode_; }
+
+ protected:
+  void Form_Load() override;
+  void Form_Activate() override;
+  void TXTREF_KeyPress(int& k) override;
+  void TXTREF_LostFocus() override;
+
+ private:
+  static forms::FormSpec editDesign();
+  void applyMode();
+  void showBill(const EditBill& b);
+
+  bool editMode_ = true;
+  int32_t received_ = 0;  // dues receipts of the loaded bill
+};
+
+// Registers FRMBILLed with the form registry.
+void RegisterBillEditScreens();
+
+}  // namespace tv::billing

@@ -1,0 +1,202 @@
+// FRMBILLed: the bill screen working on a saved bill.
+#include "billing/FRMBILLed.h"
+
+#include "data/globals.h"
+#include "screenkit/kit.h"
+
+namespace tv::billing {
+
+using namespace forms;
+
+namespace {
+const char* kPaidCaption = "TOTAL AMOUNT PAID";
+}
+
+FormSpec FRMBILLed::editDesign() {
+  FormSpec f = design();
+  f.caption = "BILL EDIT";
+  f.width = 19000;
+  for (auto& c : f.controls) {
+    if (c.name == "TXT_MSG" || c.name == "cmd_clear" || c.name == "SEND") {
+      c.visible = false;
+      c.tabStop = false;
+    } else if (c.name == "Label9") {
+      c.caption = "ADVANCE";
+    } else if (c.name == "Frame2") {
+      c.visible = true;
+    }
+  }
+  f.controls.push_back(button("CMDDEL", "CANCEL", 5040, 7920, 1095, 495).tab(34));
+  f.controls.push_back(label("LBL_TOT_AMT_PAID", kPaidCaption, 12240, 7800, 4215, 375));
+  return f;
+}
+
+FRMBILLed::FRMBILLed() : FRMBILL(editDesign()) {
+  onClick("CMDDEL", &FRMBILLed::CMDDEL_Click);
+}
+
+void FRMBILLed::Form_Load() {
+  FRMBILL::Form_Load();
+  // A bill is found by its numbers: they are always shown here.
+  txt("txtkot").setVisible(true);
+  txt("TXTREF").setVisible(true);
+  if (SETTINGS_RECORD.D_BILL_NETWORK >= 1) {
+    BILLGEON();
+    CONNECTION_OPEN = 0;
+  }
+  editMode_ = SETTINGS_RECORD.D_EDFM >= 1;
+  applyMode();
+}
+
+void FRMBILLed::applyMode() {
+  txt("txtname").setEnabled(editMode_);
+  MF2().setEnabled(editMode_);
+  cmd("Command3").setEnabled(editMode_);
+  cmd("Command6").setEnabled(editMode_);
+  cmd("CMDDEL").setEnabled(true);
+}
+
+void FRMBILLed::Form_Activate() {
+  FRMBILL::Form_Activate();
+  Move(1, 1, 19000, 12000);
+}
+
+void FRMBILLed::CLEAR_FIELDS() {
+  FRMBILL::CLEAR_FIELDS();
+  received_ = 0;
+  lbl("LBL_TOT_AMT_PAID").setCaption(kPaidCaption);
+}
+
+void FRMBILLed::TXTREF_KeyPress(int& k) {
+  if (k == keys::Return) txt("TXTSAMP").SetFocus();
+}
+
+void FRMBILLed::TXTREF_LostFocus() { LOAD_BILL(); }
+
+void FRMBILLed::LOAD_BILL() {
+  auto& ref = txt("TXTREF");
+  ref.setBackColor(colors::White);
+  if (ref.Text().empty()) {
+    MessageBox::show("REF NO SHOULD NOT EMPTY");
+    ref.SetFocus();
+    return;
+  }
+  std::optional<EditBill> bill;
+  data::skipFailure([&] {
+    data::StatementGroup g(db_, data::DbKind::DataFile);
+    bill = LoadEditBill(db_.cn, ref.Text(), rt::ParseDayFirst(msk("TXTRDT").Text()),
+                        SETTINGS_RECORD.D_REF_DT >= 1);
+    g.close();
+  });
+  auto& g = MF2();
+  for (int r = 1; r < g.Rows(); ++r)
+    for (int c = 1; c < kGridCols; ++c) g.setTextMatrix(r, c, "");
+  if (bill) showBill(*bill);
+  g.setRow(1);
+  g.setCol(1);
+  if (g.Enabled() && g.Visible()) g.SetFocus();
+}
+
+void FRMBILLed::showBill(const EditBill& b) {
+  const auto& s = SETTINGS_RECORD;
+  CURRENT_DOCTOR_NAME.clear();
+  msk("TXTRDT").setText("");
+  msk("TXTRDT").setText(rt::ToDayFirst(b.billDt, '/'));
+  msk("TXTMDT").setText("");
+  if (b.medDt) msk("TXTMDT").setText(rt::ToDayFirst(*b.medDt, '/'));
+  txt("txtkot").setText(NumberText(b.billNo));
+  txt("txtmob").setText(b.DMBN);
+  txt("txtname").setText(b.WT_NAME);
+  txt("TXTREF").setText(b.DREF);
+  txt("TXTUHID").setText(b.DUHID);
+  txt("txtmr").setText(b.S_NAME);
+  txt("txtage").setText(b.AGE);
+  LAST_PATIENT_AGE = b.AGE;
+  txt("txtyfm").setText(b.SEX);
+  LAST_AGE_UNIT_SEX = b.SEX;
+  txt("TXTSAMP").setText(b.DSAMP);
+  CURRENT_DOCTOR_NAME = b.DR_NAME;
+  txt("TXTINV").setText(b.DR_NAME);
+  state_.PICK_LIST_OPENED = 0;
+  BILL_TOTAL = Whole(b.totAmt).value_or(0);
+  txt("LBLTOT").setText(rt::NumText(b.totAmt));
+  txt("txtdisp").setText(b.DISCP);
+  lbl("lbldisamt").setCaption(b.DISCOUNT);
+  txt("txtpay").setText(b.PAYMENT);
+  txt("TXTCOL_CH").setText(b.D_COL_CH.value_or("0"));
+  CURRENT_SALES_PERSON = b.D_SALES_PER.value_or(" ");
+  txt("TXT_SALES_PER").setText(CURRENT_SALES_PERSON);
+
+  auto& g = MF2();
+  const size_t n = std::min(b.lines.size(), static_cast<size_t>(g.Rows() - 1));
+  for (size_t i = 0; i < n; ++i)
+    for (int c = 1; c < kGridCols; ++c) g.setTextMatrix(static_cast<int>(i) + 1, c, b.lines[i][size_t(c)]);
+  // The investigation line and the outside-test total the save writes.
+  const TotcalResult t = Totcal([&](int row, int c) { return g.TextMatrix(row, c); }, g.Rows() - 1);
+  OUTSIDE_TOTAL = t.outsideTotal;
+  txt("TXTINVD").setText(t.invd);
+
+  // The totals line as the bill screen works it out (collection charge
+  // included), with every receipt counted as paid.
+  SUNCAL();
+  received_ = b.received;
+  lbl("LBL_TOT_AMT_PAID").setCaption(std::string(kPaidCaption) + "  Rs." + std::to_string(b.paid) + "/=");
+  const double due = b.cancelled ? 0 : DueAfterEdit(Num(lbl("LBLDISTOT").Caption()), Num(b.PAYMENT), b.received);
+  lbl("lbldue").setCaption(rt::NumText(due > 0 ? due : 0));
+  lbl("lblrefund").setCaption(due < 0 ? rt::NumText(-due) : std::string());
+}
+
+bool FRMBILLed::SAVE() {
+  BillForm f = readForm();
+  if (SaveRefused(f)) {
+    MessageBox::show("CHECK BILL NO, DATE, NAME,TOTAL AMOUNT");
+    return false;
+  }
+  try {
+    ResaveBill(db_, f, rt::TimeText(), rt::Today());
+  } catch (const db::DbError& e) {
+    MessageBox::show(e.number == db::err::kLocked ? kDataFileBusy : e.what());
+    return false;
+  } catch (const std::exception& e) {
+    MessageBox::show(e.what());
+    return false;
+  }
+  txt("TXTREF").setText(f.TXTREF);
+  txt("TXTSAMP").setText(f.TXTSAMP);
+  txt("TXTUHID").setText(f.TXTUHID);
+  txt("txtmr").setText(f.txtmr);
+  txt("txtmob").setText(f.txtmob);
+  txt("txtage").setText(f.txtage);
+  txt("txtyfm").setText(f.txtyfm);
+  txt("TXT_SALES_PER").setText(f.TXT_SALES_PER);
+  lbl("lbldue").setCaption(f.lbldue);
+  lbl("lblrefund").setCaption(f.lblrefund);
+  PATIENT_TYPE_TYPED.clear();
+  PATIENT_TYPE_MATCHED.clear();
+  CURRENT_DOCTOR_NAME.clear();
+  DOCTOR_LIST_TEXT.clear();
+  return true;
+}
+
+void FRMBILLed::CMDDEL_Click() {
+  if (MessageBox::ask("ARE YOU SURE TO CANCEL THIS BILL", Icon::Question) != Answer::Yes) return;
+  CancelResult r;
+  try {
+    r = CancelBill(db_, txt("txtkot").Text(), txt("TXTREF").Text());
+  } catch (const db::DbError& e) {
+    MessageBox::show(e.number == db::err::kLocked ? kDataFileBusy : e.what());
+    return;
+  }
+  if (!r.found()) {
+    MessageBox::show(kNoBillToCancel);
+    return;
+  }
+  MessageBox::show(kBillCancelledDone);
+  CLEAR_FIELDS();
+  BILLGEON();
+  applyMode();
+}
+
+void RegisterBillEditScreens() { registerForm<FRMBILLed>(screens::FRMBILLed); }
+
+}  // namespace tv::billing

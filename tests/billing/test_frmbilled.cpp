@@ -1,0 +1,277 @@
+// FRMBILLed driven through its widgets: a bill saved on the bill screen is
+// loaded, changed, saved again, printed again and cancelled.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <map>
+
+#include "billing/FRMBILL.h"
+#include "billing/FRMBILLed.h"
+#include "billing/duescore.h"
+#include "billing/print/billprint.h"
+#include "data/connect.h"
+#include "data/globals.h"
+#include "platform/forms/testing.h"
+#include "platform/report/report.h"
+#include "results/billload.h"
+#include "support/fixture.h"
+
+using namespace tv;
+using namespace tv::billing;
+using namespace tv::forms::test;
+using forms::Answer;
+namespace keys = tv::forms::keys;
+
+namespace {
+
+using Rows = std::vector<std::map<std::string, std::string>>;
+
+class BillEditFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterBillingScreens();
+    RegisterBillEditScreens();
+    CURRENT_USER_NAME = "ADMIN";
+    CURRENT_USER_TYPE = "SADM";
+    ADMIN_USER_TYPE.clear();
+    SETTINGS_RECORD.D_REQ_P = 0;
+    SETTINGS_RECORD.D_EDFM = 1;
+    SETTINGS_RECORD.D_BILL_PP = 0;
+    print::testing::setPrinter([this](const report::ReportLayout& l) { printed.emplace_back(l.name(), l.render()); });
+  }
+  void TearDown() override {
+    print::testing::setPrinter({});
+    report::unloadAll();
+  }
+  Rows rows(const std::string& sql) {
+    db::Connection cn;
+    pf.open(cn);
+    db::Recordset rs;
+    rs.Open(sql, cn);
+    Rows out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      auto& r = out.emplace_back();
+      for (int i = 0; i < rs.FieldCount(); ++i) r[rs.Fields()[size_t(i)].name] = rs.Field(i).toText();
+    }
+    rs.Close();
+    cn.Close();
+    return out;
+  }
+  // Bill 1, reference 1, today: COMPLETE BLOOD COUNT and LIPID PROFILE (950),
+  // 500 paid, typed on the bill screen and saved without printing.
+  void saveBillOnTheBillScreen() {
+    auto* b = forms::get<FRMBILL>("FRMBILL");
+    b->Show();
+    ASSERT_EQ(focusedName(), "TXTRDT");
+    for (int i = 0; i < 4; ++i) enter();
+    ASSERT_EQ(focusedName(), "txtmr");
+    enter();
+    type("SITA");
+    for (int i = 0; i < 6; ++i) enter();
+    ASSERT_EQ(focusedName(), "MF2");
+    enter();
+    enter();  // COMPLETE BLOOD COUNT
+    type("lip");
+    enter();
+    press(keys::F2);
+    enter();
+    enter();
+    type("500");
+    enter();
+    ASSERT_EQ(focusedName(), "Command6");
+    answers({Answer::No});
+    enter();
+    takeMessages();
+    b->Unload();
+    ASSERT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 1").toDouble(), 2);
+  }
+  FRMBILLed* openEdit() {
+    auto* f = forms::get<FRMBILLed>("FRMBILLed");
+    f->Show();
+    return f;
+  }
+  // Reference typed into the edit screen's reference box and left by Enter.
+  void loadRef(FRMBILLed& f, const std::string& ref) {
+    ASSERT_EQ(focusedName(), "TXTRDT");
+    enter();
+    ASSERT_EQ(focusedName(), "TXTREF");
+    f.txt("TXTREF").setText("");
+    type(ref);
+    enter();
+  }
+
+  test::ProgramFolder pf{test::ProgramFolder::Options{.catalogue = true}};
+  Session session;
+  std::vector<std::pair<std::string, report::PageModel>> printed;
+};
+
+std::string textOf(const report::PageModel& m, const std::string& name) {
+  if (m.pages.empty()) return "<none>";
+  const report::Item* it = m.pages.front().first(name);
+  return it ? it->text : "<none>";
+}
+std::vector<std::string> textsOf(const report::PageModel& m, const std::string& name) {
+  std::vector<std::string> out;
+  for (const auto& p : m.pages)
+    for (const auto* it : p.named(name)) out.push_back(it->text);
+  return out;
+}
+
+TEST_F(BillEditFlow, LoadEditResaveAndReprint) {
+  saveBillOnTheBillScreen();
+  FRMBILLed* f = openEdit();
+  auto& g = f->grid("MF2");
+  EXPECT_EQ(f->txt("txtkot").Text(), "2");  // the next numbers proposed
+  EXPECT_EQ(f->txt("TXTREF").Text(), "2");
+  EXPECT_FALSE(f->txt("txtkot").Enabled());
+  EXPECT_TRUE(f->cmd("CMDDEL").Enabled());
+  EXPECT_FALSE(f->txt("TXT_MSG").Visible());
+
+  loadRef(*f, "1");
+  ASSERT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+  EXPECT_EQ(f->txt("txtname").Text(), "SITA");
+  EXPECT_EQ(f->txt("TXTSAMP").Text(), "GENERAL");
+  EXPECT_EQ(f->txt("LBLTOT").Text(), "950.00");
+  EXPECT_EQ(f->txt("txtpay").Text(), "500");
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "450");
+  EXPECT_EQ(f->lbl("LBL_TOT_AMT_PAID").Caption(), "TOTAL AMOUNT PAID  Rs.500/=");
+  EXPECT_EQ(g.TextMatrix(1, 1), "COMPLETE BLOOD COUNT");
+  EXPECT_EQ(g.TextMatrix(2, 1), "LIPID PROFILE");
+  EXPECT_EQ(g.TextMatrix(3, 1), "");
+
+  // CBC out, LFT in, a discount of 50, by the bill screen's keys.
+  clickCell(g, 1, 1);
+  press(keys::F7);
+  EXPECT_EQ(g.TextMatrix(1, 1), "LIPID PROFILE");
+  clickCell(g, 2, 1);
+  type("liv");
+  enter();
+  EXPECT_EQ(g.TextMatrix(2, 1), "LIVER FUNCTION TEST");
+  EXPECT_EQ(f->txt("LBLTOT").Text(), "1300.00");
+  press(keys::F2);
+  ASSERT_EQ(focusedName(), "txtdisp");
+  type("50");
+  enter();
+  enter();
+  enter();
+  ASSERT_EQ(focusedName(), "Command6");
+  answers({Answer::Yes});  // PRINT BILL
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+
+  // Stored again under the same number, exactly what the screen showed.
+  db::Connection cn;
+  pf.open(cn);
+  const auto b = LoadEditBill(cn, "1", rt::Today(), false);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->billNo, 1);
+  ASSERT_EQ(b->lines.size(), 2u);
+  EXPECT_EQ(b->lines[0][col::Name], "LIPID PROFILE");
+  EXPECT_EQ(b->lines[1][col::Name], "LIVER FUNCTION TEST");
+  EXPECT_EQ(b->totAmt, 1300);
+  EXPECT_EQ(b->DISCP, "50");
+  EXPECT_EQ(b->PAYMENT, "500");
+  EXPECT_EQ(b->WT_NAME, "SITA");
+  EXPECT_FALSE(b->cancelled);
+  cn.Close();
+  const Rows sales = rows("SELECT * FROM SALES ORDER BY SL");
+  ASSERT_EQ(sales.size(), 2u);
+  for (size_t i = 0; i < sales.size(); ++i) {
+    EXPECT_EQ(sales[i].at("BILL_NO"), "1");
+    EXPECT_EQ(sales[i].at("SL"), std::to_string(i + 1));
+    EXPECT_EQ(sales[i].at("DREF"), "1");
+    EXPECT_EQ(sales[i].at("DUE_AMT"), "750");
+    EXPECT_EQ(sales[i].at("RPT_REM"), " ");
+  }
+  const Rows dsale = rows("SELECT * FROM DSALE");
+  ASSERT_EQ(dsale.size(), 1u);
+  EXPECT_EQ(dsale[0].at("BILL_NO"), "1");
+  EXPECT_EQ(dsale[0].at("GROSS"), "1300");
+  EXPECT_EQ(dsale[0].at("NET_AMOUNT"), "1250");
+  EXPECT_EQ(dsale[0].at("DUES"), "750");
+
+  // The reprint shows the new figures.
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0].first, "RPTBILL");
+  const report::PageModel& m = printed[0].second;
+  EXPECT_EQ(textsOf(m, "Text1"), (std::vector<std::string>{"LIPID PROFILE", "LIVER FUNCTION TEST"}));
+  EXPECT_EQ(textOf(m, "LBLAMT"), "1300.00");
+  EXPECT_EQ(textOf(m, "lblpay"), "500");
+  EXPECT_EQ(textOf(m, "lbldr"), "Amount Due");
+  EXPECT_EQ(Num(textOf(m, "lbldrm")), 750);
+
+  // The result screen loads the new tests.
+  data::ScreenDb s;
+  data::StatementGroup sg(s, data::DbKind::DataFile);
+  results::BillLoadInput in;
+  in.refText = "1";
+  in.dateText = rt::ToDayFirst(rt::Today(), '/');
+  const results::LoadedBill lb = results::LoadBill(s.cn, in);
+  sg.close();
+  EXPECT_EQ(lb.status, results::LoadStatus::Loaded);
+  ASSERT_TRUE(lb.header.investigation);
+  EXPECT_NE(lb.header.investigation->find("LIVER FUNCTION TEST"), std::string::npos);
+  EXPECT_EQ(lb.header.investigation->find("COMPLETE BLOOD COUNT"), std::string::npos);
+
+  // Cleared for the next bill.
+  EXPECT_EQ(f->txt("txtkot").Text(), "2");
+  EXPECT_EQ(f->txt("txtname").Text(), "");
+  EXPECT_EQ(f->lbl("LBL_TOT_AMT_PAID").Caption(), "TOTAL AMOUNT PAID");
+  EXPECT_EQ(focusedName(), "TXTRDT");
+}
+
+TEST_F(BillEditFlow, CancelAskedThenRefusedByResultAndDuesScreens) {
+  saveBillOnTheBillScreen();
+  FRMBILLed* f = openEdit();
+
+  // A reference with no bill: nothing to cancel, and the screen says so.
+  loadRef(*f, "9");
+  answers({Answer::Yes});
+  click(f->cmd("CMDDEL"));
+  EXPECT_EQ(takeMessages(), (std::vector<std::string>{"ARE YOU SURE TO CANCEL THIS BILL", kNoBillToCancel}));
+
+  f->msk("TXTRDT").SetFocus();
+  loadRef(*f, "1");
+  answers({Answer::No});
+  click(f->cmd("CMDDEL"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"ARE YOU SURE TO CANCEL THIS BILL"});
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES WHERE RPT_REM = 'CANCELLED'").toDouble(), 0);
+
+  answers({Answer::Yes});
+  click(f->cmd("CMDDEL"));
+  EXPECT_EQ(takeMessages(), (std::vector<std::string>{"ARE YOU SURE TO CANCEL THIS BILL", kBillCancelledDone}));
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES WHERE RPT_REM = 'CANCELLED' AND AMOUNT = 0").toDouble(), 2);
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM DSALE WHERE GROSS = 0 AND NET_AMOUNT = 0 AND DUES = 0").toDouble(), 1);
+  EXPECT_EQ(f->txt("txtname").Text(), "");
+  EXPECT_EQ(f->txt("txtkot").Text(), "2");
+
+  data::ScreenDb s;
+  data::StatementGroup sg(s, data::DbKind::DataFile);
+  results::BillLoadInput in;
+  in.refText = "1";
+  in.dateText = rt::ToDayFirst(rt::Today(), '/');
+  EXPECT_EQ(results::LoadBill(s.cn, in).status, results::LoadStatus::Cancelled);
+  const auto dues = FindDuesBill(s.cn, 1, false, rt::Today());
+  sg.close();
+  ASSERT_TRUE(dues);
+  EXPECT_TRUE(dues->cancelled);
+
+  // Loaded again it shows no due.
+  loadRef(*f, "1");
+  EXPECT_EQ(f->txt("txtname").Text(), "SITA");
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "0");
+}
+
+TEST_F(BillEditFlow, CancellationModeLocksTheBillButKeepsCancel) {
+  SETTINGS_RECORD.D_EDFM = 0;
+  FRMBILLed* f = openEdit();
+  EXPECT_FALSE(f->txt("txtname").Enabled());
+  EXPECT_FALSE(f->grid("MF2").Enabled());
+  EXPECT_FALSE(f->cmd("Command6").Enabled());
+  EXPECT_FALSE(f->cmd("Command3").Enabled());
+  EXPECT_TRUE(f->cmd("CMDDEL").Enabled());
+}
+
+}  // namespace
