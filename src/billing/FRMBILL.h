@@ -4,6 +4,7 @@
 #include <string>
 
 #include "billing/billcore.h"
+#include "billing/print/billprint.h"
 #include "data/connect.h"
 #include "data/globals_billing.h"
 #include "platform/forms/form.h"
@@ -54,6 +55,8 @@ class FRMBILL : public forms::Form {
   void escThen(int& k);
   BillForm readForm() const;
   void printCommand(PrintCommand command);
+  // The boxes the bill and the slips show.
+  print::BillPrintRequest printRequest() const;
 
   data::ScreenDb db_;
   BillScreenState& state_ = BILL_SCREEN;  // grid cursor, typed test name, pick-list flags

@@ -14,6 +14,7 @@ class FRMBILLed : public FRMBILL {
   // Writes the bill on the screen over its stored rows.
   bool SAVE() override;
   void CLEAR_FIELDS() override;
+  void PRINT_OUTPUTS(PrintCommand command) override;
   // Leaving the reference box: the bill of the reference onto the screen.
   void LOAD_BILL();
   void CMDDEL_Click();

@@ -91,6 +91,12 @@ bool FRMBILL::SAVE() {
 }
 
 void FRMBILL::PRINT_OUTPUTS(PrintCommand command) {
+  print::PrintBillCommands(printRequest(), command == PrintCommand::Print     ? print::BillCommand::Print
+                                           : command == PrintCommand::Preview ? print::BillCommand::PrintPreview
+                                                                              : print::BillCommand::DiscountF2);
+}
+
+print::BillPrintRequest FRMBILL::printRequest() const {
   print::BillPrintRequest r;
   r.txtkot = txt("txtkot").Text();
   r.TXTREF = txt("TXTREF").Text();
@@ -108,9 +114,7 @@ void FRMBILL::PRINT_OUTPUTS(PrintCommand command) {
   r.LBLDISTOT = ctl("LBLDISTOT").Text();
   r.lbldue = ctl("lbldue").Text();
   r.lblrefund = ctl("lblrefund").Text();
-  print::PrintBillCommands(r, command == PrintCommand::Print     ? print::BillCommand::Print
-                              : command == PrintCommand::Preview ? print::BillCommand::PrintPreview
-                                                                 : print::BillCommand::DiscountF2);
+  return r;
 }
 
 void FRMBILL::printCommand(PrintCommand command) {

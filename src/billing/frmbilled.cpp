@@ -67,6 +67,16 @@ void FRMBILLed::CLEAR_FIELDS() {
   lbl("LBL_TOT_AMT_PAID").setCaption(kPaidCaption);
 }
 
+// PRINT keeps the bill screen's print; PRINT PREVIEW and F2 print this
+// screen's way.
+void FRMBILLed::PRINT_OUTPUTS(PrintCommand command) {
+  if (command == PrintCommand::Print) return FRMBILL::PRINT_OUTPUTS(command);
+  print::BillPrintRequest r = printRequest();
+  r.editScreen = true;
+  print::PrintBillCommands(r, command == PrintCommand::Preview ? print::BillCommand::PrintPreview
+                                                              : print::BillCommand::DiscountF2);
+}
+
 void FRMBILLed::TXTREF_KeyPress(int& k) {
   if (k == keys::Return) txt("TXTSAMP").SetFocus();
 }

@@ -38,6 +38,7 @@ class BillEditFlow : public ::testing::Test {
     SETTINGS_RECORD.D_REQ_P = 0;
     SETTINGS_RECORD.D_EDFM = 1;
     SETTINGS_RECORD.D_BILL_PP = 0;
+    SETTINGS_RECORD.D_BILL_IMG = 1;  // not for this screen's bill
     print::testing::setPrinter([this](const report::ReportLayout& l) { printed.emplace_back(l.name(), l.render()); });
   }
   void TearDown() override {
@@ -192,10 +193,12 @@ TEST_F(BillEditFlow, LoadEditResaveAndReprint) {
   EXPECT_EQ(dsale[0].at("NET_AMOUNT"), "1250");
   EXPECT_EQ(dsale[0].at("DUES"), "750");
 
-  // The reprint shows the new figures.
-  ASSERT_EQ(printed.size(), 1u);
-  EXPECT_EQ(printed[0].first, "RPTBILL");
-  const report::PageModel& m = printed[0].second;
+  // The reprint shows the new figures, in the preview window whatever D_BILL_PP says.
+  EXPECT_TRUE(printed.empty());
+  ASSERT_TRUE(report::isLoaded("RPTBILL"));
+  auto* w = report::get("RPTBILL").previewWindow();
+  ASSERT_TRUE(w);
+  const report::PageModel m = w->model();
   EXPECT_EQ(textsOf(m, "Text1"), (std::vector<std::string>{"LIPID PROFILE", "LIVER FUNCTION TEST"}));
   EXPECT_EQ(textOf(m, "LBLAMT"), "1300.00");
   EXPECT_EQ(textOf(m, "lblpay"), "500");

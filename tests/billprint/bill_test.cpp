@@ -299,6 +299,33 @@ TEST_F(BillPrintTest, PicturesFromTheProgramFolder) {
   EXPECT_FALSE(report::get("RPTBILL").image("IMG2").visible());
 }
 
+// The bill-edit screen's bill: previewed, the logo only with D_LOGO_PRINT, no
+// signature, the payment as its number.
+TEST_F(BillPrintTest, EditScreenBill) {
+  storeBill(pf, 12, threeTests());
+  savePng(pf.file("logo.png"));
+  savePng(pf.file("sig.png"));
+  data::SettingsRecord& s = SETTINGS_RECORD;
+  s.D_LOGO_FL = "logo.png";
+  s.D_LOGO_TOP = 50, s.D_LOGO_LEFT = 100, s.D_LOGO_WD = 900, s.D_LOGO_HT = 600;
+  s.D_DIGIT_SIG_FL = "sig.png";
+  s.D_DG_TOP = 0, s.D_DG_LEFT = 7000, s.D_DG_WD = 800, s.D_DG_HT = 500;
+  bp::BillPrintRequest b = request();
+  b.editScreen = true;
+  b.txtpay = " 800.50 rs";
+  for (int logoPrint : {0, 1}) {
+    s.D_LOGO_PRINT = logoPrint;
+    ASSERT_TRUE(bp::PRT(b));
+    EXPECT_TRUE(printed.empty());
+    const report::PageModel m = previewed("RPTBILL");
+    ASSERT_EQ(m.pageCount(), 1);
+    EXPECT_EQ(m.pages[0].first("IMG1") != nullptr, logoPrint == 1) << logoPrint;
+    EXPECT_FALSE(m.pages[0].first("IMG2"));
+    EXPECT_EQ(textOf(m, "lblpay"), "800.5");
+  }
+  report::unloadAll();
+}
+
 TEST_F(BillPrintTest, PictureHeadingBill) {
   storeBill(pf, 12, threeTests());
   savePng(pf.file("head.png"));

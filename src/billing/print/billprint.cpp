@@ -133,7 +133,7 @@ void fillBill(report::ReportLayout& r, const BillPrintRequest& b) {
       for (const char* n : {"lbldis", "lbldist", "lbldisamt", "lbldistot"}) foot.label(n).setCaption("");
     }
   });
-  foot.label("lblpay").setCaption(b.txtpay);
+  foot.label("lblpay").setCaption(b.editScreen ? rt::NumText(num(b.txtpay)) : b.txtpay);
   step([&] {
     if (num(b.lbldue) > 0) {
       foot.label("lbldr").setCaption("Amount Due");
@@ -149,7 +149,7 @@ void fillBill(report::ReportLayout& r, const BillPrintRequest& b) {
   });
   foot.label("LBLFOR").setCaption("For " + rt::LTrim(s.D_COMP_NAME));
 
-  output(r, s.D_BILL_PP > 0);
+  output(r, b.editScreen || s.D_BILL_PP > 0);
   BILL_PRINT_FLAG = -1;
 }
 
@@ -172,8 +172,13 @@ bool PRT(const BillPrintRequest& b) {
   r.setDataSource(rows);
   r.setLeftMargin(s.D_BILL_LEFTM);
   report::SectionRef head = r.section(2);
-  placePicture(head, "IMG1", s.D_LOGO_FL, s.D_LOGO_TOP, s.D_LOGO_LEFT, s.D_LOGO_WD, s.D_LOGO_HT);
-  placePicture(head, "IMG2", s.D_DIGIT_SIG_FL, s.D_DG_TOP, s.D_DG_LEFT, s.D_DG_WD, s.D_DG_HT);
+  if (b.editScreen) {
+    placePicture(head, "IMG1", s.D_LOGO_PRINT > 0 ? s.D_LOGO_FL : std::string(), s.D_LOGO_TOP, s.D_LOGO_LEFT,
+                 s.D_LOGO_WD, s.D_LOGO_HT);
+  } else {
+    placePicture(head, "IMG1", s.D_LOGO_FL, s.D_LOGO_TOP, s.D_LOGO_LEFT, s.D_LOGO_WD, s.D_LOGO_HT);
+    placePicture(head, "IMG2", s.D_DIGIT_SIG_FL, s.D_DG_TOP, s.D_DG_LEFT, s.D_DG_WD, s.D_DG_HT);
+  }
   head.label("LBLHD1")
       .setCaption(s.D_COMP_NAME)
       .setFontSize(s.D_HD_FNT_SZ)

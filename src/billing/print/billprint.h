@@ -43,6 +43,9 @@ struct BillPrintRequest {
   std::string LBLDISTOT;
   std::string lbldue;
   std::string lblrefund;
+  // The bill-edit screen's bill: RPTBILL always, always previewed, the logo
+  // only with D_LOGO_PRINT on, no signature picture, the payment as a number.
+  bool editScreen = false;
 };
 
 enum class BillCommand {

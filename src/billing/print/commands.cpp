@@ -13,7 +13,7 @@ void PrintBillCommands(const BillPrintRequest& bill, BillCommand command) {
   BILL_PRINT_FLAG = 0;
 
   if (MessageBox::ask("PRINT BILL") == Answer::Yes) {
-    if (command == BillCommand::PrintPreview && s.D_BILL_IMG > 0) {
+    if (command == BillCommand::PrintPreview && s.D_BILL_IMG > 0 && !bill.editScreen) {
       PRTBL(bill);
     } else {
       PRT(bill);
