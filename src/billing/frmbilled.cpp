@@ -124,6 +124,8 @@ void FRMBILLed::showBill(const EditBill& b) {
   LAST_PATIENT_AGE = b.AGE;
   txt("txtyfm").setText(b.SEX);
   LAST_AGE_UNIT_SEX = b.SEX;
+  PATIENT_TYPE_TYPED = b.DSAMP;
+  PATIENT_TYPE_MATCHED.clear();
   txt("TXTSAMP").setText(b.DSAMP);
   CURRENT_DOCTOR_NAME = b.DR_NAME;
   txt("TXTINV").setText(b.DR_NAME);

@@ -129,6 +129,7 @@ TEST_F(BillEditFlow, LoadEditResaveAndReprint) {
   EXPECT_TRUE(f->cmd("CMDDEL").Enabled());
   EXPECT_FALSE(f->txt("TXT_MSG").Visible());
 
+  const std::string b0doctor = pf.scalar("SELECT DR_NAME FROM SALES WHERE SL = 1").toText();
   loadRef(*f, "1");
   ASSERT_EQ(focusedName(), "MF2");
   EXPECT_EQ(f->txt("txtkot").Text(), "1");
@@ -141,6 +142,11 @@ TEST_F(BillEditFlow, LoadEditResaveAndReprint) {
   EXPECT_EQ(g.TextMatrix(1, 1), "COMPLETE BLOOD COUNT");
   EXPECT_EQ(g.TextMatrix(2, 1), "LIPID PROFILE");
   EXPECT_EQ(g.TextMatrix(3, 1), "");
+  // The boxes that show a search text on entry show the bill's.
+  focus(f->txt("TXTSAMP"));
+  EXPECT_EQ(f->txt("TXTSAMP").Text(), "GENERAL");
+  focus(f->txt("TXTINV"));
+  EXPECT_EQ(f->txt("TXTINV").Text(), b0doctor);
 
   // CBC out, LFT in, a discount of 50, by the bill screen's keys.
   clickCell(g, 1, 1);
