@@ -1,4 +1,5 @@
 #include "billing/billcore.h"
+#include "billing/billedit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -312,6 +313,19 @@ SaveResult SaveBill(data::ScreenDb& s, BillForm& f, const SaveOptions& o) {
     const rt::Date billDt = DateOr(f.TXTRDT, o.today);
     if (!o.proposedRef.empty() && f.TXTREF == o.proposedRef && RefExists(s.cn, f.TXTREF, billDt))
       f.TXTREF = NumberText(largestRef(s.cn, o.refByDate, billDt) + 1);
+  }
+  if (o.replace && !o.network) {
+    // Saved over a stored bill: by the bill edit's rules (printed marks kept,
+    // a cancelled bill stays cancelled, the bill row always written).
+    const int32_t no = *BillNumber(f.txtkot);
+    if (BillExists(s.cn, no)) {
+      const ResaveResult rr = RewriteBill(s.cn, f, no, o.time, o.today);
+      g.close();
+      SaveResult r;
+      r.linesStored = rr.linesStored;
+      r.lastDrcp = rr.lastDrcp;
+      return r;
+    }
   }
   FillBlanks(f);
   SaveResult r = WriteBill(s.cn, f, o.time, o.today);

@@ -117,9 +117,15 @@ ResaveResult ResaveBill(data::ScreenDb& s, BillForm& f, const std::string& time,
   const std::optional<int32_t> no = BillNumber(f.txtkot);
   if (!no) throw SaveRefusal(kBillNoOutOfRange);
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
-  db::Connection& cn = s.cn;
-  if (!BillExists(cn, *no)) throw SaveRefusal(kNoBillToResave);
+  if (!BillExists(s.cn, *no)) throw SaveRefusal(kNoBillToResave);
+  ResaveResult r = RewriteBill(s.cn, f, *no, time, today);
+  g.close();
+  return r;
+}
 
+ResaveResult RewriteBill(db::Connection& cn, BillForm& f, int32_t billNo, const std::string& time,
+                         const rt::Date& today) {
+  const std::optional<int32_t> no = billNo;
   ResaveResult r;
   // The printed marks of the stored lines, by test.
   std::multimap<std::string, std::string> marks;
@@ -172,13 +178,17 @@ ResaveResult ResaveBill(data::ScreenDb& s, BillForm& f, const std::string& time,
     ++sl;
   }
   r.linesStored = sl - 1;
+  try {
+    r.lastDrcp = rt::CInt(Num((*last)[col::Drcp]));
+  } catch (const rt::ConversionError&) {
+    r.lastDrcp = 0;
+  }
   data::Row bill = DsaleRow(f, *last, time, billDt, medDt);
   if (r.cancelled) {
     column(bill, "GROSS") = db::Value(0LL);
     column(bill, "NET_AMOUNT") = db::Value(0LL);
   }
   data::InsertRow(cn, "DSALE", bill);
-  g.close();
   return r;
 }
 

@@ -45,6 +45,7 @@ struct ResaveResult {
   bool cancelled = false;  // the bill was cancelled and stays so
   double due = 0;          // stored in DUE_AMT / DUES
   double refund = 0;
+  int16_t lastDrcp = 0;    // column 9 of the last line scanned
 };
 // Replaces the bill f.txtkot names (all its SALES lines and its DSALE row) in
 // one statement group holding the write lock. Kept lines (same test code and
@@ -53,6 +54,10 @@ struct ResaveResult {
 // due is worked out from the stored receipts and written back into f.
 // Throws SaveRefusal (bad bill number, no such bill), db::DbError.
 ResaveResult ResaveBill(data::ScreenDb& s, BillForm& f, const std::string& time, const rt::Date& today);
+// The rows of ResaveBill on an open connection inside the caller's statement
+// group, for a bill known to be stored.
+ResaveResult RewriteBill(db::Connection& cn, BillForm& f, int32_t billNo, const std::string& time,
+                         const rt::Date& today);
 
 struct CancelResult {
   int64_t lines = 0, bills = 0;

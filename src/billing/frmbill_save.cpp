@@ -79,6 +79,8 @@ bool FRMBILL::SAVE() {
   txt("txtage").setText(f.txtage);
   txt("txtyfm").setText(f.txtyfm);
   txt("TXT_SALES_PER").setText(f.TXT_SALES_PER);
+  lbl("lbldue").setCaption(f.lbldue);  // a bill saved over counts its receipts
+  lbl("lblrefund").setCaption(f.lblrefund);
   if (r.outcome == SaveOutcome::StoppedAtEnd) return true;
   DOCTOR_CUT_PERCENT = r.lastDrcp;
   state_.BILL_ROW_VALID = 0;

@@ -416,6 +416,37 @@ TEST(BillSave, SavingAChosenNumberAgainReplacesTheBill) {
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 1);
 }
 
+// Saved over by a chosen number, a stored bill keeps what the bill edit keeps:
+// its printed marks, its cancellation and its bill row past an END line.
+TEST(BillSave, SavingOverABillKeepsMarksCancellationAndTheBillRow) {
+  test::ProgramFolder pf;
+  BillForm a = bill(3, {line("A", "10"), line("B", "20")});
+  save(a);
+  pf.exec("UPDATE SALES SET RPT_REM = 'PRINTED' WHERE ITEM = 'A'");
+  pf.exec("INSERT INTO RECEIVE (DREC_NO, DUES_RECE) VALUES (3, 50)");
+  BillForm b = bill(3, {line("A", "10"), line("C", "30"), line("END", ""), line("D", "40")});
+  resave(b);
+  auto rows = salesRows(pf, 3);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]["RPT_REM"].toText(), "PRINTED");
+  EXPECT_EQ(rows[1]["ITEM"].toText(), "C");
+  EXPECT_EQ(rows[1]["RPT_REM"].toText(), " ");
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 3"), 1);
+  EXPECT_EQ(b.lbldue, "10");  // 360 less 300 paid and 50 received
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 3 AND DUES = 10"), 1);
+
+  pf.exec("UPDATE SALES SET AMOUNT = 0, RPT_REM = 'CANCELLED' WHERE BILL_NO = 3");
+  BillForm c = bill(3, {line("E", "10")});
+  resave(c);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3 AND RPT_REM = 'CANCELLED' AND AMOUNT = 0"), 1);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 3 AND GROSS = 0 AND NET_AMOUNT = 0"), 1);
+
+  // A chosen number with no bill is saved as a new bill.
+  BillForm d = bill(5, {line("F", "10"), line("END", "")});
+  resave(d);
+  EXPECT_EQ(salesRows(pf, 5).size(), 1u);
+}
+
 // Two desks were proposed the same numbers: the second save takes the next
 // free ones instead of deleting the first bill.
 TEST(BillSave, TwoDesksWithTheSameProposalBothKeepTheirBill) {
