@@ -108,7 +108,6 @@ void FRMBILLed::LOAD_BILL() {
 }
 
 void FRMBILLed::showBill(const EditBill& b) {
-  const auto& s = SETTINGS_RECORD;
   CURRENT_DOCTOR_NAME.clear();
   msk("TXTRDT").setText("");
   msk("TXTRDT").setText(rt::ToDayFirst(b.billDt, '/'));
