@@ -29,6 +29,10 @@ class FRMBILLed : public FRMBILL {
 
  private:
   static forms::FormSpec editDesign();
+  // This screen's own key routes over the bill screen's (frmbilled_keys.cpp).
+  void bindEditKeys();
+  void DLIST_KeyPress(int& k);
+  void salesMoveOn();
   void applyMode();
   void showBill(const EditBill& b);
 

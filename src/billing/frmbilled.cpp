@@ -33,6 +33,7 @@ FormSpec FRMBILLed::editDesign() {
 
 FRMBILLed::FRMBILLed() : FRMBILL(editDesign()) {
   onClick("CMDDEL", &FRMBILLed::CMDDEL_Click);
+  bindEditKeys();
 }
 
 void FRMBILLed::Form_Load() {

@@ -283,4 +283,184 @@ TEST_F(BillEditFlow, CancellationModeLocksTheBillButKeepsCancel) {
   EXPECT_TRUE(f->cmd("CMDDEL").Enabled());
 }
 
+// This screen's own key routes, where they part from the bill screen's.
+class BillEditKeys : public BillEditFlow {
+ protected:
+  void SetUp() override {
+    BillEditFlow::SetUp();
+    SETTINGS_RECORD.D_LIC_MOD = 0;
+    SETTINGS_RECORD.D_P_P = 0;
+    SETTINGS_RECORD.TGP = 0;
+    SALE_LIST_MODE.clear();
+    pf.insert("DNMK", {{"DR_NAME", "RAO"}, {"SN", "Dr."}, {"USER_NAME", "ADMIN"}, {"USER_PASS", ""},
+                       {"USER_TYPE", "SADM"}, {"TIME", "10:00:00"}, {"CPER", db::Value(15)}});
+    f = openEdit();
+  }
+  void TearDown() override {
+    SETTINGS_RECORD.D_LIC_MOD = 0;
+    SETTINGS_RECORD.D_P_P = 0;
+    BillEditFlow::TearDown();
+  }
+  // An unknown reference: the screen empty, the grid focused.
+  void noBill() {
+    loadRef(*f, "9");
+    ASSERT_EQ(focusedName(), "MF2");
+  }
+  FRMBILLed* f = nullptr;
+};
+
+// Box × key: where the focus ends, what the box holds, and no quit question.
+TEST_F(BillEditKeys, EscInTheBoxesIsNoQuit) {
+  noBill();
+  struct Case {
+    const char* box;
+    const char* text;
+    const char* focusAfter;
+  };
+  const Case cases[] = {
+      {"txtdisp", "10", "txtdisp"},
+      {"TXTCOL_CH", "5", "TXTCOL_CH"},
+      {"txtpay", "7", "txtpay"},
+      {"txtyfm", "/M", "List2"},  // any key opens the age units
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    auto& box = f->txt(c.box);
+    box.setText(c.text);
+    focus(box);
+    esc();
+    EXPECT_TRUE(takeMessages().empty());
+    EXPECT_EQ(focusedName(), c.focusAfter);
+    EXPECT_EQ(box.Text(), c.text);
+    if (std::string_view(c.box) != "txtyfm" && std::string_view(c.box) != "txtpay")
+      EXPECT_EQ(box.BackColor(), forms::colors::White);
+  }
+  // In the age-unit list Esc is the list's own: it stays open and focused.
+  esc();
+  EXPECT_TRUE(takeMessages().empty());
+  EXPECT_EQ(focusedName(), "List2");
+  EXPECT_TRUE(f->lst("List2").Visible());
+  enter();
+  EXPECT_EQ(f->txt("txtyfm").Text(), "Yrs./M");
+  EXPECT_EQ(focusedName(), "txtyfm");
+}
+
+TEST_F(BillEditKeys, PatientTypeBox) {
+  noBill();
+  auto& box = f->txt("TXTSAMP");
+  auto& list = f->lst("SAMPLIST");
+  // Esc is a key the search refuses: the last match stays, nothing asks to quit.
+  focus(box);
+  type("l");
+  EXPECT_EQ(list.Text(), "LAB");
+  esc();
+  EXPECT_TRUE(takeMessages().empty());
+  EXPECT_EQ(box.Text(), "l");
+  EXPECT_EQ(focusedName(), "TXTSAMP");
+  enter();
+  EXPECT_EQ(box.Text(), "LAB");
+  EXPECT_EQ(focusedName(), "txtmr");
+  // First Enter on the empty box: GENERAL, and the list counts as opened.
+  focus(box);
+  box.setText("");
+  PATIENT_TYPE_TYPED.clear();
+  enter();
+  EXPECT_EQ(box.Text(), "GENERAL");
+  // Emptied again: Enter takes the list's current entry, not GENERAL.
+  focus(box);
+  box.setText("");
+  list.setListIndex(1);
+  enter();
+  EXPECT_EQ(box.Text(), "CGS");
+  EXPECT_EQ(focusedName(), "txtmr");
+}
+
+TEST_F(BillEditKeys, GridKeys) {
+  saveBillOnTheBillScreen();
+  loadRef(*f, "1");
+  auto& g = f->grid("MF2");
+  // F12 marks nothing; F2 goes to the discount box whatever D_LIC_MOD says.
+  SETTINGS_RECORD.D_LIC_MOD = 1;
+  clickCell(g, 1, 1);
+  const std::string drcp = g.TextMatrix(1, col::Drcp);
+  press(keys::F12);
+  EXPECT_EQ(g.TextMatrix(1, col::Drcp), drcp);
+  press(keys::F2);
+  EXPECT_EQ(focusedName(), "txtdisp");
+  EXPECT_EQ(f->txt("txtdisp").BackColor(), forms::RGB(255, 100, 100));
+  // The grid getting the focus leaves the doctor list shown.
+  f->lst("DLIST").setVisible(true);
+  clickCell(g, 3, 1);
+  EXPECT_TRUE(f->lst("DLIST").Visible());
+  // Backspace in the test-name editor drops one character of the search.
+  type("lip");
+  ASSERT_EQ(focusedName(), "TEXT2");
+  press(keys::Back);
+  EXPECT_EQ(f->txt("TEXT2").Text(), "li");
+  type("p");
+  enter();
+  EXPECT_EQ(g.TextMatrix(3, 1), "LIPID PROFILE");
+}
+
+TEST_F(BillEditKeys, DoctorKeepsItsCommissionWithoutAStoredDoctor) {
+  noBill();
+  auto& box = f->txt("TXTINV");
+  auto& list = f->lst("DLIST");
+  DOCTOR_CUT_PERCENT = 7;
+  focus(box);
+  enter();  // empty: " SELF"
+  EXPECT_EQ(box.Text(), " SELF");
+  EXPECT_EQ(DOCTOR_CUT_PERCENT, 7);
+  esc();
+  EXPECT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(DOCTOR_CUT_PERCENT, 7);
+
+  // The list: " SELF" keeps the commission, a stored doctor brings his, and
+  // the sales-person mark does not turn the pick into a sales person.
+  CURRENT_SALES_PERSON = "AGENT";
+  SALE_LIST_MODE = "SALE";
+  list.setVisible(true);
+  list.setListIndex(0);
+  focus(list);
+  enter();
+  EXPECT_EQ(box.Text(), " SELF");
+  EXPECT_EQ(DOCTOR_LIST_TEXT, " SELF");
+  EXPECT_EQ(DOCTOR_CUT_PERCENT, 7);
+  EXPECT_FALSE(list.Visible());
+  EXPECT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(f->grid("MF2").Row(), 1);
+  EXPECT_EQ(f->grid("MF2").Col(), 1);
+  list.setVisible(true);
+  list.setListIndex(1);
+  ASSERT_EQ(list.Text(), "RAO");
+  focus(list);
+  enter();
+  EXPECT_EQ(box.Text(), "Dr. RAO");
+  EXPECT_EQ(DOCTOR_CUT_PERCENT, 15);
+  EXPECT_EQ(CURRENT_SALES_PERSON, "AGENT");
+}
+
+TEST_F(BillEditKeys, SalesPersonMovesOnByEveryRoute) {
+  noBill();
+  auto& box = f->txt("TXT_SALES_PER");
+  // A typed name is taken as it stands, Backspace shortening it first.
+  focus(box);
+  type("ra");
+  press(keys::Back);
+  EXPECT_EQ(box.Text(), "r");
+  enter();
+  EXPECT_EQ(CURRENT_SALES_PERSON, "r");
+  EXPECT_EQ(focusedName(), "txtdisp");
+  // Leaving by a click elsewhere moves on too.
+  focus(box);
+  clickCell(f->grid("MF2"), 1, 1);
+  EXPECT_EQ(focusedName(), "txtdisp");
+  SETTINGS_RECORD.D_P_P = 1;
+  f->txt("txtpay").setText("40");
+  focus(box);
+  click(f->txt("txtname"));
+  EXPECT_EQ(focusedName(), "Command6");
+  EXPECT_EQ(f->txt("txtpay").Text(), "0");
+}
+
 }  // namespace

@@ -1,0 +1,188 @@
+// FRMBILLed: where this screen's keys part from the bill screen's. Each
+// route replaces or wraps the handler FRMBILL bound to the control.
+#include "billing/FRMBILLed.h"
+#include "data/globals.h"
+#include "screenkit/kit.h"
+
+namespace tv::billing {
+
+using namespace forms;
+
+namespace {
+// Drops the last character of a search text (after trimming); a blank text
+// empties the text and its last match.
+void shorten(std::string& typed, std::string& matched) {
+  const size_t n = rt::Trim(typed).size();
+  if (n > 0) {
+    typed = rt::Left(typed, n - 1);
+    matched = typed;
+  } else {
+    typed.clear();
+    matched.clear();
+  }
+}
+}  // namespace
+
+void FRMBILLed::bindEditKeys() {
+  // The grid: F2 goes to the discount box, F12 marks nothing, and the
+  // doctor list stays as it is when the grid gets the focus.
+  auto gridDown = ctl("MF2").on().KeyDown;
+  onKeyDown("MF2", [this, gridDown](int& k, int shift) {
+    if (k == keys::F2) {
+      txt("txtdisp").setBackColor(kit::colors::Current);
+      txt("txtdisp").SetFocus();
+    } else if (k != keys::F12) {
+      gridDown(k, shift);
+    }
+  });
+  onGotFocus("MF2", [] {});
+
+  // Backspace in the TEST NAME editor shortens the search by one character.
+  auto editorPress = ctl("TEXT2").on().KeyPress;
+  onKeyPress("TEXT2", [this, editorPress](int& k) {
+    if (k != keys::Back || state_.BILL_GRID_COL != 1) return editorPress(k);
+    lst("List1").setVisible(true);
+    shorten(state_.TYPED_TEXT, state_.TYPED_TEXT_MATCHED);
+    k = 0;
+    auto& t = txt("TEXT2");
+    t.setText(state_.TYPED_TEXT);
+    t.setSelStart(static_cast<int>(state_.TYPED_TEXT.size()));
+  });
+
+  // The doctor box: Esc and the " SELF" Enter keep the doctor's commission.
+  auto doctorPress = ctl("TXTINV").on().KeyPress;
+  onKeyPress("TXTINV", [this, doctorPress](int& k) {
+    const bool keepCut = k == keys::Escape || (k == keys::Return && txt("TXTINV").Text().empty());
+    const int16_t cut = DOCTOR_CUT_PERCENT;
+    doctorPress(k);
+    if (keepCut) DOCTOR_CUT_PERCENT = cut;
+  });
+  onKeyPress("DLIST", &FRMBILLed::DLIST_KeyPress);
+
+  // The sales person: Enter takes the box as it stands, Backspace shortens
+  // it, and leaving the box by any route moves on.
+  auto salesPress = ctl("TXT_SALES_PER").on().KeyPress;
+  onKeyPress("TXT_SALES_PER", [this, salesPress](int& k) {
+    auto& box = txt("TXT_SALES_PER");
+    if (k == keys::Back) {
+      lst("DLIST").setVisible(true);
+      shorten(CURRENT_SALES_PERSON, SALES_PERSON_MATCHED_TEXT);
+      k = 0;
+      box.setText(CURRENT_SALES_PERSON);
+      box.setSelStart(static_cast<int>(CURRENT_SALES_PERSON.size()));
+      return;
+    }
+    if (k != keys::Return) return salesPress(k);
+    k = 0;
+    box.setBackColor(colors::White);
+    if (rt::Trim(box.Text()).empty()) return salesPress(k = keys::Return);
+    salesMoveOn();
+  });
+  onLostFocus("TXT_SALES_PER", [this] {
+    txt("TXT_SALES_PER").setBackColor(colors::White);
+    SALE_LIST_MODE = "SALE";
+    salesMoveOn();
+  });
+
+  // Enter on the emptied patient-type box once the list was opened takes
+  // the list's entry; Esc is no quit here but a key the search refuses.
+  auto typePress = ctl("TXTSAMP").on().KeyPress;
+  onKeyPress("TXTSAMP", [this, typePress](int& k) {
+    auto& box = txt("TXTSAMP");
+    auto& list = lst("SAMPLIST");
+    if (k == keys::Escape) {
+      list.setVisible(true);
+      PATIENT_TYPE_TYPED = PATIENT_TYPE_MATCHED;
+      box.setText("");
+      box.setText(PATIENT_TYPE_TYPED);
+      k = 0;
+      return;
+    }
+    if (k != keys::Return || !box.Text().empty() || state_.PICK_LIST_OPENED == 0) return typePress(k);
+    box.setBackColor(colors::White);
+    PATIENT_TYPE_TYPED = list.ListIndex() >= 0 ? list.Text() : std::string();
+    box.setText(PATIENT_TYPE_TYPED);
+    list.setVisible(false);
+    txt("txtmr").SetFocus();
+  });
+
+  // Esc opens the age-unit list like any key; in the list it does nothing.
+  auto unitPress = ctl("txtyfm").on().KeyPress;
+  onKeyPress("txtyfm", [this, unitPress](int& k) {
+    if (k != keys::Escape) return unitPress(k);
+    auto& list = lst("List2");
+    list.setVisible(true);
+    if (list.ListCount() > 0) list.setListIndex(0);
+    list.SetFocus();
+  });
+  auto unitListPress = ctl("List2").on().KeyPress;
+  onKeyPress("List2", [unitListPress](int& k) {
+    if (k != keys::Escape) unitListPress(k);
+  });
+
+  // Esc in the amount boxes only whitens the discount and collection boxes.
+  for (const char* b : {"txtdisp", "TXTCOL_CH", "txtpay"}) {
+    auto press = ctl(b).on().KeyPress;
+    onKeyPress(b, [this, b, press](int& k) {
+      if (k != keys::Escape) return press(k);
+      if (std::string_view(b) != "txtpay") txt(b).setBackColor(colors::White);
+    });
+  }
+}
+
+// A pick always names the referring doctor; an entry with no stored doctor
+// (" SELF") keeps the commission the bill had.
+void FRMBILLed::DLIST_KeyPress(int& k) {
+  if (k != keys::Return) return;
+  auto& list = lst("DLIST");
+  const std::string entry = list.ListIndex() >= 0 ? list.Text() : std::string();
+  CURRENT_DOCTOR_NAME = entry;
+  std::optional<std::tuple<db::Value, db::Value, db::Value>> row;
+  data::skipFailure([&] {
+    data::StatementGroup g(db_, data::DbKind::DataFile);
+    db_.rs.Open("SELECT SN, DR_NAME, CPER FROM DNMK WHERE DR_NAME = ?", db_.cn, {db::Value(entry)});
+    if (!db_.rs.Eof()) row.emplace(db_.rs["SN"], db_.rs["DR_NAME"], db_.rs["CPER"]);
+    db_.rs.Close();
+    g.close();
+  });
+  if (db_.rs.IsOpen()) db_.rs.Close();
+  if (!row) {
+    DOCTOR_LIST_TEXT = entry;
+  } else {
+    const auto& [sn, drName, cper] = *row;
+    CURRENT_DOCTOR_NAME = sn.toText() + " " + drName.toText();
+    DOCTOR_LIST_TEXT = drName.toText();
+    DOCTOR_CUT_PERCENT = 0;
+    if (!cper.isNull()) data::skipFailure([&] { DOCTOR_CUT_PERCENT = rt::CInt(cper.toDouble()); });
+  }
+  txt("TXTINV").setText(CURRENT_DOCTOR_NAME);
+  list.setVisible(false);
+  auto& g = MF2();
+  g.setRow(1);
+  g.setCol(1);
+  g.setRowSel(1);
+  g.setColSel(1);
+  g.setCellBackColor(kit::colors::Current);
+  auto& editor = txt("TEXT2");
+  editor.setVisible(false);
+  editor.Move(g.Left() + g.CellLeft(), g.Top() + g.CellTop(), g.CellWidth(), g.CellHeight());
+  if (SETTINGS_RECORD.TGP > 0) {
+    auto& groups = lst("List6");
+    groups.setVisible(true);
+    if (groups.ListCount() > 0) groups.setListIndex(0);
+    groups.SetFocus();
+  }
+  g.SetFocus();
+}
+
+void FRMBILLed::salesMoveOn() {
+  if (SETTINGS_RECORD.D_P_P < 1) {
+    txt("txtdisp").SetFocus();
+    return;
+  }
+  for (const char* b : {"txtdisp", "TXTCOL_CH", "txtpay"}) txt(b).setText("0");
+  SUNCAL();
+  cmd("Command6").SetFocus();
+}
+
+}  // namespace tv::billing
