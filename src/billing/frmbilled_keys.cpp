@@ -49,6 +49,18 @@ void FRMBILLed::bindEditKeys() {
     t.setSelStart(static_cast<int>(state_.TYPED_TEXT.size()));
   });
 
+  // Backspace in the group box shortens the group search by one character.
+  auto groupPress = ctl("TXTGP").on().KeyPress;
+  onKeyPress("TXTGP", [this, groupPress](int& k) {
+    if (k != keys::Back) return groupPress(k);
+    lst("List6").setVisible(true);
+    shorten(state_.GROUP_SEARCH_TEXT, state_.GROUP_SEARCH_MATCHED);
+    k = 0;
+    auto& box = txt("TXTGP");
+    box.setText(state_.GROUP_SEARCH_TEXT);
+    box.setSelStart(static_cast<int>(state_.GROUP_SEARCH_TEXT.size()));
+  });
+
   // The doctor box: Esc and the " SELF" Enter keep the doctor's commission.
   auto doctorPress = ctl("TXTINV").on().KeyPress;
   onKeyPress("TXTINV", [this, doctorPress](int& k) {

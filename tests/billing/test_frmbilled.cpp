@@ -400,6 +400,15 @@ TEST_F(BillEditKeys, GridKeys) {
   type("p");
   enter();
   EXPECT_EQ(g.TextMatrix(3, 1), "LIPID PROFILE");
+  // And in the group box.
+  auto& group = f->txt("TXTGP");
+  group.setVisible(true);
+  focus(group);
+  type("bio");
+  ASSERT_EQ(group.Text(), "bio");
+  press(keys::Back);
+  EXPECT_EQ(group.Text(), "bi");
+  EXPECT_TRUE(f->lst("List6").Visible());
 }
 
 TEST_F(BillEditKeys, DoctorKeepsItsCommissionWithoutAStoredDoctor) {
