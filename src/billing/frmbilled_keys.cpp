@@ -61,14 +61,6 @@ void FRMBILLed::bindEditKeys() {
     box.setSelStart(static_cast<int>(state_.GROUP_SEARCH_TEXT.size()));
   });
 
-  // The doctor box: Esc and the " SELF" Enter keep the doctor's commission.
-  auto doctorPress = ctl("TXTINV").on().KeyPress;
-  onKeyPress("TXTINV", [this, doctorPress](int& k) {
-    const bool keepCut = k == keys::Escape || (k == keys::Return && txt("TXTINV").Text().empty());
-    const int16_t cut = DOCTOR_CUT_PERCENT;
-    doctorPress(k);
-    if (keepCut) DOCTOR_CUT_PERCENT = cut;
-  });
   onKeyPress("DLIST", &FRMBILLed::DLIST_KeyPress);
 
   // The sales person: Enter takes the box as it stands, Backspace shortens
@@ -143,7 +135,7 @@ void FRMBILLed::bindEditKeys() {
 }
 
 // A pick always names the referring doctor; an entry with no stored doctor
-// (" SELF") keeps the commission the bill had.
+// (" SELF") carries no commission.
 void FRMBILLed::DLIST_KeyPress(int& k) {
   if (k != keys::Return) return;
   auto& list = lst("DLIST");
@@ -160,6 +152,7 @@ void FRMBILLed::DLIST_KeyPress(int& k) {
   if (db_.rs.IsOpen()) db_.rs.Close();
   if (!row) {
     DOCTOR_LIST_TEXT = entry;
+    DOCTOR_CUT_PERCENT = 0;
   } else {
     const auto& [sn, drName, cper] = *row;
     CURRENT_DOCTOR_NAME = sn.toText() + " " + drName.toText();

@@ -332,8 +332,9 @@ TEST_F(BillEditKeys, EscInTheBoxesIsNoQuit) {
     EXPECT_TRUE(takeMessages().empty());
     EXPECT_EQ(focusedName(), c.focusAfter);
     EXPECT_EQ(box.Text(), c.text);
-    if (std::string_view(c.box) != "txtyfm" && std::string_view(c.box) != "txtpay")
+    if (std::string_view(c.box) != "txtyfm" && std::string_view(c.box) != "txtpay") {
       EXPECT_EQ(box.BackColor(), forms::colors::White);
+    }
   }
   // In the age-unit list Esc is the list's own: it stays open and focused.
   esc();
@@ -411,7 +412,9 @@ TEST_F(BillEditKeys, GridKeys) {
   EXPECT_TRUE(f->lst("List6").Visible());
 }
 
-TEST_F(BillEditKeys, DoctorKeepsItsCommissionWithoutAStoredDoctor) {
+// Without a stored doctor (" SELF") a bill carries no commission, on the edit
+// screen as on the bill screen.
+TEST_F(BillEditKeys, NoCommissionWithoutAStoredDoctor) {
   noBill();
   auto& box = f->txt("TXTINV");
   auto& list = f->lst("DLIST");
@@ -419,22 +422,24 @@ TEST_F(BillEditKeys, DoctorKeepsItsCommissionWithoutAStoredDoctor) {
   focus(box);
   enter();  // empty: " SELF"
   EXPECT_EQ(box.Text(), " SELF");
-  EXPECT_EQ(DOCTOR_CUT_PERCENT, 7);
+  EXPECT_EQ(DOCTOR_CUT_PERCENT, 0);
+  DOCTOR_CUT_PERCENT = 7;
   esc();
   EXPECT_EQ(focusedName(), "MF2");
-  EXPECT_EQ(DOCTOR_CUT_PERCENT, 7);
+  EXPECT_EQ(DOCTOR_CUT_PERCENT, 0);
 
-  // The list: " SELF" keeps the commission, a stored doctor brings his, and
+  // The list: " SELF" carries no commission, a stored doctor brings his, and
   // the sales-person mark does not turn the pick into a sales person.
   CURRENT_SALES_PERSON = "AGENT";
   SALE_LIST_MODE = "SALE";
   list.setVisible(true);
   list.setListIndex(0);
+  DOCTOR_CUT_PERCENT = 7;
   focus(list);
   enter();
   EXPECT_EQ(box.Text(), " SELF");
   EXPECT_EQ(DOCTOR_LIST_TEXT, " SELF");
-  EXPECT_EQ(DOCTOR_CUT_PERCENT, 7);
+  EXPECT_EQ(DOCTOR_CUT_PERCENT, 0);
   EXPECT_FALSE(list.Visible());
   EXPECT_EQ(focusedName(), "MF2");
   EXPECT_EQ(f->grid("MF2").Row(), 1);
