@@ -101,8 +101,7 @@ void FRMBILL::MF2_KeyPress(int& k) {
       if (g.TextMatrix(g.Row(), col::Name).empty()) {
         placeOverlays(true, true);
         auto& l1 = lst("List1");
-        l1.setVisible(true);
-        if (l1.ListCount() > 0) l1.setListIndex(0);
+        kit::showList(l1);
         editor.setVisible(true);
         editor.SetFocus();
       } else {

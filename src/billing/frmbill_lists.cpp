@@ -119,8 +119,7 @@ void FRMBILL::DLIST_KeyPress(int& k) {
   firstLine();
   if (SETTINGS_RECORD.TGP > 0) {
     auto& groups = lst("List6");
-    groups.setVisible(true);
-    if (groups.ListCount() > 0) groups.setListIndex(0);
+    kit::showList(groups);
     groups.SetFocus();
   }
   MF2().SetFocus();
@@ -158,8 +157,7 @@ void FRMBILL::TXTGP_KeyPress(int& k) {
     k = 0;
     box.setBackColor(colors::White);
     if (box.Text().empty() && state_.PICK_LIST_OPENED == 0) {
-      groups.setVisible(true);
-      if (groups.ListCount() > 0) groups.setListIndex(0);
+      kit::showList(groups);
       state_.PICK_LIST_OPENED = -1;
       return;
     }
@@ -259,8 +257,7 @@ void FRMBILL::TXT_SALES_PER_KeyPress(int& k) {
   k = 0;  // the box shows the sales person itself
   if (key == keys::Return) {
     if (rt::Trim(txt("TXT_SALES_PER").Text()).empty()) {
-      list.setVisible(true);
-      if (list.ListCount() > 0) list.setListIndex(0);
+      kit::showList(list);
       CURRENT_SALES_PERSON = list.Text();
       showSalesPerson();
       list.setVisible(false);

@@ -178,8 +178,7 @@ void FRMBILL::TXTSAMP_KeyPress(int& k) {
   if (k == keys::Return) {
     box.setBackColor(colors::White);
     if (box.Text().empty()) {
-      list.setVisible(true);
-      if (list.ListCount() > 0) list.setListIndex(0);
+      kit::showList(list);
       state_.PICK_LIST_OPENED = -1;
     }
     PATIENT_TYPE_TYPED = list.Text();
@@ -232,14 +231,12 @@ void FRMBILL::txtmr_KeyPress(int& k) {
   }
   if (k == keys::Return) {
     const std::string t = box.Text();
-    if (t == "Mr. " || t == "Master" || t == "Md. ") txt("txtyfm").setText("M");
-    else if (t == "Mrs. " || t == "Miss " || t == "Baby ") txt("txtyfm").setText("F");
+    if (const std::string sex = kit::SexOfTitle(t); !sex.empty()) txt("txtyfm").setText(sex);
     txt("txtname").SetFocus();
     return;
   }
   auto& list = lst("List4");
-  list.setVisible(true);
-  if (list.ListCount() > 0) list.setListIndex(0);
+  kit::showList(list);
   list.SetFocus();
 }
 
@@ -311,8 +308,7 @@ void FRMBILL::txtyfm_KeyPress(int& k) {
     return;
   }
   auto& list = lst("List2");
-  list.setVisible(true);
-  if (list.ListCount() > 0) list.setListIndex(0);
+  kit::showList(list);
   list.SetFocus();
 }
 
@@ -343,8 +339,7 @@ void FRMBILL::TXTINV_KeyPress(int& k) {
     box.setBackColor(colors::White);
     if (!box.Text().empty() && DOCTOR_SEARCH_ACTIVE == -1) return toGrid();
     if (box.Text().empty()) {
-      list.setVisible(true);
-      if (list.ListCount() > 0) list.setListIndex(0);
+      kit::showList(list);
       DOCTOR_SEARCH_ACTIVE = -1;
       DOCTOR_LIST_TEXT = list.Text();
       CURRENT_DOCTOR_NAME = list.Text();

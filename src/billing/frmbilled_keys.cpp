@@ -115,8 +115,7 @@ void FRMBILLed::bindEditKeys() {
   onKeyPress("txtyfm", [this, unitPress](int& k) {
     if (k != keys::Escape) return unitPress(k);
     auto& list = lst("List2");
-    list.setVisible(true);
-    if (list.ListCount() > 0) list.setListIndex(0);
+    kit::showList(list);
     list.SetFocus();
   });
   auto unitListPress = ctl("List2").on().KeyPress;
@@ -173,8 +172,7 @@ void FRMBILLed::DLIST_KeyPress(int& k) {
   editor.Move(g.Left() + g.CellLeft(), g.Top() + g.CellTop(), g.CellWidth(), g.CellHeight());
   if (SETTINGS_RECORD.TGP > 0) {
     auto& groups = lst("List6");
-    groups.setVisible(true);
-    if (groups.ListCount() > 0) groups.setListIndex(0);
+    kit::showList(groups);
     groups.SetFocus();
   }
   g.SetFocus();

@@ -55,8 +55,7 @@ void FRMDUECOL::bindBoxes() {
   onKeyDown("List3", [this](int& k, int) {
     if (k != keys::Up) return;
     auto& l2 = lst("List2");
-    l2.setVisible(true);
-    if (l2.ListCount() > 0) l2.setListIndex(0);
+    kit::showList(l2);
     l2.SetFocus();
   });
   onKeyPress("List3", &FRMDUECOL::List3_KeyPress);
@@ -100,14 +99,13 @@ void FRMDUECOL::txtmr_KeyPress(int& k) {
   if (k == keys::Return) {
     k = 0;
     const std::string t = box.Text();
-    if (t == "Mr. " || t == "Master" || t == "Md. ") txt("txtyfm").setText("M");
-    else if (t == "Mrs. " || t == "Miss " || t == "Baby ") txt("txtyfm").setText("/F");
+    // A man's title gives "M", a woman's "/F".
+    if (const std::string sex = kit::SexOfTitle(t); !sex.empty()) txt("txtyfm").setText(sex == "M" ? sex : "/" + sex);
     txt("txtname").SetFocus();
     return;
   }
   auto& list = lst("List4");
-  list.setVisible(true);
-  if (list.ListCount() > 0) list.setListIndex(0);
+  kit::showList(list);
   list.SetFocus();
 }
 
@@ -181,8 +179,7 @@ void FRMDUECOL::txtyfm_KeyPress(int& k) {
     return;
   }
   auto& l2 = lst("List2");
-  l2.setVisible(true);
-  if (l2.ListCount() > 0) l2.setListIndex(0);
+  kit::showList(l2);
   l2.SetFocus();
 }
 
@@ -317,8 +314,7 @@ void FRMDUECOL::TXTSAMP_KeyPress(int& k) {
     k = 0;
     box.setBackColor(colors::White);
     if (box.Text().empty() && BILL_SCREEN.PICK_LIST_OPENED == 0) {
-      list.setVisible(true);
-      if (list.ListCount() > 0) list.setListIndex(0);
+      kit::showList(list);
       BILL_SCREEN.PICK_LIST_OPENED = -1;
       return;
     }

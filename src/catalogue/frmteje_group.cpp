@@ -35,8 +35,7 @@ void FRMTEJE::Txt_u_gp_KeyPress(int& k) {
     k = 0;
     txt("Txt_u_gp").setBackColor(colors::White);
     if (rt::Trim(txt("Txt_u_gp").Text()).empty()) {
-      list.setVisible(true);
-      if (list.ListCount() > 0) list.setListIndex(0);
+      kit::showList(list);
     }
     takeGroup();
     list.setVisible(false);

@@ -496,8 +496,7 @@ void FRMGN::mf2_KeyPress(int& k) {
 
 void FRMGN::sexSuffix() {
   const std::string t = txt("txtmr").Text();
-  if (t == "Mr. " || t == "Master" || t == "Md. ") txt("txtyfm").setText("/M");
-  else if (t == "Mrs. " || t == "Miss " || t == "Baby ") txt("txtyfm").setText("/F");
+  if (const std::string sex = kit::SexOfTitle(t); !sex.empty()) txt("txtyfm").setText("/" + sex);
 }
 
 void FRMGN::txtmr_KeyPress(int& k) {

@@ -227,8 +227,7 @@ void FRMRP::TXTINV_KeyPress(int& k) {
     if (!box.Text().empty() && DOCTOR_SEARCH_ACTIVE == -1) return toBillList();
     if (box.Text().empty()) {
       // The first entry, taken as it stands.
-      l.setVisible(true);
-      if (l.ListCount() > 0) l.setListIndex(0);
+      kit::showList(l);
       DOCTOR_SEARCH_ACTIVE = -1;
       DOCTOR_LIST_TEXT = CURRENT_DOCTOR_NAME = l.Text();
       // Its commission, none for the blank entry or a name no longer stored.

@@ -1,6 +1,7 @@
 // FRMRP: the patient header boxes (title, name, age, extra field) and the
 // title list.
 #include "data/globals.h"
+#include "screenkit/kit.h"
 #include "results/FRMRP.h"
 
 namespace tv::results {
@@ -55,8 +56,7 @@ void FRMRP::txtmr_KeyPress(int& k) {
   // Any other key opens the title list on its blank entry; the key still
   // reaches the box.
   ListBox& l = lst("List1");
-  l.setVisible(true);
-  if (l.ListCount() > 0) l.setListIndex(0);
+  kit::showList(l);
   l.SetFocus();
 }
 

@@ -57,6 +57,17 @@ void rollbackIfOpen(data::ScreenDb& db) {
   CONNECTION_OPEN = 0;
 }
 
+void showList(forms::ListBox& list) {
+  list.setVisible(true);
+  if (list.ListCount() > 0) list.setListIndex(0);
+}
+
+std::string SexOfTitle(std::string_view t) {
+  if (t == "Mr. " || t == "Master" || t == "Md. ") return "M";
+  if (t == "Mrs. " || t == "Miss " || t == "Baby ") return "F";
+  return {};
+}
+
 bool adminSignedIn() { return ADMIN_USER_TYPE == "ADM" || ADMIN_USER_TYPE == "SADM"; }
 
 namespace detail {

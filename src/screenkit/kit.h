@@ -93,6 +93,13 @@ bool writeGroup(data::ScreenDb& db, const Write& w, F&& write) {
 // The named controls take the focus tint when they get the focus.
 void tintOnFocus(forms::Form& form, std::initializer_list<const char*> names);
 
+// Shows a pick list with its first entry selected (when it has one).
+void showList(forms::ListBox& list);
+
+// The sex a patient's title names: "M" (Mr., Master, Md.), "F" (Mrs., Miss,
+// Baby), or "" for any other title.
+std::string SexOfTitle(std::string_view title);
+
 // The overtype rule of OVERTYPE_MODE, in a box's KeyPress: a printable key
 // (33 and above) typed with nothing selected first selects the character
 // after the caret, unless it is a carriage return, so the key replaces it.
