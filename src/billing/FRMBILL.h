@@ -23,7 +23,7 @@ class FRMBILL : public forms::Form {
   void BILLGEON();
   void NUMBERING();
   void TOTCAL();
-  void SUNCAL();
+  virtual void SUNCAL();
   // Stores the bill; false when it was refused or failed (reported).
   virtual bool SAVE();
   void ROWDEL();
@@ -54,6 +54,10 @@ class FRMBILL : public forms::Form {
   virtual void TXTREF_LostFocus();
   void escThen(int& k);
   BillForm readForm() const;
+  // Before lines are saved over stored bill billNo: when tests with stored
+  // results are taken off, asks whether their results may go (drop). False:
+  // the user said No, nothing is to be saved.
+  bool askDropResults(int32_t billNo, const std::vector<Line>& lines, bool& drop);
   void printCommand(PrintCommand command);
   // The boxes the bill and the slips show.
   print::BillPrintRequest printRequest() const;

@@ -14,6 +14,9 @@ class FRMBILLed : public FRMBILL {
   // Writes the bill on the screen over its stored rows.
   bool SAVE() override;
   void CLEAR_FIELDS() override;
+  // The bill screen's totals line, with the due as the re-save stores it
+  // (every receipt counted).
+  void SUNCAL() override;
   void PRINT_OUTPUTS(PrintCommand command) override;
   // Leaving the reference box: the bill of the reference onto the screen.
   void LOAD_BILL();
@@ -35,9 +38,14 @@ class FRMBILLed : public FRMBILL {
   void salesMoveOn();
   void applyMode();
   void showBill(const EditBill& b);
+  // The due, refund and paid caption from the net and the payment box.
+  void showDue();
+  // A failed load: nothing of an earlier bill stays on the screen.
+  void clearBill();
 
   bool editMode_ = true;
-  int32_t received_ = 0;  // dues receipts of the loaded bill
+  int32_t received_ = 0;    // dues receipts of the loaded bill
+  bool cancelled_ = false;  // the loaded bill is cancelled
 };
 
 // Registers FRMBILLed with the form registry.

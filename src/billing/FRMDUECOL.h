@@ -113,7 +113,8 @@ class FRMDUECOL : public forms::Form {
 
   data::ScreenDb db_;
   std::optional<StoredReceipt> stored_;
-  bool billLoaded_ = false;
+  // The loaded bill's money as stored; nothing until a bill is loaded.
+  std::optional<StoredMoney> loaded_;
   bool leavingDateByUp_ = false;  // Up in the bill date goes to the bill number
 };
 

@@ -319,7 +319,7 @@ SaveResult SaveBill(data::ScreenDb& s, BillForm& f, const SaveOptions& o) {
     // a cancelled bill stays cancelled, the bill row always written).
     const int32_t no = *BillNumber(f.txtkot);
     if (BillExists(s.cn, no)) {
-      const ResaveResult rr = RewriteBill(s.cn, f, no, o.time, o.today);
+      const ResaveResult rr = RewriteBill(s.cn, f, no, o.time, o.today, o.dropResults);
       g.close();
       SaveResult r;
       r.linesStored = rr.linesStored;

@@ -153,6 +153,9 @@ struct SaveOptions {
   // The reference the screen proposed; when another bill took it on the bill
   // date meanwhile, the save takes the next one.
   std::string proposedRef;
+  // Saving over a stored bill: the stored results of a test taken off it go
+  // with it (the user was asked); otherwise such a save is refused.
+  bool dropResults = false;
 };
 // The whole save in one statement group on the data file, which holds the
 // write lock from the start (other desks wait). In network mode the next

@@ -111,48 +111,121 @@ std::optional<EditBill> LoadEditBill(db::Connection& cn, std::string_view ref,
   return b;
 }
 
-double DueAfterEdit(double net, double payment, int32_t received) { return net - payment - received; }
+EditDue DueAfterEdit(double net, double payment, int32_t received, bool cancelled) {
+  // A cancelled bill is worth nothing: all that was paid goes back.
+  const double due = (cancelled ? 0 : net) - payment - received;
+  return {due > 0 ? due : 0, due < 0 ? -due : 0};
+}
 
-ResaveResult ResaveBill(data::ScreenDb& s, BillForm& f, const std::string& time, const rt::Date& today) {
+namespace {
+
+// A cancelled bill's figures, zeroed alike by the cancel and a re-save.
+const data::Row kCancelledSales{{"AMOUNT", db::Value(0LL)},   {"TOT_AMT", db::Value(0LL)},
+                                {"DISCP", db::Value(0LL)},    {"DISCOUNT", db::Value(0LL)},
+                                {"D_COL_CH", db::Value(0LL)}, {"DUE_AMT", db::Value(0LL)}};
+const data::Row kCancelledBill{{"GROSS", db::Value(0LL)}, {"DISCOUNT", db::Value(0LL)},
+                               {"NET_AMOUNT", db::Value(0LL)}, {"DUES", db::Value(0LL)}};
+
+bool endLine(const std::string& name) { return name == "END" || name == "end"; }
+bool blankLine(const std::string& name) { return name.empty() || name == " "; }
+
+// Does the re-save write this line? Named lines up to an END line, with an
+// amount unless the bill is cancelled.
+bool written(const Line& l, bool cancelled) {
+  if (blankLine(l[col::Name])) return false;
+  return cancelled || static_cast<float>(Num(l[col::Amount])) != 0.0f;
+}
+
+// The lines the re-save would write, up to an END line.
+std::vector<const Line*> writtenLines(const std::vector<Line>& lines, bool cancelled) {
+  std::vector<const Line*> out;
+  for (size_t i = 0; i < lines.size() && i < static_cast<size_t>(kLastLine); ++i) {
+    if (endLine(lines[i][col::Name])) break;
+    if (written(lines[i], cancelled)) out.push_back(&lines[i]);
+  }
+  return out;
+}
+
+std::string codeKey(const std::string& tsCode) { return rt::UCase(rt::Trim(tsCode)); }
+
+struct StoredLines {
+  std::multimap<std::string, std::string> marks;  // printed marks by test
+  std::map<std::string, std::string> tests;       // test code -> name
+  bool cancelled = false;
+};
+
+StoredLines storedLines(db::Connection& cn, int32_t billNo) {
+  StoredLines s;
+  db::Recordset rs;
+  rs.Open("SELECT TS_CODE, ITEM, RPT_REM FROM SALES WHERE BILL_NO = ? ORDER BY SL", cn, {db::Value(billNo)});
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const std::string mark = textOf(rs["RPT_REM"]), code = textOf(rs["TS_CODE"]), item = textOf(rs["ITEM"]);
+    if (rt::Trim(mark) == kCancelledMark) s.cancelled = true;
+    s.marks.emplace(lineKey(code, item), mark);
+    if (!codeKey(code).empty()) s.tests.emplace(codeKey(code), rt::Trim(item));
+  }
+  return s;
+}
+
+// The stored tests no written line keeps, whose results are stored: code -> name.
+std::map<std::string, std::string> removedWithResults(db::Connection& cn, int32_t billNo, const StoredLines& stored,
+                                                      const std::vector<Line>& lines) {
+  std::map<std::string, std::string> removed = stored.tests;
+  for (const Line* l : writtenLines(lines, stored.cancelled)) removed.erase(codeKey((*l)[col::TsCode]));
+  for (auto it = removed.begin(); it != removed.end();) {
+    db::Recordset rs;
+    rs.Open("SELECT 1 FROM PER_DT WHERE BILL_NO = ? AND UPPER(TRIM(TS_CODE)) = ? LIMIT 1", cn,
+            {db::Value(billNo), db::Value(it->first)});
+    const bool results = !rs.Eof();
+    rs.Close();
+    it = results ? std::next(it) : removed.erase(it);
+  }
+  return removed;
+}
+
+}  // namespace
+
+std::vector<std::string> ResultsOfRemovedTests(db::Connection& cn, int32_t billNo, const std::vector<Line>& lines) {
+  std::vector<std::string> names;
+  for (const auto& [code, name] : removedWithResults(cn, billNo, storedLines(cn, billNo), lines))
+    names.push_back(name);
+  return names;
+}
+
+ResaveResult ResaveBill(data::ScreenDb& s, BillForm& f, const std::string& time, const rt::Date& today,
+                        bool dropResults) {
   const std::optional<int32_t> no = BillNumber(f.txtkot);
   if (!no) throw SaveRefusal(kBillNoOutOfRange);
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   if (!BillExists(s.cn, *no)) throw SaveRefusal(kNoBillToResave);
-  ResaveResult r = RewriteBill(s.cn, f, *no, time, today);
+  ResaveResult r = RewriteBill(s.cn, f, *no, time, today, dropResults);
   g.close();
   return r;
 }
 
 ResaveResult RewriteBill(db::Connection& cn, BillForm& f, int32_t billNo, const std::string& time,
-                         const rt::Date& today) {
+                         const rt::Date& today, bool dropResults) {
   const std::optional<int32_t> no = billNo;
   ResaveResult r;
-  // The printed marks of the stored lines, by test.
-  std::multimap<std::string, std::string> marks;
-  {
-    db::Recordset rs;
-    rs.Open("SELECT TS_CODE, ITEM, RPT_REM FROM SALES WHERE BILL_NO = ? ORDER BY SL", cn, {db::Value(*no)});
-    for (; !rs.Eof(); rs.MoveNext()) {
-      const std::string mark = textOf(rs["RPT_REM"]);
-      if (rt::Trim(mark) == kCancelledMark) r.cancelled = true;
-      marks.emplace(lineKey(textOf(rs["TS_CODE"]), textOf(rs["ITEM"])), mark);
-    }
-  }
+  StoredLines stored = storedLines(cn, *no);
+  r.cancelled = stored.cancelled;
+  // A bill is emptied by cancelling it, never by a save without lines.
+  if (writtenLines(f.lines, r.cancelled).empty()) throw SaveRefusal(kNoLinesToResave);
+  const std::map<std::string, std::string> removed = removedWithResults(cn, *no, stored, f.lines);
+  if (!removed.empty() && !dropResults) throw SaveRefusal(kResultsOfRemovedTests);
 
   const int32_t received = ReceivedOn(cn, *no);
-  if (r.cancelled) {
-    r.due = 0;
-  } else {
-    const double due = DueAfterEdit(Num(f.LBLDISTOT), Num(f.txtpay), received);
-    r.due = due > 0 ? due : 0;
-    r.refund = due < 0 ? -due : 0;
-  }
+  const EditDue due = DueAfterEdit(Num(f.LBLDISTOT), Num(f.txtpay), received, r.cancelled);
+  r.due = due.due;
+  r.refund = due.refund;
   f.lbldue = rt::NumText(r.due);
   f.lblrefund = r.refund > 0 ? rt::NumText(r.refund) : std::string();
   FillBlanks(f);
 
   cn.Execute("DELETE FROM SALES WHERE BILL_NO = ?", {db::Value(*no)});
   cn.Execute("DELETE FROM DSALE WHERE BILL_NO = ?", {db::Value(*no)});
+  for (const auto& [code, name] : removed)
+    cn.Execute("DELETE FROM PER_DT WHERE BILL_NO = ? AND UPPER(TRIM(TS_CODE)) = ?", {db::Value(*no), db::Value(code)});
   const rt::Date billDt = DateOr(f.TXTRDT, today);
   const rt::Date medDt = DateOr(f.TXTMDT, today);
   static const Line kEmpty{};
@@ -162,18 +235,17 @@ ResaveResult RewriteBill(db::Connection& cn, BillForm& f, int32_t billNo, const 
     const Line& l = i < f.lines.size() ? f.lines[i] : kEmpty;
     last = &l;
     const std::string& name = l[col::Name];
-    if (name == "END" || name == "end") break;
-    if (name.empty() || name == " ") continue;
-    if (!r.cancelled && static_cast<float>(Num(l[col::Amount])) == 0.0f) continue;
+    if (endLine(name)) break;
+    if (!written(l, r.cancelled)) continue;
     data::Row row = SalesRow(f, l, sl, time, billDt, medDt);
-    auto it = marks.find(lineKey(l[col::TsCode], name));
+    auto it = stored.marks.find(lineKey(l[col::TsCode], name));
     if (r.cancelled) {
-      column(row, "AMOUNT") = db::Value(0.0f);
+      for (const auto& [c, v] : kCancelledSales) column(row, c.c_str()) = v;
       column(row, "RPT_REM") = db::Value(std::string(kCancelledMark));
-    } else if (it != marks.end()) {
+    } else if (it != stored.marks.end()) {
       column(row, "RPT_REM") = db::Value(it->second);
     }
-    if (it != marks.end()) marks.erase(it);
+    if (it != stored.marks.end()) stored.marks.erase(it);
     data::InsertRow(cn, "SALES", row);
     ++sl;
   }
@@ -184,10 +256,8 @@ ResaveResult RewriteBill(db::Connection& cn, BillForm& f, int32_t billNo, const 
     r.lastDrcp = 0;
   }
   data::Row bill = DsaleRow(f, *last, time, billDt, medDt);
-  if (r.cancelled) {
-    column(bill, "GROSS") = db::Value(0LL);
-    column(bill, "NET_AMOUNT") = db::Value(0LL);
-  }
+  if (r.cancelled)
+    for (const auto& [c, v] : kCancelledBill) column(bill, c.c_str()) = v;
   data::InsertRow(cn, "DSALE", bill);
   return r;
 }
@@ -198,16 +268,32 @@ CancelResult CancelBill(data::ScreenDb& s, std::string_view billNo, std::string_
   const std::vector<db::Value> key{whole(Num(billNo)), db::Value(Num(ref))};
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   const char* where = "BILL_NO = ? AND VAL(DREF) = ?";
-  r.lines = data::UpdateRows(s.cn, "SALES",
-                             {{"AMOUNT", db::Value(0LL)},
-                              {"RPT_REM", db::Value(std::string(kCancelledMark))},
-                              {"DUE_AMT", db::Value(0LL)}},
-                             where, key);
-  r.bills = data::UpdateRows(s.cn, "DSALE",
-                             {{"GROSS", db::Value(0LL)}, {"NET_AMOUNT", db::Value(0LL)}, {"DUES", db::Value(0LL)}},
-                             where, key);
+  {
+    db::Recordset rs;
+    rs.Open(std::string("SELECT PAYMENT FROM SALES WHERE ") + where + " ORDER BY SL LIMIT 1", s.cn, key);
+    if (!rs.Eof() && !rs["PAYMENT"].isNull()) r.paidAtBilling = rs["PAYMENT"].toDouble();
+    rs.Close();
+    rs.Open(std::string("SELECT amt_refund FROM DSALE WHERE ") + where + " LIMIT 1", s.cn, key);
+    if (!rs.Eof() && !rs["amt_refund"].isNull()) r.refunded = rs["amt_refund"].toDouble();
+    rs.Close();
+  }
+  r.received = ReceivedOn(s.cn, Num(billNo));
+  data::Row sales = kCancelledSales;
+  sales.emplace_back("RPT_REM", db::Value(std::string(kCancelledMark)));
+  r.lines = data::UpdateRows(s.cn, "SALES", sales, where, key);
+  // The bill row keeps what was paid; all of it is the refund now.
+  data::Row bill = kCancelledBill;
+  bill.emplace_back("amt_refund", whole(r.collected()));
+  r.bills = data::UpdateRows(s.cn, "DSALE", bill, where, key);
   g.close();
   return r;
+}
+
+std::string RefundMessage(const CancelResult& r) {
+  if (!(r.refund() > 0)) return {};
+  return "RS. " + rt::NumText(r.collected()) + " WAS COLLECTED ON THIS BILL (" + rt::NumText(r.paidAtBilling) +
+         " AT BILLING, " + std::to_string(r.received) + " AS DUES): RS. " + rt::NumText(r.refund()) +
+         " IS TO BE REFUNDED";
 }
 
 }  // namespace tv::billing

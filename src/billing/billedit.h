@@ -14,6 +14,10 @@ inline constexpr const char* kCancelledMark = "CANCELLED";
 inline constexpr const char* kBillCancelledDone = "BILL IS CAMNCELLED SUCCESSFULLY";
 inline constexpr const char* kNoBillToCancel = "NO BILL WITH THIS BILL NO AND REF NO: NOTHING IS CANCELLED";
 inline constexpr const char* kNoBillToResave = "NO SAVED BILL WITH THIS BILL NO: NOTHING IS SAVED";
+inline constexpr const char* kNoLinesToResave =
+    "THE BILL HAS NO TEST LINE: NOTHING IS SAVED. TO EMPTY A BILL, CANCEL IT";
+inline constexpr const char* kResultsOfRemovedTests =
+    "RESULTS ARE STORED FOR A TEST TAKEN OFF THE BILL: NOTHING IS SAVED. SAVE AGAIN TO BE ASKED ABOUT THEM";
 
 // One saved bill as the edit screen shows it.
 struct EditBill {
@@ -37,8 +41,17 @@ struct EditBill {
 std::optional<EditBill> LoadEditBill(db::Connection& cn, std::string_view ref,
                                      const std::optional<rt::Date>& billDate, bool refByDate);
 
-// The due after an edit: the net less the payment box and every receipt.
-double DueAfterEdit(double net, double payment, int32_t received);
+// The due after an edit: the net less the payment box and every receipt;
+// what was paid beyond the net is to be refunded. A cancelled bill owes
+// nothing. The bill-edit screen shows it and the re-save stores it.
+struct EditDue {
+  double due = 0, refund = 0;
+};
+EditDue DueAfterEdit(double net, double payment, int32_t received, bool cancelled);
+
+// The tests stored on a bill whose results (PER_DT) a re-save with these
+// lines would delete: the tests no written line keeps, by test name.
+std::vector<std::string> ResultsOfRemovedTests(db::Connection& cn, int32_t billNo, const std::vector<Line>& lines);
 
 struct ResaveResult {
   int linesStored = 0;
@@ -51,20 +64,33 @@ struct ResaveResult {
 // one statement group holding the write lock. Kept lines (same test code and
 // name) keep their printed mark; a cancelled bill stays cancelled with all its
 // named lines. An END line ends the lines; the bill row is still written. The
-// due is worked out from the stored receipts and written back into f.
-// Throws SaveRefusal (bad bill number, no such bill), db::DbError.
-ResaveResult ResaveBill(data::ScreenDb& s, BillForm& f, const std::string& time, const rt::Date& today);
+// due is worked out from the stored receipts and written back into f. The
+// stored results of a test no line keeps are deleted with it when
+// dropResults, otherwise the save is refused (kResultsOfRemovedTests).
+// Throws SaveRefusal (bad bill number, no such bill, no line to write,
+// results), db::DbError; nothing is written then.
+ResaveResult ResaveBill(data::ScreenDb& s, BillForm& f, const std::string& time, const rt::Date& today,
+                        bool dropResults = false);
 // The rows of ResaveBill on an open connection inside the caller's statement
 // group, for a bill known to be stored.
 ResaveResult RewriteBill(db::Connection& cn, BillForm& f, int32_t billNo, const std::string& time,
-                         const rt::Date& today);
+                         const rt::Date& today, bool dropResults = false);
 
 struct CancelResult {
   int64_t lines = 0, bills = 0;
+  double paidAtBilling = 0;  // PAYMENT
+  int32_t received = 0;      // the dues receipts (RECEIVE)
+  double refunded = 0;       // refund the bill row recorded before (amt_refund)
+  double collected() const { return paidAtBilling + received; }
+  double refund() const { return collected() - refunded; }  // still to be given back
   bool found() const { return lines + bills > 0; }
 };
-// Marks the bill cancelled: lines at amount 0 with the CANCELLED mark, the
-// bill row's gross and net 0, and no due left anywhere.
+// Marks the bill cancelled in one statement group: lines at amount 0 with the
+// CANCELLED mark, and the bill's figures zeroed alike on its lines and its
+// bill row (total, discount, charge, net, due). What was collected stays
+// recorded (PAYMENT, RECEIVE); the bill row's refund becomes all of it.
 CancelResult CancelBill(data::ScreenDb& s, std::string_view billNo, std::string_view ref);
+// The message that tells what a cancelled bill's patient is to get back.
+std::string RefundMessage(const CancelResult& r);
 
 }  // namespace tv::billing

@@ -35,7 +35,31 @@ std::string billKey(bool refByDate) {
   return refByDate ? "BILL_NO = ? AND VAL(DREF) = ? AND BILL_DT = ?" : "BILL_NO = ? AND VAL(DREF) = ?";
 }
 
+// The money columns of a bill's row.
+StoredMoney moneyOf(const db::Recordset& rs) {
+  StoredMoney m;
+  m.total = wholeOf(rs["TOT_AMT"]);
+  const db::Value disc = rs["DISCOUNT"], charge = rs["D_COL_CH"];
+  if (!disc.isNull()) m.discount = static_cast<float>(disc.toDouble());
+  if (!charge.isNull()) m.charge = charge.toDouble();
+  m.due = wholeOf(rs["DUE_AMT"]);
+  return m;
+}
+
 }  // namespace
+
+int32_t NetOf(const StoredMoney& m) {
+  double net = double(m.total);
+  if (m.discount > 0) net = rt::RoundHalfEven(net - double(m.discount));
+  if (m.charge > 0) net = rt::RoundHalfEven(net + m.charge);
+  return Whole(net).value_or(0);
+}
+
+std::optional<int32_t> PaymentOf(std::string_view text) { return Whole(Num(text)); }
+
+std::optional<int32_t> DueAfterPayment(int32_t due, int32_t payment) {
+  return Whole(double(due) - double(payment));
+}
 
 std::optional<double> DuesRef(std::string_view text) {
   if (!rt::IsNumeric(text)) return std::nullopt;
@@ -76,7 +100,7 @@ std::optional<DuesBill> FindDuesBill(db::Connection& cn, double ref, bool refByD
   b.drName = textOf(rs["DR_NAME"]);
   b.discp = textOf(rs["DISCP"]);
   b.payment = wholeOf(rs["PAYMENT"]);
-  b.totAmt = wholeOf(rs["TOT_AMT"]);
+  b.money = moneyOf(rs);
   b.cancelled = rt::Trim(textOf(rs["RPT_REM"])) == "CANCELLED";
   for (; !rs.Eof() && rs["BILL_NO"] == billNo && b.lines.size() < size_t(kLastLine); rs.MoveNext()) {
     DuesLine l{};
@@ -129,7 +153,12 @@ DoctorPick PickDoctor(db::Connection& cn, const std::string& entry) {
 DuesTotals DuesSuncal(const DuesTotalsInput& in) {
   DuesTotals r;
   const double d = Num(in.discount);
-  if (d >= 0) {
+  if (in.stored) {
+    r.discount = in.stored->discount;
+    r.net = NetOf(*in.stored);
+    r.lbldisamt = rt::FormatSingle(r.discount, "######.00");
+    r.LBLDISTOT = rt::Format(r.net, "######.00");
+  } else if (d >= 0) {
     r.discount = static_cast<float>(d);
     r.net = Whole(rt::RoundHalfEven(double(in.billTotal) - double(r.discount))).value_or(0);
     r.lbldisamt = rt::FormatSingle(r.discount, "######.00");
@@ -145,7 +174,13 @@ DuesTotals DuesSuncal(const DuesTotalsInput& in) {
   }
   r.paidBefore = Whole(double(in.paidAtBilling) + double(in.receivedEarlier)).value_or(0);
   r.paidCaption = "TOTAL AMOUNT PAID  Rs." + std::to_string(r.paidBefore) + "+" + rt::NumText(p);
-  r.balance = Whole(double(r.net) - (double(r.paidBefore) + p)).value_or(0);
+  if (in.stored) {
+    // As the receipt will store it: the bill's due less the payment taken.
+    const int32_t taken = r.resetPaid ? 0 : PaymentOf(in.paid).value_or(0);
+    r.balance = DueAfterPayment(in.stored->due, taken).value_or(in.stored->due);
+  } else {
+    r.balance = Whole(double(r.net) - (double(r.paidBefore) + p)).value_or(0);
+  }
   r.lbldue = std::to_string(r.balance);
   return r;
 }
@@ -175,9 +210,8 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const ReceiptForm& f) {
   const std::optional<rt::Date> recDt = rt::ParseDayFirst(f.TXTRDT1);
   if (!ref || !rt::IsNumeric(f.txtkot)) throw SaveRefusal(kNoBillForPayment);
   if (!billDt) throw SaveRefusal(kBadBillDate);
-  const std::optional<int32_t> paid = Whole(Num(f.txtpay));
-  const std::optional<int32_t> disc = Whole(Num(f.txtdisp));
-  if (!paid || !disc || *paid < 0) throw SaveRefusal(kAmountOutOfRange);
+  const std::optional<int32_t> paid = PaymentOf(f.txtpay);
+  if (!paid || *paid < 0) throw SaveRefusal(kAmountOutOfRange);
   const double billNo = Num(f.txtkot);
 
   std::vector<db::Value> key{db::Value(billNo), db::Value(*ref)};
@@ -186,7 +220,9 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const ReceiptForm& f) {
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   StoredReceipt r;
   r.paid = *paid;
-  s.rs.Open("SELECT DUE_AMT, RPT_REM FROM SALES WHERE " + billKey(f.refByDate) + " ORDER BY SL", s.cn, key);
+  s.rs.Open("SELECT TOT_AMT, DISCOUNT, D_COL_CH, DUE_AMT, RPT_REM FROM SALES WHERE " + billKey(f.refByDate) +
+                " ORDER BY SL",
+            s.cn, key);
   if (s.rs.Eof()) {
     s.rs.Close();
     g.rollback();
@@ -195,14 +231,16 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const ReceiptForm& f) {
   const bool cancelled = rt::Trim(textOf(s.rs["RPT_REM"])) == "CANCELLED";
   // What is due now is what the bill holds, whatever another desk took since
   // this screen loaded it.
-  r.dueBefore = wholeOf(s.rs["DUE_AMT"]);
+  const StoredMoney money = moneyOf(s.rs);
+  r.dueBefore = money.due;
   s.rs.Close();
   if (cancelled) {
     g.rollback();
     throw SaveRefusal(kBillCancelled);
   }
-  const std::optional<int32_t> due = Whole(double(r.dueBefore) - double(r.paid));
-  if (!due) {
+  const std::optional<int32_t> due = DueAfterPayment(r.dueBefore, r.paid);
+  const std::optional<int32_t> disc = Whole(money.discount);
+  if (!due || !disc) {
     g.rollback();
     throw SaveRefusal(kAmountOutOfRange);
   }
@@ -210,9 +248,9 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const ReceiptForm& f) {
   data::InsertRow(s.cn, "RECEIVE",
                   {{"BL_DT", *billDt},
                    {"NAME", f.txtname},
-                   {"BL_TOT", f.billTotal},
+                   {"BL_TOT", money.total},
                    {"BL_DISC", *disc},
-                   {"BL_NET", f.net},
+                   {"BL_NET", NetOf(money)},
                    {"DUES_RECE", r.paid},
                    {"BL_DUE", r.due},
                    {"REC_DT", *recDt},

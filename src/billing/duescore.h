@@ -21,14 +21,32 @@ namespace tv::billing {
 inline constexpr int kDuesGridCols = 10;
 using DuesLine = std::array<std::string, kDuesGridCols>;  // index 1..9 (0 unused)
 
+// --- what a saved bill holds ------------------------------------------------
+// The money of a saved bill as its rows hold it.
+struct StoredMoney {
+  int32_t total = 0;   // TOT_AMT
+  float discount = 0;  // DISCOUNT: the amount, also where a percentage was typed
+  double charge = 0;   // D_COL_CH
+  int32_t due = 0;     // DUE_AMT: what is still due, every payment so far taken
+};
+// The net the bill was made for: total less discount, plus the collection
+// charge, rounded as the bill screen rounds it.
+int32_t NetOf(const StoredMoney& m);
+// The payment box as a receipt stores it: a whole number, halves to even;
+// nothing past the 32-bit range.
+std::optional<int32_t> PaymentOf(std::string_view text);
+// What is due once `payment` is taken on a stored due. The dues screen shows
+// it and the receipt save stores it; nothing when it does not fit.
+std::optional<int32_t> DueAfterPayment(int32_t due, int32_t payment);
+
 // --- finding the bill -----------------------------------------------------
 struct DuesBill {
   std::optional<rt::Date> billDt;
   std::string billNo;  // BILL_NO as text
   std::string dsamp, sName, wtName, age, sex, drName, discp;
   int32_t payment = 0;     // PAYMENT, paid at billing
-  int32_t totAmt = 0;      // TOT_AMT
   int32_t received = 0;    // DUES_RECE summed over the bill's receipts
+  StoredMoney money;       // total, discount amount, charge and due as stored
   int16_t cper = 0;        // CPER of the last line
   bool cancelled = false;  // RPT_REM "CANCELLED"
   std::vector<DuesLine> lines;
@@ -58,6 +76,9 @@ struct DuesTotalsInput {
   int32_t billTotal = 0;       // COLLECT_BILL_TOTAL
   std::string discount, paid;  // box texts
   int32_t paidAtBilling = 0, receivedEarlier = 0;
+  // A loaded bill: the discount, net and balance come from what it stores
+  // (discount amount, collection charge, due), not from the discount box.
+  std::optional<StoredMoney> stored;
 };
 struct DuesTotals {
   bool resetDiscount = false, resetPaid = false;  // "0" written back into the box
@@ -89,11 +110,10 @@ inline constexpr const char* kAmountOutOfRange =
 inline constexpr const char* kReceiptBusy =
     "THE DATA FILE IS BUSY ON ANOTHER COMPUTER. THE PAYMENT IS NOT SAVED; TRY AGAIN";
 
-// What the save reads from the screen.
+// What the save reads from the screen. The bill's figures are read again
+// from the bill itself.
 struct ReceiptForm {
-  std::string TXTRDT, TXTRDT1, TXTREF, txtkot, txtname, txtdisp, txtpay;
-  int32_t billTotal = 0;  // BILL_TOTAL
-  int32_t net = 0;        // COLLECT_NET
+  std::string TXTRDT, TXTRDT1, TXTREF, txtkot, txtname, txtpay;
   bool refByDate = false; // D_REF_DT
 };
 // The check before anything is touched: a reference above 0 and a valid
@@ -108,7 +128,8 @@ struct StoredReceipt {
 // One statement group holding the write lock from the start: the bill of the
 // form's bill number and reference (and bill date with refByDate) is read
 // again, its stored due less the payment becomes its DUE_AMT, and the RECEIVE
-// row is written. Throws SaveRefusal (kNoBillForPayment, kBillCancelled,
+// row is written with the bill's total, discount amount and net (charge
+// included) as stored. Throws SaveRefusal (kNoBillForPayment, kBillCancelled,
 // kBadBillDate, kAmountOutOfRange, kInvalidRef) with nothing written, or
 // db::DbError after rolling back.
 StoredReceipt SaveReceipt(data::ScreenDb& s, const ReceiptForm& f);

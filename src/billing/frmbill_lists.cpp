@@ -68,7 +68,8 @@ void FRMBILL::DLIST_KeyPress(int& k) {
   if (k != keys::Return) return;
   auto& list = lst("DLIST");
   const std::string entry = list.ListIndex() >= 0 ? list.Text() : std::string();
-  CURRENT_DOCTOR_NAME = entry;
+  const bool salesPerson = SALE_LIST_MODE == "SALE";
+  if (!salesPerson) CURRENT_DOCTOR_NAME = entry;  // a sales person leaves the doctor as it is
   bool found = false;
   db::Value sn, drName, cper;
   data::skipFailure([&] {
@@ -85,7 +86,7 @@ void FRMBILL::DLIST_KeyPress(int& k) {
   });
   const bool self = rt::Trim(entry) == "SELF";
 
-  if (SALE_LIST_MODE == "SALE") {
+  if (salesPerson) {
     if (self) CURRENT_SALES_PERSON = entry;
     else if (found && !sn.isNull()) CURRENT_SALES_PERSON = sn.toText() + " " + drName.toText();
     showSalesPerson();

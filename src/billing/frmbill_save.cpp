@@ -1,5 +1,6 @@
 // FRMBILL: SAVE and the commands that finish a bill.
 #include "billing/FRMBILL.h"
+#include "billing/billedit.h"
 #include "billing/print/billprint.h"
 #include "data/globals.h"
 
@@ -43,6 +44,24 @@ BillForm FRMBILL::readForm() const {
   return f;
 }
 
+bool FRMBILL::askDropResults(int32_t billNo, const std::vector<Line>& lines, bool& drop) {
+  drop = false;
+  std::vector<std::string> tests;
+  data::skipFailure([&] {
+    data::StatementGroup g(db_, data::DbKind::DataFile);
+    tests = ResultsOfRemovedTests(db_.cn, billNo, lines);
+    g.close();
+  });
+  if (tests.empty()) return true;
+  std::string names;
+  for (const std::string& t : tests) names += (names.empty() ? "" : ", ") + t;
+  const std::string question =
+      "RESULTS ARE STORED FOR " + names + ". THEY ARE DELETED WITH THE TEST. SAVE THE BILL WITHOUT THEM?";
+  if (MessageBox::ask(question, Icon::Question) != Answer::Yes) return false;
+  drop = true;
+  return true;
+}
+
 bool FRMBILL::SAVE() {
   BillForm f = readForm();
   if (SaveRefused(f)) {
@@ -58,6 +77,8 @@ bool FRMBILL::SAVE() {
   // proposal taken meanwhile by another desk moves on to the next free one.
   o.replace = !o.network && billNoTyped();
   o.proposedRef = lbl("lblrefpp").Caption();
+  if (o.replace)
+    if (auto no = BillNumber(f.txtkot); no && !askDropResults(*no, f.lines, o.dropResults)) return false;
   SaveResult r;
   try {
     r = SaveBill(db_, f, o);

@@ -1,5 +1,6 @@
 // FRMBILLed: the bill screen working on a saved bill.
 #include "billing/FRMBILLed.h"
+#include "billing/duescore.h"
 
 #include "data/globals.h"
 #include "screenkit/kit.h"
@@ -65,7 +66,33 @@ void FRMBILLed::Form_Activate() {
 void FRMBILLed::CLEAR_FIELDS() {
   FRMBILL::CLEAR_FIELDS();
   received_ = 0;
+  cancelled_ = false;
   lbl("LBL_TOT_AMT_PAID").setCaption(kPaidCaption);
+}
+
+void FRMBILLed::clearBill() {
+  CLEAR_FIELDS();
+  for (const char* b : {"txtmr", "txtage", "txtyfm", "TXTINVD"}) txt(b).setText("");
+  txt("TXTCOL_CH").setText("0");
+  lbl("LBLCOL_CH").setCaption("");
+  CURRENT_SALES_PERSON.clear();
+  txt("TXT_SALES_PER").setText("");
+  OUTSIDE_TOTAL = 0;
+  BILL_DISCOUNT = 0;
+}
+
+void FRMBILLed::SUNCAL() {
+  FRMBILL::SUNCAL();
+  showDue();
+}
+
+void FRMBILLed::showDue() {
+  const double payment = Num(txt("txtpay").Text());
+  const EditDue d = DueAfterEdit(Num(lbl("LBLDISTOT").Caption()), payment, received_, cancelled_);
+  lbl("lbldue").setCaption(rt::NumText(d.due));
+  lbl("lblrefund").setCaption(d.refund > 0 ? rt::NumText(d.refund) : std::string());
+  const int32_t paid = Whole(payment + received_).value_or(0);
+  lbl("LBL_TOT_AMT_PAID").setCaption(std::string(kPaidCaption) + "  Rs." + std::to_string(paid) + "/=");
 }
 
 // PRINT keeps the bill screen's print; PRINT PREVIEW and F2 print this
@@ -102,7 +129,13 @@ void FRMBILLed::LOAD_BILL() {
   auto& g = MF2();
   for (int r = 1; r < g.Rows(); ++r)
     for (int c = 1; c < kGridCols; ++c) g.setTextMatrix(r, c, "");
-  if (bill) showBill(*bill);
+  if (bill) {
+    showBill(*bill);
+  } else {
+    // Nothing of the bill shown before may be saved under its number.
+    clearBill();
+    MessageBox::show(kRefNotFound);
+  }
   g.setRow(1);
   g.setCol(1);
   if (g.Enabled() && g.Visible()) g.SetFocus();
@@ -150,12 +183,9 @@ void FRMBILLed::showBill(const EditBill& b) {
 
   // The totals line as the bill screen works it out (collection charge
   // included), with every receipt counted as paid.
-  SUNCAL();
   received_ = b.received;
-  lbl("LBL_TOT_AMT_PAID").setCaption(std::string(kPaidCaption) + "  Rs." + std::to_string(b.paid) + "/=");
-  const double due = b.cancelled ? 0 : DueAfterEdit(Num(lbl("LBLDISTOT").Caption()), Num(b.PAYMENT), b.received);
-  lbl("lbldue").setCaption(rt::NumText(due > 0 ? due : 0));
-  lbl("lblrefund").setCaption(due < 0 ? rt::NumText(-due) : std::string());
+  cancelled_ = b.cancelled;
+  SUNCAL();
 }
 
 bool FRMBILLed::SAVE() {
@@ -164,8 +194,10 @@ bool FRMBILLed::SAVE() {
     MessageBox::show("CHECK BILL NO, DATE, NAME,TOTAL AMOUNT");
     return false;
   }
+  bool dropResults = false;
+  if (auto no = BillNumber(f.txtkot); no && !askDropResults(*no, f.lines, dropResults)) return false;
   try {
-    ResaveBill(db_, f, rt::TimeText(), rt::Today());
+    ResaveBill(db_, f, rt::TimeText(), rt::Today(), dropResults);
   } catch (const db::DbError& e) {
     MessageBox::show(e.number == db::err::kLocked ? kDataFileBusy : e.what());
     return false;
@@ -204,6 +236,7 @@ void FRMBILLed::CMDDEL_Click() {
     return;
   }
   MessageBox::show(kBillCancelledDone);
+  if (const std::string refund = RefundMessage(r); !refund.empty()) MessageBox::show(refund);
   CLEAR_FIELDS();
   BILLGEON();
   applyMode();

@@ -225,7 +225,7 @@ void FRMDUECOL::CLEAR_FIELDS() {
   }
   g.setCellBackColor(kit::colors::CellLeft);
   stored_.reset();
-  billLoaded_ = false;
+  loaded_.reset();
 }
 
 void FRMDUECOL::FCLEAN() {
@@ -245,8 +245,8 @@ void FRMDUECOL::TOTCAL() {
 }
 
 void FRMDUECOL::SUNCAL() {
-  const DuesTotals t = DuesSuncal(
-      {COLLECT_BILL_TOTAL, txt("txtdisp").Text(), txt("txtpay").Text(), PAID_AT_BILLING, DUES_RECEIVED_EARLIER});
+  const DuesTotals t = DuesSuncal({COLLECT_BILL_TOTAL, txt("txtdisp").Text(), txt("txtpay").Text(), PAID_AT_BILLING,
+                                   DUES_RECEIVED_EARLIER, loaded_});
   COLLECT_DISCOUNT = t.discount;
   COLLECT_NET = t.net;
   PAID_BEFORE_NOW = t.paidBefore;
@@ -294,7 +294,8 @@ void FRMDUECOL::findBill() {
   txt("TXTINV").setText(bill->drName);
   txt("txtdisp").setText(bill->discp);
   PAID_AT_BILLING = bill->payment;
-  COLLECT_BILL_TOTAL = bill->totAmt;
+  COLLECT_BILL_TOTAL = bill->money.total;
+  loaded_ = bill->money;
   FCLEAN();
   auto& g = MF2();
   for (size_t i = 0; i < bill->lines.size(); ++i)
@@ -313,7 +314,6 @@ void FRMDUECOL::findBill() {
   txt("txtpay").setText("0");
   txt("txtpay").setEnabled(BALANCE_DUE >= 1);
   stored_.reset();
-  billLoaded_ = true;
   msk("TXTRDT1").SetFocus();
 }
 
@@ -368,17 +368,14 @@ bool FRMDUECOL::SAVE() {
   f.TXTREF = txt("TXTREF").Text();
   f.txtkot = txt("txtkot").Text();
   f.txtname = txt("txtname").Text();
-  f.txtdisp = txt("txtdisp").Text();
   f.txtpay = txt("txtpay").Text();
-  f.billTotal = BILL_TOTAL;
-  f.net = COLLECT_NET;
   f.refByDate = SETTINGS_RECORD.D_REF_DT >= 1;
   if (!ReceiptCheck(f)) {
     MessageBox::show(kInvalidRef);
     txt("TXTREF").SetFocus();
     return false;
   }
-  if (!billLoaded_) {
+  if (!loaded_) {
     MessageBox::show(kNoBillForPayment);
     return false;
   }

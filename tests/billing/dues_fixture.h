@@ -30,7 +30,8 @@ inline Line saleLine(const std::string& name, const std::string& amount) {
 
 struct SavedBill {
   std::string billNo = "12", ref = "7", date = "07/03/2026", name = "RAVI KUMAR";
-  std::string discount = "0", paid = "500";
+  std::string discount = "0", paid = "500", charge = "0";
+  bool percent = false;  // the discount typed as a percentage (D_DIS_PER)
   std::vector<Line> lines{saleLine("COMPLETE BLOOD COUNT", "350"), saleLine("LIVER FUNCTION TEST", "630")};
 };
 
@@ -50,14 +51,14 @@ inline void saveBill(const SavedBill& b) {
   f.TXTINV = "Dr. ANCHOR";
   f.txtdisp = b.discount;
   f.txtpay = b.paid;
-  f.TXTCOL_CH = "0";
+  f.TXTCOL_CH = b.charge;
   f.userName = "ADMIN";
   f.userType = "SADM";
   f.lines = b.lines;
   int32_t total = 0;
   for (const Line& l : b.lines) total += int32_t(billing::Num(l[col::Amount]));
   f.LBLTOT = std::to_string(total);
-  const billing::SuncalResult s = billing::Suncal({total, b.discount, "0", b.paid, false});
+  const billing::SuncalResult s = billing::Suncal({total, b.discount, b.charge, b.paid, b.percent});
   f.billDiscount = s.billDiscount;
   f.LBLDISTOT = s.LBLDISTOT;
   f.lbldue = s.lbldue;

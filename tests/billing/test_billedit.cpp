@@ -218,7 +218,7 @@ TEST(BillEdit, CancelClearsTheDueAndResaveKeepsItCancelled) {
   EXPECT_EQ(c.lines, 2);
   EXPECT_EQ(c.bills, 1);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3 AND RPT_REM = 'CANCELLED' AND AMOUNT = 0 "
-                      "AND DUE_AMT = 0 AND TOT_AMT = 360"),
+                      "AND DUE_AMT = 0 AND TOT_AMT = 0"),
             2);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 3 AND GROSS = 0 AND NET_AMOUNT = 0 AND DUES = 0"),
             1);
@@ -297,4 +297,166 @@ TEST(BillEdit, SharedReferenceLoadsAndSavesOneBill) {
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 4 AND WT_NAME = 'SITA'"), 2);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3 AND WT_NAME = 'RAM K'"), 1);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 2);
+}
+
+namespace {
+
+// A result line stored for a test of a bill, as the result screen keys it.
+void result(const test::ProgramFolder& pf, int billNo, const std::string& tsCode, const std::string& value) {
+  pf.exec("INSERT INTO PER_DT (REF_NO, REC_DT, BILL_NO, TS_CODE, T_CODE, DESCRIPTION, TEST_V) "
+          "VALUES (15, '2026-03-07', ?, ?, 1, 'LINE', ?)",
+          {db::Value(billNo), db::Value(tsCode), db::Value(value)});
+}
+
+std::string resaveRefusal(BillForm f, bool dropResults = false) {
+  data::ScreenDb s;
+  try {
+    ResaveBill(s, f, "12:00:00", kToday, dropResults);
+  } catch (const SaveRefusal& e) {
+    return e.what();
+  }
+  return "saved";
+}
+
+}  // namespace
+
+// A re-save never empties a bill: with no line left to write it is refused
+// and the stored rows stay.
+TEST(BillEdit, ResaveWithoutLinesIsRefused) {
+  test::ProgramFolder pf;
+  saveNew(bill(3, "15", {line("GLUCOSE", "100", "11"), line("UREA", "260", "12")}));
+  auto b = load("15", kDay);
+  ASSERT_TRUE(b);
+  std::vector<Line> lead{line("END", "1", "0")};
+  std::vector<Line> zero{line("GLUCOSE", "0", "11"), line(" ", "260", "12")};
+  const std::vector<std::vector<Line>> emptied{{}, lead, zero};
+  for (const auto& lines : emptied) {
+    BillForm f = formOf(*b);
+    f.lines = lines;
+    EXPECT_EQ(resaveRefusal(f), kNoLinesToResave);
+    // Through the bill screen's deliberate re-save as well.
+    data::ScreenDb s;
+    SaveOptions o;
+    o.time = "12:00:00";
+    o.today = kToday;
+    o.replace = true;
+    try {
+      SaveBill(s, f, o);
+      ADD_FAILURE() << "saved";
+    } catch (const SaveRefusal& e) {
+      EXPECT_STREQ(e.what(), kNoLinesToResave);
+    }
+    EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3"), 2);
+    EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 3"), 1);
+  }
+}
+
+// A test taken off a bill takes its stored results along, only when allowed,
+// and in the same transaction as the bill's rows.
+TEST(BillEdit, RemovedTestTakesItsResultsAlong) {
+  test::ProgramFolder pf;
+  saveNew(bill(3, "15", {line("GLUCOSE", "100", "11"), line("UREA", "260", "12"), line("CBC", "110", "13")}));
+  saveNew(bill(4, "16", {line("GLUCOSE", "100", "11")}));
+  result(pf, 3, "11", "98");
+  result(pf, 3, "11", "99");
+  result(pf, 3, "12", "30");
+  result(pf, 4, "11", "120");  // another bill's GLUCOSE
+  auto b = load("15", kDay);
+  ASSERT_TRUE(b);
+  BillForm f = formOf(*b);
+  f.lines.erase(f.lines.begin());  // GLUCOSE off
+  f.lines.erase(f.lines.begin() + 1);  // CBC off: no results
+
+  {
+    db::Connection cn;
+    pf.open(cn);
+    EXPECT_EQ(ResultsOfRemovedTests(cn, 3, f.lines), std::vector<std::string>{"GLUCOSE"});
+    EXPECT_EQ(ResultsOfRemovedTests(cn, 3, b->lines), std::vector<std::string>{});
+    cn.Close();
+  }
+  // Not allowed: nothing changes.
+  EXPECT_EQ(resaveRefusal(f), kResultsOfRemovedTests);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3"), 3);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM PER_DT"), 4);
+
+  // A failing bill row takes the deleted results back with the lines.
+  pf.exec("CREATE TRIGGER NO_BILL BEFORE INSERT ON DSALE BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  {
+    data::ScreenDb s;
+    BillForm g = f;
+    EXPECT_THROW(ResaveBill(s, g, "12:00:00", kToday, true), db::DbError);
+  }
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM PER_DT"), 4);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3"), 3);
+  pf.exec("DROP TRIGGER NO_BILL");
+
+  EXPECT_EQ(resaveRefusal(f, true), "saved");
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3"), 1);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM PER_DT WHERE BILL_NO = 3 AND TS_CODE = '11'"), 0);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM PER_DT WHERE BILL_NO = 3 AND TS_CODE = '12'"), 1);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM PER_DT WHERE BILL_NO = 4"), 1);
+}
+
+// Cancelling a bill on which money was taken: the figures are zeroed alike on
+// the lines and the bill row, the receipts stay, and all that was collected
+// (less a refund already given) is to be refunded; a re-save keeps it so.
+TEST(BillEdit, CancelWithReceiptsTellsTheRefund) {
+  test::ProgramFolder pf;
+  BillForm paid = bill(3, "15", {line("GLUCOSE", "100", "11"), line("UREA", "260", "12")});
+  paid.TXTCOL_CH = "40";
+  paid.txtdisp = "20";
+  paid.billDiscount = 20;
+  saveNew(paid);
+  receipt(pf, 3, 40);
+  receipt(pf, 3, 20);
+  BillForm over = bill(4, "16", {line("CBC", "110", "13")});
+  over.txtpay = "300";
+  over.lbldue = "";
+  over.lblrefund = "190";
+  saveNew(over);
+
+  struct Case {
+    const char* no;
+    const char* ref;
+    double collected, refund;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"3", "15", 360, 360, "RS. 360 WAS COLLECTED ON THIS BILL (300 AT BILLING, 60 AS DUES): RS. 360 IS TO BE REFUNDED"},
+      {"4", "16", 300, 110, "RS. 300 WAS COLLECTED ON THIS BILL (300 AT BILLING, 0 AS DUES): RS. 110 IS TO BE REFUNDED"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.no);
+    const CancelResult r = cancel(c.no, c.ref);
+    EXPECT_EQ(r.collected(), c.collected);
+    EXPECT_EQ(r.refund(), c.refund);
+    EXPECT_EQ(RefundMessage(r), c.message);
+    const std::vector<db::Value> no{db::Value(Num(c.no))};
+    EXPECT_EQ(count(pf,
+                    "SELECT COUNT(*) FROM SALES WHERE BILL_NO = ? AND TOT_AMT = 0 AND AMOUNT = 0 AND DISCOUNT = 0 "
+                    "AND DISCP = 0 AND D_COL_CH = 0 AND DUE_AMT = 0 AND RPT_REM = 'CANCELLED' AND PAYMENT = 300",
+                    no),
+              count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = ?", no));
+    EXPECT_EQ(count(pf,
+                    "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = ? AND GROSS = 0 AND DISCOUNT = 0 AND NET_AMOUNT = 0 "
+                    "AND DUES = 0 AND PAYMENT = 300 AND amt_refund = ?",
+                    {no[0], db::Value(c.collected)}),
+              1);
+  }
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM RECEIVE"), 2);
+  // Nothing was paid: nothing to say.
+  EXPECT_EQ(RefundMessage(CancelResult{}), "");
+
+  // Loaded and saved again, the cancelled bill keeps its zeros and its refund.
+  auto b = load("15", kDay);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->totAmt, 0);
+  BillForm f = formOf(*b);
+  f.LBLDISTOT = "0";
+  const ResaveResult r = resave(f);
+  EXPECT_EQ(r.due, 0);
+  EXPECT_EQ(r.refund, 360);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3 AND TOT_AMT = 0 AND D_COL_CH = 0 AND DUE_AMT = 0"),
+            2);
+  EXPECT_EQ(pf.scalar("SELECT amt_refund FROM DSALE WHERE BILL_NO = 3").toDouble(), 360);
 }

@@ -53,6 +53,37 @@ TEST(DuesSuncal, BalanceFromTotalDiscountAndWhatWasPaid) {
   EXPECT_EQ(DuesSuncal({1000, "100", "0", 0, 0}).LBLDISTOT, "900.00");
 }
 
+// A loaded bill: the net holds the charge and the stored discount amount, and
+// the balance is the stored due less the payment as a receipt stores it,
+// whatever the discount box shows.
+TEST(DuesSuncal, LoadedBillBalanceIsItsStoredDueLessThePayment) {
+  struct Case {
+    const char* what;
+    StoredMoney stored;
+    const char *disc, *paid;
+    int32_t net, balance;
+    const char* lbldisamt;
+  };
+  const Case cases[] = {
+      {"charge", {430, 0, 50, 480}, "0", "0", 480, 480, ".00"},
+      {"charge, earlier receipt", {430, 0, 50, 180}, "0", "180", 480, 0, ".00"},
+      {"percentage in the box", {980, 98, 0, 382}, "10", "300", 882, 82, "98.00"},
+      {"half payment stored to even", {1000, 0, 0, 501}, "0", "100.5", 1000, 401, ".00"},
+      {"negative payment", {1000, 0, 0, 500}, "0", "-100", 1000, 500, ".00"},
+      {"overpaid", {430, 0, 50, 50}, "0", "60", 480, -10, ".00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DuesTotals t = DuesSuncal({c.stored.total, c.disc, c.paid, 100, 200, c.stored});
+    EXPECT_EQ(t.net, c.net);
+    EXPECT_EQ(NetOf(c.stored), c.net);
+    EXPECT_EQ(t.balance, c.balance);
+    EXPECT_EQ(t.lbldue, std::to_string(c.balance));
+    EXPECT_EQ(t.lbldisamt, c.lbldisamt);
+    EXPECT_EQ(t.paidBefore, 300);
+  }
+}
+
 TEST(DuesTotcal, PositiveAmountsCountOthersAreSkipped) {
   const std::vector<std::string> amounts{"", "100", "", "-20", "50.5"};
   auto at = [&](int r) { return r < int(amounts.size()) ? amounts[size_t(r)] : std::string(); };
@@ -72,10 +103,7 @@ class DuesStore : public ::testing::Test {
     f.TXTREF = ref;
     f.txtkot = billNo;
     f.txtname = "RAVI KUMAR";
-    f.txtdisp = "0";
     f.txtpay = paid;
-    f.billTotal = 980;
-    f.net = 980;
     return f;
   }
   std::optional<DuesBill> find(const std::string& ref, bool byDate = false,
@@ -102,7 +130,8 @@ TEST_F(DuesStore, FindsTheSavedBillWithItsLinesAndReceipts) {
   EXPECT_EQ(b->billNo, "12");
   EXPECT_EQ(b->wtName, "RAVI KUMAR");
   EXPECT_EQ(b->billDt, (rt::Date{2026, 3, 7}));
-  EXPECT_EQ(b->totAmt, 980);
+  EXPECT_EQ(b->money.total, 980);
+  EXPECT_EQ(b->money.due, 480);
   EXPECT_EQ(b->payment, 500);
   EXPECT_EQ(b->received, 0);
   EXPECT_FALSE(b->cancelled);
@@ -226,17 +255,13 @@ int collectInRounds(int in, int out) {
         g.close();
       }
       if (!b) return failed + 1;
-      const DuesTotals t = DuesSuncal({b->totAmt, b->discp, "10", b->payment, b->received});
       ReceiptForm f;
       f.TXTRDT = "07/03/2026";
       f.TXTRDT1 = "09/03/2026";
       f.TXTREF = "7";
       f.txtkot = b->billNo;
       f.txtname = b->wtName;
-      f.txtdisp = b->discp;
       f.txtpay = "10";
-      f.billTotal = b->totAmt;
-      f.net = t.net;
       if (!meet(in, out)) return failed + 1;
       SaveReceipt(db, f);
     } catch (const std::exception& e) {

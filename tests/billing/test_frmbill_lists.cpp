@@ -469,3 +469,54 @@ TEST_F(BillLists, PatientTypeOutsideTheListTakesTheGeneralPrice) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sales person picked in the shared doctor list names the sales person only:
+// the doctor box, the saved doctor and the commission stay the doctor's.
+TEST_F(BillLists, SalesPersonPickedInTheDoctorListLeavesTheDoctor) {
+  SETTINGS_RECORD.D_LIC_MOD = 1;  // F2 in the grid goes to the sales person
+  SETTINGS_RECORD.D_MED_DT = 1;
+  FRMBILL* f = open();
+  const struct {
+    const char* entry;
+    const char* shown;
+  } picks[] = {{"ABCD", "Mr. ABCD"}, {" SELF", " SELF"}};
+  for (const auto& p : picks) {
+    SCOPED_TRACE(p.entry);
+    toDoctorBox("ASHA");
+    type("ar");
+    enter();  // Dr. MARINA, 12 %
+    ASSERT_EQ(focusedName(), "MF2");
+    enter();
+    enter();  // COMPLETE BLOOD COUNT
+    press(keys::F2);
+    ASSERT_EQ(focusedName(), "TXT_SALES_PER");
+    press(keys::Down);
+    ASSERT_EQ(focusedName(), "DLIST");
+    auto& list = f->lst("DLIST");
+    for (int i = 0; i < list.ListCount(); ++i)
+      if (list.List(i) == p.entry) list.setListIndex(i);
+    enter();
+    EXPECT_EQ(f->txt("TXT_SALES_PER").Text(), p.shown);
+    EXPECT_EQ(CURRENT_DOCTOR_NAME, "Dr. MARINA");
+    ASSERT_EQ(focusedName(), "txtdisp");
+    focus(f->txt("TXTINV"));  // the doctor box shows the doctor again on entry
+    EXPECT_EQ(f->txt("TXTINV").Text(), "Dr. MARINA");
+    focus(f->txt("txtdisp"));
+    enter();
+    enter();
+    enter();
+    ASSERT_EQ(focusedName(), "Command6");
+    answers({Answer::No});
+    enter();
+    takeMessages();
+    const auto sale = lastBill();
+    ASSERT_EQ(sale.size(), 1u);
+    EXPECT_EQ(sale[0].at("DR_NAME"), "Dr. MARINA");
+    EXPECT_EQ(sale[0].at("CPER"), "12");
+    EXPECT_EQ(sale[0].at("D_SALES_PER"), p.shown);
+  }
+}
+
+}  // namespace

@@ -239,7 +239,8 @@ TEST_F(BillEditFlow, CancelAskedThenRefusedByResultAndDuesScreens) {
   loadRef(*f, "9");
   answers({Answer::Yes});
   click(f->cmd("CMDDEL"));
-  EXPECT_EQ(takeMessages(), (std::vector<std::string>{"ARE YOU SURE TO CANCEL THIS BILL", kNoBillToCancel}));
+  EXPECT_EQ(takeMessages(),
+            (std::vector<std::string>{kRefNotFound, "ARE YOU SURE TO CANCEL THIS BILL", kNoBillToCancel}));
 
   f->msk("TXTRDT").SetFocus();
   loadRef(*f, "1");
@@ -250,7 +251,10 @@ TEST_F(BillEditFlow, CancelAskedThenRefusedByResultAndDuesScreens) {
 
   answers({Answer::Yes});
   click(f->cmd("CMDDEL"));
-  EXPECT_EQ(takeMessages(), (std::vector<std::string>{"ARE YOU SURE TO CANCEL THIS BILL", kBillCancelledDone}));
+  EXPECT_EQ(takeMessages(),
+            (std::vector<std::string>{"ARE YOU SURE TO CANCEL THIS BILL", kBillCancelledDone,
+                                      "RS. 500 WAS COLLECTED ON THIS BILL (500 AT BILLING, 0 AS DUES): RS. 500 IS TO "
+                                      "BE REFUNDED"}));
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES WHERE RPT_REM = 'CANCELLED' AND AMOUNT = 0").toDouble(), 2);
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM DSALE WHERE GROSS = 0 AND NET_AMOUNT = 0 AND DUES = 0").toDouble(), 1);
   EXPECT_EQ(f->txt("txtname").Text(), "");
@@ -304,6 +308,7 @@ class BillEditKeys : public BillEditFlow {
   // An unknown reference: the screen empty, the grid focused.
   void noBill() {
     loadRef(*f, "9");
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{kRefNotFound});
     ASSERT_EQ(focusedName(), "MF2");
   }
   FRMBILLed* f = nullptr;
@@ -475,6 +480,147 @@ TEST_F(BillEditKeys, SalesPersonMovesOnByEveryRoute) {
   click(f->txt("txtname"));
   EXPECT_EQ(focusedName(), "Command6");
   EXPECT_EQ(f->txt("txtpay").Text(), "0");
+}
+
+}  // namespace
+
+namespace {
+
+// A dues payment on bill 1 as the dues screen stores it.
+void collect(int amount) {
+  data::ScreenDb db;
+  ReceiptForm r;
+  r.TXTRDT = rt::ToDayFirst(rt::Today(), '/');
+  r.TXTRDT1 = r.TXTRDT;
+  r.TXTREF = "1";
+  r.txtkot = "1";
+  r.txtname = "SITA";
+  r.txtpay = std::to_string(amount);
+  SaveReceipt(db, r);
+}
+
+// Bill 1 (950, 500 paid) with 300 collected since: however the amount boxes
+// are worked, the due and the refund shown count the receipts, and the save
+// stores what was shown.
+TEST_F(BillEditFlow, DueShownCountsReceiptsWhileTheAmountsChange) {
+  saveBillOnTheBillScreen();
+  collect(300);
+  FRMBILLed* f = openEdit();
+  const struct {
+    const char* payment;
+    const char *due, *refund, *paid;
+  } cases[] = {{"500", "150", "", "800"}, {"600", "50", "", "900"}, {"900", "0", "250", "1200"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.payment);
+    loadRef(*f, "1");
+    EXPECT_EQ(f->lbl("lbldue").Caption(), pf.scalar("SELECT MAX(DUE_AMT) FROM SALES").toText());
+    focus(f->txt("txtdisp"));
+    enter();  // the discount box taken as it is
+    EXPECT_EQ(f->lbl("lbldue").Caption(), pf.scalar("SELECT MAX(DUE_AMT) FROM SALES").toText());
+    enter();
+    ASSERT_EQ(focusedName(), "txtpay");
+    type(c.payment);
+    enter();
+    EXPECT_EQ(f->lbl("lbldue").Caption(), c.due);
+    EXPECT_EQ(f->lbl("lblrefund").Caption(), c.refund);
+    EXPECT_EQ(f->lbl("LBL_TOT_AMT_PAID").Caption(), std::string("TOTAL AMOUNT PAID  Rs.") + c.paid + "/=");
+    ASSERT_EQ(focusedName(), "Command6");
+    answers({Answer::No});
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+    const Rows sales = rows("SELECT DISTINCT DUE_AMT FROM SALES");
+    ASSERT_EQ(sales.size(), 1u);
+    EXPECT_EQ(sales[0].at("DUE_AMT"), c.due);
+    const Rows dsale = rows("SELECT DUES, amt_refund FROM DSALE");
+    EXPECT_EQ(dsale[0].at("DUES"), c.due);
+    EXPECT_EQ(Num(dsale[0].at("amt_refund")), Num(c.refund));
+  }
+}
+
+// Cancelling a bill on which dues were collected says what is to be given
+// back, and the bill then shows what it stores: nothing due, all refunded.
+TEST_F(BillEditFlow, CancelWithReceiptsTellsTheRefund) {
+  saveBillOnTheBillScreen();
+  collect(150);
+  FRMBILLed* f = openEdit();
+  loadRef(*f, "1");
+  answers({Answer::Yes});
+  click(f->cmd("CMDDEL"));
+  EXPECT_EQ(takeMessages(),
+            (std::vector<std::string>{"ARE YOU SURE TO CANCEL THIS BILL", kBillCancelledDone,
+                                      "RS. 650 WAS COLLECTED ON THIS BILL (500 AT BILLING, 150 AS DUES): RS. 650 IS "
+                                      "TO BE REFUNDED"}));
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM RECEIVE").toInt(), 1);
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES WHERE TOT_AMT = 0 AND DUE_AMT = 0").toInt(), 2);
+  EXPECT_EQ(pf.scalar("SELECT amt_refund FROM DSALE").toDouble(), 650);
+  f->msk("TXTRDT").SetFocus();
+  loadRef(*f, "1");
+  EXPECT_EQ(f->txt("LBLTOT").Text(), ".00");
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "0");
+  EXPECT_EQ(f->lbl("lblrefund").Caption(), "650");
+}
+
+// A reference typed wrong after a bill was loaded finds nothing: the screen
+// is cleared, and what the next save or print writes leaves the bill whole.
+TEST_F(BillEditFlow, MistypedReferenceClearsTheScreenAndSavesNothing) {
+  saveBillOnTheBillScreen();
+  FRMBILLed* f = openEdit();
+  loadRef(*f, "1");
+  ASSERT_EQ(f->txt("txtkot").Text(), "1");
+  f->msk("TXTRDT").SetFocus();
+  loadRef(*f, "19");
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{kRefNotFound});
+  EXPECT_EQ(f->txt("txtkot").Text(), "0");
+  EXPECT_EQ(f->txt("txtname").Text(), "");
+  EXPECT_EQ(f->txt("txtpay").Text(), "0");
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "");
+  EXPECT_EQ(f->grid("MF2").TextMatrix(1, 1), "");
+
+  answers({Answer::No});
+  click(f->cmd("Command6"));
+  takeMessages();
+  f->msk("TXTRDT").SetFocus();
+  loadRef(*f, "19");
+  takeMessages();
+  f->txt("txtname").setText("SITA");
+  click(f->cmd("Command6"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{kBillNoOutOfRange});
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 1").toInt(), 2);
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 1").toInt(), 1);
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES").toInt(), 2);
+}
+
+// A test with stored results taken off the bill: the save asks first; No
+// saves nothing, Yes takes the test's results along and keeps the others.
+TEST_F(BillEditFlow, RemovedTestsResultsGoOnlyWhenTheUserSaysSo) {
+  saveBillOnTheBillScreen();
+  const std::string cbc = pf.scalar("SELECT TS_CODE FROM SALES WHERE SL = 1").toText();
+  const std::string lipid = pf.scalar("SELECT TS_CODE FROM SALES WHERE SL = 2").toText();
+  for (const std::string& code : {cbc, cbc, lipid})
+    pf.exec("INSERT INTO PER_DT (REF_NO, REC_DT, BILL_NO, TS_CODE, T_CODE, DESCRIPTION, TEST_V) "
+            "VALUES (1, ?, 1, ?, 1, 'LINE', '12')",
+            {db::Value(rt::Today()), db::Value(code)});
+  FRMBILLed* f = openEdit();
+  loadRef(*f, "1");
+  clickCell(f->grid("MF2"), 1, 1);
+  press(keys::F7);  // COMPLETE BLOOD COUNT off
+  ASSERT_EQ(f->grid("MF2").TextMatrix(1, 1), "LIPID PROFILE");
+  const std::string question =
+      "RESULTS ARE STORED FOR COMPLETE BLOOD COUNT. THEY ARE DELETED WITH THE TEST. SAVE THE BILL WITHOUT THEM?";
+
+  answers({Answer::No});
+  click(f->cmd("Command6"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{question});
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES").toInt(), 2);
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PER_DT").toInt(), 3);
+  EXPECT_EQ(f->txt("txtkot").Text(), "1") << "the bill stays on the screen";
+
+  answers({Answer::Yes, Answer::No});
+  click(f->cmd("Command6"));
+  EXPECT_EQ(takeMessages(), (std::vector<std::string>{question, "PRINT BILL"}));
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES").toInt(), 1);
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PER_DT WHERE TS_CODE = ?", {db::Value(cbc)}).toInt(), 0);
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PER_DT WHERE TS_CODE = ?", {db::Value(lipid)}).toInt(), 1);
 }
 
 }  // namespace

@@ -232,7 +232,6 @@ TEST_F(DuesScreen, PaymentTakenMeanwhileAtAnotherDeskIsNotUndone) {
     other.TXTRDT1 = "09/03/2026";
     other.TXTREF = "7";
     other.txtkot = "12";
-    other.txtdisp = "0";
     other.txtpay = "100";
     SaveReceipt(db, other);
   }
@@ -367,6 +366,69 @@ TEST_F(DuesScreen, ReceiptStartsFromAFreshLayoutAndReadsBackFromAPdf) {
                            "980.00", "300", "Amount Due", "180"})
     EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
   EXPECT_EQ(text.find("SOMEONE ELSE"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Bills whose due holds a collection charge or whose discount was typed as a
+// percentage, collected in steps through the screen: before, while and after
+// each payment the screen shows the due the bill and the receipt store, and
+// each receipt's net less everything paid is its due.
+TEST_F(DuesScreen, ShownDueIsTheStoredDueWithAChargeOrAPercentDiscount) {
+  const std::vector<Line> one{saleLine("COMPLETE BLOOD COUNT", "430")};
+  struct Case {
+    const char* what;
+    SavedBill bill;
+    int net;          // total less the discount amount plus the charge
+    const char* discount;  // the discount amount shown
+    std::vector<std::pair<const char*, int>> payments;  // amount, due shown after typing it
+  };
+  const Case cases[] = {
+      {"charge, nothing paid", {.billNo = "21", .ref = "31", .paid = "0", .charge = "50", .lines = one}, 480, ".00",
+       {{"300", 180}, {"180", 0}}},
+      {"a due of the charge alone", {.billNo = "22", .ref = "32", .paid = "430", .charge = "50", .lines = one}, 480,
+       ".00", {{"50", 0}}},
+      {"percent discount", {.billNo = "23", .ref = "33", .discount = "10", .percent = true}, 882, "98.00",
+       {{"300", 82}, {"100", -18}}},
+      {"percent discount and charge",
+       {.billNo = "24", .ref = "34", .discount = "10", .paid = "0", .charge = "20", .percent = true}, 902, "98.00",
+       {{"900", 2}, {"2", 0}}},
+  };
+  FRMDUECOL* f = open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    saveBill(c.bill);
+    const int billNo = std::stoi(c.bill.billNo);
+    for (const auto& [amount, dueAfter] : c.payments) {
+      load(*f, c.bill.ref);
+      EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+      EXPECT_EQ(f->lbl("lbldue").Caption(), dueOf(pf, billNo)) << "shown on loading";
+      EXPECT_TRUE(f->txt("txtpay").Enabled());
+      EXPECT_EQ(f->lbl("lbldisamt").Caption(), c.discount);
+      EXPECT_EQ(f->lbl("LBLDISTOT").Caption(), std::to_string(c.net) + ".00");
+      pay(*f, amount);
+      EXPECT_EQ(f->lbl("lbldue").Caption(), std::to_string(dueAfter)) << "shown for " << amount;
+      click(f->cmd("Command6"));
+      EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+      EXPECT_EQ(dueOf(pf, billNo), std::to_string(dueAfter));
+      EXPECT_EQ(textOf(previewed(), "lblpay"), amount);
+      auto last = rows(pf, "SELECT * FROM RECEIVE WHERE DREC_NO = " + c.bill.billNo + " ORDER BY BL_DUE LIMIT 1");
+      ASSERT_EQ(last.size(), 1u);
+      EXPECT_EQ(last[0]["BL_NET"], std::to_string(c.net));
+      EXPECT_EQ(last[0]["BL_DUE"], std::to_string(dueAfter));
+      EXPECT_EQ(last[0]["BL_DISC"], std::to_string(int(billing::Num(c.discount))));
+    }
+    // The net less the payment at billing and every receipt is the due left.
+    const double paid = pf.scalar("SELECT PAYMENT FROM SALES WHERE BILL_NO = " + c.bill.billNo).toDouble();
+    const double received =
+        pf.scalar("SELECT SUM(DUES_RECE) FROM RECEIVE WHERE DREC_NO = " + c.bill.billNo).toDouble();
+    EXPECT_EQ(c.net - paid - received, c.payments.back().second);
+    load(*f, c.bill.ref);
+    EXPECT_EQ(f->lbl("lbldue").Caption(), dueOf(pf, billNo));
+    EXPECT_EQ(f->txt("txtpay").Enabled(), c.payments.back().second >= 1);
+  }
 }
 
 }  // namespace
