@@ -71,6 +71,8 @@ class ResultGrid : public ::testing::Test {
     SETTINGS_RECORD.D_HEAMTA_CAL = 3;
     ADMIN_USER_NAME = "ADMIN";
     ADMIN_USER_TYPE = "SADM";
+    CURRENT_USER_NAME = "DESK";
+    CURRENT_USER_TYPE = "ADM";
     results::RegisterResultScreens();
     addTest();
     for (const char* v : {"A +ve", "B +ve", "O +ve"}) f_.insert("MWI", {{"DESC", "BG"}, {"D_VALUE", v}});
@@ -249,7 +251,9 @@ TEST_F(ResultGrid, WholeResultTypedStoredAndLoadedAgain) {
   EXPECT_EQ(PRINT_PREVIEW_FLAG, -1);
   EXPECT_EQ(s.txt("TXTINV").Text(), "CBC WITH DLC");
   EXPECT_EQ(f_.scalar("SELECT DISTINCT INV FROM PER_DT").toText(), "CBC WITH DLC");
-  EXPECT_EQ(f_.scalar("SELECT USER_NAME FROM PER_DT LIMIT 1").toText(), "ADMIN");
+  // Every stored row carries the signed-in user, not the user master's last sign-in.
+  EXPECT_GT(count("SELECT COUNT(*) FROM PER_DT"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PER_DT WHERE USER_NAME IS NOT 'DESK' OR USER_TYPE IS NOT 'ADM'"), 0);
   // The Y heading is stored before the first percentage, with T_CODE one less.
   EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE DESCRIPTION = 'DIFFERENTIAL COUNT'").toText(), " ");
   EXPECT_EQ(f_.scalar("SELECT T_CODE FROM PER_DT WHERE DESCRIPTION = 'DIFFERENTIAL COUNT'").toInt(), 10);
