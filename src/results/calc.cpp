@@ -71,6 +71,16 @@ std::optional<std::string> averageGlucoseText(double hba1c) {
   return rt::Format(hba1c * 28.7 - 46.7, "#.##");
 }
 
+double ageInYears(double age, std::string_view ageUnitText) {
+  const std::string unit = rt::LCase(rt::Trim(ageUnitText.substr(0, ageUnitText.find('/'))));
+  auto startsWith = [&](std::string_view p) { return unit.rfind(p, 0) == 0; };
+  double perYear = 1;
+  if (startsWith("mon") || startsWith("mth")) perYear = 12;
+  else if (startsWith("day")) perYear = 365.25;
+  else if (startsWith("h")) perYear = 365.25 * 24;
+  return rt::Round(age / perYear, 2);
+}
+
 std::optional<std::string> creatinineClearanceText(double age, double weight, double creatinine, bool female) {
   if (creatinine == 0) return std::nullopt;
   double clearance = (140 - age) * weight / (72 * creatinine);

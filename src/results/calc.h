@@ -48,6 +48,7 @@ struct CalcSettings {
 struct CalcPatient {
   std::string ageText;  // the age box txtage
   bool female = false;  // isFemale() of the age-unit/sex box, taken at the load
+  std::string ageUnitText;  // the age-unit/sex box txtyfm ("Months/F")
 };
 
 // One grid row as the calculators see it; rows[r] is grid row r (rows[0] the
@@ -86,7 +87,7 @@ std::optional<Calculator> calculatorFor(std::string_view code);
 //  HbPercent       row above: "NHB"/"nhb" value -> "12.5  gm/dl    86.21 %"
 //  RedCell         "NRBC" "NHB" "NPCV" -> "NMCV" "NMCH" "NMCHC" (checked)
 //  AverageGlucose  "GHP" -> "GHA"
-//  Egfr            age box, "NGWT", "NGC" -> "NGAG" (the age), "NGGFR" (checked)
+//  Egfr            age box, "NGWT", "NGC" -> "NGAG" (the age in years), "NGGFR" (checked)
 //  BldSch          "NBIR", "NBFR" -> "NBLSCH" (checked)
 //  Lipid           "NTO" "NT" "NH" -> "NL" "NV" "NTCH" "NLDHD" (checked)
 //  Bilirubin       "NTB" "NDB" -> "NINDB" (checked)
@@ -120,6 +121,11 @@ std::optional<float> meanCellHbConc(float hb, float pcv);       // Hb x 100 / PC
 // Average glucose (mg/dl) from HbA1c (%): 28.7 x HbA1c - 46.7 as "#.##";
 // nothing without an HbA1c above zero.
 std::optional<std::string> averageGlucoseText(double hba1c);
+
+// The age box's number in years, by the unit of the age-unit/sex box: a unit
+// beginning "Mon"/"Mth" counts months, "Day" days, "H" hours, anything else
+// (Yrs., none) years; rounded to two decimals.
+double ageInYears(double age, std::string_view ageUnitText);
 
 // Creatinine clearance (Cockcroft-Gault, mL/min):
 // (140 - age) x weight / (72 x creatinine), x 0.85 for a woman, as "####.0";

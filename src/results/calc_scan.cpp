@@ -134,7 +134,7 @@ CalcOutcome egfr(std::span<const CalcRow> rows, int trigger, const CalcSettings&
   for (int r = scan.start; r <= scan.last; ++r) {
     std::string code = scan.visit(r);
     if (code == "NGAG") {
-      age = cellDouble(p.ageText);
+      age = ageInYears(cellDouble(p.ageText), p.ageUnitText);
       scan.write(r, rt::NumText(age));
     } else if (code == "NGWT") {
       weight = cellDouble(scan.value(r));

@@ -311,7 +311,7 @@ void FRMRP::runCalculator(Calculator c, int r) {
   const auto& s = SETTINGS_RECORD;
   CalcSettings cs{s.D_HB_P,     s.D_HB_CNVF, s.D_CBC_CAL_YN, s.D_HEAMTA_CAL, s.D_HBA1C,
                   s.D_EGFR,     s.D_BLD_SCH, s.D_LIPID_CAL,  s.D_BILRU_CAL,  s.D_GLALR_CAL};
-  CalcPatient patient{txt("txtage").Text(), female_};
+  CalcPatient patient{txt("txtage").Text(), female_, txt("txtyfm").Text()};
   CalcOutcome out = results::runCalculator(c, rows, r, cs, patient, calc_);
   for (const CellWrite& w : out.writes) {
     if (w.row < 1 || w.row >= g.Rows()) continue;

@@ -158,7 +158,7 @@ void FRMRP::chooserPrint(bool descriptive) {
     if (!l.Selected(i)) continue;
     l.setListIndex(i);
     const ChooserItem it = ReadChooserItem(l.List(i));
-    inv += (codes.empty() ? "" : ",") + it.name;
+    inv += (codes.empty() ? "" : ",") + rt::Trim(it.name);  // the name without the blank before " : "
     codes.push_back(it.code);
   }
   txt("TXTINV").setText(inv);

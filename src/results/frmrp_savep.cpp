@@ -22,8 +22,8 @@ ResultSave FRMRP::readSave() {
   s.TXTBILL = txt("TXTBILL").Text();
   s.sectionType = REPORT_SECTION_TYPE;
   s.doctorListText = DOCTOR_LIST_TEXT;
-  s.userName = ADMIN_USER_NAME;
-  s.userType = ADMIN_USER_TYPE;
+  s.userName = CURRENT_USER_NAME;
+  s.userType = CURRENT_USER_TYPE;
   s.time = rt::TimeText();
   s.notes = REPORT_NOTE_LINES;
   FlexGrid& g = grid("MF3");

@@ -1,6 +1,6 @@
 #include "results/ranges.h"
 
-#include <optional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,98 +13,163 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-enum class Tok { Number, Dash, Male, Female };
+// Upper: the number after it is the highest value inside; Lower: the lowest.
+enum class Tok { Number, Dash, Male, Female, Upper, Lower, Word };
 
 struct Token {
   Tok kind;
-  std::string text;  // a number's characters, commas left in
+  std::string text;     // a number's characters (commas left in), a word
+  bool inside = true;   // Upper/Lower: the limit itself is inside
 };
 
-// A letter standing alone ("M", "13-17M", "M:") marks a sex; inside a word it
-// is part of a unit.
-bool isMarker(std::string_view t, std::size_t i) {
-  bool before = i > 0 && isLetter(t[i - 1]);
-  bool after = i + 1 < t.size() && isLetter(t[i + 1]);
-  return !before && !after;
-}
-
-// Numbers (digits and points, commas between digits), dashes and sex markers;
-// everything else is dropped.
-std::vector<Token> tokens(std::string_view t) {
+// Numbers (digits and points, commas between digits), dashes, signs and
+// words; everything else is dropped.
+std::vector<Token> rawTokens(std::string_view t) {
   std::vector<Token> out;
   std::size_t i = 0;
+  auto next = [&](std::size_t k) { return k < t.size() ? t[k] : '\0'; };
   while (i < t.size()) {
     char c = t[i];
-    bool startsNumber = isDigit(c) || (c == '.' && i + 1 < t.size() && isDigit(t[i + 1]));
-    if (startsNumber) {
+    if (isDigit(c) || (c == '.' && isDigit(next(i + 1)))) {
       std::string num;
       while (i < t.size()) {
         char d = t[i];
-        if (isDigit(d) || d == '.') {
-          num += d;
-        } else if (d == ',' && !num.empty() && i + 1 < t.size() && isDigit(t[i + 1])) {
-          num += d;
-        } else {
-          break;
-        }
+        if (isDigit(d) || d == '.') num += d;
+        else if (d == ',' && !num.empty() && isDigit(next(i + 1))) num += d;
+        else break;
         ++i;
       }
       out.push_back({Tok::Number, num});
+    } else if (isLetter(c)) {
+      std::string word;
+      while (i < t.size() && isLetter(t[i])) word += t[i++];
+      out.push_back({Tok::Word, word});
+    } else if (c == '<' || c == '>') {
+      const bool orEqual = next(i + 1) == '=';
+      out.push_back({c == '<' ? Tok::Upper : Tok::Lower, {}, orEqual});
+      i += orEqual ? 2 : 1;
+    } else if (t.substr(i, 3) == "\xE2\x89\xA4" || t.substr(i, 3) == "\xE2\x89\xA5") {  // ≤ ≥
+      out.push_back({t[i + 2] == '\xA4' ? Tok::Upper : Tok::Lower, {}, true});
+      i += 3;
+    } else {
+      if (c == '-') out.push_back({Tok::Dash, {}});
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Words become signs and sex markers; other words are dropped. A lone
+// upper-case "M" or "F" marks a sex; inside a word ("MG") it does not.
+std::vector<Token> tokens(std::string_view t) {
+  std::vector<Token> raw = rawTokens(t);
+  std::vector<Token> out;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const Token& k = raw[i];
+    if (k.kind != Tok::Word) {
+      out.push_back(k);
       continue;
     }
-    if (c == '-') out.push_back({Tok::Dash, {}});
-    else if (c == 'M' && isMarker(t, i)) out.push_back({Tok::Male, {}});
-    else if (c == 'F' && isMarker(t, i)) out.push_back({Tok::Female, {}});
-    ++i;
+    const std::string w = rt::LCase(k.text);
+    auto followedBy = [&](std::string_view word) {
+      return i + 1 < raw.size() && raw[i + 1].kind == Tok::Word && rt::EqualsNoCase(raw[i + 1].text, word);
+    };
+    if (k.text == "M" || w == "male") {
+      out.push_back({Tok::Male, {}});
+    } else if (k.text == "F" || w == "female") {
+      out.push_back({Tok::Female, {}});
+    } else if (w == "upto") {
+      out.push_back({Tok::Upper, {}, true});
+    } else if (w == "below") {
+      out.push_back({Tok::Upper, {}, false});
+    } else if (w == "above") {
+      out.push_back({Tok::Lower, {}, false});
+    } else if (w == "up" && followedBy("to")) {
+      out.push_back({Tok::Upper, {}, true});
+      ++i;
+    } else if ((w == "less" || w == "more") && followedBy("than")) {
+      out.push_back({w == "less" ? Tok::Upper : Tok::Lower, {}, false});
+      ++i;
+    }
   }
   return out;
 }
 
 // A collected number read into a bound; malformed ("1.2.3") gives 0.
-double boundOf(const std::optional<std::string>& text) {
-  if (!text) return 0;
+double boundOf(const std::string& text) {
   try {
-    return rt::CDbl(*text);
+    return rt::CDbl(text);
   } catch (...) {
     return 0;
   }
 }
 
-struct Section {
+struct Part {
   NormalRange range;
-  bool hasNumber = false;
-  bool dash = false;
-  std::size_t end = 0;  // index of the token that ended it, or the token count
+  bool lone = false;  // a number alone, without a sign or "-"
+  bool dash = false;  // a "low-high" range
 };
 
-// One range from tokens[from]: a low bound, "-" and the first number after it
-// as the high bound; without "-" the number is an upper limit. The section
-// ends at the marker `stop`; numbers between the high bound and the marker
-// belong to a unit.
-Section readSection(const std::vector<Token>& toks, std::size_t from, Tok stop) {
-  Section s;
-  std::optional<std::string> low, high;
-  bool dash = false;
-  std::size_t i = from;
-  for (; i < toks.size(); ++i) {
+// The first range in tokens [from, to): a sign and its number, a number, "-"
+// and the number after it, or a number alone (an upper limit).
+Part readPart(const std::vector<Token>& toks, std::size_t from, std::size_t to) {
+  Part p;
+  const double infinity = std::numeric_limits<double>::infinity();
+  for (std::size_t i = from; i < to; ++i) {
     const Token& k = toks[i];
-    if (k.kind == stop) break;
-    if (k.kind == Tok::Dash && !dash) {
-      dash = true;
-    } else if (k.kind == Tok::Number) {
-      if (!dash && !low) low = k.text;
-      else if (dash && !high) high = k.text;
+    const bool numberNext = i + 1 < to && toks[i + 1].kind == Tok::Number;
+    if ((k.kind == Tok::Upper || k.kind == Tok::Lower) && numberNext) {
+      const double n = boundOf(toks[i + 1].text);
+      if (k.kind == Tok::Upper) p.range = {0, n, true, k.inside, true};
+      else p.range = {n, infinity, k.inside, true, true};
+      return p;
     }
+    if (k.kind != Tok::Number) continue;
+    const double n = boundOf(k.text);
+    if (i + 1 < to && toks[i + 1].kind == Tok::Dash) {
+      const bool highNext = i + 2 < to && toks[i + 2].kind == Tok::Number;
+      p.dash = true;
+      p.range = {n, highNext ? boundOf(toks[i + 2].text) : 0, true, true, true};
+      return p;
+    }
+    p.lone = true;
+    p.range = {0, n, true, true, true};
+    return p;
   }
-  s.end = i;
-  s.hasNumber = low || high;
-  s.dash = dash;
-  if (dash) {
-    s.range = {boundOf(low), boundOf(high)};
+  return p;
+}
+
+struct SexPart {
+  Tok sex;  // Male, Female, or Number for a part after the last marker
+  Part part;
+};
+
+// The text cut at its sex markers. Markers before the first number label the
+// part after them; otherwise each labels the part before it, and what follows
+// the last marker is an unmarked part.
+std::vector<SexPart> sexParts(const std::vector<Token>& toks) {
+  std::vector<std::size_t> markers;
+  std::size_t firstNumber = toks.size();
+  for (std::size_t i = 0; i < toks.size(); ++i) {
+    if (toks[i].kind == Tok::Male || toks[i].kind == Tok::Female) markers.push_back(i);
+    else if (toks[i].kind == Tok::Number && firstNumber == toks.size()) firstNumber = i;
+  }
+  std::vector<SexPart> out;
+  if (markers.empty()) return out;
+  if (markers.front() < firstNumber) {
+    for (std::size_t m = 0; m < markers.size(); ++m) {
+      const std::size_t end = m + 1 < markers.size() ? markers[m + 1] : toks.size();
+      out.push_back({toks[markers[m]].kind, readPart(toks, markers[m] + 1, end)});
+    }
   } else {
-    s.range = {0, boundOf(low)};
+    std::size_t from = 0;
+    for (std::size_t m : markers) {
+      out.push_back({toks[m].kind, readPart(toks, from, m)});
+      from = m + 1;
+    }
+    out.push_back({Tok::Number, readPart(toks, from, toks.size())});
   }
-  return s;
+  return out;
 }
 
 }  // namespace
@@ -114,31 +179,44 @@ bool isFemale(std::string_view ageSexText) {
 }
 
 NormalRange normalRange(std::string_view normalText, bool female) {
-  auto toks = tokens(normalText);
-  Section first = readSection(toks, 0, Tok::Male);
-  bool marked = first.end < toks.size();
-  if (!female || !marked) return first.range;
-  Section second = readSection(toks, first.end + 1, Tok::Female);
-  // A marker with no female range behind it leaves the first range in force;
-  // a lone female number is her low bound under the first range's high bound.
-  if (!second.hasNumber) return first.range;
-  if (!second.dash && first.dash) return {second.range.high, first.range.high};
-  return second.range;
+  const std::vector<Token> toks = tokens(normalText);
+  const std::vector<SexPart> parts = sexParts(toks);
+  if (parts.empty()) return readPart(toks, 0, toks.size()).range;
+
+  const Tok own = female ? Tok::Female : Tok::Male;
+  const Tok other = female ? Tok::Male : Tok::Female;
+  auto find = [&](Tok sex) -> const Part* {
+    for (const auto& p : parts)
+      if (p.sex == sex && p.part.range.given) return &p.part;
+    return nullptr;
+  };
+  if (const Part* mine = find(own)) {
+    const Part* theirs = find(other);
+    if (mine->lone && theirs && theirs->dash) return {mine->range.high, theirs->range.high, true, true, true};
+    return mine->range;
+  }
+  if (const Part* unmarked = find(Tok::Number)) return unmarked->range;
+  for (const auto& p : parts)
+    if (p.part.range.given) return p.part.range;
+  return {};
 }
 
-double rangeValue(std::string_view valueText) {
+std::optional<double> rangeValue(std::string_view valueText) {
   try {
     return rt::CDbl(valueText);
   } catch (...) {
-    return 0;
+    return std::nullopt;
   }
 }
 
 bool outOfRange(std::string_view valueText, std::string_view normalText, bool female) {
-  if (rt::Trim(valueText).empty()) return false;
-  double v = rangeValue(valueText);
-  NormalRange r = normalRange(normalText, female);
-  return v < r.low || v > r.high;
+  const std::optional<double> v = rangeValue(valueText);
+  if (!v) return false;
+  const NormalRange r = normalRange(normalText, female);
+  if (!r.given) return false;
+  const bool below = *v < r.low || (*v == r.low && !r.lowInside);
+  const bool above = *v > r.high || (*v == r.high && !r.highInside);
+  return below || above;
 }
 
 }  // namespace tv::results

@@ -3,6 +3,7 @@
 // age-unit/sex text, the normal range read from a row's normal-value text,
 // and the decision whether a value lies outside it. No widgets: the screen
 // writes the bold flag (column 13) and sets the value cell's look.
+#include <optional>
 #include <string_view>
 
 namespace tv::results {
@@ -11,28 +12,43 @@ namespace tv::results {
 // Gives true (ASC_SEX_F = -1) when the trimmed text holds an upper-case "F".
 bool isFemale(std::string_view ageSexText);
 
-// Bounds of a normal range; a value equal to a bound is inside.
+// Bounds of a normal range. A bound is inside unless the text's sign leaves
+// it out ("> 40": 40 is outside); a range with no lower limit starts at 0, one
+// with no upper limit runs to infinity.
 struct NormalRange {
   double low = 0;
   double high = 0;
+  bool lowInside = true;
+  bool highInside = true;
+  bool given = false;  // the text held a number; otherwise nothing is outside
 };
 
 // Takes a row's normal-value text (column 4) and the patient's sex; gives the
-// bounds that apply. "13-17" low and high; "Upto 200", "<5.7" an upper limit
-// (low 0); "13-17 M 12-15 F" the first range for a man, the second for a
-// woman. Only the first number after the "-" makes the high bound, so a unit
-// behind it ("mm/1st hr", "x10^9/L") never changes the bounds; an "M" or "F"
-// inside a word ("MG/DL") is no sex marker. An empty text gives 0 and 0.
+// bounds that apply.
+// - "13-17" low and high; a lone number ("200") an upper limit.
+// - Signs and words: "<", "<=", "Upto", "Up to", "Below", "Less than" give an
+//   upper limit; ">", ">=", "Above", "More than" a lower limit. "<", ">",
+//   "Below", "Above", "Less than" and "More than" leave the limit itself out.
+// - Sex markers "M"/"F" standing alone or the words "Male"/"Female", before
+//   their range ("M: 13-17, F: 12-15") or after it ("13-17 M 12-15 F"). A
+//   sex without its own range takes an unmarked range after the last marker,
+//   else the first range; a lone number of one sex under the other sex's
+//   "low-high" range is that sex's low bound ("13-17 M 12 F": 12 to 17).
+// Only the first range of a part counts and only the first number after the
+// "-" makes the high bound, so a unit behind it ("mm/1st hr", "x10^9/L")
+// never changes the bounds; an "M" or "F" inside a word ("MG/DL") is no sex
+// marker. A text without a number gives no range.
 NormalRange normalRange(std::string_view normalText, bool female);
 
 // The number of a value cell for the check: the whole trimmed text as a
-// number, digit-group commas allowed ("1,50,000"); 0 when it is not one.
-double rangeValue(std::string_view valueText);
+// number, digit-group commas allowed ("1,50,000"); nothing when it is not one.
+std::optional<double> rangeValue(std::string_view valueText);
 
 // N_V_P_CALL's decision. Takes the value cell (column 3), the normal-value
 // cell (column 4) and the sex; gives true when the value lies outside the
 // range (bold flag "1", light red and bold), false otherwise (bold flag "0",
-// black). An empty value cell is never out of range.
+// black). A value that is not a number (empty, "Positive", a phrase from the
+// value list) and a row without a range are never out of range.
 bool outOfRange(std::string_view valueText, std::string_view normalText, bool female);
 
 // The bold flag column's text for a decision.

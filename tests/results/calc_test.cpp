@@ -248,6 +248,36 @@ TEST(Calculators, CreatinineClearance) {
   }
 }
 
+// The age box counts in the unit of the age-unit box: months, days and hours
+// are turned into years before the formula, and the age row shows the years.
+TEST(Calculators, CreatinineClearanceByAgeUnit) {
+  struct Case {
+    const char *age, *unit, *weight, *creatinine;
+    const char *years, *clearance;
+  } cases[] = {
+      {"40", "Yrs./M", "60", "1", "40", "83.3"},
+      {"40", "", "60", "1", "40", "83.3"},
+      {"6", "Months/M", "7", "0.3", "0.5", "45.2"},
+      {"18", "Months/F", "10", "0.4", "1.5", "40.9"},
+      {"10", "Day/M", "3", "0.5", "0.03", "11.7"},
+      {"48", "Hours/M", "3", "0.5", "0.01", "11.7"},
+      {"24", "  months  /M", "12", "0.5", "2", "46.0"},
+  };
+  for (const auto& c : cases) {
+    Grid g;
+    int age = g.add("NGAG", "");
+    g.add("NGWT", c.weight);
+    g.add("NGC", c.creatinine);
+    int gfr = g.add("NGGFR", "old", "90-120");
+    CalcState st;
+    const bool female = std::string(c.unit).find('F') != std::string::npos;
+    g.run(Calculator::Egfr, gfr, settings(), st, {c.age, female, c.unit});
+    SCOPED_TRACE(std::string(c.age) + " " + c.unit);
+    EXPECT_EQ(g.value(age), c.years);
+    EXPECT_EQ(g.value(gfr), c.clearance);
+  }
+}
+
 TEST(Calculators, BldSch) {
   Grid g;
   g.add("NBIR", "20");

@@ -71,6 +71,8 @@ class ResultGrid : public ::testing::Test {
     SETTINGS_RECORD.D_HEAMTA_CAL = 3;
     ADMIN_USER_NAME = "ADMIN";
     ADMIN_USER_TYPE = "SADM";
+    CURRENT_USER_NAME = "DESK";
+    CURRENT_USER_TYPE = "ADM";
     results::RegisterResultScreens();
     addTest();
     for (const char* v : {"A +ve", "B +ve", "O +ve"}) f_.insert("MWI", {{"DESC", "BG"}, {"D_VALUE", v}});
@@ -249,7 +251,9 @@ TEST_F(ResultGrid, WholeResultTypedStoredAndLoadedAgain) {
   EXPECT_EQ(PRINT_PREVIEW_FLAG, -1);
   EXPECT_EQ(s.txt("TXTINV").Text(), "CBC WITH DLC");
   EXPECT_EQ(f_.scalar("SELECT DISTINCT INV FROM PER_DT").toText(), "CBC WITH DLC");
-  EXPECT_EQ(f_.scalar("SELECT USER_NAME FROM PER_DT LIMIT 1").toText(), "ADMIN");
+  // Every stored row carries the signed-in user, not the user master's last sign-in.
+  EXPECT_GT(count("SELECT COUNT(*) FROM PER_DT"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PER_DT WHERE USER_NAME IS NOT 'DESK' OR USER_TYPE IS NOT 'ADM'"), 0);
   // The Y heading is stored before the first percentage, with T_CODE one less.
   EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE DESCRIPTION = 'DIFFERENTIAL COUNT'").toText(), " ");
   EXPECT_EQ(f_.scalar("SELECT T_CODE FROM PER_DT WHERE DESCRIPTION = 'DIFFERENTIAL COUNT'").toInt(), 10);
@@ -289,6 +293,45 @@ TEST_F(ResultGrid, WholeResultTypedStoredAndLoadedAgain) {
 
 // The calculators' kept values belong to one bill: the next bill's absolute
 // counts and red-cell indices start from nothing.
+// The marks typed values get on the screen: a lower limit, a range per sex
+// written marker first, and a word on a row with a range.
+TEST_F(ResultGrid, MarksFollowTheRangeAndTheSex) {
+  f_.exec("UPDATE TSDT SET NORMAL_R = 'M: 13-17, F: 12-15' WHERE DESCRIPTION = 'HAEMOGLOBIN'");
+  f_.exec("UPDATE TSDT SET NORMAL_R = '> 40' WHERE DESCRIPTION = 'PCV'");
+  struct Case {
+    const char *ref, *sex, *hb;
+    bool hbMarked;
+    const char* pcv;
+    bool pcvMarked;
+  } cases[] = {
+      {"1", "Yrs./M", "16", false, "50", false},
+      {"2", "Yrs./F", "16", true, "35", true},
+      {"3", "Yrs./F", "13", false, "40", true},
+  };
+  double billNo = 10;
+  for (const auto& c : cases) addBill(c.ref, ++billNo, c.sex);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.ref) + " " + c.sex);
+    FRMRP& s = open();
+    load(s, c.ref);
+    FlexGrid& g = s.grid("MF3");
+    const int hb = rowOf(s, "HAEMOGLOBIN");
+    walkTo(s, hb);
+    typeValue(c.hb);
+    typeValue("Positive");  // TOTAL RBC, range 4.5-5.5
+    typeValue(c.pcv);
+    const int rbc = hb + 1, pcv = hb + 2;
+    EXPECT_EQ(g.TextMatrix(hb, 13), c.hbMarked ? "1" : "0");
+    EXPECT_EQ(g.CellFontBold(hb, 3), c.hbMarked);
+    EXPECT_EQ(g.TextMatrix(rbc, 13), "0");
+    EXPECT_FALSE(g.CellFontBold(rbc, 3));
+    EXPECT_EQ(g.TextMatrix(pcv, 13), c.pcvMarked ? "1" : "0");
+    EXPECT_EQ(g.CellFontBold(pcv, 3), c.pcvMarked);
+    s.Unload();
+    ui::flush();
+  }
+}
+
 TEST_F(ResultGrid, NextBillShowsNoCarriedValue) {
   addBill("1", 11);
   addBill("2", 12);

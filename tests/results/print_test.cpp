@@ -36,6 +36,7 @@ struct Param {
   const char* code;  // S_TYPE
   const char* unit;  // f_type
   const char* list = " ";  // T_TYPE
+  const char* normal = " ";  // NORMAL_R
 };
 
 // A panel whose rows carry every kind of row code the staging tells apart.
@@ -53,7 +54,7 @@ const std::vector<Param> kPanel = {
     {"LYMPHOCYTES", "NL", "%", "*"},
     {" 2 HR PP ", " ", "mg/dL"},
     {"lipids", "y", " "},
-    {"HDL", "NHDL", "mg/dL"},
+    {"HDL", "NHDL", "mg/dL", " ", "> 50"},
     {"EMPTY", " ", " "},
     {"END", " ", " "},
 };
@@ -91,16 +92,16 @@ class ResultPrint : public ::testing::Test {
     report::unloadAll();
   }
 
-  void addPanel() {
+  void addPanel(const std::string& name = "PANEL", int code = 1234) {
     const db::Value s(" ");
-    f_.insert("TNMK", {{"TEST_NAME", "PANEL"}, {"T_CODE", 1234}, {"AKEY", "PN"}, {"DV", s}, {"PV", "BIOCHEMISTRY"},
+    f_.insert("TNMK", {{"TEST_NAME", name}, {"T_CODE", code}, {"AKEY", "PN"}, {"DV", s}, {"PV", "BIOCHEMISTRY"},
                        {"TS_TYPE", "Single"}, {"PRICE", 100}, {"USER_NAME", s}, {"USER_PASS", s}, {"USER_TYPE", s},
                        {"TIME", s}, {"TEST_GROUP", s}, {"TEST_GROUP_CODE", 2}, {"RPT_TYPE", s}});
     int t = 0;
     for (const auto& p : kPanel)
-      f_.insert("TSDT", {{"TEST_NAME", "PANEL"}, {"DESCRIPTION", p.description}, {"TEST_V", s}, {"NORMAL_R", " "},
+      f_.insert("TSDT", {{"TEST_NAME", name}, {"DESCRIPTION", p.description}, {"TEST_V", s}, {"NORMAL_R", p.normal},
                          {"T_TYPE", p.list}, {"T_CODE", ++t}, {"f_type", p.unit}, {"S_TYPE", p.code},
-                         {"TS_CODE", "1234"}, {"GS_CODE", s}, {"PRICE", 0}, {"TS_TYPE", "Single"}, {"USER_NAME", s},
+                         {"TS_CODE", std::to_string(code)}, {"GS_CODE", s}, {"PRICE", 0}, {"TS_TYPE", "Single"}, {"USER_NAME", s},
                          {"USER_PASS", s}, {"USER_TYPE", s}, {"TIME", s}, {"TEST_HEADING", s}, {"TEST_GROUP", s},
                          {"TEST_GROUP_CODE", 2}, {"DMETHOD", "AUTO"}, {"DSHORT_DES", s}, {"PRICE_CGS", 0},
                          {"PRICE_LAB", 0}, {"RPT_TYPE", s}, {"TEST_PLACE", s}});
@@ -219,7 +220,7 @@ TEST_F(ResultPrint, StagingRulesOverTheTypedGrid) {
       "1|1|BIOCHEMISTRY| | |SP|1|BIOCHEMISTRY|2|",      // the test's heading row
       "2|2| | | |SP|1|BIOCHEMISTRY|2|",
       "3|3|SUGAR| | |Y|1|BIOCHEMISTRY|2|1234",          // Y heading, written before its first N row with a value
-      "4|4|FASTING|95 mg/dL|mg/dL|NFBS|1|BIOCHEMISTRY|2|1234",  // RANDOM (no value) is left out
+      "4|4|FASTING|95 mg/dL|mg/dL|NFBS|0|BIOCHEMISTRY|2|1234",  // RANDOM (no value) is left out; no range, no mark
       "5|5|REMARK|Fasting sample | | |0|BIOCHEMISTRY|2|1234",   // CODED (5) is left out
       "6|6|URINE| | |#|0|BIOCHEMISTRY|2|1234",          // "#": a heading, not raised bold
       "7|7|ALBUMIN|absent mg/dL|mg/dL| |0|BIOCHEMISTRY|2|1234",
@@ -227,7 +228,7 @@ TEST_F(ResultPrint, StagingRulesOverTheTypedGrid) {
       "9|9|DLC| | |Y*|0|BIOCHEMISTRY|2|1234",           // "Y*" keeps its own flag
       "10|10|NEUTROPHILS|$ %|%|NP|0|BIOCHEMISTRY|2|1234",  // "$" kept after a pending heading
       "11|11|LYMPHOCYTES| %|%|NL|0|BIOCHEMISTRY|2|1234",   // otherwise a blank
-      "12|12|2 HR PP|120 mg/dL|mg/dL| |1|BIOCHEMISTRY|2|1234",  // rule D trims
+      "12|12|2 HR PP|120 mg/dL|mg/dL| |0|BIOCHEMISTRY|2|1234",  // rule D trims
       "13|13|lipids| | |y|1|BIOCHEMISTRY|2|1234",       // "y" raised like "Y"
       "14|14|HDL|45 mg/dL|mg/dL|NHDL|1|BIOCHEMISTRY|2|1234",  // marked by the range check
       "15|15| | | |SP|1|BIOCHEMISTRY|2|",               // EMPTY is left out
@@ -274,13 +275,13 @@ TEST_F(ResultPrint, ChooserCopiesTheChosenTestAndMarksOnlyTheLoadedBill) {
   EXPECT_TRUE(ui::takeMessages().empty());
   EXPECT_FALSE(s.fra("Frame1").Visible());
   EXPECT_EQ(ui::focusedName(), "TXTRDT");
-  EXPECT_EQ(s.txt("TXTINV").Text(), "PANEL ");
+  EXPECT_EQ(s.txt("TXTINV").Text(), "PANEL");
 
   const auto rows = rowsOf("TEMP_DT_PRINT", {"S_CODE", "DESCRIPTION", "TEST_V", "D_INVESTI", "TEST_GROUP_SL"});
   ASSERT_EQ(rows.size(), 13u) << "the test's twelve staged rows and the end row";
-  EXPECT_EQ(rows[0], "3|SUGAR| |PANEL |2") << "the heading rows without a code are not the test's";
-  EXPECT_EQ(rows[1], "4|FASTING|95|PANEL |2");
-  EXPECT_EQ(rows.back(), "103| |------End of Report------|PANEL |3") << "the sum of SL plus 1, the group order plus 1";
+  EXPECT_EQ(rows[0], "3|SUGAR| |PANEL|2") << "the heading rows without a code are not the test's";
+  EXPECT_EQ(rows[1], "4|FASTING|95|PANEL|2");
+  EXPECT_EQ(rows.back(), "103| |------End of Report------|PANEL|3") << "the sum of SL plus 1, the group order plus 1";
 
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0].first, "RPTID_M");
@@ -299,6 +300,26 @@ TEST_F(ResultPrint, ChooserCopiesTheChosenTestAndMarksOnlyTheLoadedBill) {
   choose(s, {});
   EXPECT_EQ(rowsOf("TEMP_DT_PRINT", {"S_CODE", "TEST_V"}), std::vector<std::string>{"1|------End of Report------"})
       << "nothing chosen: the end row alone";
+}
+
+// The investigation line names the chosen tests with a bare comma between
+// them, in the box and on every printed row.
+TEST_F(ResultPrint, InvestigationLineJoinsTheChosenNames) {
+  addPanel("LIPID PANEL", 1235);
+  test::Bill b = bill("1", 11);
+  b.lines.push_back({"LIPID PANEL", "1235", " ", "Single", 1235, 2, double(kPanel.size() + 1)});
+  addBill(b);
+  FRMRP& s = open();
+  load(s, "1");
+  typeAt(s, "FASTING", "95");
+  ui::click(s.cmd("Command1"));
+  ASSERT_EQ(s.lst("RLIST").ListCount(), 2);
+  choose(s, {0, 1});
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(s.txt("TXTINV").Text(), "PANEL,LIPID PANEL");
+  const auto lines = rowsOf("TEMP_DT_PRINT", {"D_INVESTI"});
+  ASSERT_FALSE(lines.empty());
+  for (const auto& l : lines) EXPECT_EQ(l, "PANEL,LIPID PANEL");
 }
 
 // The header question, the dispatch by print mode, method column and font
