@@ -383,8 +383,9 @@ TEST_F(WholeProgramReports, GeneralReportReopenedFromTheDayListShowsOnePatient) 
   ASSERT_FALSE(desk.waitWindow("^$").empty()) << "no report chooser";
   desk.key({"Down", "Return"});  // the list's first entry: the test
   ASSERT_TRUE(desk.waitFocus("^TORVAN LAB$")) << "no general report screen";
-  // The date box shows today: Enter opens the day's list, where the first
-  // bill is typed over; the report is saved by F10, Enter, Enter.
+  // The date box shows today: Enter opens the day's list, the moves pick a
+  // bill, Enter takes its reference and Enter loads it; the value typed in
+  // the first line is saved by F10, Enter, Enter.
   auto saveFromTheList = [&](const std::vector<const char*>& moves, const char* value) {
     desk.key("Return");
     for (const char* m : moves) desk.key(m);
@@ -394,17 +395,22 @@ TEST_F(WholeProgramReports, GeneralReportReopenedFromTheDayListShowsOnePatient) 
     desk.key({"Return", "F10", "Return", "Return"});
   };
   saveFromTheList({}, "2.5 ml");
-  ASSERT_EQ(waitRows("SELECT * FROM PERG_DT WHERE REF_NO = '1'", 2).size(), 2u) << "the first report was not saved";
-  // From NEXT to CHANGE, back to the date box, and the second bill of the list.
-  desk.key({"Tab", "Return", "shift+Tab"});
+  ASSERT_EQ(waitRows("SELECT * FROM PERG_DT WHERE REF_NO = '1' AND S_CODE = 1", 1).size(), 1u)
+      << "the first report was not saved";
+  // From NEXT to CHANGE, up to the date box, and the second bill of the list.
+  desk.key({"Tab", "Return", "Down"});       // CHANGE; leaving the box reloads the report: the grid
+  desk.key({"F2", "Up", "Up", "Up"});         // the investigation, on up to the date box
   saveFromTheList({"Down"}, "3.0 ml");
-  const Rows second = waitRows("SELECT * FROM PERG_DT WHERE REF_NO = '2' ORDER BY S_CODE", 2);
-  ASSERT_EQ(second.size(), 2u) << "the second report was not saved";
+  ASSERT_EQ(waitRows("SELECT * FROM PERG_DT WHERE REF_NO = '2' AND S_CODE = 1", 1).size(), 1u)
+      << "the second report was not saved";
+  const Rows second = rows("SELECT * FROM PERG_DT WHERE REF_NO = '2' ORDER BY S_CODE");
   for (const auto& r : second) {
     EXPECT_EQ(r.at("P_NAME"), "SITA DEVI");
     EXPECT_EQ(r.at("S_NAME"), "Mrs. ");
   }
+  EXPECT_EQ(second[0].at("TEST_NAME"), "VOLUME");
   EXPECT_EQ(second[0].at("TEST_V"), "3.0 ml");
+  for (const auto& r : second) EXPECT_NE(r.at("TEST_V"), "2.5 ml") << "nothing of the first patient's report";
   for (const auto& r : rows("SELECT * FROM PERG_DT WHERE REF_NO = '1'")) EXPECT_EQ(r.at("P_NAME"), "RAM KUMAR");
 }
 
