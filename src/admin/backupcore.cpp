@@ -22,8 +22,13 @@ std::string password() { return data::Secrets::instance().get(data::kDatabasePas
 
 std::string ChosenPath(const std::string& folder) { return folder + "/" + data::kProgramDatabase; }
 
-std::vector<BackupFile> BackupFiles(const std::string& chosen, const data::SettingsRecord& rec) {
+std::vector<BackupFile> BackupFiles(const std::string& given, const data::SettingsRecord& rec) {
   const std::string program = data::ProgramFile(data::kProgramDatabase);
+  // A folder takes the program-folder file's own name inside it.
+  std::error_code ec;
+  const bool folder = fs::is_directory(given, ec) || given.ends_with('/');
+  const std::string chosen = folder ? ChosenPath(given.ends_with('/') ? given.substr(0, given.size() - 1) : given)
+                                    : given;
   std::vector<BackupFile> files{{program, chosen}};
   const std::string dataFile = rt::Trim(rec.D_DATA_FL);
   if (dataFile.empty() || sameFile(dataFile, program)) return files;

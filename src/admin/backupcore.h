@@ -18,6 +18,8 @@ struct BackupFile {
 // program-folder file, and the data file named by D_DATA_FL when that is
 // another file. The data file's copy lies beside the chosen one under the
 // data file's own name ("DATA_" before it when the two names are alike).
+// A `chosen` that names a folder stands for the program-folder file's own
+// name inside it.
 std::vector<BackupFile> BackupFiles(const std::string& chosen, const data::SettingsRecord& rec);
 
 // The chosen path as the folder list writes it: the folder, "/" and the

@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 
 #include "app/screens.h"
 #include "data/schema.h"
@@ -114,6 +116,12 @@ void FRMI::Form_Load() {
 
 void FRMI::Form_Activate() { Move(100, 1, 20000, 10000); }
 
+void FRMI::Form_QueryUnload(bool&, UnloadMode mode) {
+  // The main window goes once the launcher has gone.
+  if (mode == UnloadMode::FormControlMenu)
+    QTimer::singleShot(0, qApp, [] { forms::unload(screens::FRMMAIN); });
+}
+
 void FRMI::openInstead(std::string_view screen) {
   if (!FormRegistry::instance().has(screen)) return;
   Unload();
@@ -189,11 +197,26 @@ void FRMMAIN::Form_Load() {
 }
 
 void FRMMAIN::Form_Activate() {
+  if (closing_) return;
   Form* launcher = forms::get(screens::FRMI);
   if (launcher) {
     launcher->setTop(1);
     launcher->setLeft(1);
   }
+}
+
+void FRMMAIN::Form_QueryUnload(bool&, UnloadMode) {
+  closing_ = true;
+  // A screen that refuses to close keeps the main window: the launcher may come back.
+  QTimer::singleShot(0, this, [this] { closing_ = false; });
+}
+
+void FRMMAIN::Form_Unload(bool&) {
+  // Screens of their own window (the finder, the report chooser, the report
+  // screens) may stay loaded while hidden; none outlives the main window.
+  auto& reg = FormRegistry::instance();
+  for (Form* f : reg.loaded())
+    if (f != this && reg.find(f->Name()) == f) f->Unload(UnloadMode::FormOwner);
 }
 
 void RegisterAppScreens() {

@@ -23,7 +23,6 @@ const std::vector<Route>& routes() {
   static const std::vector<Route> r = {
       {"BILL EDIT/MODIFY", screens::FRMBILLed, "SADM", kNotAuthorised},
       {"BILL CANCILLATION", screens::FRMBILLed, "SADM", kNotAuthorised},
-      {"HISTOPATH", {}, nullptr, nullptr},
       {"DUES COLLECTION", screens::FRMDUECOL, "SADM", kNotAuthorised},
       {"DOCTOR DETAILS", screens::FRMDRE, nullptr, nullptr},
       {"PATHOLOGIST DETAILS", screens::FRMDR, nullptr, nullptr},

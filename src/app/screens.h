@@ -43,6 +43,12 @@ class FRMMAIN : public forms::Form {
  protected:
   void Form_Load() override;
   void Form_Activate() override;
+  void Form_QueryUnload(bool& cancel, forms::UnloadMode mode) override;
+  // The program ends with the main window: every screen still loaded goes too.
+  void Form_Unload(bool& cancel) override;
+
+ private:
+  bool closing_ = false;  // while it unloads, its activation brings no launcher back
 };
 
 // The launcher: picture buttons to the program's screens.
@@ -53,6 +59,8 @@ class FRMI : public forms::Form {
  protected:
   void Form_Load() override;
   void Form_Activate() override;
+  // Closing the launcher's own window ends the program.
+  void Form_QueryUnload(bool& cancel, forms::UnloadMode mode) override;
 
  private:
   static forms::FormSpec design();

@@ -55,7 +55,9 @@ void MasterGrid::Form_Load() {
     try {
       if (!grp.connected()) throw db::DbError(db::err::kGeneric, "THE DATA FILE COULD NOT BE OPENED");
       db_.rs.Open(d_.readSql, db_.cn);
+      loadedKeys_.clear();
       for (; !db_.rs.Eof(); db_.rs.MoveNext()) {
+        loadedKeys_.push_back(db_.rs[d_.keyColumn]);
         auto& r = rows.emplace_back();
         for (int c = 0; c < cols; ++c) {
           const db::Value& v = db_.rs[d_.fields[size_t(c)]];
@@ -88,7 +90,7 @@ bool MasterGrid::SAVE() {
     for (int c = 1; c < g.Cols(); ++c) l.push_back(g.TextMatrix(r, c));
   }
   try {
-    ReplaceTable(db_, d_.table, d_.rows(lines));
+    SaveMasterRows(db_, d_.table, d_.keyColumn, loadedKeys_, d_.rows(lines));
   } catch (const db::DbError& e) {
     CONNECTION_OPEN = 0;
     MessageBox::show(std::string("THE LIST IS NOT SAVED: ") + e.what());
@@ -145,6 +147,7 @@ FRM_GPAD::FRM_GPAD()
     : MasterGrid({.caption = "TEST GROUP ADD",
                   .table = "TMGP",
                   .readSql = "SELECT * FROM TMGP ORDER BY TEST_GROUP_CODE ",
+                  .keyColumn = "TEST_GROUP_CODE",
                   .fields = {"TEST_GROUP", "TEST_GROUP_CODE", "TEST_GROUP_SL", "TEST_GROUP_PRINT_NAME"},
                   .nullText = {"", "", "", " "},
                   .captions = {"TEST GROUP NAME", "TEST GROU CODE", "GROUP SL", "PRINT VALUE"},
@@ -159,6 +162,7 @@ FRM_GNAD::FRM_GNAD()
     : MasterGrid({.caption = "GENDER ADD",
                   .table = "GN_MAST",
                   .readSql = "SELECT * FROM GN_MAST  ORDER BY GN_SL ",
+                  .keyColumn = "GN_NAME",
                   .fields = {"GN_CODE", "GN_NAME", "GN_SL"},
                   .nullText = {"", "", "0"},
                   .captions = {"GENDER", "DESC", ""},
@@ -172,6 +176,7 @@ FRMSPD::FRMSPD()
     : MasterGrid({.caption = "Form2",
                   .table = "DSPECIMAN",
                   .readSql = "SELECT * FROM DSPECIMAN ORDER BY DSP_NAME ",
+                  .keyColumn = "DSP_NAME",
                   .fields = {"DSP_NAME"},
                   .nullText = {""},
                   .captions = {""},

@@ -1,8 +1,8 @@
 #pragma once
 // The catalogue's master lists kept in a grid: test groups FRM_GPAD (TMGP),
 // titles FRM_GNAD (GN_MAST) and specimens FRMSPD (DSPECIMAN). Each shows its
-// whole table, is edited with the grid cell editor, and saves by replacing
-// the table in one transaction.
+// whole table, is edited with the grid cell editor, and saves in one
+// transaction the rows it loaded and those it holds, by their key column.
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +18,7 @@ struct MasterDesign {
   std::string caption;
   std::string table;
   std::string readSql;
+  std::string keyColumn;              // what tells one row from another
   std::vector<std::string> fields;    // grid columns 1.. from these columns
   std::vector<std::string> nullText;  // what a Null shows as, per field
   std::vector<std::string> captions;  // line 0, columns 1..
@@ -34,7 +35,7 @@ class MasterGrid : public forms::Form {
  public:
   explicit MasterGrid(MasterDesign d);
 
-  // Replaces the table from the grid; false when it failed (said in a message).
+  // Stores the grid's rows; false when it failed (said in a message).
   bool SAVE();
   void ROWDEL();
   void rowins();
@@ -50,6 +51,7 @@ class MasterGrid : public forms::Form {
   void MF3_KeyDown(int& k, int shift);
 
   MasterDesign d_;
+  std::vector<db::Value> loadedKeys_;
   data::ScreenDb db_;
   kit::CellEditor editor_;
 };

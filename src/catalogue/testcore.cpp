@@ -282,10 +282,16 @@ std::string DeleteMessage(const DeleteCounts& c, const std::string& codeText) {
 
 // --- master lists -------------------------------------------------------------------
 
-void ReplaceTable(data::ScreenDb& s, std::string_view table, const std::vector<data::Row>& rows) {
+void SaveMasterRows(data::ScreenDb& s, std::string_view table, const std::string& keyColumn,
+                    const std::vector<db::Value>& loadedKeys, const std::vector<data::Row>& rows) {
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   if (!g.connected()) throw db::DbError(db::err::kConnectionClosed, "THE DATA FILE COULD NOT BE OPENED");
-  s.cn.Execute("DELETE FROM " + std::string(table));
+  // `table` and `keyColumn` are the screens' fixed names; IS matches a Null key too.
+  const std::string remove = "DELETE FROM " + std::string(table) + " WHERE " + keyColumn + " IS ?";
+  for (const db::Value& k : loadedKeys) s.cn.Execute(remove, {k});
+  for (const auto& r : rows)
+    for (const auto& [column, value] : r)
+      if (column == keyColumn) s.cn.Execute(remove, {value});
   for (const auto& r : rows) data::InsertRow(s.cn, table, r);
   g.close();
 }

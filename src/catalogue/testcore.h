@@ -127,9 +127,12 @@ std::string DeleteMessage(const DeleteCounts& c, const std::string& codeText);
 
 // --- master lists -----------------------------------------------------------
 
-// Replaces every row of a master table by `rows`, in one group holding the
-// write lock; a failure rolls back and is thrown (the table stays as it was).
-void ReplaceTable(data::ScreenDb& s, std::string_view table, const std::vector<data::Row>& rows);
+// Saves a master table's grid in one group holding the write lock: the rows
+// whose key was loaded, and any stored under a key the new rows hold, are
+// replaced by `rows`; rows another desk stored meanwhile under other keys
+// stay. A failure rolls back and is thrown (the table stays as it was).
+void SaveMasterRows(data::ScreenDb& s, std::string_view table, const std::string& keyColumn,
+                    const std::vector<db::Value>& loadedKeys, const std::vector<data::Row>& rows);
 
 // The rows of the three master grids (cells 1..n of each line). Lines that
 // are blank, or only the "END" marker, give no row.

@@ -95,6 +95,10 @@ class FRMHIST : public FindingScreen {
   void Command3_Click();
   void nextSection(int& k, int shift, const char* next);
   bool printStored(bool preview);
+  // What the screen shows, to tell unsaved work.
+  std::string stateOnScreen() const;
+
+  std::string savedState_;  // the screen as last loaded, saved or cleared
 };
 
 class FRMRPBR : public FindingScreen {

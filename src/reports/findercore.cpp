@@ -28,7 +28,10 @@ bool hasColumn(db::Connection& cn, const std::string& table, const std::string& 
 std::vector<std::string> ChooserEntries(db::Connection& cn) {
   std::vector<std::string> out;
   db::Recordset rs;
-  rs.Open("SELECT AKEY, TEST_NAME FROM TNMK WHERE RPT_TYPE = 'Descriptive' ORDER BY T_CODE", cn);
+  // The histopathology test is listed whatever its report type.
+  rs.Open("SELECT AKEY, TEST_NAME FROM TNMK WHERE RPT_TYPE = 'Descriptive' "
+          "OR TRIM(TEST_NAME) = 'HISTOPATH' COLLATE BINARY ORDER BY T_CODE",
+          cn);
   for (; !rs.Eof(); rs.MoveNext()) {
     if (rs["AKEY"].isNull() || rs["TEST_NAME"].isNull()) continue;
     out.push_back(rs["AKEY"].toText() + "-" + rs["TEST_NAME"].toText());

@@ -14,8 +14,9 @@ namespace tv::reports {
 
 // ---- Report chooser ----
 
-// One entry per TNMK test whose RPT_TYPE is "Descriptive", in T_CODE order, as
-// AKEY "-" TEST_NAME (none for a Null key or name), then " -EXIT".
+// One entry per TNMK test whose RPT_TYPE is "Descriptive", and the test named
+// "HISTOPATH", in T_CODE order, as AKEY "-" TEST_NAME (none for a Null key or
+// name), then " -EXIT".
 std::vector<std::string> ChooserEntries(db::Connection& cn);
 // An entry's word: its text from the third character on.
 std::string EntryWord(std::string_view entry);

@@ -199,6 +199,7 @@ FRMGN::FRMGN() : Form(design()) {
   onClick("Command6", [this] { printReport(true); });
   onKeyPress("Command1", [this](int& k) { buttonKey(k, true); });
   onKeyPress("Command2", [this](int& k) { buttonKey(k, false); });
+  onClick("Command2", &FRMGN::Command2_Click);
   onClick("Command3", &FRMGN::Command3_Click);
   onClick("Command5", [this] { txt("TXTREF").SetFocus(); });
   onGotFocus("Command4", &FRMGN::Command4_GotFocus);
@@ -278,6 +279,7 @@ void FRMGN::Form_Load() {
     dl.AddItem(" SELF");
     grp.close();
   }
+  testLines_ = readGrid();
   datamf2();
   for (const char* h : {"DLIST", "TXTRDTW", "text2"}) ctl(h).setVisible(false);
   DOCTOR_SEARCH_ACTIVE = 0;
@@ -390,13 +392,23 @@ void FRMGN::TXTREF_LostFocus() {
     Unload();
     return;
   }
-  if (bill->hasName) txt("txtname").setText(bill->name);
-  if (bill->hasAge) txt("txtage").setText(bill->age);
-  if (bill->hasSex) txt("txtyfm").setText(bill->sex);
-  if (bill->hasDoctor) {
-    CURRENT_DOCTOR_NAME = bill->doctor;
-    txt("TXTDR").setText(bill->doctor);
+  // Every box comes from this bill and its saved report: nothing of the
+  // report shown before stays. Passing through the box again keeps what is typed.
+  const std::string loading = txt("TXTREF").Text() + "|" + date;
+  if (loading != loadedKey_) {
+    FlexGrid& lines = grid("MF3");
+    for (int r = 1; r <= gen::kLines; ++r)
+      for (int c = 1; c < gen::kCols; ++c)
+        if (lines.TextMatrix(r, c) != testLines_.at(r, c)) lines.setTextMatrix(r, c, testLines_.at(r, c));
+    txt("TXTSPECI").setText("");
+    loadedKey_ = loading;
   }
+  txt("txtmr").setText(bill->title);
+  txt("txtname").setText(bill->name);
+  txt("txtage").setText(bill->age);
+  txt("txtyfm").setText(bill->sex);
+  CURRENT_DOCTOR_NAME = bill->doctor;
+  txt("TXTDR").setText(bill->doctor);
   grid("mf2").setVisible(false);
   if (!saved) return;
 

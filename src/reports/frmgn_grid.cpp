@@ -216,6 +216,20 @@ void FRMGN::printReport(bool preview) {
   }
 }
 
+// SAVE stores the report without printing it; a refusal goes back to the box it names.
+void FRMGN::Command2_Click() {
+  gen::GeneralHeader h = readHeader();
+  const gen::SaveRefusal refusal = gen::CheckSave(h);
+  std::optional<int> paperType;
+  if (savep(h, paperType)) {
+    cmd("Command3").SetFocus();
+    return;
+  }
+  if (refusal == gen::SaveRefusal::NoName) txt("txtname").SetFocus();
+  else if (refusal == gen::SaveRefusal::NoReferenceOrDate)
+    ctl(rt::Trim(h.TXTREF).empty() ? "TXTREF" : "TXTRDT").SetFocus();
+}
+
 void FRMGN::Command3_Click() {
   NE();
   LAST_PATIENT_NAME.clear();

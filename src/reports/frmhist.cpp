@@ -70,10 +70,15 @@ FRMHIST::FRMHIST() : FindingScreen(design(), ScreenKind::Histo) {
   onClick("Command6", &FRMHIST::Command6_Click);
   onClick("Command1", &FRMHIST::Command1_Click);
   onClick("Command2", [this] {
-    savep();
-    cmd("Command3").SetFocus();
+    if (savep()) cmd("Command3").SetFocus();
   });
   onClick("Command3", &FRMHIST::Command3_Click);
+  // Enter on PRINT prints as a click does; "q" goes to QUIT.
+  onKeyPress("Command1", [this](int& k) {
+    if (k != 'q' && k != 'Q') return;
+    k = 0;
+    cmd("Command4").SetFocus();
+  });
   // The heading boxes take the focus colours without turning white on a change.
   for (const char* h : {"Text1", "Text5", "Text3"}) {
     onGotFocus(h, [this, h] { txt(h).setBackColor(kit::colors::Current); });
@@ -133,6 +138,22 @@ void FRMHIST::Form_Load() {
   VALUE_LIST_RETURNED = 0;
   for (const char* h : {"DLIST", "Text2", "TXTRDTW"}) ctl(h).setVisible(false);
   DOCTOR_SEARCH_ACTIVE = 0;
+  savedState_ = stateOnScreen();
+}
+
+std::string FRMHIST::stateOnScreen() const {
+  const HistoReport r = reportOnScreen();
+  std::string s;
+  auto add = [&s](const std::string& t) { s += t + '\x1f'; };
+  for (const std::string* t : {&r.ref, &r.receivedDate, &r.name, &r.age, &r.specimen, &r.investigation, &r.doctor})
+    add(*t);
+  for (const HistoSection& h : r.sections) {
+    add(h.heading);
+    add(h.text);
+  }
+  for (const FindingRow& row : r.grid)
+    for (const std::string* t : {&row.description, &row.value, &row.normal, &row.key, &row.unit, &row.mark}) add(*t);
+  return s;
 }
 
 HistoReport FRMHIST::reportOnScreen() const {
@@ -157,61 +178,83 @@ HistoReport FRMHIST::reportOnScreen() const {
 
 bool FRMHIST::savep() {
   HistoReport r = reportOnScreen();
-  if (const std::string why = histoRefusal(r); !why.empty()) {
-    MessageBox::show(why);
+  if (const HistoCheck c = histoCheck(r); !c.message.empty()) {
+    MessageBox::show(c.message);
+    // Back to the box the message names.
+    const char* box = nullptr;
+    switch (c.field) {
+      case HistoField::Reference: box = "TXTREF"; break;
+      case HistoField::Date: box = "TXTRDT"; break;
+      case HistoField::Name: box = "txtname"; break;
+      case HistoField::Specimen: box = "TXTSPECI"; break;
+      case HistoField::None: break;
+    }
+    if (box) txt(box).SetFocus();
     return false;
   }
   data::StatementGroup g(db_, data::DbKind::DataFile, db::Begin::Immediate);
   const HistoSaved s = saveHistoReport(db_.cn, r);
   g.close();
   if (txt("TXTINV").Text() != r.investigation) txt("TXTINV").setText(r.investigation);
+  if (s.saved()) savedState_ = stateOnScreen();
   return s.saved();
 }
 
 bool FRMHIST::printStored(bool preview) {
   const HistoReport r = reportOnScreen();
   std::vector<StoredLine> lines;
+  std::optional<HistoReport> stored;
   if (referenceNumber(r.ref) && rt::ParseDayFirst(r.receivedDate)) {
     data::StatementGroup g(db_, data::DbKind::DataFile);
     lines = readHistoLines(db_.cn, keyOf(r));
+    stored = loadHistoReport(db_.cn, keyOf(r));
     g.close();
   }
-  if (lines.empty()) {
-    // The preview has just shown why its save was refused.
+  if (lines.empty() || !stored) {
+    // The save has just shown why it was refused.
     if (!preview) MessageBox::show("THIS REPORT IS NOT SAVED: SAVE IT BEFORE PRINTING");
     return false;
   }
+  // The page carries the report as stored.
   HistoPrint p;
   p.TXTREF = r.ref;
-  p.TXTDR = r.doctor;
-  p.txtname = r.name;
-  p.txtage = r.age;
-  p.TXTSPECI = r.specimen;
-  p.TXTINV = r.investigation;
-  p.withSpecimen = !preview;
-  p.title = histoTitle(REPORT_SECTION_TYPE, txt("TXTRP").Text(), r.specimen);
+  p.TXTDR = stored->doctor;
+  p.txtname = stored->name;
+  p.txtage = stored->age;
+  p.TXTSPECI = stored->specimen;
+  p.TXTINV = stored->investigation;
+  p.title = histoTitle(REPORT_SECTION_TYPE, txt("TXTRP").Text(), stored->specimen);
   ReportResult out = outputLayout(composeRPTHS(lines, SETTINGS_RECORD, p), preview);
   if (!out.produced()) MessageBox::show(out.why);
   return out.produced();
 }
 
 void FRMHIST::Command6_Click() {
-  savep();
+  const bool saved = savep();
   printStored(true);
-  cmd("Command1").SetFocus();
+  if (saved) cmd("Command1").SetFocus();
 }
 
+// PRINT stores the report first, as PRINT PREVIEW does.
 void FRMHIST::Command1_Click() {
+  if (!savep()) return;
   printStored(false);
   cmd("Command2").SetFocus();
 }
 
 void FRMHIST::Command3_Click() {
+  if (stateOnScreen() != savedState_ &&
+      MessageBox::ask("THIS REPORT IS NOT SAVED. CLEAR THE NAME FOR THE NEXT PATIENT", Icon::Question) !=
+          Answer::Yes) {
+    cmd("Command2").SetFocus();
+    return;
+  }
   LAST_PATIENT_NAME.clear();
   TextBox& name = txt("txtname");
   name.setText("");
   name.setSelStart(0);
   name.SetFocus();
+  savedState_ = stateOnScreen();
 }
 
 void FRMHIST::endScreen() {

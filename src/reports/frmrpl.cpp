@@ -58,6 +58,12 @@ FRMRP_D::FRMRP_D() : Form(design()) {
 
 void FRMRP_D::Form_Load() {
   setCaption("");
+  fillList();
+}
+
+void FRMRP_D::fillList() {
+  ListBox& l = lst("List1");
+  const std::string selected = l.ListIndex() >= 0 ? l.List(l.ListIndex()) : std::string();
   entries_.clear();
   {
     data::StatementGroup g(db_, data::DbKind::DataFile);
@@ -65,16 +71,22 @@ void FRMRP_D::Form_Load() {
     g.close();
   }
   if (entries_.empty() || entries_.back() != " -EXIT") entries_.push_back(" -EXIT");
-  ListBox& l = lst("List1");
   l.Clear();
   for (const auto& e : entries_) l.AddItem(e);
-  l.setListIndex(0);
+  // The entry chosen before stays chosen while it is listed.
+  int at = 0;
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (!selected.empty() && entries_[i] == selected) at = int(i);
+  l.setListIndex(at);
+  if (lastMatch_ >= l.ListCount()) lastMatch_ = 0;
 }
 
 void FRMRP_D::Form_Activate() {
   Move(100, 1, 7000, 10000);
   txt("Text1").setTop(720);
   lst("List1").setTop(1320);
+  // A test added while the chooser stayed open is listed when it is shown again.
+  fillList();
 }
 
 // The utilities menu's search over this list.

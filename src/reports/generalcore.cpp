@@ -232,21 +232,16 @@ std::optional<BillLine> FindBillLine(db::Connection& cn, const std::string& tCod
   const double code = rt::Val(tCode), ref = rt::Val(refText);
   if (!(code > 0) || !(ref > 0)) return std::nullopt;
   db::Recordset rs;
-  rs.Open("SELECT WT_NAME, AGE, SEX, DR_NAME FROM SALES WHERE VAL(T_CODE) = ? AND VAL(DREF) = ? "
+  rs.Open("SELECT S_NAME, WT_NAME, AGE, SEX, DR_NAME FROM SALES WHERE VAL(T_CODE) = ? AND VAL(DREF) = ? "
           "ORDER BY (BILL_DT = ?) DESC, BILL_DT DESC, BILL_NO DESC LIMIT 1",
           cn, {Value(code), Value(ref), ReportDateValue(dateBox)});
   if (rs.Eof()) return std::nullopt;
   BillLine b;
-  auto take = [&](const char* f, std::string& out, bool& has) {
-    if (!rs[f].isNull()) {
-      out = rs[f].toText();
-      has = true;
-    }
-  };
-  take("WT_NAME", b.name, b.hasName);
-  take("AGE", b.age, b.hasAge);
-  take("SEX", b.sex, b.hasSex);
-  take("DR_NAME", b.doctor, b.hasDoctor);
+  b.title = textOr(rs["S_NAME"], "");
+  b.name = textOr(rs["WT_NAME"], "");
+  b.age = textOr(rs["AGE"], "");
+  b.sex = textOr(rs["SEX"], "");
+  b.doctor = textOr(rs["DR_NAME"], "");
   return b;
 }
 

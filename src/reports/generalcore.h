@@ -132,8 +132,7 @@ struct TestDefaults {
 TestDefaults ReadTestDefaults(db::Connection& cn, const std::string& testName);
 
 struct BillLine {
-  std::string name, age, sex, doctor;  // WT_NAME, AGE, SEX, DR_NAME (Null: nothing)
-  bool hasName = false, hasAge = false, hasSex = false, hasDoctor = false;
+  std::string title, name, age, sex, doctor;  // S_NAME, WT_NAME, AGE, SEX, DR_NAME (Null: empty)
 };
 // The SALES line of the test code and reference (both read as numbers); of
 // several, one dated on the report date first, else the latest. Nothing when

@@ -79,6 +79,7 @@ class FRMGN : public forms::Form {
 
   // Buttons.
   bool savep(general::GeneralHeader& h, std::optional<int>& paperType);
+  void Command2_Click();
   void Command3_Click();
   void buttonKey(int& k, bool onPrint);
   void Command4_GotFocus();
@@ -86,6 +87,8 @@ class FRMGN : public forms::Form {
   bool askQuit();
 
   data::ScreenDb db_;
+  general::GeneralGrid testLines_;  // the grid as the test's lines fill it
+  std::string loadedKey_;           // reference and date of the bill last loaded
   float HBA1C_VALUE_ = 0;
   bool gridFocused_ = false;    // the grid's first focus has placed the cursor
   bool dateBoxKey_ = false;     // a key of the date box moves the focus to its own target
@@ -103,6 +106,8 @@ class FRMRP_D : public forms::Form {
 
  private:
   static forms::FormSpec design();
+  // Reads the list again from the catalogue.
+  void fillList();
   void Text1_KeyPress(int& k);
   void Text1_KeyDown(int& k, int shift);
   void List1_KeyPress(int& k);

@@ -100,14 +100,18 @@ std::optional<int64_t> referenceNumber(const std::string& ref) {
   return n;
 }
 
-std::string histoRefusal(const HistoReport& r) {
-  if (blank(r.ref) || blank(r.receivedDate)) return "REFERENCE NO AND DATE  IS MUST FOR SAVE DATA";
-  if (blank(r.name)) return "NAME IS NOT MENTIONED ";
-  if (blank(r.specimen)) return "SPECIMEN IS NOT MENTIONED ";
-  if (!referenceNumber(r.ref)) return "REFERENCE NO MUST BE A WHOLE NUMBER FROM 1 TO 2147483647";
-  if (!rt::ParseDayFirst(r.receivedDate)) return "DATE IS NOT CORRECT";
+HistoCheck histoCheck(const HistoReport& r) {
+  using F = HistoField;
+  if (blank(r.ref) || blank(r.receivedDate))
+    return {"REFERENCE NO AND DATE  IS MUST FOR SAVE DATA", blank(r.ref) ? F::Reference : F::Date};
+  if (blank(r.name)) return {"NAME IS NOT MENTIONED ", F::Name};
+  if (blank(r.specimen)) return {"SPECIMEN IS NOT MENTIONED ", F::Specimen};
+  if (!referenceNumber(r.ref)) return {"REFERENCE NO MUST BE A WHOLE NUMBER FROM 1 TO 2147483647", F::Reference};
+  if (!rt::ParseDayFirst(r.receivedDate)) return {"DATE IS NOT CORRECT", F::Date};
   return {};
 }
+
+std::string histoRefusal(const HistoReport& r) { return histoCheck(r).message; }
 
 HistoKey keyOf(const HistoReport& r) {
   HistoKey k;

@@ -52,7 +52,15 @@ struct StoredLine {
 // The lines a save writes, in writing order.
 std::vector<StoredLine> histoLines(const HistoReport& r);
 
-// The first check that refuses the report, with its message; empty when it may be saved.
+// The box a refused report is to be mended in.
+enum class HistoField { None, Reference, Date, Name, Specimen };
+struct HistoCheck {
+  std::string message;  // empty: the report may be saved
+  HistoField field = HistoField::None;
+};
+// The first check that refuses the report, with its message and box.
+HistoCheck histoCheck(const HistoReport& r);
+// The first check's message; empty when it may be saved.
 std::string histoRefusal(const HistoReport& r);
 // The reference as the stored whole number, when it is one (1 to 2147483647).
 std::optional<int64_t> referenceNumber(const std::string& ref);

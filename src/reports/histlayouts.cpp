@@ -30,7 +30,32 @@ void margins(ReportLayout& r, const data::SettingsRecord& s) {
 
 std::string todayText(const std::string& given) { return given.empty() ? dateBoxText(rt::Today()) : given; }
 
+// On plain paper the laboratory's name and address lines, aligned as the
+// settings say; on letterhead paper none. The logo when the settings print it.
+void fillHeading(const SectionRef& head, const data::SettingsRecord& s) {
+  ControlRef logo = head.image("IMG3");
+  if (!s.D_LOGO_FL.empty() && on(s.D_LOGO_PRINT)) {
+    logo.setTop(s.D_LOGO_TOP).setLeft(s.D_LOGO_LEFT).setWidth(s.D_LOGO_WD).setHeight(s.D_LOGO_HT);
+    logo.setVisible(logo.setPicture(data::ProgramFile(s.D_LOGO_FL)));
+  } else {
+    logo.setVisible(false);
+  }
+  const bool plain = !on(s.D_RPT_TY);
+  const char* names[] = {"LBLHD1", "LBLHD2", "LBLHD3", "LBLHD4", "LBLHD5"};
+  const std::string* texts[] = {&s.D_COMP_NAME, &s.D_COMP_AD1, &s.D_COMP_AD2, &s.D_COMP_AD3, &s.D_COMP_AD4};
+  const Align a = on(s.D_HD_ALIN) ? Align::Center : Align::Right;
+  for (int i = 0; i < 5; ++i) {
+    ControlRef l = head.label(names[i]);
+    l.setCaption(plain ? *texts[i] : std::string()).setVisible(plain && !blank(*texts[i]));
+    l.setAlignment(a);
+  }
+}
+
 }  // namespace
+
+// The laboratory's heading above the patient block: the room the result
+// reports leave for it, so one letterhead paper serves both.
+constexpr int kHeading = 2300;
 
 ReportLayout makeRPTHS() {
   ReportLayout r("RPTHS");
@@ -41,8 +66,14 @@ ReportLayout makeRPTHS() {
   auto cap = [](const char* name, Rect rect, const char* text = "") {
     return label(name, rect, text).font(kTimes, 11.25);
   };
-  r.define(BandKind::PageHeader, 3405,
+  r.define(BandKind::PageHeader, kHeading + 3405,
            {
+               image("IMG3", {0, 0, 1140, 705}).hidden(),
+               label("LBLHD1", {0, 200, 10500, 600}).center().font(kTimes, 18).bold().hidden(),
+               label("LBLHD2", {0, 700, 10500, 500}).center().font(kTimes, 14.25).bold().hidden(),
+               label("LBLHD3", {0, 1200, 10500, 300}).center().font(kTimes, 11.25).hidden(),
+               label("LBLHD4", {0, 1500, 10500, 300}).center().font(kTimes, 11.25).hidden(),
+               label("LBLHD5", {0, 1800, 10500, 300}).center().font(kTimes, 11.25).hidden(),
                hline("Line6", 210, 466, 9942),
                cap("Label15", {495, 566, 1440, 285}, "Patient Name :"),
                cap("LBLTC", {1935, 566, 285, 285}),
@@ -68,6 +99,13 @@ ReportLayout makeRPTHS() {
                label("lblrp", {228, 2835, 9660, 450}).font(kTimes, 14).bold().center(),
                hline("Line1", 210, 3399, 9942),
            });
+  // The patient block lies below the heading.
+  Band& head = r.band(BandKind::PageHeader);
+  for (const Control& c : head.controls())
+    if (c.name.rfind("LBLHD", 0) != 0 && c.name != "IMG3") {
+      ControlRef ref = head.control(c.name);
+      ref.setTop(ref.rect().top + kHeading);
+    }
   r.define(BandKind::Detail, 225, {field("Text2", {317, 0, 9465, 225}, "TEST_V").font(kCourier, 10).grow()});
   r.define(BandKind::PageFooter, 0, {});
   Band& foot = r.band(BandKind::ReportFooter);
@@ -160,11 +198,10 @@ ReportLayout& composeRPTHS(const std::vector<StoredLine>& lines, const data::Set
   head.label("lbldr").setCaption(dr ? p.TXTDR : "");
   head.label("lbln").setCaption(p.txtname);
   head.label("RPTAGE").setCaption(p.txtage);
-  if (p.withSpecimen) {
-    head.label("lblsp").setCaption(p.TXTSPECI);
-    head.label("lblinv").setCaption(p.TXTINV);
-  }
+  head.label("lblsp").setCaption(p.TXTSPECI);
+  head.label("lblinv").setCaption(p.TXTINV);
   head.label("lblrp").setCaption(p.title);
+  fillHeading(head, s);
   return r;
 }
 

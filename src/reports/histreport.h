@@ -17,16 +17,16 @@ report::ReportLayout makeRPTIB();
 // Registers RPTHS and RPTIB (at start-up).
 void RegisterHistoLayouts();
 
-// The histopathology screen's boxes as they stand when printing.
+// The histopathology report's header as printed.
 struct HistoPrint {
   std::string TXTREF, TXTDR, txtname, txtage, TXTSPECI, TXTINV;
   std::string title;
-  bool withSpecimen = false;  // PRINT shows the specimen and investigation, the preview does not
-  std::string today;          // the printed date; empty: today
+  std::string today;  // the printed date; empty: today
 };
 
 // A fresh RPTHS holding the lines, margins from the settings, the page header
-// from the boxes.
+// from the boxes; on plain paper (D_RPT_TY 0) the laboratory's heading from
+// the settings above it, and its logo when the settings print one.
 report::ReportLayout& composeRPTHS(const std::vector<StoredLine>& lines, const data::SettingsRecord& s,
                                    const HistoPrint& p);
 

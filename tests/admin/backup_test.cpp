@@ -313,6 +313,30 @@ TEST_F(BackupScreens, TheFolderListWritesThePathAndRightsLockTheControls) {
   EXPECT_EQ(f->txt("TXTPI").Text(), target + "/TORVANB.mdb");
 }
 
+// A folder in the path box, as typed or as the saved location holds it,
+// takes the file's own name inside it; the restore reads it from there.
+TEST_F(BackupScreens, AFolderTakesTheFilesOwnNameInsideIt) {
+  for (const std::string& given : {target, target + "/"}) {
+    SCOPED_TRACE(given);
+    fs::remove(target + "/TORVANB.mdb");
+    auto* f = forms::show(screens::FRMBCP);
+    f->txt("TXTPI").setText(given);
+    forms::test::click(f->cmd("Command1"));
+    EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA BACKUP TAKEN SUCCESSFULLY"});
+    EXPECT_TRUE(db::FileOpensWith(target + "/TORVANB.mdb", folder.dbPassword()));
+  }
+  execOn(folder.database(), folder.dbPassword(), "DELETE FROM USM");
+  db::pool::CloseIdle();
+  auto* r = forms::show(screens::FRMRCP);
+  r->txt("TXTPI").setText(target);
+  forms::test::answers({Answer::Yes});
+  forms::test::click(r->cmd("Command1"));
+  const auto shown = forms::test::takeMessages();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], "DATA RESTORED SUCCESSFULLY");
+  EXPECT_EQ(folder.scalar("SELECT count(*) FROM USM").toInt(), 1);
+}
+
 TEST_F(BackupScreens, AFailedBackupIsReportedAndTheScreenStays) {
   auto* f = forms::show(screens::FRMBCP);
   f->txt("TXTPI").setText(folder.file("no/such/folder/TORVANB.mdb"));

@@ -13,6 +13,8 @@ class AppTest : public ::testing::Test {
  protected:
   AppTest() { reset(); }
   explicit AppTest(ProgramFolder::Options o) : folder(o) { reset(); }
+  // A test's own end-of-program hook refers to its locals: it goes with the test.
+  ~AppTest() override { forms::FormRegistry::instance().setOnLastUnload(nullptr); }
   void reset() {
     app::RegisterAppScreens();
     CURRENT_USER_NAME.clear();

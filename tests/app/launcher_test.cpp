@@ -197,6 +197,39 @@ TEST_F(Launcher, QuitClosesEverything) {
   EXPECT_FALSE(forms::isLoaded("FRMMAIN"));
 }
 
+// Screens in windows of their own (the finder, the report chooser, a report
+// screen) stay loaded behind the launcher, shown or hidden; however the
+// launcher or the main window is closed, none of them outlives it and the
+// program ends.
+TEST_F(Launcher, ClosingTheLauncherOrTheMainWindowEndsTheProgram) {
+  enum class Close { Quit, LauncherWindow, MainWindow };
+  for (Close how : {Close::Quit, Close::LauncherWindow, Close::MainWindow}) {
+    SCOPED_TRACE(int(how));
+    forms::FormRegistry::instance().reset();
+    app::RegisterAppScreens();
+    for (const char* s : {"FRMRPL", "FRMRP_D", "FRMHIST"}) forms::registerForm<TopStub>(s);
+    forms::Form* l = start("SADM");
+    ASSERT_NE(l, nullptr);
+    forms::show("FRMRPL");
+    forms::show("FRMRP_D");
+    forms::get("FRMHIST");  // loaded, never shown
+    forms::FormRegistry::instance().find("FRMRP_D")->Hide();
+    ft::flush();
+    bool ended = false;
+    forms::FormRegistry::instance().setOnLastUnload([&] { ended = true; });
+    auto& reg = forms::FormRegistry::instance();
+    switch (how) {
+      case Close::Quit: ft::click(reg.find("FRMI")->cmd("Command4")); break;
+      case Close::LauncherWindow: ft::closeWindow(*reg.find("FRMI")); break;
+      case Close::MainWindow: ft::closeWindow(*reg.find("FRMMAIN")); break;
+    }
+    ft::flush();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(reg.loaded().empty());
+    reg.setOnLastUnload(nullptr);
+  }
+}
+
 TEST_F(Launcher, ScreensNotInThisProgramDoNotOpen) {
   forms::FormRegistry::instance().reset();
   app::RegisterAppScreens();

@@ -61,7 +61,7 @@ TEST(MenuRights, ByUserTypeAndEntry) {
       {"SUADM", "BACKUP DATA", Open, screens::FRMBCP, ""},
       {"SUADM", "RESTORE DATA", Open, screens::FRMRCP, ""},
       {"ADM", "RESTORE DATA", Refused, {}, no},
-      {"ADM", "HISTOPATH", Nothing, {}, ""},
+      {"ADM", "HISTOPATH", Open, screens::FRMTEJE, ""},  // set up in the editor as any test
       {"ADM", "LIPID PROFILE", Open, screens::FRMTEJE, ""},
       {"ADM", " DOCTOR DETAILS ", Open, screens::FRMDRE, ""},  // blanks around do not count
       {"ADM", "doctor details", Open, screens::FRMTEJE, ""},   // letter case does

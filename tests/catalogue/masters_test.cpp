@@ -98,6 +98,72 @@ TEST_F(Masters, TitlesSaveWithoutBlankLines) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM GN_MAST WHERE TRIM(GN_NAME) = ''"), 0);
 }
 
+// Rows another desk stores while a grid is open stay when the grid is saved;
+// the grid's rows are stored as edited (one blanked with F9 goes), and a key
+// typed on both desks is stored once, as this grid has it.
+TEST_F(Masters, SavingAGridKeepsRowsAnotherDeskAdded) {
+  struct Case {
+    std::string_view screen;
+    const char* table;
+    const char* key;
+    data::Row theirs;       // another desk's new row, key `theirsKey`
+    std::string theirsKey;
+    data::Row clash;        // another desk's new row under the key this grid types
+    std::string clashKey;
+    std::vector<std::pair<int, std::string>> typed;  // cells of the line this grid types
+    int blanked;            // a loaded line blanked with F9 (0: none)
+  } cases[] = {
+      {screens::FRMSPD, "DSPECIMAN", "DSP_NAME", {{"DSP_NAME", "CSF"}}, "CSF", {{"DSP_NAME", "PUS"}}, "PUS",
+       {{1, "PUS"}}, 1},
+      {screens::FRM_GNAD, "GN_MAST", "GN_NAME", {{"GN_CODE", "F"}, {"GN_NAME", "SMT."}, {"GN_SL", 9}}, "SMT.",
+       {{"GN_CODE", "X"}, {"GN_NAME", "DR."}, {"GN_SL", 8}}, "DR.", {{1, "M"}, {2, "DR."}, {3, "7"}}, 2},
+      {screens::FRM_GPAD, "TMGP", "TEST_GROUP_CODE",
+       {{"TEST_GROUP", "HORMONES"}, {"TEST_GROUP_CODE", 90}, {"TEST_GROUP_SL", "90"}, {"TEST_GROUP_PRINT_NAME", " "}},
+       "90",
+       {{"TEST_GROUP", "THEIRS"}, {"TEST_GROUP_CODE", 91}, {"TEST_GROUP_SL", "91"}, {"TEST_GROUP_PRINT_NAME", " "}},
+       "91", {{1, "MINE"}, {2, "91"}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string table = c.table;
+    auto countKey = [&](const std::string& k) {
+      return pf.scalar("SELECT COUNT(*) FROM " + table + " WHERE " + c.key + " = ?", {db::Value(k)}).toInt();
+    };
+    const int64_t before = count("SELECT COUNT(*) FROM " + table);
+    auto* f = forms::show(c.screen);
+    auto& g = f->grid("MF3");
+    pf.insert(table, c.theirs);
+    pf.insert(table, c.clash);
+    // The first free line; the group grid's is the one its "END" marks.
+    auto free = [&](int r) {
+      for (int col = 1; col < g.Cols(); ++col)
+        if (!g.TextMatrix(r, col).empty() && g.TextMatrix(r, col) != "END") return false;
+      return true;
+    };
+    int line = 1;
+    while (line < g.Rows() - 1 && !free(line)) ++line;
+    for (const auto& [col, text] : c.typed) g.setTextMatrix(line, col, text);
+    if (c.blanked) {
+      clickCell(g, c.blanked, 1);
+      press(keys::F9);
+    }
+    focus(f->cmd("Command1"));
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(countKey(c.theirsKey), 1) << "the other desk's row stays";
+    EXPECT_EQ(countKey(c.clashKey), 1) << "a key typed on both desks is stored once";
+    if (c.typed.size() > 1) {
+      EXPECT_EQ(pf.scalar("SELECT " + std::string(table == "TMGP" ? "TEST_GROUP" : "GN_CODE") + " FROM " + table +
+                              " WHERE " + c.key + " = ?",
+                          {db::Value(c.clashKey)})
+                    .toText(),
+                c.typed[0].second)
+          << "as this grid has it";
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM " + table), before + 2 - (c.blanked ? 1 : 0));
+  }
+}
+
 // A failed save changes nothing and keeps the screen; Q on SAVE quits without saving.
 TEST_F(Masters, FailedSpecimenSaveKeepsTableAndScreen) {
   pf.exec("CREATE TRIGGER no_boom BEFORE INSERT ON DSPECIMAN WHEN NEW.DSP_NAME = 'BOOM' "

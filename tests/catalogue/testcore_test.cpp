@@ -292,11 +292,13 @@ TEST_F(Catalogue, MasterRowsStoreNoBlankLines) {
   EXPECT_EQ(titles[1][2].second.toText(), "0");
   EXPECT_EQ(SpecimenRows(Lines{{"", "BLOOD"}, {"", " "}, {"", "URINE"}}).size(), 2u);
 
-  // A failed insert rolls the whole replacement back.
+  // A failed insert rolls the whole save back.
   pf.insert("DSPECIMAN", {{"DSP_NAME", "SERUM"}});
   pf.exec("CREATE TRIGGER no_boom BEFORE INSERT ON DSPECIMAN WHEN NEW.DSP_NAME = 'BOOM' "
           "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-  EXPECT_THROW(ReplaceTable(db, "DSPECIMAN", SpecimenRows(Lines{{"", "BLOOD"}, {"", "BOOM"}})), db::DbError);
+  EXPECT_THROW(SaveMasterRows(db, "DSPECIMAN", "DSP_NAME", {db::Value("SERUM")},
+                              SpecimenRows(Lines{{"", "BLOOD"}, {"", "BOOM"}})),
+               db::DbError);
   EXPECT_EQ(rows("SELECT DSP_NAME FROM DSPECIMAN"), (Rows{{{"DSP_NAME", "SERUM"}}}));
 }
 

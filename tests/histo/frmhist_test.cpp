@@ -158,7 +158,8 @@ TEST_F(Histo, ReportTypedSavedFoundAgainAndPrinted) {
   EXPECT_TRUE(page.hasText("HISTOPATHOLOGY REPORT"));
   EXPECT_TRUE(page.hasText("Fibroadenoma of breast"));
   EXPECT_TRUE(page.hasText("( Pathologist )"));
-  EXPECT_FALSE(page.hasText("BREAST LUMP")) << "the preview leaves the specimen out";
+  EXPECT_TRUE(page.hasText("BREAST LUMP")) << "the preview carries the stored specimen";
+  EXPECT_TRUE(page.hasText("HISTOPATHOLOGICAL EXAMINATION"));
   EXPECT_LT(page.text("Lump for two months")->rect.top, page.text("Cut surface grey")->rect.top);
   const std::string pdf = pdfText(m);
   if (!pdf.empty()) {
@@ -206,8 +207,122 @@ TEST_F(Histo, ARefusedSaveKeepsTheStoredReportAndThePreviewShowsIt) {
   ui::click(s.cmd("Command2"));
   EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"REFERENCE NO MUST BE A WHOLE NUMBER FROM 1 TO 2147483647"});
   EXPECT_EQ(rows(), 2);
+  EXPECT_EQ(ui::focusedName(), "TXTREF");
+  // PRINT stores first: refused, nothing is printed.
+  bool printed = false;
+  reports::testing::setPrinter([&](const report::ReportLayout&) { return printed = true; });
   ui::click(s.cmd("Command1"));
-  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"THIS REPORT IS NOT SAVED: SAVE IT BEFORE PRINTING"});
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"REFERENCE NO MUST BE A WHOLE NUMBER FROM 1 TO 2147483647"});
+  EXPECT_FALSE(printed);
+  EXPECT_EQ(ui::focusedName(), "TXTREF");
+}
+
+// From the grid, F10 and Enter store and print the report; a refused save
+// puts the focus back into the box its message names, never on NEXT.
+TEST_F(Histo, KeyboardRouteSavesAndARefusalReturnsToItsBox) {
+  FRMHIST& s = open();
+  typeHeader(s);
+  ui::type("Lump");
+  report::PageModel printed;
+  reports::testing::setPrinter([&](const report::ReportLayout& r) {
+    printed = r.render();
+    return true;
+  });
+  ui::focus(s.grid("MF3"));
+  ui::press(keys::F10);
+  ASSERT_EQ(ui::focusedName(), "Command1");
+  ui::enter();
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(rows(), 2);
+  ASSERT_EQ(printed.pageCount(), 1);
+  EXPECT_TRUE(printed.pages[0].hasText("BREAST LUMP"));
+  EXPECT_EQ(ui::focusedName(), "Command2");
+  ui::enter();  // Enter on SAVE saves again
+  EXPECT_EQ(ui::focusedName(), "Command3");
+
+  const struct {
+    const char* box;
+    const char* message;
+    const char* focus;
+  } refusals[] = {{"TXTSPECI", "SPECIMEN IS NOT MENTIONED ", "TXTSPECI"},
+                  {"txtname", "NAME IS NOT MENTIONED ", "txtname"},
+                  {"TXTRDT", "REFERENCE NO AND DATE  IS MUST FOR SAVE DATA", "TXTRDT"},
+                  {"TXTREF", "REFERENCE NO AND DATE  IS MUST FOR SAVE DATA", "TXTREF"}};
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.box);
+    const std::string kept = s.txt(r.box).Text();
+    s.txt(r.box).setText(" ");
+    ui::focus(s.cmd("Command2"));
+    ui::enter();
+    EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{r.message});
+    EXPECT_EQ(ui::focusedName(), r.focus);
+    s.txt(r.box).setText(kept);
+  }
+  EXPECT_EQ(rows(), 2);
+  EXPECT_EQ(s.txt("txtname").Text(), "ASHA RAO");
+}
+
+// NEXT clears the name for the next patient; with work not saved it asks
+// first, and No keeps everything.
+TEST_F(Histo, NextAsksWhenTheReportIsNotSaved) {
+  FRMHIST& s = open();
+  ui::click(s.cmd("Command3"));
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{}) << "nothing typed yet";
+  typeHeader(s);
+  ui::type("Lump");
+  const std::string question = "THIS REPORT IS NOT SAVED. CLEAR THE NAME FOR THE NEXT PATIENT";
+  ui::answers({Answer::No});
+  ui::focus(s.cmd("Command3"));
+  ui::type(" ");  // a typed space presses the button
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{question});
+  EXPECT_EQ(s.txt("txtname").Text(), "ASHA RAO");
+  EXPECT_EQ(ui::focusedName(), "Command2");
+  EXPECT_EQ(rows(), 0);
+  ui::enter();  // SAVE
+  EXPECT_EQ(rows(), 2);
+  ui::click(s.cmd("Command3"));
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{}) << "saved: no question";
+  EXPECT_EQ(s.txt("txtname").Text(), "");
+  EXPECT_EQ(ui::focusedName(), "txtname");
+  ui::type("RAVI");
+  ui::answers({Answer::Yes});
+  ui::click(s.cmd("Command3"));
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{question});
+  EXPECT_EQ(s.txt("txtname").Text(), "");
+}
+
+// The print carries the stored header and, on plain paper, the laboratory's
+// heading from the settings; on letterhead paper the heading is left to the paper.
+TEST_F(Histo, PrintCarriesTheStoredSpecimenAndTheHeadingTheSettingsChoose) {
+  FRMHIST& s = open();
+  typeHeader(s);
+  ui::type("Lump");
+  for (int paper : {0, 1}) {
+    SCOPED_TRACE(paper);
+    SETTINGS_RECORD.D_RPT_TY = int16_t(paper);
+    report::PageModel printed;
+    reports::testing::setPrinter([&](const report::ReportLayout& r) {
+      printed = r.render();
+      return true;
+    });
+    ui::click(s.cmd("Command1"));
+    EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{});
+    ASSERT_EQ(printed.pageCount(), 1);
+    const auto& page = printed.pages[0];
+    EXPECT_TRUE(page.hasText("BREAST LUMP"));
+    EXPECT_EQ(page.hasText("CITY PATHOLOGY LAB"), paper == 0);
+    EXPECT_EQ(page.hasText("12 MG ROAD"), paper == 0);
+    EXPECT_LT(page.text("Patient Name :")->rect.top, page.text("Lump")->rect.top);
+    if (paper == 0) {
+      EXPECT_LT(page.text("12 MG ROAD")->rect.top, page.text("Patient Name :")->rect.top);
+      const std::string pdf = pdfText(printed);
+      if (!pdf.empty()) {
+        SCOPED_TRACE(pdf);
+        EXPECT_TRUE(QString::fromStdString(pdf).contains(QRegularExpression("Specimen\\s+BREAST LUMP")));
+        EXPECT_NE(pdf.find("CITY PATHOLOGY LAB"), std::string::npos);
+      }
+    }
+  }
 }
 
 TEST_F(Histo, QuitAsksOnFocusAndOnClick) {

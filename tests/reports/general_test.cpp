@@ -222,6 +222,32 @@ TEST_F(GeneralScreens, ChooserOpensTheReportScreenForADescriptiveTest) {
   EXPECT_FALSE(forms::isLoaded(screens::FRMRP_D));
 }
 
+// The histopathology test is listed whatever its report type, and a test
+// added while the chooser stays open is listed when it is shown again, the
+// chosen entry kept.
+TEST_F(GeneralScreens, ChooserListsTheHistopathologyTestAndRefreshesWhenShown) {
+  addTest("HISTOPATH", 52, "P", "Value Based");
+  auto* c = forms::show(screens::FRMRP_D);
+  forms::ListBox& l = c->lst("List1");
+  ASSERT_EQ(l.ListCount(), 4);
+  EXPECT_EQ(l.List(2), "P-HISTOPATH");
+  ui::focus(l);
+  l.setListIndex(2);
+  ui::enter();
+  EXPECT_EQ(REPORT_SECTION_TYPE, "HISTOPATH");
+  EXPECT_TRUE(forms::isLoaded(screens::FRMHIST));
+  EXPECT_TRUE(forms::isLoaded(screens::FRMRP_D));
+
+  addTest("CSF ANALYSIS", 53, "C", "Descriptive");
+  addTest("BLOOD SUGAR", 54, "B", "Value Based");
+  ui::activate(*forms::get(screens::FRMHIST));
+  ui::activate(*c);
+  ASSERT_EQ(l.ListCount(), 5);
+  EXPECT_EQ(l.List(3), "C-CSF ANALYSIS");
+  EXPECT_EQ(l.List(4), " -EXIT");
+  EXPECT_EQ(l.ListIndex(), 2) << "the entry chosen before stays chosen";
+}
+
 TEST_F(GeneralScreens, ReportTypedSavedPrintedAndReopenedFromTheFinder) {
   addBill("7", 21, "RAM");
   reports::FRMGN& s = openAndLoad("7");
@@ -319,6 +345,95 @@ TEST_F(GeneralScreens, ReportTypedSavedPrintedAndReopenedFromTheFinder) {
   EXPECT_FALSE(forms::isLoaded(screens::FRMGN));
   EXPECT_FALSE(forms::isLoaded(screens::FRMRPL));
   EXPECT_EQ(ui::takeMessages(), (std::vector<std::string>{"DO WANT TO QUIT ", "DO WANT TO QUIT "}));
+}
+
+// SAVE stores the report without printing it, by a click and along the
+// keys (F10 to PRINT, Enter to SAVE, Enter); a refused save goes back to the
+// box its message names.
+TEST_F(GeneralScreens, SaveStoresTheReport) {
+  addBill("7", 21, "RAM");
+  reports::FRMGN& s = openAndLoad("7");
+  bool printed = false;
+  reports::testing::setGeneralPrinter([&](const report::ReportLayout&) { return printed = true; });
+  s.grid("MF3").setTextMatrix(1, 2, "6.2");
+  ui::click(s.cmd("Command2"));
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PERG_DT WHERE REF_NO = '7' AND TEST_V = '6.2'"), 1);
+  EXPECT_EQ(ui::focusedName(), "Command3");
+
+  s.grid("MF3").setTextMatrix(1, 2, "6.4");
+  ui::focus(s.txt("txtage"));
+  ui::press(keys::F10);
+  ASSERT_EQ(ui::focusedName(), "Command1");
+  ui::enter();
+  ASSERT_EQ(ui::focusedName(), "Command2");
+  ui::enter();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PERG_DT WHERE REF_NO = '7' AND TEST_V = '6.4'"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PERG_DT WHERE REF_NO = '7' AND TEST_V = '6.2'"), 0);
+
+  s.txt("txtname").setText("  ");
+  ui::click(s.cmd("Command2"));
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"NAME IS NOT MENTIONED "});
+  EXPECT_EQ(ui::focusedName(), "txtname");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PERG_DT WHERE REF_NO = '7' AND TEST_V = '6.4'"), 1);
+  reports::testing::setGeneralPrinter(nullptr);
+  EXPECT_FALSE(printed) << "SAVE prints nothing";
+}
+
+// A reference picked from the day list loads that bill: every box of the
+// report comes from it, nothing of the report shown before stays.
+TEST_F(GeneralScreens, DayListPickLoadsTheBillPicked) {
+  addBill("7", 21, "RAM");
+  {
+    test::Bill b;
+    b.ref = "8";
+    b.billNo = 22;
+    b.name = "SITA";
+    b.title = "Mrs. ";
+    b.sex = "Yrs./F";
+    b.age = "33";
+    b.doctor = "Dr. ROY";
+    b.date = rt::Today();
+    b.lines = {{kTest, "50", " ", "Single", 50, 1, 0}};
+    db::Connection cn;
+    f_.open(cn);
+    test::InsertBill(cn, b);
+    cn.Close();
+  }
+  reports::FRMGN& s = openAndLoad("7");
+  s.grid("MF3").setTextMatrix(1, 2, "6.1");
+  s.txt("TXTSPECI").setText("BLOOD");
+  ui::click(s.cmd("Command2"));
+  ASSERT_EQ(ui::takeMessages(), std::vector<std::string>{});
+
+  // The date box, Enter to the day's list, Down to the second bill, Enter.
+  ui::focus(s.msk("TXTRDT"));
+  ui::enter();
+  FlexGrid& list = s.grid("mf2");
+  ASSERT_EQ(ui::focusedName(), "mf2");
+  ASSERT_EQ(list.TextMatrix(2, 3), "SITA");
+  list.setRow(1);
+  ui::press(keys::Down);
+  ui::enter();
+  ASSERT_EQ(ui::focusedName(), "TXTREF");
+  EXPECT_EQ(s.txt("TXTREF").Text(), "8");
+  ui::enter();
+  EXPECT_EQ(s.txt("txtname").Text(), "SITA");
+  EXPECT_EQ(s.txt("txtmr").Text(), "Mrs. ");
+  EXPECT_EQ(s.txt("txtage").Text(), "33");
+  EXPECT_EQ(s.txt("txtyfm").Text(), "Yrs./F");
+  EXPECT_EQ(s.txt("TXTDR").Text(), "Dr. ROY");
+  EXPECT_EQ(s.txt("TXTSPECI").Text(), "");
+  EXPECT_EQ(s.grid("MF3").TextMatrix(1, 2), "") << "RAM's value is not SITA's";
+  EXPECT_EQ(s.grid("MF3").TextMatrix(1, 1), "GLYCATED HAEMOGLOBIN (HbA1c)");
+
+  // Back to RAM: his saved report comes back whole.
+  s.txt("TXTREF").setText("7");
+  ui::focus(s.txt("TXTREF"));
+  ui::enter();
+  EXPECT_EQ(s.txt("txtname").Text(), "RAM");
+  EXPECT_EQ(s.grid("MF3").TextMatrix(1, 2), "6.1");
+  EXPECT_EQ(s.txt("TXTSPECI").Text(), "BLOOD");
 }
 
 TEST_F(GeneralScreens, PreviewInAnotherPrintModePrintsThePrintDatabasesReport) {

@@ -120,6 +120,10 @@ bool Desk::startProgram(std::string& error) {
 
 bool Desk::programRunning() const { return program_.state() == QProcess::Running; }
 
+bool Desk::waitEnded(std::chrono::milliseconds limit) {
+  return program_.state() == QProcess::NotRunning || program_.waitForFinished(int(limit.count()));
+}
+
 std::string Desk::programLog() {
   log_ += program_.readAll().toStdString();
   return log_;

@@ -28,6 +28,8 @@ class Desk {
   bool makeFolder(const std::string& admin, const std::string& password, std::string& error);
   bool startProgram(std::string& error);
   bool programRunning() const;
+  // Waits until the program has ended by itself; false on time-out.
+  bool waitEnded(std::chrono::milliseconds limit = std::chrono::seconds(15));
 
   // Key names as xdotool takes them ("Return", "shift+Tab", "F2").
   void key(std::initializer_list<const char*> names);

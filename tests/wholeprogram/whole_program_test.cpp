@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "data/connect.h"
+#include "data/rows.h"
 #include "desk.h"
 #include "platform/db/db.h"
+#include "platform/runtime/vbrt.h"
 
 using namespace tv;
 using Rows = std::vector<std::map<std::string, std::string>>;
@@ -30,6 +32,7 @@ class WholeProgram : public ::testing::Test {
     if (!desk.unavailable().empty()) GTEST_SKIP() << "whole-program tests skipped: " << desk.unavailable();
     std::string error;
     ASSERT_TRUE(desk.makeFolder("MANAGER", "desk-pass-1", error)) << error;
+    ASSERT_NO_FATAL_FAILURE(prepare());
     ASSERT_TRUE(desk.startProgram(error)) << error;
     ASSERT_TRUE(desk.waitFocus("^Login$")) << "no login window";
     desk.type("MANAGER");
@@ -41,6 +44,23 @@ class WholeProgram : public ::testing::Test {
   void TearDown() override {
     if (HasFailure())
       std::cerr << desk.windows() << "\nprogram output:\n" << desk.programLog() << "\n";
+  }
+
+  // The folder as a test needs it, before the program starts.
+  virtual void prepare() {}
+
+  // Rows written straight into the program folder's database.
+  void exec(const std::string& sql, const std::vector<db::Value>& params = {}) {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(desk.database(), desk.dbKey()), db::Begin::Immediate);
+    cn.Execute(sql, params);
+    cn.Close();
+  }
+  void insert(const std::string& table, const data::Row& row) {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(desk.database(), desk.dbKey()), db::Begin::Immediate);
+    data::InsertRow(cn, table, row);
+    cn.Close();
   }
 
   // Every row of a query on the program folder's database, each column as text.
@@ -281,6 +301,162 @@ TEST_F(WholeProgram, DoctorChangedOnTheResultScreenIsStoredWithTheResults) {
   EXPECT_EQ(rows[0].at("TEST_V"), "210");
   EXPECT_EQ(rows[0].at("DR_NAME"), "DR. MEERA IYER");
   EXPECT_EQ(rows[0].at("DR_LIST_NAME"), "MEERA IYER");
+}
+
+}  // namespace
+
+namespace {
+
+// The report button asks "DESCRIPTIVE REPORT"; the catalogue holds a
+// descriptive test with two lines, and two patients are billed for it today.
+class WholeProgramReports : public WholeProgram {
+ protected:
+  static constexpr const char* kTest = "SEMEN ANALYSIS";
+  void prepare() override {
+    exec("UPDATE RPTSS SET D_RPT_SINGLE = 1, D_RPT_BTN = 1");
+    const db::Value b(" ");
+    insert("TNMK", {{"TEST_NAME", kTest}, {"T_CODE", 90}, {"AKEY", "S"}, {"DV", "SEMEN EXAMINATION"},
+                    {"PV", "REPORT ON SEMEN ANALYSIS"}, {"TS_TYPE", "Single"}, {"PRICE", 400}, {"USER_NAME", b},
+                    {"USER_PASS", b}, {"USER_TYPE", b}, {"TIME", b}, {"TEST_GROUP", b}, {"TEST_GROUP_CODE", 1},
+                    {"RPT_TYPE", "Descriptive"}});
+    int code = 0;
+    for (const char* d : {"VOLUME", "COUNT"})
+      insert("TSDT", {{"TEST_NAME", kTest}, {"DESCRIPTION", d}, {"TEST_V", db::Value()}, {"NORMAL_R", " "},
+                      {"T_TYPE", db::Value()}, {"T_CODE", ++code}, {"f_type", " "}, {"S_TYPE", " "},
+                      {"TS_CODE", "90"}, {"GS_CODE", b}, {"PRICE", 0}, {"TS_TYPE", b}, {"USER_NAME", b},
+                      {"USER_PASS", b}, {"USER_TYPE", b}, {"TIME", b}, {"TEST_HEADING", b}, {"TEST_GROUP", b},
+                      {"TEST_GROUP_CODE", 1}, {"DMETHOD", b}, {"DSHORT_DES", b}, {"PRICE_CGS", 0},
+                      {"PRICE_LAB", 0}, {"RPT_TYPE", "Descriptive"}, {"TEST_PLACE", b}});
+    // The histopathology test, priced for the bill, of no descriptive type.
+    insert("TNMK", {{"TEST_NAME", "HISTOPATH"}, {"T_CODE", 91}, {"AKEY", "H"}, {"DV", "HISTOPATHOLOGY"},
+                    {"PV", "HISTOPATHOLOGY REPORT"}, {"TS_TYPE", "Single"}, {"PRICE", 1500}, {"USER_NAME", b},
+                    {"USER_PASS", b}, {"USER_TYPE", b}, {"TIME", b}, {"TEST_GROUP", b}, {"TEST_GROUP_CODE", 1},
+                    {"RPT_TYPE", "Value Based"}});
+    insert("BNMK", {{"TEST_NAME", "HISTOPATH"}, {"T_CODE", 91}, {"TEST_CODE", "H"}, {"PRICE", 1500},
+                    {"TS_TYPE", "Single"}, {"TS_CODE", "91"}, {"GS_CODE", b}, {"USER_NAME", b}, {"USER_PASS", b},
+                    {"USER_TYPE", b}, {"TIME", b}, {"DLINE", 0}, {"TEST_HEADING", b}, {"TEST_GROUP", b},
+                    {"TEST_GROUP_CODE", 1}, {"DSHORT_DES", "HISTOPATH"}, {"PRICE_CGS", 0}, {"PRICE_LAB", 0},
+                    {"RPT_TYPE", "Value Based"}, {"TEST_PLACE", "IN SIDE"}});
+    struct Patient {
+      int bill;
+      const char* name;
+      const char* title;
+      const char* sex;
+    } patients[] = {{1, "RAM KUMAR", "Mr. ", "Yrs./M"}, {2, "SITA DEVI", "Mrs. ", "Yrs./F"}};
+    for (const auto& p : patients)
+      insert("SALES",
+             {{"BILL_NO", p.bill}, {"BILL_DT", rt::Today()}, {"WT_NAME", p.name}, {"SL", 1}, {"ITEM", kTest},
+              {"QTY", 1}, {"RATE", 400}, {"AMOUNT", 400}, {"DR_NAME", " SELF"}, {"TS_CODE", "90"}, {"GS_CODE", b},
+              {"TS_TYPE", "Single"}, {"RPT_REM", b}, {"T_CODE", "90"}, {"USER_NAME", "MANAGER"},
+              {"USER_PASS", std::string()}, {"USER_TYPE", "SADM"}, {"TIME", "10:00:00"}, {"PAYMENT", 400},
+              {"DISCP", 0}, {"DISCOUNT", 0}, {"DSAMP", "GENERAL"}, {"CPER", 0}, {"DREF", std::to_string(p.bill)},
+              {"S_NAME", p.title}, {"AGE", "30"}, {"SEX", p.sex}, {"TOT_AMT", 400}, {"DUE_AMT", 0}, {"DLINE", 0},
+              {"TEST_HEADING", b}, {"TEST_GROUP", b}, {"TEST_GROUP_CODE", 1}, {"DINV", kTest}, {"DSH_DES", b},
+              {"DUHID", b}, {"DMBN", b}, {"D_COL_CH", 0}, {"D_SALES_PER", b}, {"M_DT", rt::Today()},
+              {"TEST_PLACE", b}});
+  }
+
+  // REPORT, Yes to "DESCRIPTIVE REPORT": the chooser opens on its search box.
+  void openChooser() {
+    desk.key({"Tab", "Return"});
+    answer("DESCRIPTIVE REPORT", "alt+y");
+  }
+};
+
+// The finder and the report chooser stay loaded behind the launcher; QUIT on
+// the launcher ends the program all the same.
+TEST_F(WholeProgramReports, TheProgramEndsWhenTheLauncherQuitsAfterTheFinderAndTheChooser) {
+  ASSERT_NO_FATAL_FAILURE(openChooser());
+  ASSERT_FALSE(desk.waitWindow("^$").empty()) << "no report chooser";
+  ASSERT_TRUE(desk.waitFocus(kMain));
+  desk.key({"Tab", "Tab", "Tab", "Tab", "Tab", "Return"});  // on from REPORT to SEARCH
+  ASSERT_TRUE(desk.waitFocus("^REPORT LIST$")) << "no finder";
+  ASSERT_TRUE(desk.waitFocus(kMain));
+  desk.key({"shift+Tab", "shift+Tab", "shift+Tab", "Return"});  // back to QUIT
+  EXPECT_TRUE(desk.waitEnded()) << "the program went on running after its launcher closed";
+}
+
+// A general report reopened from the day list shows the patient picked: the
+// report saved from the screen carries that bill's reference and name.
+TEST_F(WholeProgramReports, GeneralReportReopenedFromTheDayListShowsOnePatient) {
+  ASSERT_NO_FATAL_FAILURE(openChooser());
+  ASSERT_FALSE(desk.waitWindow("^$").empty()) << "no report chooser";
+  desk.key({"Down", "Return"});  // the list's first entry: the test
+  ASSERT_TRUE(desk.waitFocus("^TORVAN LAB$")) << "no general report screen";
+  // The date box shows today: Enter opens the day's list, the moves pick a
+  // bill, Enter takes its reference and Enter loads it; the value typed in
+  // the first line is saved by F10, Enter, Enter.
+  auto saveFromTheList = [&](const std::vector<const char*>& moves, const char* value) {
+    desk.key("Return");
+    for (const char* m : moves) desk.key(m);
+    desk.key({"Return", "Return"});  // the reference, then the load: the grid
+    desk.key("Return");              // the value of the first line
+    desk.type(value);
+    desk.key({"Return", "F10", "Return", "Return"});
+  };
+  saveFromTheList({}, "2.5 ml");
+  ASSERT_EQ(waitRows("SELECT * FROM PERG_DT WHERE REF_NO = '1' AND S_CODE = 1", 1).size(), 1u)
+      << "the first report was not saved";
+  // From NEXT to CHANGE, up to the date box, and the second bill of the list.
+  desk.key({"Tab", "Return", "Down"});       // CHANGE; leaving the box reloads the report: the grid
+  desk.key({"F2", "Up", "Up", "Up"});         // the investigation, on up to the date box
+  saveFromTheList({"Down"}, "3.0 ml");
+  ASSERT_EQ(waitRows("SELECT * FROM PERG_DT WHERE REF_NO = '2' AND S_CODE = 1", 1).size(), 1u)
+      << "the second report was not saved";
+  const Rows second = rows("SELECT * FROM PERG_DT WHERE REF_NO = '2' ORDER BY S_CODE");
+  for (const auto& r : second) {
+    EXPECT_EQ(r.at("P_NAME"), "SITA DEVI");
+    EXPECT_EQ(r.at("S_NAME"), "Mrs. ");
+  }
+  EXPECT_EQ(second[0].at("TEST_NAME"), "VOLUME");
+  EXPECT_EQ(second[0].at("TEST_V"), "3.0 ml");
+  for (const auto& r : second) EXPECT_NE(r.at("TEST_V"), "2.5 ml") << "nothing of the first patient's report";
+  for (const auto& r : rows("SELECT * FROM PERG_DT WHERE REF_NO = '1'")) EXPECT_EQ(r.at("P_NAME"), "RAM KUMAR");
+}
+
+}  // namespace
+
+namespace {
+
+// The histopathology test is billed, chosen in the report chooser, reported
+// along the keys and stored by F10 and Enter with its specimen.
+TEST_F(WholeProgramReports, HistopathologyReportBilledReportedAndStoredWithItsSpecimen) {
+  ASSERT_NO_FATAL_FAILURE(openBill());
+  typeBill("ASHA RAO", {"histo"}, "0", "", "1850");
+  if (HasFatalFailure()) return;
+  const Rows sales = waitRows("SELECT * FROM SALES WHERE BILL_NO = 3 ORDER BY SL", 2);
+  ASSERT_EQ(sales.size(), 2u);
+  EXPECT_EQ(sales[1].at("ITEM"), "HISTOPATH");
+  EXPECT_EQ(sales[1].at("AMOUNT"), "1500");
+  const std::string ref = sales[1].at("DREF");
+  desk.key("Escape");
+  answer("DO WANT TO QUIT", "alt+y");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(desk.waitFocus(kMain));
+  ASSERT_NO_FATAL_FAILURE(openChooser());
+  ASSERT_FALSE(desk.waitWindow("^$").empty()) << "no report chooser";
+  desk.type("h");  // the search finds the histopathology test
+  desk.key({"Down", "Return"});
+  ASSERT_TRUE(desk.waitFocus("^REPORT$")) << "no histopathology screen";
+  desk.key({"ctrl+a", "BackSpace"});
+  desk.type(ref);
+  desk.key({"Return", "Return"});  // the reference, today's date
+  desk.type("ASHA RAO");
+  desk.key("Return");
+  desk.type("45 Y/F");
+  desk.key("Return");
+  desk.type("SKIN BIOPSY");
+  desk.key({"Return", "Return", "Return"});  // the specimen, the investigation, SELF
+  desk.type("Nodule on the forearm");
+  desk.key({"F11", "F11", "F11", "F10", "Return"});  // on to the grid, PRINT: stored first
+  const Rows stored = waitRows("SELECT * FROM PERH_DT WHERE REF_NO = " + ref + " ORDER BY S_CODE", 2);
+  ASSERT_EQ(stored.size(), 2u) << "F10 and Enter did not store the report";
+  for (const auto& r : stored) {
+    EXPECT_EQ(r.at("SPECI"), "SKIN BIOPSY");
+    EXPECT_EQ(r.at("P_NAME"), "ASHA RAO");
+    EXPECT_EQ(r.at("PAD"), "HISTOPATH");
+  }
+  EXPECT_EQ(stored[1].at("TEST_V"), "Nodule on the forearm");
 }
 
 }  // namespace
