@@ -2,6 +2,7 @@
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,6 +24,11 @@ void DisableCoreDumps() {
   setrlimit(RLIMIT_CORE, &none);
   // Also keeps a core-dump handler and other processes of the user from reading its memory.
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
+void KeepNewFilesPrivate() {
+  const mode_t old = umask(0);
+  umask(old | S_IRWXO);
 }
 
 Options Parse(int argc, char** argv) {

@@ -23,6 +23,9 @@ std::string Usage(const char* program);
 // Turns core files off for the process: a crash must not leave the database
 // password on disk. Called first thing in main().
 void DisableCoreDumps();
+// Files the program makes (databases, workbooks, reports) are not readable by
+// every user of the machine: no access for others is added to the umask.
+void KeepNewFilesPrivate();
 
 // Runs a set-up command; returns the process exit code. Messages go to stderr.
 int RunSetup(const Options& o);
