@@ -10,6 +10,7 @@ struct Options {
   bool init = false;
   bool addUser = false;
   bool demoCatalogue = false;
+  bool check = false;    // --check: the full check of the folder's database files
   std::string admin;     // --admin NAME
   std::string userName;  // --add-user NAME
   std::string type;      // --type TYPE
@@ -30,6 +31,6 @@ void KeepNewFilesPrivate();
 // Runs a set-up command; returns the process exit code. Messages go to stderr.
 int RunSetup(const Options& o);
 // True when the options ask for a set-up command rather than the program's window.
-inline bool IsSetup(const Options& o) { return o.init || o.addUser || o.demoCatalogue; }
+inline bool IsSetup(const Options& o) { return o.init || o.addUser || o.demoCatalogue || o.check; }
 
 }  // namespace tv::cli

@@ -276,6 +276,31 @@ TEST(SetupCommands, FilesMadeAreNotForOtherUsers) {
   }
 }
 
+// The explicit check reads every page of the folder's database files.
+TEST(SetupCommands, CheckSaysWhetherTheFilesAreWhole) {
+  QTemporaryDir dir;
+  Program prog(dir.filePath("config"));
+  prog.env.insert("TORVAN_DATABASE_PASSWORD", "check-key");
+  const QString home = dir.filePath("lab");
+  ASSERT_EQ(prog.run({"--home", home, "--init", "--admin", "boss"}, "first-secret\n").first, 0);
+  ASSERT_EQ(prog.run({"--home", home, "--demo-catalogue"}, "").first, 0);
+  const std::string file = home.toStdString() + "/TORVANB.mdb";
+  auto [rc, err] = prog.run({"--home", home, "--check"}, "");
+  EXPECT_EQ(rc, 0) << err;
+  for (const std::string f : {file, home.toStdString() + "/TORVANP.mdb"})
+    EXPECT_NE(err.find(f + ": ok"), std::string::npos) << err;
+
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(std::streamoff(std::filesystem::file_size(file) / 2));
+    f << std::string(2048, '\x5a');
+  }
+  std::tie(rc, err) = prog.run({"--home", home, "--check"}, "");
+  EXPECT_EQ(rc, 1);
+  EXPECT_NE(err.find(file), std::string::npos) << err;
+  EXPECT_EQ(err.find(file + ": ok"), std::string::npos) << err;
+}
+
 // A crash must not leave a core file holding the database password.
 TEST(CoreDumps, AreOffForTheProcess) {
   pid_t pid = fork();
