@@ -110,7 +110,7 @@ std::string existing(const std::string& path) {
 }
 
 std::string describe(const Placement& p) {
-  std::string where = p.mount.source.empty() ? std::string() : p.mount.source;
+  std::string where = p.mount.source;
   if (!p.mount.mountPoint.empty()) where += (where.empty() ? "" : " ") + std::string("mounted at ") + p.mount.mountPoint;
   return where;
 }
