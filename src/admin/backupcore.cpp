@@ -18,6 +18,30 @@ bool sameFile(const std::string& a, const std::string& b) {
   return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
 }
 std::string password() { return data::Secrets::instance().get(data::kDatabasePassword); }
+
+// The parts of an operation on several files, each its share of the whole by the file's size.
+class Shares {
+ public:
+  explicit Shares(const db::Progress& whole) : whole_(whole) {}
+  void add(const std::string& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    const double weight = ec ? 1.0 : double(size) + 1.0;
+    starts_.push_back(total_);
+    weights_.push_back(weight);
+    total_ += weight;
+  }
+  db::Progress of(size_t i) const {
+    if (!whole_) return {};
+    const double from = starts_[i] / total_, span = weights_[i] / total_;
+    return [whole = whole_, from, span](double f) { whole(from + span * f); };
+  }
+
+ private:
+  db::Progress whole_;
+  std::vector<double> starts_, weights_;
+  double total_ = 0;
+};
 }  // namespace
 
 std::string ChosenPath(const std::string& folder) { return folder + "/" + data::kProgramDatabase; }
@@ -39,22 +63,62 @@ std::vector<BackupFile> BackupFiles(const std::string& given, const data::Settin
   return files;
 }
 
-void TakeBackup(const std::string& chosen, const data::SettingsRecord& rec) {
+void TakeBackup(const std::string& chosen, const data::SettingsRecord& rec, const db::Progress& progress) {
   if (rt::Trim(chosen).empty()) throw db::DbError(db::err::kGeneric, "NO BACKUP PATH");
   const auto files = BackupFiles(chosen, rec);
   for (const auto& f : files)
     if (sameFile(f.live, f.copy)) throw db::DbError(db::err::kGeneric, "A FILE CANNOT BE COPIED OVER ITSELF");
-  for (const auto& f : files) db::BackupDatabaseFile(f.live, password(), f.copy);
+  Shares shares(progress);
+  for (const auto& f : files) shares.add(f.live);
+  for (size_t i = 0; i < files.size(); ++i) db::BackupDatabaseFile(files[i].live, password(), files[i].copy, shares.of(i));
 }
 
-void RestoreBackup(const std::string& chosen, const data::SettingsRecord& rec) {
+std::string NotABackup(const std::string& path, const std::string& password, bool programFile) {
+  std::error_code ec;
+  if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0 && !ec)
+    return "'" + path + "' is empty: it is not a backup.";
+  try {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(path, password) + ";Mode=Read");
+    auto count = [&](const char* table) -> long {
+      db::Recordset rs;
+      rs.Open("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", cn,
+              {db::Value(table)});
+      if (rs.Field(0).toInt() == 0) return -1;
+      rs.Close();
+      rs.Open(std::string("SELECT count(*) FROM ") + table, cn);
+      return long(rs.Field(0).toInt());
+    };
+    const long settings = count("RPTSS");
+    const long users = programFile ? count("USM") : 0;
+    cn.Close();
+    if (settings < 0) return "'" + path + "' is not a backup of this program: it holds no settings table (RPTSS).";
+    if (settings == 0) return "'" + path + "' is not a whole backup: its settings row (RPTSS) is missing.";
+    if (programFile && users < 0) return "'" + path + "' is not a backup of this program: it holds no users table (USM).";
+    if (programFile && users == 0) return "'" + path + "' is not a whole backup: it holds no users (USM).";
+  } catch (const db::DbError& e) {
+    return "'" + path + "' could not be read: " + e.what();
+  }
+  return {};
+}
+
+void RestoreBackup(const std::string& chosen, const data::SettingsRecord& rec, const db::Progress& progress) {
   if (rt::Trim(chosen).empty()) throw db::DbError(db::err::kGeneric, "NO RESTORE PATH");
   const auto files = BackupFiles(chosen, rec);
-  for (const auto& f : files)
-    if (std::string why = db::CheckDatabaseFile(f.copy, password()); !why.empty())
+  Shares shares(progress);
+  for (const auto& f : files) shares.add(f.copy);
+  for (const auto& f : files) shares.add(f.copy);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const auto& f = files[i];
+    if (std::string why = db::CheckDatabaseFile(f.copy, password(), shares.of(i)); !why.empty())
       throw db::DbError(db::err::kGeneric, why);
+    if (std::string why = NotABackup(f.copy, password(), i == 0); !why.empty())
+      throw db::DbError(db::err::kGeneric, why);
+  }
+  db::pool::CloseIdle();
   // The data file first: the program-folder file names it.
-  for (auto it = files.rbegin(); it != files.rend(); ++it) db::RestoreDatabaseFile(it->copy, password(), it->live);
+  for (size_t i = files.size(); i-- > 0;)
+    db::RestoreDatabaseFile(files[i].copy, password(), files[i].live, shares.of(files.size() + i));
 }
 
 }  // namespace tv::admin

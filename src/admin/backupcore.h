@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/settings.h"
+#include "platform/db/backup.h"
 
 namespace tv::admin {
 
@@ -26,12 +27,19 @@ std::vector<BackupFile> BackupFiles(const std::string& chosen, const data::Setti
 // program-folder file's name.
 std::string ChosenPath(const std::string& folder);
 
-// Copies every file of the backup (keyed, checked). Throws db::DbError; a
-// failure leaves the copies already in place untouched.
-void TakeBackup(const std::string& chosen, const data::SettingsRecord& rec);
+// Copies every file of the backup (keyed, proven equal to the live file).
+// Throws db::DbError; a failure leaves the copies already in place untouched.
+// `progress` follows the whole backup from 0 to 1.
+void TakeBackup(const std::string& chosen, const data::SettingsRecord& rec, const db::Progress& progress = {});
 
-// Checks every copy first (nothing is touched when one is damaged, missing or
-// keyed otherwise), then restores them over the live files. Throws db::DbError.
-void RestoreBackup(const std::string& chosen, const data::SettingsRecord& rec);
+// Why the copy `path` (keyed with `password`) is not a backup of this
+// program's file: empty, or another database without the settings row, or a
+// program-folder file (`programFile`) without users. Empty when it is one.
+std::string NotABackup(const std::string& path, const std::string& password, bool programFile);
+
+// Checks every copy first (nothing is touched when one is damaged, missing,
+// keyed otherwise or not a backup of this program), then restores them over
+// the live files. Throws db::DbError.
+void RestoreBackup(const std::string& chosen, const data::SettingsRecord& rec, const db::Progress& progress = {});
 
 }  // namespace tv::admin

@@ -43,6 +43,23 @@ class FRMSADM : public forms::Form {
   data::ScreenDb db_;
 };
 
+// The progress bar of the backup and restore screens (labels PBAR_BACK, PBAR
+// and PBAR_TEXT): shown once the work has run `showAfterMs`, filled to the
+// share done; the screen is repainted as it fills.
+class ProgressBar {
+ public:
+  explicit ProgressBar(forms::Form& f, int showAfterMs = 1000);
+  ~ProgressBar();
+  void operator()(double fraction);
+  bool shown() const { return shown_; }
+
+ private:
+  forms::Form& f_;
+  int showAfterMs_;
+  bool shown_ = false;
+  long long started_, painted_ = 0;
+};
+
 // Backup of the database files to a chosen place.
 class FRMBCP : public forms::Form {
  public:

@@ -1,4 +1,7 @@
 // The backup screen FRMBCP and the restore screen FRMRCP.
+#include <QCoreApplication>
+#include <chrono>
+
 #include "admin/backupcore.h"
 #include "admin/config.h"
 #include "data/globals.h"
@@ -20,6 +23,18 @@ std::vector<ControlSpec> commonControls(const char* caption) {
           driveList("Drive1", 5520, 240, 2280, 375),
           dirList("Dir1", 1560, 720, 3840, 3000),
           fileList("File1", 5520, 720, 2280, 3000).hidden().noTabStop()};
+}
+
+// The progress bar under the screen's buttons, hidden until the work has run a while.
+void addProgressBar(std::vector<ControlSpec>& c, int top) {
+  c.push_back(label("PBAR_BACK", "", 1560, top, 3840, 255).back(colors::White).hidden());
+  c.push_back(label("PBAR", "", 1560, top, 0, 255).back(RGB(0, 0, 160)).hidden());
+  c.push_back(label("PBAR_TEXT", "", 5520, top, 1000, 255).back(kBlue).hidden());
+}
+
+long long nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 bool superAdmin() { return CURRENT_USER_TYPE == "SUADM"; }
@@ -47,6 +62,30 @@ void reloadSettings(data::ScreenDb& db) {
 
 }  // namespace
 
+ProgressBar::ProgressBar(Form& f, int showAfterMs) : f_(f), showAfterMs_(showAfterMs), started_(nowMs()) {}
+
+ProgressBar::~ProgressBar() {
+  for (const char* c : {"PBAR_BACK", "PBAR", "PBAR_TEXT"}) f_.ctl(c).setVisible(false);
+}
+
+void ProgressBar::operator()(double fraction) {
+  const long long now = nowMs();
+  if (!shown_ && now - started_ < showAfterMs_) return;
+  const bool first = !shown_;
+  if (first) {
+    for (const char* c : {"PBAR_BACK", "PBAR", "PBAR_TEXT"}) f_.ctl(c).setVisible(true);
+    shown_ = true;
+  }
+  fraction = std::clamp(fraction, 0.0, 1.0);
+  f_.lbl("PBAR").setWidth(int(f_.lbl("PBAR_BACK").Width() * fraction));
+  f_.lbl("PBAR_TEXT").setCaption(std::to_string(int(fraction * 100)) + " %");
+  // Painted now and then; keys and clicks wait for the end of the work.
+  if (first || now - painted_ >= 100) {
+    painted_ = now;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+}
+
 // ---------------------------------------------------------------- backup
 
 FormSpec FRMBCP::design() {
@@ -56,6 +95,7 @@ FormSpec FRMBCP::design() {
   c[3].tab(2);
   c.push_back(button("Command1", "START  BACKUP", 1560, 3840, 3840, 495).bold().tab(3));
   c.push_back(button("Command2", "SAVE BACKUP LOCATION", 1560, 4440, 3840, 495).bold().tab(4));
+  addProgressBar(c, 5040);
   return FormSpec("DATA BACKUP SYSTEM", 0, 600, 8000, 6000, std::move(c)).back(kBlue).font("MS Sans Serif", 8.25, true);
 }
 
@@ -99,7 +139,8 @@ void FRMBCP::Dir1_Change() { txt("TXTPI").setText(ChosenPath(folders(*this, "Dir
 void FRMBCP::Command1_Click() {
   const std::string target = rt::RTrim(txt("TXTPI").Text());
   try {
-    TakeBackup(target, SETTINGS_RECORD);
+    ProgressBar bar(*this);
+    TakeBackup(target, SETTINGS_RECORD, std::ref(bar));
   } catch (const db::DbError& e) {
     MessageBox::show(std::string("DATA BACKUP NOT TAKEN: ") + e.what(), Icon::Exclamation);
     return;
@@ -126,6 +167,7 @@ FormSpec FRMRCP::design() {
   c[2].tab(1);
   c[3].tab(2);
   c.push_back(button("Command1", "START  RESTORATION", 1560, 3840, 3840, 495).bold().tab(0));
+  addProgressBar(c, 4440);
   return FormSpec("DATA RESTORATION", 0, 600, 8000, 6000, std::move(c)).back(kBlue).font("MS Sans Serif", 8.25, true);
 }
 
@@ -158,7 +200,8 @@ void FRMRCP::Command1_Click() {
     return;
   kit::closeIfOpen(db_);
   try {
-    RestoreBackup(source, SETTINGS_RECORD);
+    ProgressBar bar(*this);
+    RestoreBackup(source, SETTINGS_RECORD, std::ref(bar));
   } catch (const db::DbError& e) {
     MessageBox::show(std::string("DATA NOT RESTORED: ") + e.what(), Icon::Exclamation);
     return;

@@ -1,8 +1,11 @@
+#include "data/config.h"
+#include "data/connect.h"
 #include "data/globals.h"
 #include "data/password.h"
 #include "screenkit/kit.h"
 #include "app/screens.h"
 #include "data/schema.h"
+#include "platform/db/share.h"
 
 namespace tv::app {
 
@@ -55,20 +58,32 @@ frmlogin::frmlogin() : Form(design()) {
 void frmlogin::Form_Load() {
   cmd("Command1").setEnabled(false);
   markedBy_.clear();
+  const std::string programFile = data::ProgramFile(data::kProgramDatabase);
+  refusal_ = db::UnsafeShareProblem(programFile);
   // A file made by an earlier version gets the tables it lacks.
   data::skipFailure([&] {
     data::StatementGroup g(db_, data::DbKind::ProgramFolder);
     data::UpgradeSchema(db_.cn);
     g.close();
   });
+  std::vector<std::string> files;  // the data file and the print database
   const bool read = data::skipFailure([&] {
     data::StatementGroup g(db_, data::DbKind::ProgramFolder);
     db_.rs.Open("SELECT * FROM RPTSS", db_.cn);
-    if (!db_.rs.Eof()) markedBy_ = db_.rs["D_MK_MD"].toText();
+    if (!db_.rs.Eof()) {
+      markedBy_ = db_.rs["D_MK_MD"].toText();
+      for (const char* c : {"D_DATA_FL", "D_PRINT_FL"})
+        if (db_.rs.HasField(c)) files.push_back(rt::Trim(db_.rs[c].toText()));
+    }
     g.close();
   });
-  // Every name is refused while the program folder's file does not open: say why, once.
-  if (!read) {
+  for (const auto& file : files)
+    if (refusal_.empty() && !file.empty()) refusal_ = db::UnsafeShareProblem(file);
+  // Nobody signs in while a file lies where another desk's saves would damage it: say why, once.
+  if (!refusal_.empty()) {
+    MessageBox::show(refusal_, Icon::Exclamation);
+  } else if (!read) {
+    // Every name is refused while the program folder's file does not open: say why, once.
     if (const std::string why = data::ProgramFileProblem(); !why.empty()) MessageBox::show(why);
   }
 }
@@ -162,6 +177,11 @@ void frmlogin::checkPassword() {
     MessageBox::show("Incorrect Password");
     txt("TXTPASS").setText("");
     txt("TXTPASS").SetFocus();
+    return;
+  }
+  if (!refusal_.empty()) {
+    MessageBox::show(refusal_, Icon::Exclamation);
+    txt("TXTPASS").setText("");
     return;
   }
   txt("TXTPASS").setBackColor(colors::White);

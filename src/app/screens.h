@@ -33,6 +33,7 @@ class frmlogin : public forms::Form {
 
   data::ScreenDb db_;
   std::string markedBy_;
+  std::string refusal_;  // why nobody signs in: a file on a share that keeps its locks to itself
 };
 
 // The main window that holds the child screens.

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
+
+#include "platform/db/share.h"
 
 namespace tv::data {
 
@@ -48,7 +51,14 @@ Secrets& Secrets::instance() {
   return s;
 }
 
-Secrets::Secrets() { reload(); }
+Secrets::Secrets() {
+  reload();
+  db::SetSingleDeskRule({[] { return Secrets::instance().get(kSingleDesk) == "1"; },
+                         [] {
+                           return std::string(kSingleDesk) + "=1 in " + Secrets::instance().filePath() +
+                                  " or TORVAN_" + kSingleDesk + "=1 in the environment";
+                         }});
+}
 
 std::string Secrets::filePath() const {
   if (const char* p = std::getenv("TORVAN_CONFIG"); p && *p) return p;
@@ -110,7 +120,16 @@ bool Secrets::store(const std::string& name, const std::string& value, std::stri
   }
   const std::string path = filePath();
   std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
+  // The folders made here, and the program's own settings folder, are for this user only.
+  const fs::path folder = fs::path(path).parent_path();
+  std::vector<fs::path> made;
+  for (fs::path p = folder; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+    made.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  fs::create_directories(folder, ec);
+  for (const auto& p : made) ::chmod(p.c_str(), S_IRWXU);
+  if (folder.filename() == "torvanlab") ::chmod(folder.c_str(), S_IRWXU);
   reload();
   file_[name] = value;
   const std::string tmp = path + ".tmp";

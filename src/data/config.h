@@ -16,6 +16,9 @@ std::string ProgramFile(const std::string& name);
 // Names of the secret settings.
 inline constexpr const char* kDatabasePassword = "DATABASE_PASSWORD";
 inline constexpr const char* kSecondDatabasePassword = "SECOND_DATABASE_PASSWORD";
+// "1": the database files are used from this one desk only, so they may be
+// written on a file system whose locks other computers do not see.
+inline constexpr const char* kSingleDesk = "SINGLE_DESK";
 
 // Secrets come from the environment (TORVAN_<NAME>) or else from the per-user
 // configuration file (mode 0600). They are never logged or shown.

@@ -2,6 +2,7 @@
 
 #include "data/config.h"
 #include "data/globals.h"
+#include "platform/db/share.h"
 
 namespace tv::data {
 
@@ -69,6 +70,7 @@ std::string ProgramFileProblem() {
     case db::FileState::CutShort: return "The database file " + file + " is cut short (damaged)." + restore;
     default: break;
   }
+  if (std::string why = db::UnsafeShareProblem(file); !why.empty()) return why;
   if (!secrets.has(kDatabasePassword))
     return "No database password is configured, so " + file + " cannot be opened. Set " + setting +
            " to the password of this program folder.";

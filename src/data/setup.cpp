@@ -10,6 +10,7 @@
 #include "data/rows.h"
 #include "data/schema.h"
 #include "data/settings.h"
+#include "platform/db/share.h"
 
 namespace tv::data {
 
@@ -85,10 +86,12 @@ void InitProgramFolder(const std::string& folder, const std::string& dbPassword,
   if (auto why = ValidateUser(adminName, adminPassword, adminType); !why.empty()) throw SetupError(why);
   // An empty key would leave the file unencrypted.
   if (dbPassword.empty()) throw SetupError("the database password is empty");
+  const std::string file = (fs::path(folder) / kProgramDatabase).string();
+  // Nothing is made where other desks' saves would damage the file.
+  if (std::string why = db::UnsafeShareProblem(file); !why.empty()) throw SetupError(why);
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) throw SetupError("cannot create the folder " + folder + ": " + ec.message());
-  const std::string file = (fs::path(folder) / kProgramDatabase).string();
   if (fs::exists(file)) throw SetupError(file + " already exists");
   const std::string printFile = (fs::path(folder) / kPrintDatabase).string();
   try {

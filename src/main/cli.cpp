@@ -2,16 +2,20 @@
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <random>
 
 #include "data/config.h"
+#include "data/connect.h"
 #include "data/printfile.h"
+#include "platform/db/backup.h"
 #include "data/setup.h"
 #include "reports/printdb/selectprinter.h"
 #include "masters/workbooks.h"
@@ -23,6 +27,11 @@ void DisableCoreDumps() {
   setrlimit(RLIMIT_CORE, &none);
   // Also keeps a core-dump handler and other processes of the user from reading its memory.
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
+void KeepNewFilesPrivate() {
+  const mode_t old = umask(0);
+  umask(old | S_IRWXO);
 }
 
 Options Parse(int argc, char** argv) {
@@ -42,6 +51,7 @@ Options Parse(int argc, char** argv) {
     else if (a == "--add-user") { o.addUser = true; value(o.userName); }
     else if (a == "--type") value(o.type);
     else if (a == "--demo-catalogue") o.demoCatalogue = true;
+    else if (a == "--check") o.check = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a.rfind("-platform", 0) == 0 || a.rfind("-style", 0) == 0) { if (i + 1 < argc) ++i; }  // Qt's own
     else o.error = "unknown option " + a;
@@ -57,6 +67,7 @@ std::string Usage(const char* program) {
          "       " + program + " --home DIR --init [--admin NAME]\n"
          "       " + program + " --home DIR --add-user NAME --type ADM|SADM|SUADM\n"
          "       " + program + " --home DIR --demo-catalogue\n"
+         "       " + program + " --home DIR --check\n"
          "The password of a new user is typed at the terminal (no echo), or read from\n"
          "the first line of standard input when it is not a terminal.\n";
 }
@@ -137,6 +148,36 @@ bool databasePassword(std::string& out, bool mayCreate) {
   return true;
 }
 
+// The full check of the program folder's file, its data file and its print
+// database: every page read and every index against its table.
+int CheckFolder() {
+  std::string key;
+  if (!databasePassword(key, false)) return 1;
+  const std::string program = data::ProgramFile(data::kProgramDatabase);
+  std::vector<std::string> files{program};
+  try {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(program, key) + ";Mode=Read");
+    db::Recordset rs;
+    rs.Open("SELECT D_DATA_FL, D_PRINT_FL FROM RPTSS", cn);
+    if (!rs.Eof())
+      for (int i = 0; i < 2; ++i) {
+        const std::string f = rt::Trim(rs.Field(i).toText());
+        if (!f.empty() && std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
+      }
+    cn.Close();
+  } catch (const db::DbError&) {
+    // The check of the program-folder file says what is wrong with it.
+  }
+  int damaged = 0;
+  for (const auto& f : files) {
+    const std::string why = db::CheckDatabaseFile(f, key);
+    std::cerr << (why.empty() ? f + ": ok" : why) << "\n";
+    if (!why.empty()) ++damaged;
+  }
+  return damaged ? 1 : 0;
+}
+
 }  // namespace
 
 int RunSetup(const Options& o) {
@@ -184,6 +225,7 @@ int RunSetup(const Options& o) {
       data::AddDemoFrontDesk(folder, key);
       std::cerr << "Added the demonstration catalogue.\n";
     }
+    if (o.check) return CheckFolder();
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

@@ -10,6 +10,7 @@ struct Options {
   bool init = false;
   bool addUser = false;
   bool demoCatalogue = false;
+  bool check = false;    // --check: the full check of the folder's database files
   std::string admin;     // --admin NAME
   std::string userName;  // --add-user NAME
   std::string type;      // --type TYPE
@@ -23,10 +24,13 @@ std::string Usage(const char* program);
 // Turns core files off for the process: a crash must not leave the database
 // password on disk. Called first thing in main().
 void DisableCoreDumps();
+// Files the program makes (databases, workbooks, reports) are not readable by
+// every user of the machine: no access for others is added to the umask.
+void KeepNewFilesPrivate();
 
 // Runs a set-up command; returns the process exit code. Messages go to stderr.
 int RunSetup(const Options& o);
 // True when the options ask for a set-up command rather than the program's window.
-inline bool IsSetup(const Options& o) { return o.init || o.addUser || o.demoCatalogue; }
+inline bool IsSetup(const Options& o) { return o.init || o.addUser || o.demoCatalogue || o.check; }
 
 }  // namespace tv::cli

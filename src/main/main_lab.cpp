@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
   tv::cli::DisableCoreDumps();
+  tv::cli::KeepNewFilesPrivate();
   tv::cli::Options o = tv::cli::Parse(argc, argv);
   if (o.help || !o.error.empty()) {
     if (!o.error.empty()) std::cerr << o.error << "\n";

@@ -1,13 +1,18 @@
 // Backup and restore: keyed snapshots taken while another program writes,
 // restores refused from damaged or wrongly keyed files, and the two screens.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <csignal>
+#include <functional>
 #include <thread>
 
 #include "admin/backupcore.h"
@@ -231,6 +236,130 @@ TEST_F(Files, RestoreRefusesWhileThisProgramHoldsTheFile) {
   EXPECT_NO_THROW(db::RestoreDatabaseFile(copy, kKey, live));
 }
 
+// Scratch files of this program's copies that were cut short: named after the
+// target, ".part" and digits.
+std::vector<std::string> scratchFiles(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().find(".part") != std::string::npos) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(Files, ACopyCutShortLeavesAScratchFileTheNextBackupRemoves) {
+  execOn(live, kKey, "INSERT INTO T VALUES (1, 1, 'kept')");
+  db::pool::CloseIdle();
+  const std::string copy = dir + "/copy.mdb";
+  // A backup killed half-way through.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    try {
+      db::BackupDatabaseFile(live, kKey, copy, [](double done) {
+        if (done >= 0.5) ::kill(::getpid(), SIGKILL);
+      });
+    } catch (...) {
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(scratchFiles(dir).size(), 1u);
+  const std::string cutShort = scratchFiles(dir)[0];
+  EXPECT_EQ(cutShort.rfind("copy.mdb.part", 0), 0u);
+
+  // Beside it: a copy still being written (its first byte locked), a file of
+  // another name and the scratch of another target.
+  std::ofstream(dir + "/copy.mdb.part42") << "being written";
+  const int busy = ::open((dir + "/copy.mdb.part42").c_str(), O_RDWR);
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_len = 1;
+  ASSERT_EQ(::fcntl(busy, F_OFD_SETLK, &fl), 0);
+  std::ofstream(dir + "/copy.mdb.partial") << "someone's own";
+  std::ofstream(dir + "/other.mdb.part7") << "another target";
+
+  db::BackupDatabaseFile(live, kKey, copy);
+  EXPECT_EQ(scratchFiles(dir), (std::vector<std::string>{"copy.mdb.part42", "copy.mdb.partial", "other.mdb.part7"}));
+  ::close(busy);
+  EXPECT_EQ(rowsOf(copy, kKey, "SELECT payload FROM T"), Rows{{"kept"}});
+}
+
+// The copy is read back and must hash like the bytes taken from the live file;
+// one that differs never takes the target's place.
+TEST_F(Files, ACopyThatDiffersWhenReadBackDoesNotCount) {
+  execOn(live, kKey, "INSERT INTO T VALUES (1, 1, 'first')");
+  const std::string copy = dir + "/copy.mdb";
+  db::BackupDatabaseFile(live, kKey, copy);
+  const std::string before = bytesOf(copy);
+  execOn(live, kKey, "INSERT INTO T VALUES (2, 1, 'second')");
+  db::pool::CloseIdle();
+  bool spoilt = false;
+  auto spoil = [&](double done) {
+    // Between the copy and its reading back, one byte of the scratch file changes.
+    if (spoilt || done < 0.7) return;
+    for (const auto& name : scratchFiles(dir)) {
+      std::fstream f(dir + "/" + name, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(3000);
+      f.put('\x5a');
+      spoilt = true;
+    }
+  };
+  try {
+    db::BackupDatabaseFile(live, kKey, copy, spoil);
+    ADD_FAILURE() << "a spoilt copy counted";
+  } catch (const db::DbError& e) {
+    EXPECT_NE(std::string(e.what()).find("differs"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(spoilt);
+  EXPECT_EQ(bytesOf(copy), before) << "the earlier copy stays";
+  EXPECT_EQ(scratchFiles(dir), std::vector<std::string>{});
+}
+
+// Copies and new database files are not readable by other users of the machine.
+TEST_F(Files, FilesMadeAreNotForOtherUsers) {
+  const mode_t old = ::umask(022);
+  const std::string copy = dir + "/copy.mdb", made = dir + "/made.mdb";
+  db::CreateDatabaseFile(made, kKey);
+  db::BackupDatabaseFile(live, kKey, copy);
+  ::umask(old);
+  for (const std::string& path : {live, made, copy}) {
+    struct stat sb {};
+    ASSERT_EQ(::stat(path.c_str(), &sb), 0) << path;
+    EXPECT_EQ(sb.st_mode & S_IRWXO, 0u) << path;
+    EXPECT_EQ(sb.st_mode & S_IRWXU, mode_t(S_IRUSR | S_IWUSR)) << path;
+  }
+}
+
+// How far a backup and a restore have come: from 0, never back, to 1.
+TEST_F(Files, ProgressGoesFromStartToEnd) {
+  execOn(live, kKey,
+         "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 3000) "
+         "INSERT INTO T SELECT n, n, hex(randomblob(200)) FROM s");
+  db::pool::CloseIdle();
+  const std::string copy = dir + "/copy.mdb";
+  struct Run {
+    const char* what;
+    std::function<void(const db::Progress&)> go;
+  } runs[] = {
+      {"backup", [&](const db::Progress& p) { db::BackupDatabaseFile(live, kKey, copy, p); }},
+      {"restore", [&](const db::Progress& p) { db::RestoreDatabaseFile(copy, kKey, live, p); }},
+      {"check", [&](const db::Progress& p) { EXPECT_EQ(db::CheckDatabaseFile(copy, kKey, p), ""); }},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.what);
+    std::vector<double> seen;
+    r.go([&](double f) { seen.push_back(f); });
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GE(seen.front(), 0.0);
+    EXPECT_DOUBLE_EQ(seen.back(), 1.0);
+    db::pool::CloseIdle();
+  }
+}
+
 // ---------------------------------------------------------------- the program's files
 
 class BackupScreens : public ::testing::Test {
@@ -301,6 +430,96 @@ TEST_F(BackupScreens, RestoreAsksFirstAndRefusesAWronglyKeyedFile) {
   EXPECT_TRUE(forms::isLoaded(screens::FRMRCP));
   db::pool::CloseIdle();
   EXPECT_EQ(bytesOf(folder.database()), before);
+}
+
+// A backup is only what holds this program's settings row and users: an empty
+// file or another keyed database is refused and the live files stay.
+TEST_F(BackupScreens, RestoreRefusesAFileThatIsNotABackupOfThisProgram) {
+  const std::string copy = target + "/TORVANB.mdb";
+  const std::string key = folder.dbPassword();
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* why;
+  } cases[] = {
+      {"an empty file", [&] { std::ofstream(copy, std::ios::binary | std::ios::trunc); }, "is empty"},
+      {"another program's keyed database",
+       [&] {
+         db::CreateDatabaseFile(copy, key);
+         execOn(copy, key, "CREATE TABLE NOTES(line TEXT)");
+         execOn(copy, key, "INSERT INTO NOTES VALUES ('hello')");
+       },
+       "holds no settings table (RPTSS)"},
+      {"a program file without its settings row",
+       [&] {
+         fs::copy_file(folder.database(), copy);
+         execOn(copy, key, "DELETE FROM RPTSS");
+       },
+       "settings row (RPTSS) is missing"},
+      {"a program file without users",
+       [&] {
+         fs::copy_file(folder.database(), copy);
+         execOn(copy, key, "DELETE FROM USM");
+       },
+       "holds no users (USM)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    db::pool::CloseIdle();
+    fs::remove(copy);
+    c.make();
+    db::pool::CloseIdle();
+    const std::string before = bytesOf(folder.database());
+    EXPECT_NE(admin::NotABackup(copy, key, true), "");
+    auto* r = forms::show(screens::FRMRCP);
+    r->txt("TXTPI").setText(copy);
+    forms::test::answers({Answer::Yes});
+    forms::test::click(r->cmd("Command1"));
+    const auto shown = forms::test::takeMessages();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].rfind("DATA NOT RESTORED: ", 0), 0u) << shown[1];
+    EXPECT_NE(shown[1].find(c.why), std::string::npos) << shown[1];
+    EXPECT_TRUE(forms::isLoaded(screens::FRMRCP));
+    r->Unload();
+    db::pool::CloseIdle();
+    EXPECT_EQ(bytesOf(folder.database()), before);
+    EXPECT_EQ(folder.scalar("SELECT count(*) FROM USM").toInt(), 1);
+  }
+  // A real backup of the folder is one.
+  fs::remove(copy);
+  admin::TakeBackup(copy, SETTINGS_RECORD);
+  EXPECT_EQ(admin::NotABackup(copy, key, true), "");
+}
+
+// The bar shows once the work has run its while, filled to the share done.
+TEST_F(BackupScreens, TheProgressBarShowsForLongWork) {
+  auto* f = forms::show(screens::FRMBCP);
+  for (const char* c : {"PBAR_BACK", "PBAR", "PBAR_TEXT"}) EXPECT_FALSE(f->ctl(c).Visible()) << c;
+  {
+    admin::ProgressBar slowToShow(*f, 60000);
+    slowToShow(0.5);
+    EXPECT_FALSE(slowToShow.shown());
+    EXPECT_FALSE(f->ctl("PBAR").Visible());
+  }
+  {
+    admin::ProgressBar bar(*f, 0);
+    bar(0.25);
+    EXPECT_TRUE(bar.shown());
+    for (const char* c : {"PBAR_BACK", "PBAR", "PBAR_TEXT"}) EXPECT_TRUE(f->ctl(c).Visible()) << c;
+    EXPECT_NEAR(f->ctl("PBAR").Width(), f->ctl("PBAR_BACK").Width() / 4, 30);
+    EXPECT_EQ(f->lbl("PBAR_TEXT").Caption(), "25 %");
+    bar(1.0);
+    EXPECT_NEAR(f->ctl("PBAR").Width(), f->ctl("PBAR_BACK").Width(), 30);
+    EXPECT_EQ(f->lbl("PBAR_TEXT").Caption(), "100 %");
+  }
+  EXPECT_FALSE(f->ctl("PBAR").Visible()) << "hidden when the work is done";
+
+  // The backup itself follows it from start to end.
+  std::vector<double> seen;
+  admin::TakeBackup(target + "/TORVANB.mdb", SETTINGS_RECORD, [&](double d) { seen.push_back(d); });
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_DOUBLE_EQ(seen.back(), 1.0);
 }
 
 TEST_F(BackupScreens, TheFolderListWritesThePathAndRightsLockTheControls) {

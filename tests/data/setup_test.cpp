@@ -76,6 +76,8 @@ TEST(Secrets, EnvironmentBeatsTheFileAndTheFileStaysPrivate) {
   struct stat sb {};
   ASSERT_EQ(stat(path.c_str(), &sb), 0);
   EXPECT_EQ(sb.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(dir.filePath("cfg").toStdString().c_str(), &sb), 0);
+  EXPECT_EQ(sb.st_mode & 0777, 0700u) << "the folder made for it is the user's alone";
   s.clear();
   s.reload();
   EXPECT_EQ(s.get("DATABASE_PASSWORD"), "from-file");
@@ -246,6 +248,57 @@ TEST(SetupCommands, RelativeHomeIsStoredAsAFullPath) {
   ASSERT_TRUE(std::filesystem::exists(file));
   EXPECT_EQ(settingOf(file, "rel-key", "D_DATA_FL").toText(), file);
   EXPECT_EQ(settingOf(file, "rel-key", "D_PRINT_FL").toText(), folder + "/TORVANP.mdb");
+}
+
+// What --init makes (the settings folder, the database files, the workbooks) is
+// not readable by other users of the machine, whatever the caller's umask.
+TEST(SetupCommands, FilesMadeAreNotForOtherUsers) {
+  QTemporaryDir dir;
+  const std::string configFolder = dir.filePath("home-config/torvanlab").toStdString();
+  Program prog(QString::fromStdString(configFolder + "/config"));
+  const mode_t old = ::umask(022);
+  auto [rc, err] = prog.run({"--home", dir.filePath("lab"), "--init", "--admin", "boss"}, "first-secret\n");
+  ::umask(old);
+  ASSERT_EQ(rc, 0) << err;
+  struct stat sb {};
+  for (const std::string& folder : {configFolder, dir.filePath("home-config").toStdString()}) {
+    ASSERT_EQ(stat(folder.c_str(), &sb), 0) << folder;
+    EXPECT_EQ(sb.st_mode & 0777, 0700u) << folder;
+  }
+  ASSERT_EQ(stat((configFolder + "/config").c_str(), &sb), 0);
+  EXPECT_EQ(sb.st_mode & 0777, 0600u);
+  const std::string lab = dir.filePath("lab").toStdString();
+  for (const char* made : {"/TORVANB.mdb", "/TORVANP.mdb", "/ASPR.xlsx"})
+    EXPECT_TRUE(std::filesystem::exists(lab + made)) << made;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(lab)) {
+    ASSERT_EQ(stat(e.path().c_str(), &sb), 0);
+    EXPECT_EQ(sb.st_mode & S_IRWXO, 0u) << e.path();
+  }
+}
+
+// The explicit check reads every page of the folder's database files.
+TEST(SetupCommands, CheckSaysWhetherTheFilesAreWhole) {
+  QTemporaryDir dir;
+  Program prog(dir.filePath("config"));
+  prog.env.insert("TORVAN_DATABASE_PASSWORD", "check-key");
+  const QString home = dir.filePath("lab");
+  ASSERT_EQ(prog.run({"--home", home, "--init", "--admin", "boss"}, "first-secret\n").first, 0);
+  ASSERT_EQ(prog.run({"--home", home, "--demo-catalogue"}, "").first, 0);
+  const std::string file = home.toStdString() + "/TORVANB.mdb";
+  auto [rc, err] = prog.run({"--home", home, "--check"}, "");
+  EXPECT_EQ(rc, 0) << err;
+  for (const std::string f : {file, home.toStdString() + "/TORVANP.mdb"})
+    EXPECT_NE(err.find(f + ": ok"), std::string::npos) << err;
+
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(std::streamoff(std::filesystem::file_size(file) / 2));
+    f << std::string(2048, '\x5a');
+  }
+  std::tie(rc, err) = prog.run({"--home", home, "--check"}, "");
+  EXPECT_EQ(rc, 1);
+  EXPECT_NE(err.find(file), std::string::npos) << err;
+  EXPECT_EQ(err.find(file + ": ok"), std::string::npos) << err;
 }
 
 // A crash must not leave a core file holding the database password.

@@ -1,5 +1,6 @@
 // The price list workbook written by the test name list's PRICE LIST button,
 // read back by LibreOffice; the character code sheet.
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -71,7 +72,8 @@ TEST_F(PriceList, EveryPricedTestIsReadBackByLibreOffice) {
       char name[40], shown[16];
       std::snprintf(name, sizeof name, "TEST %02d %s", (i * 37) % 60, i % 3 ? "SERUM" : "URINE & STOOL");
       const double price = 50 + i * 12.5;
-      std::snprintf(shown, sizeof shown, "%.2f", price);
+      // The read-back's form, whatever the machine's locale.
+      *std::to_chars(shown, shown + sizeof shown - 1, price, std::chars_format::fixed, 2).ptr = '\0';
       billable(name, price, cn);
       want[name] = shown;
     }

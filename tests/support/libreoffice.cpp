@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -26,6 +27,13 @@ bool run(const QStringList& args, const fs::path& profile, std::string& error, i
                   QString::fromStdString("-env:UserInstallation=file://" + profile.string())};
   all << args;
   QProcess p;
+  // Numbers and dates read back in one form on every machine: LibreOffice
+  // formats them by its locale, which it takes from the environment.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LANG", "LANGUAGE"}) env.remove(name);
+  env.insert("LC_ALL", "C.UTF-8");
+  env.insert("LANG", "C.UTF-8");
+  p.setProcessEnvironment(env);
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(soffice, all);
   if (!p.waitForStarted(30000)) {

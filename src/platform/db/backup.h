@@ -4,32 +4,40 @@
 //
 // A backup copies the file's encrypted pages as they are while it holds a read
 // transaction on the source (no writer commits meanwhile), so the copy carries
-// the source's key and salt and is never in the clear. A file in WAL mode is
-// copied through SQLite's online backup into a destination keyed first. Every
-// copy is checked before it takes the target's place.
+// the source's key and salt and is never in the clear. The bytes are hashed as
+// they are copied and the copy read back must hash alike before it takes the
+// target's place. A file in WAL mode is copied through SQLite's online backup
+// into a destination keyed first, and that copy gets the full check.
+#include <functional>
 #include <string>
 
 namespace tv::db {
 
+// Told how far an operation has come, from 0 to 1.
+using Progress = std::function<void(double)>;
+
 // Does the file open with `password` and pass SQLite's integrity check?
 // Empty when it does; otherwise what is wrong, in a line fit for a message.
-std::string CheckDatabaseFile(const std::string& path, const std::string& password);
+std::string CheckDatabaseFile(const std::string& path, const std::string& password, const Progress& progress = {});
 
 // Copies a snapshot of `source` (keyed with `password`) to `target`, keyed with
-// the same password. The copy is written beside the target, checked with
-// CheckDatabaseFile, and only then renamed over the target: a failure leaves
-// an existing target as it was. Writers on the source wait for the copy (busy
-// timeout) and a copy taken while they commit sees their work whole or not at
-// all. Throws DbError.
-void BackupDatabaseFile(const std::string& source, const std::string& password, const std::string& target);
+// the same password. The copy is written beside the target, proven equal to
+// the snapshot, and only then renamed over the target: a failure leaves an
+// existing target as it was. Scratch files that earlier copies to the same
+// target left behind are removed first. Writers on the source wait for the
+// copy (busy timeout) and a copy taken while they commit sees their work
+// whole or not at all. Throws DbError.
+void BackupDatabaseFile(const std::string& source, const std::string& password, const std::string& target,
+                        const Progress& progress = {});
 
 // Puts the content of the backup `source` into the live file `target`. The
 // source is checked first (nothing is touched when it fails). A target that
 // opens with the password is rewritten in place through the backup, inside its
 // own lock, so other programs that have it open see the restored content at
 // their next statement; a target that is missing or does not open is replaced
-// by a checked copy. Idle pooled handles are closed first; a handle of this
-// program still in use on the target refuses the restore. Throws DbError.
-void RestoreDatabaseFile(const std::string& source, const std::string& password, const std::string& target);
+// by a copy. Idle pooled handles are closed first; a handle of this program
+// still in use on the target refuses the restore. Throws DbError.
+void RestoreDatabaseFile(const std::string& source, const std::string& password, const std::string& target,
+                         const Progress& progress = {});
 
 }  // namespace tv::db

@@ -1,5 +1,6 @@
 #include "platform/db/pool.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
+#include "platform/db/share.h"
 
 namespace tv::db {
 namespace {
@@ -88,6 +90,7 @@ PoolEntry* AcquireEntry(const std::string& path, const std::string& password, bo
       break;
     }
   }
+  if (!readOnly) RequireSafeShare(path);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
                            nullptr);
@@ -120,6 +123,20 @@ PoolEntry* AcquireEntry(const std::string& path, const std::string& password, bo
   return list.back().get();
 }
 
+PoolEntry* AcquireForReading(const std::string& path, const std::string& password) {
+  struct stat sb {};
+  if (::stat(path.c_str(), &sb) == 0) {
+    const std::string digest = digestOf(password);
+    for (auto& e : entries())
+      if (e->users == 0 && e->txDepth == 0 && e->path == path && e->keyDigest == digest && e->dev == sb.st_dev &&
+          e->ino == sb.st_ino) {
+        ++e->users;
+        return e.get();
+      }
+  }
+  return AcquireEntry(path, password, true);
+}
+
 void ReleaseEntry(PoolEntry* e) {
   if (e && e->users > 0) --e->users;
 }
@@ -148,18 +165,27 @@ int BusyTimeout() { return busyTimeoutMs; }
 void CreateDatabaseFile(const std::string& path, const std::string& password) {
   struct stat sb {};
   if (::stat(path.c_str(), &sb) == 0) throw DbError(err::kGeneric, "File already exists: " + path);
+  RequireSafeShare(path);
+  // Made here first, so that it (and its journal, made alike) is not readable by others.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+  if (fd < 0) throw DbError(err::kGeneric, "Could not create '" + path + "': " + std::strerror(errno));
+  ::close(fd);
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = db ? sqlite3_errmsg(db) : "cannot create";
     closeHandle(db);
+    ::unlink(path.c_str());
     throw DbError(err::kGeneric, "Could not create '" + path + "': " + msg);
   }
   if (!password.empty()) sqlite3_key(db, password.data(), int(password.size()));
   // Writing the first page makes the file (and its key) real.
   rc = sqlite3_exec(db, "PRAGMA user_version=1", nullptr, nullptr, nullptr);
   closeHandle(db);
-  if (rc != SQLITE_OK) throw DbError(err::kGeneric, "Could not create '" + path + "'.");
+  if (rc != SQLITE_OK) {
+    ::unlink(path.c_str());
+    throw DbError(err::kGeneric, "Could not create '" + path + "'.");
+  }
 }
 
 FileState CheckFile(const std::string& path, const std::string& password) {

@@ -25,6 +25,9 @@ struct PoolEntry {
 // readOnly: a handle of its own, opened read only.
 PoolEntry* AcquireEntry(const std::string& path, const std::string& password, bool readOnly = false);
 void ReleaseEntry(PoolEntry* e);
+// A pooled handle to read the file with: an idle one already open on it (its
+// key derived once for the run), else a new read-only one.
+PoolEntry* AcquireForReading(const std::string& path, const std::string& password);
 // Is a pooled handle on this file held by an open connection?
 bool EntryInUse(const std::string& path);
 void RegisterJetFunctions(sqlite3* db);
