@@ -93,7 +93,7 @@ std::vector<TableDef> buildTables() {
   // Bills: one SALES row per line, one DSALE row per bill. The numbering reads
   // the largest bill number and the largest reference taken as a number; the
   // dues find a reference's latest bill, the general report a test's line of
-  // a reference.
+  // a reference; the finder lists a reference's lines from its index alone.
   t.push_back({"SALES",
                cols({{"BILL_NO", K::Number}, {"BILL_DT", K::Date}, {"WT_NAME", K::Text}, {"SL", K::Whole},
                      {"ITEM", K::Text}, {"QTY", K::Single}, {"RATE", K::Single}, {"AMOUNT", K::Single},
@@ -107,7 +107,7 @@ std::vector<TableDef> buildTables() {
                      {"DSH_DES", K::Text}, {"DUHID", K::Text}, {"DMBN", K::Text}, {"D_COL_CH", K::Number},
                      {"D_SALES_PER", K::Text}, {"M_DT", K::Date}, {"TEST_PLACE", K::Text}}),
                {{"BILL_NO"},
-                {"DREF", "BILL_DT"},
+                {"DREF", "BILL_DT", "BILL_NO", "WT_NAME", "ITEM", "AMOUNT", "USER_NAME", "TIME"},
                 {"VAL(DREF)", "BILL_NO"},
                 {"BILL_DT", "VAL(DREF)"},
                 {"VAL(DREF)", "VAL(T_CODE)", "BILL_DT", "BILL_NO"}}});

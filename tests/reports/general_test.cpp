@@ -183,6 +183,11 @@ TEST(GeneralBillLine, TheLookUpsReadThroughIndexes) {
   }
   // The latest line is the first of the index: nothing is sorted.
   EXPECT_EQ(pf.plan(cases[1].sql, cases[1].params).find("TEMP B-TREE"), std::string::npos);
+  // The finder's bill lines of a reference come from its index alone.
+  const std::string bills = pf.plan(
+      "SELECT DREF, BILL_NO, BILL_DT, WT_NAME, ITEM, AMOUNT, USER_NAME, TIME FROM SALES WHERE DREF = ? ORDER BY rowid",
+      {db::Value("7")});
+  EXPECT_NE(bills.find("USING COVERING INDEX"), std::string::npos) << bills;
 }
 
 TEST(GeneralChooser, WordsRouteToTheirScreens) {
