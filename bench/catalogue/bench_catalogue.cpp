@@ -89,7 +89,11 @@ void BM_OpenTestEditor(benchmark::State& state) {
   for (auto _ : state) {
     auto* f = open();
     if (!f || f->grid("MF3").TextMatrix(kParams, 2) != "PARAMETER 30") state.SkipWithError("not loaded");
+    // The form is closed and deleted each round, outside the time measured.
+    state.PauseTiming();
     f->Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_OpenTestEditor)->Unit(benchmark::kMillisecond);

@@ -85,8 +85,18 @@ std::optional<DuesBill> FindDuesBill(db::Connection& cn, double ref, bool refByD
   if (refByDate) {
     sql += " AND BILL_DT = ?";
     params.emplace_back(*billDate);
+  } else {
+    // Only the lines of the reference's latest bill are read.
+    rs.Open("SELECT MAX(BILL_NO) AS M FROM SALES WHERE VAL(DREF) = ?", cn, params);
+    const db::Value latest = rs.Eof() ? db::Value() : rs["M"];
+    rs.Close();
+    if (!latest.isNull()) {
+      sql += " AND BILL_NO = ?";
+      params.push_back(latest);
+    }
   }
-  rs.Open(sql + " ORDER BY BILL_NO DESC, SL", cn, params);
+  // "+": the order is no reason to read a reference's bills of every day.
+  rs.Open(sql + " ORDER BY +BILL_NO DESC, SL", cn, params);
   if (rs.Eof()) return std::nullopt;
   DuesBill b;
   const db::Value billNo = rs["BILL_NO"];

@@ -91,7 +91,9 @@ std::vector<TableDef> buildTables() {
                {{"DR_NAME"}}});
 
   // Bills: one SALES row per line, one DSALE row per bill. The numbering reads
-  // the largest bill number and the largest reference taken as a number.
+  // the largest bill number and the largest reference taken as a number; the
+  // dues find a reference's latest bill, the general report a test's line of
+  // a reference; the finder lists a reference's lines from its index alone.
   t.push_back({"SALES",
                cols({{"BILL_NO", K::Number}, {"BILL_DT", K::Date}, {"WT_NAME", K::Text}, {"SL", K::Whole},
                      {"ITEM", K::Text}, {"QTY", K::Single}, {"RATE", K::Single}, {"AMOUNT", K::Single},
@@ -104,7 +106,11 @@ std::vector<TableDef> buildTables() {
                      {"TEST_GROUP", K::Text}, {"TEST_GROUP_CODE", K::Whole}, {"DINV", K::Text},
                      {"DSH_DES", K::Text}, {"DUHID", K::Text}, {"DMBN", K::Text}, {"D_COL_CH", K::Number},
                      {"D_SALES_PER", K::Text}, {"M_DT", K::Date}, {"TEST_PLACE", K::Text}}),
-               {{"BILL_NO"}, {"DREF", "BILL_DT"}, {"VAL(DREF)"}, {"BILL_DT", "VAL(DREF)"}}});
+               {{"BILL_NO"},
+                {"DREF", "BILL_DT", "BILL_NO", "WT_NAME", "ITEM", "AMOUNT", "USER_NAME", "TIME"},
+                {"VAL(DREF)", "BILL_NO"},
+                {"BILL_DT", "VAL(DREF)"},
+                {"VAL(DREF)", "VAL(T_CODE)", "BILL_DT", "BILL_NO"}}});
   t.push_back({"DSALE",
                cols({{"BILL_NO", K::Number}, {"BILL_DT", K::Date}, {"BILL_TIME", K::Text}, {"NAME", K::Text},
                      {"GROSS", K::Number}, {"DISCOUNT", K::Whole}, {"NET_AMOUNT", K::Number},

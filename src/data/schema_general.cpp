@@ -17,13 +17,13 @@ void AddGeneralTables(std::vector<TableDef>& t) {
   }
 
   // Stored general reports, one row per report line; a report is the rows of
-  // one REF_NO, PAD and REC_DT.
+  // one REF_NO, PAD and REC_DT. The finder reads them by the reference as a number.
   t.push_back({"PERG_DT",
                cols({{"REF_NO", K::Text}, {"REC_DT", K::Date}, {"P_NAME", K::Text}, {"SPECI", K::Text},
                      {"INV", K::Text}, {"DR_NAME", K::Text}, {"TEST_V", K::Text}, {"S_CODE", K::Number},
                      {"PAD", K::Text}, {"DR_LIST_NAME", K::Text}, {"TEST_NAME", K::Text}, {"AGE", K::Text},
                      {"S_NAME", K::Text}, {"L_AGE", K::Text}, {"S_TYPE", K::Text}}),
-               {{"REF_NO", "PAD", "REC_DT"}, {"REC_DT"}, {"P_NAME"}}});
+               {{"REF_NO", "PAD", "REC_DT"}, {"REC_DT"}, {"P_NAME"}, {"VAL(REF_NO)"}}});
 
   // The general report's print rows, in the print database: the heading row,
   // one row per report line and the end row, each with the whole header.

@@ -124,6 +124,7 @@ FinderListing ListReports(db::Connection& cn, FinderKey key, const std::string& 
   if (!rs.Eof()) {
     out.billFound = true;
     firstRef = rs["DREF"].toText();
+    out.lines.reserve(size_t(rs.RecordCount()) + 1);  // thousands of lines for a reference of every day
     out.lines.push_back(heading("BILL DETAILS"));
     bool first = true;
     for (; !rs.Eof(); rs.MoveNext()) {

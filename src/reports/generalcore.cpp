@@ -232,9 +232,14 @@ std::optional<BillLine> FindBillLine(db::Connection& cn, const std::string& tCod
   const double code = rt::Val(tCode), ref = rt::Val(refText);
   if (!(code > 0) || !(ref > 0)) return std::nullopt;
   db::Recordset rs;
-  rs.Open("SELECT S_NAME, WT_NAME, AGE, SEX, DR_NAME FROM SALES WHERE VAL(T_CODE) = ? AND VAL(DREF) = ? "
-          "ORDER BY (BILL_DT = ?) DESC, BILL_DT DESC, BILL_NO DESC LIMIT 1",
-          cn, {Value(code), Value(ref), ReportDateValue(dateBox)});
+  const char* kLine = "SELECT S_NAME, WT_NAME, AGE, SEX, DR_NAME FROM SALES WHERE VAL(DREF) = ? AND VAL(T_CODE) = ? ";
+  const Value date = ReportDateValue(dateBox);
+  if (!date.isNull())
+    rs.Open(std::string(kLine) + "AND BILL_DT = ? ORDER BY BILL_NO DESC LIMIT 1", cn, {Value(ref), Value(code), date});
+  if (date.isNull() || rs.Eof()) {
+    rs.Close();
+    rs.Open(std::string(kLine) + "ORDER BY BILL_DT DESC, BILL_NO DESC LIMIT 1", cn, {Value(ref), Value(code)});
+  }
   if (rs.Eof()) return std::nullopt;
   BillLine b;
   b.title = textOr(rs["S_NAME"], "");

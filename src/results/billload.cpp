@@ -468,9 +468,13 @@ void Loader::run() {
   if (rt::IsValidDate(parts_.year, parts_.month, parts_.day)) {
     data::skipFailure([&] {
       db::Recordset rs;
+      // Through the index on (REF_NO, REC_DT): the stored ISO form by the
+      // day's range; a date stored in another form is checked here.
+      const rt::Date day{parts_.year, parts_.month, parts_.day};
       rs.Open("SELECT TS_CODE, T_CODE, REC_DT, SPECI, INV, S_NAME, AGE, L_AGE, DCARD, TEST_V, DMETHOD, D_BL_YN "
-              "FROM PER_DT WHERE REF_NO = ?",
-              cn_, {Value(refNo_)});
+              "FROM PER_DT WHERE REF_NO = ? AND (REC_DT >= ? AND REC_DT < ? "
+              "OR NOT REC_DT GLOB '[0-9][0-9][0-9][0-9]-*')",
+              cn_, {Value(refNo_), Value(rt::ToIso(day)), Value(rt::ToIso(rt::FromDayNumber(rt::DayNumber(day) + 1)))});
       for (; !rs.Eof(); rs.MoveNext())
         if (OnResultDate(rs["REC_DT"], parts_))
           stored_.push_back({rs["TS_CODE"], rs["T_CODE"], rs["REC_DT"], rs["SPECI"], rs["INV"], rs["S_NAME"], rs["AGE"],

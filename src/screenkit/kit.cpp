@@ -7,15 +7,17 @@ namespace tv::kit {
 namespace {
 template <class L>
 void fill(L& list, data::ScreenDb& db, const std::string& sql, const char* field, Trim trim) {
+  std::vector<std::string> items;
   data::skipFailure([&] {
     db.rs.Open(sql, db.cn);
     for (; !db.rs.Eof(); db.rs.MoveNext()) {
       const std::string s = db.rs[field].toText();
-      list.AddItem(trim == Trim::Right ? rt::RTrim(s) : s);
+      items.push_back(trim == Trim::Right ? rt::RTrim(s) : s);
     }
     db.rs.Close();
   });
   if (db.rs.IsOpen()) db.rs.Close();
+  list.AddItems(items);  // one change of the list, however many rows
 }
 }  // namespace
 

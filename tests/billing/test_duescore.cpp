@@ -164,6 +164,52 @@ TEST_F(DuesStore, ReferencesByDateFindOnlyThatDaysBill) {
   EXPECT_EQ(dueOf(pf, 12), "480");
 }
 
+TEST_F(DuesStore, WithoutADateTheHighestBillNumberOfTheReferenceIsFound) {
+  // Bill 30 is dated before bill 12 and stored first; the number decides.
+  saveBill({.billNo = "30", .ref = "07", .date = "05/03/2026", .name = "HIGHEST",
+            .lines = {saleLine("A FIRST", "100"), saleLine("B SECOND", "200"), saleLine("C THIRD", "300")}});
+  saveBill({});
+  saveBill({.billNo = "40", .ref = "8", .name = "OTHER REFERENCE"});
+  pf.exec("UPDATE SALES SET SL = 4 - SL WHERE BILL_NO = 30");  // stored out of line order
+  auto b = find("7");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->billNo, "30");
+  EXPECT_EQ(b->wtName, "HIGHEST");
+  ASSERT_EQ(b->lines.size(), 3u);
+  EXPECT_EQ(b->lines[0][1], "C THIRD");
+  EXPECT_EQ(b->lines[2][1], "A FIRST");
+  EXPECT_FALSE(find("9"));
+
+  // A reference whose bills carry no number: its lines as before, by line number.
+  pf.exec("UPDATE SALES SET BILL_NO = NULL WHERE BILL_NO = 40");
+  b = find("8");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->wtName, "OTHER REFERENCE");
+  EXPECT_EQ(b->lines.size(), 2u);
+}
+
+TEST_F(DuesStore, TheLookUpsReadThroughIndexes) {
+  const db::Value ref(7.0), day(rt::Date{2026, 3, 7});
+  const struct {
+    std::string sql;
+    std::vector<db::Value> params;
+    const char* index;
+  } cases[] = {
+      {"SELECT MAX(BILL_NO) AS M FROM SALES WHERE VAL(DREF) = ?", {ref}, "IX_SALES_VALDREF_BILL_NO"},
+      {"SELECT * FROM SALES WHERE VAL(DREF) = ? AND BILL_NO = ? ORDER BY +BILL_NO DESC, SL", {ref, db::Value(12)},
+       "IX_SALES_VALDREF_BILL_NO"},
+      {"SELECT * FROM SALES WHERE VAL(DREF) = ? AND BILL_DT = ? ORDER BY +BILL_NO DESC, SL", {ref, day},
+       "IX_SALES_BILL_DT_VALDREF"},
+  };
+  for (const auto& c : cases) {
+    const std::string plan = pf.plan(c.sql, c.params);
+    // A search of the index, never a scan of the table or of a whole index.
+    EXPECT_NE(plan.find("SEARCH"), std::string::npos) << c.sql << "\n" << plan;
+    EXPECT_NE(plan.find(std::string("INDEX ") + c.index + " ("), std::string::npos) << c.sql << "\n" << plan;
+    EXPECT_EQ(plan.find("SCAN"), std::string::npos) << c.sql << "\n" << plan;
+  }
+}
+
 TEST_F(DuesStore, EachPaymentIsARowAndTheDueGoesDownFromWhatIsStored) {
   saveBill({});
   ASSERT_EQ(dueOf(pf, 12), "480");

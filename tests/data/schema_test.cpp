@@ -128,3 +128,29 @@ TEST(Schema, CreatingTwiceKeepsTheRows) {
   EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM USM").toInt(), 1);
   EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM RPTSS").toInt(), 1);
 }
+
+// A file made before the look-up indexes on numbers read from text gets them
+// when it is upgraded, and keeps its rows.
+TEST(Schema, AnOlderFileGetsTheExpressionIndexes) {
+  test::ProgramFolder f;
+  f.insert("PERG_DT", {{"REF_NO", "07"}, {"REC_DT", rt::Date{2024, 3, 1}}, {"P_NAME", "RAM"}, {"SPECI", " "},
+                       {"INV", " "}, {"DR_NAME", " "}, {"TEST_V", "1"}, {"S_CODE", 1}, {"PAD", "X"},
+                       {"DR_LIST_NAME", " "}, {"TEST_NAME", "X"}, {"AGE", "30"}, {"S_NAME", " "}, {"L_AGE", " "},
+                       {"S_TYPE", " "}});
+  const char* added[] = {"IX_SALES_VALDREF_BILL_NO", "IX_SALES_VALDREF_VALT_CODE_BILL_DT_BILL_NO",
+                         "IX_PERG_DT_VALREF_NO"};
+  auto has = [&](const char* name) {
+    return f.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?", {db::Value(name)}).toInt();
+  };
+  for (const char* name : added) {
+    ASSERT_EQ(has(name), 1) << name;
+    f.exec(std::string("DROP INDEX \"") + name + "\"");
+  }
+  db::Connection cn;
+  f.open(cn);
+  EXPECT_TRUE(data::UpgradeSchema(cn));
+  EXPECT_FALSE(data::UpgradeSchema(cn));
+  cn.Close();
+  for (const char* name : added) EXPECT_EQ(has(name), 1) << name;
+  EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PERG_DT WHERE VAL(REF_NO) = 7").toInt(), 1);
+}

@@ -129,6 +129,44 @@ TEST_F(Controls, SortedListBox) {
   EXPECT_EQ(l.ListIndex(), -1);
 }
 
+// Many items added in one call end as they would one at a time: plain,
+// sorted and check lists, and a combo box keeping its typed text.
+TEST_F(Controls, ItemsAddedInOneCallAsOneAtATime) {
+  const std::vector<std::string> first{"ramesh", "Anil"}, more{"zubin", " SELF", "anand", "Anil"};
+  auto contents = [](auto& l) {
+    std::vector<std::string> v;
+    for (int i = 0; i < l.ListCount(); ++i) v.push_back(l.List(i));
+    return v;
+  };
+  for (const char* name : {"List1", "DLIST", "RLIST"}) {
+    SCOPED_TRACE(name);
+    auto& l = f->lst(name);
+    int clicks = 0;
+    l.on().Click = [&] { ++clicks; };
+    for (const auto& i : first) l.AddItem(i);
+    for (const auto& i : more) l.AddItem(i);
+    const std::vector<std::string> oneByOne = contents(l);
+    const int newIndex = l.NewIndex();
+    l.Clear();
+    for (const auto& i : first) l.AddItem(i);
+    l.AddItems(more);
+    l.AddItems({});
+    EXPECT_EQ(contents(l), oneByOne);
+    EXPECT_EQ(l.NewIndex(), newIndex);
+    EXPECT_EQ(l.ItemData(l.ListCount() - 1), 0);
+    EXPECT_EQ(l.ListIndex(), -1);
+    EXPECT_EQ(clicks, 0);
+  }
+  auto& c = f->cbo("CmbFind");
+  int clicks = 0;
+  c.on().Click = [&] { ++clicks; };
+  c.setText("DR.");
+  c.AddItems(more);
+  EXPECT_EQ(contents(c), more);
+  EXPECT_EQ(c.Text(), "DR.");
+  EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(Controls, ListIndexClickAndRemoval) {
   auto& l = f->lst("List1");
   int clicks = 0;

@@ -12,6 +12,7 @@
 #include "platform/printdb/printdb.h"
 #include "platform/printers/printers.h"
 #include "platform/report/output.h"
+#include "reports/findercore.h"
 #include "reports/generalreport.h"
 #include "reports/generalscreens.h"
 #include "results/bills.h"
@@ -76,6 +77,118 @@ TEST(GeneralGrid, InsertDeleteAndClearMoveOnlyTheTexts) {
 }
 
 // ---- chooser routing ----
+
+// ---- the bill line of a test, and the finder's general reports ----
+
+TEST(GeneralBillLine, TheBillOnTheReportDateFirstElseTheLatest) {
+  test::ProgramFolder pf;
+  db::Connection cn;
+  pf.open(cn);
+  const struct {
+    double billNo;
+    rt::Date date;
+    const char* ref;
+    int tCode;
+    const char* name;
+  } bills[] = {
+      {10, {2024, 3, 1}, "7", 50, "ON THE FIRST"},  {11, {2024, 3, 5}, "7", 50, "LATEST"},
+      {9, {2024, 3, 5}, "7", 50, "SAME DAY, LOWER NUMBER"}, {30, {2024, 2, 1}, "07", 50, "HIGHEST NUMBER, EARLIER"},
+      {12, {2024, 3, 9}, "07", 51, "OTHER TEST"},   {13, {2024, 3, 9}, "8", 50, "OTHER REFERENCE"},
+  };
+  for (const auto& b : bills) {
+    test::Bill bill;
+    bill.billNo = b.billNo;
+    bill.date = b.date;
+    bill.ref = b.ref;
+    bill.name = b.name;
+    bill.lines = {{"TEST", std::to_string(b.tCode), " ", "Single", b.tCode, 1, 0}};
+    test::InsertBill(cn, bill);
+  }
+  const struct {
+    const char* code;
+    const char* ref;
+    const char* dateBox;
+    const char* name;  // null: no line
+  } cases[] = {
+      {"50", "7", "01/03/2024", "ON THE FIRST"},
+      {"50", "007", "05/03/2024", "LATEST"},
+      {"50", "7", "02/02/2024", "LATEST"},  // none on the date
+      {"50", "7", "  /  /    ", "LATEST"},
+      {"51", "7", "01/03/2024", "OTHER TEST"},
+      {"50", "8", "01/03/2024", "OTHER REFERENCE"},
+      {"52", "7", "01/03/2024", nullptr},
+      {"0", "7", "01/03/2024", nullptr},
+      {"50", "abc", "01/03/2024", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + c.ref + " " + c.dateBox);
+    const auto line = gen::FindBillLine(cn, c.code, c.ref, c.dateBox);
+    ASSERT_EQ(line.has_value(), c.name != nullptr);
+    if (line) EXPECT_EQ(line->name, c.name);
+  }
+  cn.Close();
+}
+
+TEST(GeneralBillLine, FinderListsGeneralReportsOfTheReferenceAsANumber) {
+  test::ProgramFolder pf;
+  const db::Value b(" ");
+  const struct {
+    const char* ref;
+    rt::Date date;
+    const char* name;
+  } stored[] = {{"07", {2024, 3, 9}, "SECOND"}, {"17", {2024, 3, 1}, "OTHER"}, {"7", {2024, 3, 2}, "FIRST"}};
+  for (const auto& r : stored)
+    for (int line = 1; line <= 2; ++line)
+      pf.insert("PERG_DT", {{"REF_NO", r.ref}, {"REC_DT", r.date}, {"P_NAME", r.name}, {"SPECI", b}, {"INV", "INV"},
+                            {"DR_NAME", b}, {"TEST_V", "1"}, {"S_CODE", line}, {"PAD", "SEMEN ANALYSIS"},
+                            {"DR_LIST_NAME", b}, {"TEST_NAME", "X"}, {"AGE", "30"}, {"S_NAME", b}, {"L_AGE", b},
+                            {"S_TYPE", b}});
+  db::Connection cn;
+  pf.open(cn);
+  const reports::FinderListing l = reports::ListReports(cn, reports::FinderKey::Reference, "7");
+  cn.Close();
+  std::vector<std::string> names;
+  for (const auto& line : l.lines)
+    if (line.kind == reports::LineKind::General) names.push_back(*line.cells[3]);
+  EXPECT_EQ(names, (std::vector<std::string>{"FIRST", "SECOND"}));
+}
+
+TEST(GeneralBillLine, TheLookUpsReadThroughIndexes) {
+  test::ProgramFolder pf;
+  const db::Value n(7.0), day(rt::Date{2024, 3, 1});
+  const struct {
+    const char* table;
+    std::string sql;
+    std::vector<db::Value> params;
+  } cases[] = {
+      {"SALES",
+       "SELECT WT_NAME FROM SALES WHERE VAL(DREF) = ? AND VAL(T_CODE) = ? AND BILL_DT = ? ORDER BY BILL_NO DESC "
+       "LIMIT 1",
+       {n, n, day}},
+      {"SALES",
+       "SELECT WT_NAME FROM SALES WHERE VAL(DREF) = ? AND VAL(T_CODE) = ? ORDER BY BILL_DT DESC, BILL_NO DESC "
+       "LIMIT 1",
+       {n, n}},
+      {"PERG_DT",
+       "SELECT REF_NO, REC_DT, PAD, MIN(rowid) AS FIRST_ROW FROM PERG_DT WHERE VAL(REF_NO) = ? "
+       "GROUP BY REF_NO, PAD, REC_DT ORDER BY REC_DT, FIRST_ROW",
+       {n}},
+  };
+  for (const auto& c : cases) {
+    const std::string plan = pf.plan(c.sql, c.params);
+    // A search of an index, never a scan of the table or of a whole index.
+    EXPECT_NE(plan.find("SEARCH"), std::string::npos) << c.sql << "\n" << plan;
+    EXPECT_NE(plan.find(std::string(c.table) + " USING"), std::string::npos) << c.sql << "\n" << plan;
+    EXPECT_EQ(plan.find("SCAN"), std::string::npos) << c.sql << "\n" << plan;
+  }
+  // The latest line is the first of the index: nothing is sorted.
+  EXPECT_EQ(pf.plan(cases[1].sql, cases[1].params).find("TEMP B-TREE"), std::string::npos);
+  // The finder's bill lines of a reference come from its index alone.
+  const std::string bills = pf.plan(
+      "SELECT DREF, BILL_NO, BILL_DT, WT_NAME, ITEM, AMOUNT, USER_NAME, TIME FROM SALES WHERE DREF = ? ORDER BY rowid",
+      {db::Value("7")});
+  EXPECT_NE(bills.find("USING COVERING INDEX"), std::string::npos) << bills;
+}
 
 TEST(GeneralChooser, WordsRouteToTheirScreens) {
   using reports::ActionOf;

@@ -247,6 +247,18 @@ TEST_F(BillLoad, StoredResultFoundByDayMonthAndYearOfItsDate) {
   }
 }
 
+// The stored results of a reference with a long history are read through the
+// index on reference and date, not row by row.
+TEST_F(BillLoad, StoredResultsAreSearchedByReferenceAndDate) {
+  const std::string plan = f_.plan(
+      "SELECT TS_CODE FROM PER_DT WHERE REF_NO = ? AND (REC_DT >= ? AND REC_DT < ? "
+      "OR NOT REC_DT GLOB '[0-9][0-9][0-9][0-9]-*')",
+      {Value(1.0), Value("2024-03-01"), Value("2024-03-02")});
+  EXPECT_NE(plan.find("SEARCH"), std::string::npos) << plan;
+  EXPECT_NE(plan.find("USING INDEX IX_PER_DT_REF_NO_REC_DT ("), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("SCAN"), std::string::npos) << plan;
+}
+
 TEST_F(BillLoad, FindsTheBillOfTheDateInTheDateBoxOnly) {
   test::Bill a;
   a.billNo = 1;

@@ -57,4 +57,15 @@ db::Value ProgramFolder::scalar(const std::string& sql, const std::vector<db::Va
   return v;
 }
 
+std::string ProgramFolder::plan(const std::string& sql, const std::vector<db::Value>& params) const {
+  db::Connection cn;
+  open(cn);
+  db::Recordset rs;
+  rs.Open("EXPLAIN QUERY PLAN " + sql, cn, params);
+  std::string all;
+  for (; !rs.Eof(); rs.MoveNext()) all += rs["detail"].toText() + "\n";
+  cn.Close();
+  return all;
+}
+
 }  // namespace tv::test

@@ -36,6 +36,8 @@ class ProgramFolder {
   void exec(const std::string& sql, const std::vector<db::Value>& params = {}) const;
   // First column of the first row of a query, Null when no row.
   db::Value scalar(const std::string& sql, const std::vector<db::Value>& params = {}) const;
+  // The lines of EXPLAIN QUERY PLAN for a statement, one per line.
+  std::string plan(const std::string& sql, const std::vector<db::Value>& params = {}) const;
 
  private:
   std::string dir_;

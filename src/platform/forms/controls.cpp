@@ -626,6 +626,20 @@ void ListBox::AddItem(std::string_view item, int index) {
   newIndex_ = index;
 }
 
+void ListBox::AddItems(const std::vector<std::string>& items) {
+  if (items.empty()) return;
+  if (sorted_ || checkList_) {
+    for (const auto& i : items) AddItem(i);
+    return;
+  }
+  Quiet q(quiet_);
+  QStringList texts;
+  texts.reserve(qsizetype(items.size()));
+  for (const auto& i : items) texts << qs(i);
+  list_->addItems(texts);
+  newIndex_ = list_->count() - 1;
+}
+
 void ListBox::RemoveItem(int index) {
   checkIndex(index);
   Quiet q(quiet_);
@@ -746,6 +760,20 @@ void ComboBox::AddItem(std::string_view item, int index) {
     }
   }
   combo_->insertItem(index, text, 0);
+  combo_->setEditText(keep);
+}
+void ComboBox::AddItems(const std::vector<std::string>& items) {
+  if (items.empty()) return;
+  if (sorted_) {
+    for (const auto& i : items) AddItem(i);
+    return;
+  }
+  Quiet q(quiet_);
+  const QString keep = combo_->currentText();
+  QStringList texts;
+  texts.reserve(qsizetype(items.size()));
+  for (const auto& i : items) texts << qs(i);
+  combo_->insertItems(combo_->count(), texts);
   combo_->setEditText(keep);
 }
 void ComboBox::RemoveItem(int index) {

@@ -322,6 +322,8 @@ class ListBox : public Control {
  public:
   ListBox(Form& form, const ControlSpec& spec);
   void AddItem(std::string_view item, int index = -1);  // -1: at the end (or sorted place)
+  // The items added at the end (or sorted places) in one change of the list.
+  void AddItems(const std::vector<std::string>& items);
   void RemoveItem(int index);  // InvalidValue when out of range
   void Clear();
   int ListCount() const;
@@ -359,6 +361,7 @@ class ComboBox : public Control {
  public:
   ComboBox(Form& form, const ControlSpec& spec);
   void AddItem(std::string_view item, int index = -1);
+  void AddItems(const std::vector<std::string>& items);  // at the end (or sorted places), in one change
   void RemoveItem(int index);
   void Clear();  // empties the list and the text
   int ListCount() const;

@@ -206,6 +206,16 @@ class FixedHeader : public QHeaderView {
  public:
   FixedHeader(Qt::Orientation o, GridModel& m, QWidget* parent) : QHeaderView(o, parent), m_(m) {}
 
+  // A header whose thickness the grid fixed needs no measuring of every
+  // section's text.
+  QSize sizeHint() const override {
+    if (orientation() == Qt::Vertical && minimumWidth() == maximumWidth())
+      return {minimumWidth(), defaultSectionSize()};
+    if (orientation() == Qt::Horizontal && minimumHeight() == maximumHeight())
+      return {defaultSectionSize(), minimumHeight()};
+    return QHeaderView::sizeHint();
+  }
+
  protected:
   void paintSection(QPainter* p, const QRect& rect, int logical) const override {
     if (!rect.isValid()) return;
