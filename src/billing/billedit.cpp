@@ -116,6 +116,7 @@ double DueAfterEdit(double net, double payment, int32_t received) { return net -
 ResaveResult ResaveBill(data::ScreenDb& s, BillForm& f, const std::string& time, const rt::Date& today) {
   const std::optional<int32_t> no = BillNumber(f.txtkot);
   if (!no) throw SaveRefusal(kBillNoOutOfRange);
+  CheckBillValues(f);
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   if (!BillExists(s.cn, *no)) throw SaveRefusal(kNoBillToResave);
   ResaveResult r = RewriteBill(s.cn, f, *no, time, today);

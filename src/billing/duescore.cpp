@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "data/rows.h"
+#include "data/values.h"
 
 namespace tv::billing {
 
@@ -164,20 +165,26 @@ DuesLineTotal DuesTotcal(const std::function<std::string(int)>& amount, int last
   return r;
 }
 
-bool ReceiptCheck(const ReceiptForm& f) {
-  return Num(f.TXTREF) > 0 && rt::ParseDayFirst(f.TXTRDT1).has_value();
+const char* ReceiptProblem(const ReceiptForm& f) {
+  if (!DuesRef(f.TXTREF)) return kInvalidRef;
+  if (!rt::ParseDayFirst(f.TXTRDT1)) return kBadCollectionDate;
+  return nullptr;
 }
 
 StoredReceipt SaveReceipt(data::ScreenDb& s, const ReceiptForm& f) {
-  if (!ReceiptCheck(f)) throw SaveRefusal(kInvalidRef);
+  if (const char* problem = ReceiptProblem(f)) throw SaveRefusal(problem);
   const std::optional<double> ref = DuesRef(f.TXTREF);
   const std::optional<rt::Date> billDt = rt::ParseDayFirst(f.TXTRDT);
   const std::optional<rt::Date> recDt = rt::ParseDayFirst(f.TXTRDT1);
   if (!ref || !rt::IsNumeric(f.txtkot)) throw SaveRefusal(kNoBillForPayment);
   if (!billDt) throw SaveRefusal(kBadBillDate);
-  const std::optional<int32_t> paid = Whole(Num(f.txtpay));
-  const std::optional<int32_t> disc = Whole(Num(f.txtdisp));
-  if (!paid || !disc || *paid < 0) throw SaveRefusal(kAmountOutOfRange);
+  int32_t paid = 0, disc = 0;
+  try {
+    paid = rt::CLng(values::Money("AMOUNT PAID", f.txtpay, values::Column::Whole));
+    disc = rt::CLng(values::Money("DISCOUNT", f.txtdisp, values::Column::Whole));
+  } catch (const values::Refused& e) {
+    throw SaveRefusal(e.what() + std::string(kPaymentNotSaved));
+  }
   const double billNo = Num(f.txtkot);
 
   std::vector<db::Value> key{db::Value(billNo), db::Value(*ref)};
@@ -185,7 +192,7 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const ReceiptForm& f) {
 
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   StoredReceipt r;
-  r.paid = *paid;
+  r.paid = paid;
   s.rs.Open("SELECT DUE_AMT, RPT_REM FROM SALES WHERE " + billKey(f.refByDate) + " ORDER BY SL", s.cn, key);
   if (s.rs.Eof()) {
     s.rs.Close();
@@ -211,7 +218,7 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const ReceiptForm& f) {
                   {{"BL_DT", *billDt},
                    {"NAME", f.txtname},
                    {"BL_TOT", f.billTotal},
-                   {"BL_DISC", *disc},
+                   {"BL_DISC", disc},
                    {"BL_NET", f.net},
                    {"DUES_RECE", r.paid},
                    {"BL_DUE", r.due},

@@ -373,9 +373,9 @@ bool FRMDUECOL::SAVE() {
   f.billTotal = BILL_TOTAL;
   f.net = COLLECT_NET;
   f.refByDate = SETTINGS_RECORD.D_REF_DT >= 1;
-  if (!ReceiptCheck(f)) {
-    MessageBox::show(kInvalidRef);
-    txt("TXTREF").SetFocus();
+  if (const char* problem = ReceiptProblem(f)) {
+    MessageBox::show(problem);
+    ctl(problem == kInvalidRef ? "TXTREF" : "TXTRDT1").SetFocus();
     return false;
   }
   if (!billLoaded_) {

@@ -5,6 +5,7 @@
 
 #include "data/rows.h"
 #include "data/schema.h"
+#include "data/values.h"
 #include "platform/runtime/vbrt.h"
 
 namespace tv::results {
@@ -15,16 +16,7 @@ using db::Value;
 
 // A whole number typed in a box, within [low, high]; nothing otherwise.
 std::optional<int64_t> wholeIn(const std::string& text, int64_t low, int64_t high) {
-  const std::string t = rt::Trim(text);
-  if (t.empty()) return std::nullopt;
-  double v = 0;
-  try {
-    v = rt::Val(t);
-  } catch (...) {
-    return std::nullopt;
-  }
-  if (v != std::floor(v) || v < double(low) || v > double(high)) return std::nullopt;
-  return int64_t(v);
+  return values::WholeIn(text, low, high);
 }
 
 std::optional<int64_t> referenceOf(const ResultSave& s) { return wholeIn(s.TXTREF, 1, 32767); }
@@ -54,6 +46,7 @@ SaveRefusal CheckResultSave(const ResultSave& s) {
   if (blankOrEmpty(s.txtname)) return SaveRefusal::NoName;
   if (!referenceOf(s)) return SaveRefusal::BadReference;
   if (!billOf(s)) return SaveRefusal::BadBillNumber;
+  if (!values::AgeOk(s.txtage)) return SaveRefusal::BadAge;
   return SaveRefusal::None;
 }
 
@@ -64,6 +57,7 @@ const char* RefusalMessage(SaveRefusal r) {
     case SaveRefusal::NoName: return "NAME IS NOT MENTIONED ";
     case SaveRefusal::BadReference: return "REFERENCE NO MUST BE A WHOLE NUMBER FROM 1 TO 32767";
     case SaveRefusal::BadBillNumber: return "BILL NO IS NOT CORRECT, LOAD THE BILL AGAIN";
+    case SaveRefusal::BadAge: return values::kBadAge;
   }
   return "";
 }
