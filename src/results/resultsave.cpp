@@ -19,7 +19,15 @@ std::optional<int64_t> wholeIn(const std::string& text, int64_t low, int64_t hig
   return values::WholeIn(text, low, high);
 }
 
-std::optional<int64_t> referenceOf(const ResultSave& s) { return wholeIn(s.TXTREF, 1, 32767); }
+// The reference box: a whole number, also as a print joined it with the UHID
+// ("7/U7": the number, "/" and the UHID box).
+std::optional<int64_t> referenceOf(const ResultSave& s) {
+  const std::string r = rt::Trim(s.TXTREF), card = rt::Trim(s.TXTCARD);
+  const std::string suffix = "/" + card;
+  if (!card.empty() && r.size() > suffix.size() && r.compare(r.size() - suffix.size(), suffix.size(), suffix) == 0)
+    return wholeIn(r.substr(0, r.size() - suffix.size()), 1, 32767);
+  return wholeIn(s.TXTREF, 1, 32767);
+}
 std::optional<int64_t> billOf(const ResultSave& s) { return wholeIn(s.TXTBILL, 1, 2147483647); }
 
 // A grid cell as the save reads it: empty reads as one blank.

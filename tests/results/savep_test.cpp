@@ -82,6 +82,15 @@ TEST(ResultStore, ChecksBeforeStoring) {
       {"\xEF\xBC\x97", "01/03/2024", "RAM", "11", SaveRefusal::BadReference},  // full-width 7
       {"7", "01/03/2024", "RAM", "11abc", SaveRefusal::BadBillNumber},
   };
+  // A print joins the reference with the UHID; that form is still the number.
+  ResultSave joined = header();
+  joined.TXTCARD = "U7";
+  for (const char* ref : {"7/U7", " 7/U7 "}) {
+    joined.TXTREF = ref;
+    EXPECT_EQ(CheckResultSave(joined), SaveRefusal::None) << ref;
+  }
+  joined.TXTREF = "7/U8";
+  EXPECT_EQ(CheckResultSave(joined), SaveRefusal::BadReference);
   for (const auto& c : cases) {
     ResultSave s = header();
     s.TXTREF = c.ref;
