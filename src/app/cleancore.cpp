@@ -11,6 +11,9 @@ bool hasTable(db::Connection& cn, const std::string& table) {
   return !rs.Eof();
 }
 
+// A date column as the day it holds, whatever form the row stored it in.
+std::string storedDay(const std::string& column) { return "STORED_DAY(" + column + ")"; }
+
 }  // namespace
 
 std::string LongDate(const rt::Date& d) { return rt::FormatDate(d, "dd mmmm yyyy"); }
@@ -23,7 +26,7 @@ std::vector<Cleared> ClearData(db::Connection& cn, const ClearChoice& c) {
     if (!hasTable(cn, table)) {
       r.missing = true;
     } else if (c.dateWise && !dateColumn.empty()) {
-      r.rows = cn.Execute("DELETE FROM \"" + table + "\" WHERE " + dateColumn + " BETWEEN ? AND ?", range);
+      r.rows = cn.Execute("DELETE FROM \"" + table + "\" WHERE " + storedDay(dateColumn) + " BETWEEN ? AND ?", range);
     } else {
       r.rows = cn.Execute("DELETE FROM \"" + table + "\"");
     }
@@ -40,8 +43,9 @@ std::vector<Cleared> ClearData(db::Connection& cn, const ClearChoice& c) {
       clear("DNOTE_PER", "");
     } else if (hasTable(cn, "DNOTE_PER")) {
       // The notes of bills whose reports all lie in the range.
-      std::string inRange = "SELECT BILL_NO FROM PER_DT WHERE REC_DT BETWEEN ? AND ?";
-      std::string outside = "SELECT BILL_NO FROM PER_DT WHERE NOT COALESCE(REC_DT BETWEEN ? AND ?, 0)";
+      std::string inRange = "SELECT BILL_NO FROM PER_DT WHERE " + storedDay("REC_DT") + " BETWEEN ? AND ?";
+      std::string outside =
+          "SELECT BILL_NO FROM PER_DT WHERE NOT COALESCE(" + storedDay("REC_DT") + " BETWEEN ? AND ?, 0)";
       // General reports (PERG_DT) carry no bill number and no notes.
       const int parts = 2;
       std::vector<db::Value> params;

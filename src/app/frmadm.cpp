@@ -198,6 +198,7 @@ void FRMADM::Command1_Click() {
   }
   for (const char* c : {"Text1", "Text2", "Text3", "Text4", "Text5"}) txt(c).setText("");
   for (const char* c : {"Text3", "Text4", "Text5", "Check1"}) ctl(c).setVisible(false);
+  chk("Check1").setValue(0);  // the next user starts without the ADM right
   signedIn_ = false;
   txt("Text1").SetFocus();
 }

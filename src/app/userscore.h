@@ -24,8 +24,9 @@ enum class SignIn { NotFound, WrongPassword, NotAuthorised, Accepted };
 SignIn CheckSignIn(db::Connection& cn, const std::string& name, const std::string& typed, UserRow& row);
 
 // Why a new name or password cannot be saved ("" when it can): a name or a
-// password that is blank, or a name another user already has (`except` is
-// the user's own present name when renaming).
+// password that is blank, a name longer than 40 characters or holding a
+// control character, or a name another user already has (`except` is the
+// user's own present name when renaming).
 std::string RefuseUser(db::Connection& cn, const std::string& name, const std::string& password,
                        const std::optional<std::string>& except = std::nullopt);
 

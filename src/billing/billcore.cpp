@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "data/rows.h"
+#include "data/values.h"
 
 namespace tv::billing {
 
@@ -106,9 +107,9 @@ SuncalResult Suncal(const SuncalInput& in) {
 std::string NumberText(double x) { return rt::NumText(x); }
 
 std::optional<int32_t> BillNumber(std::string_view text) {
-  const double x = Num(text);
-  if (!(x >= 1 && x <= kLastBillNo) || x != std::floor(x)) return std::nullopt;
-  return static_cast<int32_t>(x);
+  const std::optional<int64_t> n = values::WholeIn(text, 1, kLastBillNo);
+  if (!n) return std::nullopt;
+  return static_cast<int32_t>(*n);
 }
 
 namespace {
@@ -180,11 +181,37 @@ bool SaveRefused(const BillForm& f) {
   return !(Num(f.txtkot) > 0) && f.txtname.empty() && !(Num(f.LBLTOT) > 0);
 }
 
+void CheckBillValues(const BillForm& f) {
+  using values::Column;
+  using values::Sign;
+  try {
+    values::Day(f.TXTRDT, kBadBillDate);
+    values::Money("AMOUNT PAID", f.txtpay, Column::Whole);
+    values::Money("DISCOUNT", f.txtdisp, Column::Whole);
+    values::Money("COLLECTION CHARGE", f.TXTCOL_CH, Column::Number);
+    values::Money("TOTAL", f.LBLTOT, Column::Whole);
+    values::CheckAge(f.txtage);
+    // The lines the save stores; a negative amount is stored.
+    for (size_t i = 0; i < f.lines.size() && i < static_cast<size_t>(kLastLine); ++i) {
+      const Line& l = f.lines[i];
+      const std::string& name = l[col::Name];
+      if (name == "END" || name == "end") break;
+      if (name.empty() || name == " ") continue;
+      const std::string line = "LINE " + std::to_string(i + 1) + " ";
+      if (values::Money(line + "AMOUNT", l[col::Amount], Column::Single, Sign::Any) == 0) continue;
+      values::Quantity(line + "QTY", l[col::Qty], Column::Single, Sign::Any);
+      values::Money(line + "RATE", l[col::Rate], Column::Single, Sign::Any);
+    }
+  } catch (const values::Refused& e) {
+    throw SaveRefusal(e.what());
+  }
+}
+
 void FillBlanks(BillForm& f) {
   for (std::string* s : {&f.TXTREF, &f.TXTSAMP, &f.TXTUHID, &f.txtmr, &f.txtmob, &f.txtage, &f.txtyfm,
                          &f.TXT_SALES_PER}) {
     if (s->empty()) *s = " ";
-    else if (s == &f.txtmob) *s = rt::LTrim(*s);
+    else if (s == &f.txtmob) *s = rt::Trim(*s);
   }
 }
 
@@ -302,6 +329,7 @@ SaveResult WriteBill(db::Connection& cn, const BillForm& f, const std::string& t
 
 SaveResult SaveBill(data::ScreenDb& s, BillForm& f, const SaveOptions& o) {
   if (o.replace && !BillNumber(f.txtkot)) throw SaveRefusal(kBillNoOutOfRange);
+  CheckBillValues(f);
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   if (o.network) {
     f.txtkot = NumberText(NextFreeBillNo(s.cn));

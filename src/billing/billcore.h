@@ -77,6 +77,7 @@ struct SaveRefusal : std::runtime_error {
 };
 inline constexpr const char* kBillNoOutOfRange = "BILL NO SHOULD BE A WHOLE NUMBER FROM 1 TO 2147483646";
 inline constexpr const char* kNoBillNoLeft = "NO BILL NO LEFT: BILL NO 2147483646 IS ALREADY USED";
+inline constexpr const char* kBadBillDate = "DATE IS NOT CORRECT";
 inline constexpr const char* kDataFileBusy =
     "THE DATA FILE IS BUSY ON ANOTHER COMPUTER. THE BILL IS NOT SAVED; TRY AGAIN";
 
@@ -117,8 +118,14 @@ struct BillForm {
 // The check before anything is written: refused only when the bill number,
 // the name and the total all fail.
 bool SaveRefused(const BillForm& f);
+// The values the save stores, each by its kind's rule: the bill date a valid
+// date; amount paid, discount, collection charge and total money of their
+// columns, not negative; the age; quantity, rate and amount of each line that
+// is stored (finite, within the single column's range). Throws SaveRefusal
+// naming the box; nothing is written.
+void CheckBillValues(const BillForm& f);
 // Empty boxes that the save stores as a single blank; the mobile number loses
-// its leading blanks.
+// the blanks around it.
 void FillBlanks(BillForm& f);
 
 // The date form of a box: the typed day-first date, or today.

@@ -196,6 +196,7 @@ ResaveResult ResaveBill(data::ScreenDb& s, BillForm& f, const std::string& time,
                         bool dropResults) {
   const std::optional<int32_t> no = BillNumber(f.txtkot);
   if (!no) throw SaveRefusal(kBillNoOutOfRange);
+  CheckBillValues(f);
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   if (!BillExists(s.cn, *no)) throw SaveRefusal(kNoBillToResave);
   ResaveResult r = RewriteBill(s.cn, f, *no, time, today, dropResults);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "data/rows.h"
+#include "data/values.h"
 
 namespace tv::billing {
 
@@ -209,19 +210,25 @@ DuesLineTotal DuesTotcal(const std::function<std::string(int)>& amount, int last
   return r;
 }
 
-bool ReceiptCheck(const ReceiptForm& f) {
-  return Num(f.TXTREF) > 0 && rt::ParseDayFirst(f.TXTRDT1).has_value();
+const char* ReceiptProblem(const ReceiptForm& f) {
+  if (!DuesRef(f.TXTREF)) return kInvalidRef;
+  if (!rt::ParseDayFirst(f.TXTRDT1)) return kBadCollectionDate;
+  return nullptr;
 }
 
 StoredReceipt SaveReceipt(data::ScreenDb& s, const ReceiptForm& f) {
-  if (!ReceiptCheck(f)) throw SaveRefusal(kInvalidRef);
+  if (const char* problem = ReceiptProblem(f)) throw SaveRefusal(problem);
   const std::optional<double> ref = DuesRef(f.TXTREF);
   const std::optional<rt::Date> billDt = rt::ParseDayFirst(f.TXTRDT);
   const std::optional<rt::Date> recDt = rt::ParseDayFirst(f.TXTRDT1);
   if (!ref || !rt::IsNumeric(f.txtkot)) throw SaveRefusal(kNoBillForPayment);
   if (!billDt) throw SaveRefusal(kBadBillDate);
-  const std::optional<int32_t> paid = PaymentOf(f.txtpay);
-  if (!paid || *paid < 0) throw SaveRefusal(kAmountOutOfRange);
+  int32_t paid = 0;
+  try {
+    paid = rt::CLng(values::Money("AMOUNT PAID", f.txtpay, values::Column::Whole));
+  } catch (const values::Refused& e) {
+    throw SaveRefusal(e.what() + std::string(kPaymentNotSaved));
+  }
   const double billNo = Num(f.txtkot);
 
   std::vector<db::Value> key{db::Value(billNo), db::Value(*ref)};
@@ -229,7 +236,7 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const ReceiptForm& f) {
 
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   StoredReceipt r;
-  r.paid = *paid;
+  r.paid = paid;
   s.rs.Open("SELECT TOT_AMT, DISCOUNT, D_COL_CH, DUE_AMT, RPT_REM FROM SALES WHERE " + billKey(f.refByDate) +
                 " ORDER BY SL",
             s.cn, key);

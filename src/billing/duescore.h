@@ -104,7 +104,6 @@ inline constexpr const char* kRefNotFound = "REF NO NOT FOUND";
 inline constexpr const char* kBillCancelled = "THIS BILL IS CANCELLED , YOU CAN NOT COLLECT DUES";
 inline constexpr const char* kNoBillForPayment =
     "NO BILL OF THIS REF NO AND BILL NO: LOAD THE BILL WITH ENTER IN THE REF NO BOX. THE PAYMENT IS NOT SAVED";
-inline constexpr const char* kBadBillDate = "DATE IS NOT CORRECT";
 inline constexpr const char* kAmountOutOfRange =
     "AMOUNT PAID AND DISCOUNT SHOULD BE NUMBERS FROM 0 TO 2147483647. THE PAYMENT IS NOT SAVED";
 inline constexpr const char* kReceiptBusy =
@@ -116,9 +115,12 @@ struct ReceiptForm {
   std::string TXTRDT, TXTRDT1, TXTREF, txtkot, txtname, txtpay;
   bool refByDate = false; // D_REF_DT
 };
-// The check before anything is touched: a reference above 0 and a valid
-// collection date; false gives kInvalidRef.
-bool ReceiptCheck(const ReceiptForm& f);
+inline constexpr const char* kBadCollectionDate = "DUES COLLECTION DATE IS NOT CORRECT";
+inline constexpr const char* kPaymentNotSaved = ". THE PAYMENT IS NOT SAVED";
+// The check before anything is touched: nullptr, or kInvalidRef for a
+// reference that is not a number above 0, kBadCollectionDate for a collection
+// date that is not a valid date.
+const char* ReceiptProblem(const ReceiptForm& f);
 
 struct StoredReceipt {
   int32_t paid = 0;     // DUES_RECE
@@ -130,7 +132,9 @@ struct StoredReceipt {
 // again, its stored due less the payment becomes its DUE_AMT, and the RECEIVE
 // row is written with the bill's total, discount amount and net (charge
 // included) as stored. Throws SaveRefusal (kNoBillForPayment, kBillCancelled,
-// kBadBillDate, kAmountOutOfRange, kInvalidRef) with nothing written, or
+// kBadBillDate, kAmountOutOfRange, kInvalidRef, kBadCollectionDate, or an
+// amount paid that is not money of its column, naming the box and ending in
+// kPaymentNotSaved) with nothing written, or
 // db::DbError after rolling back.
 StoredReceipt SaveReceipt(data::ScreenDb& s, const ReceiptForm& f);
 

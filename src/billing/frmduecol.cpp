@@ -370,9 +370,9 @@ bool FRMDUECOL::SAVE() {
   f.txtname = txt("txtname").Text();
   f.txtpay = txt("txtpay").Text();
   f.refByDate = SETTINGS_RECORD.D_REF_DT >= 1;
-  if (!ReceiptCheck(f)) {
-    MessageBox::show(kInvalidRef);
-    txt("TXTREF").SetFocus();
+  if (const char* problem = ReceiptProblem(f)) {
+    MessageBox::show(problem);
+    ctl(problem == kInvalidRef ? "TXTREF" : "TXTRDT1").SetFocus();
     return false;
   }
   if (!loaded_) {

@@ -35,8 +35,9 @@ void openQuietly(ScreenDb& s, const std::string& cs, db::Begin begin = db::Begin
     s.cn.Open({}, begin);
   } catch (const db::DbError& e) {
     // Failures are not reported here: the group's statements fail in turn.
-    // A write group that could not get the lock says so instead.
-    if (begin == db::Begin::Immediate && e.number == db::err::kLocked) throw;
+    // A write group that could not get the lock, or finds the file read-only
+    // or its disk full, says so instead.
+    if (begin == db::Begin::Immediate && (e.number == db::err::kLocked || e.failure != db::Failure::Other)) throw;
   }
 }
 }  // namespace

@@ -41,9 +41,10 @@ std::string ConnectionStringFor(DbKind kind);
 std::string ConnectionStringFor(const std::string& path, const std::string& password);
 
 // Opens the screen's connection and binds its command; never reports a failure
-// (the connection then stays closed and the statements fail in turn), except
-// the lock of a write group that was waited for in vain. An empty password
-// opens nothing: the files are never used unencrypted.
+// (the connection then stays closed and the statements fail in turn with the
+// failure of the open), except a write group's: the lock waited for in vain,
+// a read-only file or folder, a full disk. An empty password opens nothing:
+// the files are never used unencrypted.
 void connect(ScreenDb& s, DbKind kind, db::Begin begin = db::Begin::Deferred);
 
 // What keeps the program folder's TORVANB.mdb from opening with the database

@@ -34,6 +34,8 @@ struct ResultGlobals {
   int16_t LIST_PICK_PENDING = 0;      // -1: a value was picked (also the specimen list's pending Enter)
   int16_t VALUE_LIST_RETURNED = 0;    // -1: the list closed with a value in slot 3
   int16_t VALUE_LIST_KEEP_MODE = 0;   // -1: F8 keep mode of the result grid
+  // Set by the report screen's descriptive print; kept for the run of the program.
+  bool DESCRIPTIVE_PRINT_FLAG = false;
 
   void reset() { *this = ResultGlobals{}; }
 };
@@ -49,6 +51,7 @@ inline std::array<std::string, 6>& RESULT_COMMENT_TEXTS = RESULT_GLOBALS.RESULT_
 inline std::array<std::string, 4>& SIGNATORY1_LINES = RESULT_GLOBALS.SIGNATORY1_LINES;
 inline std::string& SIGNATURE_NAME = RESULT_GLOBALS.SIGNATURE_NAME;
 inline int16_t& PRINT_PREVIEW_FLAG = RESULT_GLOBALS.PRINT_PREVIEW_FLAG;
+inline bool& DESCRIPTIVE_PRINT_FLAG = RESULT_GLOBALS.DESCRIPTIVE_PRINT_FLAG;
 inline std::string& LOADED_BILL_TIME = RESULT_GLOBALS.LOADED_BILL_TIME;
 inline std::string& VALUE_LIST_TYPED_TEXT = RESULT_GLOBALS.VALUE_LIST_TYPED_TEXT;
 inline int16_t& LIST_PICK_PENDING = RESULT_GLOBALS.LIST_PICK_PENDING;

@@ -11,6 +11,7 @@
 #include "data/schema.h"
 #include "data/settings.h"
 #include "platform/db/share.h"
+#include "data/values.h"
 
 namespace tv::data {
 
@@ -72,10 +73,13 @@ db::Value DefaultSettingValue(const std::string& column, const std::string& data
 
 std::string ValidateUser(const std::string& name, const std::string& password, const std::string& type) {
   std::string n = rt::Trim(name);
-  if (n.empty()) return "the user name is empty";
-  if (n.size() > 40) return "the user name is longer than 40 characters";
-  for (unsigned char c : n)
-    if (c < 0x20 || c == 0x7f) return "the user name holds a control character";
+  switch (values::CheckUserName(n)) {
+    case values::NameProblem::Empty: return "the user name is empty";
+    case values::NameProblem::TooLong:
+      return "the user name is longer than " + std::to_string(values::kUserNameChars) + " characters";
+    case values::NameProblem::ControlCharacter: return "the user name holds a control character";
+    case values::NameProblem::None: break;
+  }
   if (password.empty()) return "the password is empty";
   if (type != "ADM" && type != "SADM" && type != "SUADM") return "the user type must be ADM, SADM or SUADM";
   return {};

@@ -39,9 +39,9 @@ class FRMRP : public forms::Form {
   // transaction; false when refused or when the store failed (told in a message).
   bool savep();
 
-  // The report screen's print flags, kept for the life of its instance.
+  // The colour print flag, kept for the life of the screen's instance; the
+  // descriptive print flag is program-wide (DESCRIPTIVE_PRINT_FLAG).
   bool COLOUR_PRINT_FLAG = false;
-  bool DESCRIPTIVE_PRINT_FLAG = false;
   // Set by SAVE: the reference as a number, and the patient and age lines.
   int16_t T_REF_P = 0;
   std::string PATIENT_LINE, AGE_LINE;

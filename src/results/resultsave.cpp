@@ -5,6 +5,7 @@
 
 #include "data/rows.h"
 #include "data/schema.h"
+#include "data/values.h"
 #include "platform/runtime/vbrt.h"
 
 namespace tv::results {
@@ -15,19 +16,18 @@ using db::Value;
 
 // A whole number typed in a box, within [low, high]; nothing otherwise.
 std::optional<int64_t> wholeIn(const std::string& text, int64_t low, int64_t high) {
-  const std::string t = rt::Trim(text);
-  if (t.empty()) return std::nullopt;
-  double v = 0;
-  try {
-    v = rt::Val(t);
-  } catch (...) {
-    return std::nullopt;
-  }
-  if (v != std::floor(v) || v < double(low) || v > double(high)) return std::nullopt;
-  return int64_t(v);
+  return values::WholeIn(text, low, high);
 }
 
-std::optional<int64_t> referenceOf(const ResultSave& s) { return wholeIn(s.TXTREF, 1, 32767); }
+// The reference box: a whole number, also as a print joined it with the UHID
+// ("7/U7": the number, "/" and the UHID box).
+std::optional<int64_t> referenceOf(const ResultSave& s) {
+  const std::string r = rt::Trim(s.TXTREF), card = rt::Trim(s.TXTCARD);
+  const std::string suffix = "/" + card;
+  if (!card.empty() && r.size() > suffix.size() && r.compare(r.size() - suffix.size(), suffix.size(), suffix) == 0)
+    return wholeIn(r.substr(0, r.size() - suffix.size()), 1, 32767);
+  return wholeIn(s.TXTREF, 1, 32767);
+}
 std::optional<int64_t> billOf(const ResultSave& s) { return wholeIn(s.TXTBILL, 1, 2147483647); }
 
 // A grid cell as the save reads it: empty reads as one blank.
@@ -54,6 +54,7 @@ SaveRefusal CheckResultSave(const ResultSave& s) {
   if (blankOrEmpty(s.txtname)) return SaveRefusal::NoName;
   if (!referenceOf(s)) return SaveRefusal::BadReference;
   if (!billOf(s)) return SaveRefusal::BadBillNumber;
+  if (!values::AgeOk(s.txtage)) return SaveRefusal::BadAge;
   return SaveRefusal::None;
 }
 
@@ -64,6 +65,7 @@ const char* RefusalMessage(SaveRefusal r) {
     case SaveRefusal::NoName: return "NAME IS NOT MENTIONED ";
     case SaveRefusal::BadReference: return "REFERENCE NO MUST BE A WHOLE NUMBER FROM 1 TO 32767";
     case SaveRefusal::BadBillNumber: return "BILL NO IS NOT CORRECT, LOAD THE BILL AGAIN";
+    case SaveRefusal::BadAge: return values::kBadAge;
   }
   return "";
 }

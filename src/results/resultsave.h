@@ -34,6 +34,7 @@ enum class SaveRefusal {
   NoName,             // "NAME IS NOT MENTIONED "
   BadReference,       // the reference is not a whole number from 1 to 32767
   BadBillNumber,      // the bill number box is empty or not a whole number from 1
+  BadAge,             // the age box is not blank or a whole number from 0 to 150
 };
 
 // The checks made before anything is written, and the message each shows.

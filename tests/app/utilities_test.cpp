@@ -1,6 +1,7 @@
 // The utilities menu, the user master and the data clear, driven from the keyboard.
 #include <algorithm>
 
+#include "app/cleancore.h"
 #include "app/utilities.h"
 #include "app_fixture.h"
 #include "billing/FRMBILL.h"
@@ -238,16 +239,43 @@ TEST_F(UserMaster, NamesAndPasswordsThatCouldNotSignInAreRefused) {
     const char* message;
   } cases[] = {{"DESK", "X1", "A USER NAMED DESK ALREADY EXISTS"},
                {"desk ", "X1", "A USER NAMED DESK ALREADY EXISTS"},
-               {"   ", "X1", "THE USER NAME IS BLANK"}};
+               {"   ", "X1", "THE USER NAME IS BLANK"},
+               {"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", "X1", "THE USER NAME IS LONGER THAN 40 CHARACTERS"},
+               {"A\x01" "B", "X1", "THE USER NAME HOLDS A CONTROL CHARACTER"},
+               {"A\x7F", "X1", "THE USER NAME HOLDS A CONTROL CHARACTER"}};
   for (const auto& c : cases) {
     signIn(f, "ADMIN", "admin-pass");
     ft::click(f->opt("Option1"));
     ft::focus(f->txt("Text5"));
-    newValues(c.name, c.password);
+    // A name with control characters as pasted; the others as typed.
+    const bool pasted = std::string_view(c.name).find_first_of("\x01\x7F") != std::string_view::npos;
+    if (pasted) f->txt("Text5").setText(c.name);
+    newValues(pasted ? "" : c.name, c.password);
     EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{c.message}) << c.name;
     for (const char* b : {"Text1", "Text2", "Text3", "Text4", "Text5"}) f->txt(b).setText("");
   }
   EXPECT_EQ(folder.scalar("SELECT COUNT(*) FROM USM").toText(), "2");
+}
+
+// The ADM tick is for the one user being created: the next user created in
+// the same opening of the screen starts without it.
+TEST_F(UserMaster, TheAdmTickIsResetAfterASave) {
+  forms::Form* f = open();
+  signIn(f, "ADMIN", "admin-pass");
+  ft::click(f->opt("Option1"));
+  ft::click(f->chk("Check1"));
+  ASSERT_EQ(f->chk("Check1").Value(), 1);
+  ft::focus(f->txt("Text5"));
+  newValues("CHIEF", "PW1");
+  EXPECT_TRUE(ft::takeMessages().empty());
+  signIn(f, "ADMIN", "admin-pass");
+  ft::click(f->opt("Option1"));
+  EXPECT_EQ(f->chk("Check1").Value(), 0);
+  ft::focus(f->txt("Text5"));
+  newValues("CLERK", "PW2");
+  EXPECT_TRUE(ft::takeMessages().empty());
+  EXPECT_EQ(folder.scalar("SELECT P_TYPE FROM USM WHERE USER_NAME = 'CHIEF'").toText(), "ADM");
+  EXPECT_EQ(folder.scalar("SELECT P_TYPE FROM USM WHERE USER_NAME = 'CLERK'").toText(), "    ");
 }
 
 TEST_F(UserMaster, ARefusedSignInGrantsNothing) {
@@ -424,6 +452,35 @@ TEST_F(DataClear, DateWiseTakesTheDaysOfTheRangeAndTheirNotes) {
   EXPECT_EQ(count("PER_DT"), 2);
   EXPECT_EQ(count("DNOTE_PER"), 2);
   EXPECT_EQ(count("DNOTE_PER WHERE BILL_NO = 10"), 0);
+}
+
+// A day stored in another form (with a time, day first) is the same day, as
+// the result screen reads it; a text that holds no day is never taken.
+TEST_F(DataClear, DateWiseTakesADayWhateverFormItIsStoredIn) {
+  const char* forms[] = {"2026-01-10 10:30:00", "10-01-2026", "10/01/2026", "2026-01-11 00:00:00", "NOT A DAY"};
+  int no = 30;
+  for (const char* day : forms) {
+    exec("INSERT INTO SALES (BILL_NO, BILL_DT) VALUES (?, ?)", {db::Value(no), db::Value(day)});
+    exec("INSERT INTO RECEIVE (DREC_NO, BL_DT) VALUES (?, ?)", {db::Value(no), db::Value(day)});
+    exec("INSERT INTO PER_DT (BILL_NO, REC_DT) VALUES (?, ?)", {db::Value(no), db::Value(day)});
+    exec("INSERT INTO DNOTE_PER (BILL_NO, DNT1) VALUES (?, 'NOTE')", {db::Value(no)});
+    ++no;
+  }
+  db::Connection cn;
+  cn.Open(data::ConnectionStringFor(dataFile, folder.dbPassword()));
+  app::ClearChoice c;
+  c.bills = c.reports = c.dateWise = true;
+  c.from = c.to = rt::Date{2026, 1, 10};
+  app::ClearData(cn, c);
+  cn.Close();
+  for (const char* table : {"SALES", "PER_DT", "DNOTE_PER"})
+    EXPECT_EQ(count(std::string(table) + " WHERE BILL_NO BETWEEN 30 AND 32"), 0) << table;
+  EXPECT_EQ(count("RECEIVE WHERE DREC_NO BETWEEN 30 AND 32"), 0);
+  EXPECT_EQ(count("SALES WHERE BILL_NO IN (33, 34)"), 2) << "another day and no day stay";
+  EXPECT_EQ(count("PER_DT WHERE BILL_NO IN (33, 34)"), 2);
+  EXPECT_EQ(count("DNOTE_PER WHERE BILL_NO IN (33, 34)"), 2);
+  EXPECT_EQ(count("SALES WHERE BILL_NO = 10"), 0);
+  EXPECT_EQ(count("SALES"), 4);
 }
 
 TEST_F(DataClear, AFailingStatementLeavesEveryTableAsItWas) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 
 #include "billing/billcore.h"
@@ -390,7 +391,7 @@ TEST(BillSave, StoresOneSalesRowPerLineAndTheBillRow) {
 
 TEST(BillSave, BlankFillingAndTheMobileNumber) {
   const std::pair<std::string, std::string> mobiles[] = {
-      {"", " "}, {"  9800000000", "9800000000"}, {"   ", ""}, {"98 00", "98 00"}};
+      {"", " "}, {"  9800000000", "9800000000"}, {" 9800000003 ", "9800000003"}, {"   ", ""}, {"98 00", "98 00"}};
   for (const auto& [typed, kept] : mobiles) {
     BillForm f;
     f.txtmob = typed;
@@ -608,10 +609,10 @@ TEST(BillSave, AFailingStatementLeavesTheEarlierBillIntact) {
   EXPECT_EQ(CONNECTION_OPEN, -1);
   pf.exec("DROP TRIGGER NO_DSALE");
 
-  // A total that does not fit a whole number refuses the rows the same way.
+  // A total that does not fit a whole number is refused before anything is written.
   BillForm huge = bill(9, {line("C", "30")});
   huge.LBLTOT = "1e20";
-  EXPECT_THROW(resave(huge), rt::ConversionError);
+  EXPECT_THROW(resave(huge), SaveRefusal);
   EXPECT_EQ(salesRows(pf, 9).size(), 2u);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 1);
 }
@@ -636,8 +637,8 @@ TEST(BillSave, HostileTextIsStoredAsTyped) {
   test::ProgramFolder pf;
   BillForm f = bill(11, {line("X'); DROP TABLE SALES; --", "10")});
   f.txtname = std::string(5000, 'Q') + "\"'";
-  f.txtpay = "12abc";
-  f.txtdisp = "letters";
+  f.txtpay = " 12 ";
+  f.txtdisp = "";
   save(f);
   auto rows = salesRows(pf, 11);
   ASSERT_EQ(rows.size(), 1u);
@@ -645,6 +646,81 @@ TEST(BillSave, HostileTextIsStoredAsTyped) {
   EXPECT_EQ(rows[0]["WT_NAME"].toText(), f.txtname);
   EXPECT_EQ(rows[0]["PAYMENT"].toInt(), 12);
   EXPECT_EQ(rows[0]["DISCP"].toInt(), 0);
+}
+
+// Every number, date and age the bill stores is read by its kind's rule: what
+// is not a number, not finite, past its column's range, negative where that
+// means nothing, an impossible date or an age that is no age is refused with
+// the box's name, and nothing is written (nor replaced on a save over a bill).
+TEST(BillSave, HostileValuesAreRefusedAndNothingIsWritten) {
+  test::ProgramFolder pf;
+  BillForm first = bill(5, {line("KEPT", "10")});
+  save(first);
+  const char* notMoney = " SHOULD BE A NUMBER FROM 0 TO 2147483647";
+  const char* notLine = " SHOULD BE A NUMBER FROM -9999999 TO 9999999";
+  struct Case {
+    const char* what;
+    std::function<void(BillForm&)> set;
+    std::string message;
+    bool chosenNumberOnly = false;  // a proposed number that is no number gives way to the next
+  };
+  const Case cases[] = {
+      {"payment -3", [](BillForm& f) { f.txtpay = "-3"; }, std::string("AMOUNT PAID") + notMoney},
+      {"payment 1e39", [](BillForm& f) { f.txtpay = "1e39"; }, std::string("AMOUNT PAID") + notMoney},
+      {"payment 2^63", [](BillForm& f) { f.txtpay = "9223372036854775808"; }, std::string("AMOUNT PAID") + notMoney},
+      {"payment as SQL", [](BillForm& f) { f.txtpay = "0; DROP TABLE SALES"; }, std::string("AMOUNT PAID") + notMoney},
+      {"payment as a date", [](BillForm& f) { f.txtpay = "31/02/2026"; }, std::string("AMOUNT PAID") + notMoney},
+      {"payment in Devanagari", [](BillForm& f) { f.txtpay = "\xE0\xA5\xA7\xE0\xA5\xA6"; },
+       std::string("AMOUNT PAID") + notMoney},
+      {"payment in full-width digits", [](BillForm& f) { f.txtpay = "\xEF\xBC\x91\xEF\xBC\x90"; },
+       std::string("AMOUNT PAID") + notMoney},
+      {"discount -3", [](BillForm& f) { f.txtdisp = "-3"; }, std::string("DISCOUNT") + notMoney},
+      {"collection charge -1", [](BillForm& f) { f.TXTCOL_CH = "-1"; }, std::string("COLLECTION CHARGE") + notMoney},
+      {"collection charge 1e39", [](BillForm& f) { f.TXTCOL_CH = "1e39"; },
+       std::string("COLLECTION CHARGE") + notMoney},
+      {"line amount 1e39", [](BillForm& f) { f.lines[1][col::Amount] = "1e39"; }, std::string("LINE 2 AMOUNT") + notLine},
+      {"line amount 2^63", [](BillForm& f) { f.lines[0][col::Amount] = "9223372036854775808"; },
+       std::string("LINE 1 AMOUNT") + notLine},
+      {"line amount text", [](BillForm& f) { f.lines[0][col::Amount] = "12abc"; }, std::string("LINE 1 AMOUNT") + notLine},
+      {"line quantity 1e39", [](BillForm& f) { f.lines[0][col::Qty] = "1e39"; }, std::string("LINE 1 QTY") + notLine},
+      {"line rate 2^63", [](BillForm& f) { f.lines[1][col::Rate] = "9223372036854775808"; },
+       std::string("LINE 2 RATE") + notLine},
+      {"bill date 31/02", [](BillForm& f) { f.TXTRDT = "31/02/2026"; }, kBadBillDate},
+      {"bill date 00/00/0000", [](BillForm& f) { f.TXTRDT = "00/00/0000"; }, kBadBillDate},
+      {"bill date text", [](BillForm& f) { f.TXTRDT = "TODAY"; }, kBadBillDate},
+      {"age --x", [](BillForm& f) { f.txtage = "--x"; }, "AGE SHOULD BE A WHOLE NUMBER FROM 0 TO 150"},
+      {"age 151", [](BillForm& f) { f.txtage = "151"; }, "AGE SHOULD BE A WHOLE NUMBER FROM 0 TO 150"},
+      {"bill number with letters", [](BillForm& f) { f.txtkot = "5abc"; }, kBillNoOutOfRange, true},
+  };
+  for (bool over : {false, true}) {
+    for (const Case& c : cases) {
+      if (c.chosenNumberOnly && !over) continue;
+      SCOPED_TRACE(std::string(c.what) + (over ? " (saved over bill 5)" : ""));
+      BillForm f = bill(over ? 5 : 6, {line("A", "10"), line("B", "20")});
+      c.set(f);
+      try {
+        over ? resave(f) : save(f);
+        ADD_FAILURE() << "saved";
+      } catch (const SaveRefusal& e) {
+        EXPECT_EQ(e.what(), c.message);
+      }
+      EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 1);
+      EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES"), 1);
+      EXPECT_EQ(salesRows(pf, 5).at(0)["ITEM"].toText(), "KEPT");
+      EXPECT_EQ(CONNECTION_OPEN, 0);
+    }
+  }
+  // The edges themselves are stored; a blank age and a negative line amount too.
+  BillForm edge = bill(7, {line("A", "9999999"), line("REFUND", "-20")});
+  edge.txtpay = "2147483647";
+  edge.txtage = "";
+  edge.TXTRDT = "29/02/2028";
+  save(edge);
+  auto rows = salesRows(pf, 7);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]["AMOUNT"].toDouble(), 9999999);
+  EXPECT_EQ(rows[0]["PAYMENT"].toInt(), 2147483647);
+  EXPECT_EQ(rows[1]["AMOUNT"].toDouble(), -20);
 }
 
 TEST(BillSave, SingleColumnsStoreTheSinglesDecimal) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "billing/billedit.h"
@@ -178,6 +179,34 @@ TEST(BillEdit, LoadEditResaveReload) {
   EXPECT_EQ(pf.scalar("SELECT NET_AMOUNT FROM DSALE WHERE BILL_NO = 3").toDouble(), 640);
   EXPECT_EQ(pf.scalar("SELECT DUES FROM DSALE WHERE BILL_NO = 3").toDouble(), 340);
   EXPECT_EQ(pf.scalar("SELECT USER_NAME FROM SALES WHERE BILL_NO = 3 AND SL = 1").toText(), "EDITOR");
+}
+
+// The edit stores its values by the bill's rules: a negative payment, a line
+// amount past its column or an age that is no age is refused and the stored
+// bill stays as it was.
+TEST(BillEdit, ResaveRefusesValuesTheBillRefuses) {
+  test::ProgramFolder pf;
+  saveNew(bill(3, "15", {line("GLUCOSE", "100", "11")}));
+  auto b = load("15", kDay);
+  ASSERT_TRUE(b);
+  const std::pair<std::function<void(BillForm&)>, std::string> cases[] = {
+      {[](BillForm& f) { f.txtpay = "-3"; }, "AMOUNT PAID SHOULD BE A NUMBER FROM 0 TO 2147483647"},
+      {[](BillForm& f) { f.lines[0][col::Amount] = "1e39"; }, "LINE 1 AMOUNT SHOULD BE A NUMBER FROM -9999999 TO 9999999"},
+      {[](BillForm& f) { f.txtage = "--x"; }, "AGE SHOULD BE A WHOLE NUMBER FROM 0 TO 150"},
+  };
+  for (const auto& [set, message] : cases) {
+    BillForm f = formOf(*b);
+    set(f);
+    try {
+      resave(f);
+      ADD_FAILURE() << message;
+    } catch (const SaveRefusal& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+  }
+  EXPECT_EQ(pf.scalar("SELECT AMOUNT FROM SALES WHERE BILL_NO = 3").toDouble(), 100);
+  EXPECT_EQ(pf.scalar("SELECT PAYMENT FROM SALES WHERE BILL_NO = 3").toInt(), 300);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 3"), 1);
 }
 
 TEST(BillEdit, DueCountsReceiptsAlreadyCollected) {

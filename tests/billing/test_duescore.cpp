@@ -242,20 +242,35 @@ TEST_F(DuesStore, RefusedPaymentsWriteNothing) {
   struct Case {
     const char* what;
     ReceiptForm f;
-    const char* message;
+    std::string message;
   };
   ReceiptForm noDate = form("300");
   noDate.TXTRDT1 = "  /  /    ";
   ReceiptForm badBillDate = form("300");
   badBillDate.TXTRDT = "31/02/2026";
+  ReceiptForm impossibleDate = form("300");
+  impossibleDate.TXTRDT1 = "31/02/2026";
+  ReceiptForm negativeDiscount = form("300");
+  negativeDiscount.txtdisp = "-3";
+  const std::string paidRange = std::string("AMOUNT PAID SHOULD BE A NUMBER FROM 0 TO 2147483647") + kPaymentNotSaved;
   const Case cases[] = {
       {"no bill of that reference", form("300", "55"), kNoBillForPayment},
       {"reference of another bill", form("300", "9", "12"), kNoBillForPayment},
       {"cancelled bill", form("300", "9", "14"), kBillCancelled},
       {"reference 0", form("300", "0"), kInvalidRef},
-      {"no collection date", noDate, kInvalidRef},
+      {"reference with letters", form("300", "7abc"), kInvalidRef},
+      {"no collection date", noDate, kBadCollectionDate},
+      {"impossible collection date", impossibleDate, kBadCollectionDate},
       {"bill date", badBillDate, kBadBillDate},
-      {"amount past the range", form("99999999999"), kAmountOutOfRange},
+      {"amount past the range", form("99999999999"), paidRange},
+      {"amount 1e39", form("1e39"), paidRange},
+      {"amount -3", form("-3"), paidRange},
+      {"amount as SQL", form("0; DELETE FROM RECEIVE"), paidRange},
+      {"amount in Devanagari", form("\xE0\xA5\xA7\xE0\xA5\xA6\xE0\xA5\xA6"), paidRange},
+      {"amount in full-width digits", form("\xEF\xBC\x91\xEF\xBC\x90\xEF\xBC\x90"), paidRange},
+      {"a date as the amount", form("31/02/2026"), paidRange},
+      {"discount -3", negativeDiscount,
+       std::string("DISCOUNT SHOULD BE A NUMBER FROM 0 TO 2147483647") + kPaymentNotSaved},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -263,7 +278,7 @@ TEST_F(DuesStore, RefusedPaymentsWriteNothing) {
       save(c.f);
       ADD_FAILURE() << "stored";
     } catch (const SaveRefusal& e) {
-      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(e.what(), c.message);
     }
     EXPECT_EQ(receipts(pf), 0);
     EXPECT_EQ(dueOf(pf, 12), "480");

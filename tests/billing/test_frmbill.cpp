@@ -446,8 +446,10 @@ TEST_F(BillFlow, PriceByPatientTypeAndPercentDiscountSavedByF2) {
   EXPECT_TRUE(printed.empty());
 }
 
-// Quotes, long text and letters where numbers belong: stored as typed or read
-// as 0, never a crash and never a row with other values.
+// Quotes, long text and letters where numbers belong: text is stored as
+// typed; a box that must hold a number refuses what is not one, naming the
+// box, and nothing is stored until it is put right; never a crash and never a
+// row with other values.
 TEST_F(BillFlow, HostileTypingIsStoredAsTypedOrReadAsZero) {
   FRMBILL* f = open();
   const std::string name = "O'NEIL \"JR\" ; DROP TABLE SALES; --" + std::string(200, 'W');
@@ -504,6 +506,16 @@ TEST_F(BillFlow, HostileTypingIsStoredAsTypedOrReadAsZero) {
   EXPECT_EQ(f->lbl("lbldue").Caption(), "250.00");
   ASSERT_EQ(focusedName(), "Command6");
   EXPECT_TRUE(takeMessages().empty());
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"AMOUNT PAID SHOULD BE A NUMBER FROM 0 TO 2147483647"});
+  EXPECT_TRUE(rows("SELECT * FROM SALES").empty());
+  f->txt("txtpay").setText("100");
+  focus(f->cmd("Command6"));
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"AGE SHOULD BE A WHOLE NUMBER FROM 0 TO 150"});
+  EXPECT_TRUE(rows("SELECT * FROM DSALE").empty());
+  f->txt("txtage").setText("3");
+  focus(f->cmd("Command6"));
   answers({Answer::No});
   enter();
   EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
@@ -513,7 +525,7 @@ TEST_F(BillFlow, HostileTypingIsStoredAsTypedOrReadAsZero) {
   EXPECT_EQ(sale[0].at("WT_NAME"), name);
   EXPECT_EQ(sale[0].at("DREF"), "7'--");
   EXPECT_EQ(sale[0].at("DMBN"), "98'765");
-  EXPECT_EQ(sale[0].at("AGE"), "3x'");
+  EXPECT_EQ(sale[0].at("AGE"), "3");
   EXPECT_EQ(sale[0].at("ITEM"), "COMPLETE BLOOD COUNT");
   EXPECT_EQ(sale[0].at("PAYMENT"), "100");
   EXPECT_EQ(sale[0].at("DISCP"), "0");
@@ -778,8 +790,8 @@ TEST_F(BillFlow, MoneyTypedReplacesTheShownZero) {
   enter();
   ASSERT_EQ(focusedName(), "txtpay");
   EXPECT_EQ(f->txt("txtpay").Text(), "0");
-  type("100abc");
-  EXPECT_EQ(f->txt("txtpay").Text(), "100abc");
+  type("100");
+  EXPECT_EQ(f->txt("txtpay").Text(), "100");
   enter();
   EXPECT_EQ(f->lbl("lbldue").Caption(), "300.00");
   answers({Answer::No});

@@ -207,10 +207,16 @@ TEST_F(DuesScreen, RefusedPaymentsShowAMessageAndNoReceipt) {
   f->msk("TXTRDT1").setText("");
   load(*f, "7");
   click(f->cmd("Command6"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{kBadCollectionDate});
+  EXPECT_EQ(focusedName(), "TXTRDT1");
+  click(f->cmd("Command3"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{kBadCollectionDate});
+  // A reference that is no number.
+  f->msk("TXTRDT1").setText("09/03/2026");
+  f->txt("TXTREF").setText("7abc");
+  click(f->cmd("Command6"));
   EXPECT_EQ(takeMessages(), std::vector<std::string>{kInvalidRef});
   EXPECT_EQ(focusedName(), "TXTREF");
-  click(f->cmd("Command3"));
-  EXPECT_EQ(takeMessages(), std::vector<std::string>{kInvalidRef});
 
   EXPECT_EQ(receipts(pf), 0);
   EXPECT_EQ(dueOf(pf, 12), "480");

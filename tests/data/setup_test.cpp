@@ -44,7 +44,9 @@ TEST(Setup, AddUserChecksItsInput) {
              {"", "pw", "ADM"},        // no name
              {"X", "", "ADM"},         // no password
              {"X", "pw", "ROOT"},      // no such type
-             {"X", "pw", "    "}};     // the blank type is the user master's, not set-up's
+             {"X", "pw", "    "},      // the blank type is the user master's, not set-up's
+             {"A\tB", "pw", "ADM"},      // a control character
+             {std::string(41, 'A'), "pw", "ADM"}};  // longer than the name column shows
   for (const auto& c : bad)
     EXPECT_THROW(data::AddUser(f.path(), f.dbPassword(), c.name, c.pw, c.type), data::SetupError) << c.name;
   EXPECT_THROW(data::AddUser(f.path(), "wrong-key", "Y", "pw", "ADM"), data::SetupError);

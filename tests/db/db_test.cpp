@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "data/connect.h"
 #include "platform/db/db.h"
@@ -266,6 +268,94 @@ TEST_F(DbTest, WriteGroupsWaitForAnotherProgramsLock) {
     EXPECT_TRUE(g.connected());
   }
   EXPECT_EQ(folder.scalar("SELECT COUNT(*) FROM DSPECIMAN WHERE DSP_NAME = 'X'").toInt(), 1);
+}
+
+TEST(DbFailure, SqliteCodesClassified) {
+  const struct {
+    int code;
+    db::Failure want;
+  } cases[] = {
+      {SQLITE_READONLY, db::Failure::ReadOnly},       {SQLITE_READONLY_ROLLBACK, db::Failure::ReadOnly},
+      {SQLITE_CANTOPEN, db::Failure::ReadOnly},       {SQLITE_PERM, db::Failure::ReadOnly},
+      {SQLITE_FULL, db::Failure::DiskFull},           {SQLITE_BUSY, db::Failure::Busy},
+      {SQLITE_BUSY_SNAPSHOT, db::Failure::Busy},      {SQLITE_LOCKED, db::Failure::Busy},
+      {SQLITE_CONSTRAINT, db::Failure::Other},        {SQLITE_CORRUPT, db::Failure::Other},
+  };
+  for (const auto& c : cases) EXPECT_EQ(db::Classify(c.code), c.want) << c.code;
+  EXPECT_EQ(db::FailureText(db::Failure::Other, "/x"), "");
+}
+
+// A file that cannot be written, a full disk and another program's lock each
+// say what is wrong and what to do, not the engine's own words.
+TEST_F(DbTest, FailuresOfTheFileSayWhatIsWrongAndWhatToDo) {
+  auto failureOf = [](const std::function<void()>& f) -> std::optional<db::DbError> {
+    try {
+      f();
+    } catch (const db::DbError& e) {
+      return e;
+    }
+    return std::nullopt;
+  };
+  // Read only, as a read-only folder or file leaves the file.
+  auto ro = failureOf([&] {
+    db::Connection cn;
+    cn.Open(cs(folder.dbPassword()) + ";Mode=Read", db::Begin::Immediate);
+    cn.Execute("INSERT INTO DSPECIMAN VALUES ('X')");
+  });
+  ASSERT_TRUE(ro);
+  EXPECT_EQ(ro->failure, db::Failure::ReadOnly);
+  EXPECT_NE(std::string(ro->what()).find("TORVANB.mdb CANNOT BE WRITTEN: THE FILE OR ITS FOLDER IS READ-ONLY"),
+            std::string::npos)
+      << ro->what();
+
+  // No room left: the file may not grow past its pages.
+  auto full = failureOf([&] {
+    db::Connection cn;
+    cn.Open(cs(folder.dbPassword()), db::Begin::Immediate);
+    struct Restore {
+      db::Connection& cn;
+      ~Restore() {
+        try {
+          cn.Execute("PRAGMA max_page_count = 1073741823");
+        } catch (...) {
+        }
+      }
+    } restore{cn};
+    db::Recordset rs;
+    rs.Open("PRAGMA page_count", cn);
+    const std::string pages = rs.Field(0).toText();
+    rs.Close();
+    cn.Execute("PRAGMA max_page_count = " + pages);
+    for (int i = 0; i < 1000; ++i) cn.Execute("INSERT INTO DSPECIMAN VALUES (?)", {Value(std::string(900, 'x'))});
+  });
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->failure, db::Failure::DiskFull);
+  EXPECT_NE(std::string(full->what()).find("TORVANB.mdb IS FULL. MAKE ROOM ON IT, THEN TRY AGAIN"), std::string::npos)
+      << full->what();
+
+  // Another program's lock past the busy timeout.
+  test::BusyTimeout timeout(50);
+  test::LockHolder other(folder.database(), folder.dbPassword());
+  auto busy = failureOf([&] {
+    db::Connection cn;
+    cn.Open(cs(folder.dbPassword()), db::Begin::Immediate);
+  });
+  ASSERT_TRUE(busy);
+  EXPECT_EQ(busy->number, db::err::kLocked);
+  EXPECT_EQ(busy->failure, db::Failure::Busy);
+  EXPECT_NE(std::string(busy->what()).find("IS BUSY ON ANOTHER COMPUTER. TRY AGAIN IN A MOMENT"), std::string::npos)
+      << busy->what();
+  // A screen's write group whose file did not open: its statements tell why,
+  // not that the connection is closed.
+  data::ScreenDb s;
+  auto later = failureOf([&] {
+    data::StatementGroup g(s, folder.file("NONE.mdb"), folder.dbPassword());
+    s.cn.Execute("INSERT INTO DSPECIMAN VALUES ('X')");
+  });
+  ASSERT_TRUE(later);
+  EXPECT_NE(std::string(later->what()).find("NONE.mdb"), std::string::npos) << later->what();
+  other.release();
+  EXPECT_EQ(folder.scalar("SELECT COUNT(*) FROM DSPECIMAN WHERE DSP_NAME = 'X'").toInt(), 0);
 }
 
 TEST_F(DbTest, BindingCountMustMatch) {

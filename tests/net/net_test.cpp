@@ -94,4 +94,7 @@ TEST(NetPost, ADroppedConnectionIsAFailure) {
   const net::Response r = net::postForm(server.url("/p"), "x=1", 5s);
   EXPECT_FALSE(r.answered);
   EXPECT_FALSE(r.error.empty());
+  // Sent once, never again by itself; the caller learns it went out.
+  EXPECT_TRUE(r.requestSent);
+  EXPECT_EQ(server.requests().size(), 1u);
 }

@@ -381,9 +381,14 @@ TEST_F(ResultPrint, DispatchByPrintModeMethodAndFontSize) {
   ui::click(s.cmd("Command1"));
   ui::click(s.cmd("CMD_R_C"));
   EXPECT_TRUE(ui::takeMessages().empty());
-  EXPECT_TRUE(s.DESCRIPTIVE_PRINT_FLAG);
+  EXPECT_TRUE(DESCRIPTIVE_PRINT_FLAG);
   EXPECT_EQ(SETTINGS_RECORD.D_RPT_TY, 1);
   EXPECT_EQ(printed.size(), 1u);
+  // The descriptive print's flag lasts for the run of the program, past the
+  // screen being closed and opened again.
+  s.Unload();
+  open();
+  EXPECT_TRUE(DESCRIPTIVE_PRINT_FLAG);
 }
 
 // A print that prints nothing says why and leaves the lines unmarked.
@@ -409,7 +414,7 @@ TEST_F(ResultPrint, NothingPrintedIsSaidAndNotMarked) {
        [&] {
          SETTINGS_RECORD.d_kot_printer = "Front Desk";
          SETTINGS_RECORD.D_RPT_DES = 1;
-         s.DESCRIPTIVE_PRINT_FLAG = true;
+         DESCRIPTIVE_PRINT_FLAG = true;
        },
        "descriptive"},
       {"the default printer fails",

@@ -74,7 +74,23 @@ TEST(ResultStore, ChecksBeforeStoring) {
       {"7.5", "01/03/2024", "RAM", "11", SaveRefusal::BadReference},
       {"7", "01/03/2024", "RAM", "", SaveRefusal::BadBillNumber},
       {"7", "01/03/2024", "RAM", "99999999999", SaveRefusal::BadBillNumber},
+      // Only a whole text that is a number counts, not its leading digits.
+      {"7abc", "01/03/2024", "RAM", "11", SaveRefusal::BadReference},
+      {"7; DROP TABLE PER_DT", "01/03/2024", "RAM", "11", SaveRefusal::BadReference},
+      {"07/03/2024", "01/03/2024", "RAM", "11", SaveRefusal::BadReference},
+      {"\xE0\xA5\xAD", "01/03/2024", "RAM", "11", SaveRefusal::BadReference},  // Devanagari 7
+      {"\xEF\xBC\x97", "01/03/2024", "RAM", "11", SaveRefusal::BadReference},  // full-width 7
+      {"7", "01/03/2024", "RAM", "11abc", SaveRefusal::BadBillNumber},
   };
+  // A print joins the reference with the UHID; that form is still the number.
+  ResultSave joined = header();
+  joined.TXTCARD = "U7";
+  for (const char* ref : {"7/U7", " 7/U7 "}) {
+    joined.TXTREF = ref;
+    EXPECT_EQ(CheckResultSave(joined), SaveRefusal::None) << ref;
+  }
+  joined.TXTREF = "7/U8";
+  EXPECT_EQ(CheckResultSave(joined), SaveRefusal::BadReference);
   for (const auto& c : cases) {
     ResultSave s = header();
     s.TXTREF = c.ref;
@@ -83,6 +99,20 @@ TEST(ResultStore, ChecksBeforeStoring) {
     s.TXTBILL = c.bill;
     EXPECT_EQ(CheckResultSave(s), c.want) << c.ref << " " << c.date << " " << c.bill;
   }
+}
+
+TEST(ResultStore, TheAgeIsBlankOrAWholeNumberUpTo150) {
+  for (const char* age : {"", " ", "0", "45", "150"}) {
+    ResultSave s = header();
+    s.txtage = age;
+    EXPECT_EQ(CheckResultSave(s), SaveRefusal::None) << age;
+  }
+  for (const char* age : {"--x", "151", "4.5", "-1", "45 Y"}) {
+    ResultSave s = header();
+    s.txtage = age;
+    EXPECT_EQ(CheckResultSave(s), SaveRefusal::BadAge) << age;
+  }
+  EXPECT_STREQ(RefusalMessage(SaveRefusal::BadAge), "AGE SHOULD BE A WHOLE NUMBER FROM 0 TO 150");
 }
 
 TEST(ResultStore, BlankHeaderBoxesStoredAsOneBlank) {

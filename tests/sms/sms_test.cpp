@@ -42,7 +42,9 @@ TEST(SmsRequest, GatewayAddressAndBulkRecipients) {
   EXPECT_EQ(sms::BulkRecipients({}), "");
   EXPECT_EQ(sms::BulkRecipients({"9876543210", "919123456789"}), "919876543210,919123456789,");
   EXPECT_EQ(sms::BulkRecipients({"12345"}), "9112345,") << "a short number does not take the name with it";
-  EXPECT_EQ(sms::BulkRecipients({"  98765 432 "}), "9198765 432,") << "the last ten characters, then trimmed";
+  EXPECT_EQ(sms::BulkRecipients({"  98765 432 "}), "9198765 432,");
+  EXPECT_EQ(sms::BulkRecipients({" 9800000003 "}), "919800000003,") << "trimmed, then the last ten characters";
+  EXPECT_EQ(sms::BulkRecipients({"+91 9800000003  "}), "919800000003,");
 }
 
 class SmsSend : public ::testing::Test {
@@ -100,6 +102,49 @@ TEST_F(SmsSend, OnlyASuccessStatusWithTextIsSuccess) {
     const sms::Outcome o = sms::SendToPatient("9876543210", "x");
     EXPECT_EQ(o.sent, c.message == sms::kSentMessage);
     EXPECT_EQ(o.message, c.message);
+  }
+}
+
+// The key in any form a gateway may echo it is never shown.
+TEST_F(SmsSend, TheKeyIsMaskedInEveryFormTheGatewayEchoes) {
+  data::Secrets::instance().set(sms::kGatewayKey, "k3y&+=secret word");
+  const struct {
+    const char* what;
+    std::string body;
+  } cases[] = {
+      {"as it stands", "bad key k3y&+=secret word."},
+      {"form-encoded", "bad key k3y%26%2B%3Dsecret+word."},
+      {"lower-case percent forms", "bad key k3y%26%2b%3dsecret%20word."},
+      {"every byte encoded", "bad key %6B%33%79%26%2B%3D%73%65%63%72%65%74%20%77%6F%72%64."},
+      {"twice", "bad key k3y&+=secret word and k3y%26%2B%3Dsecret+word."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.answer(401, c.body);
+    const sms::Outcome o = sms::SendToPatient("9876543210", "x");
+    EXPECT_FALSE(o.sent);
+    EXPECT_EQ(o.message.find("secret"), std::string::npos) << o.message;
+    EXPECT_EQ(o.message.find("%73%65"), std::string::npos) << o.message;
+    EXPECT_NE(o.message.find("bad key ****"), std::string::npos) << o.message;
+  }
+  // Text near the key stays as it is.
+  server.answer(401, "k3y&+=secret");
+  EXPECT_EQ(sms::SendToPatient("1", "x").message, "ERROR the SMS gateway answered with HTTP status 401: k3y&+=secret");
+}
+
+// A gateway that drops the connection once it has read the request gets it
+// once, and the user is told the message may have gone.
+TEST_F(SmsSend, ADroppedConnectionAfterSendingIsNotSentAgain) {
+  for (bool reset : {true, false}) {
+    SCOPED_TRACE(reset ? "connection reset" : "connection closed");
+    test::HttpServer gateway;
+    reset ? gateway.closeAtOnce() : gateway.hangUp();
+    data::Secrets::instance().set(sms::kGatewayUrl, gateway.url());
+    const sms::Outcome o = sms::SendToPatient("9876543210", "report ready");
+    EXPECT_FALSE(o.sent);
+    EXPECT_EQ(gateway.requests().size(), 1u);
+    EXPECT_NE(o.message.find("may have been sent"), std::string::npos) << o.message;
+    EXPECT_EQ(o.message.rfind("ERROR ", 0), 0u) << o.message;
   }
 }
 

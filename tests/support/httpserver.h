@@ -18,7 +18,7 @@ class HttpServer {
     std::string method, target, body;
     std::map<std::string, std::string> headers;  // names in lower case
   };
-  enum class Mode { Answer, Silent, Close };
+  enum class Mode { Answer, Silent, Close, HangUp };
 
   HttpServer() {
     server_.listen(QHostAddress::LocalHost, 0);
@@ -46,7 +46,8 @@ class HttpServer {
     body_ = std::move(body);
   }
   void silent() { mode_ = Mode::Silent; }
-  void closeAtOnce() { mode_ = Mode::Close; }
+  void closeAtOnce() { mode_ = Mode::Close; }       // reset the connection after reading a request
+  void hangUp() { mode_ = Mode::HangUp; }           // close it in order, without an answer
   const std::vector<Request>& requests() const { return requests_; }
 
  private:
@@ -71,6 +72,10 @@ class HttpServer {
     if (mode_ == Mode::Silent) return;
     if (mode_ == Mode::Close) {
       s->abort();
+      return;
+    }
+    if (mode_ == Mode::HangUp) {
+      s->disconnectFromHost();
       return;
     }
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(status_) + " X\r\nContent-Type: text/plain\r\nContent-Length: " +

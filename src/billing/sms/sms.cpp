@@ -47,11 +47,75 @@ int westernCode(char32_t cp) {
   return '?';
 }
 
-// Hides the key wherever a text to be shown repeats it.
-std::string withoutKey(std::string text, const std::string& key) {
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The byte %XX at `at` stands for (either case of hex digit); -1 when none.
+int percentByte(const std::string& text, size_t at) {
+  if (at + 2 >= text.size() || text[at] != '%') return -1;
+  const int hi = hexDigit(text[at + 1]), lo = hexDigit(text[at + 2]);
+  return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+}
+
+// The length of the key's text at `at` in any of its forms, character by
+// character: as it stands, each byte percent-encoded (upper or lower case),
+// the Western code page's %XX (URLEncode), a blank as "+"; 0 when the key
+// does not stand there.
+size_t keyAt(const std::string& text, size_t at, std::string_view key) {
+  size_t t = at;
+  for (size_t k = 0; k < key.size();) {
+    const size_t start = k;
+    const char32_t cp = next(key, k);
+    const std::string_view raw = key.substr(start, k - start);
+    if (text.compare(t, raw.size(), raw) == 0) {
+      t += raw.size();
+      continue;
+    }
+    if (cp == ' ' && t < text.size() && text[t] == '+') {
+      ++t;
+      continue;
+    }
+    // Every byte of the character percent-encoded.
+    size_t u = t;
+    bool all = true;
+    for (char b : raw) {
+      if (percentByte(text, u) != static_cast<unsigned char>(b)) {
+        all = false;
+        break;
+      }
+      u += 3;
+    }
+    if (all) {
+      t = u;
+      continue;
+    }
+    const int western = westernCode(cp);
+    if (cp >= 0x80 && western != '?' && percentByte(text, t) == western) {
+      t += 3;
+      continue;
+    }
+    return 0;
+  }
+  return t - at;
+}
+
+// Hides the key wherever a text to be shown repeats it, in any form.
+std::string withoutKey(const std::string& text, const std::string& key) {
   if (key.empty()) return text;
-  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 4)) text.replace(at, key.size(), "****");
-  return text;
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    if (const size_t n = keyAt(text, i, key)) {
+      out += "****";
+      i += n;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
 }
 
 Outcome failure(const std::string& why) { return {false, "ERROR " + why}; }
@@ -110,6 +174,7 @@ Outcome Send(const std::string& mobiles, const std::string& message) {
   }
   const net::Response r = net::postForm(GatewayAddress(url), body, Timeout());
   if (r.timedOut) return failure("the SMS gateway gave " + r.error);
+  if (!r.answered && r.requestSent) return failure(std::string(kMaybeSent) + ": " + r.error);
   if (!r.answered) return failure("the SMS gateway could not be reached: " + r.error);
   if (!r.success()) {
     std::string said = rt::Trim(r.body.substr(0, 200));
@@ -125,10 +190,7 @@ Outcome SendToPatient(const std::string& txtmob, const std::string& TXT_MSG) {
 
 std::string BulkRecipients(const std::vector<std::string>& markedNumbers) {
   std::string out;
-  for (const auto& n : markedNumbers) {
-    const std::string last = n.size() > 10 ? n.substr(n.size() - 10) : n;
-    out += kCountryPrefix + rt::Trim(last) + ",";
-  }
+  for (const auto& n : markedNumbers) out += kCountryPrefix + rt::Right(rt::Trim(n), 10) + ",";
   return out;
 }
 

@@ -23,6 +23,11 @@ inline constexpr const char* kCountryPrefix = "91";
 inline constexpr const char* kRoute = "4";
 // The message shown after a send the gateway accepted.
 inline constexpr const char* kSentMessage = " MESSAGE SEND SUCCESSFULLY";
+// The connection was dropped after the whole request went out: it is not sent
+// again, and the user is told it may have gone.
+inline constexpr const char* kMaybeSent =
+    "the SMS gateway gave no answer after the message went out, so it may have been sent; check before sending it "
+    "again";
 
 // A text too long for URLEncode (more than 32,767 characters).
 struct Overflow : std::runtime_error {
@@ -51,16 +56,18 @@ struct Outcome {
 
 // Sends one message to the mobile numbers as given (the bulk list or one
 // number with its prefix) through the configured gateway, with the sender
-// DMSDR of the settings record. Success needs an HTTP success status and a
-// non-empty answer; anything else is an "ERROR " outcome.
+// DMSDR of the settings record, once. Success needs an HTTP success status and
+// a non-empty answer; anything else is an "ERROR " outcome, kMaybeSent for a
+// connection dropped after sending. The key is masked in any text shown, in
+// any form the gateway may echo it (as it stands or percent-encoded).
 Outcome Send(const std::string& mobiles, const std::string& message);
 
 // The bill and report screens' SEND SMS: "91" and the mobile box without the
 // blanks around it, and the message box as it stands.
 Outcome SendToPatient(const std::string& txtmob, const std::string& TXT_MSG);
 
-// The bulk list's recipients: for each marked number, "91", its last ten
-// characters without the blanks around them, and ",".
+// The bulk list's recipients: for each marked number, "91", the last ten
+// characters of the number without the blanks around it, and ",".
 std::string BulkRecipients(const std::vector<std::string>& markedNumbers);
 
 // How long a send waits for the gateway.

@@ -86,6 +86,48 @@ std::string QuoteConnectionValue(const std::string& value) {
   return out + "\"";
 }
 
+// ---- failures ---------------------------------------------------------------
+
+Failure Classify(int code) {
+  switch (code & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:  // on an open file: its journal cannot be made in the folder
+      return Failure::ReadOnly;
+    case SQLITE_FULL: return Failure::DiskFull;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return Failure::Busy;
+    default: return Failure::Other;
+  }
+}
+
+std::string FailureText(Failure f, const std::string& path) {
+  switch (f) {
+    case Failure::ReadOnly:
+      return "THE FILE " + path + " CANNOT BE WRITTEN: THE FILE OR ITS FOLDER IS READ-ONLY FOR THIS USER. "
+             "GIVE THIS USER THE RIGHT TO WRITE THERE, THEN TRY AGAIN";
+    case Failure::DiskFull:
+      return "THE DISK HOLDING " + path + " IS FULL. MAKE ROOM ON IT, THEN TRY AGAIN";
+    case Failure::Busy:
+      return "THE FILE " + path + " IS BUSY ON ANOTHER COMPUTER. TRY AGAIN IN A MOMENT";
+    case Failure::Other: break;
+  }
+  return {};
+}
+
+namespace {
+const char* kClosedText =
+    "The connection cannot be used to perform this operation. It is either closed or invalid in this context.";
+
+// A statement on a closed connection: the failure of its last Open when it
+// had one, else "closed".
+[[noreturn]] void throwClosed(const Connection* cn) {
+  if (cn && cn->OpenFailure()) throw *cn->OpenFailure();
+  throw DbError(err::kConnectionClosed, kClosedText);
+}
+[[noreturn]] void throwClosed(const Connection& cn) { throwClosed(&cn); }
+}  // namespace
+
 // ---- connection -----------------------------------------------------------
 
 Connection::~Connection() {
@@ -99,6 +141,16 @@ sqlite3* Connection::handle() const { return entry_ ? entry_->db : nullptr; }
 
 void Connection::Open(const std::string& cs, Begin begin) {
   if (entry_) throw DbError(err::kObjectOpen, "Operation is not allowed when the object is open.");
+  openFailure_.reset();
+  try {
+    begin_(cs, begin);
+  } catch (const DbError& e) {
+    openFailure_ = e;
+    throw;
+  }
+}
+
+void Connection::begin_(const std::string& cs, Begin begin) {
   if (!cs.empty()) ConnectionString = cs;
   ConnectionSpec spec = ParseConnectionString(ConnectionString);
   PoolEntry* e = AcquireEntry(spec.dataSource, spec.password, spec.readOnly);
@@ -139,8 +191,11 @@ void endGroup(PoolEntry* e, int depth, bool commit) {
   if (rc != SQLITE_OK) {
     if (commit) {
       std::string msg = sqlite3_errmsg(e->db);
+      const int code = sqlite3_extended_errcode(e->db);
       if (depth == 1) sqlite3_exec(e->db, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw DbError((rc & 0xff) == SQLITE_BUSY ? err::kLocked : err::kGeneric, msg);
+      const Failure f = Classify(code);
+      if (f != Failure::Other) msg = FailureText(f, e->path);
+      throw DbError(f == Failure::Busy ? err::kLocked : err::kGeneric, msg, f);
     }
     if (depth == 1 && !sqlite3_get_autocommit(e->db)) sqlite3_exec(e->db, "ROLLBACK", nullptr, nullptr, nullptr);
   }
@@ -227,8 +282,7 @@ Value columnValue(sqlite3_stmt* st, int i, ColType type) {
 }  // namespace
 
 int64_t Connection::Execute(const std::string& sql, const std::vector<Value>& params) {
-  if (!entry_) throw DbError(err::kConnectionClosed,
-                             "The connection cannot be used to perform this operation. It is either closed or invalid in this context.");
+  if (!entry_) throwClosed(*this);
   sqlite3_stmt* st = entry_->prepare(sql);
   bindAll(entry_->db, st, params);
   int rc;
@@ -243,8 +297,7 @@ int64_t Connection::Execute(const std::string& sql, const std::vector<Value>& pa
 
 void Recordset::Open(const std::string& sql, Connection& cn, const std::vector<Value>& params) {
   if (open_) throw DbError(err::kObjectOpen, "Operation is not allowed when the object is open.");
-  if (!cn.IsOpen()) throw DbError(err::kConnectionClosed,
-                                  "The connection cannot be used to perform this operation. It is either closed or invalid in this context.");
+  if (!cn.IsOpen()) throwClosed(cn);
   PoolEntry* e = cn.entry();
   sqlite3_stmt* st = e->prepare(sql);
   bindAll(e->db, st, params);
@@ -373,9 +426,8 @@ void Recordset::SetField(std::string_view name, const Value& v) {
 // ---- command ------------------------------------------------------------------
 
 Recordset Command::Execute() {
-  if (!ActiveConnection || !ActiveConnection->IsOpen())
-    throw DbError(err::kConnectionClosed,
-                  "The connection cannot be used to perform this operation. It is either closed or invalid in this context.");
+  if (!ActiveConnection) throwClosed(nullptr);
+  if (!ActiveConnection->IsOpen()) throwClosed(*ActiveConnection);
   Recordset rs;
   rs.Open(CommandText, *ActiveConnection, Parameters);
   if (rs.FieldCount() == 0) rs.Close();
@@ -383,9 +435,7 @@ Recordset Command::Execute() {
 }
 
 int64_t Command::Execute(const std::string& sql, const std::vector<Value>& params) {
-  if (!ActiveConnection)
-    throw DbError(err::kConnectionClosed,
-                  "The connection cannot be used to perform this operation. It is either closed or invalid in this context.");
+  if (!ActiveConnection) throwClosed(nullptr);
   return ActiveConnection->Execute(sql, params);
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,11 +27,27 @@ struct sqlite3;
 
 namespace tv::db {
 
+// What a failure of the file comes to for the person at the screen.
+enum class Failure {
+  Other,
+  ReadOnly,  // the file or its folder cannot be written by this user
+  DiskFull,  // no room left on the disk
+  Busy,      // another program held the file past the busy timeout
+};
+
 // A failure of the database layer, with the error number screens test for.
 struct DbError : std::runtime_error {
   long number;
+  Failure failure = Failure::Other;
   DbError(long n, const std::string& what) : std::runtime_error(what), number(n) {}
+  DbError(long n, const std::string& what, Failure f) : std::runtime_error(what), number(n), failure(f) {}
 };
+
+// The failure an SQLite result code (primary or extended) stands for.
+Failure Classify(int sqliteCode);
+// What is wrong and what to do, for a classified failure of the file `path`
+// (empty for Failure::Other).
+std::string FailureText(Failure f, const std::string& path);
 
 // Error numbers the screens rely on.
 namespace err {
@@ -92,12 +109,17 @@ class Connection {
 
   sqlite3* handle() const;
   PoolEntry* entry() const { return entry_; }
+  // Why the last Open failed (nothing after a successful one). Statements on
+  // the closed connection then throw this failure rather than "closed".
+  const DbError* OpenFailure() const { return openFailure_ ? &*openFailure_ : nullptr; }
 
  private:
+  void begin_(const std::string& cs, Begin begin);
   void finish(bool commit);
   PoolEntry* entry_ = nullptr;
   int depth_ = 0;
   std::string savedString_;
+  std::optional<DbError> openFailure_;
 };
 
 // Field description of a recordset.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/db/pool.h"
+#include "platform/db/value.h"
 #include "platform/runtime/vbrt.h"
 
 namespace tv::db {
@@ -47,6 +48,16 @@ void fnCDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (argNull(argv[0])) return sqlite3_result_null(ctx);
   auto d = argDate(argv[0]);
   if (!d) return sqlite3_result_error(ctx, "Data type mismatch in criteria expression.", -1);
+  std::string iso = rt::ToIso(*d);
+  sqlite3_result_text(ctx, iso.c_str(), int(iso.size()), SQLITE_TRANSIENT);
+}
+
+// STORED_DAY: the day a stored date holds (db::StoredDay) as ISO text; NULL
+// for a value that holds no day.
+void fnStoredDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (argNull(argv[0])) return sqlite3_result_null(ctx);
+  auto d = StoredDay(argText(argv[0]));
+  if (!d) return sqlite3_result_null(ctx);
   std::string iso = rt::ToIso(*d);
   sqlite3_result_text(ctx, iso.c_str(), int(iso.size()), SQLITE_TRANSIENT);
 }
@@ -105,6 +116,7 @@ void RegisterJetFunctions(sqlite3* db) {
   sqlite3_create_function(db, "MONTH", 1, flags, nullptr, fnDatePart<1>, nullptr, nullptr);
   sqlite3_create_function(db, "YEAR", 1, flags, nullptr, fnDatePart<2>, nullptr, nullptr);
   sqlite3_create_function(db, "CDATE", 1, flags, nullptr, fnCDate, nullptr, nullptr);
+  sqlite3_create_function(db, "STORED_DAY", 1, flags, nullptr, fnStoredDay, nullptr, nullptr);
   sqlite3_create_function(db, "UCASE", 1, flags, nullptr, fnCase<true>, nullptr, nullptr);
   sqlite3_create_function(db, "LCASE", 1, flags, nullptr, fnCase<false>, nullptr, nullptr);
   sqlite3_create_function(db, "CDBL", 1, flags, nullptr, fnCdbl, nullptr, nullptr);

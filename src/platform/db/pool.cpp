@@ -66,8 +66,13 @@ sqlite3_stmt* PoolEntry::prepare(const std::string& sql) {
 
 void ThrowSqlite(sqlite3* db, int rc, const std::string& context) {
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  const Failure f = Classify(db ? sqlite3_extended_errcode(db) : rc);
+  if (f != Failure::Other) {
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    msg = FailureText(f, file ? file : "");
+  }
   if (!context.empty()) msg = context + ": " + msg;
-  throw DbError((rc & 0xff) == SQLITE_BUSY ? err::kLocked : err::kGeneric, msg);
+  throw DbError(f == Failure::Busy ? err::kLocked : err::kGeneric, msg, f);
 }
 
 PoolEntry* AcquireEntry(const std::string& path, const std::string& password, bool readOnly) {
@@ -105,7 +110,7 @@ PoolEntry* AcquireEntry(const std::string& path, const std::string& password, bo
   if (rc != SQLITE_OK) {
     closeHandle(db);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-      throw DbError(err::kGeneric, "Could not use '" + path + "'; file already in use.");
+      throw DbError(err::kGeneric, FailureText(Failure::Busy, path), Failure::Busy);
     // Wrong password and a file that is no database read alike.
     throw DbError(err::kGeneric, "Not a valid password.");
   }

@@ -43,12 +43,14 @@ int64_t Value::toInt() const {
   return int64_t(d);
 }
 
+std::optional<rt::Date> StoredDay(std::string_view text) {
+  if (auto d = rt::ParseIso(text)) return d;
+  return rt::ParseDayFirst(text);
+}
+
 std::optional<rt::Date> Value::toDate() const {
   if (auto d = std::get_if<rt::Date>(&v_)) return *d;
-  if (auto s = std::get_if<std::string>(&v_)) {
-    if (auto d = rt::ParseIso(*s)) return d;
-    return rt::ParseDayFirst(*s);
-  }
+  if (auto s = std::get_if<std::string>(&v_)) return StoredDay(*s);
   return std::nullopt;
 }
 

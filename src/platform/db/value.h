@@ -11,6 +11,12 @@ namespace tv::db {
 
 enum class Kind { Null, Integer, Double, Text, Date };
 
+// The day a stored date text holds, in any of the forms found in data files:
+// ISO "2026-03-07" with or without a time after it, or day-first
+// "07-03-2026" / "07/03/2026". Nothing for other text. The SQL function
+// STORED_DAY gives the same day as ISO text (NULL for other text).
+std::optional<rt::Date> StoredDay(std::string_view text);
+
 class Value {
  public:
   Value() = default;  // Null
@@ -40,6 +46,7 @@ class Value {
   // The number rounded to a whole number with halves to even (CInt/CLng rules,
   // range of int64); same failures as toDouble().
   int64_t toInt() const;
+  // The day a value holds: a date, or a text read by StoredDay.
   std::optional<rt::Date> toDate() const;
 
   const std::string* textPtr() const { return std::get_if<std::string>(&v_); }

@@ -1,6 +1,10 @@
 #include "platform/net/net.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -18,7 +22,8 @@ namespace {
 std::string describe(QNetworkReply::NetworkError e) {
   switch (e) {
     case QNetworkReply::ConnectionRefusedError: return "the connection was refused";
-    case QNetworkReply::RemoteHostClosedError: return "the server closed the connection";
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError: return "the server closed the connection";
     case QNetworkReply::HostNotFoundError: return "the host was not found";
     case QNetworkReply::TimeoutError: return "the connection timed out";
     case QNetworkReply::OperationCanceledError: return "the request was cancelled";
@@ -35,6 +40,33 @@ std::string describe(QNetworkReply::NetworkError e) {
   }
 }
 
+// The body as a device that cannot be rewound, so the network layer cannot
+// send the request a second time on a fresh connection by itself.
+class OnceDevice : public QIODevice {
+ public:
+  explicit OnceDevice(QByteArray data) : data_(std::move(data)) { open(QIODevice::ReadOnly); }
+  bool isSequential() const override { return true; }
+  bool reset() override { return false; }
+  bool seek(qint64) override { return false; }
+  qint64 bytesAvailable() const override { return qint64(data_.size()) - at_ + QIODevice::bytesAvailable(); }
+  qint64 size() const override { return data_.size(); }
+  bool atEnd() const override { return at_ >= data_.size() && QIODevice::bytesAvailable() == 0; }
+
+ protected:
+  qint64 readData(char* out, qint64 max) override {
+    const qint64 n = std::min<qint64>(max, qint64(data_.size()) - at_);
+    if (n <= 0) return -1;
+    std::memcpy(out, data_.constData() + at_, size_t(n));
+    at_ += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray data_;
+  qint64 at_ = 0;
+};
+
 }  // namespace
 
 Response postForm(const std::string& url, const std::string& body, std::chrono::milliseconds timeout) {
@@ -44,13 +76,21 @@ Response postForm(const std::string& url, const std::string& body, std::chrono::
     r.error = "the address is not a valid http or https address";
     return r;
   }
+  OnceDevice data(QByteArray::fromStdString(body));
   QNetworkAccessManager nam;
   // The loopback address never goes through a proxy.
   if (QHostAddress(u.host()).isLoopback() || u.host() == "localhost") nam.setProxy(QNetworkProxy::NoProxy);
   QNetworkRequest req(u);
   req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  QNetworkReply* reply = nam.post(req, QByteArray::fromStdString(body));
+  req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+  req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+  req.setHeader(QNetworkRequest::ContentLengthHeader, qulonglong(body.size()));
+  QNetworkReply* reply = nam.post(req, &data);
+  bool sent = false;
+  QObject::connect(reply, &QNetworkReply::uploadProgress, [&](qint64 done, qint64 total) {
+    if (total > 0 && done >= total) sent = true;
+  });
 
   QEventLoop loop;
   QTimer timer;
@@ -66,6 +106,7 @@ Response postForm(const std::string& url, const std::string& body, std::chrono::
   timer.stop();
 
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  r.requestSent = sent && !status.isValid();
   if (expired) {
     r.timedOut = true;
     r.error = "no answer within " + QString::number(timeout.count() / 1000.0).toStdString() + " seconds";

@@ -15,12 +15,17 @@ struct Response {
   std::string body;       // its body as sent
   std::string error;      // why there is no answer (or why the status is an error); no address in it
   bool timedOut = false;
+  // The whole request went out before the answer failed (a dropped
+  // connection, a time-out): the server may have acted on it.
+  bool requestSent = false;
   // An HTTP success status (2xx).
   bool success() const { return answered && status >= 200 && status < 300; }
 };
 
 // POSTs `body` to `url` with "Content-Type: application/x-www-form-urlencoded"
-// and waits up to `timeout` for the answer.
+// and waits up to `timeout` for the answer. The request is sent once, on a
+// connection of its own: a connection dropped after sending is reported, never
+// sent again.
 Response postForm(const std::string& url, const std::string& body,
                   std::chrono::milliseconds timeout = kDefaultTimeout);
 
