@@ -25,7 +25,7 @@ class BulkSms : public ::testing::Test {
     data::Secrets::instance().set(sms::kGatewayUrl, server.url());
     data::Secrets::instance().set(sms::kGatewayKey, "KEY1");
     SETTINGS_RECORD.DMSDR = "TVLAB";
-    sms::testing::setTimeout(500ms);
+    sms::testing::setTimeout(10s);  // a loaded machine still answers; the time-out test sets its own
   }
   ~BulkSms() override { sms::testing::setTimeout(0ms); }
 

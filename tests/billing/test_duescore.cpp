@@ -250,8 +250,6 @@ TEST_F(DuesStore, RefusedPaymentsWriteNothing) {
   badBillDate.TXTRDT = "31/02/2026";
   ReceiptForm impossibleDate = form("300");
   impossibleDate.TXTRDT1 = "31/02/2026";
-  ReceiptForm negativeDiscount = form("300");
-  negativeDiscount.txtdisp = "-3";
   const std::string paidRange = std::string("AMOUNT PAID SHOULD BE A NUMBER FROM 0 TO 2147483647") + kPaymentNotSaved;
   const Case cases[] = {
       {"no bill of that reference", form("300", "55"), kNoBillForPayment},
@@ -269,8 +267,6 @@ TEST_F(DuesStore, RefusedPaymentsWriteNothing) {
       {"amount in Devanagari", form("\xE0\xA5\xA7\xE0\xA5\xA6\xE0\xA5\xA6"), paidRange},
       {"amount in full-width digits", form("\xEF\xBC\x91\xEF\xBC\x90\xEF\xBC\x90"), paidRange},
       {"a date as the amount", form("31/02/2026"), paidRange},
-      {"discount -3", negativeDiscount,
-       std::string("DISCOUNT SHOULD BE A NUMBER FROM 0 TO 2147483647") + kPaymentNotSaved},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -54,7 +54,7 @@ class SmsSend : public ::testing::Test {
     data::Secrets::instance().set(sms::kGatewayUrl, server.url());
     data::Secrets::instance().set(sms::kGatewayKey, "k3y&+=secret");
     SETTINGS_RECORD.DMSDR = "TVLAB";
-    sms::testing::setTimeout(500ms);
+    sms::testing::setTimeout(10s);  // a loaded machine still answers; the time-out test sets its own
   }
   void TearDown() override {
     sms::testing::setTimeout(0ms);
@@ -149,6 +149,7 @@ TEST_F(SmsSend, ADroppedConnectionAfterSendingIsNotSentAgain) {
 }
 
 TEST_F(SmsSend, AGatewayThatNeverAnswersEndsAtTheTimeOut) {
+  sms::testing::setTimeout(500ms);
   server.silent();
   const sms::Outcome o = sms::SendToPatient("9876543210", "x");
   EXPECT_FALSE(o.sent);
