@@ -1,21 +1,41 @@
 #!/usr/bin/env bash
 # Makes a demonstration program folder: the database file, one user of each
 # type with a fresh random password, and a small catalogue of common tests.
+#   make-demo.sh TORVANLAB_BINARY FOLDER
+#   make-demo.sh --password LENGTH      prints one password of that length
 set -euo pipefail
+# Letters and digits only; random bytes are drawn until there are enough.
+pw() {
+  local n="${1:-10}" out=""
+  while [ "${#out}" -lt "$n" ]; do
+    out+="$(head -c 64 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9')"
+  done
+  printf '%s' "${out:0:n}"
+}
+if [ "${1:-}" = "--password" ]; then
+  pw "${2:-10}"
+  exit 0
+fi
 bin="$1"
 home="$2"
-pw() { head -c 64 /dev/urandom | tr -dc 'A-Za-z0-9' | head -c 10; }
 mkdir -p "$home"
-p_sadm="$(pw)"; p_adm="$(pw)"; p_suadm="$(pw)"
+p_sadm="$(pw 10)"; p_adm="$(pw 10)"; p_suadm="$(pw 10)"
 printf '%s\n' "$p_sadm" | "$bin" --home "$home" --init --admin MANAGER
 printf '%s\n' "$p_adm" | "$bin" --home "$home" --add-user FRONTDESK --type ADM
 printf '%s\n' "$p_suadm" | "$bin" --home "$home" --add-user SUPER --type SUADM
 "$bin" --home "$home" --demo-catalogue
 umask 077
+if [ -n "${TORVAN_DATABASE_PASSWORD:-}" ]; then
+  keyplace="the environment variable TORVAN_DATABASE_PASSWORD"
+else
+  keyplace="${TORVAN_CONFIG:-${XDG_CONFIG_HOME:-$HOME/.config}/torvanlab/config}"
+fi
 cat > "$home/SIGN-IN.txt" <<TXT
 Demonstration users of $home (user name / password / type):
   MANAGER    $p_sadm  SADM
   FRONTDESK  $p_adm  ADM
   SUPER      $p_suadm  SUADM
+Sign in as MANAGER for bills, reports, dues collection and bill edit;
+SUPER reaches the configuration. The database password is in $keyplace.
 TXT
 chmod 600 "$home/SIGN-IN.txt"

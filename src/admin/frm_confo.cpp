@@ -31,6 +31,15 @@ bool captionAbove(const ConfigBox& b) {
   return frameOf(b) || c == "BL HD1 FONT SZ" || c == "HEADING TOP" || c == "HEADING HEIGHT";
 }
 
+// The calculators' row counts carry longer captions, into the free space on their left.
+int captionWidth(const ConfigBox& b) {
+  const std::string n = b.box;
+  if (n == "TXT_BILIRU" || n == "TXT_GLAB" || n == "TXT_LIPID" || n == "TXT_EGFR") return 2300;
+  if (n == "TXT_BLD_SCH") return 1800;
+  if (n == "TXT_CBC_LN") return 1480;  // clear of the red-cell switch on its left
+  return 1500;
+}
+
 // Where a caption stands: left of its box, at the column's caption line where
 // the column has one.
 ControlSpec captionFor(const ConfigBox& b, int index) {
@@ -47,7 +56,7 @@ ControlSpec captionFor(const ConfigBox& b, int index) {
     left = 8040;
     width = b.left - 8100;
   } else {
-    width = 1500;
+    width = captionWidth(b);
     left = b.left - width - 60;
   }
   auto s = label("Label4", b.caption, left - (fr ? fr->left : 0), top - (fr ? fr->top : 0), width, 255)

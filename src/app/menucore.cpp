@@ -58,7 +58,13 @@ bool gateHolds(Gate g, const data::SettingsRecord& s) {
 
 bool DataClearShown(const data::SettingsRecord& s) { return rt::Val(s.D_FRM_CL_SHOW) > 0; }
 
-std::string TestEntry(const MenuTest& t) { return t.akey + "-" + t.name; }
+std::string TestEntry(const MenuTest& t) { return AccessKeyOf(t.akey) + "-" + t.name; }
+
+std::string AccessKeyOf(std::string_view akey) {
+  // The entry's text starts after a one-character prefix; a longer key from
+  // an older catalogue would shift it.
+  return akey.empty() ? std::string(" ") : std::string(akey.substr(0, 1));
+}
 
 std::vector<std::string> MenuEntries(const data::SettingsRecord& s, const std::string& userType,
                                      const std::vector<MenuTest>& tests) {

@@ -18,6 +18,9 @@ struct MenuTest {
 
 // A test's entry: its key, "-", its name.
 std::string TestEntry(const MenuTest& t);
+// A test's access key as the menu uses it: the first character of AKEY, a
+// blank when there is none.
+std::string AccessKeyOf(std::string_view akey);
 
 // The menu's entries in list order: the bill entry, dues collection, one
 // entry per test, then the fixed entries the user type and settings allow.

@@ -82,6 +82,7 @@ class FRMBILL : public forms::Form {
   void txtyfm_KeyPress(int& k);
   void List4_KeyPress(int& k);
   void List2_KeyPress(int& k);
+  void List3_KeyPress(int& k);
   void SAMPLIST_KeyPress(int& k);
   void TXTSAMP_KeyPress(int& k);
   void TXTINV_KeyPress(int& k);

@@ -124,6 +124,12 @@ void FRMBILL::bindPatient() {
     if (k == keys::Up) txt("txtyfm").SetFocus();
   });
   onKeyPress("List2", &FRMBILL::List2_KeyPress);
+  onKeyPress("List3", &FRMBILL::List3_KeyPress);
+  onKeyDown("List3", [this](int& k, int) {
+    if (k != keys::Up) return;
+    lst("List3").setVisible(false);
+    lst("List2").SetFocus();
+  });
   onKeyPress("txtyfm", &FRMBILL::txtyfm_KeyPress);
   onKeyPress("TXTUHID", [this](int& k) {
     txt("TXTUHID").setBackColor(colors::White);
@@ -292,7 +298,30 @@ void FRMBILL::List2_KeyPress(int& k) {
   const std::string old = box.Text();
   list.setVisible(false);
   if (rt::Trim(old).size() <= 2) box.setText(rt::Trim(list.Text()) + old);
+  // No title named the sex: the sex list asks for it (the report's Age/Sex
+  // and the sex-specific normal ranges read it).
+  const std::string now = rt::Trim(box.Text());
+  if (now.empty() || (now.back() != 'M' && now.back() != 'F')) {
+    auto& sex = lst("List3");
+    sex.setVisible(true);
+    if (sex.ListCount() > 0) sex.setListIndex(0);
+    sex.SetFocus();
+    return;
+  }
   box.SetFocus();
+}
+
+void FRMBILL::List3_KeyPress(int& k) {
+  if (k == keys::Escape) return escThen(k);
+  if (k != keys::Return) return;
+  k = 0;
+  auto& list = lst("List3");
+  auto& box = txt("txtyfm");
+  box.setText(rt::Trim(box.Text()) + rt::Trim(list.Text()));
+  list.setVisible(false);
+  // On as Enter in the age/sex box goes: the route keeps its number of keys.
+  int enter = keys::Return;
+  txtyfm_KeyPress(enter);
 }
 
 void FRMBILL::txtyfm_KeyPress(int& k) {

@@ -118,10 +118,12 @@ void FRMBILLed::bindEditKeys() {
     kit::showList(list);
     list.SetFocus();
   });
-  auto unitListPress = ctl("List2").on().KeyPress;
-  onKeyPress("List2", [unitListPress](int& k) {
-    if (k != keys::Escape) unitListPress(k);
-  });
+  for (const char* l : {"List2", "List3"}) {  // the age-unit and sex lists
+    auto listPress = ctl(l).on().KeyPress;
+    onKeyPress(l, [listPress](int& k) {
+      if (k != keys::Escape) listPress(k);
+    });
+  }
 
   // Esc in the amount boxes only whitens the discount and collection boxes.
   for (const char* b : {"txtdisp", "TXTCOL_CH", "txtpay"}) {

@@ -13,8 +13,8 @@ const Color kPicker = RGB(255, 128, 255);
 const Color kRed = RGB(255, 0, 0);
 
 const char* kHeadings[] = {"Gr Code", "DESCRIPTION", "Method",     "VALUE",       "NORMAL VALUE", "TYPE",
-                           "UNIT",    "SCROLL",      "PRICE (GEN)", "Short Name", "PRICE (CGS)",  "PRICE (LAB)"};
-const int kWidths[] = {500, 700, 4000, 1500, 2000, 2000, 700, 1000, 700, 1500, 2000, 1500, 1500};
+                           "UNIT",    "CALC CODE",      "PRICE (GEN)", "Short Name", "PRICE (CGS)",  "PRICE (LAB)"};
+const int kWidths[] = {500, 700, 3600, 1500, 2000, 2000, 700, 1000, 1100, 1500, 2000, 1500, 1500};
 
 ControlSpec caption(const char* name, const char* text, int l, int t, int w) {
   return label(name, text, l, t, w, 300).back(kBack);
@@ -68,12 +68,13 @@ FormSpec FRMTEJE::design() {
   c.push_back(frame("Frame1", "ADD", 8500, 1500, 4815, 735).back(kBack));
   c.push_back(option("Option1", "DIRECT", 120, 300, 1500, 375).in("Frame1").tab(16).back(kBack));
   c.push_back(option("Option2", "FROM EXISTING TEST", 1800, 300, 2800, 375).in("Frame1").tab(17).back(kBack));
-  c.push_back(flexGrid("MF3", kGridRows, kGridCols, 120, 2400, 15000, 5700).tab(26));
+  c.push_back(flexGrid("MF3", kGridRows, kGridCols, 120, 2400, 15000, 5100).tab(26));
   c.push_back(textBox("TEXT2", 0, 0, 1000, 300).tab(1).hidden());
-  c.push_back(textBox("TXTTEST_HD", 120, 8220, 8415, 495).tab(32));
-  c.push_back(button("Command1", "DEL", 9000, 8220, 900, 495).hidden().noTabStop());
-  c.push_back(button("Command2", "TR", 10000, 8220, 900, 495).hidden().noTabStop());
-  c.push_back(button("Command3", "DEL", 11000, 8220, 900, 495).hidden().noTabStop());
+  c.push_back(textBox("TXTTEST_HD", 120, 7620, 8415, 495).tab(32));
+  c.push_back(label("LBLCODES", CalcCodeHelp(), 120, 8200, 15000, 1300).back(kBack).size(8));
+  c.push_back(button("Command1", "DEL", 9000, 7620, 900, 495).hidden().noTabStop());
+  c.push_back(button("Command2", "TR", 10000, 7620, 900, 495).hidden().noTabStop());
+  c.push_back(button("Command3", "DEL", 11000, 7620, 900, 495).hidden().noTabStop());
   return f;
 }
 

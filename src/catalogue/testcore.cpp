@@ -20,6 +20,17 @@ std::string PriceText(std::string_view cell) {
   return rt::NumTextSingle(static_cast<float>(Num(cell)));
 }
 
+std::string CalcCodeHelp() {
+  return "CALC CODE (Enter on the code marked * calculates; the settings give each calculator its rows above that "
+         "line):  LIPID NTO total chol., NT triglycerides, NH HDL, NL* LDL, NV VLDL, NTCH chol./HDL, NLDHD LDL/HDL  "
+         "|  RED CELL NHB haemoglobin, NRBC, NPCV, NMCV* MCV, NMCH, NMCHC  |  PROTEIN NTP total, NALB albumin, "
+         "NGLB* globulin, NAGR A/G\n"
+         "BILIRUBIN NTB total, NDB direct, NINDB* indirect  |  HbA1c GHP HbA1c, GHA average glucose, GHC*  |  "
+         "CREATININE CLEARANCE NGAG age, NGWT weight, NGC creatinine, NGGFR*  |  NBIR, NBFR, NBLSCH*  |  HBC* Hb % "
+         "of the row above  |  Y heading, SP skipped, J skips a row, ESC smear comments (Esc), Y* * Ndfv1-5 "
+         "differential count";
+}
+
 bool IsEndLine(std::string_view description) {
   const std::string d = rt::Trim(description);
   return d == "END" || d == "End" || d == "end";

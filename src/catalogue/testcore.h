@@ -35,6 +35,11 @@ double Num(std::string_view text);
 // A price cell as a moved line carries it: single precision, plain decimal
 // text ("150.50" -> "150.5"); a cell of blanks only stays as it is.
 std::string PriceText(std::string_view cell);
+// The help line under the editor's grid: the codes a line's CALC CODE cell
+// takes (its S_TYPE), by calculator. Enter on the marked code in the result
+// grid fills that calculator's result rows.
+std::string CalcCodeHelp();
+
 // Is this DESCRIPTION the end line's ("END", "End" or "end", blanks around allowed)?
 bool IsEndLine(std::string_view description);
 

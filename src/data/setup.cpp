@@ -146,62 +146,93 @@ struct DemoLine {
   const char* normal;
   double price;  // for lines billed on their own
   const char* shortName;
+  const char* code = " ";  // the result grid's row code (calculators, smear comments)
 };
 
 struct DemoTest {
   const char* name;
   int code;
-  const char* akey;
+  const char* akey;  // one character: the utilities menu's access key
   const char* type;  // Single or Multi
-  double price;
+  double price, priceCgs, priceLab;
   const char* heading;
   const char* group;
   int groupCode;
   std::vector<DemoLine> lines;
+  const char* reportType = "Value Based";
+  const char* investigation = " ";  // DV
 };
 
+// Each derived row names its calculator's code; the settings below size the
+// calculators' windows to these layouts.
 std::vector<DemoTest> demoTests() {
   return {
-      {"COMPLETE BLOOD COUNT", 1, "CBC", "Single", 350, "HAEMATOLOGY", "HAEMATOLOGY", 1,
-       {{"HAEMOGLOBIN", "Colorimetric", "g/dL", "13.0 - 17.0", 0, "HB"},
-        {"TOTAL RBC COUNT", "Impedance", "million/cmm", "4.5 - 5.5", 0, "RBC"},
-        {"PACKED CELL VOLUME (PCV)", "Calculated", "%", "40 - 50", 0, "PCV"},
-        {"MEAN CORPUSCULAR VOLUME (MCV)", "Calculated", "fL", "83 - 101", 0, "MCV"},
-        {"MCH", "Calculated", "pg", "27 - 32", 0, "MCH"},
-        {"MCHC", "Calculated", "g/dL", "31.5 - 34.5", 0, "MCHC"},
+      {"COMPLETE BLOOD COUNT", 1, "C", "Single", 350, 300, 280, "HAEMATOLOGY", "HAEMATOLOGY", 1,
+       {{"HAEMOGLOBIN", "Colorimetric", "g/dL", "13.0 - 17.0", 0, "HB", "NHB"},
+        {"TOTAL RBC COUNT", "Impedance", "million/cmm", "4.5 - 5.5 M 3.8 - 4.8 F", 0, "RBC", "NRBC"},
+        {"PACKED CELL VOLUME (PCV)", "Impedance", "%", "40 - 50 M 36 - 46 F", 0, "PCV", "NPCV"},
+        {"MEAN CORPUSCULAR VOLUME (MCV)", "Calculated", "fL", "83 - 101", 0, "MCV", "NMCV"},
+        {"MCH", "Calculated", "pg", "27 - 32", 0, "MCH", "NMCH"},
+        {"MCHC", "Calculated", "g/dL", "31.5 - 34.5", 0, "MCHC", "NMCHC"},
         {"TOTAL WBC COUNT", "Impedance", "/cmm", "4000 - 10000", 0, "WBC"},
         {"NEUTROPHILS", "Microscopy", "%", "40 - 80", 0, "N"},
         {"LYMPHOCYTES", "Microscopy", "%", "20 - 40", 0, "L"},
         {"EOSINOPHILS", "Microscopy", "%", "1 - 6", 0, "E"},
         {"MONOCYTES", "Microscopy", "%", "2 - 10", 0, "M"},
         {"PLATELET COUNT", "Impedance", "lakh/cmm", "1.5 - 4.1", 0, "PLT"}}},
-      {"LIPID PROFILE", 2, "LIP", "Single", 600, "BIOCHEMISTRY", "BIOCHEMISTRY", 2,
-       {{"TOTAL CHOLESTEROL", "CHOD-PAP", "mg/dL", "< 200", 0, "CHOL"},
-        {"TRIGLYCERIDES", "GPO-PAP", "mg/dL", "< 150", 0, "TG"},
-        {"HDL CHOLESTEROL", "Direct", "mg/dL", "> 40", 0, "HDL"},
-        {"LDL CHOLESTEROL", "Calculated", "mg/dL", "< 100", 0, "LDL"},
-        {"VLDL CHOLESTEROL", "Calculated", "mg/dL", "< 30", 0, "VLDL"}}},
-      {"LIVER FUNCTION TEST", 3, "LFT", "Single", 700, "BIOCHEMISTRY", "BIOCHEMISTRY", 2,
-       {{"TOTAL BILIRUBIN", "Diazo", "mg/dL", "0.2 - 1.2", 0, "TBIL"},
-        {"DIRECT BILIRUBIN", "Diazo", "mg/dL", "0.0 - 0.3", 0, "DBIL"},
-        {"INDIRECT BILIRUBIN", "Calculated", "mg/dL", "0.2 - 0.9", 0, "IBIL"},
+      {"LIPID PROFILE", 2, "L", "Single", 600, 550, 500, "BIOCHEMISTRY", "BIOCHEMISTRY", 2,
+       {{"TOTAL CHOLESTEROL", "CHOD-PAP", "mg/dL", "< 200", 0, "CHOL", "NTO"},
+        {"TRIGLYCERIDES", "GPO-PAP", "mg/dL", "< 150", 0, "TG", "NT"},
+        {"HDL CHOLESTEROL", "Direct", "mg/dL", "> 40", 0, "HDL", "NH"},
+        {"LDL CHOLESTEROL", "Calculated", "mg/dL", "< 100", 0, "LDL", "NL"},
+        {"VLDL CHOLESTEROL", "Calculated", "mg/dL", "< 30", 0, "VLDL", "NV"}}},
+      {"LIVER FUNCTION TEST", 3, "F", "Single", 700, 650, 600, "BIOCHEMISTRY", "BIOCHEMISTRY", 2,
+       {{"TOTAL BILIRUBIN", "Diazo", "mg/dL", "0.2 - 1.2", 0, "TBIL", "NTB"},
+        {"DIRECT BILIRUBIN", "Diazo", "mg/dL", "0.0 - 0.3", 0, "DBIL", "NDB"},
+        {"INDIRECT BILIRUBIN", "Calculated", "mg/dL", "0.2 - 0.9", 0, "IBIL", "NINDB"},
         {"SGOT (AST)", "IFCC", "U/L", "5 - 40", 0, "SGOT"},
         {"SGPT (ALT)", "IFCC", "U/L", "5 - 40", 0, "SGPT"},
         {"ALKALINE PHOSPHATASE", "PNPP", "U/L", "40 - 130", 0, "ALP"},
-        {"TOTAL PROTEIN", "Biuret", "g/dL", "6.0 - 8.3", 0, "TP"},
-        {"ALBUMIN", "BCG", "g/dL", "3.5 - 5.2", 0, "ALB"},
-        {"GLOBULIN", "Calculated", "g/dL", "2.0 - 3.5", 0, "GLOB"},
-        {"A/G RATIO", "Calculated", "", "1.0 - 2.1", 0, "AG"}}},
-      {"BLOOD SUGAR", 4, "BS", "Multi", 0, "BIOCHEMISTRY", "BIOCHEMISTRY", 2,
+        {"TOTAL PROTEIN", "Biuret", "g/dL", "6.0 - 8.3", 0, "TP", "NTP"},
+        {"ALBUMIN", "BCG", "g/dL", "3.5 - 5.2", 0, "ALB", "NALB"},
+        {"GLOBULIN", "Calculated", "g/dL", "2.0 - 3.5", 0, "GLOB", "NGLB"},
+        {"A/G RATIO", "Calculated", "", "1.0 - 2.1", 0, "AG", "NAGR"}}},
+      {"BLOOD SUGAR", 4, "S", "Multi", 0, 0, 0, "BIOCHEMISTRY", "BIOCHEMISTRY", 2,
        {{"FASTING BLOOD SUGAR", "GOD-POD", "mg/dL", "70 - 110", 80, "FBS"},
         {"POST PRANDIAL BLOOD SUGAR", "GOD-POD", "mg/dL", "80 - 140", 80, "PPBS"},
         {"RANDOM BLOOD SUGAR", "GOD-POD", "mg/dL", "70 - 140", 80, "RBS"}}},
+      {"GLYCATED HAEMOGLOBIN (HbA1c)", 6, "G", "Single", 500, 450, 400, "BIOCHEMISTRY", "BIOCHEMISTRY", 2,
+       {{"HbA1c", "HPLC", "%", "4.0 - 5.6", 0, "HBA1C", "GHP"},
+        {"ESTIMATED AVERAGE GLUCOSE", "Calculated", "mg/dL", "68 - 114", 0, "EAG", "GHA"},
+        {"INTERPRETATION", "", "", "Below 5.7 normal, 5.7 - 6.4 prediabetes", 0, "INT", "GHC"}}},
+      {"CREATININE CLEARANCE", 8, "R", "Single", 400, 350, 300, "BIOCHEMISTRY", "BIOCHEMISTRY", 2,
+       {{"AGE", "", "Yrs", "", 0, "AGE", "NGAG"},
+        {"BODY WEIGHT", "", "kg", "", 0, "WT", "NGWT"},
+        {"SERUM CREATININE", "Jaffe", "mg/dL", "0.7 - 1.3 M 0.6 - 1.1 F", 0, "CREAT", "NGC"},
+        {"CREATININE CLEARANCE", "Calculated", "mL/min", "97 - 137 M 88 - 128 F", 0, "CRCL", "NGGFR"}}},
+      // Esc on the first row fills the usual smear comments into rows 1, 4, 7 and 8.
+      {"PERIPHERAL BLOOD SMEAR", 9, "B", "Single", 300, 250, 200, "HAEMATOLOGY", "HAEMATOLOGY", 1,
+       {{"RBC MORPHOLOGY", "Microscopy", "", "", 0, "RBC", "ESC"},
+        {"ANISOCYTOSIS", "Microscopy", "", "", 0, "ANISO"},
+        {"POIKILOCYTOSIS", "Microscopy", "", "", 0, "POIK"},
+        {"WBC MORPHOLOGY", "Microscopy", "", "", 0, "WBC"},
+        {"TOXIC GRANULES", "Microscopy", "", "", 0, "TOX"},
+        {"ABNORMAL CELLS", "Microscopy", "", "", 0, "ABN"},
+        {"PLATELETS", "Microscopy", "", "", 0, "PLT"},
+        {"HAEMOPARASITES", "Microscopy", "", "", 0, "MP"}}},
+      // The histopathology screen opens the catalogue's test of this name.
+      {"HISTOPATH", 10, "T", "Single", 1200, 1000, 900, "HISTOPATHOLOGY REPORT", "HISTOPATHOLOGY", 4,
+       {{"GROSS EXAMINATION", "", "", "", 0, "GROSS"},
+        {"MICROSCOPIC EXAMINATION", "", "", "", 0, "MICRO"},
+        {"IMPRESSION", "", "", "", 0, "IMP"}},
+       "Descriptive", "BIOPSY FOR HISTOPATHOLOGICAL EXAMINATION"},
   };
 }
 
 }  // namespace
 
-void AddDemoCatalogue(const std::string& folder, const std::string& dbPassword) {
+void AddDemoCatalogue(const std::string& folder, const std::string& dbPassword, DemoTests which) {
+  const bool all = which == DemoTests::All;
   const std::string file = (fs::path(folder) / kProgramDatabase).string();
   const db::Value admin("ADMIN"), adminType("SADM"), noPass{std::string()}, time("10:00:00");
   try {
@@ -210,52 +241,62 @@ void AddDemoCatalogue(const std::string& folder, const std::string& dbPassword) 
     cn.Execute("UPDATE RPTSS SET D_COMP_NAME = ?, D_COMP_AD1 = ?, D_COMP_AD2 = ?, D_COMP_AD3 = ?",
                {db::Value("TORVAN DEMO PATHOLOGY LABORATORY"), db::Value("12, HOSPITAL ROAD"),
                 db::Value("NEW TOWN - 700001"), db::Value("PH: 033-0000-0000")});
+    // The calculators on, their windows reaching each test's first input row.
+    UpdateRows(cn, "RPTSS",
+               {{"D_CBC_CAL_YN", 1}, {"D_HEAMTA_CAL", 3}, {"D_LIPID_CAL", 3}, {"D_BILRU_CAL", 2},
+                {"D_GLALR_CAL", 2}, {"D_HBA1C", 2}, {"D_EGFR", 3}},
+               "1 = 1", {});
     for (const auto& [g, code, sl] : std::vector<std::tuple<const char*, int, const char*>>{
-             {"HAEMATOLOGY", 1, "1"}, {"BIOCHEMISTRY", 2, "2"}, {"SEROLOGY", 3, "3"}})
-      InsertRow(cn, "TMGP",
+             {"HAEMATOLOGY", 1, "1"}, {"BIOCHEMISTRY", 2, "2"}, {"SEROLOGY", 3, "3"}, {"HISTOPATHOLOGY", 4, "4"}})
+      if (all || code < 4)
+        InsertRow(cn, "TMGP",
                 {{"TEST_GROUP", g}, {"TEST_GROUP_CODE", code}, {"TEST_GROUP_SL", sl}, {"TEST_GROUP_PRINT_NAME", g}});
     for (const auto& [c, n, sl] : std::vector<std::tuple<const char*, const char*, int>>{
              {"M", "MR.", 1}, {"F", "MRS.", 2}, {"F", "MISS", 3}, {"M", "MASTER", 4}, {"F", "BABY", 5}})
       InsertRow(cn, "GN_MAST", {{"GN_CODE", c}, {"GN_NAME", n}, {"GN_SL", sl}});
-    for (const char* s : {"BLOOD", "SERUM", "URINE", "STOOL"}) InsertRow(cn, "DSPECIMAN", {{"DSP_NAME", s}});
+    for (const char* s : {"BLOOD", "SERUM", "URINE", "STOOL", "TISSUE"})
+      if (all || std::string_view(s) != "TISSUE") InsertRow(cn, "DSPECIMAN", {{"DSP_NAME", s}});
     for (const auto& t : demoTests()) {
+      if (!all && t.code > 4) continue;
       const std::string codeText = std::to_string(t.code);
       // A BNMK row: the test itself, or a line billed on its own.
-      auto catalogueRow = [&](const char* name, int code, double price, const std::string& ts,
+      auto catalogueRow = [&](const char* name, int code, double price, double cgs, double lab, const std::string& ts,
                               const std::string& gs, const char* shortName) -> Row {
         return {{"TEST_NAME", name}, {"T_CODE", code}, {"TEST_CODE", t.akey}, {"PRICE", price},
                 {"TS_TYPE", t.type}, {"TS_CODE", ts}, {"GS_CODE", gs}, {"USER_NAME", admin},
                 {"USER_PASS", noPass}, {"USER_TYPE", adminType}, {"TIME", time},
                 {"DLINE", int(t.lines.size()) + 1}, {"TEST_HEADING", t.heading}, {"TEST_GROUP", t.group},
-                {"TEST_GROUP_CODE", t.groupCode}, {"DSHORT_DES", shortName}, {"PRICE_CGS", price},
-                {"PRICE_LAB", price}, {"RPT_TYPE", "Value Based"}, {"TEST_PLACE", "IN SIDE"}};
+                {"TEST_GROUP_CODE", t.groupCode}, {"DSHORT_DES", shortName}, {"PRICE_CGS", cgs},
+                {"PRICE_LAB", lab}, {"RPT_TYPE", t.reportType}, {"TEST_PLACE", "IN SIDE"}};
       };
       InsertRow(cn, "TNMK",
-                {{"TEST_NAME", t.name}, {"T_CODE", t.code}, {"AKEY", t.akey}, {"DV", " "}, {"PV", t.heading},
-                 {"TS_TYPE", t.type}, {"PRICE", t.price}, {"USER_NAME", admin}, {"USER_PASS", noPass},
-                 {"USER_TYPE", adminType}, {"TIME", time}, {"TEST_GROUP", t.group},
-                 {"TEST_GROUP_CODE", t.groupCode}, {"RPT_TYPE", "Value Based"}});
+                {{"TEST_NAME", t.name}, {"T_CODE", t.code}, {"AKEY", t.akey}, {"DV", t.investigation},
+                 {"PV", t.heading}, {"TS_TYPE", t.type}, {"PRICE", t.price}, {"USER_NAME", admin},
+                 {"USER_PASS", noPass}, {"USER_TYPE", adminType}, {"TIME", time}, {"TEST_GROUP", t.group},
+                 {"TEST_GROUP_CODE", t.groupCode}, {"RPT_TYPE", t.reportType}});
       if (std::string(t.type) == "Single")
-        InsertRow(cn, "BNMK", catalogueRow(t.name, t.code, t.price, codeText, " ", t.name));
+        InsertRow(cn, "BNMK", catalogueRow(t.name, t.code, t.price, t.priceCgs, t.priceLab, codeText, " ", t.name));
       int line = 0;
-      auto lineRow = [&](const DemoLine& l, int lineNo, const std::string& gs) {
+      auto lineRow = [&](const DemoLine& l, int lineNo, const std::string& gs, double cgs, double lab) {
         InsertRow(cn, "TSDT",
                   {{"TEST_NAME", t.name}, {"DESCRIPTION", l.description}, {"TEST_V", " "}, {"NORMAL_R", l.normal},
-                   {"T_TYPE", " "}, {"T_CODE", lineNo}, {"f_type", l.unit}, {"S_TYPE", " "}, {"TS_CODE", codeText},
+                   {"T_TYPE", " "}, {"T_CODE", lineNo}, {"f_type", l.unit}, {"S_TYPE", l.code}, {"TS_CODE", codeText},
                    {"GS_CODE", gs}, {"PRICE", l.price}, {"TS_TYPE", t.type}, {"USER_NAME", admin},
                    {"USER_PASS", noPass}, {"USER_TYPE", adminType}, {"TIME", time}, {"TEST_HEADING", t.heading},
                    {"TEST_GROUP", t.group}, {"TEST_GROUP_CODE", t.groupCode}, {"DMETHOD", l.method},
-                   {"DSHORT_DES", l.shortName}, {"PRICE_CGS", l.price}, {"PRICE_LAB", l.price},
-                   {"RPT_TYPE", "Value Based"}, {"TEST_PLACE", "IN SIDE"}});
+                   {"DSHORT_DES", l.shortName}, {"PRICE_CGS", cgs}, {"PRICE_LAB", lab},
+                   {"RPT_TYPE", t.reportType}, {"TEST_PLACE", "IN SIDE"}});
       };
       for (const auto& l : t.lines) {
         ++line;
         const std::string gs = std::to_string(line);
-        lineRow(l, line, gs);
+        // A line billed on its own is cheaper for a collection centre and a laboratory.
+        const double cgs = l.price > 0 ? l.price - 10 : 0, lab = l.price > 0 ? l.price - 20 : 0;
+        lineRow(l, line, gs, cgs, lab);
         if (l.price > 0)
-          InsertRow(cn, "BNMK", catalogueRow(l.description, line, l.price, codeText, gs, l.shortName));
+          InsertRow(cn, "BNMK", catalogueRow(l.description, line, l.price, cgs, lab, codeText, gs, l.shortName));
       }
-      lineRow({"END", "", "", "", 0, ""}, line + 1, " ");
+      lineRow({"END", "", "", "", 0, ""}, line + 1, " ", 0, 0);
       Row note{{"TS_CODE", codeText}};
       for (int i = 1; i <= 10; ++i) note.emplace_back("DNT" + std::to_string(i), " ");
       InsertRow(cn, "DNOTE", note);

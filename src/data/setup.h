@@ -27,8 +27,14 @@ void InitProgramFolder(const std::string& folder, const std::string& dbPassword,
 void AddUser(const std::string& folder, const std::string& dbPassword, const std::string& name,
              const std::string& password, const std::string& type);
 
-// Adds the demonstration laboratory's name and a small catalogue of common tests.
-void AddDemoCatalogue(const std::string& folder, const std::string& dbPassword);
+// Which tests the demonstration catalogue gets.
+enum class DemoTests {
+  Common,  // a blood count, a lipid profile, a liver function test, blood sugars
+  All,     // and HbA1c, creatinine clearance, a blood smear and a histopathology test
+};
+// Adds the demonstration laboratory's name, its catalogue with the calculator
+// codes and the settings that run them (--demo-catalogue adds All).
+void AddDemoCatalogue(const std::string& folder, const std::string& dbPassword, DemoTests which = DemoTests::All);
 // The demonstration folder's front desk: a few referring doctors, and bills
 // previewed on screen rather than sent to a printer the machine may not have.
 void AddDemoFrontDesk(const std::string& folder, const std::string& dbPassword);

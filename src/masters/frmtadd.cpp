@@ -10,6 +10,7 @@ using namespace forms;
 
 namespace {
 constexpr int kLastCol = 5;  // the columns a line keeps: code, name, access key, default and print value
+constexpr int kKeyCol = 3;   // the access key: one character
 }
 
 FormSpec FRMTADD::design() {
@@ -22,10 +23,10 @@ FormSpec FRMTADD::design() {
                    textBox("TEXTA", 11880, 2400, 1500, 375).hidden().tab(8),
                    label("Label1", "PRESS F10 TO SAVE", 240, 120, 3000, 300),
                    label("Label2", "PRESS F9 TO DELETE A LINE", 3480, 120, 3600, 300),
-                   label("Label3", "PRESS F5 to INSERT A LINE", 7320, 120, 3600, 300)});
+                   label("Label3", "PRESS F4 to INSERT A LINE", 7320, 120, 3600, 300)});
 }
 
-FRMTADD::FRMTADD() : MasterList(design()) { onClick("Command3", &FRMTADD::PRICE_LIST); }
+FRMTADD::FRMTADD() : MasterList(design(), {{kKeyCol, 1}}) { onClick("Command3", &FRMTADD::PRICE_LIST); }
 
 void FRMTADD::Form_Load() {
   const std::vector<TestLine> tests = readList(ReadTestNames);

@@ -11,9 +11,12 @@ void ShowMenuOrLauncher() {
   forms::show(t == "ADM" || t == "SADM" || t == "SUADM" ? screens::FRMUT : screens::FRMI);
 }
 
-MasterList::MasterList(FormSpec spec)
+MasterList::MasterList(FormSpec spec, std::vector<std::pair<int, int>> maxLength)
     : Form(std::move(spec)),
-      editor_(*this, {.firstCol = 2, .passKeys = {keys::Escape, keys::Tab}, .lastCellStays = true}) {
+      editor_(*this, {.firstCol = 2,
+                      .passKeys = {keys::Escape, keys::Tab},
+                      .lastCellStays = true,
+                      .maxLength = std::move(maxLength)}) {
   editor_.functionKeys = [this](int& k, int shift) { MF3_KeyDown(k, shift); };
   onClick("Command1", [this] { SAVE(); });
   onKeyPress("Command1", [this](int& k) {

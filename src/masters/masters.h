@@ -39,7 +39,8 @@ void ShowMenuOrLauncher();
 // F6 to blank a cell; the other function keys go to `lineKey`.
 class MasterList : public forms::Form {
  protected:
-  explicit MasterList(forms::FormSpec spec);
+  // `maxLength`: columns whose cells take at most so many characters.
+  explicit MasterList(forms::FormSpec spec, std::vector<std::pair<int, int>> maxLength = {});
   void Form_Activate() override;
 
   // Reads the list in one group; a failure leaves it empty.

@@ -1,6 +1,8 @@
 // The result report composers: the rows of the print table with the
 // comments, end and filler rows, the layout of the section, its heading,
 // patient block, signatories and footers.
+#include <algorithm>
+
 #include "data/config.h"
 #include "data/printfile.h"
 #include "platform/runtime/vbrt.h"
@@ -188,8 +190,20 @@ int fillerRowCount(int lineCount, const std::string& sectionType, int DBDL) {
   return start < target ? target - start + 1 : 0;
 }
 
+bool hasEndRow(const report::DataSource& rows) {
+  const int t = rows.fieldIndex("TEST_V");
+  if (t < 0) return false;
+  for (int r = 0; r < rows.rowCount(); ++r) {
+    const db::Value v = rows.value(r, t);
+    if (!v.isNull() && v.toText().find("End of Report") != std::string::npos) return true;
+  }
+  return false;
+}
+
 int appendReportRows(report::MemoryRows& rows, const std::array<std::string, 10>& notes,
                      const std::string& sectionType, int DBDL) {
+  // One end line: the staged end row when the settings staged one.
+  const bool endMarker = !hasEndRow(rows);
   int count = 1 + rows.rowCount();
   addRow(rows);
   if (!blank(notes[0])) {
@@ -201,11 +215,112 @@ int appendReportRows(report::MemoryRows& rows, const std::array<std::string, 10>
     }
     addRow(rows);
   }
-  addRow(rows, {}, kEndMarker);
+  if (endMarker) addRow(rows, {}, kEndMarker);
+  else addRow(rows);
   addRow(rows);
   count += 2;
   for (int i = fillerRowCount(count, sectionType, DBDL); i > 0; --i) addRow(rows);
   return count;
+}
+
+namespace {
+
+// The rows less the last `drop` ones.
+std::shared_ptr<report::MemoryRows> withoutLast(const report::MemoryRows& rows, int drop) {
+  auto out = std::make_shared<report::MemoryRows>(rows.columns());
+  const int n = rows.rowCount() - drop, cols = int(rows.columns().size());
+  for (int r = 0; r < n; ++r) {
+    std::vector<db::Value> v(static_cast<size_t>(cols));
+    for (int c = 0; c < cols; ++c) v[size_t(c)] = rows.value(r, c);
+    out->addRow(std::move(v));
+  }
+  return out;
+}
+
+bool blankRow(const report::MemoryRows& rows, int r) {
+  for (const char* c : {"DESCRIPTION", "TEST_V"}) {
+    const int f = rows.fieldIndex(c);
+    if (f < 0) continue;
+    const db::Value v = rows.value(r, f);
+    if (!v.isNull() && !blank(v.toText())) return false;
+  }
+  return true;
+}
+
+int pageOfRow(const report::PageModel& m, int row) {
+  for (int p = 0; p < m.pageCount(); ++p)
+    for (const auto& item : m.pages[size_t(p)].items)
+      if (item.band == report::BandKind::Detail && item.row == row) return p;
+  return -1;
+}
+
+// The rows with `n` blank rows put in before row `at`.
+std::shared_ptr<report::MemoryRows> withBlanksBefore(const report::MemoryRows& rows, int at, int n) {
+  auto out = std::make_shared<report::MemoryRows>(rows.columns());
+  const int cols = int(rows.columns().size());
+  for (int r = 0; r < rows.rowCount(); ++r) {
+    if (r == at)
+      for (int i = 0; i < n; ++i) out->addRow(std::vector<db::Value>(static_cast<size_t>(cols)));
+    std::vector<db::Value> v(static_cast<size_t>(cols));
+    for (int c = 0; c < cols; ++c) v[size_t(c)] = rows.value(r, c);
+    out->addRow(std::move(v));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<report::MemoryRows> keepTheLastRowsWithTheFooter(report::ReportLayout& r,
+                                                                 const report::MemoryRows& rows) {
+  auto same = withoutLast(rows, 0);
+  std::vector<int> filled;
+  for (int i = 0; i < rows.rowCount(); ++i)
+    if (!blankRow(rows, i)) filled.push_back(i);
+  if (filled.size() < 2) return same;
+  try {
+    r.setDataSource(same);
+    const report::PageModel m = r.render();
+    const int last = m.pageCount() - 1;
+    if (last == 0 || pageOfRow(m, filled.back()) == last) return same;
+    // The footer alone went over: the last few filled rows go over with it.
+    const int tail = filled[filled.size() - std::min<size_t>(3, filled.size() - 1)];
+    const int moved = filled.back() - tail;
+    for (int n = 1; n <= 80; ++n) {
+      auto candidate = withBlanksBefore(rows, tail, n);
+      r.setDataSource(candidate);
+      const report::PageModel c = r.render();
+      if (c.pageCount() > m.pageCount()) break;
+      if (pageOfRow(c, tail + n) == c.pageCount() - 1 && pageOfRow(c, tail + n + moved) == c.pageCount() - 1)
+        return candidate;
+    }
+  } catch (const report::Error&) {
+  }
+  return same;
+}
+
+std::shared_ptr<report::MemoryRows> keepFillersOnThePage(report::ReportLayout& r, const report::MemoryRows& rows,
+                                                         int fillers) {
+  fillers = std::clamp(fillers, 0, rows.rowCount());
+  auto pagesWith = [&](const std::shared_ptr<report::MemoryRows>& candidate) {
+    r.setDataSource(candidate);
+    return r.render().pageCount();
+  };
+  auto full = withoutLast(rows, 0);
+  if (fillers == 0) return full;
+  try {
+    const int pages = pagesWith(withoutLast(rows, fillers));
+    if (pagesWith(full) == pages) return full;
+    // The most filler rows that leave the page count as it is.
+    int lo = 0, hi = fillers;  // lo fillers fit; hi do not
+    while (hi - lo > 1) {
+      const int mid = (lo + hi) / 2;
+      if (pagesWith(withoutLast(rows, fillers - mid)) == pages) lo = mid;
+      else hi = mid;
+    }
+    return withoutLast(rows, fillers - lo);
+  } catch (const report::Error&) {
+    return full;  // the output step says what is wrong with the layout
+  }
 }
 
 void fillResultLayout(report::ReportLayout& r, const ResultLayoutId& id, const data::SettingsRecord& s,
@@ -228,11 +343,14 @@ report::ReportLayout* composeResultReport(db::Connection& printDb, FontSet fonts
     if (why) *why = "There are no result rows to print: no test was chosen, or its results were not saved.";
     return nullptr;
   }
-  appendReportRows(*rows, q.notes, q.sectionType, s.DBDL);
+  const int count = appendReportRows(*rows, q.notes, q.sectionType, s.DBDL);
+  const int fillers = fillerRowCount(count, q.sectionType, s.DBDL);
   const ResultLayoutId id{fonts, sectionKindOf(q.sectionType), methodColumn};
   report::ReportLayout& r = fresh(id);
-  r.setDataSource(std::move(rows));
   fillResultLayout(r, id, s, q);
+  auto laid = keepTheLastRowsWithTheFooter(r, *withoutLast(*rows, fillers));
+  for (int i = 0; i < fillers; ++i) addRow(*laid);
+  r.setDataSource(keepFillersOnThePage(r, *laid, fillers));
   return &r;
 }
 

@@ -34,7 +34,9 @@ std::vector<std::string> ChooserEntries(db::Connection& cn) {
           cn);
   for (; !rs.Eof(); rs.MoveNext()) {
     if (rs["AKEY"].isNull() || rs["TEST_NAME"].isNull()) continue;
-    out.push_back(rs["AKEY"].toText() + "-" + rs["TEST_NAME"].toText());
+    // The key is one character: a longer one would shift the entry's word.
+    const std::string key = rt::Left(rs["AKEY"].toText(), 1);
+    out.push_back((key.empty() ? std::string(" ") : key) + "-" + rs["TEST_NAME"].toText());
   }
   rs.Close();
   out.push_back(" -EXIT");

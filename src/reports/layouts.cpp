@@ -50,7 +50,7 @@ Shape shapeOf(const ResultLayoutId& id) {
   const bool bio = id.section == SectionKind::Biochem;
   s.resultLeft = id_ ? 5669 : 6100;
   s.uhidLeft = id.section == SectionKind::UrineStool ? 5900 : 5700;
-  s.uhidWidth = id.section == SectionKind::UrineStool ? 1600 : 1800;
+  s.uhidWidth = id.section == SectionKind::UrineStool ? 1300 : 1500;  // ends before "Ref No."
   s.footerShift = id_ ? 567 : 0;
   s.signatureTop = id.section == SectionKind::Culture ? 1701 : 1751 + s.footerShift;
   s.signatoryFont = bio ? kArial : kBookman;
@@ -87,25 +87,26 @@ void definePageHeader(ReportLayout& r, const ResultLayoutId& id, const Shape& s)
                    .center()
                    .font(kTimes, 11.25),
                hline("LINE1", 210, 2734, kRuleWidth),
-               // Line 1: patient, age and sex, collection date.
+               // Line 1: patient, age and sex, collection date. The date and time
+               // values end inside the report width.
                caption("Label1", 270, 2834, 1600, "Patient Name "),
                value("lbltC", 1935, 2834, 250, ":"),
                value("lbln", 2220, 2834, 2910),
-               caption("Label2", 5355, 2834, 1000, "Age/Sex :"),
-               value("RPTAGE", 6405, 2834, 1095),
-               caption("Label3", 7600, 2834, 1800, "Date of Collection :"),
-               value("lbldt", 9450, 2834, 2100),
+               caption("Label2", 5150, 2834, 950, "Age/Sex :"),
+               value("RPTAGE", 6120, 2834, 1110),
+               caption("Label3", 7250, 2834, 1800, "Date of Collection :"),
+               value("lbldt", 9100, 2834, 2100),
                // Line 2: referring doctor, reporting date.
                value("lblto", 270, 3134, 1600, "Ref. by"),
                caption("Label4", 1935, 3134, 250, ":"),
-               value("lbldr", 2220, 3159, 5655),
-               caption("Label5", 7600, 3134, 1800, "Date of Reporting :"),
-               value("lblrec", 9450, 3134, 2100),
+               value("lbldr", 2220, 3159, 4980),
+               caption("Label5", 7250, 3134, 1800, "Date of Reporting :"),
+               value("lblrec", 9100, 3134, 2100),
                // Line 3: registration and reference numbers.
                caption("Label6", 4750, 3434, 900, "Reg. No."),
                value("lblUHID", s.uhidLeft, 3434, s.uhidWidth),
-               value("lblr", 7600, 3434, 1800, "Ref No.               :"),
-               value("lblref", 9450, 3434, 1200),
+               value("lblr", 7250, 3434, 1800, "Ref No.               :"),
+               value("lblref", 9100, 3434, 2100),
                // Lines 4 and 5: specimen, investigations.
                caption("Label7", 270, 3484, 1600, "Specimen    "),
                caption("Label8", 1935, 3484, 250, ":"),

@@ -114,12 +114,23 @@ struct ResultReportRequest {
 std::shared_ptr<report::MemoryRows> readStagedRows(db::Connection& printDb, std::string* why = nullptr);
 
 // Adds the blank row, the comments block (when note line 1 is not blank), the
-// end row, a blank row and the filler rows after the staged rows. Returns the
+// end row (a blank row when the staged rows end with one already), a blank
+// row and the filler rows after the staged rows. Returns the
 // line count the filling rule used.
 int appendReportRows(report::MemoryRows& rows, const std::array<std::string, 10>& notes,
                      const std::string& sectionType, int DBDL);
 // How many filler rows a line count gets.
 int fillerRowCount(int lineCount, const std::string& sectionType, int DBDL);
+// The rows with as many of their last `fillers` (blank filler) rows as fit
+// without starting another page, measured on `r`; a page of nothing but
+// filler rows under the heading is never printed.
+std::shared_ptr<report::MemoryRows> keepFillersOnThePage(report::ReportLayout& r, const report::MemoryRows& rows,
+                                                         int fillers);
+// The rows laid out on `r` so that a page never holds the heading and the
+// signatories alone: when the report footer does not fit under the last row,
+// blank rows before the last few filled rows take those rows over with it.
+std::shared_ptr<report::MemoryRows> keepTheLastRowsWithTheFooter(report::ReportLayout& r,
+                                                                 const report::MemoryRows& rows);
 
 // Fills a layout (margins, heading, patient block, signatories, footers) for
 // the layout id; does not touch its data source.

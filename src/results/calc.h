@@ -70,8 +70,9 @@ struct CellWrite {
 
 struct CalcOutcome {
   std::vector<CellWrite> writes;
-  int nextRow = 0;  // the row the key handler moves to; past the last grid
-                    // row it stays on lastRow
+  int nextRow = 0;  // the row the key handler moves to: after a closing row
+                    // as each calculator says; after a scan without one, the
+                    // row below the last result written (or below the trigger)
   int lastRow = 0;  // the row the scan visited last
 };
 

@@ -27,7 +27,7 @@ double cellDouble(std::string_view text) {
 class Scan {
  public:
   Scan(std::span<const CalcRow> rows, int trigger, int offset, const CalcPatient& patient)
-      : rows_(rows), patient_(patient) {
+      : rows_(rows), patient_(patient), trigger_(trigger) {
     start = std::max(1, trigger - offset);
     last = int(rows.size()) - 1;
     out.nextRow = start;
@@ -41,14 +41,19 @@ class Scan {
   }
   const std::string& value(int r) const { return rows_[std::size_t(r)].value; }
 
-  void write(int r, std::string text) { out.writes.push_back({r, std::move(text), std::nullopt}); }
+  void write(int r, std::string text) {
+    lastWritten_ = std::max(lastWritten_, r);
+    out.writes.push_back({r, std::move(text), std::nullopt});
+  }
   void writeChecked(int r, std::string text) {
     bool mark = outOfRange(text, rows_[std::size_t(r)].normal, patient_.female);
+    lastWritten_ = std::max(lastWritten_, r);
     out.writes.push_back({r, std::move(text), mark});
   }
-  // The window ran out without a closing row: the next row lies past the grid.
+  // The scan ended without a closing row: the cursor goes on to the row to
+  // type after the results, not to the grid's end or back up to the inputs.
   CalcOutcome ranOut() {
-    out.nextRow = last + 1;
+    out.nextRow = std::max(lastWritten_, trigger_) + 1;
     return std::move(out);
   }
 
@@ -58,6 +63,8 @@ class Scan {
  private:
   std::span<const CalcRow> rows_;
   const CalcPatient& patient_;
+  int trigger_ = 0;
+  int lastWritten_ = 0;
 };
 
 void takeInput(const std::string& text, float& into) {
@@ -125,7 +132,7 @@ CalcOutcome averageGlucose(std::span<const CalcRow> rows, int trigger, const Cal
       if (auto text = averageGlucoseText(*hba1c)) scan.write(r, *text);
     }
   }
-  return std::move(scan.out);
+  return scan.ranOut();
 }
 
 CalcOutcome egfr(std::span<const CalcRow> rows, int trigger, const CalcSettings& s, const CalcPatient& p) {
@@ -144,7 +151,7 @@ CalcOutcome egfr(std::span<const CalcRow> rows, int trigger, const CalcSettings&
       if (auto text = creatinineClearanceText(age, weight, creatinine, p.female)) scan.writeChecked(r, *text);
     }
   }
-  return std::move(scan.out);
+  return scan.ranOut();
 }
 
 CalcOutcome bldSch(std::span<const CalcRow> rows, int trigger, const CalcSettings& s, const CalcPatient& p) {
@@ -160,7 +167,7 @@ CalcOutcome bldSch(std::span<const CalcRow> rows, int trigger, const CalcSetting
       if (auto text = bldSchText(a, b)) scan.writeChecked(r, *text);
     }
   }
-  return std::move(scan.out);
+  return scan.ranOut();
 }
 
 CalcOutcome lipid(std::span<const CalcRow> rows, int trigger, const CalcSettings& s, const CalcPatient& p,

@@ -77,13 +77,18 @@ void CellEditor::gridKeyPress(int& k) {
   if (std::find(pass.begin(), pass.end(), k) != pass.end()) return;  // no character of a cell
   if (g.Row() < g.FixedRows() || g.Col() < g.FixedCols()) return;
   std::string text = g.Text();
+  int limit = 0;
+  for (const auto& [col, length] : setup_.maxLength)
+    if (col == g.Col()) limit = length;
   if (k == keys::Back) {
     if (!text.empty()) text.pop_back();
   } else {
     text += static_cast<char>(k);
+    if (limit > 0 && int(text.size()) > limit) text = std::string(1, static_cast<char>(k));
   }
   k = 0;
   auto& b = box();
+  b.setMaxLength(limit);
   b.setText(text);
   placeBox();
   b.setVisible(true);

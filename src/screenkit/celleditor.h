@@ -9,6 +9,7 @@
 // `functionKeys`. Beside it, the line delete and insert of the list grids.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/forms/form.h"
@@ -27,6 +28,9 @@ class CellEditor {
     // Moving on from the grid's last cell: the cursor stays (else the column
     // becomes the first).
     bool lastCellStays = false;
+    // Columns whose cells hold at most so many characters (column, length):
+    // the box takes no more, and a key typed on a full cell replaces its text.
+    std::vector<std::pair<int, int>> maxLength = {};
   };
   // Binds the grid's and the box's handlers on `form`.
   CellEditor(forms::Form& form, Setup setup);

@@ -229,3 +229,39 @@ TEST_F(ConfigScreen, BillAndResultScreensUseTheSavedValuesAfterTheLauncherReload
 }
 
 }  // namespace
+
+namespace {
+
+// The calculators' boxes say what they hold: the red-cell switch is a
+// switch, the others count the rows above the calculating line. Their
+// captions stand clear of every box.
+TEST_F(ConfigScreen, CalculatorBoxesAreLabelledByTheirMeaning) {
+  auto* f = open();
+  ASSERT_NE(f, nullptr);
+  const std::map<std::string, std::string> want = {
+      {"TXT_CBC", "RED CELL CALC (1 = ON)"}, {"TXT_CBC_LN", "CBC ROWS UP"},   {"TXT_LIPID", "LIPID ROWS UP"},
+      {"TXT_BILIRU", "BILIRUBIN ROWS UP"},   {"TXT_GLAB", "GLOBULIN ROWS UP"}, {"TXT_EGFR", "CR CLEAR ROWS UP"},
+      {"TXT_BLD_SCH", "NBLSCH ROWS UP"}};
+  std::vector<const forms::Control*> boxes, captions;
+  for (const auto& c : f->controls()) {
+    if (c->Name() == "Label4") captions.push_back(c.get());
+    else if (c->kind() == forms::Kind::TextBox) boxes.push_back(c.get());
+  }
+  for (const auto& [box, text] : want) {
+    SCOPED_TRACE(box);
+    const forms::Control* cap = nullptr;
+    for (const auto* c : captions)
+      if (f->lbl("Label4", c->Index()).Caption() == text) cap = c;
+    ASSERT_NE(cap, nullptr);
+    const forms::Control& b = f->txt(box);
+    EXPECT_LE(cap->Left() + cap->Width(), b.Left());
+    EXPECT_NEAR(cap->Top(), b.Top(), 120);
+    for (const auto* other : boxes) {
+      const bool apart = cap->Left() + cap->Width() <= other->Left() || other->Left() + other->Width() <= cap->Left() ||
+                         cap->Top() + cap->Height() <= other->Top() || other->Top() + other->Height() <= cap->Top();
+      EXPECT_TRUE(apart) << other->Name();
+    }
+  }
+}
+
+}  // namespace

@@ -123,3 +123,20 @@ TEST(MenuEntries, AccessKeysTakeTheFirstEntryAfterTheFirst) {
 }
 
 }  // namespace
+
+// A longer key from an older catalogue is read by its first character, so
+// the entry's text from the third character on is the test's name.
+TEST(MenuEntries, TestKeyIsOneCharacter) {
+  const struct {
+    app::MenuTest test;
+    const char* entry;
+  } cases[] = {{{"LPX", "LIPID PANEL X"}, "L-LIPID PANEL X"},
+               {{"L", "LIPID PROFILE"}, "L-LIPID PROFILE"},
+               {{"", "NO KEY"}, " -NO KEY"}};
+  for (const auto& c : cases) {
+    const std::string entry = app::TestEntry(c.test);
+    EXPECT_EQ(entry, c.entry);
+    EXPECT_EQ(app::DispatchText(entry), c.test.name);
+    EXPECT_EQ(app::DispatchOf(app::DispatchText(entry), "SADM", settings()).screen, screens::FRMTEJE);
+  }
+}

@@ -383,6 +383,48 @@ TEST_F(BillFlow, RefusesARepeatedReferenceAndAnImpossibleDate) {
   EXPECT_EQ(f->txt("txtname").Text(), "B");  // the bill stays on screen
 }
 
+// Without a title that names the sex the sex list follows the age unit; its
+// Enter goes on to the doctor as the age/sex box's would. A title's sex
+// needs no list.
+TEST_F(BillFlow, SexIsAskedWhenTheTitleNamesNone) {
+  const struct {
+    bool title;
+    int downs;  // in the sex list
+    const char* ageSex;
+  } cases[] = {{false, 0, "Yrs./M"}, {false, 1, "Yrs./F"}, {true, 0, "Yrs./M"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ageSex + std::string(c.title ? " title" : ""));
+    forms::unload("FRMBILL");
+    FRMBILL* f = open();
+    ASSERT_EQ(focusedName(), "TXTRDT");
+    for (int i = 0; i < 4; ++i) enter();
+    ASSERT_EQ(focusedName(), "txtmr");
+    if (c.title) {
+      type("m");
+      press(keys::Down);
+    }
+    enter();
+    ASSERT_EQ(focusedName(), "txtname");
+    type("P");
+    enter();
+    type("40");
+    enter();
+    ASSERT_EQ(focusedName(), "List2");
+    enter();
+    if (!c.title) {
+      ASSERT_EQ(focusedName(), "List3");
+      for (int i = 0; i < c.downs; ++i) press(keys::Down);
+      enter();
+    } else {
+      EXPECT_FALSE(f->lst("List3").Visible());
+      enter();
+    }
+    EXPECT_EQ(f->txt("txtyfm").Text(), c.ageSex);
+    EXPECT_FALSE(f->lst("List3").Visible());
+    EXPECT_EQ(focusedName(), "TXTINV");
+  }
+}
+
 // The patient type chooses the price column; with D_DIS_PER the discount is a
 // percentage of the total. F2 in the discount box saves.
 TEST_F(BillFlow, PriceByPatientTypeAndPercentDiscountSavedByF2) {

@@ -486,4 +486,19 @@ TEST_F(Editor, UtilitiesMenuOpensTheEditorOnAChosenTest) {
   EXPECT_EQ(focusedName(), "TCODE");
 }
 
+// The column of the calculation codes is headed by what it holds, and the
+// help under the grid lists the codes; the demo's lipid profile shows its own.
+TEST_F(Editor, CalcCodeColumnIsHeadedAndExplained) {
+  FRMTEJE* f = openOn("LIPID PROFILE");
+  auto& g = f->grid("MF3");
+  EXPECT_EQ(g.TextMatrix(0, catalogue::col::Scroll), "CALC CODE");
+  const std::string help = f->lbl("LBLCODES").Caption();
+  for (const char* code : {"NTO", "NT ", "NH ", "NL*", "NV ", "NMCV*", "NGLB*", "NAGR", "NINDB*", "GHP", "GHA",
+                           "GHC*", "NGGFR*", "HBC*", "ESC"})
+    EXPECT_NE(help.find(code), std::string::npos) << code;
+  std::vector<std::string> codes;
+  for (int r = 1; r <= 5; ++r) codes.push_back(g.TextMatrix(r, catalogue::col::Scroll));
+  EXPECT_EQ(codes, (std::vector<std::string>{"NTO", "NT", "NH", "NL", "NV"}));
+}
+
 }  // namespace

@@ -67,6 +67,29 @@ TEST(Setup, DemoCatalogueFollowsTheCatalogueRules) {
   EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM BNMK WHERE USER_PASS <> ''").toInt(), 0);
 }
 
+// What the demonstration folder is there to show: one-character access keys
+// (the menu's key is a test's first character), prices by patient type,
+// calculator codes with the settings that run them, lower-limit and
+// sex-specific ranges, a histopathology and a blood-smear test.
+TEST(Setup, DemoCatalogueShowsTheFeatures) {
+  test::ProgramFolder::Options o;
+  o.catalogue = true;
+  o.wholeDemo = true;
+  test::ProgramFolder f(o);
+  EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM TNMK WHERE LENGTH(AKEY) <> 1").toInt(), 0);
+  EXPECT_EQ(f.scalar("SELECT COUNT(DISTINCT UPPER(AKEY)) FROM TNMK").toInt(), f.scalar("SELECT COUNT(*) FROM TNMK").toInt());
+  EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM BNMK WHERE PRICE_CGS >= PRICE OR PRICE_LAB >= PRICE_CGS").toInt(), 0);
+  for (const char* code : {"NL", "NV", "NMCV", "NGLB", "NAGR", "NINDB", "GHC", "GHA", "NGGFR", "ESC"})
+    EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM TSDT WHERE S_TYPE = ?", {db::Value(code)}).toInt(), 1) << code;
+  for (const char* column : {"D_CBC_CAL_YN", "D_HEAMTA_CAL", "D_LIPID_CAL", "D_BILRU_CAL", "D_GLALR_CAL", "D_HBA1C",
+                             "D_EGFR"})
+    EXPECT_GT(f.scalar(std::string("SELECT ") + column + " FROM RPTSS").toInt(), 0) << column;
+  EXPECT_EQ(f.scalar("SELECT NORMAL_R FROM TSDT WHERE S_TYPE = 'NH'").toText(), "> 40");
+  EXPECT_GT(f.scalar("SELECT COUNT(*) FROM TSDT WHERE NORMAL_R LIKE '% M % F'").toInt(), 2);
+  EXPECT_EQ(f.scalar("SELECT RPT_TYPE FROM TNMK WHERE TEST_NAME = 'HISTOPATH'").toText(), "Descriptive");
+  EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM BNMK WHERE TEST_NAME IN ('HISTOPATH', 'PERIPHERAL BLOOD SMEAR')").toInt(), 2);
+}
+
 TEST(Secrets, EnvironmentBeatsTheFileAndTheFileStaysPrivate) {
   QTemporaryDir dir;
   const std::string path = dir.filePath("cfg/config").toStdString();

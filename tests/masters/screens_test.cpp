@@ -286,6 +286,29 @@ TEST_F(TestNames, InsertOnAFullGridLosesNoLine) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM TNMK"), 498);
 }
 
+// The access key is one character: typing on a key cell replaces it, and the
+// box takes no second character. The hint names the key that inserts.
+TEST_F(TestNames, AccessKeyTakesOneCharacter) {
+  test("ALPHA", 1);
+  forms::Form* f = open();
+  EXPECT_EQ(f->lbl("Label3").Caption(), "PRESS F4 to INSERT A LINE");
+  auto& g = f->grid("MF3");
+  EXPECT_EQ(g.TextMatrix(1, 3), "K");
+  ft::clickCell(g, 1, 3);
+  type("LPX");
+  EXPECT_EQ(f->txt("TEXT2").Text(), "L");
+  ft::enter();
+  EXPECT_EQ(g.TextMatrix(1, 3), "L");
+  // Other columns are not limited.
+  ft::clickCell(g, 1, 4);
+  ft::press(keys::F6);
+  type("LONG VALUE");
+  ft::enter();
+  EXPECT_EQ(g.TextMatrix(1, 4), "LONG VALUE");
+  ft::click(f->cmd("Command1"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM TNMK WHERE TEST_NAME = 'ALPHA' AND AKEY = 'L'"), 1);
+}
+
 // ---- signatories -----------------------------------------------------------------
 
 TEST_F(MastersTest, SignatoriesTypedThroughEveryBoxAreStoredOnAnEmptyTable) {

@@ -393,5 +393,66 @@ TEST_F(ReportTest, TwoPageReportReadsBackFromPdf) {
   EXPECT_FALSE(xml.contains("<b>7200 /cumm</b>"));
 }
 
+// Reports on the demonstration folder's margins and line count, the times
+// shown and the end row staged: filler rows never start a page, a page never
+// holds the heading and the signatories alone, the collection and reporting
+// times print whole inside the page, and the end line prints once.
+TEST_F(ReportTest, PagesCarryRowsTheEndLineOnceAndWholeTimes) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
+  const struct {
+    int lines;      // parameter lines after the blood count
+    int pages;
+    const char* lastRow;  // on the last page with the signatories
+  } cases[] = {{8, 1, "Parameter 12"}, {18, 2, "Parameter 22"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    db::Connection clear;
+    openPrint(clear);
+    clear.Execute("DELETE FROM TEMP_DT_PRINT");
+    clear.Close();
+    auto lines = bloodCount();
+    for (auto& l : manyLines(c.lines, 5)) lines.push_back(l);
+    lines.push_back({40, " ", "------End of Report------"});
+    stagePrint(lines);
+    data::SettingsRecord s = labSettings();
+    s.DTPM = 1800;
+    s.DftM = 700;
+    s.DlFM = 700;
+    s.DrTM = 500;
+    s.DBDL = 40;
+    s.D_TM_SHOW = 1;
+    s.D_END_RPT = 1;
+    rr::ResultReportRequest q = request("GENERAL");
+    q.header.TXTRDT = "17/12/2026";
+    q.header.billTime = "23:59:58";
+    q.header.txtcdt = "17/12/2026";
+    q.timeOfDay = "00:32:15";
+    q.header.ageUnitSex = "Yrs./F";
+    q.header.txtage = "45";
+    db::Connection cn;
+    openPrint(cn);
+    report::ReportLayout* r = rr::composeResultReport(cn, rr::FontSet::Medium, true, s, q);
+    cn.Close();
+    ASSERT_TRUE(r);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("report.pdf");
+    ASSERT_TRUE(r->exportPdf(file.toStdString()));
+    const QString text = runTool("pdftotext", {"-layout", file, "-"});
+    const QStringList pages = text.split(QChar('\f'), Qt::SkipEmptyParts);
+    SCOPED_TRACE(text.toStdString());
+    ASSERT_EQ(pages.size(), c.pages);
+    EXPECT_EQ(text.count("End of Report"), 1);
+    const QString& last = pages.back();
+    EXPECT_TRUE(last.contains("End of Report"));
+    EXPECT_TRUE(last.contains(c.lastRow));
+    EXPECT_TRUE(last.contains("DR. A RAO"));
+    for (const QString& page : pages) {
+      EXPECT_TRUE(page.contains("17/12/2026 23:59:58"));
+      EXPECT_TRUE(page.contains("17/12/2026 00:32:15"));
+      EXPECT_TRUE(page.contains(QRegularExpression("Age/Sex :\\s+45 Yrs\\./F")));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tv::test::reports

@@ -361,6 +361,17 @@ TEST_F(GeneralScreens, ChooserListsTheHistopathologyTestAndRefreshesWhenShown) {
   EXPECT_EQ(l.ListIndex(), 2) << "the entry chosen before stays chosen";
 }
 
+// A longer key from an older catalogue is read by its first character: the
+// entry's word stays the test's name.
+TEST_F(GeneralScreens, ChooserReadsALongKeyByItsFirstCharacter) {
+  addTest("HISTOPATH", 60, "HPX", "Descriptive");
+  auto* c = forms::show(screens::FRMRP_D);
+  forms::ListBox& l = c->lst("List1");
+  ASSERT_EQ(l.ListCount(), 4);
+  EXPECT_EQ(l.List(2), "H-HISTOPATH");
+  EXPECT_EQ(reports::EntryWord(l.List(2)), "HISTOPATH");
+}
+
 TEST_F(GeneralScreens, ReportTypedSavedPrintedAndReopenedFromTheFinder) {
   addBill("7", 21, "RAM");
   reports::FRMGN& s = openAndLoad("7");

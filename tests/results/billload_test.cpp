@@ -72,7 +72,7 @@ TEST_F(BillLoad, SingleAndMultiParameterTestsLaidOutInGroupAndLineOrder) {
       {1, 1, "HAEMATOLOGY"}, {1, 7, "SP"}, {1, 9, "1"}, {1, 11, "13"}, {1, 10, "<untouched>"},
       {2, 1, "<untouched>"}, {2, 7, "SP"}, {2, 11, "13"},
       {3, 1, "HAEMOGLOBIN"}, {3, 2, "Colorimetric"}, {3, 3, " "}, {3, 4, "13.0 - 17.0"}, {3, 5, " "},
-      {3, 6, "g/dL"}, {3, 7, " "}, {3, 8, "1"}, {3, 9, "1"}, {3, 10, "1"}, {3, 11, "Single"}, {3, 12, "13"},
+      {3, 6, "g/dL"}, {3, 7, "NHB"}, {3, 8, "1"}, {3, 9, "1"}, {3, 10, "1"}, {3, 11, "Single"}, {3, 12, "13"},
       {3, 13, ""},
       {15, 1, "<untouched>"}, {15, 10, "13"},  // the catalogue's END line: no description
       {16, 7, "SP"}, {16, 9, "1"}, {16, 10, "<untouched>"},

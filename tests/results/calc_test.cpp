@@ -133,8 +133,9 @@ TEST(Calculators, RedCellMarksAndKeptValues) {
   EXPECT_FLOAT_EQ(st.TRBC, 4.5f);
   EXPECT_FLOAT_EQ(st.TPCV, 40.f);
   EXPECT_FLOAT_EQ(st.TMCV, 88.89f);
-  // No "NMCHC": the scan runs to the last row and the next row lies past it.
-  EXPECT_EQ(out.nextRow, 10);
+  // No "NMCHC": the scan runs to the last row; the cursor goes on below the
+  // last result written.
+  EXPECT_EQ(out.nextRow, mch + 1);
   EXPECT_EQ(out.lastRow, 9);
 }
 
@@ -189,7 +190,7 @@ TEST(Calculators, AverageGlucose) {
     auto out = g.run(Calculator::AverageGlucose, trigger, s, st);
     EXPECT_EQ(g.value(gha), glucose) << hba1c;
     EXPECT_TRUE(g.marks.empty());
-    EXPECT_EQ(out.nextRow, 1);  // the window start
+    EXPECT_EQ(out.nextRow, trigger + 1);  // on, not back up to the input rows
   }
 }
 
@@ -244,7 +245,7 @@ TEST(Calculators, CreatinineClearance) {
     if (c.clearance) {
       EXPECT_TRUE(g.marks.at(gfr));
     }
-    EXPECT_EQ(out.nextRow, age);
+    EXPECT_EQ(out.nextRow, gfr + 1);
   }
 }
 
@@ -287,7 +288,7 @@ TEST(Calculators, BldSch) {
   auto out = g.run(Calculator::BldSch, r, settings(), st);
   EXPECT_EQ(g.value(r), "30.0");
   EXPECT_FALSE(g.marks.at(r));
-  EXPECT_EQ(out.nextRow, 1);
+  EXPECT_EQ(out.nextRow, r + 1);
   g.rows[std::size_t(b)].value = "0";
   g.rows[std::size_t(r)].value = "old";
   g.run(Calculator::BldSch, r, settings(), st);
@@ -364,7 +365,18 @@ TEST(Calculators, LipidWindowAndClosingRow) {
   out = h.run(Calculator::Lipid, hl, settings(), st);
   EXPECT_EQ(h.value(hl), "135");
   EXPECT_EQ(out.lastRow, 239);
-  EXPECT_EQ(out.nextRow, 240);
+  EXPECT_EQ(out.nextRow, hl + 1);  // the row to type next, not the grid's end
+  // With VLDL below LDL the cursor goes on below VLDL.
+  Grid v;
+  v.add("NTO", "210");
+  v.add("NT", "150");
+  v.add("NH", "45");
+  int vl = v.add("NL");
+  int vv = v.add("NV");
+  v.fill(240);
+  out = v.run(Calculator::Lipid, vl, settings(), st);
+  EXPECT_EQ(v.value(vv), "30");
+  EXPECT_EQ(out.nextRow, vv + 1);
 }
 
 TEST(Calculators, ValuesDoNotCarryIntoTheNextBill) {

@@ -17,7 +17,8 @@ ProgramFolder::ProgramFolder(const Options& o) : key_(o.dbPassword) {
   if (!made) throw std::runtime_error("cannot make a temporary folder");
   dir_ = made;
   data::InitProgramFolder(dir_, key_, o.adminName, o.adminPassword, o.adminType);
-  if (o.catalogue) data::AddDemoCatalogue(dir_, key_);
+  if (o.catalogue)
+    data::AddDemoCatalogue(dir_, key_, o.wholeDemo ? data::DemoTests::All : data::DemoTests::Common);
   data::SetProgramFolder(dir_);
   data::Secrets::instance().set(data::kDatabasePassword, key_);
   SETTINGS_RECORD = {};

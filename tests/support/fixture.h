@@ -16,7 +16,8 @@ class ProgramFolder {
     std::string adminName = "ADMIN";
     std::string adminPassword = "admin-pass";
     std::string adminType = "SADM";
-    bool catalogue = false;
+    bool catalogue = false;     // the demonstration catalogue's common tests
+    bool wholeDemo = false;     // with catalogue: every test --demo-catalogue adds
     std::string dbPassword = "test-db-key";
   };
   ProgramFolder();

@@ -5,6 +5,7 @@
 // beyond the edge (run under xvfb-run -s "-screen 0 1024x768x24").
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -31,7 +32,8 @@ namespace {
 void grab(forms::Form* f, const QString& file) {
   forms::test::flush();
   QWidget* w = f->window();
-  w->grab().save(file);
+  // 256 colours keep the pictures small enough to keep in the sources.
+  w->grab().toImage().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither).save(file, "PNG", 0);
   std::cout << file.toStdString() << "\n";
 }
 // The preview of a result report of each section kind, from a few staged rows.

@@ -129,7 +129,9 @@ std::string Desk::programLog() {
   return log_;
 }
 
-void Desk::key(std::initializer_list<const char*> names) {
+void Desk::key(std::initializer_list<const char*> names) { keys(std::vector<const char*>(names)); }
+
+void Desk::keys(const std::vector<const char*>& names) {
   QStringList args{"key", "--delay", "30"};
   for (const char* n : names) args << n;
   run("xdotool", args);

@@ -34,6 +34,7 @@ class Desk {
   // Key names as xdotool takes them ("Return", "shift+Tab", "F2").
   void key(std::initializer_list<const char*> names);
   void key(const char* name) { key({name}); }
+  void keys(const std::vector<const char*>& names);
   void type(const std::string& text);
 
   // The id of a visible window whose title matches the regular expression,

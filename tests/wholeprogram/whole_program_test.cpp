@@ -111,8 +111,8 @@ class WholeProgram : public ::testing::Test {
     desk.type(name);
     desk.key("Return");
     desk.type("34");
-    desk.key({"Return", "Return", "Return"});  // age, Yrs., on to the doctor
-    desk.key({"Return", "Return"});            // SELF, on to the grid
+    desk.key({"Return", "Return", "Return", "Return"});  // age, Yrs., /M (no title), on to the doctor
+    desk.key({"Return", "Return"});                      // SELF, on to the grid
     desk.key({"Return", "Return"});            // the list, its first test
     for (const std::string& t : typedTests) {
       desk.type(t);
@@ -191,7 +191,7 @@ TEST_F(WholeProgram, DoctorAddedWithF3IsSavedWithTheBill) {
   desk.type("ASHA");
   desk.key("Return");
   desk.type("30");
-  desk.key({"Return", "Return", "Return"});  // age, Yrs., on to the doctor
+  desk.key({"Return", "Return", "Return", "Return"});  // age, Yrs., /M (no title), on to the doctor
   desk.key({"Down", "F3"});                  // into the doctor list, the quick add
   ASSERT_TRUE(desk.waitFocus("^DOCTOR MASTER$")) << "no doctor quick add";
   desk.type("KAVYA RAO");
@@ -460,3 +460,68 @@ TEST_F(WholeProgramReports, HistopathologyReportBilledReportedAndStoredWithItsSp
 }
 
 }  // namespace
+
+// One of each derived test of the demonstration catalogue billed, its values
+// typed on the result screen with real keys, Enter on each calculating line:
+// the derived values are stored by PRINT.
+TEST_F(WholeProgram, DemoTestsDeriveTheirValuesOnTheResultScreen) {
+  ASSERT_NO_FATAL_FAILURE(openBill());
+  typeBill("ASHA ROY", {"lip", "liv", "gly", "cre"}, "0", "", "");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 5).size(), 5u);
+  desk.key("Escape");
+  answer("DO WANT TO QUIT", "alt+y");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(desk.waitFocus(kMain));
+  desk.key({"Tab", "Return"});  // REPORT
+  desk.key({"Return", "Return"});
+  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
+  desk.type("1");
+  desk.key("Return");  // the bill loads: blood count, lipids, liver, HbA1c, creatinine clearance
+  auto enter = [&](int times) {
+    static const char* const kReturns[] = {"Return", "Return", "Return", "Return", "Return", "Return",
+                                           "Return", "Return", "Return", "Return", "Return", "Return"};
+    desk.keys(std::vector<const char*>(kReturns, kReturns + times));
+  };
+  auto values = [&](std::initializer_list<const char*> typed) {
+    for (const char* v : typed) {
+      desk.type(v);
+      desk.key("Return");
+    }
+  };
+  enter(2);  // over the headings to HAEMOGLOBIN
+  values({"13.5", "4.5", "40"});
+  enter(1);  // MCV: the red-cell indices; on to MCHC
+  enter(12);  // each next test: end, spacer, heading rows
+  values({"210", "150", "45"});
+  enter(1);  // LDL: LDL and VLDL; on below VLDL
+  enter(5);
+  values({"1.2", "0.4"});
+  enter(1);  // indirect bilirubin; on to SGOT
+  enter(3);
+  values({"7.0", "4.2"});
+  enter(1);  // globulin and A/G
+  enter(5);
+  values({"6.5"});
+  enter(2);  // over the average glucose; Enter on the interpretation line
+  enter(6);  // the age line fills itself
+  values({"60", "1"});
+  enter(1);  // creatinine clearance
+  desk.key({"F10", "Return"});  // PRINT stores the results
+  const Rows stored = waitRows("SELECT DESCRIPTION, TEST_V FROM PER_DT WHERE REF_NO = 1", 20);
+  std::map<std::string, std::string> got;
+  for (const auto& r : stored) got[r.at("DESCRIPTION")] = r.at("TEST_V");
+  const std::map<std::string, std::string> derived{
+      {"HAEMOGLOBIN", "13.5"}, {"HDL CHOLESTEROL", "45"}, {"TOTAL BILIRUBIN", "1.2"}, {"ALBUMIN", "4.2"},
+      {"HbA1c", "6.5"}, {"BODY WEIGHT", "60"}, {"SERUM CREATININE", "1"},
+      {"MEAN CORPUSCULAR VOLUME (MCV)", "88.89"}, {"MCH", "30"}, {"MCHC", "33.75"},
+      {"LDL CHOLESTEROL", "135"}, {"VLDL CHOLESTEROL", "30"}, {"INDIRECT BILIRUBIN", "0.8"},
+      {"GLOBULIN", "2.8"}, {"A/G RATIO", "1.5"}, {"ESTIMATED AVERAGE GLUCOSE", "139.85"},
+      {"AGE", "34"}, {"CREATININE CLEARANCE", "88.3"}};
+  for (const auto& [description, value] : derived) {
+    ASSERT_TRUE(got.count(description)) << description << " was not stored";
+    EXPECT_EQ(got.at(description), value) << description;
+  }
+  // The sex asked on the bill is the bill's: a man's clearance.
+  EXPECT_EQ(rows("SELECT DISTINCT SEX FROM SALES WHERE BILL_NO = 1").at(0).at("SEX"), "Yrs./M");
+}

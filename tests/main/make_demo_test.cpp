@@ -1,0 +1,96 @@
+// scripts/make-demo.sh: passwords of the length asked, and a demonstration
+// folder whose sign-in sheet names users that can sign in.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+
+#include "data/connect.h"
+#include "data/password.h"
+#include "platform/db/db.h"
+
+using namespace tv;
+
+namespace {
+
+const QString kScript = QStringLiteral(TORVAN_SCRIPTS_DIR "/make-demo.sh");
+
+struct Outcome {
+  int rc = -1;
+  QString out, err;
+};
+
+Outcome run(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start("bash", QStringList{kScript} + args);
+  Outcome r;
+  if (!p.waitForFinished(60000)) return r;
+  r.rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = QString::fromUtf8(p.readAllStandardOutput());
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+TEST(MakeDemo, PasswordsHaveTheLengthAsked) {
+  // 64 random bytes hold about 15 letters and digits: a single draw falls
+  // short of 10 now and then and of 40 always.
+  const QRegularExpression plain("^[A-Za-z0-9]*$");
+  for (int length : {1, 10, 40, 100})
+    for (int i = 0; i < 5; ++i) {
+      const Outcome r = run({"--password", QString::number(length)});
+      ASSERT_EQ(r.rc, 0) << r.err.toStdString();
+      EXPECT_EQ(r.out.size(), length) << r.out.toStdString();
+      EXPECT_TRUE(plain.match(r.out).hasMatch()) << r.out.toStdString();
+    }
+}
+
+TEST(MakeDemo, SignInSheetNamesUsersThatSignIn) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString home = dir.filePath("demo");
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert("TORVAN_CONFIG", dir.filePath("config"));
+  env.remove("TORVAN_DATABASE_PASSWORD");
+  env.remove("TORVAN_HOME");
+  const Outcome r = run({TORVANLAB_BIN, home}, env);
+  ASSERT_EQ(r.rc, 0) << r.err.toStdString();
+
+  const std::string sheet = (home + "/SIGN-IN.txt").toStdString();
+  struct stat sb {};
+  ASSERT_EQ(stat(sheet.c_str(), &sb), 0);
+  EXPECT_EQ(sb.st_mode & 0777, 0600u);
+  std::ifstream in(sheet);
+  std::stringstream text;
+  text << in.rdbuf();
+
+  // The key --init generated went to the configuration file.
+  std::ifstream cfg(dir.filePath("config").toStdString());
+  std::string line, key;
+  while (std::getline(cfg, line))
+    if (line.rfind("DATABASE_PASSWORD=", 0) == 0) key = line.substr(18);
+  ASSERT_FALSE(key.empty());
+  db::Connection cn;
+  cn.Open(data::ConnectionStringFor((home + "/TORVANB.mdb").toStdString(), key));
+  for (const char* type : {"SADM", "ADM", "SUADM"}) {
+    const QRegularExpression user(QString(R"(^\s+(\S+)\s+(\S+)\s+%1$)").arg(type),
+                                  QRegularExpression::MultilineOption);
+    const auto m = user.match(QString::fromStdString(text.str()));
+    ASSERT_TRUE(m.hasMatch()) << type << " in\n" << text.str();
+    EXPECT_EQ(m.captured(2).size(), 10) << type;
+    db::Recordset rs;
+    rs.Open("SELECT PASS, P_TYPE FROM USM WHERE USER_NAME = ?", cn, {db::Value(m.captured(1).toStdString())});
+    ASSERT_FALSE(rs.Eof()) << m.captured(1).toStdString();
+    EXPECT_TRUE(data::CheckPassword(m.captured(2).toStdString(), rs["PASS"].toText())) << type;
+    EXPECT_EQ(rs["P_TYPE"].toText(), type);
+    rs.Close();
+  }
+  cn.Close();
+}
+
+}  // namespace
