@@ -206,7 +206,7 @@ void FRMBILL::Form_Load() {
   txt("txtkot").setVisible(!network);
   txt("TXTREF").setVisible(!network);
   if (!network) BILLGEON();
-  CONNECTION_OPEN = 0;
+  data::forgetOpenGroup();
 }
 
 void FRMBILL::Form_Activate() {

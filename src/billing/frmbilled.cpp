@@ -44,7 +44,7 @@ void FRMBILLed::Form_Load() {
   txt("TXTREF").setVisible(true);
   if (SETTINGS_RECORD.D_BILL_NETWORK >= 1) {
     BILLGEON();
-    CONNECTION_OPEN = 0;
+    data::forgetOpenGroup();
   }
   editMode_ = SETTINGS_RECORD.D_EDFM >= 1;
   applyMode();

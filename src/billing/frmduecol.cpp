@@ -168,7 +168,7 @@ void FRMDUECOL::Form_Load() {
   lst("List1").setVisible(false);
   lst("List4").setVisible(false);
   data::skipFailure([&] { grp.close(); });
-  CONNECTION_OPEN = 0;
+  data::forgetOpenGroup();
   lst("DLIST").setVisible(false);
   PATIENT_TYPE_TYPED.clear();
   PATIENT_TYPE_MATCHED.clear();
@@ -442,7 +442,7 @@ void FRMDUECOL::Command6_Click() {
   BILL_PRINT_FLAG = 0;
   MF2().setEnabled(false);
   PRT();
-  CONNECTION_OPEN = 0;
+  data::forgetOpenGroup();
   if (BILL_PRINT_FLAG == -1) CLEAR_FIELDS();
 }
 

@@ -125,16 +125,16 @@ bool FRMTEJE::SAVE() {
     const SaveResult r = SaveTest(db_, f, rt::TimeText());
     REPORT_NOTE_LINES = r.notes;
   } catch (const SaveRefusal& e) {
-    CONNECTION_OPEN = 0;
+    data::forgetOpenGroup();
     MessageBox::show(e.what());
     return false;
   } catch (const db::DbError& e) {
-    CONNECTION_OPEN = 0;
+    data::forgetOpenGroup();
     MessageBox::show(e.number == db::err::kLocked ? std::string(kFileBusy)
                                                   : std::string("THE TEST IS NOT SAVED: ") + e.what());
     return false;
   } catch (const rt::ConversionError& e) {
-    CONNECTION_OPEN = 0;
+    data::forgetOpenGroup();
     MessageBox::show(std::string("THE TEST IS NOT SAVED: ") + e.what());
     return false;
   }
@@ -161,7 +161,7 @@ void FRMTEJE::CMDNT_Click() {
       db_.rs.Close();
     });
     data::skipFailure([&] { g.close(); });
-    CONNECTION_OPEN = 0;
+    data::forgetOpenGroup();
   }
   notesOpened_ = true;
   Form* nt = forms::get(screens::FRMNT);
@@ -175,7 +175,7 @@ void FRMTEJE::Command1_Click() {
   try {
     MessageBox::show(DeleteMessage(DeleteTest(db_, code), code));
   } catch (const db::DbError& e) {
-    CONNECTION_OPEN = 0;
+    data::forgetOpenGroup();
     MessageBox::show(std::string("THE TEST IS NOT DELETED: ") + e.what());
   }
 }

@@ -107,7 +107,7 @@ bool FRMTEJE::takeGroup() {
     }
   });
   data::skipFailure([&] { g.close(); });
-  CONNECTION_OPEN = 0;
+  data::forgetOpenGroup();
   if (taken) {
     showGroupText();
     list.setVisible(false);

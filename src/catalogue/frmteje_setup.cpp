@@ -176,7 +176,7 @@ void FRMTEJE::Form_Load() {
   for (const char* l : {"List2", "list_u_gp"}) lst(l).setVisible(false);
   txt("TEXT2").setVisible(false);
   data::skipFailure([&] { g.close(); });
-  CONNECTION_OPEN = 0;
+  data::forgetOpenGroup();
   editor_.resetFirstFocus();
 }
 

@@ -146,4 +146,19 @@ void StatementGroup::rollback() {
   CONNECTION_OPEN = 0;
 }
 
+void closeIfOpen(ScreenDb& s) {
+  if (CONNECTION_OPEN == 0) return;
+  s.rs.Close();
+  s.cn.Close();
+  CONNECTION_OPEN = 0;
+}
+
+void rollbackIfOpen(ScreenDb& s) {
+  if (CONNECTION_OPEN == 0) return;
+  s.cn.Rollback();
+  CONNECTION_OPEN = 0;
+}
+
+void forgetOpenGroup() { CONNECTION_OPEN = 0; }
+
 }  // namespace tv::data

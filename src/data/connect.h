@@ -79,6 +79,17 @@ class StatementGroup {
   bool done_ = false;
 };
 
+// CONNECTION_OPEN is set by a group begun and cleared by its close or
+// rollback; a group left by a failure keeps it set. These clear it:
+//
+// Commits and closes a connection left flagged open, and clears the flag.
+void closeIfOpen(ScreenDb& s);
+// Rolls back a connection left flagged open, and clears the flag.
+void rollbackIfOpen(ScreenDb& s);
+// Clears the flag without touching a connection (a group left by a failure
+// is already rolled back and closed).
+void forgetOpenGroup();
+
 // Runs one statement of a handler that skips failing statements: true when it
 // ran, false when it failed (database error or a value that did not convert).
 template <class F>

@@ -1,3 +1,4 @@
+#include "data/globals.h"
 #include "masters/masters.h"
 
 namespace tv::masters {
@@ -45,7 +46,7 @@ void FRMDRE::SAVE() {
   FlexGrid& g = grid("MF3");
   std::vector<DoctorLine> lines;
   for (int r = 1; r < g.Rows(); ++r) lines.push_back({g.TextMatrix(r, 1), g.TextMatrix(r, 2), g.TextMatrix(r, 3)});
-  if (store("THE DOCTORS ARE NOT SAVED: ", [&] { SaveDoctors(db_.cn, loaded_, lines, Stamp::Now()); })) leave();
+  if (store("THE DOCTORS ARE NOT SAVED: ", [&] { SaveDoctors(db_.cn, loaded_, lines, Stamp::Now(ADMIN_USER_NAME, ADMIN_USER_TYPE)); })) leave();
 }
 
 }  // namespace tv::masters

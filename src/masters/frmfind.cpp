@@ -74,7 +74,14 @@ void FRMFIND::PICK() {
     }
   }
   if (!found) return;
-  data::skipFailure([&] { HandBack(*e, rows_); });
+  FindPick pick;
+  data::skipFailure([&] { HandBack(*e, rows_, pick); });
+  if (pick.code) FIND_RESULT_CODE = *pick.code;
+  if (pick.name) FIND_RESULT_NAME = *pick.name;
+  if (pick.price) FIND_RESULT_PRICE = *pick.price;
+  if (pick.tax) FIND_RESULT_TAX = *pick.tax;
+  if (pick.group) FIND_RESULT_GROUP = *pick.group;
+  if (pick.qty) FIND_RESULT_QTY = *pick.qty;
   rows_.Close();
   FIND_LIST_OPEN = 0;
   if (!e->callback.empty()) {
@@ -93,7 +100,7 @@ void FRMFIND::CANCEL() {
     rows_.Close();
     FIND_LIST_OPEN = 0;
   }
-  CONNECTION_OPEN = 0;
+  data::forgetOpenGroup();
 }
 
 void FRMFIND::Form_QueryUnload(bool&, UnloadMode mode) {

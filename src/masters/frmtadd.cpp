@@ -78,7 +78,7 @@ void FRMTADD::SAVE() {
     lines.push_back(std::move(l));
   }
   TestSave saved;
-  if (!store("THE TEST NAMES ARE NOT SAVED: ", [&] { saved = SaveTestNames(db_.cn, loaded_, lines, Stamp::Now()); }))
+  if (!store("THE TEST NAMES ARE NOT SAVED: ", [&] { saved = SaveTestNames(db_.cn, loaded_, lines, Stamp::Now(ADMIN_USER_NAME, ADMIN_USER_TYPE)); }))
     return;
   if (saved.endMark) {
     // The screen stays open; the next save replaces what this one stored.

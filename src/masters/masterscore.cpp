@@ -2,7 +2,6 @@
 
 #include <set>
 
-#include "data/globals.h"
 #include "data/rows.h"
 #include "data/schema.h"
 #include "platform/runtime/vbrt.h"
@@ -28,7 +27,9 @@ void deleteNamed(db::Connection& cn, const char* table, const char* column, cons
 
 }  // namespace
 
-Stamp Stamp::Now() { return {ADMIN_USER_NAME, ADMIN_USER_TYPE, rt::TimeText()}; }
+Stamp Stamp::Now(std::string userName, std::string userType) {
+  return {std::move(userName), std::move(userType), rt::TimeText()};
+}
 
 bool IsBlank(std::string_view s) { return rt::Trim(s).empty(); }
 
@@ -224,18 +225,18 @@ std::optional<std::string> FindItem(const FindEntry& e, const db::Recordset& rs)
   return a.toText() + "  " + b.toText();
 }
 
-void HandBack(const FindEntry& e, const db::Recordset& rs) {
+void HandBack(const FindEntry& e, const db::Recordset& rs, FindPick& pick) {
   auto text = [&](const char* col) { return rs[col].toText(); };  // Null: the empty text
   auto single = [&](const char* col) {
     const db::Value& v = rs[col];
     return v.isNull() ? 0.f : static_cast<float>(v.toDouble());
   };
-  if (e.code) FIND_RESULT_CODE = text(e.code);
-  if (e.name) FIND_RESULT_NAME = text(e.name);
-  if (e.price) FIND_RESULT_PRICE = single(e.price);
-  if (e.tax) FIND_RESULT_TAX = single(e.tax);
-  if (e.group) FIND_RESULT_GROUP = text(e.group);
-  if (e.qty) FIND_RESULT_QTY = single(e.qty);
+  if (e.code) pick.code = text(e.code);
+  if (e.name) pick.name = text(e.name);
+  if (e.price) pick.price = single(e.price);
+  if (e.tax) pick.tax = single(e.tax);
+  if (e.group) pick.group = text(e.group);
+  if (e.qty) pick.qty = single(e.qty);
 }
 
 }  // namespace tv::masters

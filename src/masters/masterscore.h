@@ -16,7 +16,7 @@ namespace tv::masters {
 // Who saved a row, and when (USER_NAME, USER_TYPE, TIME).
 struct Stamp {
   std::string userName, userType, time;
-  static Stamp Now();  // ADMIN_USER_NAME, ADMIN_USER_TYPE, the time of day
+  static Stamp Now(std::string userName, std::string userType);  // with the time of day
 };
 
 // Is the text empty or blanks only (a line that stores nothing)?
@@ -114,7 +114,14 @@ const FindEntry* FindEntryFor(std::string_view caller);
 std::string FindQuery(const FindEntry& e);
 // The list item of the recordset's current row; none when a column is Null.
 std::optional<std::string> FindItem(const FindEntry& e, const db::Recordset& rs);
-// Writes the entry's values of the current row into FIND_RESULT_*.
-void HandBack(const FindEntry& e, const db::Recordset& rs);
+// The values a pick hands back; a column the entry does not hand back stays unset.
+struct FindPick {
+  std::optional<std::string> code, name, group;
+  std::optional<float> price, tax, qty;
+};
+// Reads the entry's values of the current row into `pick`, in the order code,
+// name, price, tax, group, qty; a value that fails to read throws and leaves
+// the later ones unset.
+void HandBack(const FindEntry& e, const db::Recordset& rs, FindPick& pick);
 
 }  // namespace tv::masters

@@ -3,7 +3,7 @@
 #include "data/globals.h"
 #include "reports/generalreport.h"
 #include "reports/generalscreens.h"
-#include "results/daylist.h"
+#include "labcore/daylist.h"
 
 namespace tv::reports {
 

@@ -134,7 +134,7 @@ void FRMHIST::Form_Load() {
     loadParameterRows();
     data::skipFailure([&] { g.close(); });
   }
-  CONNECTION_OPEN = 0;
+  data::forgetOpenGroup();
   VALUE_LIST_RETURNED = 0;
   for (const char* h : {"DLIST", "Text2", "TXTRDTW"}) ctl(h).setVisible(false);
   DOCTOR_SEARCH_ACTIVE = 0;

@@ -88,7 +88,7 @@ void FRMRPBR::Form_Load() {
     CURRENT_DOCTOR_NAME.clear();
     data::skipFailure([&] { g.close(); });
   }
-  CONNECTION_OPEN = 0;
+  data::forgetOpenGroup();
   VALUE_LIST_RETURNED = 0;
   lst("DLIST").setVisible(false);
   txt("text2").setVisible(false);
@@ -107,7 +107,7 @@ void FRMRPBR::NE() {
     CURRENT_DOCTOR_NAME.clear();
     data::skipFailure([&] { g.close(); });
   }
-  CONNECTION_OPEN = 0;
+  data::forgetOpenGroup();
   lst("DLIST").setVisible(false);
   txt("text2").setVisible(false);
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "data/schema.h"
-#include "results/calc.h"
+#include "labcore/calc.h"
 
 namespace tv::reports::general {
 

@@ -8,8 +8,8 @@
 #include "platform/forms/form.h"
 #include "screenkit/kit.h"
 #include "results/billload.h"
-#include "results/calc.h"
-#include "results/daylist.h"
+#include "labcore/calc.h"
+#include "labcore/daylist.h"
 #include "results/resultsave.h"
 #include "results/staging.h"
 

@@ -6,7 +6,7 @@
 #include "data/globals.h"
 #include "results/FRMRP.h"
 #include "results/FRMWI.h"
-#include "results/ranges.h"
+#include "labcore/ranges.h"
 
 namespace tv::results {
 

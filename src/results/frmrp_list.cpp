@@ -1,7 +1,7 @@
 // FRMRP: the day's bill list and the two date boxes.
 #include "data/globals.h"
 #include "results/FRMRP.h"
-#include "results/daylist.h"
+#include "labcore/daylist.h"
 
 namespace tv::results {
 

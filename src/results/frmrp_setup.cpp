@@ -4,7 +4,7 @@
 #include "data/globals.h"
 #include "results/FRMRP.h"
 #include "results/FRMWI.h"
-#include "results/daylist.h"
+#include "labcore/daylist.h"
 
 namespace tv::results {
 

@@ -46,18 +46,9 @@ bool seekEntry(forms::ListBox& list, std::string_view typed, int16_t& lastMatch,
   return false;
 }
 
-void closeIfOpen(data::ScreenDb& db) {
-  if (CONNECTION_OPEN == 0) return;
-  db.rs.Close();
-  db.cn.Close();
-  CONNECTION_OPEN = 0;
-}
+void closeIfOpen(data::ScreenDb& db) { data::closeIfOpen(db); }
 
-void rollbackIfOpen(data::ScreenDb& db) {
-  if (CONNECTION_OPEN == 0) return;
-  db.cn.Rollback();
-  CONNECTION_OPEN = 0;
-}
+void rollbackIfOpen(data::ScreenDb& db) { data::rollbackIfOpen(db); }
 
 void showList(forms::ListBox& list) {
   list.setVisible(true);
@@ -78,7 +69,7 @@ void requireOpen(const data::StatementGroup& g, const Write& w) {
 }
 
 void showFailure(const Write& w, const char* what) {
-  if (w.clearFlag) CONNECTION_OPEN = 0;
+  if (w.clearFlag) data::forgetOpenGroup();
   forms::MessageBox::show(w.failed + what, w.icon);
 }
 }  // namespace detail

@@ -50,7 +50,7 @@ struct Seek {
 bool seekEntry(forms::ListBox& list, std::string_view typed, int16_t& lastMatch, Seek seek = {});
 
 // A screen's connection left flagged open (CONNECTION_OPEN) is closed and the
-// flag cleared: committing, or rolling back.
+// flag cleared: committing, or rolling back (data::closeIfOpen, data::rollbackIfOpen).
 void closeIfOpen(data::ScreenDb& db);
 void rollbackIfOpen(data::ScreenDb& db);
 

@@ -125,7 +125,7 @@ TEST_F(MastersCore, DoctorSaveKeepsWhatTheGridNeverHeld) {
   lines.push_back({"MR", "EPS", "12.5%"});
   ADMIN_USER_NAME = "MANAGER";
   ADMIN_USER_TYPE = "SADM";
-  const auto stamp = masters::Stamp::Now();
+  const auto stamp = masters::Stamp::Now(ADMIN_USER_NAME, ADMIN_USER_TYPE);
   group([&](db::Connection& cn) { EXPECT_EQ(masters::SaveDoctors(cn, {"ALPHA", "BETA"}, lines, stamp), 4); });
   EXPECT_EQ(count("SELECT COUNT(*) FROM DNMK"), 5);
   EXPECT_EQ(count("SELECT COUNT(*) FROM DNMK WHERE DR_NAME = 'BETA'"), 0);

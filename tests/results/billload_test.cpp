@@ -10,7 +10,7 @@
 #include "data/connect.h"
 #include "data/schema.h"
 #include "results/billload.h"
-#include "results/daylist.h"
+#include "labcore/daylist.h"
 #include "support/fixture.h"
 #include "bills.h"
 

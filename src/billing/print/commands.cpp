@@ -1,5 +1,6 @@
 // The print commands' questions after the bill is saved.
 #include "billing/print/billprint.h"
+#include "data/connect.h"
 #include "data/globals.h"
 #include "platform/forms/messagebox.h"
 
@@ -19,7 +20,7 @@ void PrintBillCommands(const BillPrintRequest& bill, BillCommand command) {
       PRT(bill);
     }
     if (const std::string why = TakePrintProblem(); !why.empty()) MessageBox::show(why);
-    CONNECTION_OPEN = 0;
+    data::forgetOpenGroup();
   }
 
   if (command == BillCommand::DiscountF2 || s.D_REQ_P <= 0) return;
@@ -29,7 +30,7 @@ void PrintBillCommands(const BillPrintRequest& bill, BillCommand command) {
     } else {
       prt3(bill);
     }
-    CONNECTION_OPEN = 0;
+    data::forgetOpenGroup();
   }
 }
 

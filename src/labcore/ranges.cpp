@@ -1,4 +1,4 @@
-#include "results/ranges.h"
+#include "labcore/ranges.h"
 
 #include <limits>
 #include <string>

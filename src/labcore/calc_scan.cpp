@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/runtime/vbrt.h"
-#include "results/calc.h"
-#include "results/ranges.h"
+#include "labcore/calc.h"
+#include "labcore/ranges.h"
 
 namespace tv::results {
 

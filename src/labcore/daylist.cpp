@@ -1,4 +1,4 @@
-#include "results/daylist.h"
+#include "labcore/daylist.h"
 
 namespace tv::results {
 

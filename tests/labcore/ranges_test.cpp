@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "results/ranges.h"
+#include "labcore/ranges.h"
 
 using namespace tv::results;
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "results/calc.h"
+#include "labcore/calc.h"
 
 using namespace tv::results;
 

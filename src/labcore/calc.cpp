@@ -1,4 +1,4 @@
-#include "results/calc.h"
+#include "labcore/calc.h"
 
 #include <cfloat>
 #include <cmath>
