@@ -30,7 +30,7 @@
 #include "reports/findercore.h"
 #include "reports/generalcore.h"
 #include "results/billload.h"
-#include "results/daylist.h"
+#include "labcore/daylist.h"
 
 namespace {
 
