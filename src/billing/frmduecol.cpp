@@ -96,8 +96,7 @@ FormSpec FRMDUECOL::design() {
 }
 
 FRMDUECOL::FRMDUECOL() : Form(design()) {
-  onClick("Command2", [this] { quit(); });
-  onGotFocus("Command2", [this] { quit(); });
+  onQuitFocus("Command2", [this] { quit(); });
   onClick("Command3", &FRMDUECOL::Command3_Click);
   onClick("Command6", &FRMDUECOL::Command6_Click);
   onKeyPress("TXTREF", [this](int& k) {
@@ -135,6 +134,7 @@ void FRMDUECOL::Form_Load() {
   int c = 1;
   for (const char* h : {"TEST NAME", "QTY", "RATE", "AMOUNT", "TS_CODE"}) g.setTextMatrix(0, c++, h);
   for (auto [col, w] : {std::pair{0, 500}, {1, 7000}, {2, 1000}, {3, 1000}, {4, 1000}, {6, 1000}}) g.setColWidth(col, w);
+  for (int col = 5; col < kDuesGridCols; ++col) g.setColWidth(col, 0);  // the program's own columns
 
   auto& l4 = lst("List4");
   l4.Clear();

@@ -17,7 +17,9 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <limits>
 
+#include "platform/forms/form.h"
 #include "platform/forms/internal.h"
 
 namespace tv::forms {
@@ -73,6 +75,7 @@ Control::Control(Form& form, const ControlSpec& spec, QWidget* w)
       height_(spec.height),
       back_(spec.backColor),
       fore_(spec.foreColor),
+      designBack_(spec.backColor),
       tabIndex_(spec.tabIndex),
       tabStop_(spec.tabStop),
       tint_(spec.focusTint) {
@@ -97,7 +100,16 @@ void Control::Move(int l, int t, int w, int h) {
   applyGeometry();
 }
 void Control::applyGeometry() {
-  widget_->setGeometry(twipsToPx(left_), twipsToPx(top_), twipsToPx(width_), twipsToPx(height_));
+  widget_->setGeometry(form_.px(left_), form_.px(top_), form_.px(width_), form_.px(height_));
+}
+void Control::applyFont() {
+  QFont f = widget_->font();
+  f.setPointSizeF(form_.pt(fontPt_ > 0 ? fontPt_ : form_.designFontSize()));
+  widget_->setFont(f);
+}
+void Control::applyScale() {
+  applyGeometry();
+  applyFont();
 }
 
 bool Control::Visible() const { return !widget_->isHidden(); }
@@ -132,11 +144,10 @@ void Control::setFontName(std::string_view name) {
   f.setFamily(qs(name));
   widget_->setFont(f);
 }
-double Control::FontSize() const { return widget_->font().pointSizeF(); }
+double Control::FontSize() const { return fontPt_ > 0 ? fontPt_ : form_.designFontSize(); }
 void Control::setFontSize(double points) {
-  QFont f = widget_->font();
-  f.setPointSizeF(points);
-  widget_->setFont(f);
+  fontPt_ = points;
+  applyFont();
 }
 bool Control::FontBold() const { return widget_->font().bold(); }
 void Control::setFontBold(bool on) {
@@ -209,6 +220,8 @@ TextBox::TextBox(Form& form, const ControlSpec& spec) : Control(form, spec, make
   line_ = qobject_cast<QLineEdit*>(widget_);
   multi_ = qobject_cast<QPlainTextEdit*>(widget_);
   if (line_) {
+    // No length of Qt's own: a box holds whatever its column can.
+    line_->setMaxLength(std::numeric_limits<int>::max());
     line_->setText(qs(spec.caption));
     QObject::connect(line_, &QLineEdit::textChanged, line_, [this] { raiseChange(); });
   } else {
@@ -437,8 +450,8 @@ void Label::setAutoSize(bool on) {
   if (!on) return;
   label_->setWordWrap(false);
   label_->adjustSize();
-  width_ = pxToTwips(label_->width());
-  height_ = pxToTwips(label_->height());
+  width_ = form_.tw(label_->width());
+  height_ = form_.tw(label_->height());
 }
 void Label::applyColors() { setRoles(widget_, QPalette::Window, back_, QPalette::WindowText, fore_, true); }
 
@@ -722,6 +735,7 @@ ComboBox::ComboBox(Form& form, const ControlSpec& spec)
     : Control(form, spec, new QComboBox(&form)), sorted_(spec.sorted) {
   combo_ = static_cast<QComboBox*>(widget_);
   combo_->setEditable(true);
+  combo_->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
   combo_->setInsertPolicy(QComboBox::NoInsert);
   combo_->setEditText(qs(spec.caption));
   QObject::connect(combo_, &QComboBox::editTextChanged, combo_, [this] {

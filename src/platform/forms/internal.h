@@ -69,6 +69,26 @@ class FocusModel {
   void raiseGot(Control* c);
   void raiseLost(Control* c);
 
+  // The key being handled (0 outside a key's handling). A focus move made
+  // while a moving key (Tab, Enter, arrows, pages, Home, End) is handled is
+  // the user's walk through the screen.
+  class KeyScope {
+   public:
+    explicit KeyScope(int keyCode);
+    ~KeyScope();
+    KeyScope(const KeyScope&) = delete;
+    KeyScope& operator=(const KeyScope&) = delete;
+
+   private:
+    int saved_;
+  };
+  bool walking() const;
+  // The ring drawn round the focused control.
+  void showRing(Control* c);
+  void keepInFront(QWidget* w);
+  QWidget* frontWindow() const;
+  void hideRing(const Form* f);
+
  private:
   bool moveWithin(Form* f, Control* to);
   void firstFocus(Form* f);
@@ -83,6 +103,9 @@ class FocusModel {
   int syncing_ = 0;
   unsigned moves_ = 0;
   QPointer<QWidget> clickThrough_;
+  QPointer<QWidget> ring_;
+  std::vector<QPointer<QWidget>> front_;  // windows kept in front of the screens
+  int key_ = 0;
   int boxDepth_ = 0;
   bool closingAll_ = false;
 };
