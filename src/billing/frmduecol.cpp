@@ -39,7 +39,7 @@ FormSpec FRMDUECOL::design() {
   c.push_back(textBox("TXTREF", 3720, 240, 1215, 492).tab(2));
   caption("Label3", "BILL NO", 5160, 360, 1000);
   c.push_back(textBox("txtkot", 6960, 240, 1095, 492).tab(3).disabled());
-  caption("Label4", "Sample From", 8160, 240, 950);
+  c.push_back(label("Label4", "Sample From", 8160, 240, 950, 480).back(kFormBack));  // two lines
   c.push_back(textBox("TXTSAMP", 9120, 240, 2415, 492).tab(4));
   caption("Label5", "F3 TO ADD", 11760, 360, 1000, kRed);
   c.push_back(listBox("SAMPLIST", 9120, 840, 2415, 2220).tab(16));
@@ -55,15 +55,15 @@ FormSpec FRMDUECOL::design() {
   c.push_back(listBox("List3", 9960, 1440, 855, 660).tab(10).hidden());
   caption("Label8", "Doctor Name", 240, 1560, 1300);
   c.push_back(textBox("TXTINV", 2580, 1530, 6855, 492).maxLen(250).tab(11));
-  caption("Label9", "F3 TO ADD", 8400, 1680, 1000, kRed);
+  caption("Label9", "F3 TO ADD", 9520, 1680, 1000, kRed);  // beside the doctor box
   c.push_back(listBox("DLIST", 6000, 3000, 6855, 4260).tab(12).hidden());
   // Lines.
   c.push_back(flexGrid("MF2", kGridRows, kDuesGridCols, 240, 2160, 10935, 5655).tab(13));
   c.push_back(listBox("List1", 4440, 2880, 7215, 3060).back(RGB(255, 192, 255)).tab(14).hidden());
   c.push_back(textBox("TEXT2", 9720, 10320, 1095, 375).tab(21).hidden());
   c.push_back(listBox("List5", 11790, 3180, 3195, 3960).tab(31));
-  caption("Label10", "PRESS F9 TO DELETE A LINE", 7440, 7900, 3600);
-  caption("Label11", "PRESS F10 TO GO FOR SAVE ", 7440, 8200, 3600);
+  caption("Label10", "PRESS F9 TO DELETE A LINE", 7800, 7900, 3600);  // clear of the total box
+  caption("Label11", "PRESS F10 TO GO FOR SAVE ", 7800, 8200, 3600);
   c.push_back(frame("Frame2", "Previous Ref", 13680, 1680, 1455, 735).back(kFormBack));
   // Totals band.
   caption("Label12", "TOTAL", 5280, 8400, 1000, kTotalCaption);

@@ -113,7 +113,11 @@ void Control::applyScale() {
 }
 
 bool Control::Visible() const { return !widget_->isHidden(); }
-void Control::setVisible(bool on) { widget_->setVisible(on); }
+void Control::setVisible(bool on) {
+  widget_->setVisible(on);
+  // A list shown over the boxes (a pick list) is in front of them.
+  if (on && kind_ == Kind::ListBox) widget_->raise();
+}
 bool Control::Enabled() const { return !widget_->testAttribute(Qt::WA_Disabled); }
 void Control::setEnabled(bool on) { widget_->setEnabled(on); }
 
