@@ -75,7 +75,7 @@ FormSpec FRMDUECOL::design() {
   c.push_back(label("LBLDISTOT", "", 6360, 9360, 1335, 375).align(Align::Right));
   c.push_back(label("LBL_TOT_AMT_PAID", "TOTAL AMOUNT PAID", 240, 9240, 3495, 375).back(kFormBack).fore(kYellow));
   caption("Label15", "DUES COLLECTION DATE", 240, 9840, 2900);
-  c.push_back(maskBox("TXTRDT1", "##/##/####", 3240, 9720, 1575, 405).prompt(' ').tab(59));
+  c.push_back(maskBox("TXTRDT1", "##/##/####", 3240, 9720, 1575, 405).prompt(' ').tab(27));  // before the payment
   caption("Label16", "Amount Paid", 4920, 9840, 1350);
   c.push_back(textBox("txtpay", 6300, 9765, 1395, 420).align(Align::Right).tab(28));
   caption("Label17", "Amount Due", 4920, 10245, 1350, kRed);
@@ -118,6 +118,12 @@ FRMDUECOL::FRMDUECOL() : Form(design()) {
   });
   onKeyPress("txtdisp", &FRMDUECOL::txtdisp_KeyPress);
   onKeyPress("txtpay", &FRMDUECOL::txtpay_KeyPress);
+  onKeyPress("TXTRDT1", [this](int& k) {
+    // Enter goes on to the payment (to PRINT PREVIEW when there is nothing to pay).
+    if (k != keys::Return) return;
+    k = 0;
+    if (!txt("txtpay").SetFocus()) cmd("Command6").SetFocus();
+  });
   onChange("txtpay", [this] { txt("txtpay").setBackColor(colors::White); });
   onLostFocus("txtpay", [this] { txt("txtpay").setBackColor(colors::White); });
   kit::tintOnFocus(*this, {"TXTREF", "txtpay"});

@@ -407,5 +407,30 @@ TEST(FocusModel, QuitOnFocusWaitsForWalkingKeys) {
   }
 }
 
+
+// A click lands in the control clicked even when the box left sends the
+// focus elsewhere on leaving; a box that keeps the focus on itself still
+// holds it, except against a quit button.
+TEST(FocusModel, ClickLandsWhereClicked) {
+  test::Session session;
+  FormSpec s = focusDesign();
+  s.controls.push_back(button("QUIT", "QUIT", 1500, 3000, 1200, 375));
+  FormRegistry::instance().add("FRMCLICK", [s] { return new Form(s); });
+  Form* f = forms::show("FRMCLICK");
+  int quits = 0;
+  f->onQuitFocus("QUIT", [&quits] { ++quits; });
+  f->onLostFocus("A", [f] { f->txt("B").SetFocus(); });
+  test::click(f->txt("C"));
+  EXPECT_EQ(test::focusedName(), "C") << "the click, not A's LostFocus, decides";
+  test::focus(f->txt("A"));
+  test::tab();
+  EXPECT_EQ(test::focusedName(), "B") << "a key's move still follows the LostFocus";
+  f->onLostFocus("B", [f] { f->txt("B").SetFocus(); });
+  test::click(f->txt("C"));
+  EXPECT_EQ(test::focusedName(), "B") << "a box that keeps the focus holds it";
+  test::click(f->cmd("QUIT"));
+  EXPECT_EQ(quits, 1) << "QUIT is pressed all the same";
+}
+
 }  // namespace
 }  // namespace tv::forms

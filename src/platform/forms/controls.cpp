@@ -196,7 +196,10 @@ void detail::Access::userClick(Control& c) {
   auto& m = detail::FocusModel::instance();
   if (!c.hasFocus() && !m.takeClickThrough(c.widget())) {
     Control* from = m.focused();
-    m.moveFocus(&c);
+    {
+      detail::FocusModel::ClickScope clicking;
+      m.moveFocus(&c);
+    }
     if (!c.hasFocus() && !clickGoesOn(c, from)) return;
   }
   c.raiseClick();
@@ -204,6 +207,7 @@ void detail::Access::userClick(Control& c) {
 
 bool detail::Access::clickGoesOn(Control& b, Control* from) {
   auto& m = detail::FocusModel::instance();
+  if (b.quitButton_ && b.canFocus()) return true;  // leaving never waits for a box
   return b.kind() == Kind::CommandButton && b.canFocus() && m.focused() != from;
 }
 

@@ -151,6 +151,7 @@ class Control {
   int order_ = 0;  // position in the table
   bool tabStop_ = true;
   bool tint_ = false;
+  bool quitButton_ = false;  // bound with Form::onQuitFocus
   Handlers handlers_;
 };
 

@@ -173,6 +173,10 @@ bool FocusModel::moveWithin(Form* f, Control* to) {
   losingForm_ = savedForm;
   target_ = savedTarget;
   if (!alive(f)) return false;
+  // A click into a box lands in that box, whatever the one left would send
+  // the focus on to (a button's click acts wherever the focus goes); a box
+  // that keeps the focus on itself still holds it.
+  if (clicking_ && to->kind_ != Kind::CommandButton && dest != from && dest != to && to->canFocus()) dest = to;
   if (!dest->canFocus()) dest = nextInTabOrder(f, from, true);
   if (dest != from) from->untint();
   f->current_ = dest;

@@ -474,6 +474,7 @@ void Form::Unload(UnloadMode mode) {
 }
 
 void Form::onQuitFocus(std::string_view name, std::function<void()> quit) {
+  for (Control* c : array(name)) c->quitButton_ = true;
   onClick(name, quit);
   onGotFocus(name, [quit] {
     // Walking through the screen stops on the button; Enter, Space or a
@@ -583,7 +584,10 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
       QPointer<Form> self(this);
       Control* from = focus.focused();
       focus.setClickThrough(nullptr);
-      focus.moveFocus(c);
+      {
+        FocusModel::ClickScope clicking;
+        focus.moveFocus(c);
+      }
       if (!self || unloaded_) return true;
       if (c->hasFocus()) return false;
       // A LostFocus handler that kept the focus on its control stops the

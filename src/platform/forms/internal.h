@@ -83,6 +83,17 @@ class FocusModel {
     int saved_;
   };
   bool walking() const;
+  // A user's click moving the focus: it lands where the user clicked.
+  class ClickScope {
+   public:
+    ClickScope() : saved_(FocusModel::instance().clicking_) { FocusModel::instance().clicking_ = true; }
+    ~ClickScope() { FocusModel::instance().clicking_ = saved_; }
+    ClickScope(const ClickScope&) = delete;
+    ClickScope& operator=(const ClickScope&) = delete;
+
+   private:
+    bool saved_;
+  };
   // The ring drawn round the focused control.
   void showRing(Control* c);
   void keepInFront(QWidget* w);
@@ -106,6 +117,7 @@ class FocusModel {
   QPointer<QWidget> ring_;
   std::vector<QPointer<QWidget>> front_;  // windows kept in front of the screens
   int key_ = 0;
+  bool clicking_ = false;
   int boxDepth_ = 0;
   bool closingAll_ = false;
 };
