@@ -309,6 +309,31 @@ class BillEditKeys : public BillEditFlow {
   FRMBILLed* f = nullptr;
 };
 
+// Leaving by the keyboard and the mouse: Tab walks onto QUIT and on to
+// CANCEL without closing the screen; QUIT's click closes it even while the
+// reference holds a number with no bill.
+TEST_F(BillEditKeys, TabReachesCancelAndQuitClosesWithAnUnknownReference) {
+  forms::FormRegistry::instance().add(screens::FRMUT, [] { return new forms::Form(forms::FormSpec{}); });
+  noBill();
+  forms::Control* before = nullptr;
+  const int quitTab = f->cmd("Command2").TabIndex();
+  for (const auto& c : f->controls())
+    if (c->canFocus() && c->TabStop() && c->TabIndex() < quitTab && (!before || c->TabIndex() > before->TabIndex()))
+      before = c.get();
+  ASSERT_NE(before, nullptr);
+  focus(*before);
+  tab();
+  ASSERT_EQ(focusedName(), "Command2");
+  ASSERT_TRUE(forms::isLoaded("FRMBILLed")) << "walked onto, QUIT waits";
+  for (int i = 0; i < 40 && focusedName() != "CMDDEL"; ++i) tab();
+  EXPECT_EQ(focusedName(), "CMDDEL");
+  ASSERT_TRUE(forms::isLoaded("FRMBILLed"));
+  EXPECT_EQ(f->txt("TXTREF").Text(), "9");
+  click(f->cmd("Command2"));
+  EXPECT_FALSE(forms::isLoaded("FRMBILLed"));
+  takeMessages();
+}
+
 // Box × key: where the focus ends, what the box holds, and no quit question.
 TEST_F(BillEditKeys, EscInTheBoxesIsNoQuit) {
   noBill();
