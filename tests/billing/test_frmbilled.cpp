@@ -13,6 +13,7 @@
 #include "data/connect.h"
 #include "data/globals.h"
 #include "platform/forms/testing.h"
+#include "screenkit/screens.h"
 #include "platform/report/report.h"
 #include "results/billload.h"
 #include "support/fixture.h"
@@ -310,7 +311,7 @@ class BillEditKeys : public BillEditFlow {
 };
 
 // Leaving by the keyboard and the mouse: Tab walks onto QUIT and on to
-// CANCEL without closing the screen; QUIT's click closes it even while the
+// CANCEL without closing the screen, and Enter there asks; QUIT's click closes it even while the
 // reference holds a number with no bill.
 TEST_F(BillEditKeys, TabReachesCancelAndQuitClosesWithAnUnknownReference) {
   forms::FormRegistry::instance().add(screens::FRMUT, [] { return new forms::Form(forms::FormSpec{}); });
@@ -325,9 +326,17 @@ TEST_F(BillEditKeys, TabReachesCancelAndQuitClosesWithAnUnknownReference) {
   tab();
   ASSERT_EQ(focusedName(), "Command2");
   ASSERT_TRUE(forms::isLoaded("FRMBILLed")) << "walked onto, QUIT waits";
-  for (int i = 0; i < 40 && focusedName() != "CMDDEL"; ++i) tab();
-  EXPECT_EQ(focusedName(), "CMDDEL");
+  std::string walked;
+  for (int i = 0; i < 40 && focusedName() != "CMDDEL"; ++i) {
+    tab();
+    walked += focusedName() + " ";
+  }
+  EXPECT_EQ(focusedName(), "CMDDEL") << walked;
+  EXPECT_EQ(walked, "CMDDEL ") << "CANCEL comes next after QUIT";
   ASSERT_TRUE(forms::isLoaded("FRMBILLed"));
+  answers({Answer::No});
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"ARE YOU SURE TO CANCEL THIS BILL"});
   EXPECT_EQ(f->txt("TXTREF").Text(), "9");
   click(f->cmd("Command2"));
   EXPECT_FALSE(forms::isLoaded("FRMBILLed"));
@@ -498,7 +507,7 @@ TEST_F(BillEditKeys, SalesPersonMovesOnByEveryRoute) {
   f->txt("txtpay").setText("40");
   focus(box);
   click(f->txt("txtname"));
-  EXPECT_EQ(focusedName(), "Command6");
+  EXPECT_EQ(focusedName(), "txtname") << "the box moves on, but a click lands where it was made";
   EXPECT_EQ(f->txt("txtpay").Text(), "0");
 }
 
