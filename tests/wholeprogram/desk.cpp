@@ -28,7 +28,7 @@ Desk::Desk(Options options) {
   QDir().mkpath(qs(home_));
   QDir().mkpath(dir_.path() + "/run");
   QFile::setPermissions(dir_.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  for (const char* tool : {"Xvfb", "xdotool", "xclip"})
+  for (const char* tool : {"Xvfb", "xdotool", "xclip", "xwininfo", "xprop"})
     if (QStandardPaths::findExecutable(tool).isEmpty()) {
       unavailable_ = std::string(tool) + " is not installed (scripts/packages.txt lists it)";
       return;
@@ -201,17 +201,30 @@ bool Desk::waitClosed(const std::string& id, std::chrono::milliseconds limit) {
 }
 
 std::optional<Desk::Geometry> Desk::geometry(const std::string& id) {
-  const Result r = run("xdotool", {"getwindowgeometry", "--shell", qs(id)});
+  // xwininfo gives the inner area's place on the screen; the window
+  // manager's frame comes round it (_NET_FRAME_EXTENTS: left, right, top, bottom).
+  const Result r = run("xwininfo", {"-id", qs(id)});
   if (r.rc != 0) return std::nullopt;
   Geometry g;
   for (const QString& line : qs(r.out).split('\n')) {
-    const QStringList kv = line.split('=');
+    const QStringList kv = line.trimmed().split(':');
     if (kv.size() != 2) continue;
     const int v = kv[1].trimmed().toInt();
-    if (kv[0] == "X") g.x = v;
-    else if (kv[0] == "Y") g.y = v;
-    else if (kv[0] == "WIDTH") g.width = v;
-    else if (kv[0] == "HEIGHT") g.height = v;
+    if (kv[0] == "Absolute upper-left X") g.x = v;
+    else if (kv[0] == "Absolute upper-left Y") g.y = v;
+    else if (kv[0] == "Width") g.width = v;
+    else if (kv[0] == "Height") g.height = v;
+  }
+  const Result ext = run("xprop", {"-id", qs(id), "_NET_FRAME_EXTENTS"});
+  const QString text = qs(ext.out);
+  if (ext.rc == 0 && text.contains('=')) {
+    const QStringList e = text.section('=', 1).split(',');
+    if (e.size() == 4) {
+      g.left = e[0].trimmed().toInt();
+      g.right = e[1].trimmed().toInt();
+      g.top = e[2].trimmed().toInt();
+      g.bottom = e[3].trimmed().toInt();
+    }
   }
   return g;
 }

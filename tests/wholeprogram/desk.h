@@ -49,9 +49,11 @@ class Desk {
   bool waitFocus(const std::string& titleRegex, std::chrono::milliseconds limit = std::chrono::seconds(20));
   // Waits until the window of that id is no longer shown.
   bool waitClosed(const std::string& id, std::chrono::milliseconds limit = std::chrono::seconds(20));
-  // A window's inner area on the screen, in pixels.
+  // A window's inner area on the screen, and its window manager's frame
+  // round it (left, right, top, bottom), in pixels.
   struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
+    int left = 0, right = 0, top = 0, bottom = 0;
   };
   std::optional<Geometry> geometry(const std::string& id);
   // The program's shown windows, by id.

@@ -35,7 +35,9 @@ class SmallScreen : public ::testing::Test {
     if (HasFailure()) std::cerr << desk.windows() << "\nprogram output:\n" << desk.programLog() << "\n";
   }
 
-  // The program's windows that reach past the screen, with their geometry.
+  // The program's windows whose inner area reaches past the screen, with
+  // their geometry. (The frame is not checked: a screen that places itself
+  // at the top left on activation leaves its title bar above the screen.)
   std::vector<std::string> outside() {
     std::vector<std::string> out;
     for (const std::string& id : desk.programWindows()) {

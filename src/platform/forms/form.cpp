@@ -129,8 +129,12 @@ Form::Form(FormSpec spec) : QWidget(nullptr), spec_(std::move(spec)), kind_(spec
   }
   resize(px(width_), px(height_));
   if (kind_ == WindowKind::MdiParent) {
-    // Also where no window manager maximises it.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+    // Also where no window manager maximises it (its frame is allowed for).
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect room = screen->availableGeometry();
+      if (windowSystem()) room.setSize(room.size() - kFrameAllowance);
+      setGeometry(room);
+    }
   }
   if (kind_ != WindowKind::MdiParent) move(twipsToPx(spec_.left), twipsToPx(spec_.top));
   installEventFilter(this);
@@ -248,7 +252,20 @@ QSize Form::frameExtra() const {
 }
 
 void Form::refit() {
-  if (unloaded_ || refitting_ || kind_ == WindowKind::MdiParent) return;
+  if (unloaded_ || refitting_) return;
+  if (kind_ == WindowKind::MdiParent) {
+    // Where the window manager did not maximise it, it fills the desktop's
+    // free area, its frame included.
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen || !isVisible() || isMaximized()) return;
+    const QRect room = screen->availableGeometry();
+    if (room.contains(frameGeometry())) return;
+    refitting_ = true;
+    resize(room.size() - frameExtra());
+    move(room.topLeft());
+    refitting_ = false;
+    return;
+  }
   refitting_ = true;
   const QSize design(int(std::lround(width_ / double(kTwipsPerPixel))), int(std::lround(height_ / double(kTwipsPerPixel))));
   const QSize extra = frameExtra();
@@ -280,10 +297,12 @@ void Form::refit() {
   if (subWindow_) win->resize(client + extra);
   else resize(client);
   const QSize outer = client + extra;
-  const QPoint at = win->pos();
+  // Where the frame is (a window system may have put the inner area where
+  // the frame was asked for).
+  const QPoint at = subWindow_ ? win->pos() : frameGeometry().topLeft();
   const QPoint in(keepIn(at.x(), outer.width(), room.left(), room.right() + 1),
                   keepIn(at.y(), outer.height(), room.top(), room.bottom() + 1));
-  if (in != at) win->move(in);
+  if (in != at) win->move(win->pos() + (in - at));
   refitting_ = false;
 }
 
@@ -532,7 +551,7 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == this || watched == subWindow_) {
     // The window manager's frame comes after the window shows.
-    if (watched == this && kind_ == WindowKind::TopLevel &&
+    if (watched == this && kind_ != WindowKind::MdiChild &&
         (type == QEvent::Move || type == QEvent::Show || type == QEvent::WindowStateChange))
       refitLater();
     if (type == QEvent::MouseButtonPress && !unloaded_ && focus.keyForm() != this && focus.boxDepth() == 0)
