@@ -58,6 +58,11 @@ ControlSpec captionFor(const ConfigBox& b, int index) {
   } else {
     width = captionWidth(b);
     left = b.left - width - 60;
+    // Not over a box of the same row to its left.
+    for (const auto& o : ConfigBoxes())
+      if (o.top < b.top + 300 && o.top + 300 > b.top && o.left < b.left && o.left + o.width + 60 > left)
+        left = o.left + o.width + 60;
+    width = b.left - 60 - left;
   }
   auto s = label("Label4", b.caption, left - (fr ? fr->left : 0), top - (fr ? fr->top : 0), width, 255)
                .idx(index)

@@ -105,7 +105,7 @@ FormSpec FRMBILL::design() {
 FRMBILL::FRMBILL() : FRMBILL(design()) {}
 
 FRMBILL::FRMBILL(FormSpec spec) : Form(std::move(spec)) {
-  onGotFocus("Command2", &FRMBILL::Command2_GotFocus);
+  onQuitFocus("Command2", &FRMBILL::Command2_GotFocus);
   onKeyPress("TXTREF", &FRMBILL::TXTREF_KeyPress);
   onKeyUp("TXTREF", &FRMBILL::TXTREF_KeyUp);
   onLostFocus("TXTREF", &FRMBILL::TXTREF_LostFocus);
@@ -135,6 +135,7 @@ void FRMBILL::layoutGrid() {
   for (int r = 1; r < kGridRows; ++r) g.setTextMatrix(r, 0, " " + std::to_string(r));
   for (int c = 1; c <= 13; ++c) g.setTextMatrix(0, c, kTitles[c - 1]);
   for (auto [c, w] : {std::pair{0, 500}, {1, 7000}, {2, 1000}, {3, 1000}, {4, 1000}, {6, 1000}}) g.setColWidth(c, w);
+  for (int c = 5; c < kGridCols; ++c) g.setColWidth(c, 0);  // the program's own columns
 }
 
 void FRMBILL::fillLists() {

@@ -27,7 +27,8 @@ FormSpec FRMBILLed::editDesign() {
       c.visible = true;
     }
   }
-  f.controls.push_back(button("CMDDEL", "CANCEL", 5040, 7920, 1095, 495).tab(34));
+  // Next after QUIT in the Tab order: the boxes' own routes lead nowhere else.
+  f.controls.push_back(button("CMDDEL", "CANCEL", 5040, 7920, 1095, 495).tab(22));
   f.controls.push_back(label("LBL_TOT_AMT_PAID", kPaidCaption, 12240, 7800, 4215, 375));
   return f;
 }

@@ -39,7 +39,7 @@ FormSpec FRMDUECOL::design() {
   c.push_back(textBox("TXTREF", 3720, 240, 1215, 492).tab(2));
   caption("Label3", "BILL NO", 5160, 360, 1000);
   c.push_back(textBox("txtkot", 6960, 240, 1095, 492).tab(3).disabled());
-  caption("Label4", "Sample From", 8160, 240, 950);
+  c.push_back(label("Label4", "Sample From", 8160, 240, 950, 480).back(kFormBack));  // two lines
   c.push_back(textBox("TXTSAMP", 9120, 240, 2415, 492).tab(4));
   caption("Label5", "F3 TO ADD", 11760, 360, 1000, kRed);
   c.push_back(listBox("SAMPLIST", 9120, 840, 2415, 2220).tab(16));
@@ -55,15 +55,15 @@ FormSpec FRMDUECOL::design() {
   c.push_back(listBox("List3", 9960, 1440, 855, 660).tab(10).hidden());
   caption("Label8", "Doctor Name", 240, 1560, 1300);
   c.push_back(textBox("TXTINV", 2580, 1530, 6855, 492).maxLen(250).tab(11));
-  caption("Label9", "F3 TO ADD", 8400, 1680, 1000, kRed);
+  caption("Label9", "F3 TO ADD", 9520, 1680, 1000, kRed);  // beside the doctor box
   c.push_back(listBox("DLIST", 6000, 3000, 6855, 4260).tab(12).hidden());
   // Lines.
   c.push_back(flexGrid("MF2", kGridRows, kDuesGridCols, 240, 2160, 10935, 5655).tab(13));
   c.push_back(listBox("List1", 4440, 2880, 7215, 3060).back(RGB(255, 192, 255)).tab(14).hidden());
   c.push_back(textBox("TEXT2", 9720, 10320, 1095, 375).tab(21).hidden());
   c.push_back(listBox("List5", 11790, 3180, 3195, 3960).tab(31));
-  caption("Label10", "PRESS F9 TO DELETE A LINE", 7440, 7900, 3600);
-  caption("Label11", "PRESS F10 TO GO FOR SAVE ", 7440, 8200, 3600);
+  caption("Label10", "PRESS F9 TO DELETE A LINE", 7800, 7900, 3600);  // clear of the total box
+  caption("Label11", "PRESS F10 TO GO FOR SAVE ", 7800, 8200, 3600);
   c.push_back(frame("Frame2", "Previous Ref", 13680, 1680, 1455, 735).back(kFormBack));
   // Totals band.
   caption("Label12", "TOTAL", 5280, 8400, 1000, kTotalCaption);
@@ -75,7 +75,7 @@ FormSpec FRMDUECOL::design() {
   c.push_back(label("LBLDISTOT", "", 6360, 9360, 1335, 375).align(Align::Right));
   c.push_back(label("LBL_TOT_AMT_PAID", "TOTAL AMOUNT PAID", 240, 9240, 3495, 375).back(kFormBack).fore(kYellow));
   caption("Label15", "DUES COLLECTION DATE", 240, 9840, 2900);
-  c.push_back(maskBox("TXTRDT1", "##/##/####", 3240, 9720, 1575, 405).prompt(' ').tab(59));
+  c.push_back(maskBox("TXTRDT1", "##/##/####", 3240, 9720, 1575, 405).prompt(' ').tab(27));  // before the payment
   caption("Label16", "Amount Paid", 4920, 9840, 1350);
   c.push_back(textBox("txtpay", 6300, 9765, 1395, 420).align(Align::Right).tab(28));
   caption("Label17", "Amount Due", 4920, 10245, 1350, kRed);
@@ -96,8 +96,7 @@ FormSpec FRMDUECOL::design() {
 }
 
 FRMDUECOL::FRMDUECOL() : Form(design()) {
-  onClick("Command2", [this] { quit(); });
-  onGotFocus("Command2", [this] { quit(); });
+  onQuitFocus("Command2", [this] { quit(); });
   onClick("Command3", &FRMDUECOL::Command3_Click);
   onClick("Command6", &FRMDUECOL::Command6_Click);
   onKeyPress("TXTREF", [this](int& k) {
@@ -119,6 +118,12 @@ FRMDUECOL::FRMDUECOL() : Form(design()) {
   });
   onKeyPress("txtdisp", &FRMDUECOL::txtdisp_KeyPress);
   onKeyPress("txtpay", &FRMDUECOL::txtpay_KeyPress);
+  onKeyPress("TXTRDT1", [this](int& k) {
+    // Enter goes on to the payment (to PRINT PREVIEW when there is nothing to pay).
+    if (k != keys::Return) return;
+    k = 0;
+    if (!txt("txtpay").SetFocus()) cmd("Command6").SetFocus();
+  });
   onChange("txtpay", [this] { txt("txtpay").setBackColor(colors::White); });
   onLostFocus("txtpay", [this] { txt("txtpay").setBackColor(colors::White); });
   kit::tintOnFocus(*this, {"TXTREF", "txtpay"});
@@ -135,6 +140,7 @@ void FRMDUECOL::Form_Load() {
   int c = 1;
   for (const char* h : {"TEST NAME", "QTY", "RATE", "AMOUNT", "TS_CODE"}) g.setTextMatrix(0, c++, h);
   for (auto [col, w] : {std::pair{0, 500}, {1, 7000}, {2, 1000}, {3, 1000}, {4, 1000}, {6, 1000}}) g.setColWidth(col, w);
+  for (int col = 5; col < kDuesGridCols; ++col) g.setColWidth(col, 0);  // the program's own columns
 
   auto& l4 = lst("List4");
   l4.Clear();

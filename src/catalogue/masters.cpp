@@ -40,8 +40,7 @@ MasterGrid::MasterGrid(MasterDesign d)
       cmd("Command2").SetFocus();
     }
   });
-  onClick("Command2", [this] { quit(); });
-  onGotFocus("Command2", [this] { quit(); });
+  onQuitFocus("Command2", [this] { quit(); });
 }
 
 void MasterGrid::Form_Load() {

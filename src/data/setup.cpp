@@ -41,7 +41,7 @@ const std::map<std::string, db::Value>& settingDefaults() {
       {"D_NM_ED", 1}, {"D_DR_ED", 1}, {"D_NM_CP", 1}, {"D_DUE_RPT", 1},
       {"D_IT_BL", 1}, {"D_SLREG_DR", 1}, {"D_AGE_SEX_SALE", 1}, {"D_DISCOUNT_RPT", 1}, {"D_CASH_RPT", 1},
       {"D_EXF", "EXTRA FIELD"}, {"D_OTH_FLD", "OTHER FIELDS"},
-      {"D_LEFT_CHW", 3000}, {"D_TOP_CHW", 1000}, {"D_H_CHW", 5000},
+      {"D_LEFT_CHW", 3000}, {"D_TOP_CHW", 1560}, {"D_H_CHW", 5000},
       {"D_MK_MD", "Pathology laboratory software"},
   };
   return d;

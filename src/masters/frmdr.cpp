@@ -38,8 +38,7 @@ FRMDR::FRMDR() : Form(design()) {
     showLauncher_ = true;
     Unload();
   };
-  onClick("Command2", quit);
-  onGotFocus("Command2", quit);
+  onQuitFocus("Command2", quit);
 }
 
 void FRMDR::Form_Load() {

@@ -22,8 +22,7 @@ MasterList::MasterList(FormSpec spec, std::vector<std::pair<int, int>> maxLength
   onKeyPress("Command1", [this](int& k) {
     if (k == 'q' || k == 'Q') cmd("Command2").SetFocus();
   });
-  onClick("Command2", &MasterList::QUIT);
-  onGotFocus("Command2", &MasterList::QUIT);
+  onQuitFocus("Command2", &MasterList::QUIT);
 }
 
 void MasterList::Form_Activate() { Move(1, 1, 15000, 10000); }

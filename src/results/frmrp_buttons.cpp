@@ -19,6 +19,7 @@ void FRMRP::Command1_Click() {
   savep();
   PRINT_PREVIEW_FLAG = 0;
   fra("Frame1").setVisible(true);
+  lst("RLIST").SetFocus();  // the keyboard goes on in the chooser
 }
 
 void FRMRP::Command6_Click() {
@@ -34,6 +35,7 @@ void FRMRP::Command6_Click() {
   savep();
   PRINT_PREVIEW_FLAG = -1;
   fra("Frame1").setVisible(true);
+  lst("RLIST").SetFocus();
 }
 
 void FRMRP::Command3_Click() {

@@ -24,8 +24,12 @@ void FRMRP::bindPrint() {
   onClick("CMD_R_C", &FRMRP::CMD_R_C_Click);
   onClick("XMD_SEL", &FRMRP::XMD_SEL_Click);
   for (const char* c : {"CMDOK", "RLIST"})
-    onKeyPress(c, [this](int& k) {
+    onKeyPress(c, [this, c](int& k) {
       if (k == keys::Escape) ES_CALL2();
+      if (k == keys::Return && std::string_view(c) == "RLIST") {
+        k = 0;
+        cmd("CMDOK").SetFocus();  // Enter in the list goes on to OK
+      }
     });
   onClick("SEND", &FRMRP::SEND_Click);
   onClick("cmd_clear", [this] {

@@ -116,7 +116,7 @@ FRMRP::FRMRP() : Form(design()) {
   onKeyPress("Command6", [this](int& k) { if (k == keys::Escape) ES_CALL2(); });
   onClick("Command3", &FRMRP::Command3_Click);
   onClick("Command5", &FRMRP::Command5_Click);
-  onGotFocus("Command4", &FRMRP::Command4_GotFocus);
+  onQuitFocus("Command4", &FRMRP::Command4_GotFocus);
   onClick("Command4", &FRMRP::Command4_Click);
   onClick("CMDNT", &FRMRP::CMDNT_Click);
   bindPrint();
@@ -170,6 +170,7 @@ void FRMRP::Form_Load() {
   for (int i = 1; i <= 4; ++i) g.setTextMatrix(0, i, ROW_BUFFER[size_t(i)]);
   const std::pair<int, int> widths[] = {{0, 500}, {1, 4000}, {3, 5800}, {4, 1500}, {5, 600}, {6, 1500}};
   for (auto [c, w] : widths) g.setColWidth(c, w);
+  for (int c = 7; c < kResultCols; ++c) g.setColWidth(c, 0);  // the program's own columns
 
   for (const char* h : {"DLIST", "TEXT2", "txts", "TXTRDTW"}) ctl(h).setVisible(false);
   RESULT_COMMENT_TEXTS[2] = "Normocytic and normochromic . No immature cell seen";

@@ -63,7 +63,7 @@ TEST_F(Launcher, ActivationPlacesTheLauncher) {
   ft::activate(*l);
   ft::flush();
   EXPECT_LE(l->Top(), 15);  // 1 twip: the first pixel
-  EXPECT_NEAR(l->Left(), 100, 15);
+  EXPECT_LE(l->Left(), 100) << "moved in as far as the whole launcher needs to show";
   EXPECT_NEAR(l->Width(), 20000, 15);
   EXPECT_NEAR(l->Height(), 10000, 15);
   EXPECT_EQ(l->fra("Frame1").Caption(), "Report Type");

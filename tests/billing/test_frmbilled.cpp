@@ -13,6 +13,7 @@
 #include "data/connect.h"
 #include "data/globals.h"
 #include "platform/forms/testing.h"
+#include "screenkit/screens.h"
 #include "platform/report/report.h"
 #include "results/billload.h"
 #include "support/fixture.h"
@@ -314,6 +315,39 @@ class BillEditKeys : public BillEditFlow {
   FRMBILLed* f = nullptr;
 };
 
+// Leaving by the keyboard and the mouse: Tab walks onto QUIT and on to
+// CANCEL without closing the screen, and Enter there asks; QUIT's click closes it even while the
+// reference holds a number with no bill.
+TEST_F(BillEditKeys, TabReachesCancelAndQuitClosesWithAnUnknownReference) {
+  forms::FormRegistry::instance().add(screens::FRMUT, [] { return new forms::Form(forms::FormSpec{}); });
+  noBill();
+  forms::Control* before = nullptr;
+  const int quitTab = f->cmd("Command2").TabIndex();
+  for (const auto& c : f->controls())
+    if (c->canFocus() && c->TabStop() && c->TabIndex() < quitTab && (!before || c->TabIndex() > before->TabIndex()))
+      before = c.get();
+  ASSERT_NE(before, nullptr);
+  focus(*before);
+  tab();
+  ASSERT_EQ(focusedName(), "Command2");
+  ASSERT_TRUE(forms::isLoaded("FRMBILLed")) << "walked onto, QUIT waits";
+  std::string walked;
+  for (int i = 0; i < 40 && focusedName() != "CMDDEL"; ++i) {
+    tab();
+    walked += focusedName() + " ";
+  }
+  EXPECT_EQ(focusedName(), "CMDDEL") << walked;
+  EXPECT_EQ(walked, "CMDDEL ") << "CANCEL comes next after QUIT";
+  ASSERT_TRUE(forms::isLoaded("FRMBILLed"));
+  answers({Answer::No});
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"ARE YOU SURE TO CANCEL THIS BILL"});
+  EXPECT_EQ(f->txt("TXTREF").Text(), "9");
+  click(f->cmd("Command2"));
+  EXPECT_FALSE(forms::isLoaded("FRMBILLed"));
+  takeMessages();
+}
+
 // Box × key: where the focus ends, what the box holds, and no quit question.
 TEST_F(BillEditKeys, EscInTheBoxesIsNoQuit) {
   noBill();
@@ -478,7 +512,7 @@ TEST_F(BillEditKeys, SalesPersonMovesOnByEveryRoute) {
   f->txt("txtpay").setText("40");
   focus(box);
   click(f->txt("txtname"));
-  EXPECT_EQ(focusedName(), "Command6");
+  EXPECT_EQ(focusedName(), "txtname") << "the box moves on, but a click lands where it was made";
   EXPECT_EQ(f->txt("txtpay").Text(), "0");
 }
 

@@ -166,6 +166,32 @@ TEST_F(DuesScreen, DueOf480CollectedAs300Then180AndTheResultScreenShowsWhatRemai
   EXPECT_EQ(rp->txt("txtdue").Text(), "0");
 }
 
+// The payment by the keyboard alone: Enter (or Tab) in the collection date
+// goes on to the amount paid; a click into the amount paid from the bill
+// date lands there, not in the reference.
+TEST_F(DuesScreen, PaymentReachedByEnterTabAndClick) {
+  saveBill({});
+  FRMDUECOL* f = open();
+  load(*f, "7");
+  ASSERT_EQ(focusedName(), "TXTRDT1");
+  type("09032026");
+  enter();
+  EXPECT_EQ(focusedName(), "txtpay");
+  focus(f->msk("TXTRDT1"));
+  tab();
+  EXPECT_EQ(focusedName(), "txtpay");
+  press(keys::End);
+  press(keys::Back);
+  type("300");
+  enter();
+  EXPECT_EQ(focusedName(), "Command6");
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "180");
+  focus(f->msk("TXTRDT"));
+  click(f->txt("txtpay"));
+  EXPECT_EQ(focusedName(), "txtpay") << "the bill date's way to the reference does not take the click";
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+}
+
 TEST_F(DuesScreen, PrintStoresThePaymentOnceAndPrintsACopyAgain) {
   saveBill({});
   FRMDUECOL* f = open();

@@ -393,7 +393,7 @@ TEST_F(BillPrintTest, LongSlipListsTheSavedTests) {
   EXPECT_EQ(BILL_PRINT_FLAG, 0);
   const report::PageModel m = previewed("RPTSALES");
   ASSERT_EQ(m.pageCount(), 1);
-  EXPECT_EQ(m.title, "DataReport2");
+  EXPECT_EQ(m.title, "Requisition slip 12");
   EXPECT_EQ(textOf(m, "LBLBN"), "REF./ID No");
   EXPECT_EQ(textOf(m, "lblkot"), "7");
   EXPECT_EQ(textOf(m, "lbln"), " RAVI KUMAR");
@@ -431,7 +431,7 @@ TEST_F(BillPrintTest, ShortSlipShowsTheShortNamesOnOneLine) {
   ASSERT_TRUE(bp::prt3(b));
   report::PageModel m = previewed("RPTSALES2");
   ASSERT_EQ(m.pageCount(), 1);
-  EXPECT_EQ(m.title, "REQUISITION");
+  EXPECT_EQ(m.title, "Requisition slip 12");
   EXPECT_EQ(textOf(m, "LBL_TEST_D"), "CBC,FBS,LFT,");
   EXPECT_EQ(textOf(m, "lbln"), "Mr. RAVI KUMAR");
   EXPECT_EQ(textOf(m, "lblkot"), "7");

@@ -90,6 +90,10 @@ TEST_F(PrintCommandsTest, BillPreviewedAndSlipShownTogether) {
   EXPECT_EQ(previewed("RPTSALES2").pageCount(), 1);
   EXPECT_TRUE(report::get("RPTBILL").previewWindow()->isVisible());
   EXPECT_TRUE(report::get("RPTSALES2").previewWindow()->isVisible());
+  // Each says what it is, in its title and in the file name it proposes.
+  EXPECT_EQ(report::get("RPTBILL").previewWindow()->windowTitle(), "Bill 12");
+  EXPECT_EQ(report::get("RPTBILL").previewWindow()->suggestedFileName(), "bill-12.pdf");
+  EXPECT_EQ(report::get("RPTSALES2").previewWindow()->windowTitle(), "Requisition slip 12");
 }
 
 // A bill the save refused has no saved lines: the questions are still asked

@@ -1,20 +1,20 @@
 // The screens on a 1024x768 desktop (the test runs on an offscreen screen of
-// that size): windows fit the desktop, scroll what does not fit, and a focus
-// move scrolls the focused control into view.
+// that size): every screen shows whole, drawn at the scale that fits, with no
+// scroll bar of the window; the controls the keyboard reaches are all in view.
 #include <gtest/gtest.h>
 
-#include <QAbstractScrollArea>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "app/screens.h"
-#include "billing/FRMBILL.h"
-#include "billing/FRMDUECOL.h"
 #include "data/globals.h"
+#include "main/programs.h"
 #include "platform/forms/testing.h"
-#include "reports/generalscreens.h"
-#include "reports/FRMHIST.h"
-#include "results/FRMRP.h"
+#include "screenkit/screens.h"
 #include "support/fixture.h"
 
 using namespace tv;
@@ -22,42 +22,77 @@ namespace ft = forms::test;
 
 namespace {
 
-// The area that scrolls the control's window (a window of its own or the
-// main window's area for a child).
-QAbstractScrollArea* scroller(const forms::Control& c) {
-  for (QWidget* p = c.widget()->parentWidget(); p; p = p->parentWidget())
-    if (auto* a = qobject_cast<QAbstractScrollArea*>(p)) return a;
-  return nullptr;
-}
-
-// True when the whole control shows in its scrolling area.
-bool inView(const forms::Control& c) {
-  QAbstractScrollArea* area = scroller(c);
-  if (!area) return false;
-  QWidget* view = area->viewport();
-  const QRect r(c.widget()->mapTo(view, QPoint(0, 0)), c.widget()->size());
-  return view->rect().contains(r);
-}
-
 QRect desktop() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+// The control's rectangle in its form's coordinates.
+QRect onForm(const forms::Control& c) {
+  QWidget* w = c.widget();
+  return QRect(w->mapTo(&c.form(), QPoint(0, 0)), w->size());
+}
+
+// What keeps a screen from showing whole: the window past the desktop, a
+// child past the main window's area, a scroll bar of the window, a visible
+// control that reaches past the form.
+std::vector<std::string> notWhole(forms::Form& f) {
+  std::vector<std::string> out;
+  const std::string name = f.Name();
+  QWidget* top = f.window();
+  if (!desktop().contains(top->frameGeometry())) out.push_back(name + ": the window reaches past the desktop");
+  if (f.isMdiChild()) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(f.parentWidget());
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area) {
+      out.push_back(name + ": no main window area");
+    } else {
+      if (!area->viewport()->rect().contains(sub->geometry())) out.push_back(name + ": past the main window's area");
+      if (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible())
+        out.push_back(name + ": the main window's area scrolls");
+    }
+  }
+  for (QWidget* p = f.parentWidget(); p; p = p->parentWidget())
+    if (qobject_cast<QScrollArea*>(p)) out.push_back(name + ": the window scrolls the form");
+  const QRect inside = f.rect().adjusted(-1, -1, 1, 1);
+  for (const auto& c : f.controls()) {
+    if (!c->widget()->isVisibleTo(&f) || c->widget()->parentWidget() != &f) continue;
+    if (c->kind() == forms::Kind::Label || c->kind() == forms::Kind::Image) continue;
+    if (!inside.contains(onForm(*c))) out.push_back(name + ": " + c->Name() + " reaches past the form");
+  }
+  return out;
+}
+
+// Captions that lie over a box or button beside them (pick lists and grids
+// may open over anything).
+std::vector<std::string> captionsOverBoxes(forms::Form& f) {
+  using forms::Kind;
+  std::vector<std::string> out;
+  for (const auto& a : f.controls()) {
+    if (a->kind() != Kind::Label || !a->widget()->isVisibleTo(&f) || a->Text().empty()) continue;
+    for (const auto& b : f.controls()) {
+      const Kind k = b->kind();
+      if (k != Kind::TextBox && k != Kind::MaskedBox && k != Kind::CommandButton && k != Kind::ComboBox) continue;
+      if (!b->widget()->isVisibleTo(&f) || b->widget()->parentWidget() != a->widget()->parentWidget()) continue;
+      const QRect r = a->widget()->geometry().intersected(b->widget()->geometry());
+      if (r.width() > 2 && r.height() > 2) out.push_back(f.Name() + ": \"" + a->Text() + "\" over " + b->Name());
+    }
+  }
+  return out;
+}
 
 class Desktop : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1024, 768))
         << "the test needs the offscreen screen of 1024x768 its CMake file configures";
-    app::RegisterAppScreens();
-    billing::RegisterBillingScreens();
-    results::RegisterResultScreens();
+    programs::RegisterLabScreens();
     CURRENT_USER_NAME = "ADMIN";
     CURRENT_USER_TYPE = "SADM";
     PRESET_TODAY_DATE = 0;
     SETTINGS_RECORD.D_H_CHW = 6000;
   }
   forms::Form* mainWindow() {
-    forms::show("FRMMAIN");
+    forms::show(screens::FRMMAIN);
     ft::flush();
-    return forms::FormRegistry::instance().find("FRMMAIN");
+    return forms::FormRegistry::instance().find(screens::FRMMAIN);
   }
 
   test::ProgramFolder pf{test::ProgramFolder::Options{.catalogue = true}};
@@ -73,121 +108,83 @@ TEST_F(Desktop, MainWindowOpensFillingTheDesktop) {
   EXPECT_GE(main->window()->frameGeometry().height(), desktop().height() - 8);
 }
 
-// The launcher is wider than the main window's area: the right-hand buttons
-// come into view as the keyboard reaches them, the left-hand ones again on
-// the way back; the design's positions stay.
-TEST_F(Desktop, LauncherButtonsComeIntoViewByTab) {
+// Every screen the programs open, one after the other with the main window
+// up: shown whole, nothing scrolls.
+TEST_F(Desktop, EveryScreenShowsWhole) {
   mainWindow();
-  forms::Form* l = forms::FormRegistry::instance().find("FRMI");
+  const auto& later = screens::NotBuiltYet();
+  for (std::string_view name : screens::All()) {
+    if (std::find(later.begin(), later.end(), name) != later.end() || name == screens::FRMMAIN) continue;
+    SCOPED_TRACE(std::string(name));
+    ft::answers({forms::Answer::No, forms::Answer::No, forms::Answer::No});
+    forms::Form* f = forms::show(name);
+    ft::flush();
+    forms::MessageBox::clear();
+    if (!f || f->isUnloaded()) continue;  // a screen that closes itself at once
+    EXPECT_EQ(notWhole(*f), std::vector<std::string>{});
+    EXPECT_EQ(captionsOverBoxes(*f), std::vector<std::string>{});
+    if (f->windowKind() == forms::WindowKind::TopLevel || f->isMdiChild()) {
+      const double s = f->Scale();
+      EXPECT_GT(s, 0.5);
+      EXPECT_LE(s, 1.0);
+    }
+    if (!f->isUnloaded() && name != screens::FRMI) f->Unload();
+    ft::flush();
+  }
+}
+
+// The launcher is wider than the main window's area: drawn smaller, its
+// right-hand buttons show; the design's positions stay.
+TEST_F(Desktop, LauncherShowsItsRightHandButtons) {
+  mainWindow();
+  forms::Form* l = forms::FormRegistry::instance().find(screens::FRMI);
   ASSERT_NE(l, nullptr);
-  EXPECT_EQ(ft::focusedName(), "Command1");
-  EXPECT_FALSE(inView(l->cmd("Command3"))) << "the launcher should be wider than the area here";
-  for (const char* b : {"Command2", "CMDUT", "Command4", "Command3", "Command5", "Command6", "Command7"}) {
-    ft::tab();
-    ASSERT_EQ(ft::focusedName(), b);
-    EXPECT_TRUE(inView(l->cmd(b))) << b;
-  }
-  for (const char* b : {"Command6", "Command5", "Command3", "Command4"}) {
-    ft::backtab();
-    ASSERT_EQ(ft::focusedName(), b);
-    EXPECT_TRUE(inView(l->cmd(b))) << b;
-  }
+  EXPECT_LT(l->Scale(), 1.0);
+  for (const char* b : {"Command1", "Command3", "Command7"})
+    EXPECT_TRUE(l->rect().contains(onForm(l->cmd(b)))) << b;
   EXPECT_EQ(l->cmd("Command7").Left(), 15000);
-  EXPECT_NEAR(l->Left(), 100, 15) << "a child's position counts from the area's origin, scrolled or not";
   EXPECT_NEAR(l->Width(), 20000, 15);
 }
 
-// The bill screen is a window of its own, taller and wider than the desktop.
-TEST_F(Desktop, BillWindowFitsAndScrollsToTheMobileBoxAndSmsButton) {
-  auto* bill = forms::get<billing::FRMBILL>("FRMBILL");
+// The bill screen is larger than the desktop: the mobile box and SEND show
+// beside the name, and the grid's own columns take no room.
+TEST_F(Desktop, BillShowsItsMobileBoxAndSmsButtonAndOnlyTheLineColumns) {
+  forms::Form* bill = forms::show(screens::FRMBILL);
   ASSERT_NE(bill, nullptr);
-  bill->Show();
   ft::flush();
-  EXPECT_TRUE(desktop().contains(bill->window()->frameGeometry()));
-  EXPECT_EQ(bill->Width(), 18000) << "the form keeps its design size inside the window";
+  EXPECT_EQ(notWhole(*bill), std::vector<std::string>{});
+  EXPECT_EQ(bill->Width(), 18000) << "the screen reads the design's size";
   EXPECT_EQ(bill->Height(), 12000);
-  ASSERT_EQ(ft::focusedName(), "TXTRDT");
-  EXPECT_FALSE(inView(bill->txt("txtmob")));
-  ft::enter();
-  ft::enter();
-  ASSERT_EQ(ft::focusedName(), "txtmob");
-  EXPECT_TRUE(inView(bill->txt("txtmob")));
-  ft::focus(bill->cmd("SEND"));
-  ASSERT_EQ(ft::focusedName(), "SEND");
-  EXPECT_TRUE(inView(bill->cmd("SEND")));
-  ft::focus(bill->txt("txtname"));
-  EXPECT_TRUE(inView(bill->txt("txtname")));
+  for (const char* c : {"txtmob", "SEND", "txtname", "Command6"})
+    EXPECT_TRUE(bill->rect().contains(onForm(bill->ctl(c)))) << c;
+  forms::FlexGrid& g = bill->grid("MF2");
+  for (int c = 5; c < g.Cols(); ++c) EXPECT_EQ(g.ColWidth(c), 0) << "column " << c;
+  auto* view = qobject_cast<QAbstractScrollArea*>(g.widget());
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << "the line columns fit the grid";
 }
 
-// The dues screen is a window of its own, taller than the desktop: the
-// collection date and the amount paid scroll into view.
-TEST_F(Desktop, DuesWindowFitsAndScrollsToThePayment) {
-  billing::RegisterDuesScreens();
-  auto* dues = forms::get<billing::FRMDUECOL>("FRMDUECOL");
-  ASSERT_NE(dues, nullptr);
-  dues->Show();
-  ft::flush();
-  EXPECT_TRUE(desktop().contains(dues->window()->frameGeometry()));
-  EXPECT_NEAR(dues->Width(), 16000, 15);
-  ASSERT_EQ(ft::focusedName(), "TXTRDT");
-  ft::enter();
-  ASSERT_EQ(ft::focusedName(), "TXTREF");
-  for (const char* box : {"TXTRDT1", "txtpay"}) {
-    ft::focus(dues->ctl(box));
-    ASSERT_EQ(ft::focusedName(), box);
-    EXPECT_TRUE(inView(dues->ctl(box))) << box;
-  }
-  ft::focus(dues->cmd("Command6"));
-  EXPECT_TRUE(inView(dues->cmd("Command6")));
-}
-
-// The result screen's bill list lies beyond the right edge of the area.
-TEST_F(Desktop, ResultScreenScrollsToTheBillList) {
+// The result screen's internal columns are hidden and its day list shows.
+TEST_F(Desktop, ResultScreenShowsItsListAndHidesItsOwnColumns) {
   mainWindow();
-  forms::Form* rp = forms::show("FRMRP");
+  forms::Form* rp = forms::show(screens::FRMRP);
   ASSERT_NE(rp, nullptr);
   ft::flush();
-  ASSERT_EQ(ft::focusedName(), "TXTRDT");
-  EXPECT_FALSE(inView(rp->grid("mf2")));
-  rp->msk("TXTRDT").setText("01/03/2024");
-  ft::enter();
-  ASSERT_EQ(ft::focusedName(), "mf2");
-  EXPECT_TRUE(inView(rp->grid("mf2")));
+  EXPECT_EQ(notWhole(*rp), std::vector<std::string>{});
+  EXPECT_TRUE(rp->rect().contains(onForm(rp->grid("mf2"))));
+  forms::FlexGrid& g = rp->grid("MF3");
+  for (int c = 7; c < g.Cols(); ++c) EXPECT_EQ(g.ColWidth(c), 0) << "column " << c;
+  EXPECT_GT(g.ColWidth(6), 0) << "the unit shows";
 }
 
-TEST_F(Desktop, GeneralReportChooserAndFinderShowWhole) {
-  reports::RegisterGeneralScreens();
-  mainWindow();
-  const std::pair<std::string_view, std::vector<const char*>> screens[] = {
-      {screens::FRMGN, {"TXTRDT", "txtyfm", "MF3", "Command6", "Command4", "txtcdt"}},
-      {screens::FRMRP_D, {"Text1", "List1", "Option2"}},
-      {screens::FRMRPL, {"Command1", "MF3", "TXTMOB"}}};
-  for (const auto& [name, controls] : screens) {
-    forms::Form* f = forms::show(name);
-    ASSERT_NE(f, nullptr);
-    ft::flush();
-    for (const char* c : controls) EXPECT_TRUE(inView(f->ctl(c))) << name << " " << c;
-    f->Unload();
-  }
-}
-
-// The histopathology and blood-smear screens are windows of their own, larger
-// than the desktop: the window fits and the buttons below the grid come into view.
-TEST_F(Desktop, ReportScreensFitAndScrollToTheirButtons) {
-  reports::RegisterReportScreens();
-  for (auto name : {screens::FRMHIST, screens::FRMRPBR}) {
-    REPORT_SECTION_TYPE = "HISTOPATH";
-    forms::Form* f = forms::show(name);
-    ASSERT_NE(f, nullptr);
-    ft::flush();
-    EXPECT_TRUE(desktop().contains(f->window()->frameGeometry())) << name;
-    EXPECT_NEAR(f->Width(), 16000, 15) << "the form keeps its design size inside the window";
-    ft::focus(f->cmd("Command2"));
-    EXPECT_TRUE(inView(f->cmd("Command2"))) << name;
-    ft::focus(f->txt("TXTREF"));
-    EXPECT_TRUE(inView(f->txt("TXTREF"))) << name;
-    f->Unload();
-  }
+// Dues screen: the grid's own columns are hidden.
+TEST_F(Desktop, DuesGridShowsOnlyTheLineColumns) {
+  forms::Form* dues = forms::show(screens::FRMDUECOL);
+  ASSERT_NE(dues, nullptr);
+  ft::flush();
+  EXPECT_EQ(notWhole(*dues), std::vector<std::string>{});
+  forms::FlexGrid& g = dues->grid("MF2");
+  for (int c = 5; c < g.Cols(); ++c) EXPECT_EQ(g.ColWidth(c), 0) << "column " << c;
 }
 
 }  // namespace

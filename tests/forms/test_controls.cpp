@@ -118,6 +118,26 @@ TEST_F(Controls, TextBoxProperties) {
   EXPECT_EQ(static_cast<QLineEdit*>(pass.widget())->echoMode(), QLineEdit::Password);
 }
 
+// A box holds a text far past Qt's own 32767 characters whole, set by code,
+// pasted or typed on to; so does a combo box's text line.
+TEST_F(Controls, LongTextsAreNotCut) {
+  const std::string name(40000, 'N');
+  auto& note = f->txt("TXTINFRAME");
+  note.setText(name);
+  EXPECT_EQ(note.Text().size(), 40000u);
+  note.setSelStart(40000);
+  test::focus(note);
+  test::type("X");
+  EXPECT_EQ(note.Text().size(), 40001u);
+  EXPECT_EQ(note.Text().back(), 'X');
+  note.setText("");
+  note.setSelText(name);
+  EXPECT_EQ(note.Text().size(), 40000u) << "a paste";
+  auto& combo = f->cbo("CmbFind");
+  combo.setText(name);
+  EXPECT_EQ(combo.Text().size(), 40000u);
+}
+
 TEST_F(Controls, SortedListBox) {
   auto& l = f->lst("DLIST");
   for (const char* d : {"ramesh", "Anil", "zubin", " SELF", "anand"}) l.AddItem(d);

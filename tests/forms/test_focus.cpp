@@ -303,5 +303,134 @@ TEST(FocusModel, HandlerFailureIsShownAndEndsOnlyThatEvent) {
   EXPECT_EQ(test::messages(), (Log{"Invalid procedure call or argument"}));
 }
 
+
+// The focused control, whatever its kind, has a ring drawn round it; the
+// ring follows the focus and goes with the form.
+TEST(FocusModel, RingMarksTheFocusedControl) {
+  test::Session session;
+  FormSpec s = focusDesign();
+  s.controls.push_back(listBox("LIST", 3000, 600, 1500, 1200));
+  FormRegistry::instance().add("FRMRING", [s] { return new Form(s); });
+  Form* f = forms::show("FRMRING");
+  for (const char* name : {"A", "OK", "LIST"}) {
+    Control& c = f->ctl(name);
+    test::focus(c);
+    QWidget* ring = f->findChild<QWidget*>("focusRing");
+    ASSERT_NE(ring, nullptr) << name;
+    EXPECT_TRUE(ring->isVisible()) << name;
+    EXPECT_TRUE(ring->geometry().contains(c.widget()->geometry())) << name;
+    EXPECT_FALSE(ring->geometry().adjusted(8, 8, -8, -8).contains(c.widget()->geometry()))
+        << name << ": the ring lies close round it";
+  }
+  f->Unload();
+  test::flush();
+}
+
+// Only the focused control is tinted: a box, a box with a colour of its own
+// and a button tinted by their GotFocus handlers take back their colours when
+// the focus leaves them; a colour that is no tint stays.
+TEST(FocusModel, ControlsLeftBehindLoseTheTint) {
+  test::Session session;
+  FormSpec s;
+  s.controls = {textBox("A", 120, 120, 1500, 375), textBox("B", 120, 600, 1500, 375).back(RGB(192, 255, 255)),
+                button("OK", "OK", 120, 1080, 1200, 375), textBox("C", 120, 1560, 1500, 375)};
+  FormRegistry::instance().add("FRMTINT", [s] { return new Form(s); });
+  Form* f = forms::get("FRMTINT");
+  for (const char* n : {"A", "B", "OK"})
+    f->onGotFocus(n, [f, n] { f->ctl(n).setBackColor(colors::FocusTint); });
+  f->onGotFocus("C", [f] { f->ctl("C").setBackColor(RGB(0, 255, 0)); });
+  const Color buttonBack = f->cmd("OK").BackColor();
+  f->Show();
+  EXPECT_EQ(f->txt("A").BackColor(), colors::FocusTint);
+  test::tab();
+  EXPECT_EQ(f->txt("A").BackColor(), colors::White);
+  EXPECT_EQ(f->txt("B").BackColor(), colors::FocusTint);
+  test::tab();
+  EXPECT_EQ(f->txt("B").BackColor(), RGB(192, 255, 255));
+  EXPECT_EQ(f->cmd("OK").BackColor(), colors::FocusTint);
+  test::tab();
+  EXPECT_EQ(f->cmd("OK").BackColor(), buttonBack);
+  test::tab();
+  EXPECT_EQ(f->txt("C").BackColor(), RGB(0, 255, 0));
+}
+
+// A quit button bound with onQuitFocus: the focus brought by walking keys
+// stops on it, Enter or a click presses it; the screen's own keys and
+// handlers that give it the focus quit at once.
+TEST(FocusModel, QuitOnFocusWaitsForWalkingKeys) {
+  struct Case {
+    const char* name;
+    std::function<void(Form&)> act;
+    bool quits;
+  };
+  const std::vector<Case> cases = {
+      {"Tab onto QUIT", [](Form&) { test::tab(); }, false},
+      {"Shift+Tab onto QUIT", [](Form& f) { test::focus(f.txt("A")); test::backtab(); }, false},
+      {"Enter in the box before it", [](Form&) { test::enter(); }, false},
+      {"Down in the box before it", [](Form&) { test::press(keys::Down); }, false},
+      {"Tab, then Enter", [](Form&) { test::tab(); test::enter(); }, true},
+      {"Tab, then Space", [](Form&) { test::tab(); test::type(" "); }, true},
+      {"F2 gives it the focus", [](Form&) { test::press(keys::F2); }, true},
+      {"Q gives it the focus", [](Form&) { test::type("q"); }, true},
+      {"a click", [](Form& f) { test::click(f.cmd("QUIT")); }, true},
+      {"a handler's SetFocus", [](Form& f) { f.cmd("QUIT").SetFocus(); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Session session;
+    FormSpec s;
+    s.controls = {textBox("A", 120, 120, 1500, 375).tab(0), textBox("B", 120, 600, 1500, 375).tab(1),
+                  button("QUIT", "QUIT", 120, 1080, 1200, 375).tab(2)};
+    int quits = 0;
+    FormRegistry::instance().add("FRMQ", [s, &quits] {
+      auto* f = new Form(s);
+      f->onQuitFocus("QUIT", [&quits] { ++quits; });
+      f->onKeyPress("B", [f](int& k) {
+        if (k == keys::Return || k == 'q') {
+          k = 0;
+          f->cmd("QUIT").SetFocus();
+        }
+      });
+      f->onKeyDown("B", [f](int& k, int) {
+        if (k == keys::F2 || k == keys::Down) {
+          k = 0;
+          f->cmd("QUIT").SetFocus();
+        }
+      });
+      return f;
+    });
+    Form* f = forms::show("FRMQ");
+    test::focus(f->txt("B"));
+    c.act(*f);
+    EXPECT_EQ(quits > 0, c.quits);
+    if (!c.quits) EXPECT_EQ(test::focusedName(), "QUIT") << "the focus stops on the button";
+  }
+}
+
+
+// A click lands in the control clicked even when the box left sends the
+// focus elsewhere on leaving; a box that keeps the focus on itself still
+// holds it, except against a quit button.
+TEST(FocusModel, ClickLandsWhereClicked) {
+  test::Session session;
+  FormSpec s = focusDesign();
+  s.controls.push_back(button("QUIT", "QUIT", 1500, 3000, 1200, 375));
+  FormRegistry::instance().add("FRMCLICK", [s] { return new Form(s); });
+  Form* f = forms::show("FRMCLICK");
+  int quits = 0;
+  f->onQuitFocus("QUIT", [&quits] { ++quits; });
+  f->onLostFocus("A", [f] { f->txt("B").SetFocus(); });
+  test::click(f->txt("C"));
+  EXPECT_EQ(test::focusedName(), "C") << "the click, not A's LostFocus, decides";
+  test::focus(f->txt("A"));
+  test::tab();
+  EXPECT_EQ(test::focusedName(), "B") << "a key's move still follows the LostFocus";
+  f->onLostFocus("B", [f] { f->txt("B").SetFocus(); });
+  test::click(f->txt("C"));
+  EXPECT_EQ(test::focusedName(), "B") << "a box that keeps the focus holds it";
+  test::click(f->cmd("QUIT"));
+  EXPECT_EQ(quits, 1) << "QUIT is pressed all the same";
+}
+
 }  // namespace
 }  // namespace tv::forms

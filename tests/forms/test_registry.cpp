@@ -4,7 +4,8 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QScrollArea>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -84,41 +85,75 @@ TEST(Registry, UnregisteredScreensDoNotOpenAndVariantsReplace) {
   EXPECT_NE(forms::get<Older>("FRMCNFG"), nullptr);
 }
 
-// A window larger than the desktop (800x800 here) shows its form scrolled:
-// the form keeps its size, focus moves scroll, other keys do not, and the
+// A window larger than the desktop (800x800 here) is drawn at one smaller
+// scale: the whole window shows and nothing scrolls; the design's twips and
+// font sizes stay what the screen reads; fonts keep a readable size; the
 // window's close box unloads the form.
-TEST(Registry, WindowLargerThanTheDesktopScrolls) {
+TEST(Registry, WindowLargerThanTheDesktopIsDrawnSmaller) {
   Log log;
   test::Session session;
   FormSpec big = small();
   big.width = 18000;   // 1200 px
   big.height = 15000;  // 1000 px
-  big.controls = {textBox("TXTA", 120, 120, 1500, 375), textBox("TXTB", 15000, 13500, 1500, 375)};
+  big.controls = {textBox("TXTA", 120, 120, 1500, 375),
+                  textBox("TXTB", 15000, 13500, 1500, 375).font("Arial", 12),
+                  label("TINY", "small print", 120, 600, 1500, 375).size(6)};
   fixture::registerLogForm("FRMBIG", big, &log);
   Form* f = forms::show("FRMBIG");
-  auto* frame = qobject_cast<QScrollArea*>(f->window());
-  ASSERT_NE(frame, nullptr);
-  EXPECT_LE(frame->width(), 800);
-  EXPECT_LE(frame->height(), 800);
+  const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(f->window(), f) << "the form is its own window";
+  EXPECT_NEAR(f->Scale(), 800.0 / 1200.0, 0.01);
+  EXPECT_TRUE(desk.contains(f->frameGeometry())) << desk.x() << "," << desk.y() << " " << desk.width() << "x" << desk.height() << " vs " << f->frameGeometry().x() << "," << f->frameGeometry().y() << " " << f->frameGeometry().width() << "x" << f->frameGeometry().height();
+  EXPECT_EQ(f->findChildren<QScrollBar*>().size(), 0);
+  QWidget* b = f->txt("TXTB").widget();
+  EXPECT_TRUE(f->rect().contains(QRect(b->mapTo(f, QPoint(0, 0)), b->size()))) << "the far box shows";
   EXPECT_EQ(f->Width(), 18000);
   EXPECT_EQ(f->Height(), 15000);
-  auto inView = [&](const char* name) {
-    QWidget* w = f->txt(name).widget();
-    return frame->viewport()->rect().contains(QRect(w->mapTo(frame->viewport(), QPoint(0, 0)), w->size()));
-  };
-  EXPECT_FALSE(inView("TXTB"));
-  test::tab();
-  ASSERT_EQ(test::focusedName(), "TXTB");
-  EXPECT_TRUE(inView("TXTB"));
-  const int v = frame->verticalScrollBar()->value();
-  QTest::keyClick(f->txt("TXTB").widget(), Qt::Key_PageUp);
-  EXPECT_EQ(frame->verticalScrollBar()->value(), v) << "a key the box leaves scrolls nothing";
-  test::tab();
-  EXPECT_TRUE(inView("TXTA"));
-  EXPECT_FALSE(inView("TXTB"));
-  frame->close();
+  EXPECT_EQ(f->txt("TXTB").Left(), 15000);
+  EXPECT_EQ(f->txt("TXTB").FontSize(), 12);
+  EXPECT_NEAR(b->font().pointSizeF(), 12 * f->Scale(), 0.01) << "12 points at two thirds";
+  EXPECT_NEAR(f->txt("TXTA").widget()->font().pointSizeF(), Form::kMinFontPoints, 0.01)
+      << "8.25 points would be 5.5: kept readable";
+  EXPECT_NEAR(f->lbl("TINY").widget()->font().pointSizeF(), 6.0, 0.01) << "a small design font is not enlarged";
+  // A screen that sizes itself is fitted again.
+  f->Move(0, 0, 6000, 3000);
+  EXPECT_DOUBLE_EQ(f->Scale(), 1.0);
+  EXPECT_EQ(f->width(), 400);
+  f->close();
   EXPECT_FALSE(isLoaded("FRMBIG"));
   EXPECT_EQ(log, (Log{"FRMBIG.Load", "FRMBIG.Activate", "FRMBIG.Unload"}));
+}
+
+// A child of the main window larger than its area is drawn smaller and
+// moved in, so that it shows whole; the area shows no scroll bar.
+TEST(Registry, ChildLargerThanTheMainWindowAreaFits) {
+  Log log;
+  test::Session session;
+  FormSpec main = small(WindowKind::MdiParent);
+  main.controls.clear();
+  FormSpec child = small(WindowKind::MdiChild);
+  child.left = 3000;
+  child.width = 20000;
+  child.height = 9000;
+  child.controls.push_back(button("FAR", "FAR", 18000, 600, 1500, 495));
+  fixture::registerLogForm("MAIN", main, &log);
+  fixture::registerLogForm("KID", child, &log);
+  FormRegistry::instance().setMdiParent("MAIN");
+  forms::show("MAIN");
+  Form* k = forms::show("KID");
+  test::flush();
+  auto* area = forms::get("MAIN")->findChild<QMdiArea*>();
+  ASSERT_NE(area, nullptr);
+  QWidget* sub = k->parentWidget();
+  while (sub && !qobject_cast<QMdiSubWindow*>(sub)) sub = sub->parentWidget();
+  ASSERT_NE(sub, nullptr);
+  EXPECT_LT(k->Scale(), 1.0);
+  EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry())) << "the child lies inside the area " << area->viewport()->width() << "x" << area->viewport()->height() << " " << sub->x() << "," << sub->y() << " " << sub->width() << "x" << sub->height();
+  QWidget* far = k->cmd("FAR").widget();
+  EXPECT_TRUE(k->rect().contains(QRect(far->mapTo(k, QPoint(0, 0)), far->size())));
+  EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+  EXPECT_EQ(k->Width(), 20000);
 }
 
 TEST(Registry, LastUnloadEndsTheProgram) {

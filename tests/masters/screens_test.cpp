@@ -115,8 +115,13 @@ TEST_F(DoctorList, QuitLeavesTheTableAsItWas) {
     type("Z");
     ft::enter();
     ft::press(keys::F10);
-    if (c.byQ) type("q");
-    else ft::tab();
+    if (c.byQ) {
+      type("q");
+    } else {
+      ft::tab();  // walked onto, QUIT waits for Enter
+      EXPECT_TRUE(loaded(screens::FRMDRE));
+      ft::enter();
+    }
     ft::flush();
     EXPECT_FALSE(loaded(screens::FRMDRE)) << c.userType << c.byQ;
     EXPECT_TRUE(loaded(c.back)) << c.userType << c.byQ;

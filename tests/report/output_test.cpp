@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QProcess>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -100,7 +102,11 @@ TEST(ReportPreview, ShowsThePagesModelessAndClosesWithoutBlocking) {
   EXPECT_FALSE(w->isModal());
   EXPECT_EQ(w->pageCount(), 3);
   EXPECT_EQ(w->windowTitle(), "TEST BILL");
+  EXPECT_EQ(w->suggestedFileName(), "test-bill.pdf");
   EXPECT_EQ(w->currentPage(), 0);
+  const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE(w->height(), desk.height()) << "no taller than the desktop";
+  EXPECT_LE(w->width(), desk.width());
 
   auto* next = w->findChild<QToolButton*>("nextPage");
   auto* last = w->findChild<QToolButton*>("lastPage");

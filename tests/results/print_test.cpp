@@ -322,6 +322,41 @@ TEST_F(ResultPrint, InvestigationLineJoinsTheChosenNames) {
   for (const auto& l : lines) EXPECT_EQ(l, "PANEL,LIPID PANEL");
 }
 
+// The chooser by the keyboard alone: PRINT opens it with the list focused,
+// Space ticks a test, Enter goes on to OK; Tab reaches SELECT ALL and
+// DESCRIPTIVE, and Enter presses each.
+TEST_F(ResultPrint, ChooserWorksFromTheKeyboard) {
+  addBill(bill("1", 11));
+  FRMRP& s = open();
+  load(s, "1");
+  typePanel(s);
+  ui::focus(s.cmd("Command1"));
+  ui::enter();
+  ASSERT_TRUE(s.fra("Frame1").Visible());
+  ASSERT_EQ(ui::focusedName(), "RLIST");
+  ASSERT_EQ(s.lst("RLIST").ListCount(), 1);
+  s.lst("RLIST").setListIndex(0);
+  ui::type(" ");
+  EXPECT_TRUE(s.lst("RLIST").Selected(0)) << "Space ticks the test";
+  ui::tab();
+  EXPECT_EQ(ui::focusedName(), "CMDOK");
+  ui::tab();
+  ASSERT_EQ(ui::focusedName(), "XMD_SEL");
+  ui::enter();
+  EXPECT_FALSE(s.lst("RLIST").Selected(0)) << "SELECT ALL inverts the ticks";
+  ui::enter();
+  EXPECT_TRUE(s.lst("RLIST").Selected(0));
+  ui::tab();
+  EXPECT_EQ(ui::focusedName(), "CMD_R_C");
+  ui::focus(s.lst("RLIST"));
+  ui::enter();
+  ASSERT_EQ(ui::focusedName(), "CMDOK");
+  ui::enter();
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_FALSE(s.fra("Frame1").Visible());
+  ASSERT_EQ(printed.size(), 1u) << "OK printed the ticked test";
+}
+
 // The header question, the dispatch by print mode, method column and font
 // size, to the composer's layout or to the print database's report.
 TEST_F(ResultPrint, DispatchByPrintModeMethodAndFontSize) {

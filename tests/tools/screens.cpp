@@ -1,8 +1,8 @@
 // Writes PNG pictures of the login screen, the launcher, the bill screen and
 // the result screen of a fresh demonstration folder, and the preview of a
-// result report of each section kind, for a look by eye. Where a screen is
-// larger than the desktop a second picture shows it scrolled to a control
-// beyond the edge (run under xvfb-run -s "-screen 0 1024x768x24").
+// result report of each section kind, for a look by eye. A screen larger
+// than the desktop is drawn smaller; more pictures show the focus on its
+// far controls (run under xvfb-run -s "-screen 0 1024x768x24").
 #include <QApplication>
 #include <QDir>
 #include <QImage>

@@ -19,7 +19,7 @@ constexpr int kPollMs = 40;
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
-Desk::Desk() {
+Desk::Desk(Options options) {
   if (!dir_.isValid()) {
     unavailable_ = "no temporary folder";
     return;
@@ -28,7 +28,7 @@ Desk::Desk() {
   QDir().mkpath(qs(home_));
   QDir().mkpath(dir_.path() + "/run");
   QFile::setPermissions(dir_.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  for (const char* tool : {"Xvfb", "xdotool", "xclip"})
+  for (const char* tool : {"Xvfb", "xdotool", "xclip", "xwininfo", "xprop"})
     if (QStandardPaths::findExecutable(tool).isEmpty()) {
       unavailable_ = std::string(tool) + " is not installed (scripts/packages.txt lists it)";
       return;
@@ -36,7 +36,11 @@ Desk::Desk() {
 
   // -displayfd picks a free display and writes its number on standard output.
   xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
-  xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"});
+  if (options.windowManager && QStandardPaths::findExecutable("openbox").isEmpty()) {
+    unavailable_ = "openbox is not installed (scripts/packages.txt lists it)";
+    return;
+  }
+  xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", QString::fromStdString(options.screen), "-nolisten", "tcp"});
   if (!xvfb_.waitForStarted(5000)) {
     unavailable_ = "Xvfb cannot start: " + xvfb_.errorString().toStdString();
     return;
@@ -61,10 +65,26 @@ Desk::Desk() {
   env_.insert("TORVAN_CONFIG", dir_.path() + "/config");
   env_.insert("TORVAN_DATABASE_PASSWORD", qs(dbKey_));
   env_.insert("XDG_RUNTIME_DIR", dir_.path() + "/run");
+
+  if (options.windowManager) {
+    QProcessEnvironment wmEnv = env_;
+    wmEnv.insert("HOME", dir_.path());
+    wm_.setProcessEnvironment(wmEnv);
+    wm_.setProcessChannelMode(QProcess::MergedChannels);
+    wm_.start("openbox", {"--sm-disable"});
+    // Up once it announces its desktops on the root window.
+    const auto wmUntil = Clock::now() + std::chrono::seconds(15);
+    bool up = false;
+    while (!up && Clock::now() < wmUntil && wm_.state() != QProcess::NotRunning) {
+      up = run("xdotool", {"get_num_desktops"}).rc == 0;
+      if (!up) QThread::msleep(kPollMs);
+    }
+    if (!up) unavailable_ = "openbox did not start: " + wm_.readAll().toStdString();
+  }
 }
 
 Desk::~Desk() {
-  for (QProcess* p : {&program_, &xvfb_}) {
+  for (QProcess* p : {&program_, &wm_, &xvfb_}) {
     if (p->state() == QProcess::NotRunning) continue;
     p->terminate();
     if (!p->waitForFinished(3000)) {
@@ -184,6 +204,51 @@ bool Desk::waitClosed(const std::string& id, std::chrono::milliseconds limit) {
     QThread::msleep(kPollMs);
   } while (Clock::now() < until);
   return false;
+}
+
+std::optional<Desk::Geometry> Desk::geometry(const std::string& id) {
+  // xwininfo gives the inner area's place on the screen; the window
+  // manager's frame comes round it (_NET_FRAME_EXTENTS: left, right, top, bottom).
+  const Result r = run("xwininfo", {"-id", qs(id)});
+  if (r.rc != 0) return std::nullopt;
+  Geometry g;
+  for (const QString& line : qs(r.out).split('\n')) {
+    const QStringList kv = line.trimmed().split(':');
+    if (kv.size() != 2) continue;
+    const int v = kv[1].trimmed().toInt();
+    if (kv[0] == "Absolute upper-left X") g.x = v;
+    else if (kv[0] == "Absolute upper-left Y") g.y = v;
+    else if (kv[0] == "Width") g.width = v;
+    else if (kv[0] == "Height") g.height = v;
+  }
+  const Result ext = run("xprop", {"-id", qs(id), "_NET_FRAME_EXTENTS"});
+  const QString text = qs(ext.out);
+  if (ext.rc == 0 && text.contains('=')) {
+    const QStringList e = text.section('=', 1).split(',');
+    if (e.size() == 4) {
+      g.left = e[0].trimmed().toInt();
+      g.right = e[1].trimmed().toInt();
+      g.top = e[2].trimmed().toInt();
+      g.bottom = e[3].trimmed().toInt();
+    }
+  }
+  return g;
+}
+
+std::vector<std::string> Desk::programWindows() {
+  const Result r = run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(program_.processId())});
+  std::vector<std::string> out;
+  for (const QString& id : qs(r.out).split('\n', Qt::SkipEmptyParts)) out.push_back(id.toStdString());
+  return out;
+}
+
+std::string Desk::windowName(const std::string& id) {
+  return qs(run("xdotool", {"getwindowname", qs(id)}).out).trimmed().toStdString();
+}
+
+std::string Desk::activeWindowName() {
+  const Result r = run("xdotool", {"getactivewindow", "getwindowname"});
+  return r.rc == 0 ? qs(r.out).trimmed().toStdString() : std::string();
 }
 
 std::string Desk::copyFocused(bool selectAll) {

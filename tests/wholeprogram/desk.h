@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,12 @@ namespace tv::test {
 
 class Desk {
  public:
-  Desk();
+  struct Options {
+    std::string screen = "1920x1200x24";  // Xvfb's screen
+    bool windowManager = false;           // run openbox, which frames and places the windows
+  };
+  Desk() : Desk(Options{}) {}
+  explicit Desk(Options options);
   ~Desk();
   Desk(const Desk&) = delete;
   Desk& operator=(const Desk&) = delete;
@@ -46,6 +52,19 @@ class Desk {
   bool waitFocus(const std::string& titleRegex, std::chrono::milliseconds limit = std::chrono::seconds(20));
   // Waits until the window of that id is no longer shown.
   bool waitClosed(const std::string& id, std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // A window's inner area on the screen, and its window manager's frame
+  // round it (left, right, top, bottom), in pixels.
+  struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    int left = 0, right = 0, top = 0, bottom = 0;
+  };
+  std::optional<Geometry> geometry(const std::string& id);
+  // The program's shown windows, by id.
+  std::vector<std::string> programWindows();
+  std::string windowName(const std::string& id);
+  // The name of the window the window manager holds active ("" when none).
+  std::string activeWindowName();
+
   // Text copied with Ctrl+A, Ctrl+C from the focused box (or Ctrl+C from a message box).
   std::string copyFocused(bool selectAll = true);
 
@@ -72,6 +91,7 @@ class Desk {
   std::string unavailable_;
   QProcessEnvironment env_;
   QProcess xvfb_;
+  QProcess wm_;
   QProcess program_;
   std::string log_;
 };

@@ -8,6 +8,7 @@
 #include "data/config.h"
 #include "data/connect.h"
 #include "data/globals.h"
+#include "platform/forms/form.h"
 #include "platform/printers/printers.h"
 #include "platform/runtime/vbrt.h"
 
@@ -87,7 +88,7 @@ void output(report::ReportLayout& r, bool preview) {
   printProblem().clear();
   step([&] {
     if (preview) {
-      r.show();
+      forms::keepInFront(r.show());
     } else if (printerHook()) {
       printerHook()(r);
     } else if (const std::string why = report::printerProblem(); !why.empty()) {
@@ -149,6 +150,7 @@ void fillBill(report::ReportLayout& r, const BillPrintRequest& b) {
   });
   foot.label("LBLFOR").setCaption("For " + rt::LTrim(s.D_COMP_NAME));
 
+  r.setCaption("Bill " + rt::Trim(b.txtkot));  // the preview's title and file name
   output(r, b.editScreen || s.D_BILL_PP > 0);
   BILL_PRINT_FLAG = -1;
 }
@@ -209,6 +211,7 @@ bool prt2(const BillPrintRequest& b) {
   report::ReportLayout& r = fresh("RPTSALES", makeRPTSALES);
   r.setDataSource(rows);
   fillSlip(r, b);
+  r.setCaption("Requisition slip " + rt::Trim(b.txtkot));
   output(r, true);
   return true;
 }
@@ -220,6 +223,7 @@ bool prt3(const BillPrintRequest& b) {
   r.setDataSource(rows);
   fillSlip(r, b);
   r.section(2).label("LBL_TEST_D").setCaption(b.TXTINVD);
+  r.setCaption("Requisition slip " + rt::Trim(b.txtkot));
   output(r, true);
   return true;
 }

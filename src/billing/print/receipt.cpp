@@ -61,6 +61,7 @@ bool PrintReceipt(const ReceiptPrintRequest& b, bool preview) {
     foot.label("lbldrm").setCaption(b.lblrefund);
   }
 
+  r.setCaption("Receipt " + rt::Trim(b.txtkot));  // the preview's title and file name
   detail::output(r, preview);
   if (preview) BILL_PRINT_FLAG = -1;
   return true;

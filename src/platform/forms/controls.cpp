@@ -17,7 +17,9 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <limits>
 
+#include "platform/forms/form.h"
 #include "platform/forms/internal.h"
 
 namespace tv::forms {
@@ -73,6 +75,7 @@ Control::Control(Form& form, const ControlSpec& spec, QWidget* w)
       height_(spec.height),
       back_(spec.backColor),
       fore_(spec.foreColor),
+      designBack_(spec.backColor),
       tabIndex_(spec.tabIndex),
       tabStop_(spec.tabStop),
       tint_(spec.focusTint) {
@@ -97,11 +100,24 @@ void Control::Move(int l, int t, int w, int h) {
   applyGeometry();
 }
 void Control::applyGeometry() {
-  widget_->setGeometry(twipsToPx(left_), twipsToPx(top_), twipsToPx(width_), twipsToPx(height_));
+  widget_->setGeometry(form_.px(left_), form_.px(top_), form_.px(width_), form_.px(height_));
+}
+void Control::applyFont() {
+  QFont f = widget_->font();
+  f.setPointSizeF(form_.pt(fontPt_ > 0 ? fontPt_ : form_.designFontSize()));
+  widget_->setFont(f);
+}
+void Control::applyScale() {
+  applyGeometry();
+  applyFont();
 }
 
 bool Control::Visible() const { return !widget_->isHidden(); }
-void Control::setVisible(bool on) { widget_->setVisible(on); }
+void Control::setVisible(bool on) {
+  widget_->setVisible(on);
+  // A list shown over the boxes (a pick list) is in front of them.
+  if (on && kind_ == Kind::ListBox) widget_->raise();
+}
 bool Control::Enabled() const { return !widget_->testAttribute(Qt::WA_Disabled); }
 void Control::setEnabled(bool on) { widget_->setEnabled(on); }
 
@@ -132,11 +148,10 @@ void Control::setFontName(std::string_view name) {
   f.setFamily(qs(name));
   widget_->setFont(f);
 }
-double Control::FontSize() const { return widget_->font().pointSizeF(); }
+double Control::FontSize() const { return fontPt_ > 0 ? fontPt_ : form_.designFontSize(); }
 void Control::setFontSize(double points) {
-  QFont f = widget_->font();
-  f.setPointSizeF(points);
-  widget_->setFont(f);
+  fontPt_ = points;
+  applyFont();
 }
 bool Control::FontBold() const { return widget_->font().bold(); }
 void Control::setFontBold(bool on) {
@@ -181,7 +196,10 @@ void detail::Access::userClick(Control& c) {
   auto& m = detail::FocusModel::instance();
   if (!c.hasFocus() && !m.takeClickThrough(c.widget())) {
     Control* from = m.focused();
-    m.moveFocus(&c);
+    {
+      detail::FocusModel::ClickScope clicking;
+      m.moveFocus(&c);
+    }
     if (!c.hasFocus() && !clickGoesOn(c, from)) return;
   }
   c.raiseClick();
@@ -189,6 +207,7 @@ void detail::Access::userClick(Control& c) {
 
 bool detail::Access::clickGoesOn(Control& b, Control* from) {
   auto& m = detail::FocusModel::instance();
+  if (b.quitButton_ && b.canFocus()) return true;  // leaving never waits for a box
   return b.kind() == Kind::CommandButton && b.canFocus() && m.focused() != from;
 }
 
@@ -209,6 +228,8 @@ TextBox::TextBox(Form& form, const ControlSpec& spec) : Control(form, spec, make
   line_ = qobject_cast<QLineEdit*>(widget_);
   multi_ = qobject_cast<QPlainTextEdit*>(widget_);
   if (line_) {
+    // No length of Qt's own: a box holds whatever its column can.
+    line_->setMaxLength(std::numeric_limits<int>::max());
     line_->setText(qs(spec.caption));
     QObject::connect(line_, &QLineEdit::textChanged, line_, [this] { raiseChange(); });
   } else {
@@ -437,8 +458,8 @@ void Label::setAutoSize(bool on) {
   if (!on) return;
   label_->setWordWrap(false);
   label_->adjustSize();
-  width_ = pxToTwips(label_->width());
-  height_ = pxToTwips(label_->height());
+  width_ = form_.tw(label_->width());
+  height_ = form_.tw(label_->height());
 }
 void Label::applyColors() { setRoles(widget_, QPalette::Window, back_, QPalette::WindowText, fore_, true); }
 
@@ -736,6 +757,7 @@ ComboBox::ComboBox(Form& form, const ControlSpec& spec)
     : Control(form, spec, new QComboBox(&form)), sorted_(spec.sorted) {
   combo_ = static_cast<QComboBox*>(widget_);
   combo_->setEditable(true);
+  combo_->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
   combo_->setInsertPolicy(QComboBox::NoInsert);
   combo_->setEditText(qs(spec.caption));
   QObject::connect(combo_, &QComboBox::editTextChanged, combo_, [this] {

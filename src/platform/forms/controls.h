@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <QPalette>
+
 #include "platform/forms/spec.h"
 #include "platform/forms/types.h"
 
@@ -124,8 +126,12 @@ class Control {
   // the control handled it itself (the widget does not see it).
   virtual bool defaultKey(int keyCode, int keyAscii, int shift) { return false; }
   void applyGeometry();
+  void applyFont();
+  // Draws the control again at its form's scale.
+  virtual void applyScale();
   void raiseChange();
   void raiseClick();
+  void untint();
 
   friend class Form;
   friend class detail::FocusModel;
@@ -138,10 +144,14 @@ class Control {
   QWidget* widget_;
   int left_, top_, width_, height_;
   std::optional<Color> back_, fore_;
+  std::optional<Color> designBack_;
+  QPalette designPalette_;
+  double fontPt_ = 0;  // design font size; 0: the form's
   int tabIndex_ = -1;
   int order_ = 0;  // position in the table
   bool tabStop_ = true;
   bool tint_ = false;
+  bool quitButton_ = false;  // bound with Form::onQuitFocus
   Handlers handlers_;
 };
 

@@ -302,10 +302,10 @@ FlexGrid::FlexGrid(Form& form, const ControlSpec& spec)
   row_ = rowSel_ = std::min(m.fixedRows, std::max(m.rows - 1, 0));
   col_ = colSel_ = std::min(m.fixedCols, std::max(m.cols - 1, 0));
 
-  view_->horizontalHeader()->setDefaultSectionSize(twipsToPx(kDefaultColWidth));
+  view_->horizontalHeader()->setDefaultSectionSize(form_.px(kDefaultColWidth));
   const int fontRow = QFontMetrics(view_->font()).height() + 3;
-  m.defaultRowHeight = pxToTwips(std::max(16, fontRow));
-  view_->verticalHeader()->setDefaultSectionSize(twipsToPx(m.defaultRowHeight));
+  m.defaultRowHeight = form_.tw(std::max(form_.px(240), fontRow));
+  view_->verticalHeader()->setDefaultSectionSize(form_.px(m.defaultRowHeight));
   applyFixedSizes();
 
   QObject::connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, view_,
@@ -327,6 +327,14 @@ FlexGrid::FlexGrid(Form& form, const ControlSpec& spec)
 }
 
 FlexGrid::~FlexGrid() = default;
+
+void FlexGrid::applyScale() {
+  Control::applyScale();
+  auto& m = *model_;
+  view_->horizontalHeader()->setDefaultSectionSize(form_.px(kDefaultColWidth));
+  view_->verticalHeader()->setDefaultSectionSize(std::max(form_.px(m.defaultRowHeight), 1));
+  applyFixedSizes();  // the sizes set one by one, over the defaults
+}
 
 int FlexGrid::Rows() const { return model_->rows; }
 int FlexGrid::Cols() const { return model_->cols; }
@@ -407,9 +415,9 @@ void FlexGrid::applyFixedSizes() {
   auto* vh = view_->verticalHeader();
   hh->setVisible(m.hdrRows() > 0);
   vh->setVisible(m.hdrCols() > 0);
-  if (m.hdrRows() && m.rows > 0) hh->setFixedHeight(twipsToPx(RowHeight(0)));
+  if (m.hdrRows() && m.rows > 0) hh->setFixedHeight(form_.px(RowHeight(0)));
   if (m.hdrCols() && m.cols > 0) {
-    const int w = twipsToPx(ColWidth(0));
+    const int w = form_.px(ColWidth(0));
     vh->setVisible(w > 0);
     vh->setFixedWidth(w);
   }
@@ -417,11 +425,11 @@ void FlexGrid::applyFixedSizes() {
     const int tw = m.colWidth[std::size_t(c)];
     const int sec = c - m.hdrCols();
     view_->setColumnHidden(sec, tw == 0);
-    if (tw > 0) hh->resizeSection(sec, twipsToPx(tw));
+    if (tw > 0) hh->resizeSection(sec, form_.px(tw));
   }
   for (int r = m.hdrRows(); r < m.rows; ++r) {
     const int tw = m.rowHeight[std::size_t(r)];
-    if (tw >= 0) vh->resizeSection(r - m.hdrRows(), std::max(twipsToPx(tw), 1));
+    if (tw >= 0) vh->resizeSection(r - m.hdrRows(), std::max(form_.px(tw), 1));
   }
   view_->relayout();
 }
@@ -523,7 +531,7 @@ void FlexGrid::setColWidth(int c, int twips) {
   checkCol(c);
   auto& m = *model_;
   m.colWidth[std::size_t(c)] = twips < 0 ? -1 : twips;
-  const int px = twipsToPx(ColWidth(c));
+  const int px = form_.px(ColWidth(c));
   if (c < m.hdrCols()) {
     view_->verticalHeader()->setVisible(px > 0);
     view_->verticalHeader()->setFixedWidth(px);
@@ -544,13 +552,13 @@ void FlexGrid::setRowHeight(int r, int twips) {
   if (r == -1) {
     m.defaultRowHeight = std::max(twips, 15);
     std::fill(m.rowHeight.begin(), m.rowHeight.end(), -1);
-    view_->verticalHeader()->setDefaultSectionSize(twipsToPx(m.defaultRowHeight));
+    view_->verticalHeader()->setDefaultSectionSize(form_.px(m.defaultRowHeight));
     applyFixedSizes();
     return;
   }
   checkRow(r);
   m.rowHeight[std::size_t(r)] = std::max(twips, 0);
-  const int px = std::max(twipsToPx(RowHeight(r)), 1);
+  const int px = std::max(form_.px(RowHeight(r)), 1);
   if (r < m.hdrRows()) view_->horizontalHeader()->setFixedHeight(px);
   else view_->verticalHeader()->resizeSection(r - m.hdrRows(), px);
   view_->relayout();
@@ -625,10 +633,10 @@ int FlexGrid::CellLeft() {
   if (m.inModel(row_, col_)) view_->scrollTo(m.cellIndex(row_, col_));
   int x = view_->frameWidth();
   if (col_ >= m.hdrCols()) {
-    if (m.hdrCols()) x += twipsToPx(ColWidth(0));
+    if (m.hdrCols()) x += form_.px(ColWidth(0));
     x += view_->horizontalHeader()->sectionViewportPosition(col_ - m.hdrCols());
   }
-  return pxToTwips(x);
+  return form_.tw(x);
 }
 int FlexGrid::CellTop() {
   auto& m = *model_;
@@ -636,20 +644,20 @@ int FlexGrid::CellTop() {
   if (m.inModel(row_, col_)) view_->scrollTo(m.cellIndex(row_, col_));
   int y = view_->frameWidth();
   if (row_ >= m.hdrRows()) {
-    if (m.hdrRows()) y += std::max(twipsToPx(RowHeight(0)), 1);
+    if (m.hdrRows()) y += std::max(form_.px(RowHeight(0)), 1);
     y += view_->verticalHeader()->sectionViewportPosition(row_ - m.hdrRows());
   }
-  return pxToTwips(y);
+  return form_.tw(y);
 }
 int FlexGrid::CellWidth() {
   auto& m = *model_;
-  if (col_ < m.hdrCols()) return pxToTwips(twipsToPx(ColWidth(0)));
-  return pxToTwips(view_->horizontalHeader()->sectionSize(col_ - m.hdrCols()));
+  if (col_ < m.hdrCols()) return form_.tw(form_.px(ColWidth(0)));
+  return form_.tw(view_->horizontalHeader()->sectionSize(col_ - m.hdrCols()));
 }
 int FlexGrid::CellHeight() {
   auto& m = *model_;
-  if (row_ < m.hdrRows()) return pxToTwips(std::max(twipsToPx(RowHeight(0)), 1));
-  return pxToTwips(view_->verticalHeader()->sectionSize(row_ - m.hdrRows()));
+  if (row_ < m.hdrRows()) return form_.tw(std::max(form_.px(RowHeight(0)), 1));
+  return form_.tw(view_->verticalHeader()->sectionSize(row_ - m.hdrRows()));
 }
 
 int FlexGrid::TopRow() const { return model_->hdrRows() + view_->verticalScrollBar()->value(); }

@@ -109,6 +109,7 @@ class FlexGrid : public Control {
   bool focusKind() const override { return true; }
   bool defaultKey(int keyCode, int keyAscii, int shift) override;
   void applyColors() override;
+  void applyScale() override;
 
  private:
   friend class detail::GridModel;

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <algorithm>
 
 #include "platform/forms/internal.h"
@@ -43,6 +44,75 @@ void FocusModel::raiseGot(Control* c) {
   if (auto& h = c->handlers_.GotFocus) c->form_.runEvent(c, int(Ev::GotFocus), h);
 }
 
+namespace {
+// A frame round the focused control, above its neighbours, letting the mouse through.
+class FocusRing : public QWidget {
+ public:
+  static constexpr int kGap = 3;
+  explicit FocusRing(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("focusRing"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QPen pen(QColor(0, 0, 160));
+    pen.setWidth(2);
+    p.setPen(pen);
+    p.drawRect(rect().adjusted(1, 1, -1, -1));
+  }
+};
+}  // namespace
+
+void FocusModel::showRing(Control* c) {
+  QWidget* w = c ? c->widget() : nullptr;
+  QWidget* parent = w ? w->parentWidget() : nullptr;
+  if (!parent || !alive(&c->form_)) {
+    if (ring_) ring_->hide();
+    return;
+  }
+  if (!ring_) ring_ = new FocusRing(parent);
+  else if (ring_->parentWidget() != parent) ring_->setParent(parent);
+  const int g = FocusRing::kGap;
+  ring_->setGeometry(w->geometry().adjusted(-g, -g, g, g));
+  ring_->raise();
+  ring_->show();
+}
+
+void FocusModel::hideRing(const Form* f) {
+  if (ring_ && (!f || f->isAncestorOf(ring_))) {
+    ring_->hide();
+    ring_->setParent(nullptr);
+    ring_->deleteLater();
+    ring_ = nullptr;
+  }
+}
+
+FocusModel::KeyScope::KeyScope(int keyCode) : saved_(FocusModel::instance().key_) {
+  FocusModel::instance().key_ = keyCode;
+}
+FocusModel::KeyScope::~KeyScope() { FocusModel::instance().key_ = saved_; }
+
+bool FocusModel::walking() const {
+  switch (key_) {
+    case keys::Tab:
+    case keys::Return:
+    case keys::Up:
+    case keys::Down:
+    case keys::Left:
+    case keys::Right:
+    case keys::PageUp:
+    case keys::PageDown:
+    case keys::Home:
+    case keys::End: return true;
+    default: return false;
+  }
+}
+
+
 void FocusModel::raiseLost(Control* c) {
   if (c->tint_ && c->kind_ != Kind::FlexGrid) c->setBackColor(colors::White);
   if (auto& h = c->handlers_.LostFocus) c->form_.runEvent(c, int(Ev::LostFocus), h);
@@ -50,7 +120,7 @@ void FocusModel::raiseLost(Control* c) {
 
 void FocusModel::syncQt(Control* c) {
   if (!c || !alive(&c->form_)) return;
-  c->form_.scrollIntoView(*c);
+  showRing(c);
   QWidget* w = c->keyWidget();
   if (!w || w->hasFocus()) return;
   ++syncing_;
@@ -103,7 +173,12 @@ bool FocusModel::moveWithin(Form* f, Control* to) {
   losingForm_ = savedForm;
   target_ = savedTarget;
   if (!alive(f)) return false;
+  // A click into a box lands in that box, whatever the one left would send
+  // the focus on to (a button's click acts wherever the focus goes); a box
+  // that keeps the focus on itself still holds it.
+  if (clicking_ && to->kind_ != Kind::CommandButton && dest != from && dest != to && to->canFocus()) dest = to;
   if (!dest->canFocus()) dest = nextInTabOrder(f, from, true);
+  if (dest != from) from->untint();
   f->current_ = dest;
   if (!dest || keyForm() != f) return false;
   syncQt(dest);
@@ -170,8 +245,19 @@ void FocusModel::bringToFront(Form* f) {
   --syncing_;
 }
 
+void FocusModel::keepInFront(QWidget* w) {
+  if (w) front_.emplace_back(w);
+}
+
+QWidget* FocusModel::frontWindow() const {
+  for (auto it = front_.rbegin(); it != front_.rend(); ++it)
+    if (*it && (*it)->isVisible()) return it->data();
+  return nullptr;
+}
+
 void FocusModel::activate(Form* f) {
   if (!alive(f)) return;
+  front_.clear();  // a screen taken up again comes first
   ++moves_;
   Form* parent = f->isMdiChild() ? f->mdiParent_ : nullptr;
   Form* top = parent ? parent : f;
@@ -244,7 +330,10 @@ FocusModel::BoxScope::~BoxScope() {
   if (!alive(f) || m.keyForm() != f || MessageBox::testMode()) return;
   ++m.syncing_;
   QWidget* top = f->window();
+  // A window the screen put in front (a preview) stays there.
+  if (QWidget* front = m.frontWindow()) top = front;
   if (top->isVisible() && !top->isActiveWindow()) {
+    if (top != f->window()) top->raise();
     if (windowSystem()) top->activateWindow();
     else QApplication::setActiveWindow(top);  // no window manager to give it back
   }
@@ -258,3 +347,20 @@ QWidget* FocusModel::BoxScope::parentWindow() const {
 }
 
 }  // namespace tv::forms::detail
+
+namespace tv::forms {
+
+// Only the focused control is tinted: a control left with the focus tint
+// takes back its own colour.
+void Control::untint() {
+  if (kind_ == Kind::FlexGrid || !back_ || (*back_ != colors::FocusTint && *back_ != RGB(225, 100, 100))) return;
+  if (designBack_ && *designBack_ != *back_) {
+    setBackColor(*designBack_);
+    return;
+  }
+  back_ = designBack_;
+  widget_->setPalette(designPalette_);
+  applyColors();
+}
+
+}  // namespace tv::forms

@@ -14,7 +14,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
-#include <QScrollArea>
+#include <QLayout>
+#include <QStyle>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -62,20 +63,22 @@ std::unique_ptr<Control> makeControl(Form& f, const ControlSpec& s) {
   throw Error("unknown control kind");
 }
 
-// Keys a screen leaves unhandled scroll nothing: only the mouse and focus
-// moves scroll a window.
+// Keys a screen leaves unhandled scroll nothing in the main window's area.
 bool scrollKey(QObject* watched, QEvent* event, QObject* host) {
   return watched == host && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease);
 }
 
-// Scrolls one axis of an area so that [a, b) lies in [0, size) if it fits,
-// its start otherwise.
-void bringIntoRange(QScrollBar* bar, int a, int b, int size) {
-  int delta = 0;
-  if (b > size) delta = b - size;
-  if (a - delta < 0) delta = a;
-  if (delta) bar->setValue(bar->value() + delta);
+// A window system that decorates and places windows (not offscreen).
+bool windowSystem() {
+  const QString p = QGuiApplication::platformName();
+  return p != QLatin1String("offscreen") && p != QLatin1String("minimal");
 }
+
+// Room kept for a frame not yet known (title bar and borders).
+constexpr QSize kFrameAllowance(12, 40);
+
+// Moves [pos, pos + size) into [lo, hi) as far as it fits.
+int keepIn(int pos, int size, int lo, int hi) { return std::max(lo, std::min(pos, hi - size)); }
 
 bool userFocusReason(Qt::FocusReason r) {
   return r == Qt::MouseFocusReason || r == Qt::ShortcutFocusReason;
@@ -98,36 +101,42 @@ Form::Form(FormSpec spec) : QWidget(nullptr), spec_(std::move(spec)), kind_(spec
   fonts::ensureSubstitutions();
   setAttribute(Qt::WA_DeleteOnClose, false);
   setWindowTitle(qs(spec_.caption));
-  setFont(makeFont(spec_.fontName, spec_.fontSize, spec_.fontBold, false));
+  width_ = spec_.width;
+  height_ = spec_.height;
+  if (kind_ == WindowKind::TopLevel) {
+    // A first fit before the window's frame is known; Show fits again.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QSize room = screen->availableGeometry().size();
+      if (windowSystem()) room -= kFrameAllowance;
+      scale_ = std::min({1.0, room.width() / (width_ / double(kTwipsPerPixel)),
+                         room.height() / (height_ / double(kTwipsPerPixel))});
+      scale_ = std::max(scale_, 0.1);
+    }
+  }
+  setFont(makeFont(spec_.fontName, pt(spec_.fontSize), spec_.fontBold, false));
   if (spec_.backColor) setBackColor(*spec_.backColor);
   if (kind_ == WindowKind::MdiParent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     mdiArea_ = new QMdiArea(this);
-    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Children fit the area: nothing in it scrolls.
+    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mdiArea_->installEventFilter(this);
+    mdiArea_->viewport()->installEventFilter(this);
     layout->addWidget(mdiArea_);
     setWindowState(Qt::WindowMaximized);  // fills the desktop when shown
   }
-  resize(twipsToPx(spec_.width), twipsToPx(spec_.height));
+  resize(px(width_), px(height_));
   if (kind_ == WindowKind::MdiParent) {
-    // Also where no window manager maximises it.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+    // Also where no window manager maximises it (its frame is allowed for).
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect room = screen->availableGeometry();
+      if (windowSystem()) room.setSize(room.size() - kFrameAllowance);
+      setGeometry(room);
+    }
   }
-  if (kind_ == WindowKind::TopLevel) {
-    // The window holds the form at its full size and scrolls it where the
-    // desktop is smaller.
-    frame_ = new QScrollArea;
-    frame_->setFrameShape(QFrame::NoFrame);
-    frame_->setWindowTitle(windowTitle());
-    frame_->setWidget(this);
-    frame_->installEventFilter(this);
-    frame_->move(twipsToPx(spec_.left), twipsToPx(spec_.top));
-    fitFrame();
-  } else if (kind_ == WindowKind::MdiChild) {
-    move(twipsToPx(spec_.left), twipsToPx(spec_.top));
-  }
+  if (kind_ != WindowKind::MdiParent) move(twipsToPx(spec_.left), twipsToPx(spec_.top));
   installEventFilter(this);
   build();
 }
@@ -145,14 +154,6 @@ Form::~Form() {
   for (QWidget* w : children) delete w;
   byWidget_.clear();
   controls_.clear();
-  if (frame_) {
-    QScrollArea* frame = frame_;
-    frame_ = nullptr;
-    frame->removeEventFilter(this);
-    frame->takeWidget();
-    frame->hide();
-    frame->deleteLater();
-  }
 }
 
 void Form::build() {
@@ -181,9 +182,11 @@ void Form::build() {
     const bool ownFont = !s.fontName.empty() || s.fontSize > 0 || s.fontBold || s.fontItalic;
     if (ownFont)
       c.widget_->setFont(makeFont(s.fontName.empty() ? spec_.fontName : s.fontName,
-                                  s.fontSize > 0 ? s.fontSize : spec_.fontSize,
+                                  pt(s.fontSize > 0 ? s.fontSize : spec_.fontSize),
                                   s.fontBold.value_or(spec_.fontBold), s.fontItalic.value_or(false)));
+    c.fontPt_ = s.fontSize;
     c.applyGeometry();
+    c.designPalette_ = c.widget_->palette();
     if (c.back_ || c.fore_) c.applyColors();
     if (c.focusKind()) c.widget_->setFocusPolicy(c.tabStop_ ? Qt::StrongFocus : Qt::ClickFocus);
     else c.widget_->setFocusPolicy(Qt::NoFocus);
@@ -211,50 +214,115 @@ void Form::attachToMdi(Form* parent) {
   mdiParent_ = parent;
   subWindow_ = parent->mdiArea_->addSubWindow(this);
   subWindow_->setAttribute(Qt::WA_DeleteOnClose, false);
-  subWindow_->setGeometry(twipsToPx(spec_.left), twipsToPx(spec_.top), twipsToPx(spec_.width),
-                          twipsToPx(spec_.height));
+  subWindow_->move(twipsToPx(spec_.left), twipsToPx(spec_.top));
   subWindow_->installEventFilter(this);
   subWindow_->hide();
+  refit();
 }
 
 QWidget* Form::windowWidget() const {
-  if (frame_) return frame_;
   return subWindow_ ? static_cast<QWidget*>(subWindow_) : const_cast<Form*>(this);
 }
 
-void Form::fitFrame() {
-  if (!frame_) return;
-  QScreen* screen = frame_->screen() ? frame_->screen() : QGuiApplication::primaryScreen();
-  QSize room = screen ? screen->availableGeometry().size() : size();
-  if (frame_->isVisible()) {
-    // Less the window's title bar and borders.
-    const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
-    room -= QSize(outer.width() - inner.width(), outer.height() - inner.height());
-  }
-  const int bar = frame_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  int w = width(), h = height();
-  if (w > room.width()) {
-    w = room.width();
-    h += bar;
-  }
-  if (h > room.height()) {
-    h = room.height();
-    w = std::min(w + bar, room.width());
-  }
-  frame_->resize(std::max(w, 1), std::max(h, 1));
+// ---------------------------------------------------------------- scale
+
+int Form::px(int twips) const { return static_cast<int>(std::lround(twips * scale_ / kTwipsPerPixel)); }
+int Form::tw(int pixels) const { return static_cast<int>(std::lround(pixels * kTwipsPerPixel / scale_)); }
+double Form::pt(double points) const {
+  if (scale_ >= 1.0 || points <= 0) return points;
+  return std::min(points, std::max(kMinFontPoints, points * scale_));
 }
 
-void Form::scrollIntoView(const Control& c) {
-  QWidget* w = c.widget();
-  if (!w || unloaded_) return;
-  QAbstractScrollArea* area = frame_;
-  if (!area && subWindow_ && mdiParent_) area = mdiParent_->mdiArea_;
-  if (!area) return;
-  // The whole control (a box's text cursor alone is not enough).
-  QWidget* view = area->viewport();
-  const QRect r(w->mapTo(view, QPoint(0, 0)), w->size());
-  bringIntoRange(area->horizontalScrollBar(), r.left(), r.right() + 1, view->width());
-  bringIntoRange(area->verticalScrollBar(), r.top(), r.bottom() + 1, view->height());
+QSize Form::frameExtra() const {
+  if (subWindow_) {
+    const QMargins m = subWindow_->contentsMargins();
+    QSize extra(m.left() + m.right(), m.top() + m.bottom());
+    if (extra.isEmpty()) {
+      const int border = subWindow_->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, subWindow_);
+      const int title = subWindow_->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subWindow_);
+      extra = QSize(2 * border, title + border);
+    }
+    return extra;
+  }
+  if (isVisible()) {
+    const QSize known = frameGeometry().size() - geometry().size();
+    if (known.width() > 0 || known.height() > 0) return known;
+  }
+  return windowSystem() ? kFrameAllowance : QSize();
+}
+
+void Form::refit() {
+  if (unloaded_ || refitting_) return;
+  if (kind_ == WindowKind::MdiParent) {
+    // Where the window manager did not maximise it, it fills the desktop's
+    // free area, its frame included.
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen || !isVisible() || isMaximized()) return;
+    const QRect room = screen->availableGeometry();
+    if (room.contains(frameGeometry())) return;
+    refitting_ = true;
+    resize(room.size() - frameExtra());
+    move(room.topLeft());
+    refitting_ = false;
+    return;
+  }
+  refitting_ = true;
+  const QSize design(int(std::lround(width_ / double(kTwipsPerPixel))), int(std::lround(height_ / double(kTwipsPerPixel))));
+  const QSize extra = frameExtra();
+  QRect room;
+  if (subWindow_) {
+    if (!mdiParent_ || !mdiParent_->mdiArea_) {
+      refitting_ = false;
+      return;
+    }
+    if (QLayout* l = mdiParent_->layout()) l->activate();
+    QMdiArea* area = mdiParent_->mdiArea_;
+    area->ensurePolished();
+    room = QRect(QPoint(0, 0), area->isVisible() ? area->viewport()->size() : area->contentsRect().size());
+    room = room.intersected(QRect(QPoint(0, 0), area->contentsRect().size()));
+  } else {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    room = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), design + extra);
+  }
+  // A child's design size holds its frame; a window's frame comes on top.
+  const QSize inner = subWindow_ ? design - extra : design;
+  const QSize space = room.size() - extra;
+  double s = 1.0;
+  if (inner.width() > 0) s = std::min(s, space.width() / double(inner.width()));
+  if (inner.height() > 0) s = std::min(s, space.height() / double(inner.height()));
+  s = std::max(s, 0.1);
+  if (std::abs(s - scale_) > 1e-6) applyScale(s);
+  const QSize client(std::max(int(std::floor(inner.width() * s)), 1), std::max(int(std::floor(inner.height() * s)), 1));
+  QWidget* win = windowWidget();
+  if (subWindow_) win->resize(client + extra);
+  else resize(client);
+  const QSize outer = client + extra;
+  // Where the frame is (a window system may have put the inner area where
+  // the frame was asked for).
+  const QPoint at = subWindow_ ? win->pos() : frameGeometry().topLeft();
+  const QPoint in(keepIn(at.x(), outer.width(), room.left(), room.right() + 1),
+                  keepIn(at.y(), outer.height(), room.top(), room.bottom() + 1));
+  if (in != at) win->move(win->pos() + (in - at));
+  refitting_ = false;
+}
+
+void Form::refitLater() {
+  if (refitQueued_ || unloaded_) return;
+  refitQueued_ = true;
+  QPointer<Form> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (!self) return;
+    self->refitQueued_ = false;
+    self->refit();
+  });
+}
+
+void Form::applyScale(double s) {
+  scale_ = s;
+  QFont f = font();
+  f.setPointSizeF(pt(spec_.fontSize));
+  setFont(f);
+  for (auto& c : controls_) c->applyScale();
 }
 
 // ---------------------------------------------------------------- lookup
@@ -312,7 +380,6 @@ std::string Form::Caption() const { return ss(windowTitle()); }
 void Form::setCaption(std::string_view caption) {
   setWindowTitle(qs(caption));
   if (subWindow_) subWindow_->setWindowTitle(qs(caption));
-  if (frame_) frame_->setWindowTitle(qs(caption));
 }
 
 namespace {
@@ -334,24 +401,33 @@ void Form::setWindowPos(QPoint p) {
   if (subWindow_ && mdiParent_) p -= scrollOffset(mdiParent_->mdiArea_);
   windowWidget()->move(p);
 }
-QWidget* Form::sizedWidget() const { return frame_ ? const_cast<Form*>(this) : windowWidget(); }
-void Form::setSize(QSize s) {
-  sizedWidget()->resize(s);
-  fitFrame();
-}
+QWidget* Form::sizedWidget() const { return windowWidget(); }
 
+// A window's place is in the desktop's twips; its size is the design's, drawn
+// at the form's scale.
 int Form::Left() const { return pxToTwips(windowPos().x()); }
 int Form::Top() const { return pxToTwips(windowPos().y()); }
-int Form::Width() const { return pxToTwips(sizedWidget()->width()); }
-int Form::Height() const { return pxToTwips(sizedWidget()->height()); }
-void Form::setLeft(int t) { setWindowPos({twipsToPx(t), windowPos().y()}); }
-void Form::setTop(int t) { setWindowPos({windowPos().x(), twipsToPx(t)}); }
-void Form::setWidth(int t) { setSize({twipsToPx(t), sizedWidget()->height()}); }
-void Form::setHeight(int t) { setSize({sizedWidget()->width(), twipsToPx(t)}); }
+int Form::Width() const { return kind_ == WindowKind::MdiParent ? pxToTwips(width()) : width_; }
+int Form::Height() const { return kind_ == WindowKind::MdiParent ? pxToTwips(height()) : height_; }
+void Form::setLeft(int t) {
+  setWindowPos({twipsToPx(t), windowPos().y()});
+  refit();
+}
+void Form::setTop(int t) {
+  setWindowPos({windowPos().x(), twipsToPx(t)});
+  refit();
+}
+void Form::setWidth(int t) { Move(Left(), Top(), t, -1); }
+void Form::setHeight(int t) { Move(Left(), Top(), -1, t); }
 void Form::Move(int l, int t, int w, int h) {
   setWindowPos({twipsToPx(l), twipsToPx(t)});
-  QWidget* sized = sizedWidget();
-  setSize({w >= 0 ? twipsToPx(w) : sized->width(), h >= 0 ? twipsToPx(h) : sized->height()});
+  if (kind_ == WindowKind::MdiParent) {
+    resize(w >= 0 ? twipsToPx(w) : width(), h >= 0 ? twipsToPx(h) : height());
+    return;
+  }
+  if (w >= 0) width_ = w;
+  if (h >= 0) height_ = h;
+  refit();
 }
 Color Form::BackColor() const {
   const QColor c = palette().color(QPalette::Window);
@@ -371,13 +447,9 @@ void Form::Show() {
     if (mdiParent_ && mdiParent_->isHidden()) mdiParent_->QWidget::show();
     QWidget::show();
     subWindow_->show();
-  } else if (frame_) {
-    QWidget::show();
-    const bool first = !frame_->isVisible();
-    frame_->show();
-    if (first) fitFrame();  // now that the window's borders are known
   } else {
     QWidget::show();
+    refit();  // the window's frame may be known now
   }
   FocusModel::instance().activate(this);
 }
@@ -407,6 +479,7 @@ void Form::Unload(UnloadMode mode) {
   if (cancel) return;
   unloaded_ = true;
   current_ = nullptr;
+  FocusModel::instance().hideRing(this);
   FormRegistry::instance().forget(this);
   windowWidget()->hide();
   FocusModel::instance().removed(this);
@@ -417,6 +490,16 @@ void Form::Unload(UnloadMode mode) {
   deleteLater();
   auto& reg = FormRegistry::instance();
   if (reg.loaded_.empty() && reg.onLastUnload_) reg.onLastUnload_();
+}
+
+void Form::onQuitFocus(std::string_view name, std::function<void()> quit) {
+  for (Control* c : array(name)) c->quitButton_ = true;
+  onClick(name, quit);
+  onGotFocus(name, [quit] {
+    // Walking through the screen stops on the button; Enter, Space or a
+    // click presses it.
+    if (!FocusModel::instance().walking()) quit();
+  });
 }
 
 void Form::raiseActivate() {
@@ -459,9 +542,18 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
   auto& focus = FocusModel::instance();
   const QEvent::Type type = event->type();
 
-  if (scrollKey(watched, event, frame_) || scrollKey(watched, event, mdiArea_)) return true;
-  if (watched == mdiArea_) return false;
-  if (watched == this || watched == subWindow_ || watched == frame_) {
+  if (scrollKey(watched, event, mdiArea_)) return true;
+  if (mdiArea_ && (watched == mdiArea_ || watched == mdiArea_->viewport())) {
+      if (type == QEvent::Resize || type == QEvent::Show || type == QEvent::StyleChange || type == QEvent::Polish)
+      for (Form* f : FormRegistry::instance().loaded())
+        if (f->mdiParent_ == this) f->refit();
+    return false;
+  }
+  if (watched == this || watched == subWindow_) {
+    // The window manager's frame comes after the window shows.
+    if (watched == this && kind_ != WindowKind::MdiChild &&
+        (type == QEvent::Move || type == QEvent::Show || type == QEvent::WindowStateChange))
+      refitLater();
     if (type == QEvent::MouseButtonPress && !unloaded_ && focus.keyForm() != this && focus.boxDepth() == 0)
       focus.activate(this);
     if (type == QEvent::Close && watched != this) {
@@ -511,7 +603,10 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
       QPointer<Form> self(this);
       Control* from = focus.focused();
       focus.setClickThrough(nullptr);
-      focus.moveFocus(c);
+      {
+        FocusModel::ClickScope clicking;
+        focus.moveFocus(c);
+      }
       if (!self || unloaded_) return true;
       if (c->hasFocus()) return false;
       // A LostFocus handler that kept the focus on its control stops the
@@ -543,6 +638,7 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
       }
       const int shift = detail::vbShift(ke->modifiers());
       int code = detail::vbKeyCode(ke->key(), ke->modifiers());
+      FocusModel::KeyScope keyScope(code);
       if (code == keys::Tab && !(shift & (CtrlMask | AltMask))) {
         focus.tab(this, ke->key() != Qt::Key_Backtab && !(shift & ShiftMask));
         return true;
@@ -708,6 +804,7 @@ void unload(std::string_view className) {
 }
 bool isLoaded(std::string_view className) { return FormRegistry::instance().find(className) != nullptr; }
 Form* activeForm() { return FocusModel::instance().keyForm(); }
+void keepInFront(QWidget* window) { FocusModel::instance().keepInFront(window); }
 Control* focusedControl() { return FocusModel::instance().focused(); }
 
 }  // namespace tv::forms

@@ -52,7 +52,6 @@
 
 class QMdiArea;
 class QMdiSubWindow;
-class QScrollArea;
 
 namespace tv::forms {
 
@@ -85,6 +84,16 @@ class Form : public QWidget {
   bool isMdiChild() const { return kind_ == WindowKind::MdiChild; }
   bool isMdiParent() const { return kind_ == WindowKind::MdiParent; }
   bool isUnloaded() const { return unloaded_; }
+
+  // The factor the design's twips and font sizes are drawn at: the largest,
+  // up to 1, that shows the whole window on the desktop (a child: in the main
+  // window's area). Fonts never go below kMinFontPoints unless designed so.
+  double Scale() const { return scale_; }
+  static constexpr double kMinFontPoints = 7.0;
+  int px(int twips) const;     // design twips to pixels at this form's scale
+  int tw(int pixels) const;    // and back
+  double pt(double points) const;  // a design font size as drawn
+  double designFontSize() const { return spec_.fontSize; }
 
   // Makes the form visible and active (Form_Activate, then the first focus).
   void Show();
@@ -132,6 +141,15 @@ class Form : public QWidget {
   template <class H> void onEnterCell(std::string_view name, H h) { bindAll<>(name, &Handlers::EnterCell, h); }
   template <class H> void onLeaveCell(std::string_view name, H h) { bindAll<>(name, &Handlers::LeaveCell, h); }
 
+  // A quit button that acts as soon as it gets the focus from a screen's own
+  // key or handler (F2, Q, a confirmed Esc, a click); the focus brought by
+  // Tab, Enter or an arrow key stops on it, and Enter, Space or a click acts.
+  void onQuitFocus(std::string_view name, std::function<void()> quit);
+  template <class D> void onQuitFocus(std::string_view name, void (D::*quit)()) {
+    D* self = static_cast<D*>(this);
+    onQuitFocus(name, std::function<void()>([self, quit] { (self->*quit)(); }));
+  }
+
   // Runs fn as event `ev` of object `obj` (a control or this form): a failure
   // is shown in a message box; nothing runs after the form is unloaded; an
   // event is not re-entered while a message box it opened is up.
@@ -162,14 +180,15 @@ class Form : public QWidget {
   void attachToMdi(Form* parent);
   QWidget* windowWidget() const;  // the window frame, the MDI sub-window, or the form itself
   void raiseActivate();
-  // A top-level form's window: as large as the form, no larger than the desktop.
-  void fitFrame();
   QPoint windowPos() const;
   void setWindowPos(QPoint p);
   QWidget* sizedWidget() const;
-  void setSize(QSize s);
-  // Scrolls the window (or the main window's area) so that c is in view.
-  void scrollIntoView(const Control& c);
+  // Fits the window to its room: the scale, the window's size, then its place
+  // moved in so that all of it shows.
+  void refit();
+  void refitLater();
+  void applyScale(double s);
+  QSize frameExtra() const;  // the window's frame (title bar, borders) in pixels
 
   template <class... A, class M>
   void bindAll(std::string_view name, M member, auto h) {
@@ -204,7 +223,9 @@ class Form : public QWidget {
   std::vector<std::unique_ptr<Control>> controls_;
   std::multimap<std::string, Control*> byName_;  // upper-case name
   std::unordered_map<const QObject*, Control*> byWidget_;  // widgets that receive its events
-  QPointer<QScrollArea> frame_;     // top-level form: the window that scrolls it
+  int width_ = 0, height_ = 0;       // the design size in twips
+  double scale_ = 1.0;
+  bool refitting_ = false, refitQueued_ = false;
   QMdiArea* mdiArea_ = nullptr;     // main window
   QMdiSubWindow* subWindow_ = nullptr;  // MDI child
   Form* mdiParent_ = nullptr;
@@ -266,6 +287,10 @@ bool isLoaded(std::string_view className);
 // screen that is not registered, is also passed to `report` (the test helpers
 // make it a test failure). An empty function turns it off.
 void setFailureReport(std::function<void(const std::string&)> report);
+
+// Keeps a window of its own (a report preview) in front and active when a
+// message box asked after it closes, until a screen is activated again.
+void keepInFront(QWidget* window);
 
 // The form whose controls receive the keys, and its focused control.
 Form* activeForm();

@@ -69,6 +69,37 @@ class FocusModel {
   void raiseGot(Control* c);
   void raiseLost(Control* c);
 
+  // The key being handled (0 outside a key's handling). A focus move made
+  // while a moving key (Tab, Enter, arrows, pages, Home, End) is handled is
+  // the user's walk through the screen.
+  class KeyScope {
+   public:
+    explicit KeyScope(int keyCode);
+    ~KeyScope();
+    KeyScope(const KeyScope&) = delete;
+    KeyScope& operator=(const KeyScope&) = delete;
+
+   private:
+    int saved_;
+  };
+  bool walking() const;
+  // A user's click moving the focus: it lands where the user clicked.
+  class ClickScope {
+   public:
+    ClickScope() : saved_(FocusModel::instance().clicking_) { FocusModel::instance().clicking_ = true; }
+    ~ClickScope() { FocusModel::instance().clicking_ = saved_; }
+    ClickScope(const ClickScope&) = delete;
+    ClickScope& operator=(const ClickScope&) = delete;
+
+   private:
+    bool saved_;
+  };
+  // The ring drawn round the focused control.
+  void showRing(Control* c);
+  void keepInFront(QWidget* w);
+  QWidget* frontWindow() const;
+  void hideRing(const Form* f);
+
  private:
   bool moveWithin(Form* f, Control* to);
   void firstFocus(Form* f);
@@ -83,6 +114,10 @@ class FocusModel {
   int syncing_ = 0;
   unsigned moves_ = 0;
   QPointer<QWidget> clickThrough_;
+  QPointer<QWidget> ring_;
+  std::vector<QPointer<QWidget>> front_;  // windows kept in front of the screens
+  int key_ = 0;
+  bool clicking_ = false;
   int boxDepth_ = 0;
   bool closingAll_ = false;
 };

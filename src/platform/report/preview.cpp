@@ -1,6 +1,9 @@
 #include "platform/report/preview.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -112,7 +115,14 @@ PreviewWindow::PreviewWindow(PageModel model, QWidget* parent) : QWidget(parent,
   connect(zoomBox_, &QComboBox::activated, this, [this](int i) { zoomChosen(i); });
   connect(closeB, &QToolButton::clicked, this, &QWidget::close);
 
-  resize(900, 1000);
+  // As large as asked, no larger than the desktop's free area less a frame.
+  QSize size(900, 1000);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QSize room = screen->availableGeometry().size() - QSize(12, 40);
+    size = size.boundedTo(room);
+    move(screen->availableGeometry().topLeft());
+  }
+  resize(size);
   zoomBox_->setCurrentIndex(4);
   setModel(std::move(model));
 }
@@ -174,15 +184,33 @@ void PreviewWindow::askPrint() {
 }
 
 void PreviewWindow::askSave() {
-  QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), QString::fromStdString(model_.title) + ".pdf",
-                                              tr("PDF files (*.pdf)"));
+  QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), suggestedFileName(), tr("PDF files (*.pdf)"));
   if (path.isEmpty()) return;
   if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
   savePdf(path);
 }
 
+QString PreviewWindow::suggestedFileName() const {
+  // "Bill 12" -> "bill-12.pdf"
+  QString name;
+  for (const QChar ch : QString::fromStdString(model_.title).toLower()) {
+    if (ch.isLetterOrNumber()) name += ch;
+    else if (!name.isEmpty() && !name.endsWith(QLatin1Char('-'))) name += QLatin1Char('-');
+  }
+  while (name.endsWith(QLatin1Char('-'))) name.chop(1);
+  return (name.isEmpty() ? QStringLiteral("report") : name) + QStringLiteral(".pdf");
+}
+
 void PreviewWindow::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // Enter presses the focused button, as Space does.
+      if (auto* b = qobject_cast<QAbstractButton*>(focusWidget())) {
+        b->click();
+        return;
+      }
+      break;
     case Qt::Key_PageDown: setCurrentPage(page_ + 1); return;
     case Qt::Key_PageUp: setCurrentPage(page_ - 1); return;
     case Qt::Key_Home: if (e->modifiers() & Qt::ControlModifier) { setCurrentPage(0); return; } break;

@@ -33,6 +33,9 @@ class PreviewWindow : public QWidget {
   // What the buttons do after their dialogs.
   bool savePdf(const QString& path) const;
   bool printOn(QPrinter& printer) const;
+  // The name "Save as PDF..." proposes: the title in small letters, words
+  // joined by "-" ("Bill 12" -> "bill-12.pdf").
+  QString suggestedFileName() const;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

@@ -1,0 +1,105 @@
+// The built torvanlab on a 1024x768 screen with a window manager (openbox):
+// the windows it opens lie within the screen, and a bill's preview opens in
+// front, active, named after its bill.
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <chrono>
+#include <iostream>
+#include <string>
+
+#include "desk.h"
+
+using namespace tv;
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+class SmallScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!desk.unavailable().empty()) GTEST_SKIP() << "whole-program tests skipped: " << desk.unavailable();
+    std::string error;
+    ASSERT_TRUE(desk.makeFolder("MANAGER", "desk-pass-1", error)) << error;
+    ASSERT_TRUE(desk.startProgram(error)) << error;
+    ASSERT_TRUE(desk.waitFocus("^Login$")) << "no login window";
+    desk.type("MANAGER");
+    desk.key("Return");
+    desk.type("desk-pass-1");
+    desk.key({"Return", "Return"});
+    ASSERT_TRUE(desk.waitFocus("^TORVAN LAB - Pathology Laboratory$")) << "no launcher\n" << desk.programLog();
+  }
+  void TearDown() override {
+    if (HasFailure()) std::cerr << desk.windows() << "\nprogram output:\n" << desk.programLog() << "\n";
+  }
+
+  // The program's windows whose inner area reaches past the screen, with
+  // their geometry. (The frame is not checked: a screen that places itself
+  // at the top left on activation leaves its title bar above the screen.)
+  std::vector<std::string> outside() {
+    std::vector<std::string> out;
+    for (const std::string& id : desk.programWindows()) {
+      const auto g = desk.geometry(id);
+      if (!g) continue;
+      if (g->x < 0 || g->y < 0 || g->x + g->width > kWidth || g->y + g->height > kHeight)
+        out.push_back(desk.windowName(id) + " at " + std::to_string(g->x) + "," + std::to_string(g->y) + " " +
+                      std::to_string(g->width) + "x" + std::to_string(g->height));
+    }
+    return out;
+  }
+  // Waits until the window manager holds a window of that name active.
+  bool waitActive(const std::string& name) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < until) {
+      if (desk.activeWindowName() == name) return true;
+      QThread::msleep(50);
+    }
+    return false;
+  }
+  void answer(const std::string& question, const char* key) {
+    const std::string id = desk.waitWindow("^torvanlab$");
+    ASSERT_FALSE(id.empty()) << "no question \"" << question << "\"";
+    ASSERT_TRUE(desk.waitFocus("^torvanlab$")) << "the question \"" << question << "\" has no keyboard focus";
+    desk.key(key);
+    ASSERT_TRUE(desk.waitClosed(id)) << "the box for \"" << question << "\" stayed";
+  }
+
+  test::Desk desk{test::Desk::Options{.screen = "1024x768x24", .windowManager = true}};
+};
+
+TEST_F(SmallScreen, LauncherAndBillFitAndTheBillPreviewOpensInFront) {
+  EXPECT_EQ(outside(), std::vector<std::string>{}) << "the launcher";
+
+  desk.key("Return");  // BILL has the launcher's focus
+  ASSERT_TRUE(desk.waitFocus("^BILL$")) << "no bill screen";
+  EXPECT_EQ(outside(), std::vector<std::string>{}) << "the bill screen";
+  desk.key({"Return", "Return", "Return", "Return", "Return"});
+  desk.type("SITA RAO");
+  desk.key("Return");
+  desk.type("34");
+  desk.key({"Return", "Return", "Return"});
+  desk.key({"Return", "Return"});
+  desk.key({"Return", "Return"});
+  desk.key("F2");
+  desk.key({"Return", "Return", "Return"});
+  desk.key("Return");  // PRINT PREVIEW saves, then asks about printing
+  answer("PRINT BILL", "alt+y");
+  if (HasFatalFailure()) return;
+  // The requisition slip's question, when the settings ask it, is answered No.
+  const std::string slip = desk.waitWindow("^torvanlab$", std::chrono::seconds(3));
+  if (!slip.empty()) answer("PRINT Requisition Slip", "alt+n");
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(waitActive("Bill 1")) << "the preview is not in front: " << desk.activeWindowName();
+  EXPECT_EQ(outside(), std::vector<std::string>{}) << "the preview";
+}
+
+TEST_F(SmallScreen, UtilitiesMenuFits) {
+  desk.key({"Tab", "Tab", "Return"});  // UTILITY
+  QThread::msleep(800);  // the menu opens inside the main window
+  EXPECT_GE(desk.programWindows().size(), 1u);
+  EXPECT_EQ(outside(), std::vector<std::string>{}) << "the utilities menu";
+}
+
+}  // namespace
