@@ -327,7 +327,9 @@ class WholeProgramReports : public WholeProgram {
                       {"USER_PASS", b}, {"USER_TYPE", b}, {"TIME", b}, {"TEST_HEADING", b}, {"TEST_GROUP", b},
                       {"TEST_GROUP_CODE", 1}, {"DMETHOD", b}, {"DSHORT_DES", b}, {"PRICE_CGS", 0},
                       {"PRICE_LAB", 0}, {"RPT_TYPE", "Descriptive"}, {"TEST_PLACE", b}});
-    // The histopathology test, priced for the bill, of no descriptive type.
+    // The histopathology test, priced for the bill, of no descriptive type, in
+    // place of the demonstration catalogue's.
+    for (const char* t : {"TNMK", "BNMK", "TSDT"}) exec(std::string("DELETE FROM ") + t + " WHERE TEST_NAME = 'HISTOPATH'");
     insert("TNMK", {{"TEST_NAME", "HISTOPATH"}, {"T_CODE", 91}, {"AKEY", "H"}, {"DV", "HISTOPATHOLOGY"},
                     {"PV", "HISTOPATHOLOGY REPORT"}, {"TS_TYPE", "Single"}, {"PRICE", 1500}, {"USER_NAME", b},
                     {"USER_PASS", b}, {"USER_TYPE", b}, {"TIME", b}, {"TEST_GROUP", b}, {"TEST_GROUP_CODE", 1},
