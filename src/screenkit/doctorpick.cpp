@@ -30,6 +30,7 @@ std::optional<Doctor> FindDoctor(data::ScreenDb& db, const std::string& name) {
     }
     db.rs.Close();
   });
+  if (db.rs.IsOpen()) db.rs.Close();
   g.close();
   return d;
 }
