@@ -63,6 +63,9 @@ class FRMBILL : public forms::Form {
   // The boxes the bill and the slips show.
   print::BillPrintRequest printRequest() const;
 
+  // The grid's first line readied for TEXT2 (after a doctor).
+  void firstLine();
+
   data::ScreenDb db_;
   kit::DoctorPick doctor_;  // TXTINV over DLIST, shared with the sales person
   BillScreenState& state_ = BILL_SCREEN;  // grid cursor, typed test name, pick-list flags
@@ -95,8 +98,6 @@ class FRMBILL : public forms::Form {
   // doctor, test-group, package and sales-person lists (frmbill_lists.cpp)
   void bindLists();
   void DLIST_KeyPress(int& k);
-  // The grid's first line readied for TEXT2, the grid focused.
-  void firstLine();
   void TXTGP_KeyPress(int& k);
   void TXTGP_KeyDown(int& k, int shift);
   void TXTGP_ShowSearch();

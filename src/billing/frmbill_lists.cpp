@@ -61,7 +61,7 @@ void FRMBILL::DLIST_KeyPress(int& k) {
   auto& list = doctor_.list();
   const std::string entry = list.ListIndex() >= 0 ? list.Text() : std::string();
   const bool salesPerson = SALE_LIST_MODE == "SALE";
-  if (!salesPerson) CURRENT_DOCTOR_NAME = entry;  // a sales person leaves the doctor as it is
+  if (!salesPerson) doctor_.text() = entry;  // a sales person leaves the doctor as it is
   const auto d = doctor_.find(entry);
   const bool self = rt::Trim(entry) == "SELF";
 
@@ -79,7 +79,7 @@ void FRMBILL::DLIST_KeyPress(int& k) {
     // No stored doctor: no commission either, whatever the doctor before had.
     DOCTOR_LIST_TEXT = entry;
     DOCTOR_CUT_PERCENT = 0;
-    box.setText(CURRENT_DOCTOR_NAME);
+    box.setText(doctor_.text());
     if (!d) {
       auto& g = MF2();
       g.setRow(1);
@@ -88,10 +88,10 @@ void FRMBILL::DLIST_KeyPress(int& k) {
       return;
     }
   } else {
-    if (d->title) CURRENT_DOCTOR_NAME = d->titled();
+    if (d->title) doctor_.text() = d->titled();
     DOCTOR_LIST_TEXT = d->name;
     if (auto c = d->cutNumber()) DOCTOR_CUT_PERCENT = *c;
-    box.setText(CURRENT_DOCTOR_NAME);
+    box.setText(doctor_.text());
   }
   list.setVisible(false);
   SUNCAL();

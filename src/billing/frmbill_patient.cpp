@@ -319,8 +319,8 @@ void FRMBILL::TXTINV_KeyPress(int& k) {
     g.SetFocus();
   };
   if (k == keys::Escape) {
-    CURRENT_DOCTOR_NAME = list.Text();
-    DOCTOR_CUT_PERCENT = doctorCut(CURRENT_DOCTOR_NAME);  // the commission follows the doctor taken
+    doctor_.text() = list.Text();
+    DOCTOR_CUT_PERCENT = doctorCut(doctor_.text());  // the commission follows the doctor taken
     doctor_.show();
     list.setVisible(false);
     DOCTOR_SEARCH_ACTIVE = -1;
@@ -334,8 +334,8 @@ void FRMBILL::TXTINV_KeyPress(int& k) {
       kit::showList(list);
       DOCTOR_SEARCH_ACTIVE = -1;
       DOCTOR_LIST_TEXT = list.Text();
-      CURRENT_DOCTOR_NAME = list.Text();
-      DOCTOR_CUT_PERCENT = doctorCut(CURRENT_DOCTOR_NAME);  // " SELF": no commission
+      doctor_.text() = list.Text();
+      DOCTOR_CUT_PERCENT = doctorCut(doctor_.text());  // " SELF": no commission
       doctor_.show();
       return;
     }
@@ -344,10 +344,10 @@ void FRMBILL::TXTINV_KeyPress(int& k) {
     auto d = doctor_.find(list.Text());
     if (!d) {
       byEntry = false;
-      d = doctor_.find(CURRENT_DOCTOR_NAME);
+      d = doctor_.find(doctor_.text());
     }
     if (!d) return;
-    CURRENT_DOCTOR_NAME = d->title.value_or("") + " " + d->name;
+    doctor_.text() = d->title.value_or("") + " " + d->name;
     DOCTOR_LIST_TEXT = d->name;
     data::skipFailure([&] { DOCTOR_CUT_PERCENT = d->cut.isNull() ? int16_t(0) : rt::CInt(Num(d->cut.toText())); });
     doctor_.show();

@@ -139,32 +139,24 @@ void FRMBILLed::DLIST_KeyPress(int& k) {
   if (k != keys::Return) return;
   auto& list = doctor_.list();
   const std::string entry = list.ListIndex() >= 0 ? list.Text() : std::string();
-  CURRENT_DOCTOR_NAME = entry;
+  doctor_.text() = entry;
   if (const auto d = doctor_.find(entry)) {
-    CURRENT_DOCTOR_NAME = d->title.value_or("") + " " + d->name;
+    doctor_.text() = d->title.value_or("") + " " + d->name;
     DOCTOR_LIST_TEXT = d->name;
     DOCTOR_CUT_PERCENT = d->cutNumber().value_or(0);
   } else {
     DOCTOR_LIST_TEXT = entry;
     DOCTOR_CUT_PERCENT = 0;
   }
-  txt("TXTINV").setText(CURRENT_DOCTOR_NAME);
+  txt("TXTINV").setText(doctor_.text());
   list.setVisible(false);
-  auto& g = MF2();
-  g.setRow(1);
-  g.setCol(1);
-  g.setRowSel(1);
-  g.setColSel(1);
-  g.setCellBackColor(kit::colors::Current);
-  auto& editor = txt("TEXT2");
-  editor.setVisible(false);
-  editor.Move(g.Left() + g.CellLeft(), g.Top() + g.CellTop(), g.CellWidth(), g.CellHeight());
+  firstLine();
   if (SETTINGS_RECORD.TGP > 0) {
     auto& groups = lst("List6");
     kit::showList(groups);
     groups.SetFocus();
   }
-  g.SetFocus();
+  MF2().SetFocus();
 }
 
 void FRMBILLed::salesMoveOn() {

@@ -215,8 +215,8 @@ void FRMDUECOL::TXTINV_KeyPress(int& k) {
   auto& list = lst("DLIST");
   if (k == keys::Escape) {
     k = 0;
-    CURRENT_DOCTOR_NAME = list.Text();
-    box.setText(CURRENT_DOCTOR_NAME);
+    doctor_.text() = list.Text();
+    box.setText(doctor_.text());
     list.setVisible(false);
     DOCTOR_SEARCH_ACTIVE = -1;
     toFirstCell(false);
@@ -224,11 +224,11 @@ void FRMDUECOL::TXTINV_KeyPress(int& k) {
   }
   if (k == keys::Return) {
     k = 0;
-    if (rt::Trim(CURRENT_DOCTOR_NAME).empty() && DOCTOR_SEARCH_ACTIVE == 0) {
+    if (rt::Trim(doctor_.text()).empty() && DOCTOR_SEARCH_ACTIVE == 0) {
       doctor_.open(doctor_.entryOf(DOCTOR_LIST_TEXT));
       return;
     }
-    box.setText(CURRENT_DOCTOR_NAME);
+    box.setText(doctor_.text());
     takeDoctor();
     toFirstCell(false);
     DOCTOR_SEARCH_ACTIVE = 0;
@@ -236,7 +236,7 @@ void FRMDUECOL::TXTINV_KeyPress(int& k) {
   }
   if (k == keys::Back) {
     DOCTOR_SEARCH_ACTIVE = 0;
-    CURRENT_DOCTOR_NAME.clear();
+    doctor_.text().clear();
     return;
   }
   kit::overtype(box, k);
@@ -255,7 +255,7 @@ void FRMDUECOL::DLIST_KeyPress(int& k) {
   if (k != keys::Return) return;
   k = 0;
   takeDoctor();
-  txt("TXTINV").setText(CURRENT_DOCTOR_NAME);
+  txt("TXTINV").setText(doctor_.text());
   doctor_.list().setVisible(false);
   auto& editor = txt("TEXT2");
   editor.setVisible(false);

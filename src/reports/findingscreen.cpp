@@ -291,7 +291,7 @@ void FindingScreen::TXTINV_KeyPress(int& k) {
     return;
   }
   if (DOCTOR_SEARCH_ACTIVE != 0) {
-    txt("TXTDR").setText(CURRENT_DOCTOR_NAME);
+    txt("TXTDR").setText(doctor_.text());
     DOCTOR_SEARCH_ACTIVE = 0;
     return;
   }
@@ -312,9 +312,9 @@ void FindingScreen::TXTDR_KeyPress(int& k) {
   TextBox& box = txt("TXTDR");
   if (k == keys::Return) {
     k = 0;
-    if (!(box.Text().empty() && CURRENT_DOCTOR_NAME.empty())) {
+    if (!(box.Text().empty() && doctor_.text().empty())) {
       doctor_.takeTyped();
-      box.setText(CURRENT_DOCTOR_NAME);
+      box.setText(doctor_.text());
     }
     list.setVisible(false);
     if (histo()) {
@@ -341,16 +341,8 @@ void FindingScreen::TXTDR_KeyPress(int& k) {
 }
 
 void FindingScreen::TXTDR_KeyDown(int& k, int) {
-  if (k == keys::Up) {
-    k = 0;
-    txt("TXTINV").SetFocus();
-  } else if (k == keys::Down) {
-    k = 0;
-    doctor_.open(doctor_.nextEntry());
-  } else if (k == keys::F12 && histo()) {
-    k = 0;
-    doctor_.clear();
-  } else if (k == keys::F3 && !histo()) {
+  if (doctor_.boxKeyDown(k, "TXTINV", histo())) return;
+  if (k == keys::F3 && !histo()) {
     k = 0;
     doctor_.quickAdd();
   }
@@ -361,7 +353,7 @@ void FindingScreen::DLIST_KeyPress(int& k) {
   k = 0;
   const auto d = doctor_.takeEntry();
   if (d && histo()) DOCTOR_LIST_TEXT = d->name;
-  txt("TXTDR").setText(CURRENT_DOCTOR_NAME);
+  txt("TXTDR").setText(doctor_.text());
   doctor_.list().setVisible(false);
   if (histo()) {
     afterDoctor();
@@ -417,8 +409,8 @@ void FindingScreen::MF3_GotFocus() {
 
 void FindingScreen::blankDoctor() {
   grid("MF3").setCellBackColor(colors::White);
-  CURRENT_DOCTOR_NAME.clear();
-  txt("TXTDR").setText(CURRENT_DOCTOR_NAME);
+  doctor_.text().clear();
+  txt("TXTDR").setText(doctor_.text());
   txt("TXTDR").SetFocus();
 }
 

@@ -402,7 +402,7 @@ void FRMGN::TXTREF_LostFocus() {
   txt("txtname").setText(bill->name);
   txt("txtage").setText(bill->age);
   txt("txtyfm").setText(bill->sex);
-  CURRENT_DOCTOR_NAME = bill->doctor;
+  doctor_.text() = bill->doctor;
   txt("TXTDR").setText(bill->doctor);
   grid("mf2").setVisible(false);
   if (!saved) return;
@@ -413,7 +413,7 @@ void FRMGN::TXTREF_LostFocus() {
   txt("txtage").setText(saved->age);
   txt("txtyfm").setText(saved->ageSex);
   txt("TXTSPECI").setText(saved->specimen);
-  CURRENT_DOCTOR_NAME = saved->doctor;
+  doctor_.text() = saved->doctor;
   txt("TXTDR").setText(saved->doctor);
   txt("TXTINV").setText(saved->investigation);
   if (saved->doctorName) DOCTOR_LIST_TEXT = *saved->doctorName;
@@ -596,7 +596,7 @@ void FRMGN::TXTINV_KeyPress(int& k) {
   }
   k = 0;
   if (DOCTOR_SEARCH_ACTIVE == -1) {
-    txt("TXTDR").setText(CURRENT_DOCTOR_NAME);
+    txt("TXTDR").setText(doctor_.text());
     DOCTOR_SEARCH_ACTIVE = 0;
     doctorToGrid(gen::col::Value);
     return;
@@ -604,29 +604,18 @@ void FRMGN::TXTINV_KeyPress(int& k) {
   doctor_.open(doctor_.entryOf(DOCTOR_LIST_TEXT));
 }
 
-void FRMGN::TXTDR_KeyDown(int& k, int) {
-  if (k == keys::Up) {
-    k = 0;
-    txt("TXTINV").SetFocus();
-  } else if (k == keys::Down) {
-    k = 0;
-    doctor_.open(doctor_.nextEntry());
-  } else if (k == keys::F12) {
-    k = 0;
-    doctor_.clear();
-  }
-}
+void FRMGN::TXTDR_KeyDown(int& k, int) { doctor_.boxKeyDown(k, "TXTINV"); }
 
 void FRMGN::TXTDR_KeyPress(int& k) {
   const int key = k;
   k = 0;
   if (key == keys::Return) {
-    if (txt("TXTDR").Text().empty() && CURRENT_DOCTOR_NAME.empty()) {
+    if (txt("TXTDR").Text().empty() && doctor_.text().empty()) {
       doctorToGrid(gen::col::Normal);
       return;
     }
     doctor_.takeTyped();
-    txt("TXTDR").setText(CURRENT_DOCTOR_NAME);
+    txt("TXTDR").setText(doctor_.text());
     doctorToGrid(gen::col::Normal);
     return;
   }

@@ -41,14 +41,7 @@ void FRMRP::toResultGrid(int c) {
   g.SetFocus();
 }
 
-void FRMRP::TXTDR_KeyDown(int& k, int) {
-  switch (k) {
-    case keys::Up: txt("TXTINV").SetFocus(); break;
-    case keys::Down: doctor_.open(doctor_.nextEntry()); break;
-    case keys::F12: doctor_.clear(); break;
-    default: break;
-  }
-}
+void FRMRP::TXTDR_KeyDown(int& k, int) { doctor_.boxKeyDown(k, "TXTINV"); }
 
 void FRMRP::TXTDR_KeyPress(int& k) {
   const int typed = k;
@@ -134,11 +127,11 @@ void FRMRP::TXTINV_KeyPress(int& k) {
       // The first entry, taken as it stands.
       kit::showList(l);
       DOCTOR_SEARCH_ACTIVE = -1;
-      DOCTOR_LIST_TEXT = CURRENT_DOCTOR_NAME = l.Text();
+      DOCTOR_LIST_TEXT = doctor_.text() = l.Text();
       // Its commission, none for the blank entry or a name no longer stored.
       const auto d = doctor_.find(l.Text());
       DOCTOR_CUT_PERCENT = d ? cutOf(d->cut) : int16_t(0);
-      box.setText(CURRENT_DOCTOR_NAME);
+      box.setText(doctor_.text());
       box.setSelStart(int(box.Text().size()));
       return;
     }
@@ -146,17 +139,17 @@ void FRMRP::TXTINV_KeyPress(int& k) {
     auto d = doctor_.find(l.Text());
     if (!d) {
       byEntry = false;
-      d = doctor_.find(CURRENT_DOCTOR_NAME);
+      d = doctor_.find(doctor_.text());
     }
     if (!d) {
       // No stored doctor of that name: no commission goes with it.
       DOCTOR_CUT_PERCENT = 0;
       return;
     }
-    CURRENT_DOCTOR_NAME = d->titled();
+    doctor_.text() = d->titled();
     DOCTOR_LIST_TEXT = d->name;
     DOCTOR_CUT_PERCENT = cutOf(d->cut);
-    box.setText(CURRENT_DOCTOR_NAME);
+    box.setText(doctor_.text());
     if (byEntry) l.setVisible(false);
     toBillList();
     return;
@@ -173,7 +166,7 @@ void FRMRP::TXTINV_KeyPress(int& k) {
   if (doctor_.typeAnywhere(char(k))) return;
   k = 0;
   box.setText("");
-  box.setText(CURRENT_DOCTOR_NAME);
+  box.setText(doctor_.text());
   box.setSelStart(int(box.Text().size()));
 }
 

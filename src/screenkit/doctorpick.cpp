@@ -138,6 +138,15 @@ int DoctorPick::nextEntry() const {
   return m < l.ListIndex() && m + 1 < l.ListCount() ? m + 1 : 0;
 }
 
+bool DoctorPick::boxKeyDown(int& k, const std::string& upTo, bool f12Clears) {
+  if (k == keys::Up) form_.ctl(upTo).SetFocus();
+  else if (k == keys::Down) open(nextEntry());
+  else if (k == keys::F12 && f12Clears) clear();
+  else return false;
+  k = 0;
+  return true;
+}
+
 int DoctorPick::entryOf(const std::string& entry) const {
   const ListBox& l = list();
   for (int i = 1; i < l.ListCount(); ++i)

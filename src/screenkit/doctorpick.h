@@ -1,7 +1,7 @@
 #pragma once
 // The doctor pick of the report and bill screens: a doctor box whose text is
-// the doctor typed or taken (CURRENT_DOCTOR_NAME, which other screens read),
-// over a doctor list filled from DNMK. Typing searches the list, Backspace
+// the doctor typed or taken (program-wide: other screens read it), over a
+// doctor list filled from DNMK. Typing searches the list, Backspace
 // shortens the search, Enter in the list or the box takes the doctor with
 // its title, F3 in the list opens the doctor quick add. The part keeps the
 // last match and the text it was found for; what a pick leads to (the next
@@ -91,6 +91,10 @@ class DoctorPick {
   // The entry Down opens at: the one after the last match when the
   // selection has moved past it, else the first.
   int nextEntry() const;
+  // Up, Down and F12 in the box: Up to the box `upTo`, Down opens the list
+  // at `nextEntry`, F12 (with `f12Clears`) no doctor. True when the key was
+  // one of them (used up).
+  bool boxKeyDown(int& k, const std::string& upTo, bool f12Clears = true);
   // The entry equal to `entry`, searched from 1; 0 when none.
   int entryOf(const std::string& entry) const;
   // The doctor named `name`, as stored.

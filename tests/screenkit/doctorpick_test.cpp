@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "data/globals.h"
 #include "platform/forms/testing.h"
 #include "screenkit/doctorpick.h"
 
@@ -50,9 +49,9 @@ TEST(DoctorPick, PrefixSearchGrowsOrRestartsAndSaysWhereAMissEnds) {
     forms::test::Session session;
     DoctorForm f;
     f.Show();
-    CURRENT_DOCTOR_NAME = c.before;
+    kit::DoctorPick::text() = c.before;
     EXPECT_EQ(f.pick.typePrefix(c.key, c.p), c.hit);
-    EXPECT_EQ(CURRENT_DOCTOR_NAME, c.text);
+    EXPECT_EQ(kit::DoctorPick::text(), c.text);
     EXPECT_EQ(f.txt("TXTDR").Text(), c.text);
     EXPECT_TRUE(f.pick.list().Visible());
     EXPECT_EQ(f.pick.list().ListIndex(), c.selected);
@@ -66,23 +65,23 @@ TEST(DoctorPick, AnywhereRefusesAMissBackspaceCutsAndDownMovesOn) {
   forms::test::Session session;
   DoctorForm f;
   f.Show();
-  CURRENT_DOCTOR_NAME = "bo";
+  kit::DoctorPick::text() = "bo";
   EXPECT_TRUE(f.pick.typeAnywhere('s'));
   EXPECT_EQ(f.pick.list().ListIndex(), 2);
   EXPECT_EQ(f.pick.matched(), "bos");
   EXPECT_FALSE(f.pick.typeAnywhere('x'));
-  EXPECT_EQ(CURRENT_DOCTOR_NAME, "bos");
+  EXPECT_EQ(kit::DoctorPick::text(), "bos");
   EXPECT_EQ(f.pick.matched(), "bos");
 
   for (const bool trimmed : {false, true}) {
-    CURRENT_DOCTOR_NAME = "BOSE  ";
+    kit::DoctorPick::text() = "BOSE  ";
     f.pick.back(true, trimmed);
-    EXPECT_EQ(CURRENT_DOCTOR_NAME, "BOS");
-    EXPECT_EQ(f.pick.matched(), CURRENT_DOCTOR_NAME);
+    EXPECT_EQ(kit::DoctorPick::text(), "BOS");
+    EXPECT_EQ(f.pick.matched(), kit::DoctorPick::text());
   }
-  CURRENT_DOCTOR_NAME = "  ";
+  kit::DoctorPick::text() = "  ";
   f.pick.back(false);
-  EXPECT_EQ(CURRENT_DOCTOR_NAME, "");
+  EXPECT_EQ(kit::DoctorPick::text(), "");
 
   f.pick.lastMatch() = 1;
   f.pick.list().setListIndex(1);
