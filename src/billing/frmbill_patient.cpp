@@ -341,11 +341,7 @@ void FRMBILL::TXTINV_KeyPress(int& k) {
     }
     // A typed search text: the highlighted doctor, else the text itself.
     bool byEntry = true;
-    auto d = doctor_.find(list.Text());
-    if (!d) {
-      byEntry = false;
-      d = doctor_.find(doctor_.text());
-    }
+    const auto d = doctor_.findSearched(byEntry);
     if (!d) return;
     doctor_.text() = d->title.value_or("") + " " + d->name;
     DOCTOR_LIST_TEXT = d->name;

@@ -136,11 +136,7 @@ void FRMRP::TXTINV_KeyPress(int& k) {
       return;
     }
     bool byEntry = true;
-    auto d = doctor_.find(l.Text());
-    if (!d) {
-      byEntry = false;
-      d = doctor_.find(doctor_.text());
-    }
+    const auto d = doctor_.findSearched(byEntry);
     if (!d) {
       // No stored doctor of that name: no commission goes with it.
       DOCTOR_CUT_PERCENT = 0;

@@ -154,6 +154,13 @@ int DoctorPick::entryOf(const std::string& entry) const {
   return 0;
 }
 
+std::optional<Doctor> DoctorPick::findSearched(bool& byEntry) const {
+  byEntry = true;
+  if (auto d = find(list().Text())) return d;
+  byEntry = false;
+  return find(text());
+}
+
 std::optional<Doctor> DoctorPick::takeEntry() {
   const ListBox& l = list();
   text() = l.ListIndex() >= 0 ? l.Text() : std::string();

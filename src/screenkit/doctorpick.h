@@ -99,6 +99,9 @@ class DoctorPick {
   int entryOf(const std::string& entry) const;
   // The doctor named `name`, as stored.
   std::optional<Doctor> find(const std::string& name) const { return FindDoctor(db_, name); }
+  // Enter after an anywhere search: the selected entry's doctor, else the
+  // typed text's; `byEntry` says which.
+  std::optional<Doctor> findSearched(bool& byEntry) const;
   // Enter in the list: the text becomes the selected entry, with the title
   // of its stored doctor.
   std::optional<Doctor> takeEntry();
