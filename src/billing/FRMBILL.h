@@ -8,6 +8,7 @@
 #include "data/connect.h"
 #include "data/globals_billing.h"
 #include "platform/forms/form.h"
+#include "screenkit/doctorpick.h"
 
 namespace tv::billing {
 
@@ -62,7 +63,11 @@ class FRMBILL : public forms::Form {
   // The boxes the bill and the slips show.
   print::BillPrintRequest printRequest() const;
 
+  // The grid's first line readied for TEXT2 (after a doctor).
+  void firstLine();
+
   data::ScreenDb db_;
+  kit::DoctorPick doctor_;  // TXTINV over DLIST, shared with the sales person
   BillScreenState& state_ = BILL_SCREEN;  // grid cursor, typed test name, pick-list flags
 
  private:
@@ -94,9 +99,6 @@ class FRMBILL : public forms::Form {
   // doctor, test-group, package and sales-person lists (frmbill_lists.cpp)
   void bindLists();
   void DLIST_KeyPress(int& k);
-  void DLIST_KeyDown(int& k, int shift);
-  // The grid's first line readied for TEXT2, the grid focused.
-  void firstLine();
   void TXTGP_KeyPress(int& k);
   void TXTGP_KeyDown(int& k, int shift);
   void TXTGP_ShowSearch();

@@ -11,6 +11,7 @@
 #include "billing/duescore.h"
 #include "data/connect.h"
 #include "platform/forms/form.h"
+#include "screenkit/doctorpick.h"
 
 namespace tv::billing {
 
@@ -95,6 +96,8 @@ class FRMDUECOL : public forms::Form {
   void List4_KeyPress(int& k);
   void List5_KeyPress(int& k);
   void DLIST_KeyPress(int& k);
+  // The list's entry taken as the doctor, with its commission.
+  void takeDoctor();
   // The grid's first line cell, current and focused (after a doctor).
   void toFirstCell(bool paint);
 
@@ -112,6 +115,7 @@ class FRMDUECOL : public forms::Form {
   void advance();
 
   data::ScreenDb db_;
+  kit::DoctorPick doctor_;  // TXTINV over DLIST
   std::optional<StoredReceipt> stored_;
   // The loaded bill's money as stored; nothing until a bill is loaded.
   std::optional<StoredMoney> loaded_;

@@ -138,29 +138,6 @@ std::optional<DuesBill> FindDuesBill(db::Connection& cn, double ref, bool refByD
   return b;
 }
 
-DoctorPick PickDoctor(db::Connection& cn, const std::string& entry) {
-  DoctorPick d{entry, entry, std::nullopt};
-  db::Recordset rs;
-  rs.Open("SELECT SN, DR_NAME, CPER FROM DNMK WHERE DR_NAME = ?", cn, {db::Value(entry)});
-  if (!rs.Eof()) {
-    const db::Value sn = rs["SN"];
-    const std::string name = textOf(rs["DR_NAME"]);
-    if (!sn.isNull()) d.shown = sn.toText() + " " + name;
-    d.listText = name;
-    d.cut = 0;
-    const db::Value cper = rs["CPER"];
-    if (!cper.isNull()) {
-      try {
-        d.cut = rt::CInt(cper.toDouble());
-      } catch (const rt::ConversionError&) {
-        d.cut.reset();  // a cut that does not fit leaves the one before
-      }
-    }
-  }
-  rs.Close();
-  return d;
-}
-
 DuesTotals DuesSuncal(const DuesTotalsInput& in) {
   DuesTotals r;
   const double d = Num(in.discount);

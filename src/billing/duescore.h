@@ -61,16 +61,6 @@ std::optional<DuesBill> FindDuesBill(db::Connection& cn, double ref, bool refByD
 // The sum of DUES_RECE of a bill number's receipts, 0 when there are none.
 int32_t ReceivedOn(db::Connection& cn, double billNo);
 
-// A referring doctor picked from a doctor list: the title and the name as
-// the doctor box shows them, the name as the list holds it, and the cut.
-struct DoctorPick {
-  std::string shown, listText;
-  std::optional<int16_t> cut;  // nothing: the name has no doctor row
-};
-// Looks the list entry up in DNMK (the first row of that name); an entry
-// without a row is taken as it stands.
-DoctorPick PickDoctor(db::Connection& cn, const std::string& entry);
-
 // --- the balance line -------------------------------------------------------
 struct DuesTotalsInput {
   int32_t billTotal = 0;       // COLLECT_BILL_TOTAL

@@ -11,7 +11,6 @@ using namespace forms;
 
 void FRMBILL::bindLists() {
   onKeyPress("DLIST", &FRMBILL::DLIST_KeyPress);
-  onKeyDown("DLIST", &FRMBILL::DLIST_KeyDown);
 
   onKeyPress("TXTGP", &FRMBILL::TXTGP_KeyPress);
   onKeyDown("TXTGP", &FRMBILL::TXTGP_KeyDown);
@@ -56,39 +55,19 @@ void FRMBILL::firstLine() {
   editor.Move(g.Left() + g.CellLeft(), g.Top() + g.CellTop(), g.CellWidth(), g.CellHeight());
 }
 
-void FRMBILL::DLIST_KeyDown(int& k, int) {
-  if (k != keys::F3) return;
-  kit::closeIfOpen(db_);
-  DOCTOR_SEARCH_ACTIVE = -1;
-  forms::show(screens::FRMDA);
-}
-
 void FRMBILL::DLIST_KeyPress(int& k) {
   if (k == keys::Escape) return escThen(k);
   if (k != keys::Return) return;
-  auto& list = lst("DLIST");
+  auto& list = doctor_.list();
   const std::string entry = list.ListIndex() >= 0 ? list.Text() : std::string();
   const bool salesPerson = SALE_LIST_MODE == "SALE";
-  if (!salesPerson) CURRENT_DOCTOR_NAME = entry;  // a sales person leaves the doctor as it is
-  bool found = false;
-  db::Value sn, drName, cper;
-  data::skipFailure([&] {
-    data::StatementGroup g(db_, data::DbKind::DataFile);
-    db_.rs.Open("SELECT SN, DR_NAME, CPER FROM DNMK WHERE DR_NAME = ?", db_.cn, {db::Value(entry)});
-    if (!db_.rs.Eof()) {
-      found = true;
-      sn = db_.rs["SN"];
-      drName = db_.rs["DR_NAME"];
-      cper = db_.rs["CPER"];
-    }
-    db_.rs.Close();
-    g.close();
-  });
+  if (!salesPerson) doctor_.text() = entry;  // a sales person leaves the doctor as it is
+  const auto d = doctor_.find(entry);
   const bool self = rt::Trim(entry) == "SELF";
 
   if (salesPerson) {
     if (self) CURRENT_SALES_PERSON = entry;
-    else if (found && !sn.isNull()) CURRENT_SALES_PERSON = sn.toText() + " " + drName.toText();
+    else if (d && d->title) CURRENT_SALES_PERSON = d->titled();
     showSalesPerson();
     list.setVisible(false);
     salesMoveOn();
@@ -96,12 +75,12 @@ void FRMBILL::DLIST_KeyPress(int& k) {
   }
 
   auto& box = txt("TXTINV");
-  if (!found || self) {
+  if (!d || self) {
     // No stored doctor: no commission either, whatever the doctor before had.
     DOCTOR_LIST_TEXT = entry;
     DOCTOR_CUT_PERCENT = 0;
-    box.setText(CURRENT_DOCTOR_NAME);
-    if (!found) {
+    box.setText(doctor_.text());
+    if (!d) {
       auto& g = MF2();
       g.setRow(1);
       g.setCol(1);
@@ -109,11 +88,10 @@ void FRMBILL::DLIST_KeyPress(int& k) {
       return;
     }
   } else {
-    if (!sn.isNull()) CURRENT_DOCTOR_NAME = sn.toText() + " " + drName.toText();
-    DOCTOR_LIST_TEXT = drName.toText();
-    if (cper.isNull()) DOCTOR_CUT_PERCENT = 0;
-    else data::skipFailure([&] { DOCTOR_CUT_PERCENT = rt::CInt(cper.toDouble()); });
-    box.setText(CURRENT_DOCTOR_NAME);
+    if (d->title) doctor_.text() = d->titled();
+    DOCTOR_LIST_TEXT = d->name;
+    if (auto c = d->cutNumber()) DOCTOR_CUT_PERCENT = *c;
+    box.setText(doctor_.text());
   }
   list.setVisible(false);
   SUNCAL();

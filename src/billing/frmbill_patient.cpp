@@ -139,24 +139,20 @@ void FRMBILL::bindPatient() {
 
   // Doctor box and list.
   onGotFocus("TXTINV", [this] {
-    auto& b = txt("TXTINV");
-    b.setBackColor(colors::FocusTint);
-    b.setText(CURRENT_DOCTOR_NAME);
-    b.setSelStart(static_cast<int>(b.Text().size()));
+    txt("TXTINV").setBackColor(colors::FocusTint);
+    doctor_.show();
   });
   // The box always shows the search text (or the doctor taken).
   onChange("TXTINV", [this] {
-    auto& b = txt("TXTINV");
-    b.setBackColor(colors::White);
-    if (b.Text() != CURRENT_DOCTOR_NAME) b.setText(CURRENT_DOCTOR_NAME);
-    b.setSelStart(static_cast<int>(b.Text().size()));
+    txt("TXTINV").setBackColor(colors::White);
+    doctor_.show();
   });
   onLostFocus("TXTINV", [this] { txt("TXTINV").setBackColor(colors::White); });
   onKeyPress("TXTINV", &FRMBILL::TXTINV_KeyPress);
   onKeyDown("TXTINV", [this](int& k, int) {
     if (k != keys::Down) return;
     SALE_LIST_MODE = "DOCTOR";  // Enter in the list fills the doctor box again
-    auto& l = lst("DLIST");
+    auto& l = doctor_.list();
     l.setVisible(true);
     if (LAST_MATCH_INDEX + 1 < l.ListCount()) l.setListIndex(LAST_MATCH_INDEX + 1);
     l.SetFocus();
@@ -343,7 +339,7 @@ void FRMBILL::txtyfm_KeyPress(int& k) {
 
 void FRMBILL::TXTINV_KeyPress(int& k) {
   auto& box = txt("TXTINV");
-  auto& list = lst("DLIST");
+  auto& list = doctor_.list();
   auto toGrid = [&] {
     auto& g = MF2();
     g.setRow(1);
@@ -351,14 +347,10 @@ void FRMBILL::TXTINV_KeyPress(int& k) {
     g.setCellBackColor(kit::colors::Current);
     g.SetFocus();
   };
-  auto show = [&] {
-    box.setText(CURRENT_DOCTOR_NAME);
-    box.setSelStart(static_cast<int>(box.Text().size()));
-  };
   if (k == keys::Escape) {
-    CURRENT_DOCTOR_NAME = list.Text();
-    DOCTOR_CUT_PERCENT = doctorCut(CURRENT_DOCTOR_NAME);  // the commission follows the doctor taken
-    show();
+    doctor_.text() = list.Text();
+    DOCTOR_CUT_PERCENT = doctorCut(doctor_.text());  // the commission follows the doctor taken
+    doctor_.show();
     list.setVisible(false);
     DOCTOR_SEARCH_ACTIVE = -1;
     toGrid();
@@ -371,78 +363,40 @@ void FRMBILL::TXTINV_KeyPress(int& k) {
       kit::showList(list);
       DOCTOR_SEARCH_ACTIVE = -1;
       DOCTOR_LIST_TEXT = list.Text();
-      CURRENT_DOCTOR_NAME = list.Text();
-      DOCTOR_CUT_PERCENT = doctorCut(CURRENT_DOCTOR_NAME);  // " SELF": no commission
-      show();
+      doctor_.text() = list.Text();
+      DOCTOR_CUT_PERCENT = doctorCut(doctor_.text());  // " SELF": no commission
+      doctor_.show();
       return;
     }
     // A typed search text: the highlighted doctor, else the text itself.
-    bool found = false, byEntry = false;
-    data::skipFailure([&] {
-      data::StatementGroup g(db_, data::DbKind::DataFile);
-      const std::string keys[] = {list.Text(), CURRENT_DOCTOR_NAME};
-      for (int i = 0; i < 2 && !found; ++i) {
-        db_.rs.Open("SELECT SN, DR_NAME, CPER FROM DNMK WHERE DR_NAME = ?", db_.cn, {db::Value(keys[i])});
-        if (!db_.rs.Eof()) {
-          found = true;
-          byEntry = i == 0;
-          const std::string name = db_.rs["DR_NAME"].toText();
-          CURRENT_DOCTOR_NAME = db_.rs["SN"].toText() + " " + name;
-          DOCTOR_LIST_TEXT = name;
-          const db::Value c = db_.rs["CPER"];
-          DOCTOR_CUT_PERCENT = c.isNull() ? int16_t(0) : rt::CInt(Num(c.toText()));
-        }
-        db_.rs.Close();
-      }
-      g.close();
-    });
-    if (!found) return;
-    show();
+    bool byEntry = true;
+    const auto d = doctor_.findSearched(byEntry);
+    if (!d) return;
+    doctor_.text() = d->title.value_or("") + " " + d->name;
+    DOCTOR_LIST_TEXT = d->name;
+    data::skipFailure([&] { DOCTOR_CUT_PERCENT = d->cut.isNull() ? int16_t(0) : rt::CInt(Num(d->cut.toText())); });
+    doctor_.show();
     if (byEntry) list.setVisible(false);
     toGrid();
     return;
   }
   list.setVisible(true);
-  const auto cut = [&] {
-    const size_t n = rt::Trim(CURRENT_DOCTOR_NAME).size();
-    if (n > 0) {
-      CURRENT_DOCTOR_NAME = rt::Left(CURRENT_DOCTOR_NAME, n - 1);
-      DOCTOR_SEARCH_TEXT = CURRENT_DOCTOR_NAME;
-      return true;
-    }
-    return false;
-  };
   if (k == keys::Back) {
-    if (!cut()) {
-      CURRENT_DOCTOR_NAME.clear();
-      DOCTOR_SEARCH_TEXT.clear();
-    }
-    show();
+    doctor_.back(true);
+    doctor_.show();
     k = 0;
     return;
   }
   // Case-blind search anywhere in an entry; a character that matches nothing is refused.
   DOCTOR_SEARCH_ACTIVE = 0;
-  CURRENT_DOCTOR_NAME += static_cast<char>(k);
-  const std::string typed = rt::RTrim(CURRENT_DOCTOR_NAME);
-  if (kit::seekEntry(list, typed, LAST_MATCH_INDEX, {.how = kit::Match::Anywhere}))
-    DOCTOR_SEARCH_TEXT = typed;
-  else if (!cut())
-    CURRENT_DOCTOR_NAME = DOCTOR_SEARCH_TEXT;
-  show();
+  doctor_.typeAnywhere(static_cast<char>(k));
+  doctor_.show();
   k = 0;
 }
 
 int16_t FRMBILL::doctorCut(const std::string& entry) {
-  int16_t cut = 0;
-  data::skipFailure([&] {
-    data::StatementGroup g(db_, data::DbKind::DataFile);
-    db_.rs.Open("SELECT CPER FROM DNMK WHERE DR_NAME = ?", db_.cn, {db::Value(entry)});
-    if (!db_.rs.Eof() && !db_.rs["CPER"].isNull()) cut = rt::CInt(db_.rs["CPER"].toDouble());
-    db_.rs.Close();
-    g.close();
-  });
-  return cut;
+  const auto d = doctor_.find(entry);
+  return d ? d->cutNumber().value_or(0) : int16_t(0);
 }
 
 void FRMBILL::TXTPASS_KeyPress(int& k) {

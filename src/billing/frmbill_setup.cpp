@@ -104,7 +104,8 @@ FormSpec FRMBILL::design() {
 
 FRMBILL::FRMBILL() : FRMBILL(design()) {}
 
-FRMBILL::FRMBILL(FormSpec spec) : Form(std::move(spec)) {
+FRMBILL::FRMBILL(FormSpec spec)
+    : Form(std::move(spec)), doctor_(*this, db_, {.box = "TXTINV", .keepShown = false, .matchAt = &LAST_MATCH_INDEX}) {
   onQuitFocus("Command2", &FRMBILL::Command2_GotFocus);
   onKeyPress("TXTREF", &FRMBILL::TXTREF_KeyPress);
   onKeyUp("TXTREF", &FRMBILL::TXTREF_KeyUp);
@@ -199,7 +200,7 @@ void FRMBILL::Form_Load() {
   state_.PICK_LIST_OPENED = 0;
   CURRENT_DOCTOR_NAME.clear();
   DOCTOR_LIST_TEXT.clear();
-  DOCTOR_SEARCH_TEXT.clear();
+  doctor_.matched().clear();
   txt("TXT_MSG").setText("Hi ");
   lst("SAMPLIST").setVisible(false);
   txt("TXTINV").setEnabled(true);

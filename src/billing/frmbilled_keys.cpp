@@ -139,45 +139,26 @@ void FRMBILLed::bindEditKeys() {
 // (" SELF") carries no commission.
 void FRMBILLed::DLIST_KeyPress(int& k) {
   if (k != keys::Return) return;
-  auto& list = lst("DLIST");
+  auto& list = doctor_.list();
   const std::string entry = list.ListIndex() >= 0 ? list.Text() : std::string();
-  CURRENT_DOCTOR_NAME = entry;
-  std::optional<std::tuple<db::Value, db::Value, db::Value>> row;
-  data::skipFailure([&] {
-    data::StatementGroup g(db_, data::DbKind::DataFile);
-    db_.rs.Open("SELECT SN, DR_NAME, CPER FROM DNMK WHERE DR_NAME = ?", db_.cn, {db::Value(entry)});
-    if (!db_.rs.Eof()) row.emplace(db_.rs["SN"], db_.rs["DR_NAME"], db_.rs["CPER"]);
-    db_.rs.Close();
-    g.close();
-  });
-  if (db_.rs.IsOpen()) db_.rs.Close();
-  if (!row) {
+  doctor_.text() = entry;
+  if (const auto d = doctor_.find(entry)) {
+    doctor_.text() = d->title.value_or("") + " " + d->name;
+    DOCTOR_LIST_TEXT = d->name;
+    DOCTOR_CUT_PERCENT = d->cutNumber().value_or(0);
+  } else {
     DOCTOR_LIST_TEXT = entry;
     DOCTOR_CUT_PERCENT = 0;
-  } else {
-    const auto& [sn, drName, cper] = *row;
-    CURRENT_DOCTOR_NAME = sn.toText() + " " + drName.toText();
-    DOCTOR_LIST_TEXT = drName.toText();
-    DOCTOR_CUT_PERCENT = 0;
-    if (!cper.isNull()) data::skipFailure([&] { DOCTOR_CUT_PERCENT = rt::CInt(cper.toDouble()); });
   }
-  txt("TXTINV").setText(CURRENT_DOCTOR_NAME);
+  txt("TXTINV").setText(doctor_.text());
   list.setVisible(false);
-  auto& g = MF2();
-  g.setRow(1);
-  g.setCol(1);
-  g.setRowSel(1);
-  g.setColSel(1);
-  g.setCellBackColor(kit::colors::Current);
-  auto& editor = txt("TEXT2");
-  editor.setVisible(false);
-  editor.Move(g.Left() + g.CellLeft(), g.Top() + g.CellTop(), g.CellWidth(), g.CellHeight());
+  firstLine();
   if (SETTINGS_RECORD.TGP > 0) {
     auto& groups = lst("List6");
     kit::showList(groups);
     groups.SetFocus();
   }
-  g.SetFocus();
+  MF2().SetFocus();
 }
 
 void FRMBILLed::salesMoveOn() {

@@ -95,7 +95,7 @@ FormSpec FRMDUECOL::design() {
   return f;
 }
 
-FRMDUECOL::FRMDUECOL() : Form(design()) {
+FRMDUECOL::FRMDUECOL() : Form(design()), doctor_(*this, db_, {.box = "TXTINV", .keepShown = false}) {
   onQuitFocus("Command2", [this] { quit(); });
   onClick("Command3", &FRMDUECOL::Command3_Click);
   onClick("Command6", &FRMDUECOL::Command6_Click);

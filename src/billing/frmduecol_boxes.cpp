@@ -62,12 +62,6 @@ void FRMDUECOL::bindBoxes() {
   onKeyPress("List4", &FRMDUECOL::List4_KeyPress);
   onKeyPress("List5", &FRMDUECOL::List5_KeyPress);
   onKeyPress("DLIST", &FRMDUECOL::DLIST_KeyPress);
-  onKeyDown("DLIST", [this](int& k, int) {
-    if (k != keys::F3) return;
-    kit::closeIfOpen(db_);
-    DOCTOR_SEARCH_ACTIVE = -1;
-    forms::show(screens::FRMDA);
-  });
 }
 
 void FRMDUECOL::TXTRDT_KeyPress(int& k) {
@@ -221,8 +215,8 @@ void FRMDUECOL::TXTINV_KeyPress(int& k) {
   auto& list = lst("DLIST");
   if (k == keys::Escape) {
     k = 0;
-    CURRENT_DOCTOR_NAME = list.Text();
-    box.setText(CURRENT_DOCTOR_NAME);
+    doctor_.text() = list.Text();
+    box.setText(doctor_.text());
     list.setVisible(false);
     DOCTOR_SEARCH_ACTIVE = -1;
     toFirstCell(false);
@@ -230,57 +224,39 @@ void FRMDUECOL::TXTINV_KeyPress(int& k) {
   }
   if (k == keys::Return) {
     k = 0;
-    if (rt::Trim(CURRENT_DOCTOR_NAME).empty() && DOCTOR_SEARCH_ACTIVE == 0) {
-      list.setVisible(true);
-      int at = 0;
-      for (int i = 1; i < list.ListCount(); ++i)
-        if (list.List(i) == DOCTOR_LIST_TEXT) {
-          at = i;
-          break;
-        }
-      if (list.ListCount() > 0) list.setListIndex(at);
-      list.SetFocus();
+    if (rt::Trim(doctor_.text()).empty() && DOCTOR_SEARCH_ACTIVE == 0) {
+      doctor_.open(doctor_.entryOf(DOCTOR_LIST_TEXT));
       return;
     }
-    box.setText(CURRENT_DOCTOR_NAME);
-    const std::string entry = list.Text();
-    DoctorPick d{entry, entry, std::nullopt};
-    data::skipFailure([&] {
-      data::StatementGroup g(db_, data::DbKind::DataFile);
-      d = PickDoctor(db_.cn, entry);
-      g.close();
-    });
-    CURRENT_DOCTOR_NAME = d.shown;
-    DOCTOR_LIST_TEXT = d.listText;
-    if (d.cut) DOCTOR_CUT_PERCENT = *d.cut;
+    box.setText(doctor_.text());
+    takeDoctor();
     toFirstCell(false);
     DOCTOR_SEARCH_ACTIVE = 0;
     return;
   }
   if (k == keys::Back) {
     DOCTOR_SEARCH_ACTIVE = 0;
-    CURRENT_DOCTOR_NAME.clear();
+    doctor_.text().clear();
     return;
   }
   kit::overtype(box, k);
 }
 
+void FRMDUECOL::takeDoctor() {
+  DOCTOR_LIST_TEXT = doctor_.list().Text();
+  if (auto d = doctor_.takeEntry()) {
+    DOCTOR_LIST_TEXT = d->name;
+    // A cut that does not fit leaves the one before.
+    if (auto c = d->cutNumber()) DOCTOR_CUT_PERCENT = *c;
+  }
+}
+
 void FRMDUECOL::DLIST_KeyPress(int& k) {
   if (k != keys::Return) return;
   k = 0;
-  auto& list = lst("DLIST");
-  const std::string entry = list.Text();
-  DoctorPick d{entry, entry, std::nullopt};
-  data::skipFailure([&] {
-    data::StatementGroup g(db_, data::DbKind::DataFile);
-    d = PickDoctor(db_.cn, entry);
-    g.close();
-  });
-  CURRENT_DOCTOR_NAME = d.shown;
-  DOCTOR_LIST_TEXT = d.listText;
-  if (d.cut) DOCTOR_CUT_PERCENT = *d.cut;
-  txt("TXTINV").setText(CURRENT_DOCTOR_NAME);
-  list.setVisible(false);
+  takeDoctor();
+  txt("TXTINV").setText(doctor_.text());
+  doctor_.list().setVisible(false);
   auto& editor = txt("TEXT2");
   editor.setVisible(false);
   auto& g = MF2();

@@ -9,6 +9,7 @@
 #include "data/connect.h"
 #include "platform/forms/form.h"
 #include "reports/histcore.h"
+#include "screenkit/doctorpick.h"
 #include "screenkit/kit.h"
 
 namespace tv::reports {
@@ -40,6 +41,7 @@ class FindingScreen : public forms::Form {
 
   ScreenKind kind_;
   data::ScreenDb db_;
+  kit::DoctorPick doctor_;  // TXTDR over DLIST
   bool valueListOpen_ = false;
 
  private:
@@ -55,11 +57,9 @@ class FindingScreen : public forms::Form {
   void upDown(int& k, const char* up, const char* down);
   void overtype(forms::TextBox& box, int k);
   void TXTINV_KeyPress(int& k);
-  void showDoctor();
   void TXTDR_KeyPress(int& k);
   void TXTDR_KeyDown(int& k, int shift);
   void DLIST_KeyPress(int& k);
-  void quickAdd();
   void afterDoctor();
   // Finding grid.
   void MF3_EnterCell();

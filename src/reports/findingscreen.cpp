@@ -18,7 +18,14 @@ std::string textOrBlank(const db::Value& v) { return v.isNull() ? std::string(" 
 
 }  // namespace
 
-FindingScreen::FindingScreen(FormSpec spec, ScreenKind kind) : Form(std::move(spec)), kind_(kind) {
+FindingScreen::FindingScreen(FormSpec spec, ScreenKind kind)
+    : Form(std::move(spec)),
+      kind_(kind),
+      doctor_(*this, db_,
+              {.keepShown = false,
+               .quickAddKey = kind == ScreenKind::Histo,
+               .flagReturn = kind == ScreenKind::Histo,
+               .matchAt = &DOCTOR_MATCH_INDEX}) {
   kit::tintOnFocus(*this, {"TXTREF", "TXTRDT", "txtname", "TXTSPECI", "TXTINV", "TXTDR"});
   onKeyPress("TXTREF", &FindingScreen::TXTREF_KeyPress);
   onKeyDown("TXTREF", &FindingScreen::TXTREF_KeyDown);
@@ -36,8 +43,8 @@ FindingScreen::FindingScreen(FormSpec spec, ScreenKind kind) : Form(std::move(sp
   onKeyDown("TXTSPECI", [this](int& k, int) { upDown(k, "txtname", "TXTINV"); });
   onKeyPress("TXTINV", &FindingScreen::TXTINV_KeyPress);
   onKeyDown("TXTINV", [this](int& k, int) { upDown(k, "TXTSPECI", "TXTDR"); });
-  onGotFocus("TXTDR", &FindingScreen::showDoctor);
-  onChange("TXTDR", &FindingScreen::showDoctor);
+  onGotFocus("TXTDR", [this] { doctor_.show(); });
+  onChange("TXTDR", [this] { doctor_.show(); });
   onKeyPress("TXTDR", &FindingScreen::TXTDR_KeyPress);
   onKeyDown("TXTDR", &FindingScreen::TXTDR_KeyDown);
   onKeyPress("DLIST", &FindingScreen::DLIST_KeyPress);
@@ -51,7 +58,6 @@ FindingScreen::FindingScreen(FormSpec spec, ScreenKind kind) : Form(std::move(sp
       k = 0;
       txt("TXTSPECI").SetFocus();
     });
-    onKeyDown("DLIST", [this](int& k, int) { if (k == keys::F3) quickAdd(); });
     onScroll("DLIST", [this] { DOCTOR_LIST_TEXT = lst("DLIST").Text(); });
   }
   // The finding grid and its editor.
@@ -285,26 +291,11 @@ void FindingScreen::TXTINV_KeyPress(int& k) {
     return;
   }
   if (DOCTOR_SEARCH_ACTIVE != 0) {
-    txt("TXTDR").setText(CURRENT_DOCTOR_NAME);
+    txt("TXTDR").setText(doctor_.text());
     DOCTOR_SEARCH_ACTIVE = 0;
     return;
   }
-  ListBox& list = lst("DLIST");
-  list.setVisible(true);
-  int found = 0;
-  for (int i = 1; i < list.ListCount(); ++i)
-    if (list.List(i) == DOCTOR_LIST_TEXT) {
-      found = i;
-      break;
-    }
-  if (list.ListCount() > 0) list.setListIndex(found);
-  list.SetFocus();
-}
-
-void FindingScreen::showDoctor() {
-  TextBox& box = txt("TXTDR");
-  if (box.Text() != CURRENT_DOCTOR_NAME) box.setText(CURRENT_DOCTOR_NAME);
-  box.setSelStart(int(CURRENT_DOCTOR_NAME.size()));
+  doctor_.open(doctor_.entryOf(DOCTOR_LIST_TEXT));
 }
 
 void FindingScreen::afterDoctor() {
@@ -317,20 +308,13 @@ void FindingScreen::afterDoctor() {
 }
 
 void FindingScreen::TXTDR_KeyPress(int& k) {
-  ListBox& list = lst("DLIST");
+  ListBox& list = doctor_.list();
   TextBox& box = txt("TXTDR");
   if (k == keys::Return) {
     k = 0;
-    if (!(box.Text().empty() && CURRENT_DOCTOR_NAME.empty())) {
-      data::skipFailure([&] {
-        data::StatementGroup g(db_, data::DbKind::DataFile);
-        db_.rs.Open("SELECT SN, DR_NAME FROM DNMK WHERE DR_NAME = ?", db_.cn, {db::Value(CURRENT_DOCTOR_NAME)});
-        if (!db_.rs.Eof() && !db_.rs["SN"].isNull())
-          CURRENT_DOCTOR_NAME = db_.rs["SN"].toText() + " " + text(db_.rs["DR_NAME"]);
-        db_.rs.Close();
-        g.close();
-      });
-      box.setText(CURRENT_DOCTOR_NAME);
+    if (!(box.Text().empty() && doctor_.text().empty())) {
+      doctor_.takeTyped();
+      box.setText(doctor_.text());
     }
     list.setVisible(false);
     if (histo()) {
@@ -344,81 +328,39 @@ void FindingScreen::TXTDR_KeyPress(int& k) {
   }
   const int typed = k;
   k = 0;
-  list.setVisible(true);
   if (typed == keys::Back) {
-    const std::string t = rt::Trim(CURRENT_DOCTOR_NAME);
-    CURRENT_DOCTOR_NAME = t.empty() ? std::string() : t.substr(0, t.size() - 1);
-    showDoctor();
+    doctor_.back(false, true);
+    doctor_.show();
     return;
   }
-  if (typed < 32) return;
-  CURRENT_DOCTOR_NAME += static_cast<char>(typed);
-  showDoctor();
-  const std::string t = rt::LCase(rt::RTrim(CURRENT_DOCTOR_NAME));
-  for (int i = 1; i < list.ListCount(); ++i) {
-    if (rt::LCase(list.List(i).substr(0, t.size())) == t) {
-      list.setListIndex(i);
-      DOCTOR_MATCH_INDEX = int16_t(i);
-      list.SetFocus();
-      return;
-    }
+  if (typed < 32) {
+    list.setVisible(true);
+    return;
   }
-  if (list.ListCount() > 0) list.setListIndex(0);
-  list.SetFocus();
+  doctor_.typePrefix(static_cast<char>(typed), {.from = 1, .firstOnMiss = true});
 }
 
 void FindingScreen::TXTDR_KeyDown(int& k, int) {
-  if (k == keys::Up) {
+  if (doctor_.boxKeyDown(k, "TXTINV", histo())) return;
+  if (k == keys::F3 && !histo()) {
     k = 0;
-    txt("TXTINV").SetFocus();
-  } else if (k == keys::Down) {
-    k = 0;
-    ListBox& list = lst("DLIST");
-    if (list.ListCount() > 0)
-      list.setListIndex(DOCTOR_MATCH_INDEX < list.ListIndex() && DOCTOR_MATCH_INDEX + 1 < list.ListCount()
-                            ? DOCTOR_MATCH_INDEX + 1
-                            : 0);
-    list.setVisible(true);
-    list.SetFocus();
-  } else if (k == keys::F12 && histo()) {
-    k = 0;
-    CURRENT_DOCTOR_NAME.clear();
-    txt("TXTDR").setText("");
-  } else if (k == keys::F3 && !histo()) {
-    k = 0;
-    quickAdd();
+    doctor_.quickAdd();
   }
 }
 
 void FindingScreen::DLIST_KeyPress(int& k) {
   if (k != keys::Return) return;
   k = 0;
-  ListBox& list = lst("DLIST");
-  CURRENT_DOCTOR_NAME = list.Text();
-  data::skipFailure([&] {
-    data::StatementGroup g(db_, data::DbKind::DataFile);
-    db_.rs.Open("SELECT SN, DR_NAME FROM DNMK WHERE DR_NAME = ?", db_.cn, {db::Value(CURRENT_DOCTOR_NAME)});
-    if (!db_.rs.Eof()) {
-      if (!db_.rs["SN"].isNull()) CURRENT_DOCTOR_NAME = db_.rs["SN"].toText() + " " + text(db_.rs["DR_NAME"]);
-      if (histo()) DOCTOR_LIST_TEXT = text(db_.rs["DR_NAME"]);
-    }
-    db_.rs.Close();
-    g.close();
-  });
-  txt("TXTDR").setText(CURRENT_DOCTOR_NAME);
-  list.setVisible(false);
+  const auto d = doctor_.takeEntry();
+  if (d && histo()) DOCTOR_LIST_TEXT = d->name;
+  txt("TXTDR").setText(doctor_.text());
+  doctor_.list().setVisible(false);
   if (histo()) {
     afterDoctor();
   } else {
     moveTo(1, 1);
     grid("MF3").SetFocus();
   }
-}
-
-void FindingScreen::quickAdd() {
-  kit::closeIfOpen(db_);
-  if (histo()) DOCTOR_SEARCH_ACTIVE = -1;
-  forms::show(screens::FRMDA);
 }
 
 // ---- finding grid ----
@@ -467,8 +409,8 @@ void FindingScreen::MF3_GotFocus() {
 
 void FindingScreen::blankDoctor() {
   grid("MF3").setCellBackColor(colors::White);
-  CURRENT_DOCTOR_NAME.clear();
-  txt("TXTDR").setText(CURRENT_DOCTOR_NAME);
+  doctor_.text().clear();
+  txt("TXTDR").setText(doctor_.text());
   txt("TXTDR").SetFocus();
 }
 

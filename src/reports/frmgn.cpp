@@ -73,7 +73,7 @@ FormSpec FRMGN::design() {
   return f;
 }
 
-FRMGN::FRMGN() : Form(design()) {
+FRMGN::FRMGN() : Form(design()), doctor_(*this, db_, {.keepShown = false, .cursorToEnd = false}) {
   // Reference box.
   onChange("TXTREF", [this] {
     txt("TXTREF").setBackColor(colors::White);
@@ -87,15 +87,11 @@ FRMGN::FRMGN() : Form(design()) {
   onChange("txtname", [this] { LAST_PATIENT_NAME = txt("txtname").Text(); });
   onChange("txtage", [this] { LAST_PATIENT_AGE = txt("txtage").Text(); });
   onChange("txtyfm", [this] { LAST_AGE_UNIT_SEX = txt("txtyfm").Text(); });
-  auto keepDoctor = [this] {
-    TextBox& b = txt("TXTDR");
-    if (b.Text() != CURRENT_DOCTOR_NAME) b.setText(CURRENT_DOCTOR_NAME);
-  };
-  onChange("TXTDR", [this, keepDoctor] {
-    keepDoctor();
+  onChange("TXTDR", [this] {
+    doctor_.show();
     txt("TXTDR").setBackColor(colors::White);
   });
-  onGotFocus("TXTDR", keepDoctor);
+  onGotFocus("TXTDR", [this] { doctor_.show(); });
   onKeyPress("TXTRDT", &FRMGN::TXTRDT_KeyPress);
   onKeyDown("TXTRDT", &FRMGN::TXTRDT_KeyDown);
   onLostFocus("TXTRDT", &FRMGN::TXTRDT_LostFocus);
@@ -160,7 +156,6 @@ FRMGN::FRMGN() : Form(design()) {
     lst("List2").SetFocus();
   });
   onKeyPress("DLIST", &FRMGN::DLIST_KeyPress);
-  onKeyDown("DLIST", &FRMGN::DLIST_KeyDown);
   onScroll("DLIST", [this] { DOCTOR_LIST_TEXT = lst("DLIST").Text(); });
   onClick("DLIST", [this] { DOCTOR_LIST_TEXT = lst("DLIST").Text(); });
   onGotFocus("Text1", [this] { txt("Text1").setBackColor(kHighlight); });
@@ -407,7 +402,7 @@ void FRMGN::TXTREF_LostFocus() {
   txt("txtname").setText(bill->name);
   txt("txtage").setText(bill->age);
   txt("txtyfm").setText(bill->sex);
-  CURRENT_DOCTOR_NAME = bill->doctor;
+  doctor_.text() = bill->doctor;
   txt("TXTDR").setText(bill->doctor);
   grid("mf2").setVisible(false);
   if (!saved) return;
@@ -418,7 +413,7 @@ void FRMGN::TXTREF_LostFocus() {
   txt("txtage").setText(saved->age);
   txt("txtyfm").setText(saved->ageSex);
   txt("TXTSPECI").setText(saved->specimen);
-  CURRENT_DOCTOR_NAME = saved->doctor;
+  doctor_.text() = saved->doctor;
   txt("TXTDR").setText(saved->doctor);
   txt("TXTINV").setText(saved->investigation);
   if (saved->doctorName) DOCTOR_LIST_TEXT = *saved->doctorName;
@@ -587,13 +582,6 @@ void FRMGN::txtyfm_KeyPress(int& k) {
 
 // ---- investigation, doctor box, doctor list ----
 
-void FRMGN::showDoctorList(int index) {
-  ListBox& l = lst("DLIST");
-  l.setVisible(true);
-  if (index >= 0 && index < l.ListCount()) l.setListIndex(index);
-  l.SetFocus();
-}
-
 void FRMGN::doctorToGrid(int c) {
   lst("DLIST").setVisible(false);
   moveTo(1, c);
@@ -608,109 +596,47 @@ void FRMGN::TXTINV_KeyPress(int& k) {
   }
   k = 0;
   if (DOCTOR_SEARCH_ACTIVE == -1) {
-    txt("TXTDR").setText(CURRENT_DOCTOR_NAME);
+    txt("TXTDR").setText(doctor_.text());
     DOCTOR_SEARCH_ACTIVE = 0;
     doctorToGrid(gen::col::Value);
     return;
   }
-  ListBox& l = lst("DLIST");
-  int at = 0;
-  for (int i = 1; i < l.ListCount(); ++i)
-    if (l.List(i) == DOCTOR_LIST_TEXT) {
-      at = i;
-      break;
-    }
-  showDoctorList(at);
+  doctor_.open(doctor_.entryOf(DOCTOR_LIST_TEXT));
 }
 
-void FRMGN::TXTDR_KeyDown(int& k, int) {
-  if (k == keys::Up) {
-    k = 0;
-    txt("TXTINV").SetFocus();
-  } else if (k == keys::Down) {
-    k = 0;
-    ListBox& l = lst("DLIST");
-    showDoctorList(lastFound_ < l.ListIndex() ? lastFound_ + 1 : 0);
-  } else if (k == keys::F12) {
-    k = 0;
-    CURRENT_DOCTOR_NAME.clear();
-    txt("TXTDR").setText("");
-  }
-}
+void FRMGN::TXTDR_KeyDown(int& k, int) { doctor_.boxKeyDown(k, "TXTINV"); }
 
 void FRMGN::TXTDR_KeyPress(int& k) {
   const int key = k;
   k = 0;
-  TextBox& box = txt("TXTDR");
-  ListBox& l = lst("DLIST");
   if (key == keys::Return) {
-    if (box.Text().empty() && CURRENT_DOCTOR_NAME.empty()) {
+    if (txt("TXTDR").Text().empty() && doctor_.text().empty()) {
       doctorToGrid(gen::col::Normal);
       return;
     }
-    {
-      data::StatementGroup g(db_, data::DbKind::DataFile);
-      data::skipFailure([&] {
-        db_.rs.Open("SELECT SN, DR_NAME FROM DNMK WHERE DR_NAME = ?", db_.cn, {db::Value(CURRENT_DOCTOR_NAME)});
-        if (!db_.rs.Eof() && !db_.rs["SN"].isNull())
-          CURRENT_DOCTOR_NAME = db_.rs["SN"].toText() + " " + db_.rs["DR_NAME"].toText();
-        db_.rs.Close();
-      });
-      g.close();
-    }
-    box.setText(CURRENT_DOCTOR_NAME);
+    doctor_.takeTyped();
+    txt("TXTDR").setText(doctor_.text());
     doctorToGrid(gen::col::Normal);
     return;
   }
-  l.setVisible(true);
   if (key == keys::Back) {
-    const size_t n = rt::Trim(CURRENT_DOCTOR_NAME).size();
-    CURRENT_DOCTOR_NAME = n > 0 ? CURRENT_DOCTOR_NAME.substr(0, n - 1) : std::string();
-    box.setText(CURRENT_DOCTOR_NAME);
+    doctor_.back(false);
+    doctor_.show();
     return;
   }
-  if (key < 32) return;
-  if (rt::RTrim(CURRENT_DOCTOR_NAME).empty()) CURRENT_DOCTOR_NAME += char(key);
-  else CURRENT_DOCTOR_NAME = std::string(1, char(key));
-  box.setText(CURRENT_DOCTOR_NAME);
-  const std::string typed = rt::LCase(rt::RTrim(CURRENT_DOCTOR_NAME));
-  for (int i = 1; i < l.ListCount(); ++i)
-    if (rt::LCase(rt::Left(l.List(i), typed.size())) == typed) {
-      l.setTopIndex(i);
-      lastFound_ = int16_t(i);
-      showDoctorList(i);
-      return;
-    }
-  if (l.ListCount() > 0) l.setListIndex(l.ListCount() - 1);
-}
-
-void FRMGN::DLIST_KeyDown(int& k, int) {
-  if (k != keys::F3) return;
-  k = 0;
-  kit::closeIfOpen(db_);
-  DOCTOR_SEARCH_ACTIVE = -1;
-  forms::show(screens::FRMDA);
+  if (key < 32) {
+    doctor_.list().setVisible(true);
+    return;
+  }
+  doctor_.typePrefix(char(key), {.from = 1, .newSearch = true, .toTop = true});
 }
 
 void FRMGN::DLIST_KeyPress(int& k) {
   if (k != keys::Return) return;
   k = 0;
-  ListBox& l = lst("DLIST");
-  CURRENT_DOCTOR_NAME = l.Text();
-  DOCTOR_LIST_TEXT = l.Text();
-  {
-    data::StatementGroup g(db_, data::DbKind::DataFile);
-    data::skipFailure([&] {
-      db_.rs.Open("SELECT SN, DR_NAME FROM DNMK WHERE DR_NAME = ?", db_.cn, {db::Value(l.Text())});
-      if (!db_.rs.Eof()) {
-        if (!db_.rs["SN"].isNull()) CURRENT_DOCTOR_NAME = db_.rs["SN"].toText() + " " + db_.rs["DR_NAME"].toText();
-        DOCTOR_LIST_TEXT = db_.rs["DR_NAME"].toText();
-      }
-      db_.rs.Close();
-    });
-    g.close();
-  }
-  txt("TXTDR").setText(CURRENT_DOCTOR_NAME);
+  DOCTOR_LIST_TEXT = doctor_.list().Text();
+  if (auto d = doctor_.takeEntry()) DOCTOR_LIST_TEXT = d->name;
+  doctor_.show();
   doctorToGrid(gen::col::Value);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/forms/form.h"
 #include "reports/findercore.h"
 #include "reports/generalcore.h"
+#include "screenkit/doctorpick.h"
 #include "screenkit/kit.h"
 
 namespace tv::reports {
@@ -66,9 +67,7 @@ class FRMGN : public forms::Form {
   void List2_KeyPress(int& k);
   void List3_KeyPress(int& k);
   void DLIST_KeyPress(int& k);
-  void DLIST_KeyDown(int& k, int shift);
   void mf2_KeyPress(int& k);
-  void showDoctorList(int index);
   void doctorToGrid(int col);
 
   // The grid and its editor.
@@ -93,7 +92,7 @@ class FRMGN : public forms::Form {
   bool gridFocused_ = false;    // the grid's first focus has placed the cursor
   bool dateBoxKey_ = false;     // a key of the date box moves the focus to its own target
   bool quitAskedOnFocus_ = false;
-  int16_t lastFound_ = 0;       // the doctor-list entry the doctor search found last
+  kit::DoctorPick doctor_;      // TXTDR over DLIST
 };
 
 class FRMRP_D : public forms::Form {

@@ -6,6 +6,7 @@
 
 #include "data/connect.h"
 #include "platform/forms/form.h"
+#include "screenkit/doctorpick.h"
 #include "screenkit/kit.h"
 #include "results/billload.h"
 #include "labcore/calc.h"
@@ -121,8 +122,6 @@ class FRMRP : public forms::Form {
   void bindDoctor();
   void TXTDR_KeyDown(int& k, int shift);
   void TXTDR_KeyPress(int& k);
-  void showDoctorText();
-  void DLIST_KeyDown(int& k, int shift);
   void DLIST_KeyPress(int& k);
   void TXTINV_KeyDown(int& k, int shift);
   void TXTINV_KeyPress(int& k);
@@ -177,6 +176,7 @@ class FRMRP : public forms::Form {
   // The list position of the last match of any of the screen's searches
   // (specimen, doctor box, investigation box).
   int16_t LAST_MATCH_INDEX = 0;
+  kit::DoctorPick doctor_;  // TXTDR over DLIST
 };
 
 // The note editor: ten boxes holding REPORT_NOTE_LINES.

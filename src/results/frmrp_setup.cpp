@@ -91,7 +91,9 @@ FormSpec FRMRP::design() {
   return f;
 }
 
-FRMRP::FRMRP() : Form(design()) {
+FRMRP::FRMRP()
+    : Form(design()),
+      doctor_(*this, db_, {.adminOnly = true, .matchAt = &LAST_MATCH_INDEX, .matched = &DOCTOR_SEARCH_TEXT}) {
   onChange("TXTREF", &FRMRP::TXTREF_Change);
   onKeyPress("TXTREF", &FRMRP::TXTREF_KeyPress);
   onKeyDown("TXTREF", &FRMRP::TXTREF_KeyDown);
