@@ -177,7 +177,7 @@ std::optional<Doctor> DoctorPick::takeTyped() {
 }
 
 void DoctorPick::quickAdd() {
-  closeIfOpen(db_);
+  data::closeIfOpen(db_);
   if (setup_.adminOnly && !adminSignedIn()) {
     MessageBox::show("You  are not Authorised");
     return;
