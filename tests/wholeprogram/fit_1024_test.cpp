@@ -1,6 +1,6 @@
 // The built torvanlab on a 1024x768 screen with a window manager (openbox):
-// the windows it opens lie within the screen, and a bill's preview opens in
-// front, active, named after its bill.
+// the windows it opens lie within the screen, frames included, and a bill's
+// preview opens in front, active, named after its bill.
 #include <gtest/gtest.h>
 
 #include <QThread>
@@ -35,17 +35,28 @@ class SmallScreen : public ::testing::Test {
     if (HasFailure()) std::cerr << desk.windows() << "\nprogram output:\n" << desk.programLog() << "\n";
   }
 
-  // The program's windows whose inner area reaches past the screen, with
-  // their geometry. (The frame is not checked: a screen that places itself
-  // at the top left on activation leaves its title bar above the screen.)
+  // The program's windows whose frame (the window manager's, round the inner
+  // area) reaches past the screen, with the frame's geometry. A window is
+  // moved in once its frame is known, so this waits (bounded) for none.
   std::vector<std::string> outside() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    std::vector<std::string> out = outsideNow();
+    while (!out.empty() && std::chrono::steady_clock::now() < until) {
+      QThread::msleep(100);
+      out = outsideNow();
+    }
+    return out;
+  }
+  std::vector<std::string> outsideNow() {
     std::vector<std::string> out;
     for (const std::string& id : desk.programWindows()) {
       const auto g = desk.geometry(id);
       if (!g) continue;
-      if (g->x < 0 || g->y < 0 || g->x + g->width > kWidth || g->y + g->height > kHeight)
-        out.push_back(desk.windowName(id) + " at " + std::to_string(g->x) + "," + std::to_string(g->y) + " " +
-                      std::to_string(g->width) + "x" + std::to_string(g->height));
+      const int x = g->x - g->left, y = g->y - g->top;
+      const int w = g->left + g->width + g->right, h = g->top + g->height + g->bottom;
+      if (x < 0 || y < 0 || x + w > kWidth || y + h > kHeight)
+        out.push_back(desk.windowName(id) + " framed at " + std::to_string(x) + "," + std::to_string(y) + " " +
+                      std::to_string(w) + "x" + std::to_string(h));
     }
     return out;
   }
@@ -93,6 +104,12 @@ TEST_F(SmallScreen, LauncherAndBillFitAndTheBillPreviewOpensInFront) {
   if (HasFatalFailure()) return;
   EXPECT_TRUE(waitActive("Bill 1")) << "the preview is not in front: " << desk.activeWindowName();
   EXPECT_EQ(outside(), std::vector<std::string>{}) << "the preview";
+
+  // Back in front, the bill screen moves itself to the top left: its frame
+  // stays on the screen.
+  desk.key("Escape");
+  EXPECT_TRUE(waitActive("BILL")) << "the bill screen is not back in front: " << desk.activeWindowName();
+  EXPECT_EQ(outside(), std::vector<std::string>{}) << "the bill screen back in front";
 }
 
 TEST_F(SmallScreen, UtilitiesMenuFits) {

@@ -550,9 +550,11 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   if (watched == this || watched == subWindow_) {
-    // The window manager's frame comes after the window shows.
+    // The window manager's frame comes after the window shows; it is known
+    // by the time the window is made active, which need not move it.
     if (watched == this && kind_ != WindowKind::MdiChild &&
-        (type == QEvent::Move || type == QEvent::Show || type == QEvent::WindowStateChange))
+        (type == QEvent::Move || type == QEvent::Show || type == QEvent::WindowStateChange ||
+         type == QEvent::ActivationChange))
       refitLater();
     if (type == QEvent::MouseButtonPress && !unloaded_ && focus.keyForm() != this && focus.boxDepth() == 0)
       focus.activate(this);
@@ -808,3 +810,4 @@ void keepInFront(QWidget* window) { FocusModel::instance().keepInFront(window); 
 Control* focusedControl() { return FocusModel::instance().focused(); }
 
 }  // namespace tv::forms
+
