@@ -61,6 +61,16 @@ std::string SexOfTitle(std::string_view t) {
   return {};
 }
 
+void backToLauncher(forms::Form& screen, Launcher launcher) {
+  if (OPENED_FROM_REPORT_LIST == -1) {
+    forms::unload(screens::FRMRPL);
+    forms::unload(screens::FRMUT);
+  }
+  OPENED_FROM_REPORT_LIST = 0;
+  screen.Unload();
+  if (launcher == Launcher::Show) forms::show(screens::FRMI);
+}
+
 bool adminSignedIn() { return ADMIN_USER_TYPE == "ADM" || ADMIN_USER_TYPE == "SADM"; }
 
 namespace detail {

@@ -54,6 +54,12 @@ bool seekEntry(forms::ListBox& list, std::string_view typed, int16_t& lastMatch,
 void closeIfOpen(data::ScreenDb& db);
 void rollbackIfOpen(data::ScreenDb& db);
 
+// Leaves a screen for the launcher: a screen opened from the report list
+// (OPENED_FROM_REPORT_LIST -1) unloads the list and the menu with it, the flag
+// is cleared, the screen unloaded and, unless told to stay, FRMI shown.
+enum class Launcher { Show, Stay };
+void backToLauncher(forms::Form& screen, Launcher launcher = Launcher::Show);
+
 // Has an administrator signed in to the user master in this run? The quick
 // adds and the bill-number unlock check ADMIN_USER_TYPE for "ADM"; the user
 // master signs in "SADM" users only, so either type counts.
