@@ -65,6 +65,36 @@ void backToLauncher(forms::Form& screen, Launcher launcher = Launcher::Show);
 // master signs in "SADM" users only, so either type counts.
 bool adminSignedIn();
 
+// How a save that failed is shown. A database error for a file another
+// program held past the busy timeout (db::err::kLocked) shows `busy` when it
+// is set; any other failure shows `failed` followed by its own text.
+struct SaveTexts {
+  std::string busy{};
+  std::string failed{};
+  forms::Icon icon = forms::Icon::None;
+};
+void reportSaveFailure(const std::exception& e, const SaveTexts& t);
+
+// For `saveReported` when the core refuses nothing by throwing: only its
+// database errors are caught.
+struct NoRefusal : std::exception {};
+
+// Runs `save`; a database error or a `Refusal` it throws is shown by
+// reportSaveFailure and anything else passes on. True when `save` returned.
+template <class Refusal = std::exception, class F>
+bool saveReported(const SaveTexts& t, F&& save) {
+  try {
+    save();
+  } catch (const db::DbError& e) {
+    reportSaveFailure(e, t);
+    return false;
+  } catch (const Refusal& e) {
+    reportSaveFailure(e, t);
+    return false;
+  }
+  return true;
+}
+
 // A group of writes run by `writeGroup`.
 struct Write {
   data::DbKind kind = data::DbKind::DataFile;
@@ -75,7 +105,7 @@ struct Write {
 };
 namespace detail {
 void requireOpen(const data::StatementGroup& g, const Write& w);
-void showFailure(const Write& w, const char* what);
+void showFailure(const Write& w, const std::exception& e);
 }  // namespace detail
 
 // Runs `write` on the screen's connection in one group begun at once and
@@ -90,7 +120,7 @@ bool writeGroup(data::ScreenDb& db, const Write& w, F&& write) {
     write();
     g.close();
   } catch (const Error& e) {
-    detail::showFailure(w, e.what());
+    detail::showFailure(w, e);
     return false;
   }
   return true;
