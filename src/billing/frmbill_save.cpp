@@ -3,6 +3,7 @@
 #include "billing/billedit.h"
 #include "billing/print/billprint.h"
 #include "data/globals.h"
+#include "screenkit/kit.h"
 
 namespace tv::billing {
 
@@ -80,16 +81,8 @@ bool FRMBILL::SAVE() {
   if (o.replace)
     if (auto no = BillNumber(f.txtkot); no && !askDropResults(*no, f.lines, o.dropResults)) return false;
   SaveResult r;
-  try {
-    r = SaveBill(db_, f, o);
-  } catch (const db::DbError& e) {
-    // Nothing of the bill was changed: the whole group was rolled back.
-    MessageBox::show(e.number == db::err::kLocked ? kDataFileBusy : e.what());
-    return false;
-  } catch (const std::exception& e) {
-    MessageBox::show(e.what());
-    return false;
-  }
+  // On a failure nothing of the bill was changed: the whole group was rolled back.
+  if (!kit::saveReported({.busy = kDataFileBusy}, [&] { r = SaveBill(db_, f, o); })) return false;
   // The boxes show what was stored.
   txt("txtkot").setText(f.txtkot);
   txt("TXTREF").setText(f.TXTREF);

@@ -197,15 +197,8 @@ bool FRMBILLed::SAVE() {
   }
   bool dropResults = false;
   if (auto no = BillNumber(f.txtkot); no && !askDropResults(*no, f.lines, dropResults)) return false;
-  try {
-    ResaveBill(db_, f, rt::TimeText(), rt::Today(), dropResults);
-  } catch (const db::DbError& e) {
-    MessageBox::show(e.number == db::err::kLocked ? kDataFileBusy : e.what());
+  if (!kit::saveReported({.busy = kDataFileBusy}, [&] { ResaveBill(db_, f, rt::TimeText(), rt::Today(), dropResults); }))
     return false;
-  } catch (const std::exception& e) {
-    MessageBox::show(e.what());
-    return false;
-  }
   txt("TXTREF").setText(f.TXTREF);
   txt("TXTSAMP").setText(f.TXTSAMP);
   txt("TXTUHID").setText(f.TXTUHID);
@@ -226,12 +219,9 @@ bool FRMBILLed::SAVE() {
 void FRMBILLed::CMDDEL_Click() {
   if (MessageBox::ask("ARE YOU SURE TO CANCEL THIS BILL", Icon::Question) != Answer::Yes) return;
   CancelResult r;
-  try {
-    r = CancelBill(db_, txt("txtkot").Text(), txt("TXTREF").Text());
-  } catch (const db::DbError& e) {
-    MessageBox::show(e.number == db::err::kLocked ? kDataFileBusy : e.what());
+  if (!kit::saveReported<kit::NoRefusal>({.busy = kDataFileBusy},
+                                         [&] { r = CancelBill(db_, txt("txtkot").Text(), txt("TXTREF").Text()); }))
     return;
-  }
   if (!r.found()) {
     MessageBox::show(kNoBillToCancel);
     return;

@@ -385,16 +385,8 @@ bool FRMDUECOL::SAVE() {
     MessageBox::show(kNoBillForPayment);
     return false;
   }
-  try {
-    stored_ = SaveReceipt(db_, f);
-  } catch (const SaveRefusal& e) {
-    MessageBox::show(e.what());
-    return false;
-  } catch (const db::DbError& e) {
-    // Nothing was written: the group was rolled back.
-    MessageBox::show(e.number == db::err::kLocked ? kReceiptBusy : e.what());
-    return false;
-  }
+  // On a failure nothing was written: the group was rolled back.
+  if (!kit::saveReported<SaveRefusal>({.busy = kReceiptBusy}, [&] { stored_ = SaveReceipt(db_, f); })) return false;
   // The screen shows the due the bill now holds, and the amount is taken.
   BALANCE_DUE = stored_->due;
   lbl("lbldue").setCaption(std::to_string(stored_->due));

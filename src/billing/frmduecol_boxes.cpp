@@ -131,13 +131,7 @@ void FRMDUECOL::txtname_KeyDown(int& k, int) {
     txt("txtpass").SetFocus();
   } else if (k == keys::Escape) {
     k = 0;
-    if (OPENED_FROM_REPORT_LIST == -1) {
-      forms::unload(screens::FRMRPL);
-      forms::unload(screens::FRMUT);
-    }
-    OPENED_FROM_REPORT_LIST = 0;
-    Unload();
-    forms::show(screens::FRMI);
+    kit::backToLauncher(*this);
   }
 }
 

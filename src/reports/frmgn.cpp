@@ -335,13 +335,7 @@ void FRMGN::ES_CALL2() {
 
 void FRMGN::quitToLauncher() {
   kit::closeIfOpen(db_);
-  if (OPENED_FROM_REPORT_LIST == -1) {
-    forms::unload(screens::FRMRPL);
-    forms::unload(screens::FRMUT);
-  }
-  OPENED_FROM_REPORT_LIST = 0;
-  Unload();
-  forms::show(screens::FRMI);
+  kit::backToLauncher(*this);
 }
 
 // ---- reference box ----

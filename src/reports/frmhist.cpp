@@ -259,13 +259,7 @@ void FRMHIST::Command3_Click() {
 
 void FRMHIST::endScreen() {
   kit::closeIfOpen(db_);
-  if (OPENED_FROM_REPORT_LIST == -1) {
-    forms::unload(screens::FRMRPL);
-    forms::unload(screens::FRMUT);
-  }
-  OPENED_FROM_REPORT_LIST = 0;
-  Unload();
-  forms::show(screens::FRMI);
+  kit::backToLauncher(*this);
 }
 
 }  // namespace tv::reports

@@ -56,12 +56,7 @@ void FRMRP::Command4_GotFocus() {
 }
 
 void FRMRP::Command4_Click() {
-  if (OPENED_FROM_REPORT_LIST == -1) {
-    forms::unload(screens::FRMRPL);
-    forms::unload(screens::FRMUT);
-  }
-  OPENED_FROM_REPORT_LIST = 0;
-  Unload();
+  kit::backToLauncher(*this, kit::Launcher::Stay);
 }
 
 }  // namespace tv::results

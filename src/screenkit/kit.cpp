@@ -61,6 +61,16 @@ std::string SexOfTitle(std::string_view t) {
   return {};
 }
 
+void backToLauncher(forms::Form& screen, Launcher launcher) {
+  if (OPENED_FROM_REPORT_LIST == -1) {
+    forms::unload(screens::FRMRPL);
+    forms::unload(screens::FRMUT);
+  }
+  OPENED_FROM_REPORT_LIST = 0;
+  screen.Unload();
+  if (launcher == Launcher::Show) forms::show(screens::FRMI);
+}
+
 bool adminSignedIn() { return ADMIN_USER_TYPE == "ADM" || ADMIN_USER_TYPE == "SADM"; }
 
 namespace detail {
@@ -68,11 +78,19 @@ void requireOpen(const data::StatementGroup& g, const Write& w) {
   if (!w.unopened.empty() && !g.connected()) throw db::DbError(db::err::kGeneric, w.unopened);
 }
 
-void showFailure(const Write& w, const char* what) {
+void showFailure(const Write& w, const std::exception& e) {
   if (w.clearFlag) data::forgetOpenGroup();
-  forms::MessageBox::show(w.failed + what, w.icon);
+  reportSaveFailure(e, {.failed = w.failed, .icon = w.icon});
 }
 }  // namespace detail
+
+void reportSaveFailure(const std::exception& e, const SaveTexts& t) {
+  const auto* dbError = dynamic_cast<const db::DbError*>(&e);
+  if (dbError && dbError->number == db::err::kLocked && !t.busy.empty())
+    forms::MessageBox::show(t.busy, t.icon);
+  else
+    forms::MessageBox::show(t.failed + e.what(), t.icon);
+}
 
 void tintOnFocus(forms::Form& form, std::initializer_list<const char*> names) {
   for (const char* n : names) form.onGotFocus(n, [&form, n] { form.ctl(n).setBackColor(colors::FocusTint); });

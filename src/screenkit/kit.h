@@ -54,10 +54,46 @@ bool seekEntry(forms::ListBox& list, std::string_view typed, int16_t& lastMatch,
 void closeIfOpen(data::ScreenDb& db);
 void rollbackIfOpen(data::ScreenDb& db);
 
+// Leaves a screen for the launcher: a screen opened from the report list
+// (OPENED_FROM_REPORT_LIST -1) unloads the list and the menu with it, the flag
+// is cleared, the screen unloaded and, unless told to stay, FRMI shown.
+enum class Launcher { Show, Stay };
+void backToLauncher(forms::Form& screen, Launcher launcher = Launcher::Show);
+
 // Has an administrator signed in to the user master in this run? The quick
 // adds and the bill-number unlock check ADMIN_USER_TYPE for "ADM"; the user
 // master signs in "SADM" users only, so either type counts.
 bool adminSignedIn();
+
+// How a save that failed is shown. A database error for a file another
+// program held past the busy timeout (db::err::kLocked) shows `busy` when it
+// is set; any other failure shows `failed` followed by its own text.
+struct SaveTexts {
+  std::string busy{};
+  std::string failed{};
+  forms::Icon icon = forms::Icon::None;
+};
+void reportSaveFailure(const std::exception& e, const SaveTexts& t);
+
+// For `saveReported` when the core refuses nothing by throwing: only its
+// database errors are caught.
+struct NoRefusal : std::exception {};
+
+// Runs `save`; a database error or a `Refusal` it throws is shown by
+// reportSaveFailure and anything else passes on. True when `save` returned.
+template <class Refusal = std::exception, class F>
+bool saveReported(const SaveTexts& t, F&& save) {
+  try {
+    save();
+  } catch (const db::DbError& e) {
+    reportSaveFailure(e, t);
+    return false;
+  } catch (const Refusal& e) {
+    reportSaveFailure(e, t);
+    return false;
+  }
+  return true;
+}
 
 // A group of writes run by `writeGroup`.
 struct Write {
@@ -69,7 +105,7 @@ struct Write {
 };
 namespace detail {
 void requireOpen(const data::StatementGroup& g, const Write& w);
-void showFailure(const Write& w, const char* what);
+void showFailure(const Write& w, const std::exception& e);
 }  // namespace detail
 
 // Runs `write` on the screen's connection in one group begun at once and
@@ -84,7 +120,7 @@ bool writeGroup(data::ScreenDb& db, const Write& w, F&& write) {
     write();
     g.close();
   } catch (const Error& e) {
-    detail::showFailure(w, e.what());
+    detail::showFailure(w, e);
     return false;
   }
   return true;

@@ -150,3 +150,44 @@ TEST(Kit, LineDeleteAndInsertMoveTheLinesBelow) {
 }
 
 }  // namespace
+
+namespace {
+struct Refused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+}  // namespace
+
+// What a failed save shows: the busy text for a locked file when the screen
+// has one, else the screen's lead text and the failure's own; the refusal
+// type names what else is caught, the rest passes on.
+TEST(Kit, SaveFailuresAreShownWithTheScreensTexts) {
+  forms::test::Session session;
+  const db::DbError locked(db::err::kLocked, "database is locked");
+  const db::DbError other(db::err::kGeneric, "disk I/O error");
+  const Refused refused("NO BILL");
+  struct Case {
+    const std::exception* thrown;
+    kit::SaveTexts texts;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {&locked, {.busy = "FILE BUSY"}, "FILE BUSY"},
+      {&locked, {.failed = "NOT SAVED: "}, "NOT SAVED: database is locked"},
+      {&other, {.busy = "FILE BUSY"}, "disk I/O error"},
+      {&other, {.busy = "FILE BUSY", .failed = "NOT SAVED: "}, "NOT SAVED: disk I/O error"},
+      {&refused, {.busy = "FILE BUSY"}, "NO BILL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    kit::reportSaveFailure(*c.thrown, c.texts);
+    EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{c.shown});
+  }
+
+  EXPECT_TRUE(kit::saveReported({}, [] {}));
+  EXPECT_FALSE(kit::saveReported<Refused>({.busy = "FILE BUSY"}, [&] { throw locked; }));
+  EXPECT_FALSE(kit::saveReported<Refused>({}, [&] { throw refused; }));
+  EXPECT_EQ(forms::test::takeMessages(), (std::vector<std::string>{"FILE BUSY", "NO BILL"}));
+  EXPECT_THROW(kit::saveReported<Refused>({}, [] { throw std::logic_error("x"); }), std::logic_error);
+  EXPECT_THROW(kit::saveReported<kit::NoRefusal>({}, [&] { throw refused; }), Refused);
+  EXPECT_TRUE(forms::test::takeMessages().empty());
+}
