@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QFontMetrics>
 #include <QScrollBar>
 #include <QTest>
 
@@ -97,7 +98,10 @@ TEST(Registry, WindowLargerThanTheDesktopIsDrawnSmaller) {
   big.height = 15000;  // 1000 px
   big.controls = {textBox("TXTA", 120, 120, 1500, 375),
                   textBox("TXTB", 15000, 13500, 1500, 375).font("Arial", 12),
-                  label("TINY", "small print", 120, 600, 1500, 375).size(6)};
+                  label("TINY", "small print", 120, 600, 1500, 375).size(6),
+                  button("LONG", "CLEAR MESSAGE BOX", 120, 1200, 2300, 375),
+                  button("NEVER", "A CAPTION FAR TOO LONG FOR ITS BUTTON", 120, 1800, 1500, 375),
+                  button("SHORT", "OK", 120, 2400, 1500, 375)};
   fixture::registerLogForm("FRMBIG", big, &log);
   Form* f = forms::show("FRMBIG");
   const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
@@ -115,6 +119,14 @@ TEST(Registry, WindowLargerThanTheDesktopIsDrawnSmaller) {
   EXPECT_NEAR(f->txt("TXTA").widget()->font().pointSizeF(), Form::kMinFontPoints, 0.01)
       << "8.25 points would be 5.5: kept readable";
   EXPECT_NEAR(f->lbl("TINY").widget()->font().pointSizeF(), 6.0, 0.01) << "a small design font is not enlarged";
+  // A caption that does not fit its scaled button gives way, down to kCaptionFitPoints.
+  QWidget* longer = f->cmd("LONG").widget();
+  const double fitted = longer->font().pointSizeF();
+  EXPECT_LT(fitted, Form::kMinFontPoints);
+  EXPECT_GE(fitted, Form::kCaptionFitPoints);
+  EXPECT_LE(QFontMetrics(longer->font()).horizontalAdvance("CLEAR MESSAGE BOX") + 6, longer->width());
+  EXPECT_NEAR(f->cmd("NEVER").widget()->font().pointSizeF(), Form::kCaptionFitPoints, 0.01) << "never below";
+  EXPECT_NEAR(f->cmd("SHORT").widget()->font().pointSizeF(), Form::kMinFontPoints, 0.01) << "a fitting caption keeps its size";
   // A screen that sizes itself is fitted again.
   f->Move(0, 0, 6000, 3000);
   EXPECT_DOUBLE_EQ(f->Scale(), 1.0);

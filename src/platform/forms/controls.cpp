@@ -102,9 +102,40 @@ void Control::Move(int l, int t, int w, int h) {
 void Control::applyGeometry() {
   widget_->setGeometry(form_.px(left_), form_.px(top_), form_.px(width_), form_.px(height_));
 }
+namespace {
+// Whether a button's or label's caption shows whole in its box at font f.
+bool captionFits(const QWidget* w, const QFont& f) {
+  const QFontMetrics fm(f);
+  if (const auto* b = qobject_cast<const QPushButton*>(w)) {
+    QString text = b->text();
+    text.remove('&');
+    return fm.horizontalAdvance(text) + 6 <= b->width();
+  }
+  if (const auto* l = qobject_cast<const QLabel*>(w)) {
+    if (l->text().isEmpty() || l->textFormat() == Qt::RichText) return true;
+    if (!l->wordWrap()) return fm.horizontalAdvance(l->text()) <= l->width();
+    const QRect r = fm.boundingRect(QRect(0, 0, l->width(), std::numeric_limits<int>::max() / 2),
+                                    Qt::TextWordWrap, l->text());
+    return r.height() <= l->height();
+  }
+  return true;
+}
+}  // namespace
+
 void Control::applyFont() {
   QFont f = widget_->font();
-  f.setPointSizeF(form_.pt(fontPt_ > 0 ? fontPt_ : form_.designFontSize()));
+  const double design = fontPt_ > 0 ? fontPt_ : form_.designFontSize();
+  double points = form_.pt(design);
+  f.setPointSizeF(points);
+  // Drawn smaller than designed, a caption that no longer fits gives way a
+  // little further rather than lose its ends.
+  if (form_.Scale() < 1.0 && points > 0) {
+    const double floor = std::min(points, Form::kCaptionFitPoints);
+    while (points > floor && !captionFits(widget_, f)) {
+      points = std::max(floor, points - 0.5);
+      f.setPointSizeF(points);
+    }
+  }
   widget_->setFont(f);
 }
 void Control::applyScale() {

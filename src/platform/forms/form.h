@@ -90,6 +90,9 @@ class Form : public QWidget {
   // window's area). Fonts never go below kMinFontPoints unless designed so.
   double Scale() const { return scale_; }
   static constexpr double kMinFontPoints = 7.0;
+  // A button's or label's caption that does not fit its scaled box at that
+  // size takes a smaller one, down to this.
+  static constexpr double kCaptionFitPoints = 6.0;
   int px(int twips) const;     // design twips to pixels at this form's scale
   int tw(int pixels) const;    // and back
   double pt(double points) const;  // a design font size as drawn
