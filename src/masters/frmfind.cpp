@@ -76,17 +76,11 @@ void FRMFIND::PICK() {
   if (!found) return;
   FindPick pick;
   data::skipFailure([&] { HandBack(*e, rows_, pick); });
-  if (pick.code) FIND_RESULT_CODE = *pick.code;
-  if (pick.name) FIND_RESULT_NAME = *pick.name;
-  if (pick.price) FIND_RESULT_PRICE = *pick.price;
-  if (pick.tax) FIND_RESULT_TAX = *pick.tax;
-  if (pick.group) FIND_RESULT_GROUP = *pick.group;
-  if (pick.qty) FIND_RESULT_QTY = *pick.qty;
   rows_.Close();
   FIND_LIST_OPEN = 0;
   if (!e->callback.empty()) {
     try {
-      if (auto* target = dynamic_cast<FindTarget*>(forms::get(e->callback))) target->FILLFIELDS();
+      if (auto* target = dynamic_cast<FindTarget*>(forms::get(e->callback))) target->FILLFIELDS(pick);
     } catch (const std::exception&) {
       // A FILLFIELDS that fails is skipped; the dialog still hides.
     }

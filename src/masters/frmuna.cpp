@@ -111,9 +111,9 @@ bool frmuna::CHECK_FIELDS() {
   return false;
 }
 
-void frmuna::FILLFIELDS() {
-  txt("TXTCODE").setText(FIND_RESULT_CODE);
-  txt("txtname").setText(FIND_RESULT_NAME);
+void frmuna::FILLFIELDS(const FindPick& pick) {
+  if (pick.code) txt("TXTCODE").setText(*pick.code);
+  if (pick.name) txt("txtname").setText(*pick.name);
 }
 
 void frmuna::SAVE_Click() {

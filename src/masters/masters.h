@@ -22,7 +22,7 @@ namespace tv::masters {
 class FindTarget {
  public:
   virtual ~FindTarget() = default;
-  virtual void FILLFIELDS() = 0;
+  virtual void FILLFIELDS(const FindPick& pick) = 0;
 };
 
 // What a caller's FIND button does: names its caller-table entry and shows

@@ -105,7 +105,7 @@ struct FindEntry {
   const char* item;      // the list item's column
   const char* itemName;  // with it: the item is "<item>  <itemName>"
   const char *code, *name, *price, *tax, *group, *qty;  // columns handed back (nullptr: not)
-  std::string_view callback;  // screen whose FILLFIELDS the pick calls (empty: none)
+  std::string_view callback;  // screen whose FILLFIELDS takes the pick (empty: none)
 };
 const std::vector<FindEntry>& FindEntries();
 // The entry whose caller equals `caller` exactly; nullptr when none.

@@ -32,9 +32,8 @@ class frmuna : public forms::Form, public FindTarget {
  public:
   frmuna();
 
-  // The search dialog's pick: the code and name boxes take FIND_RESULT_CODE
-  // and FIND_RESULT_NAME.
-  void FILLFIELDS() override;
+  // The search dialog's pick: the code and name boxes take its code and name.
+  void FILLFIELDS(const FindPick& pick) override;
   // The next code into the code box.
   void BILLGEON();
   void CLEAR_FIELDS();

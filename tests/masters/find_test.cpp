@@ -12,11 +12,13 @@ namespace keys = forms::keys;
 class Caller : public forms::Form, public masters::FindTarget {
  public:
   Caller() : Form(forms::FormSpec("CALLER", 600, 600, 6000, 4000, {forms::button("FIND", "FIND", 240, 240, 1200, 450)})) {}
-  void FILLFIELDS() override {
+  void FILLFIELDS(const masters::FindPick& pick) override {
     ++calls;
-    handed = FIND_RESULT_CODE + "|" + FIND_RESULT_NAME;
+    received = pick;
+    handed = pick.code.value_or("?") + "|" + pick.name.value_or("?");
   }
   static inline int calls = 0;
+  static inline masters::FindPick received;
   static inline std::string handed;
 };
 
@@ -26,6 +28,7 @@ class Find : public test::MastersTest {
     forms::registerForm<Caller>(screens::FRMRMA);
     forms::registerForm<Caller>(screens::frmuna);
     Caller::calls = 0;
+    Caller::received = {};
     Caller::handed.clear();
     // The raw-material table belongs to a later screen; the dialog only reads it.
     folder.exec("CREATE TABLE SCHEEMR (SG_CODE TEXT, SG_NAME TEXT COLLATE NOCASE, GR_NAME TEXT, PRICE NUMERIC, "
@@ -36,6 +39,18 @@ class Find : public test::MastersTest {
     masters::ShowFindFor(*caller, callerName);
     ft::flush();
     return find(screens::FRMFIND);
+  }
+  // The pick of the entry's first row listed as `item`, as the core reads it.
+  masters::FindPick pickOf(std::string_view callerName, const std::string& item) const {
+    const masters::FindEntry* e = masters::FindEntryFor(callerName);
+    db::Connection cn;
+    folder.open(cn);
+    db::Recordset rs;
+    rs.Open(masters::FindQuery(*e), cn);
+    while (!rs.Eof() && masters::FindItem(*e, rs) != item) rs.MoveNext();
+    masters::FindPick pick;
+    if (!rs.Eof()) masters::HandBack(*e, rs, pick);
+    return pick;
   }
   static std::vector<std::string> items(forms::Form* f) {
     std::vector<std::string> v;
@@ -70,9 +85,8 @@ TEST_F(Find, EachCallerListsItsTableAndTakesTheFirstRowByTheArrowKey) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caller);
     MASTERS_GLOBALS.reset();
-    FIND_RESULT_GROUP = "-";
-    FIND_RESULT_PRICE = FIND_RESULT_TAX = FIND_RESULT_QTY = -1;
     Caller::calls = 0;
+    Caller::received = {};
     forms::Form* f = open(c.caller);
     ASSERT_NE(f, nullptr);
     fitsScreen(f);
@@ -82,13 +96,15 @@ TEST_F(Find, EachCallerListsItsTableAndTakesTheFirstRowByTheArrowKey) {
     EXPECT_EQ(ft::focusedName(), "CmbFind");
     ft::press(keys::Down);
     ft::flush();
-    EXPECT_EQ(FIND_RESULT_CODE, c.code);
-    EXPECT_EQ(FIND_RESULT_NAME, c.name);
-    EXPECT_EQ(FIND_RESULT_GROUP, c.group);
-    EXPECT_EQ(FIND_RESULT_PRICE, c.price);
-    EXPECT_EQ(FIND_RESULT_TAX, c.tax);
-    EXPECT_EQ(FIND_RESULT_QTY, c.qty);
     EXPECT_EQ(Caller::calls, c.callbacks);
+    // A caller without a screen to take the pick gets none; its values are the core's.
+    const masters::FindPick got = c.callbacks ? Caller::received : pickOf(c.caller, c.items.front());
+    EXPECT_EQ(got.code.value_or("-"), c.code);
+    EXPECT_EQ(got.name.value_or("-"), c.name);
+    EXPECT_EQ(got.group.value_or("-"), c.group);
+    EXPECT_EQ(got.price.value_or(-1), c.price);
+    EXPECT_EQ(got.tax.value_or(-1), c.tax);
+    EXPECT_EQ(got.qty.value_or(-1), c.qty);
     EXPECT_FALSE(f->Visible()) << "a pick hides the dialog";
     EXPECT_EQ(FIND_LIST_OPEN, 0);
   }
@@ -101,11 +117,11 @@ TEST_F(Find, PickMatchesTheWholeTextExactlyAndTheFirstOfTwins) {
   auto& combo = f->cbo("CmbFind");
   EXPECT_EQ(items(f), (std::vector<std::string>{"alpha", "ALPHA", "BETA", "BETA"}));
   combo.setListIndex(1);
-  EXPECT_EQ(FIND_RESULT_CODE, "2") << "letter case counts";
+  EXPECT_EQ(Caller::received.code, "2") << "letter case counts";
   EXPECT_EQ(Caller::handed, "2|ALPHA");
   open("FRMSAMPS");
   combo.setListIndex(3);
-  EXPECT_EQ(FIND_RESULT_CODE, "3") << "the first row of that name";
+  EXPECT_EQ(Caller::received.code, "3") << "the first row of that name";
   // Typed text that names no row picks nothing; the dialog stays.
   open("FRMSAMPS");
   ft::typeInto(combo, "BET");
@@ -125,12 +141,12 @@ TEST_F(Find, EmptyTablesUnknownCallersEscAndTheCloseBox) {
   EXPECT_EQ(CONNECTION_OPEN, 0) << "Esc clears the flag even with an empty list";
 
   folder.exec("INSERT INTO SAMPS VALUES (1, 'ONE')");
-  FIND_RESULT_CODE = "kept";
+  Caller::calls = 0;
   for (const char* unknown : {"frmsamps", "SAMPS ORDER BY 1; DELETE FROM DNMK", ""}) {
     f = open(unknown);
     EXPECT_EQ(items(f), std::vector<std::string>{}) << unknown;
   }
-  EXPECT_EQ(FIND_RESULT_CODE, "kept");
+  EXPECT_EQ(Caller::calls, 0) << "an unknown caller hands nothing back";
 
   // The list comes from the caller table, whatever the hidden box holds.
   f = open("FRMSAMPS");
