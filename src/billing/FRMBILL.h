@@ -9,6 +9,7 @@
 #include "data/globals_billing.h"
 #include "platform/forms/form.h"
 #include "screenkit/doctorpick.h"
+#include "screenkit/patienttype.h"
 
 namespace tv::billing {
 
@@ -68,6 +69,7 @@ class FRMBILL : public forms::Form {
 
   data::ScreenDb db_;
   kit::DoctorPick doctor_;  // TXTINV over DLIST, shared with the sales person
+  kit::PatientTypeBox type_;  // TXTSAMP over SAMPLIST
   BillScreenState& state_ = BILL_SCREEN;  // grid cursor, typed test name, pick-list flags
 
  private:

@@ -12,6 +12,7 @@
 #include "data/connect.h"
 #include "platform/forms/form.h"
 #include "screenkit/doctorpick.h"
+#include "screenkit/patienttype.h"
 
 namespace tv::billing {
 
@@ -88,7 +89,6 @@ class FRMDUECOL : public forms::Form {
   void txtage_KeyPress(int& k);
   void txtyfm_KeyPress(int& k);
   void TXTINV_KeyPress(int& k);
-  void TXTSAMP_KeyDown(int& k, int shift);
   void TXTSAMP_KeyPress(int& k);
   void SAMPLIST_KeyPress(int& k);
   void List2_KeyPress(int& k);
@@ -116,6 +116,7 @@ class FRMDUECOL : public forms::Form {
 
   data::ScreenDb db_;
   kit::DoctorPick doctor_;  // TXTINV over DLIST
+  kit::PatientTypeBox type_;  // TXTSAMP over SAMPLIST
   std::optional<StoredReceipt> stored_;
   // The loaded bill's money as stored; nothing until a bill is loaded.
   std::optional<StoredMoney> loaded_;

@@ -75,31 +75,17 @@ void FRMBILL::bindPatient() {
   onGotFocus("TXTSAMP", [this] {
     auto& b = txt("TXTSAMP");
     b.setBackColor(colors::FocusTint);
-    b.setText(PATIENT_TYPE_TYPED);
-    b.setSelStart(static_cast<int>(b.Text().size()));
+    type_.show();
   });
   onChange("TXTSAMP", [this] {
     auto& b = txt("TXTSAMP");
     b.setBackColor(colors::White);
-    b.setSelStart(std::min<int>(static_cast<int>(PATIENT_TYPE_TYPED.size()), static_cast<int>(b.Text().size())));
+    type_.cursorToEnd();
   });
   onLostFocus("TXTSAMP", [this] { txt("TXTSAMP").setBackColor(colors::White); });
   onKeyDown("TXTSAMP", [this](int& k, int) {
-    if (k == keys::F3) {
-      kit::closeIfOpen(db_);
-      if (!kit::adminSignedIn()) {
-        MessageBox::show("You  are not Authorised");
-        return;
-      }
-      DOCTOR_SEARCH_ACTIVE = -1;
-      forms::show(screens::frmuna);
-      return;
-    }
-    if (k != keys::Down) return;
-    auto& list = lst("SAMPLIST");
-    LAST_MATCH_INDEX = LAST_MATCH_INDEX > 1 ? 1 : 0;
-    if (LAST_MATCH_INDEX < list.ListCount()) list.setListIndex(LAST_MATCH_INDEX);
-    if (list.Visible()) list.SetFocus();
+    if (k == keys::F3) return type_.quickAdd();
+    if (k == keys::Down) type_.openList();
   });
   onKeyPress("SAMPLIST", &FRMBILL::SAMPLIST_KeyPress);
 
@@ -183,45 +169,21 @@ void FRMBILL::TXTSAMP_KeyPress(int& k) {
       kit::showList(list);
       state_.PICK_LIST_OPENED = -1;
     }
-    PATIENT_TYPE_TYPED = list.Text();
-    box.setText(PATIENT_TYPE_TYPED);
-    list.setVisible(false);
-    txt("txtmr").SetFocus();
+    type_.take(list.Text());
+    type_.moveOn();
     return;
   }
   list.setVisible(true);
-  if (k == keys::Back) {
-    const size_t n = rt::Trim(PATIENT_TYPE_TYPED).size();
-    if (n > 0) {
-      PATIENT_TYPE_TYPED = rt::Left(PATIENT_TYPE_TYPED, n - 1);
-      PATIENT_TYPE_MATCHED = PATIENT_TYPE_TYPED;
-    } else {
-      PATIENT_TYPE_TYPED.clear();
-      PATIENT_TYPE_MATCHED.clear();
-    }
-    return;
-  }
+  if (k == keys::Back) return type_.back();
   // Case-blind prefix search; a character that matches nothing is refused.
-  PATIENT_TYPE_TYPED += static_cast<char>(k);
-  const std::string typed = rt::RTrim(PATIENT_TYPE_TYPED);
-  if (kit::seekEntry(list, typed, LAST_MATCH_INDEX)) {
-    PATIENT_TYPE_MATCHED = typed;
-    return;
-  }
-  PATIENT_TYPE_TYPED = PATIENT_TYPE_MATCHED;
-  box.setText("");
-  box.setText(PATIENT_TYPE_TYPED);
-  k = 0;
+  if (!type_.type(static_cast<char>(k))) k = 0;
 }
 
 void FRMBILL::SAMPLIST_KeyPress(int& k) {
   if (k == keys::Escape) return escThen(k);
   if (k != keys::Return) return;
-  auto& list = lst("SAMPLIST");
-  PATIENT_TYPE_TYPED = list.Text();
-  txt("TXTSAMP").setText(list.Text());
-  list.setVisible(false);
-  txt("txtmr").SetFocus();
+  type_.take(lst("SAMPLIST").Text());
+  type_.moveOn();
 }
 
 void FRMBILL::txtmr_KeyPress(int& k) {

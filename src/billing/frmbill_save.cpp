@@ -98,8 +98,7 @@ bool FRMBILL::SAVE() {
   if (r.outcome == SaveOutcome::StoppedAtEnd) return true;
   DOCTOR_CUT_PERCENT = r.lastDrcp;
   state_.BILL_ROW_VALID = 0;
-  PATIENT_TYPE_TYPED.clear();
-  PATIENT_TYPE_MATCHED.clear();
+  type_.reset();
   CURRENT_DOCTOR_NAME.clear();
   DOCTOR_LIST_TEXT.clear();
   LAST_MATCH_INDEX = 1;

@@ -105,7 +105,8 @@ FormSpec FRMBILL::design() {
 FRMBILL::FRMBILL() : FRMBILL(design()) {}
 
 FRMBILL::FRMBILL(FormSpec spec)
-    : Form(std::move(spec)), doctor_(*this, db_, {.box = "TXTINV", .keepShown = false, .matchAt = &LAST_MATCH_INDEX}) {
+    : Form(std::move(spec)), doctor_(*this, db_, {.box = "TXTINV", .keepShown = false, .matchAt = &LAST_MATCH_INDEX}),
+      type_(*this, db_, {.matchAt = &LAST_MATCH_INDEX}) {
   onQuitFocus("Command2", &FRMBILL::Command2_GotFocus);
   onKeyPress("TXTREF", &FRMBILL::TXTREF_KeyPress);
   onKeyUp("TXTREF", &FRMBILL::TXTREF_KeyUp);
@@ -193,8 +194,7 @@ void FRMBILL::Form_Load() {
     lbl("LBL_EXFL").setVisible(true);
     txt("TXTUHID").setVisible(true);
   }
-  PATIENT_TYPE_TYPED.clear();
-  PATIENT_TYPE_MATCHED.clear();
+  type_.reset();
   state_.GROUP_SEARCH_TEXT.clear();
   state_.GROUP_SEARCH_MATCHED.clear();
   state_.PICK_LIST_OPENED = 0;

@@ -158,9 +158,8 @@ void FRMBILLed::showBill(const EditBill& b) {
   LAST_PATIENT_AGE = b.AGE;
   txt("txtyfm").setText(b.SEX);
   LAST_AGE_UNIT_SEX = b.SEX;
-  PATIENT_TYPE_TYPED = b.DSAMP;
-  PATIENT_TYPE_MATCHED.clear();
-  txt("TXTSAMP").setText(b.DSAMP);
+  type_.matched().clear();
+  type_.take(b.DSAMP);
   CURRENT_DOCTOR_NAME = b.DR_NAME;
   txt("TXTINV").setText(b.DR_NAME);
   state_.PICK_LIST_OPENED = 0;
@@ -209,8 +208,7 @@ bool FRMBILLed::SAVE() {
   txt("TXT_SALES_PER").setText(f.TXT_SALES_PER);
   lbl("lbldue").setCaption(f.lbldue);
   lbl("lblrefund").setCaption(f.lblrefund);
-  PATIENT_TYPE_TYPED.clear();
-  PATIENT_TYPE_MATCHED.clear();
+  type_.reset();
   CURRENT_DOCTOR_NAME.clear();
   DOCTOR_LIST_TEXT.clear();
   return true;

@@ -96,18 +96,14 @@ void FRMBILLed::bindEditKeys() {
     auto& list = lst("SAMPLIST");
     if (k == keys::Escape) {
       list.setVisible(true);
-      PATIENT_TYPE_TYPED = PATIENT_TYPE_MATCHED;
-      box.setText("");
-      box.setText(PATIENT_TYPE_TYPED);
+      type_.refuse();
       k = 0;
       return;
     }
     if (k != keys::Return || !box.Text().empty() || state_.PICK_LIST_OPENED == 0) return typePress(k);
     box.setBackColor(colors::White);
-    PATIENT_TYPE_TYPED = list.ListIndex() >= 0 ? list.Text() : std::string();
-    box.setText(PATIENT_TYPE_TYPED);
-    list.setVisible(false);
-    txt("txtmr").SetFocus();
+    type_.take(list.ListIndex() >= 0 ? list.Text() : std::string());
+    type_.moveOn();
   });
 
   // Esc opens the age-unit list like any key; in the list it does nothing.

@@ -95,7 +95,8 @@ FormSpec FRMDUECOL::design() {
   return f;
 }
 
-FRMDUECOL::FRMDUECOL() : Form(design()), doctor_(*this, db_, {.box = "TXTINV", .keepShown = false}) {
+FRMDUECOL::FRMDUECOL() : Form(design()), doctor_(*this, db_, {.box = "TXTINV", .keepShown = false}),
+      type_(*this, db_, {.matchAt = &LIST_PICK_INDEX, .from = 1, .downWhenShown = false}) {
   onQuitFocus("Command2", [this] { quit(); });
   onClick("Command3", &FRMDUECOL::Command3_Click);
   onClick("Command6", &FRMDUECOL::Command6_Click);
@@ -176,8 +177,7 @@ void FRMDUECOL::Form_Load() {
   data::skipFailure([&] { grp.close(); });
   data::forgetOpenGroup();
   lst("DLIST").setVisible(false);
-  PATIENT_TYPE_TYPED.clear();
-  PATIENT_TYPE_MATCHED.clear();
+  type_.reset();
   CURRENT_DOCTOR_NAME.clear();
   DOCTOR_LIST_TEXT.clear();
   txt("TXTINV").setEnabled(true);
@@ -287,8 +287,7 @@ void FRMDUECOL::findBill() {
   date.setText("");
   if (bill->billDt) date.setText(rt::ToDayFirst(*bill->billDt, '/'));
   txt("txtkot").setText(bill->billNo);
-  PATIENT_TYPE_TYPED = bill->dsamp;
-  txt("TXTSAMP").setText(bill->dsamp);
+  type_.take(bill->dsamp);
   LAST_PATIENT_TITLE = bill->sName;
   txt("txtmr").setText(bill->sName);
   txt("txtname").setText(bill->wtName);

@@ -34,15 +34,16 @@ void FRMDUECOL::bindBoxes() {
   onKeyPress("txtage", &FRMDUECOL::txtage_KeyPress);
   onKeyPress("txtyfm", &FRMDUECOL::txtyfm_KeyPress);
   onKeyPress("TXTINV", &FRMDUECOL::TXTINV_KeyPress);
-  onKeyDown("TXTSAMP", &FRMDUECOL::TXTSAMP_KeyDown);
+  onKeyDown("TXTSAMP", [this](int& k, int) {
+    if (k == keys::F3) type_.quickAdd();
+    else if (k == keys::Down) type_.openList();
+  });
   onKeyPress("TXTSAMP", &FRMDUECOL::TXTSAMP_KeyPress);
   onGotFocus("TXTSAMP", [this] {
-    auto& box = txt("TXTSAMP");
-    box.setText(PATIENT_TYPE_TYPED);
-    box.setBackColor(kit::colors::FocusTint);
-    box.setSelStart(static_cast<int>(PATIENT_TYPE_TYPED.size()));
+    type_.show();
+    txt("TXTSAMP").setBackColor(kit::colors::FocusTint);
   });
-  onChange("TXTSAMP", [this] { txt("TXTSAMP").setSelStart(static_cast<int>(PATIENT_TYPE_TYPED.size())); });
+  onChange("TXTSAMP", [this] { type_.cursorToEnd(); });
   onKeyPress("SAMPLIST", &FRMDUECOL::SAMPLIST_KeyPress);
   for (const char* l : {"List2", "List3", "List4"})
     onGotFocus(l, [this, l] {
@@ -260,23 +261,6 @@ void FRMDUECOL::DLIST_KeyPress(int& k) {
   toFirstCell(true);
 }
 
-void FRMDUECOL::TXTSAMP_KeyDown(int& k, int) {
-  if (k == keys::F3) {
-    kit::closeIfOpen(db_);
-    if (!kit::adminSignedIn()) {
-      MessageBox::show("You  are not Authorised");
-      return;
-    }
-    DOCTOR_SEARCH_ACTIVE = -1;
-    forms::show(screens::frmuna);
-  } else if (k == keys::Down) {
-    LIST_PICK_INDEX = LIST_PICK_INDEX > 1 ? 1 : 0;
-    auto& list = lst("SAMPLIST");
-    if (LIST_PICK_INDEX < list.ListCount()) list.setListIndex(LIST_PICK_INDEX);
-    list.SetFocus();
-  }
-}
-
 void FRMDUECOL::TXTSAMP_KeyPress(int& k) {
   auto& box = txt("TXTSAMP");
   auto& list = lst("SAMPLIST");
@@ -292,49 +276,23 @@ void FRMDUECOL::TXTSAMP_KeyPress(int& k) {
     data::skipFailure([&] {
       data::StatementGroup g(db_, data::DbKind::DataFile);
       db_.rs.Open("SELECT UN_NAME FROM SAMPS WHERE UN_NAME = ?", db_.cn, {db::Value(entry)});
-      if (!db_.rs.Eof()) {
-        PATIENT_TYPE_TYPED = db_.rs["UN_NAME"].toText();
-        box.setText(PATIENT_TYPE_TYPED);
-      }
+      if (!db_.rs.Eof()) type_.take(db_.rs["UN_NAME"].toText());
       db_.rs.Close();
       g.close();
     });
-    list.setVisible(false);
-    txt("txtmr").SetFocus();
+    type_.moveOn();
     return;
   }
-  if (k == keys::Back) {
-    const size_t n = rt::Trim(PATIENT_TYPE_TYPED).size();
-    if (n > 0) {
-      PATIENT_TYPE_TYPED = rt::Left(PATIENT_TYPE_TYPED, n - 1);
-      PATIENT_TYPE_MATCHED = PATIENT_TYPE_TYPED;
-    } else {
-      PATIENT_TYPE_TYPED.clear();
-      PATIENT_TYPE_MATCHED.clear();
-    }
-    return;
-  }
+  if (k == keys::Back) return type_.back();
   if (k < 32) return;
-  PATIENT_TYPE_TYPED += static_cast<char>(k);
-  const std::string typed = rt::RTrim(PATIENT_TYPE_TYPED);
-  if (kit::seekEntry(list, typed, LIST_PICK_INDEX, {.from = 1})) {
-    PATIENT_TYPE_MATCHED = typed;
-    return;
-  }
-  PATIENT_TYPE_TYPED = PATIENT_TYPE_MATCHED;
-  box.setText("");
-  box.setText(PATIENT_TYPE_TYPED);
-  box.SetFocus();
+  if (!type_.type(static_cast<char>(k))) box.SetFocus();
 }
 
 void FRMDUECOL::SAMPLIST_KeyPress(int& k) {
   if (k != keys::Return) return;
   k = 0;
-  auto& list = lst("SAMPLIST");
-  PATIENT_TYPE_TYPED = list.Text();
-  txt("TXTSAMP").setText(PATIENT_TYPE_TYPED);
-  list.setVisible(false);
-  txt("txtmr").SetFocus();
+  type_.take(lst("SAMPLIST").Text());
+  type_.moveOn();
 }
 
 void FRMDUECOL::List5_KeyPress(int& k) {

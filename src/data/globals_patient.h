@@ -23,9 +23,8 @@ struct PatientGlobals {
   // The entries last taken from an age-unit list and a sex list.
   std::string CHOSEN_AGE_UNIT;
   std::string CHOSEN_SEX;
-  // The patient-type box's search text and its last matched form.
+  // The patient-type box's search text (the type quick add sets it too).
   std::string PATIENT_TYPE_TYPED;
-  std::string PATIENT_TYPE_MATCHED;
   // -1: a printable key typed with nothing selected replaces the next character.
   int16_t OVERTYPE_MODE = 0;
 
@@ -45,7 +44,6 @@ inline std::string& LAST_AGE_UNIT_SEX = PATIENT_GLOBALS.LAST_AGE_UNIT_SEX;
 inline std::string& CHOSEN_AGE_UNIT = PATIENT_GLOBALS.CHOSEN_AGE_UNIT;
 inline std::string& CHOSEN_SEX = PATIENT_GLOBALS.CHOSEN_SEX;
 inline std::string& PATIENT_TYPE_TYPED = PATIENT_GLOBALS.PATIENT_TYPE_TYPED;
-inline std::string& PATIENT_TYPE_MATCHED = PATIENT_GLOBALS.PATIENT_TYPE_MATCHED;
 inline int16_t& OVERTYPE_MODE = PATIENT_GLOBALS.OVERTYPE_MODE;
 
 }  // namespace tv
