@@ -29,13 +29,7 @@ SignIn CheckSignIn(db::Connection& cn, const std::string& name, const std::strin
 std::string RefuseUser(db::Connection& cn, const std::string& name, const std::string& password,
                        const std::optional<std::string>& except) {
   const std::string n = rt::Trim(name);
-  switch (values::CheckUserName(n)) {
-    case values::NameProblem::Empty: return "THE USER NAME IS BLANK";
-    case values::NameProblem::TooLong:
-      return "THE USER NAME IS LONGER THAN " + std::to_string(values::kUserNameChars) + " CHARACTERS";
-    case values::NameProblem::ControlCharacter: return "THE USER NAME HOLDS A CONTROL CHARACTER";
-    case values::NameProblem::None: break;
-  }
+  if (std::string m = values::UserNameMessage(values::CheckUserName(n)); !m.empty()) return m;
   if (rt::Trim(password).empty()) return "THE PASSWORD IS BLANK";
   if (except && rt::EqualsNoCase(n, rt::Trim(*except))) return {};
   db::Recordset rs;

@@ -73,13 +73,7 @@ db::Value DefaultSettingValue(const std::string& column, const std::string& data
 
 std::string ValidateUser(const std::string& name, const std::string& password, const std::string& type) {
   std::string n = rt::Trim(name);
-  switch (values::CheckUserName(n)) {
-    case values::NameProblem::Empty: return "the user name is empty";
-    case values::NameProblem::TooLong:
-      return "the user name is longer than " + std::to_string(values::kUserNameChars) + " characters";
-    case values::NameProblem::ControlCharacter: return "the user name holds a control character";
-    case values::NameProblem::None: break;
-  }
+  if (std::string m = values::UserNameMessage(values::CheckUserName(n)); !m.empty()) return rt::LCase(m);
   if (password.empty()) return "the password is empty";
   if (type != "ADM" && type != "SADM" && type != "SUADM") return "the user type must be ADM, SADM or SUADM";
   return {};

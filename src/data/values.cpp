@@ -22,14 +22,6 @@ double checked(std::string_view box, std::string_view text, Column column, Sign 
   return *x;
 }
 
-// Characters of UTF-8 text (continuation bytes not counted).
-std::size_t charCount(std::string_view s) {
-  std::size_t n = 0;
-  for (char c : s)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 }  // namespace
 
 std::optional<double> Number(std::string_view text) {
@@ -89,8 +81,18 @@ NameProblem CheckUserName(std::string_view name) {
     // U+0080..U+009F, the second set of control characters.
     if (c == 0xC2 && i + 1 < n.size() && static_cast<unsigned char>(n[i + 1]) <= 0x9F) return NameProblem::ControlCharacter;
   }
-  if (charCount(n) > kUserNameChars) return NameProblem::TooLong;
+  if (rt::CharCount(n) > kUserNameChars) return NameProblem::TooLong;
   return NameProblem::None;
+}
+
+std::string UserNameMessage(NameProblem p) {
+  switch (p) {
+    case NameProblem::Empty: return "THE USER NAME IS BLANK";
+    case NameProblem::TooLong: return "THE USER NAME IS LONGER THAN " + std::to_string(kUserNameChars) + " CHARACTERS";
+    case NameProblem::ControlCharacter: return "THE USER NAME HOLDS A CONTROL CHARACTER";
+    case NameProblem::None: break;
+  }
+  return {};
 }
 
 }  // namespace tv::values

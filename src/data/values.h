@@ -63,5 +63,7 @@ void CheckAge(std::string_view text);
 inline constexpr std::size_t kUserNameChars = 40;
 enum class NameProblem { None, Empty, TooLong, ControlCharacter };
 NameProblem CheckUserName(std::string_view name);
+// What a refusal of such a name says; empty for NameProblem::None.
+std::string UserNameMessage(NameProblem p);
 
 }  // namespace tv::values

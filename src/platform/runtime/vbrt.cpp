@@ -255,14 +255,14 @@ std::size_t ByteOffset(std::string_view s, std::size_t n) {
   return i;
 }
 
+}  // namespace
+
 std::size_t CharCount(std::string_view s) {
   std::size_t n = 0;
   for (char c : s)
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
   return n;
 }
-
-}  // namespace
 
 double Val(std::string_view text) {
   std::string s;

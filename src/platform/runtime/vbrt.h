@@ -125,5 +125,7 @@ int CompareNoCase(std::string_view a, std::string_view b);  // <0, 0, >0
 std::string Left(std::string_view s, std::size_t n);
 std::string Right(std::string_view s, std::size_t n);
 std::string Mid(std::string_view s, std::size_t start1, std::size_t n = std::string::npos);
+// Characters of UTF-8 text (what Len counts).
+std::size_t CharCount(std::string_view s);
 
 }  // namespace tv::rt
