@@ -49,6 +49,13 @@ inline constexpr std::string_view FRMBILLed = "FRMBILLed";
 inline constexpr std::string_view FRMRMA = "FRMRMA";
 inline constexpr std::string_view FRMPUR = "FRMPUR";
 inline constexpr std::string_view FRMSLR = "FRMSLR";
+inline constexpr std::string_view FRMBILLE = "FRMBILLE";
+inline constexpr std::string_view FRMBILLD = "FRMBILLD";
+inline constexpr std::string_view rm = "rm";
+inline constexpr std::string_view FRMDULIST = "FRMDULIST";
+inline constexpr std::string_view FRMDELREC = "FRMDELREC";
+inline constexpr std::string_view FRMNM = "FRMNM";
+inline constexpr std::string_view FRMSTOCK = "FRMSTOCK";
 
 // Every name above.
 inline const std::vector<std::string_view>& All() {
@@ -56,13 +63,34 @@ inline const std::vector<std::string_view>& All() {
       frmlogin, FRMMAIN, FRMI, FRMBILL, FRMRP, FRMNT, FRMUT, Form1, FRMADM, FRMCLEAN, FRMWI, FRMPRINTER,
       FRMSMS, FRM_CONFO, FRMSADM, FRMBCP, FRMRCP, FRMDRE, FRMTADD, FRMDR, FRMTEJ, FRMFIND, FRMAUTOENT, FRMSPD,
       FRM_GNAD, FRM_GPAD, FRMTEJE, FRMHIST, FRMRPBR, FRMRP_D, FRMRPL, FRMDUECOL, FRMGN, FRMDA, frmuna,
-      FRMBILLed, FRMRMA, FRMPUR, FRMSLR};
+      FRMBILLed,
+      FRMRMA,
+      FRMPUR,
+      FRMSLR,
+      FRMBILLE,
+      FRMBILLD,
+      rm,
+      FRMDULIST,
+      FRMDELREC,
+      FRMNM,
+      FRMSTOCK,
+  };
   return all;
 }
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
-      FRMRMA, FRMPUR, FRMSLR};
+      FRMRMA,
+      FRMPUR,
+      FRMSLR,
+      FRMBILLE,
+      FRMBILLD,
+      rm,
+      FRMDULIST,
+      FRMDELREC,
+      FRMNM,
+      FRMSTOCK,
+  };
   return later;
 }
 
