@@ -125,6 +125,7 @@ std::vector<TableDef> buildTables() {
   schema_parts::AddMasterTables(t);
   schema_parts::AddDuesTables(t);
   schema_parts::AddHistoTables(t);
+  schema_parts::AddStockTables(t);
   return t;
 }
 

@@ -26,5 +26,7 @@ void AddMasterTables(std::vector<TableDef>& t);
 void AddDuesTables(std::vector<TableDef>& t);
 // The stored histopathology reports and the blood-smear staging.
 void AddHistoTables(std::vector<TableDef>& t);
+// Purchases, raw materials, formulations and the tables the registers read.
+void AddStockTables(std::vector<TableDef>& t);
 
 }  // namespace tv::data::schema_parts

@@ -30,9 +30,6 @@ class Find : public test::MastersTest {
     Caller::calls = 0;
     Caller::received = {};
     Caller::handed.clear();
-    // The raw-material table belongs to a later screen; the dialog only reads it.
-    folder.exec("CREATE TABLE SCHEEMR (SG_CODE TEXT, SG_NAME TEXT COLLATE NOCASE, GR_NAME TEXT, PRICE NUMERIC, "
-                "TAX NUMERIC, OD_QTY NUMERIC)");
   }
   forms::Form* open(std::string_view callerName) {
     forms::Form* caller = forms::show(screens::frmuna);
