@@ -3,11 +3,14 @@
 #include <cmath>
 #include <limits>
 
+#include "data/edition.h"
+
 #include "platform/runtime/vbrt.h"
 
 namespace tv::admin {
 
-const std::vector<ConfigBox>& ConfigBoxes() {
+namespace {
+const std::vector<ConfigBox>& allConfigBoxes() {
   static const std::vector<ConfigBox> boxes = {
     {"TXT_LOGO_TOP", "TOP", 720, 1385, 1215, 48, "D_LOGO_TOP", Read::Int16, Save::LeadingNotNegative, Kept::Both},
     {"TXT_LOGO_H", "HEIGHT", 720, 2135, 1215, 47, "D_LOGO_HT", Read::Int16, Save::LeadingNotNegative, Kept::Both},
@@ -100,6 +103,18 @@ const std::vector<ConfigBox>& ConfigBoxes() {
     {"TXT_BLD_SCH", "NBLSCH ROWS UP", 16920, 9600, 615, 91, "D_BLD_SCH", Read::Int16, Save::WholeTextDecimalRounded, Kept::Both},
   };
   return boxes;
+}
+}  // namespace
+
+const std::vector<ConfigBox>& ConfigBoxes() {
+  // A settings row without the lab-only columns has no boxes for them.
+  static const std::vector<ConfigBox> withoutLabColumns = [] {
+    std::vector<ConfigBox> v;
+    for (const auto& b : allConfigBoxes())
+      if (!b.column || !data::IsLabOnlySetting(b.column)) v.push_back(b);
+    return v;
+  }();
+  return data::CurrentEdition().labColumns ? allConfigBoxes() : withoutLabColumns;
 }
 
 namespace {

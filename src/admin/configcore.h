@@ -46,7 +46,8 @@ struct ConfigBox {
   Save save;
   Kept kept;
 };
-// The 89 boxes, by screen area; the save reads them in this order.
+// The 89 boxes (87 for a settings row without the lab-only columns), by
+// screen area; the save reads them in this order.
 const std::vector<ConfigBox>& ConfigBoxes();
 
 // The texts of the boxes by box name.

@@ -3,12 +3,15 @@
 #include <cmath>
 #include <limits>
 
+#include "data/edition.h"
 #include "data/rows.h"
+#include "data/settings.h"
 #include "platform/runtime/vbrt.h"
 
 namespace tv::admin {
 
-const std::vector<AdminField>& AdminFields() {
+namespace {
+const std::vector<AdminField>& allAdminFields() {
   static const std::vector<AdminField> fields = {
       {"TXT_PRINT_FL", "PRINT FILE LOCATION", false, 2040, false, {"D_PRINT_FL"}, 1},
       {"TXT_D_FL", "DATA FILE", false, 3480, false, {"D_DATA_FL"}, 3},
@@ -33,6 +36,18 @@ const std::vector<AdminField>& AdminFields() {
       {"TXT_CROM", "CROME FILE LOCATION", false, 1440, false, {"D_CROM_FL"}, 22},
   };
   return fields;
+}
+}  // namespace
+
+const std::vector<AdminField>& AdminFields() {
+  // A settings row without the lab-only columns has no browser box.
+  static const std::vector<AdminField> withoutLabColumns = [] {
+    std::vector<AdminField> v;
+    for (const auto& f : allAdminFields())
+      if (!data::IsLabOnlySetting(f.columns.front())) v.push_back(f);
+    return v;
+  }();
+  return data::CurrentEdition().labColumns ? allAdminFields() : withoutLabColumns;
 }
 
 std::vector<std::string> LoadAdminSettings(db::Connection& cn) {

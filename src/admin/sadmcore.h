@@ -19,7 +19,8 @@ struct AdminField {
   std::vector<const char*> columns;  // the first is the one shown
   int tab;
 };
-// The 21 fields, in tab order (the button "UPDATE" is second).
+// The 21 fields (20 for a settings row without the lab-only columns), in tab
+// order (the button "UPDATE" is second).
 const std::vector<AdminField>& AdminFields();
 
 // The texts of the fields in AdminFields() order, from the settings row on the

@@ -206,6 +206,26 @@ void frmlogin::checkPassword() {
 
 void frmlogin::Command1_Click() {
   kit::rollbackIfOpen(db_);
+  const std::string right = data::CurrentEdition().startSignInRight;
+  if (!right.empty()) {
+    // The administrator settings edit the data file's and print database's
+    // paths: only a user of that type goes on.
+    if (CURRENT_USER_TYPE != right) {
+      MessageBox::show("YOU ARE NOT AUTHORISED");
+      CURRENT_USER_NAME.clear();
+      CURRENT_USER_TYPE.clear();
+      CURRENT_USER_PASSWORD.clear();
+      cmd("Command1").setEnabled(false);
+      txt("TXTPASS").setText("");
+      txt("TXTUSER").setText("");
+      txt("TXTUSER").SetFocus();
+      return;
+    }
+    CURRENT_USER_PASSWORD.clear();
+    forms::show(screens::FRMSADM);
+    Unload();
+    return;
+  }
   CURRENT_USER_PASSWORD.clear();
   forms::show(screens::FRMMAIN);
   Unload();

@@ -13,8 +13,9 @@ int Start(Program program, const std::function<void()>& registerScreens) {
   if (registerScreens) registerScreens();
   forms::FormRegistry::instance().setOnLastUnload([] { qApp->quit(); });
   QApplication::setQuitOnLastWindowClosed(false);
-  // The hub opens on the administrator settings screen and on nothing else.
-  if (!forms::show(program == Program::Hub ? screens::FRMSADM : screens::frmlogin)) return 1;
+  // Both open on the login; the hub's leads to the administrator settings
+  // screen and to nothing else (data::Edition::startSignInRight).
+  if (!forms::show(screens::frmlogin)) return 1;
   return qApp->exec();
 }
 

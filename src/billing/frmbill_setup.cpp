@@ -308,10 +308,12 @@ bool FRMBILL::billNoTyped() const { return txt("txtkot").Text() != proposedBillN
 
 void FRMBILL::BILLGEON() {
   NUMBERING();
-  LAST_PATIENT_AGE.clear();
-  LAST_AGE_UNIT_SEX.clear();
-  txt("txtage").setText("");
-  txt("txtyfm").setText("");
+  if (!data::CurrentEdition().nextBillKeepsAge) {
+    LAST_PATIENT_AGE.clear();
+    LAST_AGE_UNIT_SEX.clear();
+    txt("txtage").setText("");
+    txt("txtyfm").setText("");
+  }
   MF2().setEnabled(true);
   msk("TXTRDT").SetFocus();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Program-wide variables shared by the screens, each under one name, grouped
 // by subsystem; each group (and a screen's working state) has a reset().
+#include "data/edition.h"
 #include "data/globals_billing.h"
 #include "data/globals_general.h"
 #include "data/globals_masters.h"
@@ -21,6 +22,7 @@ inline void ResetAllGlobals() {
   GENERAL_GLOBALS.reset();
   MASTERS_GLOBALS.reset();
   REPORT_SCREEN_GLOBALS.reset();
+  data::SetEdition(data::Edition::Lab());
 }
 
 }  // namespace tv

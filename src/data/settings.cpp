@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "data/edition.h"
+
 namespace tv::data {
 
 const std::vector<SettingField>& SettingFields() {
@@ -84,8 +86,15 @@ void AssignSetting(const SettingField& f, const db::Value& in, SettingsRecord& r
   }
 }
 
+bool IsLabOnlySetting(std::string_view name) {
+  return rt::EqualsNoCase(name, "D_EGFR") || rt::EqualsNoCase(name, "D_BLD_SCH") ||
+         rt::EqualsNoCase(name, "D_CROM_FL");
+}
+
 void LoadSettingsRow(const db::Recordset& rs, SettingsRecord& rec) {
+  const bool labColumns = CurrentEdition().labColumns;
   for (const auto& f : SettingFields()) {
+    if (!labColumns && IsLabOnlySetting(f.name)) continue;
     if (!rs.HasField(f.name)) throw SettingsLoadError(f.name, "column missing");
     AssignSetting(f, rs.Field(f.name), rec);
   }

@@ -52,7 +52,11 @@ struct SettingsLoadError : std::runtime_error {
       : std::runtime_error("Settings column " + col + ": " + why), column(std::move(col)) {}
 };
 
-// Reads the current row of `rs` into `rec` column by column in load order.
+// D_EGFR, D_BLD_SCH and D_CROM_FL: columns of torvanlab's settings row only.
+bool IsLabOnlySetting(std::string_view name);
+
+// Reads the current row of `rs` into `rec` column by column in load order
+// (without the lab-only columns in a program whose edition lacks them).
 // Stops at the first failing column with SettingsLoadError; the fields read
 // before it keep their new values.
 void LoadSettingsRow(const db::Recordset& rs, SettingsRecord& rec);

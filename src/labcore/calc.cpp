@@ -109,7 +109,8 @@ DifferentialCheck checkDifferential(const std::array<std::optional<std::string>,
   }
   DifferentialCheck out;
   out.hundred = state.TOT == 100.0f;
-  if (!out.hundred) out.message = "Your Differenetial Count must be 100" + numberText(state.TOT);
+  // The total apart from the 100, so that 95 does not read "10095".
+  if (!out.hundred) out.message = "Your Differenetial Count must be 100 (now " + numberText(state.TOT) + ")";
   return out;
 }
 

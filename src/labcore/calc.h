@@ -79,8 +79,9 @@ struct CalcOutcome {
 enum class Calculator { HbPercent, RedCell, AverageGlucose, Egfr, BldSch, Lipid, Bilirubin, Protein };
 
 // The calculator that Enter starts on a row with this code (trimmed, exact
-// case): "HBC"/"HBC#", "NMCV", "GHC", "NGGFR", "NBLSCH", "NL", "NINDB", "NGLB".
-std::optional<Calculator> calculatorFor(std::string_view code);
+// case): "HBC"/"HBC#", "NMCV", "GHC", "NGGFR", "NBLSCH", "NL", "NINDB", "NGLB";
+// without the eGFR and NBLSCH settings, none for "NGGFR" and "NBLSCH".
+std::optional<Calculator> calculatorFor(std::string_view code, bool egfrAndBldSch = true);
 
 // Runs a calculator with `trigger` as the current row. Reads the code and
 // value cells of the rows in its window and the normal-value cell of each

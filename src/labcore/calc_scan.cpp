@@ -269,13 +269,13 @@ CalcOutcome protein(std::span<const CalcRow> rows, int trigger, const CalcSettin
 
 }  // namespace
 
-std::optional<Calculator> calculatorFor(std::string_view code) {
+std::optional<Calculator> calculatorFor(std::string_view code, bool egfrAndBldSch) {
   std::string c = rt::Trim(code);
   if (c == "HBC" || c == "HBC#") return Calculator::HbPercent;
   if (c == "NMCV") return Calculator::RedCell;
   if (c == "GHC") return Calculator::AverageGlucose;
-  if (c == "NGGFR") return Calculator::Egfr;
-  if (c == "NBLSCH") return Calculator::BldSch;
+  if (egfrAndBldSch && c == "NGGFR") return Calculator::Egfr;
+  if (egfrAndBldSch && c == "NBLSCH") return Calculator::BldSch;
   if (c == "NL") return Calculator::Lipid;
   if (c == "NINDB") return Calculator::Bilirubin;
   if (c == "NGLB") return Calculator::Protein;

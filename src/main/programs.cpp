@@ -9,6 +9,7 @@
 #include "billing/FRMDUECOL.h"
 #include "billing/print/billprint.h"
 #include "catalogue/FRMTEJE.h"
+#include "data/edition.h"
 #include "masters/masters.h"
 #include "masters/quickadd.h"
 #include "reports/FRMHIST.h"
@@ -20,6 +21,7 @@
 namespace tv::programs {
 
 void RegisterLabScreens() {
+  data::SetEdition(data::Edition::Lab());
   app::RegisterAppScreens();
   app::RegisterUtilityScreens();
   masters::RegisterMasterScreens();
@@ -39,6 +41,8 @@ void RegisterLabScreens() {
 }
 
 void RegisterHubScreens() {
+  // torvanhub's variants of torvanlab's screens and routines (data/edition.h).
+  data::SetEdition(data::Edition::Hub());
   app::RegisterAppScreens();
   app::RegisterUtilityScreens();
   masters::RegisterMasterScreens();

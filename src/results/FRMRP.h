@@ -39,6 +39,9 @@ class FRMRP : public forms::Form {
   // Stores the grid's results (PER_DT) and the notes (DNOTE_PER) in one
   // transaction; false when refused or when the store failed (told in a message).
   bool savep();
+  // The result values as last loaded or saved, and whether the grid differs.
+  void restValues();
+  bool resultsChanged() const;
 
   // The colour print flag, kept for the life of the screen's instance; the
   // descriptive print flag is program-wide (DESCRIPTIVE_PRINT_FLAG).
@@ -156,6 +159,10 @@ class FRMRP : public forms::Form {
   std::string printDbPassword() const;
   void SEND_Click();
   void showLinkProblem(const std::string& problem);
+  // torvanhub's bill and utilities links: leave for `screen`, asking first
+  // when results typed since the load or the save would be lost.
+  void leaveFor(std::string_view screen);
+  std::vector<std::string> valuesAtRest_;  // see restValues()
 
   data::ScreenDb db_;
   data::ScreenDb print_;  // the print database (connect2)

@@ -264,7 +264,7 @@ void FRMRP::gridEnter(int r) {
   }
   if (code == "J" || code == "j") {
     nextRow_ = int16_t(r + 2);
-  } else if (auto calc = calculatorFor(code)) {
+  } else if (auto calc = calculatorFor(code, data::CurrentEdition().labColumns)) {
     if (*calc != Calculator::RedCell || SETTINGS_RECORD.D_CBC_CAL_YN > 0) runCalculator(*calc, r);
   } else if (code == "NAGR") {
     nextRow_ = int16_t(r + 1);

@@ -139,6 +139,7 @@ void FRMRP::applyLoad(const LoadedBill& r) {
       g.setCellFontBold(row, col::Value, *w.emphasis);
     }
   }
+  restValues();
 
   // Header values saved with the results.
   msk("TXTRDT").setText(r.dateText);
@@ -192,6 +193,7 @@ void FRMRP::FCLEAN() {
     g.setRow(last);
     g.setCol(10);
   }
+  restValues();
 }
 
 void FRMRP::ASC_SEX_CALL() {

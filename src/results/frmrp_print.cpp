@@ -8,6 +8,7 @@
 #include "reports/resultreport.h"
 #include "reports/send/links.h"
 #include "results/FRMRP.h"
+#include "screenkit/screens.h"
 
 namespace tv::results {
 
@@ -36,9 +37,39 @@ void FRMRP::bindPrint() {
     txt("TXT_MSG").setText("");
     txt("TXT_MSG").SetFocus();
   });
-  onClick("CMDBILL", [this] { showLinkProblem(reports::OpenWebMail().problem); });
-  onClick("CMDEXTR", [this] { showLinkProblem(reports::OpenChatLink(txt("txtmob").Text()).problem); });
-  onClick("CMDUT", [this] { showLinkProblem(reports::OpenProductPage().problem); });
+  if (data::CurrentEdition().linksLeaveScreen) {
+    onClick("CMDBILL", [this] { leaveFor(screens::FRMBILL); });
+    onClick("CMDEXTR", [this] { showLinkProblem(reports::OpenChatInDesktopBrowser(txt("txtmob").Text()).problem); });
+    onClick("CMDUT", [this] { leaveFor(screens::FRMUT); });
+  } else {
+    onClick("CMDBILL", [this] { showLinkProblem(reports::OpenWebMail().problem); });
+    onClick("CMDEXTR", [this] { showLinkProblem(reports::OpenChatLink(txt("txtmob").Text()).problem); });
+    onClick("CMDUT", [this] { showLinkProblem(reports::OpenProductPage().problem); });
+  }
+}
+
+void FRMRP::leaveFor(std::string_view screen) {
+  if (resultsChanged() &&
+      MessageBox::ask("THE RESULTS ARE NOT SAVED. LEAVE THE REPORT SCREEN?", Icon::Question) != Answer::Yes)
+    return;
+  Unload();
+  forms::show(screen);
+}
+
+void FRMRP::restValues() {
+  const FlexGrid& g = grid("MF3");
+  valuesAtRest_.clear();
+  for (int r = 1; r < g.Rows(); ++r) valuesAtRest_.push_back(g.TextMatrix(r, col::Value));
+}
+
+bool FRMRP::resultsChanged() const {
+  const FlexGrid& g = grid("MF3");
+  for (int r = 1; r < g.Rows(); ++r) {
+    const std::string v = g.TextMatrix(r, col::Value);
+    const std::size_t i = std::size_t(r - 1);
+    if (i < valuesAtRest_.size() ? v != valuesAtRest_[i] : !rt::Trim(v).empty()) return true;
+  }
+  return false;
 }
 
 void FRMRP::showLinkProblem(const std::string& problem) {

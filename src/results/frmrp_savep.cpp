@@ -45,7 +45,9 @@ bool FRMRP::savep() {
   txt("TXTSPECI").setText(s.TXTSPECI);
   txt("TXTDR").setText(s.TXTDR);
   // One transaction: the bill's old rows go only when all its new rows are in.
-  return kit::writeGroup(db_, {.failed = "RESULTS NOT SAVED: "}, [&] { StoreResults(db_.cn, s); });
+  const bool saved = kit::writeGroup(db_, {.failed = "RESULTS NOT SAVED: "}, [&] { StoreResults(db_.cn, s); });
+  if (saved) restValues();
+  return saved;
 }
 
 }  // namespace tv::results

@@ -117,6 +117,22 @@ TEST_F(ConfigScreen, EveryColumnSurvivesSaveAndReload) {
   EXPECT_EQ(folder.scalar("SELECT D_FRM_CL_SHOW FROM RPTSS").toText(), "1.5");
 }
 
+// torvanhub's configuration has no eGFR and NBLSCH boxes and saves a
+// settings row without those columns, leaving nothing else out.
+TEST_F(ConfigScreen, HubHasNoEgfrBoxesAndSavesARowWithoutThem) {
+  folder.dropColumns("RPTSS", {"D_EGFR", "D_BLD_SCH"});
+  data::SetEdition(data::Edition::Hub());
+  auto* f = open();
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(f->has("TXT_EGFR"));
+  EXPECT_FALSE(f->has("TXT_BLD_SCH"));
+  EXPECT_EQ(ConfigBoxes().size(), 87u);
+  f->txt("TXT_HB_CNVF").setText("1.25");
+  save(f);
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA UPDATED SUCESSFULLY"});
+  EXPECT_DOUBLE_EQ(folder.scalar("SELECT D_HB_CNVF FROM RPTSS").toDouble(), 1.25);
+}
+
 TEST_F(ConfigScreen, FailedConversionsKeepTheLoadedValue) {
   folder.exec("UPDATE RPTSS SET DTPM = 7, D_END_RPT = 3, D_HB_CNVF = 2.5, D_H_CHW = 9");
   auto* f = open();

@@ -65,6 +65,28 @@ TEST_F(AdminSettings, EmptyFieldsAreFilledAndLettersInANumberStoreNothing) {
   EXPECT_EQ(folder.scalar("SELECT DMSDR FROM RPTSS").toText(), " ");
 }
 
+// torvanhub's settings row has no D_CROM_FL: its screen has no browser box
+// and saves the other twenty boxes; torvanlab's cannot save that row.
+TEST_F(AdminSettings, HubHasNoBrowserBoxAndSavesARowWithoutIt) {
+  folder.dropColumns("RPTSS", {"D_CROM_FL"});
+  auto* f = open();
+  ASSERT_TRUE(f->has("TXT_CROM"));
+  forms::test::click(f->cmd("Command7"));
+  auto msgs = forms::test::takeMessages();
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_EQ(msgs[0].rfind("DATA NOT UPDATED: ", 0), 0u) << msgs[0];
+  f->Unload();
+
+  data::SetEdition(data::Edition::Hub());
+  f = open();
+  EXPECT_FALSE(f->has("TXT_CROM"));
+  EXPECT_EQ(AdminFields().size(), 20u);
+  f->txt("TXT_SENDER").setText("HUBSDR");
+  forms::test::click(f->cmd("Command7"));
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA UPDATED SUCESSFULLY"});
+  EXPECT_EQ(folder.scalar("SELECT DMSDR FROM RPTSS").toText(), "HUBSDR");
+}
+
 TEST_F(AdminSettings, NoSettingsRowIsReported) {
   folder.exec("DELETE FROM RPTSS");
   auto* f = open();

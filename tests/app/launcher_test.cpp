@@ -91,6 +91,30 @@ TEST_F(Launcher, DamagedRowStopsTheLoadWithAMessage) {
   EXPECT_EQ(SETTINGS_RECORD.DTPM, 77);
 }
 
+// torvanhub's settings row lacks D_EGFR, D_BLD_SCH and D_CROM_FL and loads
+// whole; torvanlab's stops at the first of them.
+TEST_F(Launcher, HubSettingsRowWithoutTheLabColumnsLoadsWhole) {
+  folder.exec("UPDATE RPTSS SET D_EDFM = 1, D_RPT_BTN = 1, D_COMP_NAME = 'HUB LAB'");
+  folder.dropColumns("RPTSS", {"D_EGFR", "D_BLD_SCH", "D_CROM_FL"});
+  forms::Form* l = start("SADM");
+  ASSERT_NE(l, nullptr);
+  auto msgs = ft::takeMessages();
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_NE(msgs[0].find("D_EGFR"), std::string::npos) << msgs[0];
+  forms::unload("FRMMAIN");
+  ft::flush();
+
+  data::SetEdition(data::Edition::Hub());
+  SETTINGS_RECORD = {};
+  l = start("SADM");
+  ASSERT_NE(l, nullptr);
+  EXPECT_TRUE(ft::takeMessages().empty());
+  EXPECT_EQ(SETTINGS_RECORD.D_COMP_NAME, "HUB LAB");
+  EXPECT_EQ(SETTINGS_RECORD.D_EDFM, 1);
+  EXPECT_TRUE(l->cmd("Command2").Visible());
+  EXPECT_EQ(CONNECTION_OPEN, 0);
+}
+
 TEST_F(Launcher, RightsOfTheButtons) {
   struct Case {
     const char* type;

@@ -6,6 +6,7 @@
 #include "data/config.h"
 #include "data/password.h"
 #include "data/schema.h"
+#include "data/setup.h"
 #include "screenkit/screens.h"
 
 using namespace tv;
@@ -63,6 +64,35 @@ TEST_F(Login, AcceptsAUserAndOpensTheLauncher) {
   EXPECT_TRUE(forms::isLoaded("FRMI"));
   EXPECT_EQ(PRESET_TODAY_DATE, -1);
   EXPECT_EQ(SETTINGS_RECORD.D_DATA_FL, folder.database()) << "the launcher loaded the settings";
+}
+
+// torvanhub signs in an administrator (type SADM) and opens its settings
+// screen instead of the launcher; any other user is refused and stays out.
+TEST_F(Login, HubSignsInOnlyAnAdministratorForItsSettings) {
+  data::SetEdition(data::Edition::Hub());
+  struct Stand : forms::Form {
+    Stand() : forms::Form(forms::FormSpec("Form3", 0, 0, 3000, 2000, {})) {}
+  };
+  forms::registerForm<Stand>(screens::FRMSADM);
+  data::AddUser(folder.path(), folder.dbPassword(), "CLERK", "clerk-pass", "ADM");
+  signIn("CLERK", "clerk-pass");
+  ASSERT_TRUE(ok().Enabled());
+  ft::click(ok());
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"YOU ARE NOT AUTHORISED"});
+  EXPECT_TRUE(forms::isLoaded("frmlogin"));
+  EXPECT_FALSE(forms::isLoaded("FRMSADM"));
+  EXPECT_FALSE(ok().Enabled());
+  EXPECT_EQ(CURRENT_USER_NAME, "");
+  EXPECT_EQ(ft::focusedName(), "TXTUSER");
+
+  signIn("ADMIN", "admin-pass");
+  ft::click(ok());
+  ft::flush();
+  EXPECT_TRUE(ft::takeMessages().empty());
+  EXPECT_FALSE(forms::isLoaded("frmlogin"));
+  EXPECT_TRUE(forms::isLoaded("FRMSADM"));
+  EXPECT_FALSE(forms::isLoaded("FRMMAIN"));
+  EXPECT_FALSE(forms::isLoaded("FRMI"));
 }
 
 TEST_F(Login, RefusedNames) {

@@ -329,6 +329,24 @@ TEST_F(BillFlow, EnterRouteAddsTestsSavesAndClearsForTheNextBill) {
   EXPECT_EQ(focusedName(), "TXTRDT");
 }
 
+// torvanhub proposes the next bill with the age boxes as they were.
+TEST_F(BillFlow, HubNextBillKeepsTheAgeBoxes) {
+  data::SetEdition(data::Edition::Hub());
+  FRMBILL* f = open();
+  enterSimpleBill(*f, "A");
+  f->txt("txtage").setText("35");
+  const std::string unit = f->txt("txtyfm").Text();
+  ASSERT_NE(unit, "");
+  answers({Answer::No});
+  enter();  // PRINT PREVIEW: saved, then the next bill is proposed
+  takeMessages();
+  ASSERT_EQ(pf.scalar("SELECT COUNT(*) FROM DSALE").toInt(), 1);
+  EXPECT_EQ(f->txt("TXTREF").Text(), "2");
+  EXPECT_EQ(f->txt("txtname").Text(), "");
+  EXPECT_EQ(f->txt("txtage").Text(), "35");
+  EXPECT_EQ(f->txt("txtyfm").Text(), unit);
+}
+
 TEST_F(BillFlow, RefusesARepeatedReferenceAndAnImpossibleDate) {
   FRMBILL* f = open();
   enterSimpleBill(*f, "A");

@@ -66,6 +66,11 @@ TEST(Calculators, TriggerCodes) {
   EXPECT_EQ(calculatorFor("nl"), std::nullopt);
   EXPECT_EQ(calculatorFor("NAGR"), std::nullopt);
   EXPECT_EQ(calculatorFor(""), std::nullopt);
+  // Without the eGFR and NBLSCH settings (torvanhub) those two rows start nothing.
+  EXPECT_EQ(calculatorFor("NGGFR", false), std::nullopt);
+  EXPECT_EQ(calculatorFor("NBLSCH", false), std::nullopt);
+  EXPECT_EQ(calculatorFor("NL", false), Calculator::Lipid);
+  EXPECT_EQ(calculatorFor("GHC", false), Calculator::AverageGlucose);
 }
 
 TEST(Calculators, NumberForms) {
@@ -516,7 +521,7 @@ TEST(Calculators, DifferentialCount) {
 
   check = checkDifferential({"60", "30", "5", "4", "NIL"}, st);
   EXPECT_FALSE(check.hundred);
-  EXPECT_EQ(check.message, "Your Differenetial Count must be 10099");
+  EXPECT_EQ(check.message, "Your Differenetial Count must be 100 (now 99)");
   EXPECT_EQ(differentialCountText(5, st), "0");
 
   // Rows above the grid's first row are skipped.

@@ -387,7 +387,7 @@ TEST_F(ResultGrid, KeysOfTheGrid) {
   walkTo(s, rowOf(s, "NEUTROPHILS"));
   for (const char* p : {"60", "30", "5", "4", "0"}) typeValue(p);
   ui::enter();
-  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"Your Differenetial Count must be 100" "99"});
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"Your Differenetial Count must be 100 (now 99)"});
   EXPECT_EQ(g.Row(), rowOf(s, "NEUTROPHILS"));
 
   // F9 empties the value cell, F6 the method cell.

@@ -19,6 +19,7 @@
 #include "reports/resultreport.h"
 #include "reports/send/links.h"
 #include "results/FRMRP.h"
+#include "screenkit/screens.h"
 #include "support/fixture.h"
 #include "support/httpserver.h"
 
@@ -630,6 +631,58 @@ TEST_F(ResultPrint, SmsAndLinkButtons) {
                                                             {"/usr/bin/browser", "https://product.example/"},
                                                             {"/usr/bin/browser", "https://chat.example/919800000000"}}));
   shell::testing::capture({});
+}
+
+// torvanhub's links: the chat link opens in the desktop's browser with
+// "?text="; the bill and utilities links leave the screen, asking first
+// when typed results would be lost.
+TEST_F(ResultPrint, HubLinksLeaveTheScreenAndAskBeforeLosingResults) {
+  data::SetEdition(data::Edition::Hub());
+  struct Stand : forms::Form {
+    Stand() : forms::Form(forms::FormSpec("Stand", 0, 0, 3000, 2000, {})) {}
+  };
+  forms::registerForm<Stand>(screens::FRMBILL);
+  forms::registerForm<Stand>(screens::FRMUT);
+  data::Secrets::instance().set(reports::kChatLinkUrl, "https://chat.example/");
+  SETTINGS_RECORD.EXPL = 1;
+  std::vector<std::vector<std::string>> started;
+  shell::testing::capture([&](const std::string& p, const std::vector<std::string>& a) {
+    started.push_back({p});
+    started.back().insert(started.back().end(), a.begin(), a.end());
+    return true;
+  });
+  addBill(bill("1", 11));
+  FRMRP* s = &open();
+  load(*s, "1");
+  s->txt("txtmob").setText("  9800000000 ");
+  ui::click(s->cmd("CMDEXTR"));
+  s->txt("txtmob").setText("98000'0000");
+  ui::click(s->cmd("CMDEXTR"));
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"The mobile number must be digits only."});
+  EXPECT_EQ(started, (std::vector<std::vector<std::string>>{
+                         {"xdg-open", "https://chat.example/919800000000?text="}}));
+  shell::testing::capture({});
+
+  // Nothing typed since the load: the bill link leaves at once.
+  ui::click(s->cmd("CMDBILL"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_FALSE(forms::isLoaded(screens::FRMRP));
+  EXPECT_TRUE(forms::isLoaded(screens::FRMBILL));
+
+  // A typed result: No keeps the screen and the result, Yes leaves.
+  s = &open();
+  load(*s, "1");
+  s->grid("MF3").setTextMatrix(1, 3, "14.2");
+  ui::answers({forms::Answer::No});
+  ui::click(s->cmd("CMDUT"));
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"THE RESULTS ARE NOT SAVED. LEAVE THE REPORT SCREEN?"});
+  ASSERT_TRUE(forms::isLoaded(screens::FRMRP));
+  EXPECT_EQ(s->grid("MF3").TextMatrix(1, 3), "14.2");
+  ui::answers({forms::Answer::Yes});
+  ui::click(s->cmd("CMDUT"));
+  ui::takeMessages();
+  EXPECT_FALSE(forms::isLoaded(screens::FRMRP));
+  EXPECT_TRUE(forms::isLoaded(screens::FRMUT));
 }
 
 }  // namespace

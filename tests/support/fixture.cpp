@@ -1,5 +1,7 @@
 #include "support/fixture.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 
 #include "data/config.h"
@@ -38,6 +40,23 @@ void ProgramFolder::exec(const std::string& sql, const std::vector<db::Value>& p
   db::Connection cn;
   open(cn);
   cn.Execute(sql, params);
+  cn.Close();
+}
+
+void ProgramFolder::dropColumns(const std::string& table, const std::vector<std::string>& columns) const {
+  db::Connection cn;
+  open(cn);
+  db::Recordset rs;
+  rs.Open("SELECT * FROM " + table, cn);
+  std::string kept;
+  for (const auto& f : rs.Fields()) {
+    if (std::find(columns.begin(), columns.end(), f.name) != columns.end()) continue;
+    kept += (kept.empty() ? "\"" : ", \"") + f.name + "\"";
+  }
+  rs.Close();
+  cn.Execute("CREATE TABLE tv_kept AS SELECT " + kept + " FROM " + table);
+  cn.Execute("DROP TABLE " + table);
+  cn.Execute("ALTER TABLE tv_kept RENAME TO " + table);
   cn.Close();
 }
 

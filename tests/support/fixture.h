@@ -35,6 +35,8 @@ class ProgramFolder {
   void insert(std::string_view table, const data::Row& row) const;
   // Runs one statement on the folder's database in its own group.
   void exec(const std::string& sql, const std::vector<db::Value>& params = {}) const;
+  // The table made again without these columns (as an older file has it), rows kept.
+  void dropColumns(const std::string& table, const std::vector<std::string>& columns) const;
   // First column of the first row of a query, Null when no row.
   db::Value scalar(const std::string& sql, const std::vector<db::Value>& params = {}) const;
   // The lines of EXPLAIN QUERY PLAN for a statement, one per line.

@@ -127,10 +127,14 @@ bool Desk::makeFolder(const std::string& admin, const std::string& password, std
   return r.rc == 0;
 }
 
-bool Desk::startProgram(std::string& error) {
+bool Desk::startProgram(std::string& error) { return start(TORVANLAB_BIN, error); }
+
+bool Desk::startHub(std::string& error) { return start(TORVANHUB_BIN, error); }
+
+bool Desk::start(const char* binary, std::string& error) {
   program_.setProcessEnvironment(env_);
   program_.setProcessChannelMode(QProcess::MergedChannels);
-  program_.start(TORVANLAB_BIN, {"--home", qs(home_)});
+  program_.start(binary, {"--home", qs(home_)});
   if (!program_.waitForStarted(5000)) {
     error = program_.errorString().toStdString();
     return false;

@@ -33,6 +33,8 @@ class Desk {
   // False (with the reason in `error`) when a set-up command fails.
   bool makeFolder(const std::string& admin, const std::string& password, std::string& error);
   bool startProgram(std::string& error);
+  // torvanhub on the same folder.
+  bool startHub(std::string& error);
   bool programRunning() const;
   // Waits until the program has ended by itself; false on time-out.
   bool waitEnded(std::chrono::milliseconds limit = std::chrono::seconds(15));
@@ -83,6 +85,7 @@ class Desk {
   };
   Result run(const std::string& program, const QStringList& args, const std::string& input = {},
              int timeoutMs = 10000);
+  bool start(const char* binary, std::string& error);
 
   QTemporaryDir dir_;
   std::string home_;

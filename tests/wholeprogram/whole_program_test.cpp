@@ -527,3 +527,31 @@ TEST_F(WholeProgram, DemoTestsDeriveTheirValuesOnTheResultScreen) {
   // The sex asked on the bill is the bill's: a man's clearance.
   EXPECT_EQ(rows("SELECT DISTINCT SEX FROM SALES WHERE BILL_NO = 1").at(0).at("SEX"), "Yrs./M");
 }
+
+// torvanhub opens on a sign-in: an administrator reaches its settings screen
+// (the start screen, "Form3") and nothing else; closing it ends the program,
+// and so does closing the sign-in.
+TEST(WholeProgramHub, SignsInAnAdministratorThenShowsOnlyItsSettings) {
+  test::Desk desk(test::Desk::Options{.windowManager = true});
+  if (!desk.unavailable().empty()) GTEST_SKIP() << "whole-program tests skipped: " << desk.unavailable();
+  std::string error;
+  ASSERT_TRUE(desk.makeFolder("MANAGER", "desk-pass-1", error)) << error;
+  ASSERT_TRUE(desk.startHub(error)) << error;
+  ASSERT_TRUE(desk.waitFocus("^Login$")) << "no sign-in before the settings\n" << desk.windows();
+  desk.type("MANAGER");
+  desk.key("Return");
+  desk.type("desk-pass-1");
+  desk.key({"Return", "Return"});
+  ASSERT_TRUE(desk.waitFocus("^Form3$")) << "no settings screen\n" << desk.windows() << desk.programLog();
+  for (const std::string& id : desk.programWindows()) EXPECT_EQ(desk.windowName(id), "Form3");
+  EXPECT_EQ(desk.copyFocused(), desk.home() + "/TORVANP.mdb") << "PRINT FILE LOCATION has the focus";
+  desk.key("alt+F4");
+  EXPECT_TRUE(desk.waitEnded()) << "closing the settings screen did not end the program";
+
+  ASSERT_TRUE(desk.startHub(error)) << error;
+  const std::string login = desk.waitWindow("^Login$");
+  ASSERT_FALSE(login.empty());
+  ASSERT_TRUE(desk.waitFocus("^Login$"));
+  desk.key("alt+F4");
+  EXPECT_TRUE(desk.waitEnded()) << "closing the sign-in did not end the program";
+}

@@ -37,6 +37,15 @@ LinkOutcome OpenChatLink(const std::string& txtmob) {
   return open(address, kChatLinkUrl);
 }
 
+LinkOutcome OpenChatInDesktopBrowser(const std::string& txtmob) {
+  const std::string link = rt::Trim(data::Secrets::instance().get(kChatLinkUrl));
+  if (link.empty()) return {false, std::string("No address is configured for this button (") + kChatLinkUrl + ")."};
+  const std::string address = ChatAddress(link, txtmob);
+  if (address.empty()) return {false, "The mobile number must be digits only."};
+  if (!shell::start("xdg-open", {address + "?text="})) return {false, "The desktop's browser could not be started."};
+  return {true, {}};
+}
+
 LinkOutcome OpenProductPage() { return open(rt::Trim(data::Secrets::instance().get(kProductPageUrl)), kProductPageUrl); }
 
 }  // namespace tv::reports

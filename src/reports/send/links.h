@@ -32,4 +32,9 @@ LinkOutcome OpenProductPage();
 // The chat address for a mobile box, or empty when the number is not all digits.
 std::string ChatAddress(const std::string& chatLink, const std::string& txtmob);
 
+// torvanhub's chat link: the chat address followed by "?text=" (an empty
+// message), opened with the desktop's browser (xdg-open): torvanhub has no
+// browser program setting. The same check of the number; nothing waits.
+LinkOutcome OpenChatInDesktopBrowser(const std::string& txtmob);
+
 }  // namespace tv::reports
