@@ -44,14 +44,7 @@ void AddStockTables(std::vector<TableDef>& t) {
                      {"icode", K::Number}, {"price", K::Number}, {"qty", K::Number}, {"amount", K::Number},
                      {"tax", K::Number}, {"kot_no", K::Number}, {"wt_name", K::Text}, {"BILL_DT", K::Date}}),
                {{"BILL_DT"}}});
-  // Counters and parties of the purchase screen.
-  t.push_back({"TBL", cols({{"TBL_NO", K::Number}, {"TBL_NAME", K::Text}}), {}});
-  t.push_back({"WTM", cols({{"WT_NO", K::Number}, {"WT_NAME", K::Text}}), {}});
-  // Item groups and items of the item-wise registers.
-  t.push_back({"PGP", cols({{"gr_CODE", K::Number}, {"GR_NAME", K::Text}}), {}});
-  t.push_back({"SCHEEM",
-               cols({{"GR_NAME", K::Text}, {"SG_CODE", K::Text}, {"SG_NAME", K::Text}, {"PRICE", K::Single}}),
-               {{"GR_NAME"}}});
+  // TBL, WTM, PGP, SCHEEM and UNM come with the reference masters' tables.
   // Non-chargeable sale lines and raw-material issues.
   t.push_back({"NSALES",
                cols({{"BILL_DT", K::Date}, {"ITEM", K::Text}, {"QTY", K::Number}, {"AMOUNT", K::Number}}),
@@ -59,8 +52,6 @@ void AddStockTables(std::vector<TableDef>& t) {
   t.push_back({"RMOUT",
                cols({{"BILL_DT", K::Date}, {"ITEM", K::Text}, {"QTY", K::Number}, {"AMOUNT", K::Number}}),
                {{"ITEM", "BILL_DT"}}});
-  // Units of the raw-material master.
-  t.push_back({"UNM", cols({{"UN_NO", K::Number}, {"UN_NAME", K::Text}}), {}});
   // Accounts.
   t.push_back({"ACCOUNT", cols({{"NAME", K::Text}, {"ADC", K::Text}, {"OP_BAL", K::Number}}), {}});
   // Words for the numbers 1 to 99 (the amount in words).

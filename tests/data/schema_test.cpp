@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "data/rows.h"
 #include "data/schema.h"
+#include "platform/runtime/vbrt.h"
 #include "support/fixture.h"
 
 using namespace tv;
@@ -102,6 +105,14 @@ TEST(Rows, NamedUpdateSetsTheNamedColumnsOnly) {
   cn.Close();
   EXPECT_EQ(f.scalar("SELECT PASS || P_TYPE FROM USM WHERE USER_NAME = 'A'").toText(), "NEWADM");
   EXPECT_EQ(f.scalar("SELECT PASS FROM USM WHERE USER_NAME = 'C'").toText(), "D");
+}
+
+// Each table is defined once: a second definition in another part of the
+// schema would be silently ignored.
+TEST(Schema, EachTableIsDefinedOnce) {
+  std::map<std::string, int> seen;
+  for (const auto& t : data::AllTables()) ++seen[rt::UCase(t.name)];
+  for (const auto& [name, n] : seen) EXPECT_EQ(n, 1) << name;
 }
 
 TEST(Schema, NumberColumnsCompareAsNumbers) {
