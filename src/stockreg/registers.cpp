@@ -67,7 +67,7 @@ MovementByItem movement(db::Connection& cn, const std::string& table, const Rang
     db::Recordset rs;
     rs.Open("SELECT ITEM, SUM(CASE WHEN BILL_DT < ? THEN QTY END) AS QB, SUM(CASE WHEN BILL_DT < ? THEN " + a +
                 " END) AS AB, SUM(CASE WHEN BILL_DT >= ? THEN QTY END) AS QP, SUM(CASE WHEN BILL_DT >= ? THEN " +
-                a + " END) AS AP FROM " + table + " WHERE BILL_DT < ? GROUP BY ITEM",
+                a + " END) AS AP FROM " + table + " NOT INDEXED WHERE BILL_DT < ? GROUP BY ITEM",
             cn,
             {dayValue(r.from), dayValue(r.from), dayValue(r.from), dayValue(r.from), dayAfter(r.to)});
     for (; !rs.Eof(); rs.MoveNext())
