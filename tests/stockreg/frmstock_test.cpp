@@ -2,6 +2,11 @@
 // the password, CLEAR DATA, and DISPLAY of the registers.
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include "data/globals.h"
 #include "data/password.h"
 #include "platform/forms/testing.h"
@@ -265,6 +270,38 @@ TEST_F(StockScreen, EachRegisterOfTheDispatcher) {
   choose(f, "Option3");
   click(f->cmd("Command1"));
   EXPECT_FALSE(shown(kItemLayout).pages.at(0).hasText("NONE CHARGEABLE SALE DETAILS"));
+}
+
+TEST_F(StockScreen, ThePreviewOfTheItemWisePurchaseRegisterAsPdf) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext not installed";
+  pf.exec("UPDATE RPT SET DDISp = 50");
+  auto* f = open();
+  typeApril(f);
+  choose(f, "Option7");
+  click(f->cmd("Command1"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  auto& layout = report::get(kItemLayout);
+  ASSERT_NE(layout.previewWindow(), nullptr);
+  QTemporaryDir dir;
+  const QString file = dir.filePath("purchase.pdf");
+  ASSERT_TRUE(layout.exportPdf(file.toStdString()));
+  QProcess p;
+  p.start("pdftotext", {"-layout", file, "-"});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  ASSERT_EQ(p.exitCode(), 0);
+  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  SCOPED_TRACE(text.toStdString());
+  auto line = [&](const QString& pattern) { return text.contains(QRegularExpression(pattern)); };
+  EXPECT_TRUE(text.contains("TAMBRIN RESTAURANT"));
+  EXPECT_TRUE(line("ITEM WISE PURCHASE DETAILS FROM 01/04/2024 TO\\s+30/04/2024"));
+  EXPECT_TRUE(text.contains("SHOWN AT 50 % OF THE STORED FIGURES"));
+  EXPECT_TRUE(line("ITEM\\s+QTY\\s+RATE\\s+AMOUNT"));
+  // At 50 %: 7.5 -> 8 at 40, 6.25 -> 6 at 40, 3.5 -> 4 at 45.
+  EXPECT_TRUE(line("FLOUR\\s+8\\.00\\s+40\\.00\\s+320\\.00"));
+  EXPECT_TRUE(line("Rice\\s+6\\.00\\s+40\\.00\\s+240\\.00"));
+  EXPECT_TRUE(line("SUGAR\\s+4\\.00\\s+45\\.00\\s+180\\.00"));
+  EXPECT_TRUE(line("TOTAL\\s+740\\.00"));
+  EXPECT_EQ(f->txt("txttot").Text(), "740.00");
 }
 
 TEST_F(StockScreen, NameRegisterNeedsANameAndTheFullPercentage) {
