@@ -100,11 +100,8 @@ std::string PercentNote(double p) {
 bool MayClearData(const std::string& userType) { return userType == "SADM" || userType == "SUADM"; }
 
 std::string ClearQuestion() {
-  std::string list;
-  for (const auto& t : clearedTables()) list += (list.empty() ? "" : ", ") + t;
-  return "DELETION CONFIRMED? EVERY BILL WITH ITS RESULTS, NOTES AND RECEIPTS, AND EVERY ORDER LINE, "
-         "OF EVERY DATE, IS DELETED (" +
-         list + ")";
+  return "DELETION CONFIRMED? EVERY BILL (SALES, DSALE) OF EVERY DATE IS DELETED WITH ITS RECEIPTS (RECEIVE), "
+         "RESULTS (PER_DT, PERG_DT, PERH_DT) AND NOTES (DNOTE_PER), AND EVERY ORDER LINE (KOT)";
 }
 
 std::vector<Cleared> ClearBills(db::Connection& cn) {
