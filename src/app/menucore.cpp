@@ -31,6 +31,7 @@ const std::vector<Route>& routes() {
       {"PRODUCT MASTER", screens::FRMRMA, nullptr, nullptr},
       {"PURCHASE", screens::FRMPUR, nullptr, nullptr},
       {"SALE REGISTER", screens::FRMSLR, "SADM", " YOU ARE NOT AUTHORISED"},
+      {"STOCK REGISTER", screens::FRMSTOCK, "SADM", kNotAuthorised},
       {"USER MASTER", screens::FRMADM, "SADM", nullptr},
       {"SPECI MEN", screens::FRMSPD, nullptr, nullptr},
       {"GENDER ADD", screens::FRM_GNAD, nullptr, nullptr},
@@ -74,7 +75,7 @@ std::vector<std::string> MenuEntries(const data::SettingsRecord& s, const std::s
   for (const auto& t : tests) e.push_back(TestEntry(t));
   for (const char* f : {"D-DOCTOR DETAILS", "P-PATHOLOGIST DETAILS", " -SPECI MEN", " -GENDER ADD",
                         " -TEST GROUP ADD", "U-USER MASTER", "3-USER CHECK LIST", "A-ADD TEST NAME",
-                        "2-SALE REGISTER", "  PURCHASE", "  PRODUCT MASTER"})
+                        "2-SALE REGISTER", "  STOCK REGISTER", "  PURCHASE", "  PRODUCT MASTER"})
     e.push_back(f);
   const bool suadm = userType == "SUADM";
   if (suadm) e.push_back("6-PRINTER SETUP");

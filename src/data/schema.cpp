@@ -126,6 +126,7 @@ std::vector<TableDef> buildTables() {
   schema_parts::AddDuesTables(t);
   schema_parts::AddHistoTables(t);
   schema_parts::AddStockTables(t);
+  schema_parts::AddStockRegisterTables(t);
   return t;
 }
 

@@ -28,5 +28,7 @@ void AddDuesTables(std::vector<TableDef>& t);
 void AddHistoTables(std::vector<TableDef>& t);
 // Purchases, raw materials, formulations and the tables the registers read.
 void AddStockTables(std::vector<TableDef>& t);
+// The stock registers' scratch table.
+void AddStockRegisterTables(std::vector<TableDef>& t);
 
 }  // namespace tv::data::schema_parts

@@ -99,7 +99,7 @@ void InitProgramFolder(const std::string& folder, const std::string& dbPassword,
     CreateSchema(cn);
     InsertRow(cn, "RPTSS", settingsRow(file, printFile));
     InsertRow(cn, "COMPD", {{"RPT_TYPE", 0}});
-    InsertRow(cn, "RPT", {{"DPASS", std::string()}, {"RPTS_TY", " "}, {"VATP", 0}, {"DDISp", 0}});
+    InsertRow(cn, "RPT", {{"DPASS", std::string()}, {"RPTS_TY", " "}, {"VATP", 0}, {"DDISp", 100}});
     InsertRow(cn, "USM", {{"USER_NAME", upper(rt::Trim(adminName))},
                           {"PASS", MakeStoredPassword(adminPassword)},
                           {"P_TYPE", adminType}});

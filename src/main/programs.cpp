@@ -17,6 +17,7 @@
 #include "reports/histreport.h"
 #include "reports/resultreport.h"
 #include "results/FRMRP.h"
+#include "stockreg/FRMSTOCK.h"
 
 namespace tv::programs {
 
@@ -38,6 +39,7 @@ void RegisterLabScreens() {
   catalogue::RegisterCatalogueScreens();
   reports::RegisterReportScreens();
   reports::RegisterHistoLayouts();
+  stockreg::RegisterStockRegisterScreens();
 }
 
 void RegisterHubScreens() {
@@ -59,6 +61,7 @@ void RegisterHubScreens() {
   catalogue::RegisterCatalogueScreens();
   reports::RegisterReportScreens();
   reports::RegisterHistoLayouts();
+  stockreg::RegisterStockRegisterScreens();
 }
 
 }  // namespace tv::programs

@@ -89,7 +89,6 @@ inline const std::vector<std::string_view>& NotBuiltYet() {
       FRMDULIST,
       FRMDELREC,
       FRMNM,
-      FRMSTOCK,
   };
   return later;
 }

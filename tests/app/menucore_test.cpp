@@ -45,6 +45,8 @@ TEST(MenuRights, ByUserTypeAndEntry) {
       {"ADM", "PRODUCT MASTER", Open, screens::FRMRMA, ""},
       {"SADM", "SALE REGISTER", Open, screens::FRMSLR, ""},
       {"ADM", "SALE REGISTER", Refused, {}, " YOU ARE NOT AUTHORISED"},
+      {"SADM", "STOCK REGISTER", Open, screens::FRMSTOCK, ""},
+      {"ADM", "STOCK REGISTER", Refused, {}, no},
       {"SADM", "USER MASTER", Open, screens::FRMADM, ""},
       {"ADM", "USER MASTER", Refused, {}, ""},
       {"SUADM", "USER MASTER", Refused, {}, ""},
@@ -93,7 +95,7 @@ TEST(MenuEntries, FollowTheUserTypeAndSettings) {
   const std::vector<std::string> fixed = {"D-DOCTOR DETAILS", "P-PATHOLOGIST DETAILS", " -SPECI MEN",
                                           " -GENDER ADD", " -TEST GROUP ADD", "U-USER MASTER",
                                           "3-USER CHECK LIST", "A-ADD TEST NAME", "2-SALE REGISTER",
-                                          "  PURCHASE", "  PRODUCT MASTER"};
+                                          "  STOCK REGISTER", "  PURCHASE", "  PRODUCT MASTER"};
   auto with = [&](std::vector<std::string> head, std::vector<std::string> tail) {
     head.insert(head.end(), fixed.begin(), fixed.end());
     head.insert(head.end(), tail.begin(), tail.end());
