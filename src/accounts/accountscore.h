@@ -56,6 +56,7 @@ struct BillWiseColumns {
 // One bill of the range: the lines of one bill number.
 struct SaleBill {
   double billNo = 0;
+  bool numbered = true;    // false for lines stored without a bill number
   db::Value ref;           // DREF of its first line
   db::Value salesPerson;   // D_SALES_PER of its first line, " " when it has none
   std::string remark;      // RPT_REM of its first line

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <limits>
+#include <tuple>
 #include <unordered_map>
 
 #include "accounts/accountscore.h"
@@ -50,72 +53,115 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
   BillWise out;
   const std::vector<db::Value> range{db::Value(from), db::Value(to)};
 
-  // What was received on each bill of the range, receipts of every date.
-  std::unordered_map<double, double> received;
-  try {
-    std::vector<db::Value> p = range;
-    const std::string inRange =
-        "SELECT BILL_NO FROM SALES WHERE BILL_DT BETWEEN ? AND ?" + userClause(user, p);
-    db::Recordset rs;
-    rs.Open("SELECT DREC_NO, SUM(DUES_RECE) AS R FROM RECEIVE WHERE DREC_NO IN (" + inRange +
-                ") GROUP BY DREC_NO",
-            cn, p);
-    for (; !rs.Eof(); rs.MoveNext())
-      if (!rs.Field(0).isNull() && !rs.Field(1).isNull()) received[rs.Field(0).toDouble()] = rs.Field(1).toDouble();
-  } catch (const std::exception& e) {
-    throw StepFailed(std::string("THE DUES RECEIVED ON THE BILLS COULD NOT BE READ: ") + e.what());
-  }
-  if (progress) progress(0.1);
-
+  if (progress) progress(0.05);
   try {
     std::vector<db::Value> p = range;
     const std::string where = " WHERE BILL_DT BETWEEN ? AND ?" + userClause(user, p);
     db::Recordset rs;
     rs.Open("SELECT BILL_NO, BILL_DT, DREF, WT_NAME, AGE, SEX, DMBN, DUHID, DR_NAME, D_SALES_PER, AMOUNT, "
-            "TEST_PLACE, DISCOUNT, PAYMENT, RPT_REM FROM SALES" +
-                where + " ORDER BY VAL(DREF), BILL_NO, SL",
+            "TEST_PLACE, DISCOUNT, PAYMENT, RPT_REM, SL FROM SALES" +
+                where,
             cn, p);
-    const long count = rs.RecordCount();
-    long n = 0;
-    SaleBill* bill = nullptr;
-    bool sameBillNext = false;  // may the next line continue the bill?
-    double current = 0;
-    for (; !rs.Eof(); rs.MoveNext(), ++n) {
-      // A line without a bill number is a bill of its own.
-      const db::Value& no = rs.Field(0);
-      const bool numbered = !no.isNull();
-      const double billNo = numbered ? no.toDouble() : 0.0;
-      if (!bill || !numbered || !sameBillNext || billNo != current) {
-        if (bill) finish(*bill);
-        out.bills.emplace_back();
-        bill = &out.bills.back();
-        sameBillNext = numbered;
-        current = billNo;
-        bill->ref = rs.Field(2);
-        bill->salesPerson = rs.Field(9).isNull() ? db::Value(" ") : rs.Field(9);
-        bill->remark = rs.Field(14).toText();
-        bill->billNo = billNo;
-        if (numbered)
-          if (auto it = received.find(billNo); it != received.end()) bill->received = rt::CLng(it->second);
-      }
-      const float amount = single(rs.Field(10));
-      bill->amount += amount;
-      if (const std::string* place = rs.Field(11).textPtr(); place && *place == "OUTSIDE") bill->outside += amount;
-      bill->date = rs.Field(1).toDate();
-      bill->name = rs.Field(3);
-      bill->ageSex = ageSexOf(rs.Field(4), rs.Field(5));
-      bill->mobile = rs.Field(6);
-      bill->otherField = rs.Field(7);
-      bill->doctor = rs.Field(8);
-      bill->discount = rs.Field(12).isNull() ? std::nullopt : std::optional<float>(single(rs.Field(12)));
-      bill->payment = rs.Field(13).isNull() ? 0 : rt::CLng(rs.Field(13).toDouble());
-      if (progress && (n & 4095) == 0) progress(0.1 + 0.4 * double(n) / double(count ? count : 1));
+    // In reference order (the reference taken as a number), then by bill
+    // number and line; sorted here, as a year's lines are too many for the
+    // database's sort to keep in memory. Null sorts first, as in SQL.
+    const auto& all = rs.Rows();
+    struct Key {
+      double ref, billNo, sl;
+      const std::vector<db::Value>* row;
+    };
+    constexpr double kNull = -std::numeric_limits<double>::infinity();
+    std::vector<Key> keys;
+    keys.reserve(all.size());
+    for (const auto& r : all) {
+      const std::string* dref = r[2].textPtr();
+      keys.push_back({r[2].isNull() ? kNull : dref ? rt::Val(*dref) : r[2].toDouble(),
+                      r[0].isNull() ? kNull : r[0].toDouble(), r[15].isNull() ? kNull : r[15].toDouble(), &r});
     }
-    if (bill) finish(*bill);
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+      return std::tie(a.ref, a.billNo, a.sl) < std::tie(b.ref, b.billNo, b.sl);
+    });
+    std::vector<const std::vector<db::Value>*> ordered;
+    ordered.reserve(keys.size());
+    for (const Key& k : keys) ordered.push_back(k.row);
+    struct Rows {
+      const std::vector<const std::vector<db::Value>*>& v;
+      const std::vector<db::Value>& operator[](size_t i) const { return *v[i]; }
+    } rows{ordered};
+    const size_t count = ordered.size();
+    out.bills.reserve(count / 2 + 1);
+    // The values a bill takes from its last line.
+    auto takeLast = [](SaleBill& b, const std::vector<db::Value>& l) {
+      b.date = l[1].toDate();
+      b.name = l[3];
+      b.ageSex = ageSexOf(l[4], l[5]);
+      b.mobile = l[6];
+      b.otherField = l[7];
+      b.doctor = l[8];
+      b.discount = l[12].isNull() ? std::nullopt : std::optional<float>(single(l[12]));
+      b.payment = l[13].isNull() ? 0 : rt::CLng(l[13].toDouble());
+      finish(b);
+    };
+    for (size_t first = 0; first < count;) {
+      // The lines of one bill number; a line without one is a bill of its own.
+      const auto& l0 = rows[first];
+      const bool numbered = !l0[0].isNull();
+      const double billNo = numbered ? l0[0].toDouble() : 0.0;
+      size_t last = first;
+      while (numbered && last + 1 < count && !rows[last + 1][0].isNull() && rows[last + 1][0].toDouble() == billNo)
+        ++last;
+      SaleBill& b = out.bills.emplace_back();
+      b.billNo = billNo;
+      b.numbered = numbered;
+      b.ref = l0[2];
+      b.salesPerson = l0[9].isNull() ? db::Value(" ") : l0[9];
+      b.remark = l0[14].toText();
+      for (size_t i = first; i <= last; ++i) {
+        const float amount = single(rows[i][10]);
+        b.amount += amount;
+        if (const std::string* place = rows[i][11].textPtr(); place && *place == "OUTSIDE") b.outside += amount;
+      }
+      takeLast(b, rows[last]);
+      if (progress && (first >> 12) != ((last + 1) >> 12))
+        progress(0.1 + 0.4 * double(last + 1) / double(count));
+      first = last + 1;
+    }
   } catch (const StepFailed&) {
     throw;
   } catch (const std::exception& e) {
     throw StepFailed(std::string("THE BILLS OF THE RANGE COULD NOT BE READ: ") + e.what());
+  }
+
+  // What was received on each bill, receipts of every date: the bills of a
+  // range have neighbouring numbers, so their receipts are one stretch of the
+  // index on DREC_NO.
+  try {
+    double lo = 0, hi = -1;
+    std::unordered_multimap<double, SaleBill*> byNo;
+    byNo.reserve(out.bills.size());
+    for (SaleBill& b : out.bills) {
+      if (!b.numbered) continue;
+      if (hi < lo) lo = hi = b.billNo;
+      lo = std::min(lo, b.billNo);
+      hi = std::max(hi, b.billNo);
+      byNo.emplace(b.billNo, &b);
+    }
+    if (hi >= lo) {
+      db::Recordset rs;
+      rs.Open("SELECT DREC_NO, SUM(DUES_RECE) AS R FROM RECEIVE WHERE DREC_NO BETWEEN ? AND ? GROUP BY DREC_NO", cn,
+              {db::Value(lo), db::Value(hi)});
+      for (const auto& r : rs.Rows()) {
+        if (r[0].isNull() || r[1].isNull()) continue;
+        const auto [first, last] = byNo.equal_range(r[0].toDouble());
+        for (auto it = first; it != last; ++it) {
+          SaleBill& b = *it->second;
+          b.received = rt::CLng(r[1].toDouble());
+          finish(b);
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    throw StepFailed(std::string("THE DUES RECEIVED ON THE BILLS COULD NOT BE READ: ") + e.what());
   }
 
   // The running totals, bill by bill as the rows are written.

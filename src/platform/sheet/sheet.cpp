@@ -196,6 +196,13 @@ struct Workbook::Impl {
   std::string styleNs;
   std::map<int, pugi::xml_node> rows;
   std::map<std::pair<int, std::string>, int> fontXfs;  // (base xf, font) -> xf
+  struct LastFont {
+    int base = -1;
+    Font font;
+    int xf = 0;
+  } lastFont;  // the last look-up, as a run of cells mostly takes one font
+  bool colStylesRead = false;
+  std::vector<std::tuple<int, int, std::string>> colStyles;  // min, max, style of the sheet's columns
   std::vector<std::string> shared;
   bool sharedLoaded = false;
   bool formulaRemoved = false;
@@ -310,11 +317,24 @@ struct Workbook::Impl {
   std::string newCellStyle(pugi::xml_node row, int col) {
     if (row.attribute("s") && (row.attribute("customFormat").as_bool() || row.attribute("customFormat").as_int()))
       return row.attribute("s").value();
-    pugi::xml_node ws = sheetData.parent();
-    for (pugi::xml_node c : children(child(ws, "cols"), "col"))
-      if (col >= c.attribute("min").as_int() && col <= c.attribute("max").as_int() && c.attribute("style"))
-        return c.attribute("style").value();
+    if (!colStylesRead) {
+      colStylesRead = true;
+      pugi::xml_node ws = sheetData.parent();
+      for (pugi::xml_node c : children(child(ws, "cols"), "col"))
+        if (c.attribute("style"))
+          colStyles.push_back({c.attribute("min").as_int(), c.attribute("max").as_int(), c.attribute("style").value()});
+    }
+    for (const auto& [lo, hi, style] : colStyles)
+      if (col >= lo && col <= hi) return style;
     return {};
+  }
+  // The last cell of a row and its column (0 for none), as the rows are mostly
+  // written left to right.
+  std::pair<pugi::xml_node, int> lastCell(pugi::xml_node r) {
+    for (pugi::xml_node c = r.last_child(); c; c = c.previous_sibling())
+      if (c.type() == pugi::node_element && local(c.name()) == "c")
+        return {c, parseRef(c.attribute("r").value()).second};
+    return {{}, 0};
   }
 
   pugi::xml_node cell(int row, int col) {
@@ -335,6 +355,14 @@ struct Workbook::Impl {
       rows[row] = r;
     }
     pugi::xml_node before;
+    if (auto [last, lastCol] = lastCell(r); last && lastCol == col) {
+      return last;
+    } else if (last && lastCol < col) {
+      pugi::xml_node c = r.insert_child_after((ns + "c").c_str(), last);
+      c.append_attribute("r") = ref(row, col).c_str();
+      if (const std::string st = newCellStyle(r, col); !st.empty()) c.append_attribute("s") = st.c_str();
+      return c;
+    }
     for (pugi::xml_node c : children(r, "c")) {
       const int cc = parseRef(c.attribute("r").value()).second;
       if (cc == col) return c;
@@ -374,8 +402,12 @@ struct Workbook::Impl {
   // The xf of a cell with the font set, made once per (xf, font).
   int xfWithFont(int base, const Font& f) {
     if (!cellXfs || !fonts) throw SheetError("The workbook " + source + " has no cell formats to set a font in.");
+    if (lastFont.base == base && lastFont.font == f) return lastFont.xf;
     const auto key = std::make_pair(base, fontKey(f));
-    if (auto it = fontXfs.find(key); it != fontXfs.end()) return it->second;
+    if (auto it = fontXfs.find(key); it != fontXfs.end()) {
+      lastFont = {base, f, it->second};
+      return it->second;
+    }
     auto xfs = children(cellXfs, "xf");
     if (base < 0 || base >= static_cast<int>(xfs.size())) base = 0;
     if (xfs.empty()) throw SheetError("The workbook " + source + " has no cell formats to set a font in.");
@@ -405,6 +437,7 @@ struct Workbook::Impl {
     if (pugi::xml_attribute cnt = cellXfs.attribute("count")) cnt = id + 1;
     touch(stylesPart);
     fontXfs[key] = id;
+    lastFont = {base, f, id};
     return id;
   }
 
@@ -543,10 +576,14 @@ void Workbook::SaveAs(const std::string& path) const {
     for (auto& p : d_->parts)
       if (p.name.size() >= 13 && p.name.compare(p.name.size() - 13, 13, "calcChain.xml") == 0) chain = p.name;
   }
+  struct ToString : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+  };
   auto serialise = [](pugi::xml_document& doc) {
-    std::ostringstream s;
-    doc.save(s, "", pugi::format_raw, pugi::encoding_utf8);
-    return s.str();
+    ToString w;
+    doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
+    return std::move(w.out);
   };
   for (const auto& p : d_->parts) {
     if (!chain.empty() && p.name == chain) continue;
