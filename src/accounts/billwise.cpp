@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <limits>
-#include <tuple>
 #include <unordered_map>
 
 #include "accounts/accountscore.h"
@@ -59,36 +57,11 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
     const std::string where = " WHERE BILL_DT BETWEEN ? AND ?" + userClause(user, p);
     db::Recordset rs;
     rs.Open("SELECT BILL_NO, BILL_DT, DREF, WT_NAME, AGE, SEX, DMBN, DUHID, DR_NAME, D_SALES_PER, AMOUNT, "
-            "TEST_PLACE, DISCOUNT, PAYMENT, RPT_REM, SL FROM SALES" +
-                where,
+            "TEST_PLACE, DISCOUNT, PAYMENT, RPT_REM FROM SALES" +
+                where + " ORDER BY VAL(DREF), BILL_NO, SL",
             cn, p);
-    // In reference order (the reference taken as a number), then by bill
-    // number and line; sorted here, as a year's lines are too many for the
-    // database's sort to keep in memory. Null sorts first, as in SQL.
-    const auto& all = rs.Rows();
-    struct Key {
-      double ref, billNo, sl;
-      const std::vector<db::Value>* row;
-    };
-    constexpr double kNull = -std::numeric_limits<double>::infinity();
-    std::vector<Key> keys;
-    keys.reserve(all.size());
-    for (const auto& r : all) {
-      const std::string* dref = r[2].textPtr();
-      keys.push_back({r[2].isNull() ? kNull : dref ? rt::Val(*dref) : r[2].toDouble(),
-                      r[0].isNull() ? kNull : r[0].toDouble(), r[15].isNull() ? kNull : r[15].toDouble(), &r});
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-      return std::tie(a.ref, a.billNo, a.sl) < std::tie(b.ref, b.billNo, b.sl);
-    });
-    std::vector<const std::vector<db::Value>*> ordered;
-    ordered.reserve(keys.size());
-    for (const Key& k : keys) ordered.push_back(k.row);
-    struct Rows {
-      const std::vector<const std::vector<db::Value>*>& v;
-      const std::vector<db::Value>& operator[](size_t i) const { return *v[i]; }
-    } rows{ordered};
-    const size_t count = ordered.size();
+    const auto& rows = rs.Rows();
+    const size_t count = rows.size();
     out.bills.reserve(count / 2 + 1);
     // The values a bill takes from its last line.
     auto takeLast = [](SaleBill& b, const std::vector<db::Value>& l) {
@@ -136,17 +109,18 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
   // range have neighbouring numbers, so their receipts are one stretch of the
   // index on DREC_NO.
   try {
-    double lo = 0, hi = -1;
+    bool any = false;
+    double lo = 0, hi = 0;
     std::unordered_multimap<double, SaleBill*> byNo;
     byNo.reserve(out.bills.size());
     for (SaleBill& b : out.bills) {
       if (!b.numbered) continue;
-      if (hi < lo) lo = hi = b.billNo;
-      lo = std::min(lo, b.billNo);
-      hi = std::max(hi, b.billNo);
+      lo = any ? std::min(lo, b.billNo) : b.billNo;
+      hi = any ? std::max(hi, b.billNo) : b.billNo;
+      any = true;
       byNo.emplace(b.billNo, &b);
     }
-    if (hi >= lo) {
+    if (any) {
       db::Recordset rs;
       rs.Open("SELECT DREC_NO, SUM(DUES_RECE) AS R FROM RECEIVE WHERE DREC_NO BETWEEN ? AND ? GROUP BY DREC_NO", cn,
               {db::Value(lo), db::Value(hi)});

@@ -193,6 +193,7 @@ struct Workbook::Impl {
   std::string sheetPart, stylesPart, sharedPart, sheetName;
   pugi::xml_node sheetData, cellXfs, fonts;
   std::string ns;  // the sheet's element prefix ("" or "x:")
+  std::string nRow, nC, nV, nIs, nT;  // element names with it
   std::string styleNs;
   std::map<int, pugi::xml_node> rows;
   std::map<std::pair<int, std::string>, int> fontXfs;  // (base xf, font) -> xf
@@ -207,6 +208,7 @@ struct Workbook::Impl {
   bool sharedLoaded = false;
   bool formulaRemoved = false;
   int minRow = 0, maxRow = 0, minCol = 0, maxCol = 0;  // cells written
+  size_t cellsMade = 0;                                 // cells added to the sheet
 
   Part* find(const std::string& name) {
     for (auto& p : parts)
@@ -269,6 +271,7 @@ struct Workbook::Impl {
     pugi::xml_node ws = child(load(sheetPart), "worksheet");
     if (!ws) throw SheetError("The sheet \"" + sheetName + "\" of " + source + " is not a worksheet.");
     ns = prefixOf(ws);
+    nRow = ns + "row", nC = ns + "c", nV = ns + "v", nIs = ns + "is", nT = ns + "t";
     sheetData = child(ws, "sheetData");
     if (!sheetData) throw SheetError("The sheet \"" + sheetName + "\" of " + source + " holds no cell table.");
     // Index the rows; rows and cells without a reference get one, so that new
@@ -349,8 +352,8 @@ struct Workbook::Impl {
       r = it->second;
     } else {
       auto next = rows.upper_bound(row);
-      r = next == rows.end() ? sheetData.append_child((ns + "row").c_str())
-                             : sheetData.insert_child_before((ns + "row").c_str(), next->second);
+      r = next == rows.end() ? sheetData.append_child(nRow.c_str())
+                             : sheetData.insert_child_before(nRow.c_str(), next->second);
       r.append_attribute("r") = row;
       rows[row] = r;
     }
@@ -358,7 +361,8 @@ struct Workbook::Impl {
     if (auto [last, lastCol] = lastCell(r); last && lastCol == col) {
       return last;
     } else if (last && lastCol < col) {
-      pugi::xml_node c = r.insert_child_after((ns + "c").c_str(), last);
+      pugi::xml_node c = r.insert_child_after(nC.c_str(), last);
+      ++cellsMade;
       c.append_attribute("r") = ref(row, col).c_str();
       if (const std::string st = newCellStyle(r, col); !st.empty()) c.append_attribute("s") = st.c_str();
       return c;
@@ -371,7 +375,8 @@ struct Workbook::Impl {
         break;
       }
     }
-    pugi::xml_node c = before ? r.insert_child_before((ns + "c").c_str(), before) : r.append_child((ns + "c").c_str());
+    pugi::xml_node c = before ? r.insert_child_before(nC.c_str(), before) : r.append_child(nC.c_str());
+    ++cellsMade;
     c.append_attribute("r") = ref(row, col).c_str();
     if (const std::string s = newCellStyle(r, col); !s.empty()) c.append_attribute("s") = s.c_str();
     return c;
@@ -481,7 +486,7 @@ void Workbook::setText(int row, int col, std::string_view utf8) {
   pugi::xml_node c = d_->cell(row, col);
   d_->emptyValue(c);
   c.append_attribute("t") = "inlineStr";
-  pugi::xml_node t = c.append_child((d_->ns + "is").c_str()).append_child((d_->ns + "t").c_str());
+  pugi::xml_node t = c.append_child(d_->nIs.c_str()).append_child(d_->nT.c_str());
   const std::string text = encodeXString(utf8);
   if (!text.empty() && (std::isspace(static_cast<unsigned char>(text.front())) ||
                         std::isspace(static_cast<unsigned char>(text.back())) || text.find('\n') != std::string::npos))
@@ -493,13 +498,13 @@ void Workbook::setNumber(int row, int col, double value) {
   if (!std::isfinite(value)) throw SheetError("A cell cannot hold the number " + shortest(value) + ".");
   pugi::xml_node c = d_->cell(row, col);
   d_->emptyValue(c);
-  c.append_child((d_->ns + "v").c_str()).text().set(shortest(value).c_str());
+  c.append_child(d_->nV.c_str()).text().set(shortest(value).c_str());
 }
 
 void Workbook::setWhole(int row, int col, int64_t value) {
   pugi::xml_node c = d_->cell(row, col);
   d_->emptyValue(c);
-  c.append_child((d_->ns + "v").c_str()).text().set(std::to_string(value).c_str());
+  c.append_child(d_->nV.c_str()).text().set(std::to_string(value).c_str());
 }
 
 void Workbook::clear(int row, int col) { d_->emptyValue(d_->cell(row, col)); }
@@ -580,8 +585,11 @@ void Workbook::SaveAs(const std::string& path) const {
     std::string out;
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
   };
-  auto serialise = [](pugi::xml_document& doc) {
+  // Room for the part at once (a cell takes some 60 characters), not doubled
+  // again and again for a large sheet.
+  auto serialise = [&](pugi::xml_document& doc, size_t before, bool sheet) {
     ToString w;
+    w.out.reserve(before + (sheet ? d_->cellsMade * 64 : 0));
     doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
     return std::move(w.out);
   };
@@ -606,12 +614,12 @@ void Workbook::SaveAs(const std::string& path) const {
             n = next;
           }
         if (dropped) {
-          out.push_back({p.name, serialise(doc)});
+          out.push_back({p.name, serialise(doc, p.data.size(), false)});
           continue;
         }
       }
     }
-    out.push_back({p.name, edited ? serialise(it->second->doc) : p.data});
+    out.push_back({p.name, edited ? serialise(it->second->doc, p.data.size(), p.name == d_->sheetPart) : p.data});
   }
   detail::WritePackage(path, out);
 }
