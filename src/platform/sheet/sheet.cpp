@@ -193,13 +193,22 @@ struct Workbook::Impl {
   std::string sheetPart, stylesPart, sharedPart, sheetName;
   pugi::xml_node sheetData, cellXfs, fonts;
   std::string ns;  // the sheet's element prefix ("" or "x:")
+  std::string nRow, nC, nV, nIs, nT;  // element names with it
   std::string styleNs;
   std::map<int, pugi::xml_node> rows;
   std::map<std::pair<int, std::string>, int> fontXfs;  // (base xf, font) -> xf
+  struct LastFont {
+    int base = -1;
+    Font font;
+    int xf = 0;
+  } lastFont;  // the last look-up, as a run of cells mostly takes one font
+  bool colStylesRead = false;
+  std::vector<std::tuple<int, int, std::string>> colStyles;  // min, max, style of the sheet's columns
   std::vector<std::string> shared;
   bool sharedLoaded = false;
   bool formulaRemoved = false;
   int minRow = 0, maxRow = 0, minCol = 0, maxCol = 0;  // cells written
+  size_t cellsMade = 0;                                 // cells added to the sheet
 
   Part* find(const std::string& name) {
     for (auto& p : parts)
@@ -262,6 +271,7 @@ struct Workbook::Impl {
     pugi::xml_node ws = child(load(sheetPart), "worksheet");
     if (!ws) throw SheetError("The sheet \"" + sheetName + "\" of " + source + " is not a worksheet.");
     ns = prefixOf(ws);
+    nRow = ns + "row", nC = ns + "c", nV = ns + "v", nIs = ns + "is", nT = ns + "t";
     sheetData = child(ws, "sheetData");
     if (!sheetData) throw SheetError("The sheet \"" + sheetName + "\" of " + source + " holds no cell table.");
     // Index the rows; rows and cells without a reference get one, so that new
@@ -310,11 +320,24 @@ struct Workbook::Impl {
   std::string newCellStyle(pugi::xml_node row, int col) {
     if (row.attribute("s") && (row.attribute("customFormat").as_bool() || row.attribute("customFormat").as_int()))
       return row.attribute("s").value();
-    pugi::xml_node ws = sheetData.parent();
-    for (pugi::xml_node c : children(child(ws, "cols"), "col"))
-      if (col >= c.attribute("min").as_int() && col <= c.attribute("max").as_int() && c.attribute("style"))
-        return c.attribute("style").value();
+    if (!colStylesRead) {
+      colStylesRead = true;
+      pugi::xml_node ws = sheetData.parent();
+      for (pugi::xml_node c : children(child(ws, "cols"), "col"))
+        if (c.attribute("style"))
+          colStyles.push_back({c.attribute("min").as_int(), c.attribute("max").as_int(), c.attribute("style").value()});
+    }
+    for (const auto& [lo, hi, style] : colStyles)
+      if (col >= lo && col <= hi) return style;
     return {};
+  }
+  // The last cell of a row and its column (0 for none), as the rows are mostly
+  // written left to right.
+  std::pair<pugi::xml_node, int> lastCell(pugi::xml_node r) {
+    for (pugi::xml_node c = r.last_child(); c; c = c.previous_sibling())
+      if (c.type() == pugi::node_element && local(c.name()) == "c")
+        return {c, parseRef(c.attribute("r").value()).second};
+    return {{}, 0};
   }
 
   pugi::xml_node cell(int row, int col) {
@@ -329,12 +352,21 @@ struct Workbook::Impl {
       r = it->second;
     } else {
       auto next = rows.upper_bound(row);
-      r = next == rows.end() ? sheetData.append_child((ns + "row").c_str())
-                             : sheetData.insert_child_before((ns + "row").c_str(), next->second);
+      r = next == rows.end() ? sheetData.append_child(nRow.c_str())
+                             : sheetData.insert_child_before(nRow.c_str(), next->second);
       r.append_attribute("r") = row;
       rows[row] = r;
     }
     pugi::xml_node before;
+    if (auto [last, lastCol] = lastCell(r); last && lastCol == col) {
+      return last;
+    } else if (last && lastCol < col) {
+      pugi::xml_node c = r.insert_child_after(nC.c_str(), last);
+      ++cellsMade;
+      c.append_attribute("r") = ref(row, col).c_str();
+      if (const std::string st = newCellStyle(r, col); !st.empty()) c.append_attribute("s") = st.c_str();
+      return c;
+    }
     for (pugi::xml_node c : children(r, "c")) {
       const int cc = parseRef(c.attribute("r").value()).second;
       if (cc == col) return c;
@@ -343,7 +375,8 @@ struct Workbook::Impl {
         break;
       }
     }
-    pugi::xml_node c = before ? r.insert_child_before((ns + "c").c_str(), before) : r.append_child((ns + "c").c_str());
+    pugi::xml_node c = before ? r.insert_child_before(nC.c_str(), before) : r.append_child(nC.c_str());
+    ++cellsMade;
     c.append_attribute("r") = ref(row, col).c_str();
     if (const std::string s = newCellStyle(r, col); !s.empty()) c.append_attribute("s") = s.c_str();
     return c;
@@ -374,8 +407,12 @@ struct Workbook::Impl {
   // The xf of a cell with the font set, made once per (xf, font).
   int xfWithFont(int base, const Font& f) {
     if (!cellXfs || !fonts) throw SheetError("The workbook " + source + " has no cell formats to set a font in.");
+    if (lastFont.base == base && lastFont.font == f) return lastFont.xf;
     const auto key = std::make_pair(base, fontKey(f));
-    if (auto it = fontXfs.find(key); it != fontXfs.end()) return it->second;
+    if (auto it = fontXfs.find(key); it != fontXfs.end()) {
+      lastFont = {base, f, it->second};
+      return it->second;
+    }
     auto xfs = children(cellXfs, "xf");
     if (base < 0 || base >= static_cast<int>(xfs.size())) base = 0;
     if (xfs.empty()) throw SheetError("The workbook " + source + " has no cell formats to set a font in.");
@@ -405,6 +442,7 @@ struct Workbook::Impl {
     if (pugi::xml_attribute cnt = cellXfs.attribute("count")) cnt = id + 1;
     touch(stylesPart);
     fontXfs[key] = id;
+    lastFont = {base, f, id};
     return id;
   }
 
@@ -448,7 +486,7 @@ void Workbook::setText(int row, int col, std::string_view utf8) {
   pugi::xml_node c = d_->cell(row, col);
   d_->emptyValue(c);
   c.append_attribute("t") = "inlineStr";
-  pugi::xml_node t = c.append_child((d_->ns + "is").c_str()).append_child((d_->ns + "t").c_str());
+  pugi::xml_node t = c.append_child(d_->nIs.c_str()).append_child(d_->nT.c_str());
   const std::string text = encodeXString(utf8);
   if (!text.empty() && (std::isspace(static_cast<unsigned char>(text.front())) ||
                         std::isspace(static_cast<unsigned char>(text.back())) || text.find('\n') != std::string::npos))
@@ -460,13 +498,13 @@ void Workbook::setNumber(int row, int col, double value) {
   if (!std::isfinite(value)) throw SheetError("A cell cannot hold the number " + shortest(value) + ".");
   pugi::xml_node c = d_->cell(row, col);
   d_->emptyValue(c);
-  c.append_child((d_->ns + "v").c_str()).text().set(shortest(value).c_str());
+  c.append_child(d_->nV.c_str()).text().set(shortest(value).c_str());
 }
 
 void Workbook::setWhole(int row, int col, int64_t value) {
   pugi::xml_node c = d_->cell(row, col);
   d_->emptyValue(c);
-  c.append_child((d_->ns + "v").c_str()).text().set(std::to_string(value).c_str());
+  c.append_child(d_->nV.c_str()).text().set(std::to_string(value).c_str());
 }
 
 void Workbook::clear(int row, int col) { d_->emptyValue(d_->cell(row, col)); }
@@ -543,10 +581,17 @@ void Workbook::SaveAs(const std::string& path) const {
     for (auto& p : d_->parts)
       if (p.name.size() >= 13 && p.name.compare(p.name.size() - 13, 13, "calcChain.xml") == 0) chain = p.name;
   }
-  auto serialise = [](pugi::xml_document& doc) {
-    std::ostringstream s;
-    doc.save(s, "", pugi::format_raw, pugi::encoding_utf8);
-    return s.str();
+  struct ToString : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+  };
+  // Room for the part at once (a cell takes some 60 characters), not doubled
+  // again and again for a large sheet.
+  auto serialise = [&](pugi::xml_document& doc, size_t before, bool sheet) {
+    ToString w;
+    w.out.reserve(before + (sheet ? d_->cellsMade * 64 : 0));
+    doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
+    return std::move(w.out);
   };
   for (const auto& p : d_->parts) {
     if (!chain.empty() && p.name == chain) continue;
@@ -569,12 +614,12 @@ void Workbook::SaveAs(const std::string& path) const {
             n = next;
           }
         if (dropped) {
-          out.push_back({p.name, serialise(doc)});
+          out.push_back({p.name, serialise(doc, p.data.size(), false)});
           continue;
         }
       }
     }
-    out.push_back({p.name, edited ? serialise(it->second->doc) : p.data});
+    out.push_back({p.name, edited ? serialise(it->second->doc, p.data.size(), p.name == d_->sheetPart) : p.data});
   }
   detail::WritePackage(path, out);
 }

@@ -1,0 +1,359 @@
+// The bill-wise sales workbook: one row per bill number, the columns the
+// settings switch on, the grand total, the dues collected in the range and
+// the cash; read back by LibreOffice.
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include "accounts/accounts.h"
+#include "accounts/accountscore.h"
+#include "accounts_fixture.h"
+#include "platform/sheet/sheet.h"
+
+using namespace tv;
+
+namespace {
+
+namespace ft = forms::test;
+using test::FixtureBill;
+using test::FixtureReceipt;
+
+const rt::Date kFrom{2024, 3, 1}, kTo{2024, 3, 31};
+
+// Bills around March 2024: two days sharing a reference, a bill without a
+// payment, a cancelled one, another user's, and bills outside the range whose
+// receipts fall inside it.
+std::vector<FixtureBill> Bills() {
+  std::vector<FixtureBill> v;
+  FixtureBill b;
+  b = {101, {2024, 3, 1}, "7", "ASHA RAO", {{100}, {250.5f, "OUTSIDE"}, {49.5f}}, 50.0f, 300};
+  b.mobile = "9800000001";
+  b.doctor = "DR. MEHTA";
+  b.uhid = "U-11";
+  v.push_back(b);
+  b = {102, {2024, 3, 15}, "7", "RAVI KUMAR", {{200}}, 0.0f, 200};
+  b.salesPerson = "CAMP";
+  v.push_back(b);
+  b = {103, {2024, 3, 20}, "8", "MEENA DAS", {{120}, {80}}, 10.0f, db::Value()};
+  v.push_back(b);
+  b = {104, {2024, 3, 21}, "9", "JOHN PAUL", {{500}}, 0.0f, 500};
+  b.remark = "CANCELLED";
+  b.age = db::Value();
+  v.push_back(b);
+  b = {105, {2024, 3, 31}, "10", "FARAH ALI", {{300}}, 0.0f, 100};
+  b.user = "FRONTDESK";
+  v.push_back(b);
+  b = {90, {2024, 2, 28}, "3", "OLD BILL", {{1000}}, 0.0f, 400};
+  v.push_back(b);
+  b = {106, {2024, 4, 1}, "11", "NEXT MONTH", {{70}}, 0.0f, 70};
+  v.push_back(b);
+  return v;
+}
+
+std::vector<FixtureReceipt> Receipts() {
+  return {{90, "3", {2024, 3, 5}, "OLD BILL", 600},
+          {101, "7", {2024, 3, 5}, "ASHA RAO", 30},
+          {103, "8", {2024, 3, 31}, "MEENA DAS", 50},
+          {105, "10", {2024, 3, 31}, "FARAH ALI", 150},
+          {101, "7", {2024, 4, 2}, "ASHA RAO", 5}};
+}
+
+bool inRange(const rt::Date& d) { return d >= kFrom && d <= kTo; }
+
+// The figures of one bill, worked out here from the fixture.
+struct Figures {
+  double amount = 0, outside = 0, net = 0, dues = 0;
+  long payment = 0, received = 0;
+};
+Figures figuresOf(const FixtureBill& b) {
+  Figures f;
+  for (const auto& l : b.lines) {
+    f.amount += l.amount;
+    if (l.place == "OUTSIDE") f.outside += l.amount;
+  }
+  f.payment = b.payment.isNull() ? 0 : b.payment.toInt();
+  for (const auto& r : Receipts())
+    if (r.billNo == b.no) f.received += r.amount.toInt();
+  f.net = f.amount - b.discount.toDouble();
+  f.dues = f.net - double(f.payment) - double(f.received);
+  return f;
+}
+
+std::string num(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+
+class BillWise : public test::AccountsTest {
+ protected:
+  BillWise() {
+    for (const auto& b : Bills()) add(b);
+    for (const auto& r : Receipts()) add(r);
+    billWiseTemplate();
+    allOn();
+  }
+  void allOn() {
+    for (int16_t* s : {&SETTINGS_RECORD.D_AGE_SEX_SALE, &SETTINGS_RECORD.D_OTH_FLD_RPT, &SETTINGS_RECORD.D_RPT_OUT,
+                       &SETTINGS_RECORD.D_DR_SALES_RPT, &SETTINGS_RECORD.D_DISCOUNT_RPT, &SETTINGS_RECORD.D_CASH_RPT,
+                       &SETTINGS_RECORD.D_SALES_PER_RPT, &SETTINGS_RECORD.D_MOB_RPT})
+      *s = 1;
+    SETTINGS_RECORD.D_OTH_FLD = "UHID";
+  }
+  std::string run(const std::string& user = "", rt::Date from = kFrom, rt::Date to = kTo) {
+    return accounts::BillWiseInExcel(screen, db, from, to, user, SETTINGS_RECORD);
+  }
+};
+
+TEST_F(BillWise, EveryColumnOnReadBackByLibreOffice) {
+  const std::string path = run();
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{});
+  ASSERT_EQ(launched, std::vector<std::string>{path});
+  const auto rb = libreOffice(path);
+
+  EXPECT_EQ(rb.at(1, 4), "CITY LAB");
+  EXPECT_EQ(rb.at(2, 3), "SALES REPORT FROM 01/03/2024 TO 31/03/2024");
+  EXPECT_EQ(rb.at(2, 8), "");
+  const std::vector<std::string> heads{"SL",        "BIL NO",     "DATE",      "PATIENT NAME", "AGE/SEX",
+                                       "UHID",      "AMOUNT",     "TEST AMT_OUT", "DR. NAME",  "DISCOUNT",
+                                       "NET AMOUNT", "CASH REC.", "DUES",      "SALES PERSON", "MOBILE NO"};
+  for (size_t c = 0; c < heads.size(); ++c) EXPECT_EQ(rb.at(4, c + 1), heads[c]);
+  EXPECT_EQ(rb.at(5, 1), "");
+
+  // One row per bill number, in reference order: the two bills sharing
+  // reference 7 stay apart.
+  std::vector<FixtureBill> listed;
+  for (const auto& b : Bills())
+    if (inRange(b.date)) listed.push_back(b);
+  ASSERT_EQ(listed.size(), 5u);
+  Figures total;
+  long totalDiscount = 0;
+  size_t row = 6;
+  for (size_t i = 0; i < listed.size(); ++i, ++row) {
+    const FixtureBill& b = listed[i];
+    const Figures f = figuresOf(b);
+    SCOPED_TRACE("bill " + num(b.no));
+    EXPECT_EQ(rb.at(row, 1), std::to_string(i + 1));
+    EXPECT_EQ(rb.at(row, 2), b.ref);
+    EXPECT_EQ(rb.at(row, 3), " " + rt::ToDayFirst(b.date, '/'));
+    EXPECT_EQ(rb.at(row, 4), b.name);
+    EXPECT_EQ(rb.at(row, 5), b.age.isNull() ? "" : "35 Yrs./M");
+    EXPECT_EQ(rb.at(row, 6), b.uhid);
+    EXPECT_EQ(rb.at(row, 7), num(f.amount));
+    EXPECT_EQ(rb.at(row, 8), num(f.outside));
+    EXPECT_EQ(rb.at(row, 9), b.doctor);
+    size_t c = 10;
+    if (b.remark == "CANCELLED") {
+      EXPECT_EQ(rb.at(row, 10), "");
+      EXPECT_EQ(rb.at(row, 11), "CANCELLED");
+      c = 12;
+    }
+    EXPECT_EQ(rb.at(row, c), num(b.discount.toDouble()));
+    EXPECT_EQ(rb.at(row, c + 1), num(f.net));
+    EXPECT_EQ(rb.at(row, c + 2), num(double(f.payment))) << "a missing payment counts 0";
+    EXPECT_EQ(rb.at(row, c + 3), num(f.dues));
+    EXPECT_EQ(rb.at(row, c + 4), b.salesPerson.isNull() ? " " : b.salesPerson.toText());
+    EXPECT_EQ(rb.at(row, c + 5), b.mobile);
+    total.amount += f.amount;
+    total.outside += f.outside;
+    total.net += f.net;
+    total.payment += f.payment;
+    total.dues += f.dues;
+    totalDiscount += b.discount.toInt();
+  }
+  // The bill of 28 February is not listed; its receipt of 5 March is.
+  EXPECT_EQ(rb.at(11, 1), "");
+  EXPECT_EQ(rb.at(12, 4), "GRAND TOTAL");
+  EXPECT_EQ(rb.at(12, 5), "");
+  EXPECT_EQ(rb.at(12, 7), num(total.amount));
+  EXPECT_EQ(rb.at(12, 8), num(total.outside));
+  EXPECT_EQ(rb.at(12, 9), "");
+  EXPECT_EQ(rb.at(12, 10), num(double(totalDiscount)));
+  EXPECT_EQ(rb.at(12, 11), num(total.net));
+  EXPECT_EQ(rb.at(12, 12), num(double(total.payment)));
+  EXPECT_EQ(rb.at(12, 13), num(total.dues));
+
+  EXPECT_EQ(rb.at(14, 3), "DUES COLLECTION FROM 01/03/2024 TO 31/03/2024");
+  EXPECT_EQ(rb.at(15, 1), "");
+  // Receipts of the range by date, dates day-first.
+  long collected = 0;
+  row = 16;
+  int n = 0;
+  for (const auto& r : Receipts()) {
+    if (!inRange(r.date)) continue;
+    SCOPED_TRACE("receipt of bill " + num(r.billNo));
+    EXPECT_EQ(rb.at(row, 1), std::to_string(++n));
+    EXPECT_EQ(rb.at(row, 2), r.ref);
+    EXPECT_EQ(rb.at(row, 3), rt::ToDayFirst(r.date, '/'));
+    EXPECT_EQ(rb.at(row, 4), r.name);
+    EXPECT_EQ(rb.at(row, 9), num(double(r.amount.toInt())));
+    collected += r.amount.toInt();
+    ++row;
+  }
+  EXPECT_EQ(rb.at(16, 3), "05/03/2024");
+  EXPECT_EQ(rb.at(row, 1), "");
+  EXPECT_EQ(rb.at(row + 1, 6), "TOTAL DUES COLLECTION");
+  EXPECT_EQ(rb.at(row + 1, 9), num(double(collected)));
+  EXPECT_EQ(rb.at(row + 3, 6), "TOTAL CASH(SALE+DUE COLLECTION)");
+  EXPECT_EQ(rb.at(row + 3, 9), num(double(total.payment + collected)));
+  EXPECT_EQ(rb.rows.size(), row + 3);
+
+  // Fonts as written: the rows arial 9, the extra field the sheet's own.
+  auto wb = sheet::Workbook::Open(path);
+  EXPECT_EQ(wb.font(1, 4), (sheet::Font{"arial", 14, true, false}));
+  EXPECT_EQ(wb.font(6, 1), (sheet::Font{"arial", 9, false, false}));
+  EXPECT_EQ(wb.font(6, 6), (sheet::Font{"Arial", 10, false, false}));
+  EXPECT_EQ(wb.font(12, 7), (sheet::Font{"arial", 12, true, false}));
+  EXPECT_EQ(wb.font(16, 9), (sheet::Font{"arial", 12, false, false}));
+  EXPECT_EQ(wb.font(row + 1, 6), (sheet::Font{"arial", 10, true, false}));
+}
+
+// With a user named, the bills, their payments and the receipts are that user's.
+TEST_F(BillWise, OneUserFilterForPaymentsAndReceipts) {
+  auto wb = sheet::Workbook::Open(run("MANAGER"));
+  EXPECT_EQ(wb.text(2, 8), "USER NAME : MANAGER");
+  long payment = 0, collected = 0;
+  std::vector<double> mine;
+  for (const auto& b : Bills())
+    if (b.user == "MANAGER") {
+      mine.push_back(b.no);
+      if (inRange(b.date)) payment += figuresOf(b).payment;
+    }
+  for (const auto& r : Receipts())
+    if (inRange(r.date) && std::find(mine.begin(), mine.end(), r.billNo) != mine.end())
+      collected += r.amount.toInt();
+  // Four bills of MANAGER: rows 6 to 9, grand total on 11.
+  EXPECT_EQ(wb.text(9, 4), "JOHN PAUL");
+  EXPECT_EQ(wb.text(10, 1), "");
+  EXPECT_EQ(wb.text(11, 4), "GRAND TOTAL");
+  EXPECT_EQ(wb.number(11, 12), payment);
+  int row = 15;
+  int receipts = 0;
+  while (!wb.text(row, 1).empty()) ++row, ++receipts;
+  EXPECT_EQ(receipts, 3);
+  EXPECT_EQ(wb.text(row + 1, 6), "TOTAL DUES COLLECTION");
+  EXPECT_EQ(wb.number(row + 1, 9), collected);
+  EXPECT_EQ(wb.number(row + 3, 9), payment + collected);
+
+  // Blanks are a name like any other: nobody's bills.
+  ft::takeMessages();
+  EXPECT_EQ(run(" "), "");
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"NO DATA FOUND"});
+}
+
+// The column plan by the switches: a switch off (0 or negative) takes no column.
+TEST_F(BillWise, ColumnsFollowTheSwitches) {
+  struct Case {
+    const char* name;
+    std::vector<int16_t> on;  // age/sex, other, outside, doctor, discount, cash, sales person, mobile
+    std::vector<std::string> heads;
+    int cancelledAt;  // the column of "CANCELLED" on the cancelled bill's row
+    std::vector<std::pair<int, double>> grand;  // columns of the grand total row
+  };
+  const std::vector<Case> cases{
+      {"all off", {0, 0, 0, 0, 0, 0, 0, -1}, {"SL", "BIL NO", "DATE", "PATIENT NAME", "AMOUNT"}, 7, {{5, 1600}}},
+      {"cash only",
+       {0, 0, 0, 0, 0, 1, 0, 0},
+       {"SL", "BIL NO", "DATE", "PATIENT NAME", "AMOUNT", "CASH REC.", "DUES"},
+       7,
+       {{5, 1600}, {6, 1100}, {7, 205}}},
+      {"no doctor",
+       {1, 0, 1, -3, 2, 0, 0, 0},
+       {"SL", "BIL NO", "DATE", "PATIENT NAME", "AGE/SEX", "AMOUNT", "TEST AMT_OUT", "DISCOUNT", "NET AMOUNT"},
+       9,
+       {{6, 1600}, {7, 250.5}, {8, 60}, {9, 1540}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int16_t* sw[] = {&SETTINGS_RECORD.D_AGE_SEX_SALE,  &SETTINGS_RECORD.D_OTH_FLD_RPT, &SETTINGS_RECORD.D_RPT_OUT,
+                     &SETTINGS_RECORD.D_DR_SALES_RPT,  &SETTINGS_RECORD.D_DISCOUNT_RPT, &SETTINGS_RECORD.D_CASH_RPT,
+                     &SETTINGS_RECORD.D_SALES_PER_RPT, &SETTINGS_RECORD.D_MOB_RPT};
+    for (size_t i = 0; i < 8; ++i) *sw[i] = c.on[i];
+    auto wb = sheet::Workbook::Open(run());
+    for (size_t i = 0; i < c.heads.size(); ++i) EXPECT_EQ(wb.text(4, int(i) + 1), c.heads[i]);
+    EXPECT_EQ(wb.text(4, int(c.heads.size()) + 1), "");
+    EXPECT_EQ(wb.text(9, c.cancelledAt - 1), "");
+    EXPECT_EQ(wb.text(9, c.cancelledAt), "CANCELLED");
+    EXPECT_EQ(wb.text(12, 4), "GRAND TOTAL");
+    for (const auto& [col, v] : c.grand) EXPECT_EQ(wb.number(12, col), v) << col;
+    // The dues section only with the cash columns.
+    EXPECT_EQ(wb.text(14, 3).empty(), c.on[5] <= 0);
+  }
+}
+
+TEST_F(BillWise, NothingInTheRangeAndFailuresWriteNoWorkbook) {
+  EXPECT_EQ(run("", {2023, 1, 1}, {2023, 1, 31}), "");
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"NO DATA FOUND"});
+
+  // Receipts that cannot be read: the step is named and nothing is saved.
+  folder.exec("ALTER TABLE RECEIVE RENAME TO RECEIVE_GONE");
+  EXPECT_EQ(run(), "");
+  auto m = ft::takeMessages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].rfind("THE BILL WISE SALES WORKBOOK IS NOT WRITTEN: THE DUES RECEIVED ON THE BILLS COULD NOT BE READ: ", 0),
+            0u)
+      << m[0];
+  folder.exec("ALTER TABLE RECEIVE_GONE RENAME TO RECEIVE");
+
+  std::filesystem::remove(folder.file("AS29.xlsx"));
+  EXPECT_EQ(run(), "");
+  m = ft::takeMessages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_NE(m[0].find("THE TEMPLATE AS29.xlsx COULD NOT BE OPENED"), std::string::npos) << m[0];
+  EXPECT_TRUE(launched.empty());
+  EXPECT_EQ(savedCopies(), 0u);
+
+  // No spreadsheet program: the copy is kept and its place is said.
+  billWiseTemplate();
+  desktop = false;
+  const std::string path = run();
+  EXPECT_EQ(ft::takeMessages(),
+            std::vector<std::string>{"NO SPREADSHEET PROGRAM COULD BE STARTED. THE BILL WISE SALES WORKBOOK IS SAVED AS " + path});
+  EXPECT_EQ(savedCopies(), 1u);
+}
+
+// A long range shows its progress while it runs; a day's does not.
+TEST_F(BillWise, AYearShowsItsProgress) {
+  bool shown = false;
+  QTimer::singleShot(0, &screen, [&] {
+    for (auto* d : screen.findChildren<QProgressDialog*>())
+      if (d->isVisible() && d->labelText() == "BILL WISE IN EXCEL") shown = true;
+  });
+  EXPECT_NE(run("", {2023, 4, 1}, {2024, 3, 31}), "");
+  EXPECT_TRUE(shown);
+  ft::flush();
+  EXPECT_TRUE(screen.findChildren<QProgressDialog*>().empty()) << "gone once the export ends";
+
+  shown = false;
+  QTimer::singleShot(0, &screen, [&] {
+    for (auto* d : screen.findChildren<QProgressDialog*>())
+      if (d->isVisible()) shown = true;
+  });
+  EXPECT_NE(run("", {2024, 3, 1}, {2024, 3, 1}), "");
+  EXPECT_FALSE(shown);
+  ft::flush();
+}
+
+// The rows and totals of the core, on the cases the workbook does not show apart.
+TEST_F(BillWise, BillsAreTheirBillNumbersAndMissingValuesCountZero) {
+  db::Connection cn;
+  folder.open(cn);
+  const auto b = accounts::ReadBillWise(cn, kFrom, kTo, "", true);
+  cn.Close();
+  ASSERT_EQ(b.bills.size(), 5u);
+  EXPECT_EQ(b.bills[0].billNo, 101);
+  EXPECT_EQ(b.bills[1].billNo, 102);
+  EXPECT_EQ(b.bills[0].received, 35) << "receipts of every date count in a bill's dues";
+  EXPECT_EQ(b.bills[0].dues, 15);
+  EXPECT_EQ(b.bills[2].payment, 0);
+  EXPECT_EQ(b.bills[2].dues, 140);
+  EXPECT_TRUE(b.bills[3].ageSex.isNull());
+  EXPECT_TRUE(b.bills[3].cancelled());
+  EXPECT_EQ(b.totals.payment, 1100);
+}
+
+}  // namespace
