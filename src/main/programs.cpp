@@ -5,6 +5,7 @@
 #include "app/screens.h"
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
+#include "billing/FRMBILLE.h"
 #include "billing/FRMBILLed.h"
 #include "billing/FRMDUECOL.h"
 #include "billing/print/billprint.h"
@@ -25,6 +26,7 @@ void RegisterLabScreens() {
   masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
   billing::RegisterBillEditScreens();
+  billing::RegisterBillRevisionScreens();
   billing::RegisterDuesScreens();
   billing::print::RegisterBillLayouts();
   masters::RegisterQuickAddScreens();
@@ -44,6 +46,7 @@ void RegisterHubScreens() {
   masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
   billing::RegisterBillEditScreens();
+  billing::RegisterBillRevisionScreens();
   billing::RegisterDuesScreens();
   billing::print::RegisterBillLayouts();
   masters::RegisterQuickAddScreens();
