@@ -70,6 +70,15 @@ FRMBILLE::FRMBILLE(Kind kind) : FRMBILLed(revisionDesign(kind)), kind_(kind) {
   onQuitFocus("Command2", &FRMBILLE::quit);
   // F2 in the discount box prints nothing here: the commands are the buttons.
   onKeyDown("txtdisp", [](int&, int) {});
+  // Enter on a line's AMOUNT ends the line: the codes after it are no stop.
+  auto gridPress = ctl("MF2").on().KeyPress;
+  onKeyPress("MF2", [this, gridPress](int& k) {
+    auto& g = MF2();
+    if (k == keys::Return && g.Col() >= col::Amount && g.Col() < col::TCode) g.setCol(col::TCode);
+    gridPress(k);
+  });
+  // The bill number box is never opened: the found bill is the one acted on.
+  onKeyUp("TXTRDT", [](int&, int) {});
   if (kind_ == Kind::Cancel) {
     onKeyPress("txtkot", [this](int& k) {
       if (k != keys::Return) return;

@@ -383,3 +383,59 @@ TEST_F(BillRevision, QuitAsksOnlyWhenTheBillWasChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keyboard route of a modification: the date, the reference, Enter
+// through the patient's boxes and the doctor into the grid, a quantity, F2,
+// the payment, PRINT PREVIEW.
+TEST_F(BillRevision, KeyboardRouteChangesAQuantityAndThePayment) {
+  FRMBILLE* f = open(screens::FRMBILLE);
+  unlock();
+  f->msk("TXTRDT").SetFocus();
+  f->msk("TXTRDT").setText("07/03/2026");
+  enter();
+  ASSERT_EQ(focusedName(), "TXTREF");
+  type("15");
+  const std::vector<std::string> route = {"TXTSAMP", "txtmr", "txtname", "txtage", "List2", "txtyfm", "TXTINV", "MF2"};
+  for (const std::string& next : route) {
+    enter();
+    ASSERT_EQ(focusedName(), next);
+  }
+  auto& g = f->grid("MF2");
+  EXPECT_EQ(g.Row(), 1);
+  press(keys::Down);
+  enter();  // on to QTY
+  type("2");
+  enter();
+  EXPECT_EQ(g.TextMatrix(2, col::Amount), "400");
+  EXPECT_EQ(f->txt("LBLTOT").Text(), "850.00");
+  enter();
+  enter();  // AMOUNT ends the line
+  EXPECT_EQ(g.Row(), 3);
+  EXPECT_EQ(g.Col(), col::Name);
+  press(keys::F2);
+  ASSERT_EQ(focusedName(), "txtdisp");
+  enter();
+  enter();
+  ASSERT_EQ(focusedName(), "txtpay");
+  f->txt("txtpay").setText("");
+  type("500");
+  enter();
+  ASSERT_EQ(focusedName(), "Command6");
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "390");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  const Rows after = rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL");
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[1].at("QTY"), "2");
+  EXPECT_EQ(after[1].at("AMOUNT"), "400");
+  for (const auto& r : after) {
+    EXPECT_EQ(r.at("PAYMENT"), "500");
+    EXPECT_EQ(r.at("TOT_AMT"), "850");
+    EXPECT_EQ(r.at("DUE_AMT"), "390");
+  }
+  EXPECT_EQ(rows("SELECT * FROM DSALE WHERE BILL_NO = 1").at(0).at("DUES"), "390");
+}
+
+}  // namespace
