@@ -439,3 +439,26 @@ TEST_F(BillRevision, KeyboardRouteChangesAQuantityAndThePayment) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another desk deletes the bill after it was found here: the rewrite is
+// refused and writes nothing back, and nothing is printed.
+TEST_F(BillRevision, ABillDeletedElsewhereIsNotWrittenBack) {
+  FRMBILLE* f = open(screens::FRMBILLE);
+  unlock();
+  find(*f, "15");
+  ASSERT_EQ(f->loadedBill(), 1);
+  {
+    data::ScreenDb other;
+    ASSERT_TRUE(DeleteBill(other, 1).found());
+  }
+  click(f->cmd("Command6"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{kNoBillToResave});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 1"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 1"), 0);
+  EXPECT_FALSE(report::isLoaded("RPTBILL"));
+  EXPECT_EQ(f->loadedBill(), 1);
+}
+
+}  // namespace
