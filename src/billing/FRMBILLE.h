@@ -64,6 +64,7 @@ class FRMBILLE : public FRMBILLed {
   bool unlocked_ = false;
   std::optional<int32_t> loaded_;
   std::string saved_;  // snapshot() of the bill as found or last saved
+  std::string remark_;  // the first line's remark (RPT_REM), printed by rm
 };
 
 // Registers FRMBILLE, FRMBILLD and rm with the form registry.

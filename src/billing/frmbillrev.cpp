@@ -237,6 +237,7 @@ void FRMBILLE::show(const EditBill& b) {
     for (int c = 1; c < kGridCols; ++c) g.setTextMatrix(r, c, "");
   showBill(b);
   if (kind_ == Kind::Cancel) txt("TXTREF").setText(b.DREF);
+  remark_ = b.marks.empty() ? std::string() : rt::Trim(b.marks.front());
   g.setRow(1);
   g.setCol(1);
   DOCTOR_SEARCH_ACTIVE = -1;
@@ -324,6 +325,7 @@ void FRMBILLE::preview() {
   if (!passed() || !haveBill()) return;
   print::BillPrintRequest r = printRequest();
   r.editScreen = true;
+  r.remark = remark_;
   BILL_PRINT_FLAG = 0;
   print::PRT(r);
   data::forgetOpenGroup();

@@ -362,7 +362,14 @@ TEST_F(BillRevision, CancelMarksTheFoundBillAndLeavesNoDue) {
   EXPECT_EQ(Num(pf.scalar("SELECT DUES FROM DSALE WHERE BILL_NO = 1").toText()), 0);
   EXPECT_EQ(f->txt("LBLTOT").Text(), ".00");  // the bill as stored now
   click(f->cmd("Command6"));  // PRINT PREVIEW
-  EXPECT_TRUE(report::isLoaded("RPTBILL"));
+  ASSERT_TRUE(report::isLoaded("RPTBILL"));
+  auto* w = report::get("RPTBILL").previewWindow();
+  ASSERT_NE(w, nullptr);
+  const report::PageModel page = w->model();
+  ASSERT_FALSE(page.pages.empty());
+  const report::Item* remark = page.pages.front().first("BILLREM");
+  ASSERT_NE(remark, nullptr);
+  EXPECT_EQ(remark->text, "CANCELLED");
 }
 
 TEST_F(BillRevision, QuitAsksOnlyWhenTheBillWasChanged) {
