@@ -29,6 +29,8 @@ const std::set<std::string, std::less<>> kHidden = {
 const std::set<std::string, std::less<>> kNotOnCancel = {
     "Label17", "TXTREF", "txtmr", "List4", "Label18", "txtage", "txtyfm", "List2",
     "List3", "SAMPLIST", "Frame2", "LBL_EXFL", "TXTUHID", "Label19"};
+// The pick lists and the line keys' hints, of no use where the bill is not changed.
+const std::set<std::string, std::less<>> kOnlyOnModify = {"List2", "Label23", "Label24"};
 // The bill's boxes, read-only on the delete and cancel screens.
 const char* const kBillBoxes[] = {"TXTSAMP", "TXTUHID", "txtmr", "txtname", "txtage", "txtyfm", "TXTINV",
                                   "LBLTOT", "txtdisp", "TXTCOL_CH", "txtpay"};
@@ -41,7 +43,7 @@ FormSpec FRMBILLE::revisionDesign(Kind kind) {
   f.width = 17000;
   for (auto& c : f.controls) {
     if (kHidden.count(c.name) || (kind == Kind::Cancel && kNotOnCancel.count(c.name)) ||
-        (kind == Kind::Delete && c.name == "Command3")) {
+        (kind != Kind::Modify && kOnlyOnModify.count(c.name)) || (kind == Kind::Delete && c.name == "Command3")) {
       c.visible = false;
       c.tabStop = false;
     } else if (c.name == "Label17") {
@@ -54,6 +56,8 @@ FormSpec FRMBILLE::revisionDesign(Kind kind) {
       c.caption = "DATE";
     } else if (c.name == "Label16") {
       c.caption = "Sample From";
+    } else if (c.name == "Label9") {
+      c.caption = "Amount Paid";
     } else if (c.name == "Command6") {
       c.caption = kind == Kind::Delete ? "DELETE" : "PRINT PREVIEW";
     } else if (c.name == "Command3") {
@@ -71,11 +75,20 @@ FRMBILLE::FRMBILLE(Kind kind) : FRMBILLed(revisionDesign(kind)), kind_(kind) {
   // F2 in the discount box prints nothing here: the commands are the buttons.
   onKeyDown("txtdisp", [](int&, int) {});
   // Enter on a line's AMOUNT ends the line: the codes after it are no stop.
+  // The delete and cancel screens show the lines and change none.
   auto gridPress = ctl("MF2").on().KeyPress;
   onKeyPress("MF2", [this, gridPress](int& k) {
+    if (kind_ != Kind::Modify) {
+      k = 0;
+      return;
+    }
     auto& g = MF2();
     if (k == keys::Return && g.Col() >= col::Amount && g.Col() < col::TCode) g.setCol(col::TCode);
     gridPress(k);
+  });
+  auto gridDown = ctl("MF2").on().KeyDown;
+  onKeyDown("MF2", [this, gridDown](int& k, int shift) {
+    if (kind_ == Kind::Modify) gridDown(k, shift);
   });
   // The bill number box is never opened: the found bill is the one acted on.
   onKeyUp("TXTRDT", [](int&, int) {});
@@ -108,7 +121,6 @@ void FRMBILLE::applyKind() {
   for (const char* h : {"LBL_MED_DT", "TXTMDT", "TXTGP", "lbl_ts_gp"}) ctl(h).setVisible(false);
   const bool editable = kind_ == Kind::Modify;
   for (const char* b : kBillBoxes) txt(b).setEnabled(editable);
-  MF2().setEnabled(editable);
   msk("TXTRDT").setEnabled(kind_ != Kind::Cancel);
   // The password comes first.
   fra("Frame1").setVisible(true);
