@@ -16,7 +16,10 @@ using namespace forms;
 namespace {
 
 constexpr const char* kNotAuthorised = "YOUR ARE NOT AUTHORISED";
+constexpr const char* kNoEditPassword =
+    "NO BILL EDIT PASSWORD IS SET: THE USER MASTER SETS IT WHEN A PASSWORD IS CHANGED THERE";
 constexpr const char* kBillNotFound = "BILL/REG. NO NOT FOUND";
+constexpr const char* kCancelledDone = "BILL IS CANCELLED SUCCESSFULY";
 constexpr const char* kFindFirst = "NO BILL ON THE SCREEN: FIND THE BILL FIRST";
 constexpr const char* kQuitUnsaved = "THE BILL ON THE SCREEN WAS CHANGED AND IS NOT SAVED. QUIT WITHOUT SAVING?";
 
@@ -147,7 +150,7 @@ void FRMBILLE::TXTPASS_KeyPress(int& k) {
   if (k != keys::Return) return;
   k = 0;
   if (!data::CheckPassword(txt("TXTPASS").Text(), BILL_EDIT_PASSWORD)) {
-    MessageBox::show(kNotAuthorised);
+    MessageBox::show(BILL_EDIT_PASSWORD.empty() ? kNoEditPassword : kNotAuthorised);
     return;
   }
   unlocked_ = true;
@@ -222,6 +225,10 @@ void FRMBILLE::findByRef() {
 
 void FRMBILLE::findByNumber() {
   if (!unlocked_) return;
+  if (rt::Trim(txt("txtkot").Text()).empty()) {
+    if (loaded_) forget();
+    return;
+  }
   const std::optional<int32_t> no = BillNumber(txt("txtkot").Text());
   if (loaded_ && no == loaded_) return;
   std::optional<EditBill> bill;
@@ -367,7 +374,7 @@ void FRMBILLE::cancelBill() {
     MessageBox::show(kNoBillToCancel);
     return;
   }
-  MessageBox::show(kBillCancelledDone);
+  MessageBox::show(kCancelledDone);
   if (const std::string refund = RefundMessage(r); !refund.empty()) MessageBox::show(refund);
   // The bill as it is stored now.
   const int32_t no = *loaded_;

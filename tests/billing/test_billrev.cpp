@@ -10,12 +10,14 @@
 
 #include "billing/FRMBILLE.h"
 #include "billing/billedit.h"
+#include "billing/duescore.h"
 #include "billing/print/billprint.h"
 #include "data/connect.h"
 #include "data/globals.h"
 #include "data/password.h"
 #include "platform/forms/testing.h"
 #include "platform/report/report.h"
+#include "results/billload.h"
 #include "screenkit/screens.h"
 #include "support/fixture.h"
 
@@ -260,9 +262,11 @@ TEST_F(BillRevision, NothingBeforeThePassword) {
   struct Case {
     std::string stored, typed;
     bool accepted;
+    std::string refusal;
   };
-  for (const Case& c : {Case{"", "", false}, Case{data::MakeStoredPassword("edit"), "EDIT", false},
-                        Case{data::MakeStoredPassword("edit"), "edit", true}}) {
+  const std::string none = "NO BILL EDIT PASSWORD IS SET: THE USER MASTER SETS IT WHEN A PASSWORD IS CHANGED THERE";
+  for (const Case& c : {Case{"", "", false, none}, Case{data::MakeStoredPassword("edit"), "EDIT", false, "YOUR ARE NOT AUTHORISED"},
+                        Case{data::MakeStoredPassword("edit"), "edit", true, ""}}) {
     db::Connection cn;
     pf.open(cn);
     cn.Execute("UPDATE RPT SET DPASS = ?", {db::Value(c.stored)});
@@ -274,7 +278,7 @@ TEST_F(BillRevision, NothingBeforeThePassword) {
     type(c.typed);
     enter();
     if (!c.accepted) {
-      EXPECT_EQ(takeMessages(), std::vector<std::string>{"YOUR ARE NOT AUTHORISED"}) << c.typed;
+      EXPECT_EQ(takeMessages(), std::vector<std::string>{c.refusal}) << c.typed;
       EXPECT_TRUE(f->txt("TXTPASS").Visible());
       // Finding waits for the password.
       find(*f, "15");
@@ -356,11 +360,27 @@ TEST_F(BillRevision, CancelMarksTheFoundBillAndLeavesNoDue) {
   const auto m = takeMessages();
   ASSERT_GE(m.size(), 2u);
   EXPECT_EQ(m[0], "CANCELLATION CONFIRMED");
-  EXPECT_EQ(m[1], kBillCancelledDone);
+  EXPECT_EQ(m[1], "BILL IS CANCELLED SUCCESSFULY");
+  // What was collected (300 at billing) is to be given back.
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_NE(m[2].find("IS TO BE REFUNDED"), std::string::npos) << m[2];
   EXPECT_EQ(count("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 1 AND RPT_REM = 'CANCELLED'"), 3);
   EXPECT_EQ(count("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 2 AND RPT_REM = 'CANCELLED'"), 0);
   EXPECT_EQ(Num(pf.scalar("SELECT DUES FROM DSALE WHERE BILL_NO = 1").toText()), 0);
   EXPECT_EQ(f->txt("LBLTOT").Text(), ".00");  // the bill as stored now
+  {
+    // Refused by the result and dues screens.
+    data::ScreenDb s;
+    data::StatementGroup sg(s, data::DbKind::DataFile);
+    results::BillLoadInput in;
+    in.refText = "15";
+    in.dateText = "07/03/2026";
+    EXPECT_EQ(results::LoadBill(s.cn, in).status, results::LoadStatus::Cancelled);
+    const auto dues = FindDuesBill(s.cn, 15, false, kDay);
+    sg.close();
+    ASSERT_TRUE(dues);
+    EXPECT_TRUE(dues->cancelled);
+  }
   click(f->cmd("Command6"));  // PRINT PREVIEW
   ASSERT_TRUE(report::isLoaded("RPTBILL"));
   auto* w = report::get("RPTBILL").previewWindow();
@@ -421,6 +441,17 @@ TEST_F(BillRevision, KeyboardRouteChangesAQuantityAndThePayment) {
   enter();  // AMOUNT ends the line
   EXPECT_EQ(g.Row(), 3);
   EXPECT_EQ(g.Col(), col::Name);
+  // A test added from the list on the free line, the first line taken off.
+  press(keys::Down);
+  enter();
+  enter();
+  const std::string added = g.TextMatrix(4, col::Name);
+  EXPECT_FALSE(added.empty());
+  for (int i = 0; i < 4; ++i) press(keys::Up);
+  EXPECT_EQ(g.Row(), 1);
+  press(keys::F7);
+  EXPECT_EQ(g.TextMatrix(1, col::Name), "UREA");
+  EXPECT_EQ(g.TextMatrix(3, col::Name), added);
   press(keys::F2);
   ASSERT_EQ(focusedName(), "txtdisp");
   enter();
@@ -430,19 +461,35 @@ TEST_F(BillRevision, KeyboardRouteChangesAQuantityAndThePayment) {
   type("500");
   enter();
   ASSERT_EQ(focusedName(), "Command6");
-  EXPECT_EQ(f->lbl("lbldue").Caption(), "390");
+  const double total = Num(f->txt("LBLTOT").Text());
+  EXPECT_EQ(Num(f->lbl("lbldue").Caption()), total + 40 - 500);
   enter();
   EXPECT_EQ(takeMessages(), std::vector<std::string>{});
   const Rows after = rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL");
   ASSERT_EQ(after.size(), 3u);
-  EXPECT_EQ(after[1].at("QTY"), "2");
-  EXPECT_EQ(after[1].at("AMOUNT"), "400");
+  EXPECT_EQ(after[0].at("ITEM"), "UREA");
+  EXPECT_EQ(after[0].at("QTY"), "2");
+  EXPECT_EQ(after[0].at("AMOUNT"), "400");
+  EXPECT_EQ(after[2].at("ITEM"), added);
   for (const auto& r : after) {
     EXPECT_EQ(r.at("PAYMENT"), "500");
-    EXPECT_EQ(r.at("TOT_AMT"), "850");
-    EXPECT_EQ(r.at("DUE_AMT"), "390");
+    EXPECT_EQ(Num(r.at("TOT_AMT")), total);
+    EXPECT_EQ(Num(r.at("DUE_AMT")), total + 40 - 500);
   }
-  EXPECT_EQ(rows("SELECT * FROM DSALE WHERE BILL_NO = 1").at(0).at("DUES"), "390");
+  EXPECT_EQ(Num(rows("SELECT * FROM DSALE WHERE BILL_NO = 1").at(0).at("DUES")), total + 40 - 500);
+
+  // The result screen loads the bill's tests as they now stand.
+  data::ScreenDb s;
+  data::StatementGroup sg(s, data::DbKind::DataFile);
+  results::BillLoadInput in;
+  in.refText = "15";
+  in.dateText = "07/03/2026";
+  const results::LoadedBill lb = results::LoadBill(s.cn, in);
+  sg.close();
+  EXPECT_EQ(lb.status, results::LoadStatus::Loaded);
+  ASSERT_TRUE(lb.header.investigation);
+  EXPECT_NE(lb.header.investigation->find(added), std::string::npos) << *lb.header.investigation;
+  EXPECT_EQ(lb.header.investigation->find("GLUCOSE"), std::string::npos) << *lb.header.investigation;
 }
 
 }  // namespace
