@@ -153,12 +153,12 @@ void FRMUT::accessKey(char key) {
   const auto i = AccessKeyEntry(entries(), key);
   if (!i) return;
   lst("List1").setListIndex(*i);
-  openEntry(*i);
+  openEntry(*i, Path::AccessKey);
 }
 
-void FRMUT::openEntry(int index) {
+void FRMUT::openEntry(int index, Path path) {
   REPORT_SECTION_TYPE = DispatchText(lst("List1").List(index));
-  const Dispatch d = DispatchOf(REPORT_SECTION_TYPE, CURRENT_USER_TYPE, SETTINGS_RECORD);
+  const Dispatch d = DispatchOf(REPORT_SECTION_TYPE, CURRENT_USER_TYPE, SETTINGS_RECORD, path);
   Unload();
   if (d.kind == Dispatch::Open) forms::show(d.screen);
   else if (d.kind == Dispatch::Refused && !d.message.empty()) MessageBox::show(d.message);

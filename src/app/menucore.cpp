@@ -15,13 +15,15 @@ struct Route {
   const char* right;        // nullptr: anyone
   const char* refusal;      // nullptr: refused without a word
   Gate gate = Gate::None;
+  std::string_view byAccessKey{};  // the screen the access key opens, when another
 };
 
 constexpr const char* kNotAuthorised = "YOU ARE NOT AUTHORISED";
 
 const std::vector<Route>& routes() {
   static const std::vector<Route> r = {
-      {"BILL EDIT/MODIFY", screens::FRMBILLed, "SADM", kNotAuthorised},
+      {"BILL EDIT/MODIFY", screens::FRMBILLed, "SADM", kNotAuthorised, Gate::None, screens::FRMBILLE},
+      {"BILL DELETE", screens::FRMBILLD, "SADM", kNotAuthorised},
       {"BILL CANCILLATION", screens::FRMBILLed, "SADM", kNotAuthorised},
       {"DUES COLLECTION", screens::FRMDUECOL, "SADM", kNotAuthorised},
       {"DOCTOR DETAILS", screens::FRMDRE, nullptr, nullptr},
@@ -75,7 +77,8 @@ std::vector<std::string> MenuEntries(const data::SettingsRecord& s, const std::s
   for (const auto& t : tests) e.push_back(TestEntry(t));
   for (const char* f : {"D-DOCTOR DETAILS", "P-PATHOLOGIST DETAILS", " -SPECI MEN", " -GENDER ADD",
                         " -TEST GROUP ADD", "U-USER MASTER", "3-USER CHECK LIST", "A-ADD TEST NAME",
-                        "2-SALE REGISTER", "  STOCK REGISTER", "  PURCHASE", "  PRODUCT MASTER"})
+                        "2-SALE REGISTER", "  STOCK REGISTER", "  PURCHASE", "  PRODUCT MASTER",
+                        "8-BILL EDIT/MODIFY", "  BILL DELETE"})
     e.push_back(f);
   const bool suadm = userType == "SUADM";
   if (suadm) e.push_back("6-PRINTER SETUP");
@@ -90,13 +93,15 @@ std::vector<std::string> MenuEntries(const data::SettingsRecord& s, const std::s
 
 std::string DispatchText(std::string_view entry) { return entry.size() > 2 ? std::string(entry.substr(2)) : ""; }
 
-Dispatch DispatchOf(std::string_view dispatchText, const std::string& userType, const data::SettingsRecord& s) {
+Dispatch DispatchOf(std::string_view dispatchText, const std::string& userType, const data::SettingsRecord& s,
+                    Path path) {
   const std::string key = rt::Trim(dispatchText);
   for (const auto& r : routes()) {
     if (key != r.text) continue;
     if (!gateHolds(r.gate, s)) return {};
     if (r.right && userType != r.right) return {Dispatch::Refused, {}, r.refusal ? r.refusal : ""};
     if (r.screen.empty()) return {};
+    if (path == Path::AccessKey && !r.byAccessKey.empty()) return {Dispatch::Open, r.byAccessKey, {}};
     return {Dispatch::Open, r.screen, {}};
   }
   return {Dispatch::Open, screens::FRMTEJE, {}};

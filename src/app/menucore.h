@@ -40,7 +40,10 @@ struct Dispatch {
   std::string_view screen;
   std::string message;
 };
-Dispatch DispatchOf(std::string_view dispatchText, const std::string& userType, const data::SettingsRecord& s);
+// How an entry was opened: Enter on it, or its access key typed in the list.
+enum class Path { Enter, AccessKey };
+Dispatch DispatchOf(std::string_view dispatchText, const std::string& userType, const data::SettingsRecord& s,
+                    Path path = Path::Enter);
 
 // The entry of an access key: the first entry after the first whose first
 // character matches the key without regard to case; none for a blank.

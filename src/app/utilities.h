@@ -55,7 +55,7 @@ class FRMUT : public MenuForm {
 
  private:
   static forms::FormSpec design();
-  void openEntry(int index);
+  void openEntry(int index, Path path = Path::Enter);
   bool ownerClosing_ = false;
 };
 

@@ -25,23 +25,25 @@ class FRMBILLed : public FRMBILL {
   bool editMode() const { return editMode_; }
 
  protected:
+  // A screen built on this one: its own design.
+  explicit FRMBILLed(forms::FormSpec spec);
+  static forms::FormSpec editDesign();
   void Form_Load() override;
   void Form_Activate() override;
   void TXTREF_KeyPress(int& k) override;
   void TXTREF_LostFocus() override;
+  void showBill(const EditBill& b);
+  // A failed load: nothing of an earlier bill stays on the screen.
+  void clearBill();
 
  private:
-  static forms::FormSpec editDesign();
   // This screen's own key routes over the bill screen's (frmbilled_keys.cpp).
   void bindEditKeys();
   void DLIST_KeyPress(int& k);
   void salesMoveOn();
   void applyMode();
-  void showBill(const EditBill& b);
   // The due, refund and paid caption from the net and the payment box.
   void showDue();
-  // A failed load: nothing of an earlier bill stays on the screen.
-  void clearBill();
 
   bool editMode_ = true;
   int32_t received_ = 0;    // dues receipts of the loaded bill

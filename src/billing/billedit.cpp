@@ -68,11 +68,15 @@ std::optional<EditBill> LoadEditBill(db::Connection& cn, std::string_view ref,
     }
   }
   if (!found) return std::nullopt;
+  return LoadBillByNo(cn, billNo);
+}
 
+std::optional<EditBill> LoadBillByNo(db::Connection& cn, double billNo) {
   EditBill b;
   b.billNo = billNo;
   db::Recordset rs;
   rs.Open("SELECT * FROM SALES WHERE BILL_NO = ? ORDER BY SL", cn, {whole(billNo)});
+  if (rs.Eof()) return std::nullopt;
   for (bool first = true; !rs.Eof(); rs.MoveNext(), first = false) {
     if (first) {
       b.billDt = rs["BILL_DT"].toDate().value_or(rt::Date{});
@@ -109,6 +113,16 @@ std::optional<EditBill> LoadEditBill(db::Connection& cn, std::string_view ref,
   b.received = ReceivedOn(cn, billNo);
   b.paid = Whole(Num(b.PAYMENT) + b.received).value_or(0);
   return b;
+}
+
+std::optional<EditBill> LoadBillByRef(db::Connection& cn, const std::string& ref, const rt::Date& billDate) {
+  db::Recordset rs;
+  rs.Open("SELECT BILL_NO FROM SALES WHERE DREF = ? AND BILL_DT = ? ORDER BY BILL_NO LIMIT 1", cn,
+          {db::Value(ref), db::Value(billDate)});
+  if (rs.Eof()) return std::nullopt;
+  const double billNo = rs["BILL_NO"].toDouble();
+  rs.Close();
+  return LoadBillByNo(cn, billNo);
 }
 
 EditDue DueAfterEdit(double net, double payment, int32_t received, bool cancelled) {
@@ -263,12 +277,12 @@ ResaveResult RewriteBill(db::Connection& cn, BillForm& f, int32_t billNo, const 
   return r;
 }
 
-CancelResult CancelBill(data::ScreenDb& s, std::string_view billNo, std::string_view ref) {
+namespace {
+
+// The cancel of the rows a where clause picks, in one statement group.
+CancelResult cancelWhere(data::ScreenDb& s, const char* where, const std::vector<db::Value>& key, double billNo) {
   CancelResult r;
-  if (!rt::IsNumeric(ref) || !rt::IsNumeric(billNo)) return r;
-  const std::vector<db::Value> key{whole(Num(billNo)), db::Value(Num(ref))};
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
-  const char* where = "BILL_NO = ? AND VAL(DREF) = ?";
   {
     db::Recordset rs;
     rs.Open(std::string("SELECT PAYMENT FROM SALES WHERE ") + where + " ORDER BY SL LIMIT 1", s.cn, key);
@@ -278,7 +292,7 @@ CancelResult CancelBill(data::ScreenDb& s, std::string_view billNo, std::string_
     if (!rs.Eof() && !rs["amt_refund"].isNull()) r.refunded = rs["amt_refund"].toDouble();
     rs.Close();
   }
-  r.received = ReceivedOn(s.cn, Num(billNo));
+  r.received = ReceivedOn(s.cn, billNo);
   data::Row sales = kCancelledSales;
   sales.emplace_back("RPT_REM", db::Value(std::string(kCancelledMark)));
   r.lines = data::UpdateRows(s.cn, "SALES", sales, where, key);
@@ -288,6 +302,37 @@ CancelResult CancelBill(data::ScreenDb& s, std::string_view billNo, std::string_
   r.bills = data::UpdateRows(s.cn, "DSALE", bill, where, key);
   g.close();
   return r;
+}
+
+}  // namespace
+
+CancelResult CancelBill(data::ScreenDb& s, std::string_view billNo, std::string_view ref) {
+  if (!rt::IsNumeric(ref) || !rt::IsNumeric(billNo)) return {};
+  return cancelWhere(s, "BILL_NO = ? AND VAL(DREF) = ?", {whole(Num(billNo)), db::Value(Num(ref))}, Num(billNo));
+}
+
+CancelResult CancelBillNo(data::ScreenDb& s, int32_t billNo) {
+  return cancelWhere(s, "BILL_NO = ?", {db::Value(billNo)}, billNo);
+}
+
+DeleteResult DeleteBill(data::ScreenDb& s, int32_t billNo) {
+  DeleteResult r;
+  const std::vector<db::Value> key{db::Value(billNo)};
+  data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
+  r.results = s.cn.Execute("DELETE FROM PER_DT WHERE BILL_NO = ?", key);
+  r.notes = s.cn.Execute("DELETE FROM DNOTE_PER WHERE BILL_NO = ?", key);
+  r.receipts = s.cn.Execute("DELETE FROM RECEIVE WHERE DREC_NO = ?", key);
+  r.lines = s.cn.Execute("DELETE FROM SALES WHERE BILL_NO = ?", key);
+  r.bills = s.cn.Execute("DELETE FROM DSALE WHERE BILL_NO = ?", key);
+  g.close();
+  return r;
+}
+
+std::string DeletedMessage(const DeleteResult& r) {
+  if (!r.found()) return kNoBillToDelete;
+  return "BILL DELETED: " + std::to_string(r.lines) + " TEST LINE(S), " + std::to_string(r.results) +
+         " RESULT LINE(S), " + std::to_string(r.notes) + " NOTE(S) AND " + std::to_string(r.receipts) +
+         " DUES RECEIPT(S)";
 }
 
 std::string RefundMessage(const CancelResult& r) {

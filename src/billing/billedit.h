@@ -41,6 +41,12 @@ struct EditBill {
 std::optional<EditBill> LoadEditBill(db::Connection& cn, std::string_view ref,
                                      const std::optional<rt::Date>& billDate, bool refByDate);
 
+// One bill by its number, its lines in SL order; none when it has no line.
+std::optional<EditBill> LoadBillByNo(db::Connection& cn, double billNo);
+// The bill whose reference is the text as typed (compared case-blind) on the
+// bill date; when two bills share them, the one with the smaller number.
+std::optional<EditBill> LoadBillByRef(db::Connection& cn, const std::string& ref, const rt::Date& billDate);
+
 // The due after an edit: the net less the payment box and every receipt;
 // what was paid beyond the net is to be refunded. A cancelled bill owes
 // nothing. The bill-edit screen shows it and the re-save stores it.
@@ -90,6 +96,21 @@ struct CancelResult {
 // bill row (total, discount, charge, net, due). What was collected stays
 // recorded (PAYMENT, RECEIVE); the bill row's refund becomes all of it.
 CancelResult CancelBill(data::ScreenDb& s, std::string_view billNo, std::string_view ref);
+// CancelBill for the bill of a number, whatever its reference.
+CancelResult CancelBillNo(data::ScreenDb& s, int32_t billNo);
+
+inline constexpr const char* kNoBillToDelete = "NO SAVED BILL WITH THIS BILL NO: NOTHING IS DELETED";
+struct DeleteResult {
+  int64_t lines = 0, bills = 0, results = 0, notes = 0, receipts = 0;
+  bool found() const { return lines + bills > 0; }
+};
+// Deletes a bill with all that belongs to it, in one statement group: its
+// results (PER_DT), report notes (DNOTE_PER), dues receipts (RECEIVE), lines
+// (SALES) and bill row (DSALE). Throws db::DbError; nothing is deleted then.
+DeleteResult DeleteBill(data::ScreenDb& s, int32_t billNo);
+// What a delete did, as the screen tells it.
+std::string DeletedMessage(const DeleteResult& r);
+
 // The message that tells what a cancelled bill's patient is to get back.
 std::string RefundMessage(const CancelResult& r);
 

@@ -33,7 +33,9 @@ FormSpec FRMBILLed::editDesign() {
   return f;
 }
 
-FRMBILLed::FRMBILLed() : FRMBILL(editDesign()) {
+FRMBILLed::FRMBILLed() : FRMBILLed(editDesign()) {}
+
+FRMBILLed::FRMBILLed(FormSpec spec) : FRMBILL(std::move(spec)) {
   onClick("CMDDEL", &FRMBILLed::CMDDEL_Click);
   bindEditKeys();
 }

@@ -5,6 +5,7 @@
 #include "app/screens.h"
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
+#include "billing/FRMBILLE.h"
 #include "billing/FRMBILLed.h"
 #include "billing/FRMDUECOL.h"
 #include "billing/print/billprint.h"
@@ -28,6 +29,7 @@ void RegisterLabScreens() {
   masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
   billing::RegisterBillEditScreens();
+  billing::RegisterBillRevisionScreens();
   billing::RegisterDuesScreens();
   billing::print::RegisterBillLayouts();
   masters::RegisterQuickAddScreens();
@@ -50,6 +52,7 @@ void RegisterHubScreens() {
   masters::RegisterMasterScreens();
   billing::RegisterBillingScreens();
   billing::RegisterBillEditScreens();
+  billing::RegisterBillRevisionScreens();
   billing::RegisterDuesScreens();
   billing::print::RegisterBillLayouts();
   masters::RegisterQuickAddScreens();

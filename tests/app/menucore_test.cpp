@@ -95,7 +95,8 @@ TEST(MenuEntries, FollowTheUserTypeAndSettings) {
   const std::vector<std::string> fixed = {"D-DOCTOR DETAILS", "P-PATHOLOGIST DETAILS", " -SPECI MEN",
                                           " -GENDER ADD", " -TEST GROUP ADD", "U-USER MASTER",
                                           "3-USER CHECK LIST", "A-ADD TEST NAME", "2-SALE REGISTER",
-                                          "  STOCK REGISTER", "  PURCHASE", "  PRODUCT MASTER"};
+                                          "  STOCK REGISTER", "  PURCHASE", "  PRODUCT MASTER",
+                                          "8-BILL EDIT/MODIFY", "  BILL DELETE"};
   auto with = [&](std::vector<std::string> head, std::vector<std::string> tail) {
     head.insert(head.end(), fixed.begin(), fixed.end());
     head.insert(head.end(), tail.begin(), tail.end());
@@ -109,6 +110,32 @@ TEST(MenuEntries, FollowTheUserTypeAndSettings) {
                  {"6-PRINTER SETUP", "4-DATA CLEAR", "5-CONFIGURATION", "6-BACKUP DATA", "7-RESTORE DATA"}));
   EXPECT_EQ(app::MenuEntries(settings(1, "0", 0, 0), "SUADM", {}),
             with({"  BILL EDIT/MODIFY", "  DUES COLLECTION"}, {"6-PRINTER SETUP"}));
+}
+
+// The bill's own entry opens the bill edit; its access key the bill modify.
+TEST(MenuRights, BillRevisionByPath) {
+  const struct {
+    const char* type;
+    const char* text;
+    app::Path path;
+    Dispatch::Kind kind;
+    std::string_view screen;
+  } cases[] = {
+      {"SADM", "BILL EDIT/MODIFY", app::Path::Enter, Dispatch::Open, screens::FRMBILLed},
+      {"SADM", "BILL EDIT/MODIFY", app::Path::AccessKey, Dispatch::Open, screens::FRMBILLE},
+      {"ADM", "BILL EDIT/MODIFY", app::Path::AccessKey, Dispatch::Refused, {}},
+      {"SADM", "BILL DELETE", app::Path::Enter, Dispatch::Open, screens::FRMBILLD},
+      {"SADM", "BILL DELETE", app::Path::AccessKey, Dispatch::Open, screens::FRMBILLD},
+      {"ADM", "BILL DELETE", app::Path::Enter, Dispatch::Refused, {}},
+      {"SADM", "DUES COLLECTION", app::Path::AccessKey, Dispatch::Open, screens::FRMDUECOL},
+  };
+  for (const auto& c : cases) {
+    const Dispatch d = app::DispatchOf(c.text, c.type, settings(), c.path);
+    EXPECT_EQ(d.kind, c.kind) << c.type << " " << c.text;
+    EXPECT_EQ(d.screen, c.screen) << c.type << " " << c.text;
+  }
+  const auto e = app::MenuEntries(settings(), "SADM", {});
+  EXPECT_EQ(e[size_t(app::AccessKeyEntry(e, '8').value_or(0))], "8-BILL EDIT/MODIFY");
 }
 
 TEST(MenuEntries, AccessKeysTakeTheFirstEntryAfterTheFirst) {

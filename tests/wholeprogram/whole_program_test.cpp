@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/connect.h"
+#include "data/password.h"
 #include "data/rows.h"
 #include "desk.h"
 #include "platform/db/db.h"
@@ -555,3 +556,65 @@ TEST(WholeProgramHub, SignsInAnAdministratorThenShowsOnlyItsSettings) {
   desk.key("alt+F4");
   EXPECT_TRUE(desk.waitEnded()) << "closing the sign-in did not end the program";
 }
+
+namespace {
+
+// The bill modify screen from the utilities menu's access key: the bill typed
+// on the bill screen is found by its reference, a quantity and the payment
+// are changed with the keys, and PRINT PREVIEW writes it again under its number.
+class WholeProgramBillModify : public WholeProgram {
+ protected:
+  void prepare() override { exec("UPDATE RPT SET DPASS = ?", {db::Value(data::MakeStoredPassword("edit-pass"))}); }
+};
+
+TEST_F(WholeProgramBillModify, BillModifiedFromTheUtilitiesMenuIsWrittenAgainUnderItsNumber) {
+  ASSERT_NO_FATAL_FAILURE(openBill());
+  typeBill("SITA RAO", {"lip", "liv"}, "100", "50", "1000");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 3).size(), 3u);
+  desk.key("Escape");
+  answer("DO WANT TO QUIT", "alt+y");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(desk.waitFocus(kMain));
+  desk.key({"Tab", "Tab", "Return"});  // UTILITY
+  QThread::msleep(800);                // the menu opens inside the main window
+  desk.type("8");                      // BILL EDIT/MODIFY by its access key
+  ASSERT_TRUE(desk.waitFocus("^BILL EDIT/ MODIFY$")) << "no bill modify screen";
+  desk.type("edit-pass");
+  desk.key("Return");
+  desk.type("1");  // the reference, on today's date: Enter finds the bill
+  // Through the patient's boxes and the doctor into the grid, down to the
+  // second line's quantity.
+  desk.key({"Return", "Return", "Return", "Return", "Return", "Return", "Return", "Return"});
+  desk.key({"Down", "Return"});
+  desk.type("2");
+  desk.key({"Return", "Return", "Return"});
+  desk.key({"F2", "Return", "Return", "ctrl+a"});
+  desk.type("500");
+  desk.key({"Return", "Return"});  // PRINT PREVIEW
+  const Rows sales = waitRows("SELECT * FROM SALES WHERE BILL_NO = 1 AND TOT_AMT = 2250 ORDER BY SL", 3);
+  if (sales.size() != 3u) {
+    for (const auto& r : rows("SELECT * FROM SALES ORDER BY BILL_NO, SL"))
+      std::cerr << r.at("BILL_NO") << " " << r.at("SL") << " " << r.at("ITEM") << " " << r.at("QTY") << " "
+                << r.at("AMOUNT") << " " << r.at("TOT_AMT") << " " << r.at("PAYMENT") << " " << r.at("DUE_AMT")
+                << " " << r.at("TIME") << "\n";
+  }
+  ASSERT_EQ(sales.size(), 3u) << "the bill was not written again";
+  EXPECT_EQ(sales[1].at("ITEM"), "LIPID PROFILE");
+  EXPECT_EQ(sales[1].at("QTY"), "2");
+  EXPECT_EQ(sales[1].at("AMOUNT"), "1200");
+  for (const auto& r : sales) {
+    SCOPED_TRACE("line " + r.at("SL"));
+    for (const auto& [c, v] : std::map<std::string, std::string>{{"WT_NAME", "SITA RAO"}, {"DISCP", "100"},
+                                                                  {"D_COL_CH", "50"},      {"PAYMENT", "500"},
+                                                                  {"DUE_AMT", "1700"},     {"USER_NAME", "MANAGER"}})
+      EXPECT_EQ(r.at(c), v) << c;
+  }
+  const Rows bill = rows("SELECT * FROM DSALE WHERE BILL_NO = 1");
+  ASSERT_EQ(bill.size(), 1u);
+  EXPECT_EQ(bill[0].at("GROSS"), "2250");
+  EXPECT_EQ(bill[0].at("DUES"), "1700");
+  EXPECT_EQ(rows("SELECT * FROM SALES WHERE BILL_NO <> 1").size(), 0u);
+}
+
+}  // namespace

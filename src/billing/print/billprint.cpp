@@ -124,6 +124,7 @@ void fillBill(report::ReportLayout& r, const BillPrintRequest& b) {
   head.label("lbln").setCaption(b.txtname);
   head.label("LBLAGE").setCaption("AGE : " + rt::Trim(b.txtage) + " " + rt::Trim(b.txtyfm));
   head.label("lblinv").setCaption(b.TXTINV);
+  if (!b.remark.empty()) head.label("BILLREM").setCaption(b.remark);
 
   foot.label("LBLAMT").setCaption(b.LBLTOT);
   step([&] {

@@ -46,6 +46,8 @@ struct BillPrintRequest {
   // The bill-edit screen's bill: RPTBILL always, always previewed, the logo
   // only with D_LOGO_PRINT on, no signature picture, the payment as a number.
   bool editScreen = false;
+  // The remark of the bill's heading (BILLREM): the cancel screen's CANCELLED; empty leaves the layout's.
+  std::string remark;
 };
 
 enum class BillCommand {

@@ -1,0 +1,518 @@
+// The bill-revision screens driven through their widgets: a bill saved by the
+// bill's own save is found, changed and written again under its number, or
+// deleted with what belongs to it, or cancelled; nothing before the password.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <map>
+#include <set>
+
+#include "billing/FRMBILLE.h"
+#include "billing/billedit.h"
+#include "billing/duescore.h"
+#include "billing/print/billprint.h"
+#include "data/connect.h"
+#include "data/globals.h"
+#include "data/password.h"
+#include "platform/forms/testing.h"
+#include "platform/report/report.h"
+#include "results/billload.h"
+#include "screenkit/screens.h"
+#include "support/fixture.h"
+
+using namespace tv;
+using namespace tv::billing;
+using namespace tv::forms::test;
+using forms::Answer;
+namespace keys = tv::forms::keys;
+
+namespace {
+
+using Row = std::map<std::string, std::string>;
+using Rows = std::vector<Row>;
+
+const rt::Date kDay{2026, 3, 7};
+
+Line line(const std::string& name, const std::string& amount, const std::string& code) {
+  Line l{};
+  l[col::Name] = name;
+  l[col::Qty] = "1";
+  l[col::Rate] = amount;
+  l[col::Amount] = amount;
+  l[col::TsCode] = code;
+  l[col::GsCode] = "G" + code;
+  l[col::TsType] = "Single";
+  l[col::TCode] = code;
+  l[col::Drcp] = "10";
+  l[col::Dline] = "3";
+  l[col::Heading] = "HEAD " + code;
+  l[col::Group] = "BIOCHEMISTRY";
+  l[col::GroupCode] = "2";
+  l[col::Short] = name.substr(0, 3);
+  l[col::Place] = code == "3" ? "OUTSIDE" : "IN SIDE";
+  return l;
+}
+
+class BillRevision : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterBillRevisionScreens();
+    forms::FormRegistry::instance().add(screens::FRMUT, [] { return new forms::Form(forms::FormSpec("FRMUT", 0, 0, 100, 100, {})); });
+    CURRENT_USER_NAME = "DESK2";
+    CURRENT_USER_TYPE = "SADM";
+    ADMIN_USER_NAME.clear();  // nobody signed in at the user master
+    SETTINGS_RECORD.D_BILL_PP = 0;
+    print::testing::setPrinter([this](const report::ReportLayout& l) { printed.push_back(l.name()); });
+    db::Connection cn;
+    pf.open(cn);
+    cn.Execute("UPDATE RPT SET DPASS = ?", {db::Value(data::MakeStoredPassword("edit"))});
+    cn.Close();
+    // Bill 1, reference 15, with every column the bill save writes; bill 2,
+    // reference 16, beside it.
+    save(1, "15", {line("GLUCOSE", "150", "1"), line("UREA", "200", "2"), line("LIPID", "300", "3")});
+    save(2, "16", {line("GLUCOSE", "150", "1")});
+  }
+  void TearDown() override {
+    print::testing::setPrinter({});
+    report::unloadAll();
+  }
+  void save(int no, const std::string& ref, std::vector<Line> lines) {
+    BillForm f;
+    f.txtkot = std::to_string(no);
+    f.TXTRDT = "07/03/2026";
+    f.TXTMDT = "05/03/2026";
+    f.TXTREF = ref;
+    f.txtname = "RAM";
+    f.txtmr = "Mr. ";
+    f.txtage = "40";
+    f.txtyfm = "Yrs./M";
+    f.txtmob = "9800000000";
+    f.TXTSAMP = "GENERAL";
+    f.TXTUHID = "UH-77";
+    f.TXTINV = "Dr. A";
+    f.TXTINVD = "GLU,URE,LIP,";
+    f.txtdisp = "0";
+    f.txtpay = "300";
+    f.TXTCOL_CH = "40";
+    f.TXT_SALES_PER = "SUNIL";
+    double total = 0;
+    for (const Line& l : lines) total += Num(l[col::Amount]);
+    f.LBLTOT = rt::NumText(total);
+    f.LBLDISTOT = rt::NumText(total + 40);
+    f.lbldue = rt::NumText(total + 40 - 300);
+    f.outsideTotal = no == 1 ? 300 : 0;
+    f.userName = "ADMIN";
+    f.userType = "SADM";
+    f.lines = std::move(lines);
+    data::ScreenDb s;
+    SaveOptions o;
+    o.time = "10:00:00";
+    o.today = kDay;
+    SaveBill(s, f, o);
+  }
+  Rows rows(const std::string& sql) {
+    db::Connection cn;
+    pf.open(cn);
+    db::Recordset rs;
+    rs.Open(sql, cn);
+    Rows out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      auto& r = out.emplace_back();
+      for (int i = 0; i < rs.FieldCount(); ++i) r[rs.Fields()[size_t(i)].name] = rs.Field(i).toText();
+    }
+    rs.Close();
+    cn.Close();
+    return out;
+  }
+  long count(const std::string& sql) { return long(pf.scalar(sql).toInt()); }
+  FRMBILLE* open(std::string_view name) {
+    auto* f = forms::get<FRMBILLE>(name);
+    f->Show();
+    return f;
+  }
+  void unlock() {
+    ASSERT_EQ(focusedName(), "TXTPASS");
+    type("edit");
+    enter();
+    ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  }
+  void find(FRMBILLE& f, const std::string& ref) {
+    f.msk("TXTRDT").setText("07/03/2026");
+    f.txt("TXTREF").SetFocus();
+    f.txt("TXTREF").setText("");
+    type(ref);
+    enter();
+  }
+  // A line's QTY typed through the grid and its cell editor.
+  void typeQty(FRMBILLE& f, int row, const std::string& qty) {
+    auto& g = f.grid("MF2");
+    g.SetFocus();
+    g.setRow(row);
+    g.setCol(col::Qty);
+    type(qty);
+    enter();
+  }
+
+  test::ProgramFolder pf{test::ProgramFolder::Options{.catalogue = true}};
+  Session session;
+  std::vector<std::string> printed;
+};
+
+// Every column of the rewritten bill: the changed ones as the screen shows
+// them, the stamp of the signed-in user, all else as it was stored.
+TEST_F(BillRevision, ModifyRewritesTheFoundBillKeepingWhatTheScreenDoesNotShow) {
+  const Rows before = rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL");
+  const Rows beforeBill = rows("SELECT * FROM DSALE WHERE BILL_NO = 1");
+  const Rows other = rows("SELECT * FROM SALES WHERE BILL_NO = 2");
+  pf.insert("RECEIVE", {{"BL_DT", kDay}, {"NAME", "RAM"}, {"BL_TOT", 690}, {"BL_DISC", 0}, {"BL_NET", 690},
+                        {"DUES_RECE", 100}, {"BL_DUE", 290}, {"REC_DT", kDay}, {"DREC_NO", 1}, {"DREF", "15"}});
+
+  FRMBILLE* f = open(screens::FRMBILLE);
+  EXPECT_EQ(f->txt("txtkot").Text(), "");  // no number is proposed
+  unlock();
+  ASSERT_EQ(focusedName(), "TXTREF");
+  find(*f, "15");
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(focusedName(), "TXTSAMP");
+  EXPECT_EQ(f->loadedBill(), 1);
+  EXPECT_EQ(f->txt("txtname").Text(), "RAM");
+  EXPECT_EQ(f->txt("TXTUHID").Text(), "UH-77");
+  EXPECT_EQ(f->txt("LBLTOT").Text(), "650.00");
+  EXPECT_EQ(f->grid("MF2").TextMatrix(2, col::Name), "UREA");
+  // The due shown is the one stored: charge in, receipt out (690 - 300 - 100).
+  EXPECT_EQ(Num(f->lbl("lbldue").Caption()), 290);
+  EXPECT_FALSE(f->changed());
+
+  typeQty(*f, 2, "2");
+  EXPECT_EQ(f->grid("MF2").TextMatrix(2, col::Amount), "400");
+  EXPECT_TRUE(f->changed());
+  f->txt("txtname").setText("RAM KUMAR");
+  // The number box plays no part: the found bill is the one written.
+  f->txt("txtkot").setText("2");
+  f->txt("txtpay").SetFocus();
+  f->txt("txtpay").setText("");
+  type("500");
+  enter();
+  ASSERT_EQ(focusedName(), "Command6");
+  enter();  // PRINT PREVIEW
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  ASSERT_TRUE(report::isLoaded("RPTBILL"));
+  EXPECT_FALSE(f->loadedBill().has_value());  // cleared for the next bill
+  EXPECT_EQ(focusedName(), "TXTREF");
+
+  EXPECT_EQ(rows("SELECT * FROM SALES WHERE BILL_NO = 2"), other);
+  const Rows after = rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL");
+  ASSERT_EQ(after.size(), before.size());
+  const std::set<std::string> moved = {"WT_NAME", "USER_NAME", "USER_TYPE", "TIME", "PAYMENT", "TOT_AMT", "DUE_AMT"};
+  for (size_t i = 0; i < after.size(); ++i) {
+    for (const auto& [column, value] : before[i]) {
+      if (moved.count(column) || (i == 1 && (column == "QTY" || column == "AMOUNT"))) continue;
+      EXPECT_EQ(after[i].at(column), value) << "line " << i + 1 << " " << column;
+    }
+    EXPECT_EQ(after[i].at("WT_NAME"), "RAM KUMAR");
+    EXPECT_EQ(after[i].at("USER_NAME"), "DESK2");
+    EXPECT_EQ(after[i].at("USER_TYPE"), "SADM");
+    EXPECT_EQ(Num(after[i].at("PAYMENT")), 500);
+    EXPECT_EQ(Num(after[i].at("TOT_AMT")), 850);
+    EXPECT_EQ(Num(after[i].at("DUE_AMT")), 290);  // 890 net, 500 paid, 100 received
+  }
+  EXPECT_EQ(Num(after[1].at("QTY")), 2);
+  EXPECT_EQ(Num(after[1].at("AMOUNT")), 400);
+  const Rows bill = rows("SELECT * FROM DSALE WHERE BILL_NO = 1");
+  ASSERT_EQ(bill.size(), 1u);
+  for (const char* c : {"DREF", "LAST_GROUP", "LAST_GROUP_CODE", "SALES_PER", "MED_DT", "OUTSIDE_AMT", "BILL_DT"})
+    EXPECT_EQ(bill[0].at(c), beforeBill[0].at(c)) << c;
+  EXPECT_EQ(Num(bill[0].at("GROSS")), 850);
+  EXPECT_EQ(Num(bill[0].at("NET_AMOUNT")), 890);
+
+  // Found again, the screen shows what was stored.
+  find(*f, "15");
+  EXPECT_EQ(f->txt("txtname").Text(), "RAM KUMAR");
+  EXPECT_EQ(f->grid("MF2").TextMatrix(2, col::Qty), "2");
+  EXPECT_EQ(f->txt("LBLTOT").Text(), "850.00");
+  EXPECT_EQ(Num(f->lbl("lbldue").Caption()), 290);
+}
+
+TEST_F(BillRevision, ARefusedSaveWritesAndPrintsNothing) {
+  const Rows before = rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL");
+  FRMBILLE* f = open(screens::FRMBILLE);
+  unlock();
+  find(*f, "15");
+  f->txt("txtpay").setText("-5");
+  click(f->cmd("Command3"));  // PRINT
+  const auto m = takeMessages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_NE(m[0].find("AMOUNT PAID"), std::string::npos) << m[0];
+  EXPECT_TRUE(printed.empty());
+  EXPECT_FALSE(report::isLoaded("RPTBILL"));
+  EXPECT_EQ(rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL"), before);
+  EXPECT_EQ(f->loadedBill(), 1);  // the bill stays on the screen
+
+  // PRINT of a good save prints at once and keeps the bill.
+  f->txt("txtpay").setText("300");
+  click(f->cmd("Command3"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(printed, std::vector<std::string>{"RPTBILL"});
+  EXPECT_EQ(f->loadedBill(), 1);
+  EXPECT_FALSE(f->changed());
+}
+
+TEST_F(BillRevision, NothingBeforeThePassword) {
+  struct Case {
+    std::string stored, typed;
+    bool accepted;
+    std::string refusal;
+  };
+  const std::string none = "NO BILL EDIT PASSWORD IS SET: THE USER MASTER SETS IT WHEN A PASSWORD IS CHANGED THERE";
+  for (const Case& c : {Case{"", "", false, none}, Case{data::MakeStoredPassword("edit"), "EDIT", false, "YOUR ARE NOT AUTHORISED"},
+                        Case{data::MakeStoredPassword("edit"), "edit", true, ""}}) {
+    db::Connection cn;
+    pf.open(cn);
+    cn.Execute("UPDATE RPT SET DPASS = ?", {db::Value(c.stored)});
+    cn.Close();
+    FRMBILLE* f = open(screens::FRMBILLD);
+    ASSERT_EQ(focusedName(), "TXTPASS");
+    EXPECT_FALSE(f->cmd("Command3").Visible());
+    EXPECT_EQ(f->cmd("Command6").Caption(), "DELETE");
+    type(c.typed);
+    enter();
+    if (!c.accepted) {
+      EXPECT_EQ(takeMessages(), std::vector<std::string>{c.refusal}) << c.typed;
+      EXPECT_TRUE(f->txt("TXTPASS").Visible());
+      // Finding waits for the password.
+      find(*f, "15");
+      EXPECT_EQ(takeMessages(), std::vector<std::string>{"YOUR ARE NOT AUTHORISED"});
+      EXPECT_FALSE(f->loadedBill().has_value());
+      EXPECT_EQ(focusedName(), "TXTPASS");
+    } else {
+      EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+      EXPECT_FALSE(f->txt("TXTPASS").Visible());
+      find(*f, "15");
+      EXPECT_EQ(f->loadedBill(), 1);
+      EXPECT_EQ(focusedName(), "Command6");
+    }
+    f->Unload();
+  }
+}
+
+TEST_F(BillRevision, DeleteTakesResultsNotesAndReceiptsOfTheFoundBillOnly) {
+  db::Connection cn;
+  pf.open(cn);
+  for (int no : {1, 2}) {
+    cn.Execute("INSERT INTO PER_DT (REF_NO, REC_DT, TEST_V, BILL_NO) VALUES (?, ?, '98', ?)",
+               {db::Value(14 + no), db::Value(kDay), db::Value(no)});
+    cn.Execute("INSERT INTO DNOTE_PER (DNT1, DREF, BILL_NO) VALUES ('NOTE', ?, ?)",
+               {db::Value(std::to_string(14 + no)), db::Value(no)});
+    pf.insert("RECEIVE", {{"BL_DT", kDay}, {"NAME", "RAM"}, {"BL_TOT", 690}, {"BL_DISC", 0}, {"BL_NET", 690},
+                          {"DUES_RECE", 100}, {"BL_DUE", 290}, {"REC_DT", kDay}, {"DREC_NO", no}, {"DREF", "15"}});
+  }
+  cn.Close();
+  FRMBILLE* f = open(screens::FRMBILLD);
+  unlock();
+  find(*f, "15");
+  ASSERT_EQ(focusedName(), "Command6");
+  EXPECT_FALSE(f->txt("txtname").Enabled());  // shown, not changed here
+  // The reference box changed after finding does not change what goes.
+  f->txt("TXTREF").setText("16");
+  answers({Answer::No});
+  enter();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 1"), 3);
+  answers({Answer::Yes});
+  click(f->cmd("Command6"));
+  EXPECT_EQ(takeMessages(), (std::vector<std::string>{
+                                "DELETE BILL", "DELETE BILL",
+                                "BILL DELETED: 3 TEST LINE(S), 1 RESULT LINE(S), 1 NOTE(S) AND 1 DUES RECEIPT(S)"}));
+  for (const char* t : {"SALES WHERE BILL_NO", "DSALE WHERE BILL_NO", "PER_DT WHERE BILL_NO", "DNOTE_PER WHERE BILL_NO",
+                        "RECEIVE WHERE DREC_NO"}) {
+    EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + t + " = 1"), 0) << t;
+    EXPECT_GT(count(std::string("SELECT COUNT(*) FROM ") + t + " = 2"), 0) << t;
+  }
+  EXPECT_FALSE(f->loadedBill().has_value());
+  // DELETE again has no bill to act on.
+  click(f->cmd("Command6"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"NO BILL ON THE SCREEN: FIND THE BILL FIRST"});
+}
+
+TEST_F(BillRevision, CancelMarksTheFoundBillAndLeavesNoDue) {
+  FRMBILLE* f = open(screens::rm);
+  EXPECT_EQ(f->cmd("Command3").Caption(), "CANCEL");
+  EXPECT_FALSE(f->txt("TXTREF").Visible());
+  unlock();
+  ASSERT_EQ(focusedName(), "txtkot");
+  type("7");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"BILL/REG. NO NOT FOUND"});
+  EXPECT_FALSE(f->loadedBill().has_value());
+  click(f->cmd("Command3"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"NO BILL ON THE SCREEN: FIND THE BILL FIRST"});
+
+  f->txt("txtkot").SetFocus();
+  f->txt("txtkot").setText("");
+  type("1");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  ASSERT_EQ(focusedName(), "Command6");
+  EXPECT_EQ(f->loadedBill(), 1);
+  EXPECT_EQ(f->txt("txtname").Text(), "RAM");
+  answers({Answer::Yes});
+  click(f->cmd("Command3"));
+  const auto m = takeMessages();
+  ASSERT_GE(m.size(), 2u);
+  EXPECT_EQ(m[0], "CANCELLATION CONFIRMED");
+  EXPECT_EQ(m[1], "BILL IS CANCELLED SUCCESSFULY");
+  // What was collected (300 at billing) is to be given back.
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_NE(m[2].find("IS TO BE REFUNDED"), std::string::npos) << m[2];
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 1 AND RPT_REM = 'CANCELLED'"), 3);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 2 AND RPT_REM = 'CANCELLED'"), 0);
+  EXPECT_EQ(Num(pf.scalar("SELECT DUES FROM DSALE WHERE BILL_NO = 1").toText()), 0);
+  EXPECT_EQ(f->txt("LBLTOT").Text(), ".00");  // the bill as stored now
+  {
+    // Refused by the result and dues screens.
+    data::ScreenDb s;
+    data::StatementGroup sg(s, data::DbKind::DataFile);
+    results::BillLoadInput in;
+    in.refText = "15";
+    in.dateText = "07/03/2026";
+    EXPECT_EQ(results::LoadBill(s.cn, in).status, results::LoadStatus::Cancelled);
+    const auto dues = FindDuesBill(s.cn, 15, false, kDay);
+    sg.close();
+    ASSERT_TRUE(dues);
+    EXPECT_TRUE(dues->cancelled);
+  }
+  click(f->cmd("Command6"));  // PRINT PREVIEW
+  ASSERT_TRUE(report::isLoaded("RPTBILL"));
+  auto* w = report::get("RPTBILL").previewWindow();
+  ASSERT_NE(w, nullptr);
+  const report::PageModel page = w->model();
+  ASSERT_FALSE(page.pages.empty());
+  const report::Item* remark = page.pages.front().first("BILLREM");
+  ASSERT_NE(remark, nullptr);
+  EXPECT_EQ(remark->text, "CANCELLED");
+}
+
+TEST_F(BillRevision, QuitAsksOnlyWhenTheBillWasChanged) {
+  FRMBILLE* f = open(screens::FRMBILLE);
+  unlock();
+  find(*f, "15");
+  f->txt("txtname").setText("SITA");
+  answers({Answer::No});
+  f->cmd("Command2").SetFocus();
+  EXPECT_EQ(takeMessages(),
+            std::vector<std::string>{"THE BILL ON THE SCREEN WAS CHANGED AND IS NOT SAVED. QUIT WITHOUT SAVING?"});
+  EXPECT_TRUE(forms::isLoaded(screens::FRMBILLE));
+  ASSERT_EQ(focusedName(), "Command2");
+  f->txt("txtname").setText("RAM");  // back as stored
+  enter();
+  EXPECT_FALSE(forms::isLoaded(screens::FRMBILLE));
+  EXPECT_TRUE(forms::isLoaded(screens::FRMUT));
+}
+
+}  // namespace
+
+namespace {
+
+// The keyboard route of a modification: the date, the reference, Enter
+// through the patient's boxes and the doctor into the grid, a quantity, F2,
+// the payment, PRINT PREVIEW.
+TEST_F(BillRevision, KeyboardRouteChangesAQuantityAndThePayment) {
+  FRMBILLE* f = open(screens::FRMBILLE);
+  unlock();
+  f->msk("TXTRDT").SetFocus();
+  f->msk("TXTRDT").setText("07/03/2026");
+  enter();
+  ASSERT_EQ(focusedName(), "TXTREF");
+  type("15");
+  const std::vector<std::string> route = {"TXTSAMP", "txtmr", "txtname", "txtage", "List2", "txtyfm", "TXTINV", "MF2"};
+  for (const std::string& next : route) {
+    enter();
+    ASSERT_EQ(focusedName(), next);
+  }
+  auto& g = f->grid("MF2");
+  EXPECT_EQ(g.Row(), 1);
+  press(keys::Down);
+  enter();  // on to QTY
+  type("2");
+  enter();
+  EXPECT_EQ(g.TextMatrix(2, col::Amount), "400");
+  EXPECT_EQ(f->txt("LBLTOT").Text(), "850.00");
+  enter();
+  enter();  // AMOUNT ends the line
+  EXPECT_EQ(g.Row(), 3);
+  EXPECT_EQ(g.Col(), col::Name);
+  // A test added from the list on the free line, the first line taken off.
+  press(keys::Down);
+  enter();
+  enter();
+  const std::string added = g.TextMatrix(4, col::Name);
+  EXPECT_FALSE(added.empty());
+  for (int i = 0; i < 4; ++i) press(keys::Up);
+  EXPECT_EQ(g.Row(), 1);
+  press(keys::F7);
+  EXPECT_EQ(g.TextMatrix(1, col::Name), "UREA");
+  EXPECT_EQ(g.TextMatrix(3, col::Name), added);
+  press(keys::F2);
+  ASSERT_EQ(focusedName(), "txtdisp");
+  enter();
+  enter();
+  ASSERT_EQ(focusedName(), "txtpay");
+  f->txt("txtpay").setText("");
+  type("500");
+  enter();
+  ASSERT_EQ(focusedName(), "Command6");
+  const double total = Num(f->txt("LBLTOT").Text());
+  EXPECT_EQ(Num(f->lbl("lbldue").Caption()), total + 40 - 500);
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  const Rows after = rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL");
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[0].at("ITEM"), "UREA");
+  EXPECT_EQ(after[0].at("QTY"), "2");
+  EXPECT_EQ(after[0].at("AMOUNT"), "400");
+  EXPECT_EQ(after[2].at("ITEM"), added);
+  for (const auto& r : after) {
+    EXPECT_EQ(r.at("PAYMENT"), "500");
+    EXPECT_EQ(Num(r.at("TOT_AMT")), total);
+    EXPECT_EQ(Num(r.at("DUE_AMT")), total + 40 - 500);
+  }
+  EXPECT_EQ(Num(rows("SELECT * FROM DSALE WHERE BILL_NO = 1").at(0).at("DUES")), total + 40 - 500);
+
+  // The result screen loads the bill's tests as they now stand.
+  data::ScreenDb s;
+  data::StatementGroup sg(s, data::DbKind::DataFile);
+  results::BillLoadInput in;
+  in.refText = "15";
+  in.dateText = "07/03/2026";
+  const results::LoadedBill lb = results::LoadBill(s.cn, in);
+  sg.close();
+  EXPECT_EQ(lb.status, results::LoadStatus::Loaded);
+  ASSERT_TRUE(lb.header.investigation);
+  EXPECT_NE(lb.header.investigation->find(added), std::string::npos) << *lb.header.investigation;
+  EXPECT_EQ(lb.header.investigation->find("GLUCOSE"), std::string::npos) << *lb.header.investigation;
+}
+
+}  // namespace
+
+namespace {
+
+// Another desk deletes the bill after it was found here: the rewrite is
+// refused and writes nothing back, and nothing is printed.
+TEST_F(BillRevision, ABillDeletedElsewhereIsNotWrittenBack) {
+  FRMBILLE* f = open(screens::FRMBILLE);
+  unlock();
+  find(*f, "15");
+  ASSERT_EQ(f->loadedBill(), 1);
+  {
+    data::ScreenDb other;
+    ASSERT_TRUE(DeleteBill(other, 1).found());
+  }
+  click(f->cmd("Command6"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{kNoBillToResave});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 1"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 1"), 0);
+  EXPECT_FALSE(report::isLoaded("RPTBILL"));
+  EXPECT_EQ(f->loadedBill(), 1);
+}
+
+}  // namespace
