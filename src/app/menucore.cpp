@@ -40,6 +40,8 @@ const std::vector<Route>& routes() {
       {"CONFIGURATION", screens::FRM_CONFO, "SUADM", kNotAuthorised, Gate::Config},
       {"BACKUP DATA", screens::FRMBCP, "SUADM", kNotAuthorised, Gate::Backup},
       {"RESTORE DATA", screens::FRMRCP, "SUADM", kNotAuthorised, Gate::Backup},
+      {"DUES LIST", screens::FRMDULIST, "SADM", kNotAuthorised},
+      {"DELETE RECORDS", screens::FRMDELREC, "SADM", kNotAuthorised},
   };
   return r;
 }
@@ -74,7 +76,8 @@ std::vector<std::string> MenuEntries(const data::SettingsRecord& s, const std::s
   for (const auto& t : tests) e.push_back(TestEntry(t));
   for (const char* f : {"D-DOCTOR DETAILS", "P-PATHOLOGIST DETAILS", " -SPECI MEN", " -GENDER ADD",
                         " -TEST GROUP ADD", "U-USER MASTER", "3-USER CHECK LIST", "A-ADD TEST NAME",
-                        "2-SALE REGISTER", "  PURCHASE", "  PRODUCT MASTER"})
+                        "2-SALE REGISTER", "  PURCHASE", "  PRODUCT MASTER", "  DUES LIST",
+                        "  DELETE RECORDS"})
     e.push_back(f);
   const bool suadm = userType == "SUADM";
   if (suadm) e.push_back("6-PRINTER SETUP");

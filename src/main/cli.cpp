@@ -18,6 +18,7 @@
 #include "platform/db/backup.h"
 #include "data/setup.h"
 #include "reports/printdb/selectprinter.h"
+#include "duelist/duelistcore.h"
 #include "masters/workbooks.h"
 
 namespace tv::cli {
@@ -208,6 +209,7 @@ int RunSetup(const Options& o) {
       // The print database carries its own reports.
       reports::InstallPrintDbReports(data::ProgramFile(data::kPrintDatabase), key);
       masters::WriteWorkbookTemplates(folder);
+      duelist::WriteDuesTemplate(folder);
       std::cerr << "Created " << data::ProgramFile("TORVANB.mdb") << " with the user " << rt::UCase(rt::Trim(name))
                 << " (SADM).\n";
     }

@@ -9,6 +9,7 @@
 #include "billing/FRMDUECOL.h"
 #include "billing/print/billprint.h"
 #include "catalogue/FRMTEJE.h"
+#include "duelist/duelist.h"
 #include "masters/masters.h"
 #include "masters/quickadd.h"
 #include "reports/FRMHIST.h"
@@ -36,6 +37,7 @@ void RegisterLabScreens() {
   catalogue::RegisterCatalogueScreens();
   reports::RegisterReportScreens();
   reports::RegisterHistoLayouts();
+  duelist::RegisterDuesListScreens();
 }
 
 void RegisterHubScreens() {
@@ -55,6 +57,7 @@ void RegisterHubScreens() {
   catalogue::RegisterCatalogueScreens();
   reports::RegisterReportScreens();
   reports::RegisterHistoLayouts();
+  duelist::RegisterDuesListScreens();
 }
 
 }  // namespace tv::programs

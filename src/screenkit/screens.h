@@ -86,8 +86,6 @@ inline const std::vector<std::string_view>& NotBuiltYet() {
       FRMBILLE,
       FRMBILLD,
       rm,
-      FRMDULIST,
-      FRMDELREC,
       FRMNM,
       FRMSTOCK,
   };
