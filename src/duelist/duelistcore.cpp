@@ -60,16 +60,28 @@ void overKeys(db::Connection& cn, const std::string& sql, const std::vector<doub
   }
 }
 
+// Figures by bill number, sorted by it.
+using ByBill = std::vector<std::pair<double, int64_t>>;
+
+int64_t lookUp(const ByBill& v, double key, int64_t none = 0) {
+  auto it = std::lower_bound(v.begin(), v.end(), key, [](const auto& p, double k) { return p.first < k; });
+  return it != v.end() && it->first == key ? it->second : none;
+}
+bool holds(const ByBill& v, double key) {
+  auto it = std::lower_bound(v.begin(), v.end(), key, [](const auto& p, double k) { return p.first < k; });
+  return it != v.end() && it->first == key;
+}
+
 // The receipts' sum of each bill number: a scan of the numbers' span when
 // they lie close together, look-ups by number otherwise.
-std::unordered_map<double, int64_t> receivedOn(db::Connection& cn, std::vector<double> keys) {
-  std::unordered_map<double, int64_t> sums;
+ByBill receivedOn(db::Connection& cn, std::vector<double> keys) {
+  ByBill sums;
   if (keys.empty()) return sums;
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   const double span = keys.back() - keys.front() + 1;
   auto take = [&](const db::Recordset& rs) {
-    if (auto k = keyOf(rs.Field(0))) sums[*k] = wholeOf(rs.Field(1));
+    if (auto k = keyOf(rs.Field(0))) sums.emplace_back(*k, wholeOf(rs.Field(1)));
   };
   if (span <= 4.0 * double(keys.size())) {
     db::Recordset rs;
@@ -80,6 +92,7 @@ std::unordered_map<double, int64_t> receivedOn(db::Connection& cn, std::vector<d
   } else {
     overKeys(cn, "SELECT DREC_NO, SUM(DUES_RECE) FROM RECEIVE WHERE DREC_NO IN (%) GROUP BY DREC_NO", keys, take);
   }
+  std::sort(sums.begin(), sums.end());
   return sums;
 }
 
@@ -161,31 +174,32 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   // What each bill received, whatever the receipts' dates.
   std::vector<double> keys;
   keys.reserve(bills.size() + l.receipts.size());
-  std::unordered_map<double, int64_t> paymentOf;  // PAYMENT of the bills listed
+  ByBill paymentOf;  // PAYMENT of the bills listed, and of the receipts' other bills
+  paymentOf.reserve(bills.size());
   for (const auto& b : bills)
     if (auto k = keyOf(b.billNo)) {
       keys.push_back(*k);
-      paymentOf.emplace(*k, b.payment);
+      paymentOf.emplace_back(*k, b.payment);
     }
+  std::sort(paymentOf.begin(), paymentOf.end());
   std::vector<double> unlisted;
   for (const auto& r : l.receipts)
     if (auto k = keyOf(r.billNo)) {
       keys.push_back(*k);
-      if (!paymentOf.count(*k)) unlisted.push_back(*k);
+      if (!holds(paymentOf, *k)) unlisted.push_back(*k);
     }
-  const auto received = receivedOn(cn, keys);
+  const ByBill received = receivedOn(cn, std::move(keys));
   if (!unlisted.empty()) {
     std::sort(unlisted.begin(), unlisted.end());
     unlisted.erase(std::unique(unlisted.begin(), unlisted.end()), unlisted.end());
     overKeys(cn, "SELECT BILL_NO, PAYMENT FROM DSALE WHERE BILL_NO IN (%)", unlisted, [&](const db::Recordset& r) {
-      if (auto k = keyOf(r.Field(0))) paymentOf.emplace(*k, wholeOf(r.Field(1)));
+      if (auto k = keyOf(r.Field(0))) paymentOf.emplace_back(*k, wholeOf(r.Field(1)));
     });
+    std::sort(paymentOf.begin(), paymentOf.end());
   }
   auto receivedFor = [&](const Value& billNo) -> int64_t {
     auto k = keyOf(billNo);
-    if (!k) return 0;
-    auto it = received.find(*k);
-    return it == received.end() ? 0 : it->second;
+    return k ? lookUp(received, *k) : 0;
   };
 
   l.bills.reserve(bills.size());
@@ -204,11 +218,8 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
     l.bills.push_back(std::move(b));
   }
   for (auto& r : l.receipts) {
-    int64_t atBilling = 0;
-    if (auto k = keyOf(r.billNo)) {
-      auto it = paymentOf.find(*k);
-      if (it != paymentOf.end()) atBilling = it->second;
-    }
+    const auto k = keyOf(r.billNo);
+    const int64_t atBilling = k ? lookUp(paymentOf, *k) : 0;
     r.paid = atBilling + receivedFor(r.billNo);
     r.dues = r.netWhole - r.paid;
     l.receiptsTotal += r.amount;
