@@ -63,11 +63,6 @@ FRMDULIST::FRMDULIST() : Form(design()) {
   onClick("Command1", &FRMDULIST::Command1_Click);
   // F10 in the grid only brings the focus here; Enter, Space or a click quits.
   onClick("Command2", &FRMDULIST::Command2_Click);
-  onKeyPress("Command2", [this](int& k) {
-    if (k != keys::Return) return;
-    k = 0;
-    Command2_Click();
-  });
   onClick("Command3", &FRMDULIST::Command3_Click);
   onClick("Command5", &FRMDULIST::Command5_Click);
   onClick("Command6", &FRMDULIST::Command6_Click);
