@@ -24,6 +24,7 @@ double numberOf(const Value& v) {
 }
 
 int64_t wholeOf(const Value& v) { return static_cast<int64_t>(rt::RoundHalfEven(numberOf(v))); }
+int64_t wholeOf(const Amount& v) { return v ? static_cast<int64_t>(rt::RoundHalfEven(*v)) : 0; }
 
 std::string dateCell(const std::optional<rt::Date>& d) { return d ? rt::ToDayFirst(*d, '-') : std::string(); }
 
@@ -38,6 +39,8 @@ std::optional<double> keyOf(const Value& v) {
     return std::nullopt;
   }
 }
+
+Amount amountOf(const Value& v) { return v.isNull() ? Amount() : Amount(numberOf(v)); }
 
 // Runs `sql` (holding one "IN (%)" for the keys) over the keys in chunks and
 // hands each row to `row`.
@@ -108,6 +111,22 @@ std::unordered_set<double> cancelledAmong(db::Connection& cn, const std::vector<
   return out;
 }
 
+// " NOT INDEXED" when the range holds most of the table's days: reading the
+// whole table in its order costs less than a look-up by date per row.
+std::string scanOf(db::Connection& cn, const char* table, const char* column, const rt::Date& from,
+                   const rt::Date& to) {
+  db::Recordset rs;
+  rs.Open(std::string("SELECT MIN(") + column + "), MAX(" + column + ") FROM " + table, cn);
+  const auto first = rs.Eof() ? std::nullopt : rs.Field(0).toDate();
+  const auto last = rs.Eof() ? std::nullopt : rs.Field(1).toDate();
+  rs.Close();
+  if (!first || !last) return {};
+  const int64_t lo = std::max(rt::DayNumber(from), rt::DayNumber(*first));
+  const int64_t hi = std::min(rt::DayNumber(to), rt::DayNumber(*last));
+  const int64_t span = rt::DayNumber(*last) - rt::DayNumber(*first) + 1;
+  return 2 * (hi - lo + 1) >= span ? " NOT INDEXED" : "";
+}
+
 }  // namespace
 
 const std::array<const char*, kListCols>& ListCaptions() {
@@ -117,7 +136,7 @@ const std::array<const char*, kListCols>& ListCaptions() {
   return c;
 }
 
-std::string NumberCell(const Value& v) { return textOf(v); }
+std::string NumberCell(const Amount& v) { return v ? rt::NumText(*v) : std::string(); }
 
 DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& to) {
   DuesListing l;
@@ -126,45 +145,43 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   const std::vector<Value> range{Value(from), dayAfter(to)};
 
   db::Recordset rs;
-  rs.Open("SELECT BILL_NO, BILL_DT, DREF, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, amt_refund FROM DSALE "
-          "WHERE BILL_DT >= ? AND BILL_DT < ? ORDER BY BILL_NO",
+  rs.Open("SELECT BILL_NO, BILL_DT, DREF, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, amt_refund FROM DSALE" +
+              scanOf(cn, "DSALE", "BILL_DT", from, to) + " WHERE BILL_DT >= ? AND BILL_DT < ? ORDER BY BILL_NO",
           cn, range);
   std::vector<ListedBill> bills;
   bills.reserve(size_t(std::max(0L, rs.RecordCount())));
   std::vector<double> candidates;
   for (; !rs.Eof(); rs.MoveNext()) {
     ListedBill b;
-    b.billNo = rs.Field(0);
+    b.billNo = keyOf(rs.Field(0));
     b.billDt = rs.Field(1).toDate();
     b.dref = textOf(rs.Field(2));
     b.name = textOf(rs.Field(3));
-    b.gross = rs.Field(4);
-    b.discount = rs.Field(5);
-    b.net = rs.Field(6);
-    b.grossValue = numberOf(b.gross);
-    b.discountValue = numberOf(b.discount);
+    b.gross = amountOf(rs.Field(4));
+    b.discount = amountOf(rs.Field(5));
+    b.net = amountOf(rs.Field(6));
     b.netWhole = wholeOf(b.net);
     b.payment = wholeOf(rs.Field(7));
     b.refund = numberOf(rs.Field(8));
-    if (b.netWhole == 0 && b.grossValue == 0)
-      if (auto k = keyOf(b.billNo)) candidates.push_back(*k);
+    if (b.netWhole == 0 && b.gross.value_or(0) == 0 && b.billNo) candidates.push_back(*b.billNo);
     bills.push_back(std::move(b));
   }
   rs.Close();
   const std::unordered_set<double> cancelled = cancelledAmong(cn, candidates);
 
-  rs.Open("SELECT DREC_NO, REC_DT, DREF, NAME, BL_TOT, BL_DISC, BL_NET, DUES_RECE FROM RECEIVE "
-          "WHERE REC_DT >= ? AND REC_DT < ? ORDER BY DREC_NO, REC_DT",
+  rs.Open("SELECT DREC_NO, REC_DT, DREF, NAME, BL_TOT, BL_DISC, BL_NET, DUES_RECE FROM RECEIVE" +
+              scanOf(cn, "RECEIVE", "REC_DT", from, to) + " WHERE REC_DT >= ? AND REC_DT < ? ORDER BY DREC_NO, REC_DT",
           cn, range);
+  l.receipts.reserve(size_t(std::max(0L, rs.RecordCount())));
   for (; !rs.Eof(); rs.MoveNext()) {
     ListedReceipt r;
-    r.billNo = rs.Field(0);
+    r.billNo = keyOf(rs.Field(0));
     r.recDt = rs.Field(1).toDate();
     r.dref = textOf(rs.Field(2));
     r.name = textOf(rs.Field(3));
-    r.gross = rs.Field(4);
-    r.discount = rs.Field(5);
-    r.net = rs.Field(6);
+    r.gross = amountOf(rs.Field(4));
+    r.discount = amountOf(rs.Field(5));
+    r.net = amountOf(rs.Field(6));
     r.netWhole = wholeOf(r.net);
     r.amount = wholeOf(rs.Field(7));
     l.receipts.push_back(std::move(r));
@@ -177,14 +194,14 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   ByBill paymentOf;  // PAYMENT of the bills listed, and of the receipts' other bills
   paymentOf.reserve(bills.size());
   for (const auto& b : bills)
-    if (auto k = keyOf(b.billNo)) {
+    if (const auto& k = b.billNo) {
       keys.push_back(*k);
       paymentOf.emplace_back(*k, b.payment);
     }
   std::sort(paymentOf.begin(), paymentOf.end());
   std::vector<double> unlisted;
   for (const auto& r : l.receipts)
-    if (auto k = keyOf(r.billNo)) {
+    if (const auto& k = r.billNo) {
       keys.push_back(*k);
       if (!holds(paymentOf, *k)) unlisted.push_back(*k);
     }
@@ -197,14 +214,11 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
     });
     std::sort(paymentOf.begin(), paymentOf.end());
   }
-  auto receivedFor = [&](const Value& billNo) -> int64_t {
-    auto k = keyOf(billNo);
-    return k ? lookUp(received, *k) : 0;
-  };
+  auto receivedFor = [&](const Amount& billNo) -> int64_t { return billNo ? lookUp(received, *billNo) : 0; };
 
   l.bills.reserve(bills.size());
   for (auto& b : bills) {
-    if (auto k = keyOf(b.billNo); k && cancelled.count(*k)) continue;
+    if (b.billNo && cancelled.count(*b.billNo)) continue;
     b.received = receivedFor(b.billNo);
     b.paid = b.payment + b.received;
     b.dues = b.netWhole - b.paid;
@@ -218,8 +232,7 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
     l.bills.push_back(std::move(b));
   }
   for (auto& r : l.receipts) {
-    const auto k = keyOf(r.billNo);
-    const int64_t atBilling = k ? lookUp(paymentOf, *k) : 0;
+    const int64_t atBilling = r.billNo ? lookUp(paymentOf, *r.billNo) : 0;
     r.paid = atBilling + receivedFor(r.billNo);
     r.dues = r.netWhole - r.paid;
     l.receiptsTotal += r.amount;

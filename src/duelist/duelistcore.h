@@ -25,27 +25,29 @@ using ListCells = std::array<std::string, kListCols>;
 // The captions of row 0, columns 1 to 11.
 const std::array<const char*, kListCols>& ListCaptions();
 
+// A stored number; nothing for Null.
+using Amount = std::optional<double>;
+
 // A bill of the range as DSALE holds it, with its receipts.
 struct ListedBill {
-  db::Value billNo;
+  Amount billNo;
   std::optional<rt::Date> billDt;
   std::string dref, name;  // as stored; Null as empty
-  db::Value gross, discount, net;  // as stored, for the cells
+  Amount gross, discount, net;
   int64_t netWhole = 0;            // NET_AMOUNT rounded, Null as 0
   int64_t payment = 0;             // PAYMENT, paid at billing
   int64_t received = 0;            // DUES_RECE of all its receipts, whatever their date
   int64_t paid = 0;                // payment + received
   int64_t dues = 0;                // net - paid
   double refund = 0;               // amt_refund
-  double grossValue = 0, discountValue = 0;
 };
 
 // A receipt collected in the range.
 struct ListedReceipt {
-  db::Value billNo;  // DREC_NO
+  Amount billNo;  // DREC_NO
   std::optional<rt::Date> recDt;
   std::string dref, name;
-  db::Value gross, discount, net;  // BL_TOT, BL_DISC, BL_NET
+  Amount gross, discount, net;  // BL_TOT, BL_DISC, BL_NET
   int64_t netWhole = 0;
   int64_t amount = 0;    // DUES_RECE: this receipt
   int64_t paid = 0;      // the bill's payment at billing + all its receipts
@@ -82,7 +84,7 @@ struct DuesListing {
 DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& to);
 
 // A stored number as the grid shows it: its decimal text, Null as empty.
-std::string NumberCell(const db::Value& v);
+std::string NumberCell(const Amount& v);
 
 // --- the date boxes --------------------------------------------------------
 

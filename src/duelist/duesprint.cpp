@@ -208,10 +208,11 @@ ReportLayout& FillDuesList(const DuesListing& l, const std::string& fromText, co
   const int nameWidth = r.section(3).field("Text3").rect().width;
   auto rows = std::make_shared<MemoryRows>(std::vector<std::string>{
       "BILL_NO", "BILL_DT", "DREF", "NAME", "GROSS", "DISCOUNT", "NET_AMOUNT", "PAYMENT", "PAID", "DUES", "amt_refund"});
+  auto value = [](const Amount& a) { return a ? Value(*a) : Value(); };
   for (const ListedBill& b : l.bills)
-    rows->addRow({b.billNo, b.billDt ? Value(*b.billDt) : Value(), Value(b.dref),
-                  Value(CutToWidth(b.name, nameFont, nameWidth)), b.gross, b.discount, b.net, Value(b.payment),
-                  Value(b.paid), Value(b.dues), Value(b.refund)});
+    rows->addRow({value(b.billNo), b.billDt ? Value(*b.billDt) : Value(), Value(b.dref),
+                  Value(CutToWidth(b.name, nameFont, nameWidth)), value(b.gross), value(b.discount), value(b.net),
+                  Value(b.payment), Value(b.paid), Value(b.dues), Value(b.refund)});
   r.setDataSource(rows);
   SectionRef foot = r.section(5);
   foot.label("LBLGROSS").setCaption(std::to_string(l.gross));
