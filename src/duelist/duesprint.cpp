@@ -116,7 +116,16 @@ ReportLayout makeRPTSLR() {
                field("Text6", {9851, 0, 1000, 210}, "AMOUNT", "#,##0.00").font(kArial, 9.75).right(),
            });
   r.define(BandKind::PageFooter, 0, {});
-  r.define(BandKind::ReportFooter, 45, {hline("Line2", 0, 0, 10900)});
+  r.define(BandKind::ReportFooter, 1000,
+           {
+               hline("Line2", 0, 0, 10900),
+               label("Label13", {6050, 90, 3100, 279}, "SALE AMOUNT").font(kArial, 9.75).bold().right(),
+               label("LBLSALE", {9400, 90, 1100, 279}).font(kArial, 9.75).bold().right(),
+               label("Label14", {6050, 390, 3100, 279}, "DUES REC").font(kArial, 9.75).bold().right(),
+               label("LBLREC", {9400, 390, 1100, 279}).font(kArial, 9.75).bold().right(),
+               label("Label15", {6050, 690, 3100, 279}, "TOTAL").font(kArial, 9.75).bold().right(),
+               label("LBLCASH", {9400, 690, 1100, 279}).font(kArial, 9.75).bold().right(),
+           });
   return r;
 }
 
@@ -197,6 +206,12 @@ ReportLayout& FillSaleRegister(const DuesListing& l, const std::string& fromText
     rows->addRow(std::move(v));
   }
   r.setDataSource(rows);
+  // What the grid's columns 9 to 11 hold: the payments at billing, the
+  // receipts of the range and both together.
+  SectionRef foot = r.section(5);
+  foot.label("LBLSALE").setCaption(std::to_string(l.saleTotal));
+  foot.label("LBLREC").setCaption(std::to_string(l.receiptsTotal));
+  foot.label("LBLCASH").setCaption(std::to_string(l.saleTotal + l.receiptsTotal));
   return r;
 }
 

@@ -174,6 +174,9 @@ TEST_F(DuesScreens, PrintGivesTheListedRowsThroughTheDialog) {
   EXPECT_TRUE(p.hasText("SALE REGISTER FROM 01-03-2026 TO 10-03-2026"));
   EXPECT_TRUE(p.hasText("PATIENT NAME"));
   EXPECT_TRUE(p.hasText("DUES COLLECTION"));
+  EXPECT_EQ(p.first("LBLSALE")->text, "1480");
+  EXPECT_EQ(p.first("LBLREC")->text, "400");
+  EXPECT_EQ(p.first("LBLCASH")->text, "1880");
   // Twelve listed rows, blank lines between the parts included; no more.
   int lastRow = -1;
   for (const report::Item* i : p.named("Text7")) lastRow = std::max(lastRow, i->row);
