@@ -43,6 +43,8 @@ const std::vector<Route>& routes() {
       {"CONFIGURATION", screens::FRM_CONFO, "SUADM", kNotAuthorised, Gate::Config},
       {"BACKUP DATA", screens::FRMBCP, "SUADM", kNotAuthorised, Gate::Backup},
       {"RESTORE DATA", screens::FRMRCP, "SUADM", kNotAuthorised, Gate::Backup},
+      {"DUES LIST", screens::FRMDULIST, "SADM", kNotAuthorised},
+      {"DELETE RECORDS", screens::FRMDELREC, "SADM", kNotAuthorised},
   };
   return r;
 }
@@ -78,7 +80,7 @@ std::vector<std::string> MenuEntries(const data::SettingsRecord& s, const std::s
   for (const char* f : {"D-DOCTOR DETAILS", "P-PATHOLOGIST DETAILS", " -SPECI MEN", " -GENDER ADD",
                         " -TEST GROUP ADD", "U-USER MASTER", "3-USER CHECK LIST", "A-ADD TEST NAME",
                         "2-SALE REGISTER", "  STOCK REGISTER", "  PURCHASE", "  PRODUCT MASTER",
-                        "8-BILL EDIT/MODIFY", "  BILL DELETE"})
+                        "8-BILL EDIT/MODIFY", "  BILL DELETE", "  DUES LIST", "  DELETE RECORDS"})
     e.push_back(f);
   const bool suadm = userType == "SUADM";
   if (suadm) e.push_back("6-PRINTER SETUP");

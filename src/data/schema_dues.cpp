@@ -14,6 +14,9 @@ void AddDuesTables(std::vector<TableDef>& t) {
                      {"BL_NET", K::Whole}, {"DUES_RECE", K::Whole}, {"BL_DUE", K::Whole}, {"REC_DT", K::Date},
                      {"DREC_NO", K::Number}, {"DREF", K::Text}}),
                {{"DREC_NO"}, {"REC_DT"}, {"BL_DT"}}});
+  // The dues list reads the bills of a range of bill dates.
+  for (auto& table : t)
+    if (table.name == "DSALE") table.indexes.push_back({"BILL_DT"});
 }
 
 }  // namespace tv::data::schema_parts

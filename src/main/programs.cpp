@@ -11,6 +11,7 @@
 #include "billing/print/billprint.h"
 #include "catalogue/FRMTEJE.h"
 #include "data/edition.h"
+#include "duelist/duelist.h"
 #include "masters/masters.h"
 #include "masters/quickadd.h"
 #include "reports/FRMHIST.h"
@@ -42,6 +43,7 @@ void RegisterLabScreens() {
   reports::RegisterReportScreens();
   reports::RegisterHistoLayouts();
   stockreg::RegisterStockRegisterScreens();
+  duelist::RegisterDuesListScreens();
 }
 
 void RegisterHubScreens() {
@@ -65,6 +67,7 @@ void RegisterHubScreens() {
   reports::RegisterReportScreens();
   reports::RegisterHistoLayouts();
   stockreg::RegisterStockRegisterScreens();
+  duelist::RegisterDuesListScreens();
 }
 
 }  // namespace tv::programs

@@ -80,8 +80,6 @@ inline const std::vector<std::string_view>& NotBuiltYet() {
       FRMRMA,
       FRMPUR,
       FRMSLR,
-      FRMDULIST,
-      FRMDELREC,
       FRMNM,
   };
   return later;

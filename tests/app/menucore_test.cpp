@@ -61,6 +61,10 @@ TEST(MenuRights, ByUserTypeAndEntry) {
       {"SUADM", "CONFIGURATION", Open, screens::FRM_CONFO, ""},
       {"SADM", "CONFIGURATION", Refused, {}, no},
       {"SUADM", "BACKUP DATA", Open, screens::FRMBCP, ""},
+      {"SADM", "DUES LIST", Open, screens::FRMDULIST, ""},
+      {"ADM", "DUES LIST", Refused, {}, no},
+      {"SADM", "DELETE RECORDS", Open, screens::FRMDELREC, ""},
+      {"ADM", "DELETE RECORDS", Refused, {}, no},
       {"SUADM", "RESTORE DATA", Open, screens::FRMRCP, ""},
       {"ADM", "RESTORE DATA", Refused, {}, no},
       {"ADM", "HISTOPATH", Open, screens::FRMTEJE, ""},  // set up in the editor as any test
@@ -96,7 +100,8 @@ TEST(MenuEntries, FollowTheUserTypeAndSettings) {
                                           " -GENDER ADD", " -TEST GROUP ADD", "U-USER MASTER",
                                           "3-USER CHECK LIST", "A-ADD TEST NAME", "2-SALE REGISTER",
                                           "  STOCK REGISTER", "  PURCHASE", "  PRODUCT MASTER",
-                                          "8-BILL EDIT/MODIFY", "  BILL DELETE"};
+                                          "8-BILL EDIT/MODIFY", "  BILL DELETE", "  DUES LIST",
+                                          "  DELETE RECORDS"};
   auto with = [&](std::vector<std::string> head, std::vector<std::string> tail) {
     head.insert(head.end(), fixed.begin(), fixed.end());
     head.insert(head.end(), tail.begin(), tail.end());

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -60,6 +61,9 @@ TEST(MakeDemo, SignInSheetNamesUsersThatSignIn) {
   env.remove("TORVAN_HOME");
   const Outcome r = run({TORVANLAB_BIN, home}, env);
   ASSERT_EQ(r.rc, 0) << r.err.toStdString();
+
+  // The workbook templates the exports open.
+  EXPECT_TRUE(std::filesystem::exists((home + "/AS21.xlsx").toStdString()));
 
   const std::string sheet = (home + "/SIGN-IN.txt").toStdString();
   struct stat sb {};

@@ -215,6 +215,31 @@ TEST_F(WholeProgram, DoctorAddedWithF3IsSavedWithTheBill) {
   EXPECT_EQ(dr[0].at("SN"), "Dr.");
 }
 
+// The utilities menu opens the deletion of old records; the default range,
+// today, deletes the bill saved a moment ago with all its rows.
+TEST_F(WholeProgram, OldRecordsDeletedFromTheUtilitiesMenu) {
+  ASSERT_NO_FATAL_FAILURE(openBill());
+  typeBill("SITA RAO", {"lip"}, "0", "", "100");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 2).size(), 2u);
+  desk.key("Escape");
+  answer("DO WANT TO QUIT", "alt+y");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(desk.waitFocus(kMain));
+  desk.key({"Tab", "Tab", "Return"});  // UTILITY
+  desk.key("Tab");                     // the menu's search box
+  desk.type("  DELETE");
+  desk.key({"Down", "Return"});
+  ASSERT_TRUE(desk.waitFocus("^DELETE RECORDS$")) << "no record deletion";
+  desk.key({"Return", "Return", "Return"});  // from, to, DELETE RECORDS
+  answer("DELETE OLD RECORDS", "alt+y");
+  if (HasFatalFailure()) return;
+  answer("RECORDS DELETED SUCESSFULLY", "Return");
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(rows("SELECT * FROM SALES").empty());
+  EXPECT_TRUE(rows("SELECT * FROM DSALE").empty());
+}
+
 TEST_F(WholeProgram, SavedBillLoadsOnTheResultScreenByItsReference) {
   ASSERT_NO_FATAL_FAILURE(openBill());
   typeBill("SITA RAO", {"lip", "liv"}, "100", "50", "1000");

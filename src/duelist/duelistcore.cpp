@@ -1,0 +1,580 @@
+#include "duelist/duelistcore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace tv::duelist {
+
+namespace {
+
+using db::Value;
+
+std::string textOf(const Value& v) { return v.isNull() ? std::string() : v.toText(); }
+
+double numberOf(const Value& v) {
+  if (v.isNull()) return 0;
+  try {
+    return v.toDouble();
+  } catch (const rt::ConversionError&) {
+    return 0;
+  }
+}
+
+int64_t wholeOf(const Value& v) { return static_cast<int64_t>(rt::RoundHalfEven(numberOf(v))); }
+int64_t wholeOf(const Amount& v) { return v ? static_cast<int64_t>(rt::RoundHalfEven(*v)) : 0; }
+
+std::string dateCell(const std::optional<rt::Date>& d) { return d ? rt::ToDayFirst(*d, '-') : std::string(); }
+
+Value dayAfter(const rt::Date& d) { return Value(rt::FromDayNumber(rt::DayNumber(d) + 1)); }
+
+// A bill number as a key: its stored number, Null and text as NaN-free 0-less keys.
+std::optional<double> keyOf(const Value& v) {
+  if (v.isNull()) return std::nullopt;
+  try {
+    return v.toDouble();
+  } catch (const rt::ConversionError&) {
+    return std::nullopt;
+  }
+}
+
+Amount amountOf(const Value& v) { return v.isNull() ? Amount() : Amount(numberOf(v)); }
+
+// Runs `sql` (holding one "IN (%)" for the keys) over the keys in chunks and
+// hands each row to `row`.
+template <class F>
+void overKeys(db::Connection& cn, const std::string& sql, const std::vector<double>& keys, F&& row) {
+  constexpr size_t kChunk = 400;
+  const size_t at = sql.find('%');
+  for (size_t i = 0; i < keys.size(); i += kChunk) {
+    const size_t n = std::min(kChunk, keys.size() - i);
+    std::string marks;
+    std::vector<Value> params;
+    for (size_t k = 0; k < n; ++k) {
+      marks += k ? ",?" : "?";
+      params.emplace_back(keys[i + k]);
+    }
+    db::Recordset rs;
+    rs.Open(sql.substr(0, at) + marks + sql.substr(at + 1), cn, params);
+    for (; !rs.Eof(); rs.MoveNext()) row(rs);
+    rs.Close();
+  }
+}
+
+// Figures by bill number, sorted by it.
+using ByBill = std::vector<std::pair<double, int64_t>>;
+
+int64_t lookUp(const ByBill& v, double key, int64_t none = 0) {
+  auto it = std::lower_bound(v.begin(), v.end(), key, [](const auto& p, double k) { return p.first < k; });
+  return it != v.end() && it->first == key ? it->second : none;
+}
+bool holds(const ByBill& v, double key) {
+  auto it = std::lower_bound(v.begin(), v.end(), key, [](const auto& p, double k) { return p.first < k; });
+  return it != v.end() && it->first == key;
+}
+
+// The receipts' sum of each bill number: a scan of the numbers' span when
+// they lie close together, look-ups by number otherwise.
+ByBill receivedOn(db::Connection& cn, std::vector<double> keys) {
+  ByBill sums;
+  if (keys.empty()) return sums;
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  const double span = keys.back() - keys.front() + 1;
+  auto take = [&](const db::Recordset& rs) {
+    if (auto k = keyOf(rs.Field(0))) sums.emplace_back(*k, wholeOf(rs.Field(1)));
+  };
+  if (span <= 4.0 * double(keys.size())) {
+    db::Recordset rs;
+    rs.Open("SELECT DREC_NO, SUM(DUES_RECE) FROM RECEIVE WHERE DREC_NO BETWEEN ? AND ? GROUP BY DREC_NO", cn,
+            {Value(keys.front()), Value(keys.back())});
+    for (; !rs.Eof(); rs.MoveNext()) take(rs);
+    rs.Close();
+  } else {
+    overKeys(cn, "SELECT DREC_NO, SUM(DUES_RECE) FROM RECEIVE WHERE DREC_NO IN (%) GROUP BY DREC_NO", keys, take);
+  }
+  std::sort(sums.begin(), sums.end());
+  return sums;
+}
+
+// Cancelled bills are zeroed on DSALE and marked on their SALES lines; only
+// bills with nothing to pay can be cancelled ones.
+std::unordered_set<double> cancelledAmong(db::Connection& cn, const std::vector<double>& candidates) {
+  std::unordered_set<double> out;
+  overKeys(cn,
+           "SELECT DISTINCT BILL_NO FROM SALES WHERE BILL_NO IN (%) AND UPPER(TRIM(RPT_REM)) = 'CANCELLED'",
+           candidates, [&](const db::Recordset& rs) {
+             if (auto k = keyOf(rs.Field(0))) out.insert(*k);
+           });
+  return out;
+}
+
+// " NOT INDEXED" when the range holds most of the table's days: reading the
+// whole table in its order costs less than a look-up by date per row.
+std::string scanOf(db::Connection& cn, const char* table, const char* column, const rt::Date& from,
+                   const rt::Date& to) {
+  db::Recordset rs;
+  rs.Open(std::string("SELECT MIN(") + column + "), MAX(" + column + ") FROM " + table, cn);
+  const auto first = rs.Eof() ? std::nullopt : rs.Field(0).toDate();
+  const auto last = rs.Eof() ? std::nullopt : rs.Field(1).toDate();
+  rs.Close();
+  if (!first || !last) return {};
+  const int64_t lo = std::max(rt::DayNumber(from), rt::DayNumber(*first));
+  const int64_t hi = std::min(rt::DayNumber(to), rt::DayNumber(*last));
+  const int64_t span = rt::DayNumber(*last) - rt::DayNumber(*first) + 1;
+  return 2 * (hi - lo + 1) >= span ? " NOT INDEXED" : "";
+}
+
+}  // namespace
+
+const std::array<const char*, kListCols>& ListCaptions() {
+  static const std::array<const char*, kListCols> c = {
+      "",         "Ref No.", "Date", "Patient Name", "Gross_Amount", "Discount", "Net Amount",
+      "Payment",  "Dues",    "SALE AMOUNT",        "DUES REC",     "Amount(Refund)"};
+  return c;
+}
+
+std::string NumberCell(const Amount& v) { return v ? rt::NumText(*v) : std::string(); }
+
+DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& to) {
+  DuesListing l;
+  l.from = from;
+  l.to = to;
+  const std::vector<Value> range{Value(from), dayAfter(to)};
+
+  db::Recordset rs;
+  rs.Open("SELECT BILL_NO, BILL_DT, DREF, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, amt_refund FROM DSALE" +
+              scanOf(cn, "DSALE", "BILL_DT", from, to) + " WHERE BILL_DT >= ? AND BILL_DT < ? ORDER BY BILL_NO",
+          cn, range);
+  std::vector<ListedBill> bills;
+  bills.reserve(size_t(std::max(0L, rs.RecordCount())));
+  std::vector<double> candidates;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    ListedBill b;
+    b.billNo = keyOf(rs.Field(0));
+    b.billDt = rs.Field(1).toDate();
+    b.dref = textOf(rs.Field(2));
+    b.name = textOf(rs.Field(3));
+    b.gross = amountOf(rs.Field(4));
+    b.discount = amountOf(rs.Field(5));
+    b.net = amountOf(rs.Field(6));
+    b.netWhole = wholeOf(b.net);
+    b.payment = wholeOf(rs.Field(7));
+    b.refund = numberOf(rs.Field(8));
+    if (b.netWhole == 0 && b.gross.value_or(0) == 0 && b.billNo) candidates.push_back(*b.billNo);
+    bills.push_back(std::move(b));
+  }
+  rs.Close();
+  const std::unordered_set<double> cancelled = cancelledAmong(cn, candidates);
+
+  rs.Open("SELECT DREC_NO, REC_DT, DREF, NAME, BL_TOT, BL_DISC, BL_NET, DUES_RECE FROM RECEIVE" +
+              scanOf(cn, "RECEIVE", "REC_DT", from, to) + " WHERE REC_DT >= ? AND REC_DT < ? ORDER BY DREC_NO, REC_DT",
+          cn, range);
+  l.receipts.reserve(size_t(std::max(0L, rs.RecordCount())));
+  for (; !rs.Eof(); rs.MoveNext()) {
+    ListedReceipt r;
+    r.billNo = keyOf(rs.Field(0));
+    r.recDt = rs.Field(1).toDate();
+    r.dref = textOf(rs.Field(2));
+    r.name = textOf(rs.Field(3));
+    r.gross = amountOf(rs.Field(4));
+    r.discount = amountOf(rs.Field(5));
+    r.net = amountOf(rs.Field(6));
+    r.netWhole = wholeOf(r.net);
+    r.amount = wholeOf(rs.Field(7));
+    l.receipts.push_back(std::move(r));
+  }
+  rs.Close();
+
+  // What each bill received, whatever the receipts' dates.
+  std::vector<double> keys;
+  keys.reserve(bills.size() + l.receipts.size());
+  ByBill paymentOf;  // PAYMENT of the bills listed, and of the receipts' other bills
+  paymentOf.reserve(bills.size());
+  for (const auto& b : bills)
+    if (const auto& k = b.billNo) {
+      keys.push_back(*k);
+      paymentOf.emplace_back(*k, b.payment);
+    }
+  std::sort(paymentOf.begin(), paymentOf.end());
+  std::vector<double> unlisted;
+  for (const auto& r : l.receipts)
+    if (const auto& k = r.billNo) {
+      keys.push_back(*k);
+      if (!holds(paymentOf, *k)) unlisted.push_back(*k);
+    }
+  const ByBill received = receivedOn(cn, std::move(keys));
+  if (!unlisted.empty()) {
+    std::sort(unlisted.begin(), unlisted.end());
+    unlisted.erase(std::unique(unlisted.begin(), unlisted.end()), unlisted.end());
+    overKeys(cn, "SELECT BILL_NO, PAYMENT FROM DSALE WHERE BILL_NO IN (%)", unlisted, [&](const db::Recordset& r) {
+      if (auto k = keyOf(r.Field(0))) paymentOf.emplace_back(*k, wholeOf(r.Field(1)));
+    });
+    std::sort(paymentOf.begin(), paymentOf.end());
+  }
+  auto receivedFor = [&](const Amount& billNo) -> int64_t { return billNo ? lookUp(received, *billNo) : 0; };
+
+  l.bills.reserve(bills.size());
+  for (auto& b : bills) {
+    if (b.billNo && cancelled.count(*b.billNo)) continue;
+    b.received = receivedFor(b.billNo);
+    b.paid = b.payment + b.received;
+    b.dues = b.netWhole - b.paid;
+    l.gross += wholeOf(b.gross);
+    l.discount += wholeOf(b.discount);
+    l.net += b.netWhole;
+    l.paid += b.paid;
+    l.dues += b.dues;
+    l.refund += static_cast<int64_t>(rt::RoundHalfEven(b.refund));
+    l.saleTotal += b.payment;
+    l.bills.push_back(std::move(b));
+  }
+  for (auto& r : l.receipts) {
+    const int64_t atBilling = r.billNo ? lookUp(paymentOf, *r.billNo) : 0;
+    r.paid = atBilling + receivedFor(r.billNo);
+    r.dues = r.netWhole - r.paid;
+    l.receiptsTotal += r.amount;
+  }
+  return l;
+}
+
+std::vector<std::pair<int, ListCells>> DuesListing::gridRows() const {
+  std::vector<std::pair<int, ListCells>> out;
+  out.reserve(bills.size() + receipts.size() + 3);
+  int row = 1;
+  for (const auto& b : bills) {
+    ListCells c{};
+    c[1] = b.dref.empty() ? std::string(" ") : b.dref;
+    c[2] = dateCell(b.billDt);
+    c[3] = b.name;
+    c[4] = NumberCell(b.gross);
+    c[5] = NumberCell(b.discount);
+    c[6] = NumberCell(b.net);
+    c[7] = std::to_string(b.paid);
+    c[8] = std::to_string(b.dues);
+    c[9] = std::to_string(b.payment);
+    out.emplace_back(row++, std::move(c));
+  }
+  ListCells total{};
+  total[6] = "TOTAL";
+  total[9] = bills.empty() ? std::string() : std::to_string(saleTotal);
+  out.emplace_back(billsTotalRow(), total);
+  ListCells heading{};
+  heading[3] = "DUES COLLECTION";
+  out.emplace_back(collectionRow(), heading);
+  row = firstReceiptRow();
+  for (const auto& r : receipts) {
+    ListCells c{};
+    c[1] = r.dref.empty() ? std::string(" ") : r.dref;
+    c[2] = dateCell(r.recDt);
+    c[3] = r.name;
+    c[4] = NumberCell(r.gross);
+    c[5] = NumberCell(r.discount);
+    c[6] = NumberCell(r.net);
+    c[7] = std::to_string(r.paid);
+    c[8] = std::to_string(r.dues);
+    c[9] = "0";
+    c[10] = std::to_string(r.amount);
+    out.emplace_back(row++, std::move(c));
+  }
+  ListCells closing{};
+  closing[6] = "TOTAL";
+  closing[8] = std::to_string(dues);
+  closing[10] = std::to_string(receiptsTotal);
+  closing[11] = std::to_string(saleTotal + receiptsTotal);
+  out.emplace_back(closingRow(), closing);
+  return out;
+}
+
+// --- the date boxes ----------------------------------------------------------
+
+std::optional<rt::Date> ReadOverlayDate(std::string_view typed, const rt::Date& today) {
+  const std::string t(typed);
+  const size_t len = rt::CharCount(t);
+  if (len == 0) return std::nullopt;
+  auto leading = [](const std::string& s) -> double {
+    try {
+      return rt::Val(s);
+    } catch (const rt::ConversionError&) {
+      return 0;
+    }
+  };
+  const double day = leading(rt::Left(t, 2));
+  int month = today.month;
+  if (len >= 3) {
+    const std::string m = len == 3 ? rt::Mid(t, 3, 1) : len == 4 ? rt::Mid(t, 3, 2) : rt::Mid(t, 4, 2);
+    if (!rt::IsNumeric(m)) return std::nullopt;
+    month = static_cast<int>(rt::CDbl(m));
+  }
+  double year = today.year;
+  if (len >= 7) year = leading(rt::Mid(t, 7, 4));
+  else if (len == 6) year = leading(rt::Mid(t, 5, 2));
+  if (year >= 0 && year < 100) year += 2000;  // a short year is of this century
+  if (day != std::floor(day) || year != std::floor(year) || day < 1 || day > 31 || year > 9999) return std::nullopt;
+  if (!rt::IsValidDate(int(year), month, int(day))) return std::nullopt;
+  return rt::Date{int(year), month, int(day)};
+}
+
+// --- the workbooks -------------------------------------------------------------
+
+
+namespace {
+
+SaleLine lineOf(const db::Recordset& rs) {
+  SaleLine l;
+  l.billNo = rs.Field(0);
+  l.billDt = rs.Field(1).toDate();
+  l.name = textOf(rs.Field(2));
+  l.doctor = textOf(rs.Field(3));
+  l.noDoctor = rs.Field(3).isNull();
+  if (!rs.Field(4).isNull()) l.amount = static_cast<float>(numberOf(rs.Field(4)));
+  if (!rs.Field(5).isNull()) l.discount = static_cast<float>(numberOf(rs.Field(5)));
+  return l;
+}
+
+std::vector<SaleLine> readLines(db::Connection& cn, const rt::Date& from, const rt::Date& to, const char* order) {
+  db::Recordset rs;
+  rs.Open(std::string("SELECT BILL_NO, BILL_DT, WT_NAME, DR_NAME, AMOUNT, DISCOUNT FROM SALES "
+                      "WHERE BILL_DT >= ? AND BILL_DT < ? ORDER BY ") +
+              order,
+          cn, {Value(from), dayAfter(to)});
+  std::vector<SaleLine> v;
+  for (; !rs.Eof(); rs.MoveNext()) v.push_back(lineOf(rs));
+  rs.Close();
+  return v;
+}
+
+void put(sheet::Workbook& wb, int row, int col, const std::string& text, const char* size, const char* style) {
+  wb.setText(row, col, text);
+  wb.setFont(row, col, sheet::Font::FromTexts("arial", size, style));
+}
+void put(sheet::Workbook& wb, int row, int col, double value, const char* size, const char* style) {
+  wb.setNumber(row, col, value);
+  wb.setFont(row, col, sheet::Font::FromTexts("arial", size, style));
+}
+void putValue(sheet::Workbook& wb, int row, int col, const Value& v, const char* size, const char* style) {
+  if (v.isNumber()) wb.setNumber(row, col, v.toDouble());
+  else wb.setText(row, col, textOf(v));
+  wb.setFont(row, col, sheet::Font::FromTexts("arial", size, style));
+}
+
+void title(sheet::Workbook& wb, const std::string& labName, const rt::Date& from, const rt::Date& to) {
+  put(wb, 1, 4, labName, "14", "BOLD");
+  put(wb, 2, 3, SalesTitle(from, to), "12", "BOLD");
+}
+
+// A bill: consecutive lines of one bill number, with the last line's date,
+// name, doctor and discount and the sum of the amounts.
+struct Bill {
+  Value billNo;
+  std::string date, name, doctor;
+  float amount = 0;
+  std::optional<float> discount;
+};
+
+template <class F>
+void eachBill(const std::vector<SaleLine>& lines, size_t begin, size_t end, F&& write) {
+  if (begin >= end) return;
+  Bill b;
+  b.billNo = lines[begin].billNo;
+  std::string lastDate;
+  for (size_t i = begin; i < end; ++i) {
+    const SaleLine& l = lines[i];
+    if (!(l.billNo == b.billNo)) {
+      write(b);
+      b = Bill{};
+      b.billNo = l.billNo;
+    }
+    // A line without a date keeps the date held before.
+    if (l.billDt) lastDate = rt::ToDayFirst(*l.billDt, '-');
+    b.date = lastDate;
+    b.name = l.name;
+    b.doctor = l.doctor;
+    b.discount = l.discount;
+    b.amount += l.amount;
+  }
+  write(b);
+}
+
+}  // namespace
+
+std::vector<SaleLine> ReadSaleLines(db::Connection& cn, const rt::Date& from, const rt::Date& to) {
+  return readLines(cn, from, to, "BILL_NO, SL");
+}
+
+std::vector<SaleLine> ReadSaleLinesByDoctor(db::Connection& cn, const rt::Date& from, const rt::Date& to) {
+  return readLines(cn, from, to, "DR_NAME, BILL_NO, SL");
+}
+
+double SumOfAmounts(db::Connection& cn, const rt::Date& from, const rt::Date& to) {
+  db::Recordset rs;
+  rs.Open("SELECT SUM(AMOUNT) FROM SALES WHERE BILL_DT >= ? AND BILL_DT < ?", cn, {Value(from), dayAfter(to)});
+  const double s = rs.Eof() ? 0 : numberOf(rs.Field(0));
+  rs.Close();
+  return s;
+}
+
+std::vector<std::pair<std::string, double>> SumsByDoctor(db::Connection& cn, const rt::Date& from,
+                                                         const rt::Date& to) {
+  db::Recordset rs;
+  rs.Open("SELECT DR_NAME, SUM(AMOUNT) FROM SALES WHERE BILL_DT >= ? AND BILL_DT < ? AND DR_NAME IS NOT NULL "
+          "GROUP BY DR_NAME",
+          cn, {Value(from), dayAfter(to)});
+  std::vector<std::pair<std::string, double>> v;
+  for (; !rs.Eof(); rs.MoveNext()) v.emplace_back(rt::UCase(textOf(rs.Field(0))), numberOf(rs.Field(1)));
+  rs.Close();
+  return v;
+}
+
+std::string SalesTitle(const rt::Date& from, const rt::Date& to) {
+  return "SALES REPORT FROM " + rt::ToJetLiteral(from) + " TO " + rt::ToJetLiteral(to);
+}
+
+bool WriteBillWise(sheet::Workbook& wb, const std::string& labName, const rt::Date& from, const rt::Date& to,
+                   const std::vector<SaleLine>& lines, double grandAmount) {
+  title(wb, labName, from, to);
+  const char* headings[] = {"SL", "BIL NO", "DATE", "PATIENT NAME", "AMOUNT", nullptr, "DISCOUNT", "NET AMOUNT"};
+  for (int c = 1; c <= 8; ++c)
+    if (headings[c - 1]) wb.setText(4, c, headings[c - 1]);
+  if (lines.empty()) return false;
+  int row = 5, serial = 0;
+  int64_t totalDiscount = 0, totalNet = 0;
+  eachBill(lines, 0, lines.size(), [&](const Bill& b) {
+    ++row;
+    ++serial;
+    put(wb, row, 1, serial, "9", "normal");
+    putValue(wb, row, 2, b.billNo, "9", "normal");
+    put(wb, row, 3, " " + b.date, "9", "normal");
+    put(wb, row, 4, b.name, "9", "normal");
+    put(wb, row, 5, rt::SingleDecimal(b.amount), "9", "normal");
+    put(wb, row, 6, b.doctor, "9", "normal");
+    if (b.discount) {
+      const float net = b.amount - *b.discount;
+      put(wb, row, 7, rt::SingleDecimal(*b.discount), "9", "normal");
+      put(wb, row, 8, rt::SingleDecimal(net), "9", "normal");
+      totalDiscount = static_cast<int64_t>(rt::RoundHalfEven(double(totalDiscount) + rt::SingleDecimal(*b.discount)));
+      totalNet = static_cast<int64_t>(rt::RoundHalfEven(double(totalNet) + rt::SingleDecimal(net)));
+    } else {
+      put(wb, row, 7, std::string(), "9", "normal");
+      put(wb, row, 8, std::string(), "9", "normal");
+    }
+  });
+  const int g = row + 2;
+  for (int c = 1; c <= 3; ++c) put(wb, g, c, std::string(), "12", "normal");
+  put(wb, g, 4, "GRAND TOTAL", "12", "BOLD");
+  put(wb, g, 5, grandAmount, "12", "BOLD");
+  put(wb, g, 7, double(totalDiscount), "12", "BOLD");
+  put(wb, g, 8, double(totalNet), "12", "BOLD");
+  return true;
+}
+
+void WriteDoctorWise(sheet::Workbook& wb, const std::string& labName, const rt::Date& from, const rt::Date& to,
+                     const std::vector<SaleLine>& lines, const std::vector<std::pair<std::string, double>>& sums,
+                     double grandAmount) {
+  title(wb, labName, from, to);
+  int c = 1;
+  for (const char* h : {"SL", "BILL NO", "DATE", "PATIENT NAME", "AMOUNT", "DOCTOR NAME"}) wb.setText(4, c++, h);
+  std::unordered_map<std::string, double> sumOf(sums.begin(), sums.end());
+  int row = 5;
+  size_t i = 0;
+  while (i < lines.size()) {
+    // Lines without a doctor belong to no doctor: they count in the grand total only.
+    if (lines[i].noDoctor) {
+      ++i;
+      continue;
+    }
+    const std::string doctor = rt::UCase(lines[i].doctor);
+    size_t end = i;
+    while (end < lines.size() && !lines[end].noDoctor && rt::UCase(lines[end].doctor) == doctor) ++end;
+    auto it = sumOf.find(doctor);
+    if (it == sumOf.end()) {
+      i = end;
+      continue;
+    }
+    int serial = 0;
+    eachBill(lines, i, end, [&](const Bill& b) {
+      ++row;
+      ++serial;
+      put(wb, row, 1, serial, "9", "normal");
+      putValue(wb, row, 2, b.billNo, "9", "normal");
+      put(wb, row, 3, " " + b.date, "9", "normal");
+      put(wb, row, 4, b.name, "9", "normal");
+      put(wb, row, 5, rt::SingleDecimal(b.amount), "9", "normal");
+      put(wb, row, 6, b.doctor, "9", "normal");
+    });
+    if (it->second > 0) {
+      const int s = row + 2;
+      for (int k = 1; k <= 3; ++k) put(wb, s, k, std::string(), "10", "normal");
+      put(wb, s, 4, "Sub Total", "10", "BOLD");
+      put(wb, s, 5, it->second, "10", "BOLD");
+      put(wb, s, 6, std::string(), "10", "normal");
+      row = s + 1;
+    }
+    i = end;
+  }
+  const int g = row + 1;
+  for (int k = 1; k <= 3; ++k) put(wb, g, k, std::string(), "10", "normal");
+  put(wb, g, 4, "GRAND TOTAL", "12", "BOLD");
+  put(wb, g, 5, grandAmount, "12", "BOLD");
+  put(wb, g, 6, std::string(), "10", "normal");
+}
+
+std::string LastDoctor(const std::vector<SaleLine>& byDoctor) {
+  for (auto it = byDoctor.rbegin(); it != byDoctor.rend(); ++it)
+    if (!it->noDoctor) return it->doctor;
+  return {};
+}
+
+void BlankSheet(sheet::Workbook& wb) {
+  const sheet::Font font = sheet::Font::FromTexts("arial", "10", "normal");
+  for (int row = 1; row <= 200; ++row)
+    for (int col = 1; col <= 6; ++col) {
+      wb.clear(row, col);
+      wb.setFont(row, col, font);
+    }
+}
+
+// --- deleting old records --------------------------------------------------------
+
+int64_t Deleted::rows(const std::string& table) const {
+  int64_t n = 0;
+  for (const auto& [t, c] : tables)
+    if (t == table) n += c;
+  return n;
+}
+
+Deleted DeleteRecords(db::Connection& cn, const rt::Date& from, const rt::Date& to) {
+  if (to < from) throw Refusal(kReversedRange);
+  const std::vector<Value> range{Value(from), Value(to)};
+  Deleted d;
+  // The bills of the range, found once: their rows go by bill number.
+  cn.Execute("CREATE TEMP TABLE IF NOT EXISTS dl_bills (BILL_NO NUMERIC PRIMARY KEY)", {});
+  cn.Execute("DELETE FROM temp.dl_bills", {});
+  cn.Execute("INSERT OR IGNORE INTO temp.dl_bills SELECT BILL_NO FROM DSALE WHERE STORED_DAY(BILL_DT) BETWEEN ? AND ? "
+             "AND BILL_NO IS NOT NULL UNION SELECT BILL_NO FROM SALES WHERE STORED_DAY(BILL_DT) BETWEEN ? AND ? "
+             "AND BILL_NO IS NOT NULL",
+             {range[0], range[1], range[0], range[1]});
+  {
+    db::Recordset rs;
+    rs.Open("SELECT COUNT(*) FROM temp.dl_bills", cn);
+    d.bills = rs.Eof() ? 0 : rs.Field(0).toInt();
+    rs.Close();
+  }
+  const std::string ofBills = " IN (SELECT BILL_NO FROM temp.dl_bills)";
+  auto del = [&](const char* table, const std::string& where, const std::vector<Value>& params = {}) {
+    d.tables.emplace_back(table, cn.Execute(std::string("DELETE FROM ") + table + " WHERE " + where, params));
+  };
+  del("PER_DT", "BILL_NO" + ofBills);
+  del("DNOTE_PER", "BILL_NO" + ofBills);
+  del("RECEIVE", "DREC_NO" + ofBills);
+  del("SALES", "BILL_NO" + ofBills);
+  del("DSALE", "BILL_NO" + ofBills);
+  // Result lines reported in the range, whatever their bill's date.
+  del("PER_DT", "STORED_DAY(REC_DT) BETWEEN ? AND ?", range);
+  cn.Execute("DELETE FROM temp.dl_bills", {});
+  return d;
+}
+
+}  // namespace tv::duelist

@@ -1,0 +1,165 @@
+#pragma once
+// The dues list and the deletion of old records, apart from the screens: the
+// listing of a range of bill dates (bills with what was paid and is still due,
+// then the receipts collected in the range), its cells as the grid shows them,
+// the two sales workbooks of the range and the blanking of their template,
+// and deleting the bills of a range with every row that belongs to them.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/db/db.h"
+#include "platform/runtime/vbrt.h"
+#include "platform/sheet/sheet.h"
+
+namespace tv::duelist {
+
+// --- the listing ---------------------------------------------------------
+
+inline constexpr int kListCols = 12;  // column 0 (row numbers) and 1..11
+using ListCells = std::array<std::string, kListCols>;
+
+// The captions of row 0, columns 1 to 11.
+const std::array<const char*, kListCols>& ListCaptions();
+
+// A stored number; nothing for Null.
+using Amount = std::optional<double>;
+
+// A bill of the range as DSALE holds it, with its receipts.
+struct ListedBill {
+  Amount billNo;
+  std::optional<rt::Date> billDt;
+  std::string dref, name;  // as stored; Null as empty
+  Amount gross, discount, net;
+  int64_t netWhole = 0;            // NET_AMOUNT rounded, Null as 0
+  int64_t payment = 0;             // PAYMENT, paid at billing
+  int64_t received = 0;            // DUES_RECE of all its receipts, whatever their date
+  int64_t paid = 0;                // payment + received
+  int64_t dues = 0;                // net - paid
+  double refund = 0;               // amt_refund
+};
+
+// A receipt collected in the range.
+struct ListedReceipt {
+  Amount billNo;  // DREC_NO
+  std::optional<rt::Date> recDt;
+  std::string dref, name;
+  Amount gross, discount, net;  // BL_TOT, BL_DISC, BL_NET
+  int64_t netWhole = 0;
+  int64_t amount = 0;    // DUES_RECE: this receipt
+  int64_t paid = 0;      // the bill's payment at billing + all its receipts
+  int64_t dues = 0;      // net - paid
+};
+
+struct DuesListing {
+  rt::Date from, to;
+  std::vector<ListedBill> bills;
+  std::vector<ListedReceipt> receipts;
+  // Sums over the listed bills.
+  int64_t gross = 0, discount = 0, net = 0, paid = 0, dues = 0, refund = 0;
+  int64_t saleTotal = 0;      // payments taken at billing on the listed bills
+  int64_t receiptsTotal = 0;  // receipts collected in the range, each once
+
+  // Grid rows: bills from row 1, the bills' TOTAL row two below the last
+  // bill, "DUES COLLECTION" under it, the receipts two below that, the
+  // closing TOTAL row two below the last receipt.
+  int billsTotalRow() const { return firstFree() + 2; }
+  int collectionRow() const { return firstFree() + 3; }
+  int firstReceiptRow() const { return firstFree() + 4; }
+  int closingRow() const { return firstFree() + (receipts.empty() ? 4 : 6 + int(receipts.size())); }
+  // Every row the listing writes: its grid row and cells 1..11 (cell 0 empty).
+  std::vector<std::pair<int, ListCells>> gridRows() const;
+
+ private:
+  // The row after the last bill, 0 without bills.
+  int firstFree() const { return bills.empty() ? 0 : int(bills.size()) + 1; }
+};
+
+// The bills whose BILL_DT lies in the range (both days included) in bill
+// number order, cancelled bills left out, and the RECEIVE rows collected
+// (REC_DT) in the range, in bill number and date order. Throws db::DbError.
+DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& to);
+
+// A stored number as the grid shows it: its decimal text, Null as empty.
+std::string NumberCell(const Amount& v);
+
+// --- the date boxes --------------------------------------------------------
+
+// What Enter in the date overlay reads: the day from the first two
+// characters; the month from character 3 (length 3), 3-4 (length 4) or 4-5
+// (length 5 or more), the current month for a length of 1 or 2; the year from
+// characters 7-10 (length 7 or more), 5-6 (length 6) or the current year.
+// Nothing when the parts make no calendar date.
+std::optional<rt::Date> ReadOverlayDate(std::string_view typed, const rt::Date& today);
+
+// --- the workbooks -----------------------------------------------------------
+
+// The sales sheet template shared with the sale register's accounts
+// workbooks, which write it (accounts::WriteAccountTemplates).
+inline constexpr const char* kDuesTemplate = "AS21.xlsx";
+
+// A line of SALES of the range, as the workbooks read it.
+struct SaleLine {
+  db::Value billNo;
+  std::optional<rt::Date> billDt;
+  std::string name, doctor;
+  bool noDoctor = false;          // DR_NAME is Null
+  float amount = 0;               // Null as 0
+  std::optional<float> discount;  // the bill's DISCOUNT; Null as nothing
+};
+// Lines whose BILL_DT lies in the range, by bill number (and line order).
+std::vector<SaleLine> ReadSaleLines(db::Connection& cn, const rt::Date& from, const rt::Date& to);
+// The same lines by doctor (case-blind), then bill number.
+std::vector<SaleLine> ReadSaleLinesByDoctor(db::Connection& cn, const rt::Date& from, const rt::Date& to);
+// SUM(AMOUNT) over the range's lines, 0 when there are none.
+double SumOfAmounts(db::Connection& cn, const rt::Date& from, const rt::Date& to);
+// Each doctor's SUM(AMOUNT), keyed by the doctor's name in capitals.
+std::vector<std::pair<std::string, double>> SumsByDoctor(db::Connection& cn, const rt::Date& from,
+                                                         const rt::Date& to);
+
+// "SALES REPORT FROM 01-Apr-2024 TO 30-Apr-2024"
+std::string SalesTitle(const rt::Date& from, const rt::Date& to);
+
+// The bill-wise sheet: the laboratory in D1, the title in C2, the headings
+// in row 4, one row per bill from row 6 (serial, bill number, " " and the
+// date, patient, amount, doctor, discount, net amount) and the GRAND TOTAL
+// row two below the last bill (grand amount, rounded discount and net
+// totals). False, with only the title and headings written, when there is no line.
+bool WriteBillWise(sheet::Workbook& wb, const std::string& labName, const rt::Date& from, const rt::Date& to,
+                   const std::vector<SaleLine>& lines, double grandAmount);
+// The doctor-wise sheet: title and headings as above, for each doctor his
+// bill rows (serial from 1), a "Sub Total" row between empty rows when his
+// sum is above 0, and the GRAND TOTAL row at the end.
+void WriteDoctorWise(sheet::Workbook& wb, const std::string& labName, const rt::Date& from, const rt::Date& to,
+                     const std::vector<SaleLine>& lines, const std::vector<std::pair<std::string, double>>& sums,
+                     double grandAmount);
+// The last doctor the doctor-wise sheet wrote, empty when none.
+std::string LastDoctor(const std::vector<SaleLine>& byDoctor);
+// A1 to F200 emptied, each in arial 10 normal.
+void BlankSheet(sheet::Workbook& wb);
+
+// --- deleting old records ----------------------------------------------------
+
+struct Refusal : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+inline constexpr const char* kReversedRange =
+    "THE FROM DATE IS AFTER THE TO DATE: NOTHING IS DELETED";
+
+struct Deleted {
+  int64_t bills = 0;
+  std::vector<std::pair<std::string, int64_t>> tables;  // rows deleted per table
+  int64_t rows(const std::string& table) const;
+};
+// Deletes every bill whose BILL_DT lies in the range (on SALES or DSALE) with
+// all its rows: its results (PER_DT) and notes (DNOTE_PER), its receipts
+// (RECEIVE), its lines (SALES) and the bill (DSALE); then the result lines
+// reported (REC_DT) in the range. Runs on the caller's open connection, its one
+// transaction; Refusal(kReversedRange) when `from` is after `to`, with nothing
+// deleted; db::DbError at the first failing statement.
+Deleted DeleteRecords(db::Connection& cn, const rt::Date& from, const rt::Date& to);
+
+}  // namespace tv::duelist

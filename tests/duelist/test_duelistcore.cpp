@@ -1,0 +1,312 @@
+// The dues list of a range against bills and receipts saved by the program's
+// own saves; the sales sheets' cells; deleting old records.
+#include <gtest/gtest.h>
+
+#include "accounts/accountscore.h"
+#include "data/connect.h"
+#include "data/globals.h"
+#include "duelist/duelistcore.h"
+#include "duelist_fixture.h"
+
+using namespace tv;
+using namespace tv::duelist;
+using test::duelist::kFrom;
+using test::duelist::kTo;
+
+namespace {
+
+DuesListing list(const test::ProgramFolder& pf, rt::Date from = kFrom, rt::Date to = kTo) {
+  db::Connection cn;
+  pf.open(cn);
+  DuesListing l = ListDues(cn, from, to);
+  cn.Close();
+  return l;
+}
+
+std::map<int, ListCells> byRow(const DuesListing& l) {
+  std::map<int, ListCells> m;
+  for (auto& [row, cells] : l.gridRows()) m[row] = cells;
+  return m;
+}
+
+class DuesList : public ::testing::Test {
+ protected:
+  test::ProgramFolder pf;
+};
+
+TEST_F(DuesList, BillsReceiptsAndTotalsOfTheRange) {
+  test::duelist::saveMonth();
+  const DuesListing l = list(pf);
+  // The cancelled bill and the bills outside the range are not listed.
+  ASSERT_EQ(l.bills.size(), 2u);
+  EXPECT_EQ(l.bills[0].name, "RAVI KUMAR");
+  // Every receipt of bill 12 counts in what it paid, also the one of 20-03.
+  EXPECT_EQ(l.bills[0].received, 350);
+  EXPECT_EQ(l.bills[0].paid, 850);
+  EXPECT_EQ(l.bills[0].dues, 130);
+  EXPECT_EQ(l.bills[1].dues, 0);
+  // Receipts collected in the range: two on bill 12, one on bill 15 (billed later).
+  ASSERT_EQ(l.receipts.size(), 3u);
+  EXPECT_EQ(l.receiptsTotal, 400);  // each receipt once
+  EXPECT_EQ(l.saleTotal, 500 + 980);
+  EXPECT_EQ(l.dues, 130);
+  EXPECT_EQ(l.net, 1960);
+  EXPECT_EQ(l.paid, 850 + 980);
+
+  const auto rows = byRow(l);
+  std::vector<int> at;
+  for (auto& [r, c] : rows) at.push_back(r);
+  EXPECT_EQ(at, (std::vector<int>{1, 2, 5, 6, 7, 8, 9, 12}));
+  const ListCells& b = rows.at(1);
+  EXPECT_EQ((std::vector<std::string>(b.begin() + 1, b.begin() + 10)),
+            (std::vector<std::string>{"2", "07-03-2026", "RAVI KUMAR", "980", "0", "980", "850", "130", "500"}));
+  EXPECT_EQ(rows.at(5)[6], "TOTAL");
+  EXPECT_EQ(rows.at(5)[9], "1480");
+  EXPECT_EQ(rows.at(6)[3], "DUES COLLECTION");
+  // Both receipts of bill 12 show the bill as it stands; each its own amount.
+  EXPECT_EQ(rows.at(7)[2], "08-03-2026");
+  EXPECT_EQ(rows.at(7)[7], "850");
+  EXPECT_EQ(rows.at(7)[8], "130");
+  EXPECT_EQ(rows.at(7)[10], "100");
+  EXPECT_EQ(rows.at(8)[7], "850");
+  EXPECT_EQ(rows.at(8)[10], "200");
+  EXPECT_EQ(rows.at(9)[3], "PATIENT 15");
+  EXPECT_EQ(rows.at(9)[7], "600");  // 500 at billing, 100 since
+  EXPECT_EQ(rows.at(9)[8], "380");
+  const ListCells& closing = rows.at(12);
+  EXPECT_EQ(closing[6], "TOTAL");
+  EXPECT_EQ(closing[8], "130");
+  EXPECT_EQ(closing[10], "400");
+  EXPECT_EQ(closing[11], "1880");
+}
+
+TEST_F(DuesList, RowPlacesWithAndWithoutBillsOrReceipts) {
+  // Three bills and two receipts; three bills alone; neither.
+  test::duelist::saveMonth();
+  const DuesListing none = list(pf, {2026, 1, 1}, {2026, 1, 2});
+  EXPECT_EQ(none.billsTotalRow(), 2);
+  EXPECT_EQ(none.collectionRow(), 3);
+  EXPECT_EQ(none.closingRow(), 4);
+  EXPECT_EQ(byRow(none).at(2)[9], "");
+  EXPECT_EQ(byRow(none).at(4)[11], "0");
+  const DuesListing billsOnly = list(pf, {2026, 2, 28}, {2026, 3, 7});
+  ASSERT_EQ(billsOnly.bills.size(), 3u);
+  EXPECT_EQ(billsOnly.receipts.size(), 0u);
+  EXPECT_EQ(billsOnly.closingRow(), 8);
+  const DuesListing both = list(pf, {2026, 2, 28}, {2026, 3, 8});
+  ASSERT_EQ(both.bills.size(), 3u);
+  ASSERT_EQ(both.receipts.size(), 1u);
+  EXPECT_EQ(both.billsTotalRow(), 6);
+  EXPECT_EQ(both.firstReceiptRow(), 8);
+  EXPECT_EQ(both.closingRow(), 11);
+}
+
+TEST_F(DuesList, ANullShowsEmptyAndRepeatsNothing) {
+  test::duelist::saveMonth();
+  pf.exec("UPDATE DSALE SET NAME = NULL, DISCOUNT = NULL, DREF = NULL, PAYMENT = NULL WHERE BILL_NO = 13");
+  const auto rows = byRow(list(pf));
+  EXPECT_EQ(rows.at(2)[1], " ");
+  EXPECT_EQ(rows.at(2)[3], "");
+  EXPECT_EQ(rows.at(2)[5], "");
+  EXPECT_EQ(rows.at(2)[7], "0");   // no payment: nothing paid
+  EXPECT_EQ(rows.at(2)[8], "980");
+}
+
+TEST_F(DuesList, TheRangeReadsThroughTheDateIndexes) {
+  const std::string bills = pf.plan("SELECT BILL_NO FROM DSALE WHERE BILL_DT >= ? AND BILL_DT < ? ORDER BY BILL_NO",
+                                    {db::Value(kFrom), db::Value(kTo)});
+  EXPECT_NE(bills.find("INDEX"), std::string::npos) << bills;
+  const std::string receipts = pf.plan("SELECT DREC_NO FROM RECEIVE WHERE REC_DT >= ? AND REC_DT < ?",
+                                       {db::Value(kFrom), db::Value(kTo)});
+  EXPECT_NE(receipts.find("INDEX"), std::string::npos) << receipts;
+}
+
+TEST(DuesOverlay, TypedDatesAsTheOverlayReadsThem) {
+  const rt::Date today{2026, 4, 17};
+  const struct {
+    const char* typed;
+    std::optional<rt::Date> want;
+  } cases[] = {
+      {"5", rt::Date{2026, 4, 5}},          {"05", rt::Date{2026, 4, 5}},
+      {"0512", rt::Date{2026, 12, 5}},      {"5-12", rt::Date{2026, 12, 5}},
+      {"05-12", rt::Date{2026, 12, 5}},     {"051", rt::Date{2026, 1, 5}},
+      {"05-12-2025", rt::Date{2025, 12, 5}}, {"3", rt::Date{2026, 4, 3}},
+      {"32", std::nullopt},                 {"31-02-2025", std::nullopt},
+      {"ab", std::nullopt},                 {"05-xx-2025", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadOverlayDate(c.typed, today), c.want) << c.typed;
+}
+
+// --- the sales sheets ---------------------------------------------------------
+
+SaleLine line(int billNo, const char* name, const char* doctor, float amount, std::optional<float> discount = 0,
+              rt::Date d = {2024, 4, 5}) {
+  SaleLine l;
+  l.billNo = db::Value(billNo);
+  l.billDt = d;
+  l.name = name;
+  l.doctor = doctor;
+  l.amount = amount;
+  l.discount = discount;
+  return l;
+}
+
+class Sheets : public ::testing::Test {
+ protected:
+  Sheets() { accounts::WriteAccountTemplates(pf.path()); }
+  sheet::Workbook book() { return sheet::Workbook::Open(pf.file(kDuesTemplate)); }
+  test::ProgramFolder pf;
+};
+
+TEST_F(Sheets, BillWiseRowsAndRoundedTotals) {
+  auto wb = book();
+  const std::vector<SaleLine> lines = {line(1, "A", "DR X", 100, 10.5f), line(1, "A", "DR X", 50.5f, 10.5f),
+                                       line(1, "A LAST", "DR Y", 20, 10.5f), line(2, "B", "DR X", 300, std::nullopt)};
+  EXPECT_TRUE(WriteBillWise(wb, "CITY LAB", {2024, 4, 1}, {2024, 4, 30}, lines, 470.5));
+  EXPECT_EQ(wb.text(1, 4), "CITY LAB");
+  EXPECT_EQ(wb.font(1, 4), sheet::Font::FromTexts("arial", "14", "BOLD"));
+  EXPECT_EQ(wb.text(2, 3), "SALES REPORT FROM 01-Apr-2024 TO 30-Apr-2024");
+  EXPECT_EQ(wb.text(4, 2), "BIL NO");
+  EXPECT_EQ(wb.text(4, 6), "");
+  // Three lines of one bill: one row with the last line's name and doctor.
+  EXPECT_EQ(wb.number(6, 1), 1);
+  EXPECT_EQ(wb.text(6, 3), " 05-04-2024");
+  EXPECT_EQ(wb.text(6, 4), "A LAST");
+  EXPECT_EQ(wb.number(6, 5), 170.5);
+  EXPECT_EQ(wb.text(6, 6), "DR Y");
+  EXPECT_EQ(wb.number(6, 7), 10.5);
+  EXPECT_EQ(wb.number(6, 8), 160);
+  // A Null discount: empty discount and net, and the totals skip the bill.
+  EXPECT_EQ(wb.number(7, 2), 2);
+  EXPECT_EQ(wb.text(7, 7), "");
+  EXPECT_EQ(wb.text(8, 4), "");
+  EXPECT_EQ(wb.text(9, 4), "GRAND TOTAL");
+  EXPECT_EQ(wb.number(9, 5), 470.5);
+  EXPECT_EQ(wb.number(9, 7), 10);   // 10.5 rounded half to even
+  EXPECT_EQ(wb.number(9, 8), 160);
+
+  auto empty = book();
+  EXPECT_FALSE(WriteBillWise(empty, "CITY LAB", {2024, 4, 1}, {2024, 4, 30}, {}, 0));
+  EXPECT_EQ(empty.text(4, 1), "SL");
+  EXPECT_EQ(empty.text(6, 4), "");
+}
+
+TEST_F(Sheets, DoctorWiseSubTotalsAndGrandTotal) {
+  auto wb = book();
+  // By doctor, then bill: two bills of DR A, one of DR B, a zero bill of DR C,
+  // and a line without a doctor that counts in the grand total only.
+  SaleLine orphan = line(9, "NOBODY", "", 40);
+  orphan.noDoctor = true;
+  const std::vector<SaleLine> lines = {orphan, line(1, "P1", "DR A", 100), line(1, "P1", "DR A", 20),
+                                       line(3, "P3", "dr a", 50), line(2, "P2", "DR B", 70), line(4, "P4", "DR C", 0),
+                                       line(5, "P5", "DR D", 10)};
+  const std::vector<std::pair<std::string, double>> sums = {{"DR A", 170}, {"DR B", 70}, {"DR C", 0}, {"DR D", 10}};
+  WriteDoctorWise(wb, "CITY LAB", {2024, 4, 1}, {2024, 4, 30}, lines, sums, 290);
+  EXPECT_EQ(wb.text(4, 6), "DOCTOR NAME");
+  EXPECT_EQ(wb.number(6, 1), 1);
+  EXPECT_EQ(wb.number(6, 5), 120);
+  EXPECT_EQ(wb.number(7, 1), 2);
+  EXPECT_EQ(wb.number(7, 2), 3);
+  EXPECT_EQ(wb.text(8, 4), "");
+  EXPECT_EQ(wb.text(9, 4), "Sub Total");
+  EXPECT_EQ(wb.number(9, 5), 170);
+  EXPECT_EQ(wb.number(11, 1), 1);  // serials start again for each doctor
+  EXPECT_EQ(wb.text(13, 4), "Sub Total");
+  // DR C sums to 0: his bill row, no sub total; DR D follows at once.
+  EXPECT_EQ(wb.text(15, 4), "P4");
+  EXPECT_EQ(wb.text(16, 4), "P5");
+  EXPECT_EQ(wb.text(18, 4), "Sub Total");
+  EXPECT_EQ(wb.text(20, 4), "GRAND TOTAL");
+  EXPECT_EQ(wb.number(20, 5), 290);
+  EXPECT_EQ(LastDoctor(lines), "DR D");
+
+  auto empty = book();
+  WriteDoctorWise(empty, "CITY LAB", {2024, 4, 1}, {2024, 4, 30}, {}, {}, 0);
+  EXPECT_EQ(empty.text(6, 4), "GRAND TOTAL");
+  EXPECT_EQ(empty.number(6, 5), 0);
+}
+
+TEST_F(Sheets, BlankingEmptiesTheBlockOnly) {
+  auto wb = book();
+  wb.setText(1, 1, "OLD");
+  wb.setText(200, 6, "OLD");
+  wb.setText(1, 7, "KEEP");
+  wb.setText(201, 1, "KEEP");
+  BlankSheet(wb);
+  EXPECT_EQ(wb.text(1, 1), "");
+  EXPECT_EQ(wb.text(200, 6), "");
+  EXPECT_EQ(wb.font(200, 6), sheet::Font::FromTexts("arial", "10", "normal"));
+  EXPECT_EQ(wb.text(1, 7), "KEEP");
+  EXPECT_EQ(wb.text(201, 1), "KEEP");
+}
+
+// --- deleting old records ---------------------------------------------------------
+
+class Deletion : public ::testing::Test {
+ protected:
+  Deletion() {
+    test::duelist::saveMonth();
+    // Results and notes of bills 12 and 15; a result of bill 15 reported in
+    // the range although its bill is later.
+    for (auto [bill, day] : {std::pair{12, rt::Date{2026, 3, 7}}, {15, rt::Date{2026, 3, 16}}, {15, rt::Date{2026, 3, 5}}})
+      pf.insert("PER_DT", test::duelist::fullRow("PER_DT", {{"BILL_NO", bill}, {"REC_DT", day}, {"REF_NO", bill}}));
+    for (int bill : {12, 15}) pf.insert("DNOTE_PER", test::duelist::fullRow("DNOTE_PER", {{"BILL_NO", bill}}));
+  }
+  long count(const std::string& sql) const { return long(pf.scalar(sql).toInt()); }
+  long orphans() const {
+    const std::string bills = "(SELECT BILL_NO FROM SALES UNION SELECT BILL_NO FROM DSALE)";
+    return count("SELECT COUNT(*) FROM PER_DT WHERE BILL_NO NOT IN " + bills) +
+           count("SELECT COUNT(*) FROM DNOTE_PER WHERE BILL_NO NOT IN " + bills) +
+           count("SELECT COUNT(*) FROM RECEIVE WHERE DREC_NO NOT IN " + bills) +
+           count("SELECT COUNT(*) FROM SALES WHERE BILL_NO NOT IN (SELECT BILL_NO FROM DSALE)") +
+           count("SELECT COUNT(*) FROM DSALE WHERE BILL_NO NOT IN (SELECT BILL_NO FROM SALES)");
+  }
+  Deleted run(rt::Date from, rt::Date to) {
+    data::ScreenDb s;
+    data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
+    Deleted d = DeleteRecords(s.cn, from, to);
+    g.close();
+    return d;
+  }
+  test::ProgramFolder pf;
+};
+
+TEST_F(Deletion, EachBillOfTheRangeGoesWithAllItsRows) {
+  const Deleted d = run({2026, 3, 1}, {2026, 3, 8});  // bills 12, 13 and the cancelled 14
+  EXPECT_EQ(d.bills, 3);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DSALE"), 2);  // 11 and 15 stay
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SALES WHERE BILL_NO IN (12, 13, 14)"), 0);
+  // Bill 12's receipts go, also the one collected after the range.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM RECEIVE WHERE DREC_NO = 12"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM RECEIVE WHERE DREC_NO = 15"), 1);
+  EXPECT_EQ(d.rows("RECEIVE"), 3);
+  // Results reported in the range go, whatever their bill; bill 15's notes stay.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PER_DT"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DNOTE_PER"), 1);
+  EXPECT_EQ(orphans(), 0);
+}
+
+TEST_F(Deletion, TheRangeEndsAreIncluded) {
+  EXPECT_EQ(run({2026, 2, 28}, {2026, 2, 28}).bills, 1);
+  EXPECT_EQ(run({2026, 3, 7}, {2026, 3, 7}).bills, 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DSALE"), 2);
+  EXPECT_EQ(orphans(), 0);
+}
+
+TEST_F(Deletion, AReversedRangeDeletesNothing) {
+  const long before = count("SELECT COUNT(*) FROM SALES") + count("SELECT COUNT(*) FROM RECEIVE");
+  EXPECT_THROW(run({2026, 3, 10}, {2026, 3, 1}), Refusal);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SALES") + count("SELECT COUNT(*) FROM RECEIVE"), before);
+}
+
+TEST_F(Deletion, AFailureHalfWayLeavesEveryRow) {
+  pf.exec("ALTER TABLE SALES RENAME TO SALES_AWAY");
+  pf.exec("CREATE VIEW SALES AS SELECT * FROM SALES_AWAY");  // a delete on a view fails
+  const long before = count("SELECT COUNT(*) FROM RECEIVE") + count("SELECT COUNT(*) FROM PER_DT");
+  EXPECT_THROW(run({2026, 3, 1}, {2026, 3, 8}), db::DbError);
+  data::forgetOpenGroup();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM RECEIVE") + count("SELECT COUNT(*) FROM PER_DT"), before);
+}
+
+}  // namespace
