@@ -16,6 +16,7 @@
 #include "reports/histreport.h"
 #include "reports/resultreport.h"
 #include "results/FRMRP.h"
+#include "stock/FRMPUR.h"
 
 namespace tv::programs {
 
@@ -36,6 +37,7 @@ void RegisterLabScreens() {
   catalogue::RegisterCatalogueScreens();
   reports::RegisterReportScreens();
   reports::RegisterHistoLayouts();
+  stock::RegisterStockScreens();
 }
 
 void RegisterHubScreens() {
@@ -55,6 +57,7 @@ void RegisterHubScreens() {
   catalogue::RegisterCatalogueScreens();
   reports::RegisterReportScreens();
   reports::RegisterHistoLayouts();
+  stock::RegisterStockScreens();
 }
 
 }  // namespace tv::programs
