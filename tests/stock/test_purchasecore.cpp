@@ -1,9 +1,17 @@
 // Purchase bills on a real data file: the save and its reload, a failing
 // save, the prices, the refusals, the numbers, the delete, the amount in
 // words and the order-line merge.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+
+#include "data/config.h"
 
 #include "data/globals.h"
 #include "data/schema_stock.h"
@@ -354,6 +362,107 @@ TEST_F(Purchase, OrderLinesMergeByItemWithBoundValues) {
 
   EXPECT_TRUE(MergeOrderLines(db_, 8).lines.empty());
   EXPECT_EQ(count("SELECT COUNT(*) FROM temp_kot"), 0);
+}
+
+// --- two programs on one file ---------------------------------------------------------
+const char* kPurchaseHelperEnv = "TV_PURCHASE_SAVE_HELPER";
+constexpr int kRounds = 15;
+
+bool meet(int in, int out) {
+  char c = 'x';
+  return write(out, &c, 1) == 1 && read(in, &c, 1) == 1;
+}
+
+// Each round: propose the next number, meet the other program, save a
+// two-line bill under it as a new bill. Gives the number of refused saves;
+// any other failure counts 1000.
+int saveInRounds(const std::string& tag, int in, int out) {
+  int refused = 0;
+  data::ScreenDb s;
+  for (int i = 1; i <= kRounds; ++i) {
+    try {
+      int32_t no = 0;
+      {
+        data::StatementGroup g(s, data::DbKind::DataFile);
+        no = NextBillNo(s.cn);
+        g.close();
+      }
+      PurchaseForm f;
+      f.txtkot = std::to_string(no);
+      f.txtdt = "05-03-2024";
+      f.TXTNAME = tag;
+      f.time = "10:00:00";
+      f.rows = {{tag + " A", "1", "10", "10", ""}, {tag + " B", "1", "20", "20", ""}};
+      const PurchaseBill b = ReadPurchase(f);
+      if (!meet(in, out)) return refused + 1000;
+      SavePurchase(s, b, false);
+    } catch (const Refusal&) {
+      ++refused;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s%d: %s\n", tag.c_str(), i, e.what());
+      refused += 1000;
+    }
+    if (!meet(in, out)) return refused + 1000;
+  }
+  return refused;
+}
+
+TEST(PurchaseSaveHelper, SavesInASecondProcess) {
+  const char* spec = std::getenv(kPurchaseHelperEnv);
+  if (!spec) GTEST_SKIP() << "run by TwoProgramsOfferedTheSameNumberKeepOneBillWhole";
+  const std::string s(spec);
+  const auto bar = s.find('|');
+  SETTINGS_RECORD.D_DATA_FL = s.substr(0, bar);
+  data::Secrets::instance().set(data::kDatabasePassword, s.substr(bar + 1));
+  EXPECT_LT(saveInRounds("SECOND", 3, 4), 1000);
+}
+
+TEST(PurchaseSave, TwoProgramsOfferedTheSameNumberKeepOneBillWhole) {
+  test::ProgramFolder pf;
+  int toChild[2], fromChild[2];
+  ASSERT_EQ(pipe2(toChild, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(fromChild, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, toChild[0], 3);
+  posix_spawn_file_actions_adddup2(&fa, fromChild[1], 4);
+  std::string env = std::string(kPurchaseHelperEnv) + "=" + pf.database() + "|" + pf.dbPassword();
+  std::vector<std::string> envs{env, "QT_QPA_PLATFORM=offscreen"};
+  std::vector<char*> envp;
+  for (auto& e : envs) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = "/proc/self/exe", filter = "--gtest_filter=PurchaseSaveHelper.*";
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, "/proc/self/exe", &fa, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  close(toChild[0]);
+  close(fromChild[1]);
+  ASSERT_EQ(spawned, 0);
+  const int refusedHere = saveInRounds("FIRST", fromChild[0], toChild[1]);
+  close(toChild[1]);
+  close(fromChild[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_LT(refusedHere, 1000);
+
+  // Both were offered the same number each round: one bill was kept whole,
+  // the other save refused, never a mix of the two.
+  db::Connection cn;
+  pf.open(cn);
+  db::Recordset rs;
+  rs.Open("SELECT COUNT(*) AS N, COUNT(DISTINCT BILL_NO) AS B FROM DPUR", cn);
+  EXPECT_EQ(rs["N"].toInt(), kRounds);
+  EXPECT_EQ(rs["B"].toInt(), kRounds);
+  rs.Close();
+  rs.Open("SELECT COUNT(*) AS N FROM PUR p JOIN DPUR d ON d.BILL_NO = p.BILL_NO AND d.WT_NAME = p.WT_NAME", cn);
+  EXPECT_EQ(rs["N"].toInt(), 2 * kRounds);
+  rs.Close();
+  rs.Open("SELECT COUNT(*) AS N FROM PUR", cn);
+  EXPECT_EQ(rs["N"].toInt(), 2 * kRounds);
+  rs.Close();
+  cn.Close();
 }
 
 TEST(NumberWords, OneToNinetyNine) {
