@@ -66,6 +66,7 @@ void FRMPUR::PRT() {
   head.label("lblkot").setCaption(p.billNo);
   head.label("lbldt").setCaption(p.date);
   head.label("lbltm").setCaption(p.time);
+  head.label("lbln").setCaption(rt::Trim(p.party));  // the party, beside "Name"
   addTotals(r);
   report::SectionRef foot = r.section(5);
   const Totals& t = p.totals;

@@ -10,7 +10,7 @@ using namespace forms;
 namespace {
 const Color kBack = RGB(192, 224, 255);
 const char* kHeadings[] = {"DESCRIPTION", "QTY.", "RATE", "AMOUNT", "UNIT"};
-const int kWidths[] = {500, 6000, 1000, 1000, 1000, 1400};
+const int kWidths[] = {500, 6000, 1000, 1000, 1000, 900};
 
 ControlSpec caption(const char* name, const char* text, int l, int t, int w) {
   return label(name, text, l, t, w, 300).back(kBack).bold();

@@ -176,6 +176,7 @@ TEST_F(PurchaseScreen, FourLinesByNameScannerListAndCodeSavedReloadedPrintedDele
   EXPECT_TRUE(page.hasText("1"));
   EXPECT_TRUE(page.hasText("05-03-2024"));
   EXPECT_TRUE(page.hasText("D'SOUZA STAIN"));
+  EXPECT_TRUE(page.hasText("MEDI SUPPLIERS"));
   EXPECT_TRUE(page.hasText("1,790.00"));
   EXPECT_TRUE(page.hasText("Rupees One Thousand Seven Hundred Ninety only.")) << ::testing::PrintToString(page.texts());
 
