@@ -7,6 +7,7 @@ namespace tv::stock {
 using namespace forms;
 
 namespace {
+inline constexpr const char* kNotSaved = "THE PURCHASE BILL IS NOT SAVED: ";
 inline constexpr const char* kBusy =
     "THE DATA FILE IS BUSY ON ANOTHER COMPUTER. THE PURCHASE BILL IS NOT SAVED; TRY AGAIN";
 }  // namespace
@@ -23,30 +24,40 @@ bool FRMPUR::SAVE() {
   f.rows = gridRows();
   f.time = BILL_TIME;
   PurchaseBill b;
-  bool read = false;
-  const bool saved = kit::saveReported<Refusal>({.busy = kBusy, .failed = "THE PURCHASE BILL IS NOT SAVED: "}, [&] {
+  std::string takenMeanwhile;  // the refusal of a number another desk saved since it was proposed
+  const bool saved = kit::saveReported<Refusal>({.busy = kBusy, .failed = kNotSaved}, [&] {
     b = ReadPurchase(f);
-    read = true;
     // A stored number is replaced only by the bill reloaded from it.
-    SavePurchase(db_, b, SAVED_BILL_LOADED && LOADED_BILL_NO == b.billNo);
-  });
-  if (!saved) {
-    data::forgetOpenGroup();
-    if (read && b.billNo > 0 && !(SAVED_BILL_LOADED && LOADED_BILL_NO == b.billNo)) {
-      // Saved meanwhile by another desk: the next free number is proposed.
-      int32_t next = 0;
-      {
-        data::StatementGroup g(db_, data::DbKind::DataFile);
-        data::skipFailure([&] {
-          next = NextBillNo(db_.cn);
-          g.close();
-        });
-        data::forgetOpenGroup();
-      }
-      if (next > b.billNo) txt("txtkot").setText(std::to_string(next));
+    const bool replace = SAVED_BILL_LOADED && LOADED_BILL_NO == b.billNo;
+    try {
+      SavePurchase(db_, b, replace);
+    } catch (const Refusal& e) {
+      if (replace) throw;
+      takenMeanwhile = e.what();
     }
+  });
+  if (!saved) data::forgetOpenGroup();
+  if (!takenMeanwhile.empty()) {
+    data::forgetOpenGroup();
+    // The next free number is proposed; the lines stay for it.
+    int32_t next = 0;
+    {
+      data::StatementGroup g(db_, data::DbKind::DataFile);
+      data::skipFailure([&] {
+        next = NextBillNo(db_.cn);
+        g.close();
+      });
+      data::forgetOpenGroup();
+    }
+    std::string text = kNotSaved + takenMeanwhile;
+    if (next > 0) {
+      txt("txtkot").setText(std::to_string(next));
+      text += ". BILL NO " + std::to_string(next) + " IS PROPOSED: ENTER IN GST % SAVES THE BILL UNDER IT";
+    }
+    MessageBox::show(text);
     return false;
   }
+  if (!saved) return false;
   PrintSet p;
   p.billNo = std::to_string(b.billNo);
   p.date = rt::ToDayFirst(b.date);

@@ -160,9 +160,7 @@ int32_t NextBillNo(db::Connection& cn) {
 }
 
 std::string AlreadySavedMessage(int32_t billNo) {
-  return "BILL NO " + std::to_string(billNo) +
-         " HAS BEEN SAVED MEANWHILE (ANOTHER DESK?). THE BILL IS NOT SAVED: OPEN THAT BILL, OR TAKE THE NEXT "
-         "NUMBER";
+  return "BILL NO " + std::to_string(billNo) + " WAS SAVED MEANWHILE ON ANOTHER DESK";
 }
 
 void SavePurchase(data::ScreenDb& s, const PurchaseBill& b, bool replace) {

@@ -148,6 +148,7 @@ TEST_F(PurchaseScreen, FourLinesByNameScannerListAndCodeSavedReloadedPrintedDele
   type("10");
   enter();
   EXPECT_EQ(f->lbl("LBLDISAMT").Text(), "165.80");
+  EXPECT_EQ(f->lbl("LBLNETAMT").Text(), "1,790.00");  // what the save stores, below
   EXPECT_EQ(focusedName(), "TXTTXP");
   enter();  // saves
   EXPECT_EQ(takeMessages(), std::vector<std::string>{});
@@ -275,6 +276,65 @@ TEST_F(PurchaseScreen, RefusedGstAndFailedSaveKeepTheScreen) {
   click(f->cmd("Command5"));
   EXPECT_EQ(takeMessages(), (std::vector<std::string>{"DELETE PURCHASE BILL NO 9?",
                                                       "PURCHASE BILL 9 IS NOT SAVED: NOTHING WAS DELETED"}));
+}
+
+TEST_F(PurchaseScreen, AReloadedBillIsSavedOverItselfAndANumberTakenMeanwhileIsNot) {
+  FRMPUR* f = open();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  click(f->cmd("Command2"));  // nothing saved or opened yet
+  EXPECT_EQ(takeMessages(),
+            std::vector<std::string>{"THERE IS NO PURCHASE BILL TO PRINT: SAVE A BILL, OR OPEN ONE BY ITS NUMBER, FIRST"});
+
+  // Another desk saves bill 1 while this screen proposes it.
+  pf.insert("PUR", {{"BILL_NO", 1}, {"BILL_DT", rt::Date{2024, 3, 1}}, {"TIME", "09:00:00"}, {"TBL_NO", 1},
+                    {"WT_NAME", "OTHER DESK"}, {"SL", 1}, {"ICODE", 0}, {"ITEM", "GLOVES"}, {"QTY", 1},
+                    {"RATE", 3}, {"AMOUNT", 3}, {"TAX", 0}, {"UNIT", "PAIR"}});
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+  focus(f->grid("MF2"));
+  for (const char* item : {"cbc", "glo", "glu"}) {
+    type(item);
+    enter();
+    finishLine("");
+  }
+  press(keys::F2);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(),
+            std::vector<std::string>{"THE PURCHASE BILL IS NOT SAVED: BILL NO 1 WAS SAVED MEANWHILE ON ANOTHER DESK. BILL "
+                                     "NO 2 IS PROPOSED: ENTER IN GST % SAVES THE BILL UNDER IT"});
+  EXPECT_EQ(pf.scalar("SELECT WT_NAME FROM PUR WHERE BILL_NO = 1").toText(), "OTHER DESK");
+  EXPECT_EQ(f->txt("txtkot").Text(), "2");  // the next free number, the lines kept
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR WHERE BILL_NO = 2").toInt(), 3);
+
+  // Bill 2 reloaded over the other desk's one-line bill: the grid holds its
+  // three lines only; a changed quantity is saved over it.
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("1");
+  enter();
+  EXPECT_EQ(line(f, 1)[0], "GLOVES");
+  EXPECT_EQ(line(f, 2), (std::array<std::string, 5>{}));
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("2");
+  focus(f->txt("TXTNAME"));
+  EXPECT_EQ(line(f, 3)[0], "GLUCOSE KIT");
+  EXPECT_FLOAT_EQ(f->GROSS_TOTAL, 1153);
+  auto& g = f->grid("MF2");
+  g.setRow(2);
+  g.setCol(2);
+  focus(g);
+  type("10");
+  enter();
+  EXPECT_EQ(line(f, 2)[3], "30");
+  press(keys::F2);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT QTY FROM PUR WHERE BILL_NO = 2 AND SL = 2").toDouble(), 10);
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR WHERE BILL_NO = 2").toInt(), 3);
+  EXPECT_EQ(pf.scalar("SELECT GROSS FROM DPUR WHERE BILL_NO = 2").toDouble(), 1180);
+  EXPECT_EQ(pf.scalar("SELECT WT_NAME FROM PUR WHERE BILL_NO = 1").toText(), "OTHER DESK");
 }
 
 }  // namespace
