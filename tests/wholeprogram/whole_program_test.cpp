@@ -236,6 +236,10 @@ TEST_F(WholeProgramPurchase, PurchaseTypedFromTheUtilitiesMenuIsSavedWithItsLine
   // 1850 less 10 % is 1665; GST 18 % of 1850 is 333.
   EXPECT_EQ(bill[0].at("NET_AMOUNT"), "1998");
   EXPECT_EQ(rows("SELECT PRICE FROM SCHEEMR WHERE SG_NAME = 'CBC DILUENT'")[0].at("PRICE"), "850");
+
+  // From the date box, Tab to REPRINT: the saved bill's preview opens in front.
+  desk.key({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space"});
+  EXPECT_TRUE(desk.waitFocus("^Purchase bill 1$")) << "no preview of the purchase bill in front";
 }
 
 // F3 in the doctor list opens the doctor quick add; the doctor added there is
