@@ -37,7 +37,7 @@ class FRMPUR : public forms::Form {
   // The counter's open order lines merged into the line set and the TOTAL figures.
   void billcal(double counter);
 
-  // The totals (Part of the screen's working values).
+  // The totals.
   float GROSS_TOTAL = 0;
   int32_t TAXABLE_TOTAL = 0;
   float DISC_PER = 0, DISC_AMT = 0, GST_PER = 0, GST_AMT = 0;
