@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "data/schema_parts.h"
+#include "data/schema_stock.h"
 #include "data/settings.h"
 
 namespace tv::data {
@@ -212,6 +213,7 @@ bool UpgradeSchema(db::Connection& cn) {
       if (!have.count(rt::UCase(indexName(t, idx)))) missing = true;
   }
   if (missing) CreateSchema(cn);
+  if (!have.count("NUM")) WriteNumberWords(cn);  // the words a purchase bill's amount is spelt with
   return missing;
 }
 

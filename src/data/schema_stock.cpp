@@ -1,3 +1,8 @@
+#include "data/schema_stock.h"
+
+#include <array>
+
+#include "data/rows.h"
 #include "data/schema_parts.h"
 
 namespace tv::data::schema_parts {
@@ -40,10 +45,10 @@ void AddStockTables(std::vector<TableDef>& t) {
                {}});
   // Order lines.
   t.push_back({"KOT",
-               cols({{"tbl_no", K::Number}, {"blr", K::Text}, {"item", K::Text}, {"sl_NO", K::Number},
+               cols({{"tbl_no", K::Number}, {"blr", K::Number}, {"item", K::Text}, {"sl_NO", K::Number},
                      {"icode", K::Number}, {"price", K::Number}, {"qty", K::Number}, {"amount", K::Number},
                      {"tax", K::Number}, {"kot_no", K::Number}, {"wt_name", K::Text}, {"BILL_DT", K::Date}}),
-               {{"BILL_DT"}}});
+               {{"BILL_DT"}, {"tbl_no"}}});
   // TBL, WTM, PGP, SCHEEM and UNM come with the reference masters' tables.
   // Non-chargeable sale lines and raw-material issues.
   t.push_back({"NSALES",
@@ -59,3 +64,33 @@ void AddStockTables(std::vector<TableDef>& t) {
 }
 
 }  // namespace tv::data::schema_parts
+
+namespace tv::data {
+
+namespace {
+constexpr std::array<const char*, 20> kOnes = {
+    "",        "One",     "Two",       "Three",    "Four",     "Five",    "Six",
+    "Seven",   "Eight",   "Nine",      "Ten",      "Eleven",   "Twelve",  "Thirteen",
+    "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
+constexpr std::array<const char*, 10> kTens = {"",      "",      "Twenty",  "Thirty", "Forty",
+                                               "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
+}  // namespace
+
+std::string NumberWords(int n) {
+  if (n < 1 || n > 99) return {};
+  if (n < 20) return kOnes[size_t(n)];
+  std::string w = kTens[size_t(n / 10)];
+  if (n % 10) w += std::string(" ") + kOnes[size_t(n % 10)];
+  return w;
+}
+
+void WriteNumberWords(db::Connection& cn) {
+  db::Recordset rs;
+  rs.Open("SELECT COUNT(*) AS N FROM num", cn);
+  const bool empty = rs["N"].toInt() == 0;
+  rs.Close();
+  if (!empty) return;
+  for (int n = 1; n <= 99; ++n) InsertRow(cn, "num", {{"num1", n}, {"num2", NumberWords(n)}});
+}
+
+}  // namespace tv::data

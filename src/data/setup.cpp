@@ -9,6 +9,7 @@
 #include "data/printfile.h"
 #include "data/rows.h"
 #include "data/schema.h"
+#include "data/schema_stock.h"
 #include "data/settings.h"
 #include "platform/db/share.h"
 #include "data/values.h"
@@ -100,6 +101,7 @@ void InitProgramFolder(const std::string& folder, const std::string& dbPassword,
     InsertRow(cn, "RPTSS", settingsRow(file, printFile));
     InsertRow(cn, "COMPD", {{"RPT_TYPE", 0}});
     InsertRow(cn, "RPT", {{"DPASS", std::string()}, {"RPTS_TY", " "}, {"VATP", 0}, {"DDISp", 100}});
+    WriteNumberWords(cn);
     InsertRow(cn, "USM", {{"USER_NAME", upper(rt::Trim(adminName))},
                           {"PASS", MakeStoredPassword(adminPassword)},
                           {"P_TYPE", adminType}});

@@ -19,6 +19,7 @@
 #include "reports/histreport.h"
 #include "reports/resultreport.h"
 #include "results/FRMRP.h"
+#include "stock/FRMPUR.h"
 #include "stockreg/FRMSTOCK.h"
 
 namespace tv::programs {
@@ -44,6 +45,7 @@ void RegisterLabScreens() {
   reports::RegisterHistoLayouts();
   stockreg::RegisterStockRegisterScreens();
   duelist::RegisterDuesListScreens();
+  stock::RegisterStockScreens();
 }
 
 void RegisterHubScreens() {
@@ -68,6 +70,7 @@ void RegisterHubScreens() {
   reports::RegisterHistoLayouts();
   stockreg::RegisterStockRegisterScreens();
   duelist::RegisterDuesListScreens();
+  stock::RegisterStockScreens();
 }
 
 }  // namespace tv::programs

@@ -16,14 +16,16 @@ CellEditor::CellEditor(Form& form, Setup setup) : form_(form), setup_(std::move(
   });
   form_.onLeaveCell(g, [this] {
     auto& gr = grid();
-    if (gr.Row() >= 1 && gr.Col() >= 1) gr.setCellBackColor(colors::White);
+    if (gr.Row() >= 1 && gr.Col() >= 1) gr.setCellBackColor(setup_.leftColor);
   });
   form_.onGotFocus(g, [this] {
-    if (firstFocus_) return;
-    auto& gr = grid();
-    gr.setRow(1);
-    if (!setup_.rowOnly) gr.setCol(setup_.firstCol);
-    firstFocus_ = true;
+    if (!firstFocus_) {
+      auto& gr = grid();
+      gr.setRow(1);
+      if (!setup_.rowOnly) gr.setCol(setup_.firstCol);
+      firstFocus_ = true;
+    }
+    if (gotFocus) gotFocus();
   });
   form_.onKeyPress(g, [this](int& k) { gridKeyPress(k); });
   form_.onKeyDown(g, [this](int& k, int shift) {
@@ -62,6 +64,7 @@ void CellEditor::moveNext(int line, int col) {
 }
 
 void CellEditor::gridKeyPress(int& k) {
+  if (gridKey && gridKey(k)) return;
   if (keyAllowed && !keyAllowed()) {
     k = 0;
     return;
@@ -76,7 +79,7 @@ void CellEditor::gridKeyPress(int& k) {
   const auto& pass = setup_.passKeys;
   if (std::find(pass.begin(), pass.end(), k) != pass.end()) return;  // no character of a cell
   if (g.Row() < g.FixedRows() || g.Col() < g.FixedCols()) return;
-  std::string text = g.Text();
+  std::string text = setup_.keyAlone ? std::string() : g.Text();
   int limit = 0;
   for (const auto& [col, length] : setup_.maxLength)
     if (col == g.Col()) limit = length;
@@ -97,11 +100,12 @@ void CellEditor::gridKeyPress(int& k) {
 }
 
 void CellEditor::boxKeyPress(int& k) {
+  if (boxKey && boxKey(k)) return;
   if (k != keys::Return) return;
   k = 0;
   auto& g = grid();
   auto& b = box();
-  g.setText(b.Text());
+  if (!commit || !commit(g.Row(), g.Col(), b.Text())) g.setText(b.Text());
   moveNext(g.Row(), g.ColSel());
   b.setVisible(false);
   b.setText("");

@@ -31,6 +31,10 @@ class CellEditor {
     // Columns whose cells hold at most so many characters (column, length):
     // the box takes no more, and a key typed on a full cell replaces its text.
     std::vector<std::pair<int, int>> maxLength = {};
+    // The colour a cell takes when the cursor leaves it.
+    forms::Color leftColor = forms::colors::White;
+    // A typed key starts the edit alone (Backspace: empty), not after the cell's text.
+    bool keyAlone = false;
   };
   // Binds the grid's and the box's handlers on `form`.
   CellEditor(forms::Form& form, Setup setup);
@@ -40,6 +44,16 @@ class CellEditor {
   // Asked before a character key in the grid starts an edit or moves on;
   // false drops the key.
   std::function<bool()> keyAllowed;
+  // The host's own keys, before the editor's, in the grid and in the box:
+  // true when the host took the key.
+  std::function<bool(int& key)> gridKey;
+  std::function<bool(int& key)> boxKey;
+  // Enter in the box: the host commits `text` on (line, col) itself and says
+  // true, or false to have the text written into the cell. The cursor then
+  // moves on from the cell the host leaves current.
+  std::function<bool(int line, int col, const std::string& text)> commit;
+  // The grid got the focus (after the first-focus step).
+  std::function<void()> gotFocus;
 
   // The host's load clears it: the next focus goes to the first cell.
   void resetFirstFocus() { firstFocus_ = false; }

@@ -65,7 +65,6 @@ inline const std::vector<std::string_view>& All() {
       FRM_GNAD, FRM_GPAD, FRMTEJE, FRMHIST, FRMRPBR, FRMRP_D, FRMRPL, FRMDUECOL, FRMGN, FRMDA, frmuna,
       FRMBILLed,
       FRMRMA,
-      FRMPUR,
       FRMSLR,
       FRMDULIST,
       FRMDELREC,
@@ -78,7 +77,6 @@ inline const std::vector<std::string_view>& All() {
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
       FRMRMA,
-      FRMPUR,
       FRMSLR,
       FRMNM,
   };

@@ -101,6 +101,52 @@ TEST(Kit, CellEditorEditsMovesOnAndStopsAtTheLastCell) {
   }
 }
 
+// A host's own keys and commit: a key it takes never reaches the editor; an
+// edit starts from the key alone; the host's commit writes the cell itself;
+// a left cell takes the host's colour.
+TEST(Kit, CellEditorHandsKeysAndTheCommitToItsHost) {
+  namespace ft = forms::test;
+  namespace keys = forms::keys;
+  forms::test::Session session;
+  const forms::Color left = forms::RGB(1, 2, 3);
+  ListGrid f({.leftColor = left, .keyAlone = true});
+  std::vector<int> hostKeys;
+  std::vector<std::string> commits;
+  int focusCount = 0;
+  f.editor.gridKey = [&](int& k) {
+    if (k != '#') return false;
+    hostKeys.push_back(k);
+    k = 0;
+    return true;
+  };
+  f.editor.boxKey = [&](int& k) { return k == '!' && (k = 0, true); };
+  f.editor.commit = [&](int row, int col, const std::string& text) {
+    commits.push_back(std::to_string(row) + "," + std::to_string(col) + ":" + text);
+    if (col != 1) return false;
+    f.grid("MF3").setText("<" + text + ">");
+    return true;
+  };
+  f.editor.gotFocus = [&] { ++focusCount; };
+  f.Show();
+  auto& g = f.grid("MF3");
+  ft::focus(g);
+  EXPECT_EQ(focusCount, 1);
+  g.setTextMatrix(1, 1, "OLD");
+  ft::type("#");
+  EXPECT_EQ(hostKeys, std::vector<int>{'#'});
+  EXPECT_FALSE(f.txt("TEXT2").Visible());
+  ft::type("a!b");
+  EXPECT_EQ(f.txt("TEXT2").Text(), "ab") << "the edit starts from the key, the host took '!'";
+  ft::press(keys::Return);
+  EXPECT_EQ(g.TextMatrix(1, 1), "<ab>");
+  EXPECT_EQ(std::pair(g.Row(), g.Col()), std::pair(1, 2));
+  EXPECT_EQ(g.CellBackColor(1, 1), left);
+  ft::type("7");
+  ft::press(keys::Return);
+  EXPECT_EQ(g.TextMatrix(1, 2), "7");
+  EXPECT_EQ(commits, (std::vector<std::string>{"1,1:ab", "1,2:7"}));
+}
+
 // F9 and F4 of the list grids: lines move with what the screen keeps beside
 // them; the last line is emptied or kept; a full grid grows on an insert.
 TEST(Kit, LineDeleteAndInsertMoveTheLinesBelow) {

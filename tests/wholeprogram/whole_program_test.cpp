@@ -184,6 +184,65 @@ TEST_F(WholeProgram, BillTypedAlongTheEnterRouteIsSavedWithItsLines) {
   EXPECT_EQ(next[0].at("DUE_AMT"), "0");
 }
 
+// The utilities menu's PURCHASE: a purchase bill typed with real keys, its
+// lines found by name in the raw-material list, saved with Enter in GST %.
+class WholeProgramPurchase : public WholeProgram {
+ protected:
+  void prepare() override {
+    // The list's first entry is reached with the arrows, never by typing.
+    insert("SCHEEMR", {{"SG_CODE", "4"}, {"SG_NAME", "ALBUMIN REAGENT"}, {"GR_NAME", "BOX"}, {"PRICE", 120},
+                       {"TAX", 0}, {"OD_QTY", 0}});
+    insert("SCHEEMR", {{"SG_CODE", "1"}, {"SG_NAME", "CBC DILUENT"}, {"GR_NAME", "20L"}, {"PRICE", 900},
+                       {"TAX", 0}, {"OD_QTY", 0}});
+    insert("SCHEEMR", {{"SG_CODE", "2"}, {"SG_NAME", "GLUCOSE KIT"}, {"GR_NAME", "BOX"}, {"PRICE", 250},
+                       {"TAX", 0}, {"OD_QTY", 0}});
+    insert("SCHEEMR", {{"SG_CODE", "3"}, {"SG_NAME", "GLOVES"}, {"GR_NAME", "PAIR"}, {"PRICE", 3}, {"TAX", 0},
+                       {"OD_QTY", 0}});
+    exec("UPDATE RPT SET VATP = 18");
+  }
+};
+
+TEST_F(WholeProgramPurchase, PurchaseTypedFromTheUtilitiesMenuIsSavedWithItsLines) {
+  desk.key({"Tab", "Tab", "Return"});  // UTILITY
+  QThread::msleep(800);                // the menu opens inside the main window
+  desk.key("Tab");                     // its search box
+  desk.type("  PU");
+  desk.key({"shift+Tab", "Return"});   // back to the list, PURCHASE
+  QThread::msleep(800);
+  desk.key({"Return", "Return"});      // the proposed number, today's date
+  desk.type("MEDI SUPPLIERS");
+  desk.key("Return");                  // on to the grid's first line
+  desk.type("glu");
+  desk.key("Return");                  // GLUCOSE KIT, quantity 1
+  desk.type("4");
+  desk.key({"Return", "Return", "Return", "Return"});  // quantity, rate, amount, unit
+  desk.type("cb");
+  desk.key("Return");                  // CBC DILUENT
+  desk.key("Return");                  // quantity 1 stays
+  desk.type("850");
+  desk.key({"Return", "Return", "Return"});
+  desk.key("F2");
+  desk.type("10");
+  desk.key({"Return", "Return"});      // discount, then GST 18 % and the save
+  const Rows pur = waitRows("SELECT * FROM PUR WHERE BILL_NO = 1 ORDER BY SL", 2);
+  ASSERT_EQ(pur.size(), 2u) << "the purchase was not saved with its lines";
+  EXPECT_EQ(pur[0].at("ITEM"), "GLUCOSE KIT");
+  EXPECT_EQ(pur[0].at("QTY"), "4");
+  EXPECT_EQ(pur[0].at("AMOUNT"), "1000");
+  EXPECT_EQ(pur[1].at("ITEM"), "CBC DILUENT");
+  EXPECT_EQ(pur[1].at("RATE"), "850");
+  EXPECT_EQ(pur[1].at("WT_NAME"), "MEDI SUPPLIERS");
+  const Rows bill = rows("SELECT * FROM DPUR WHERE BILL_NO = 1");
+  ASSERT_EQ(bill.size(), 1u);
+  // 1850 less 10 % is 1665; GST 18 % of 1850 is 333.
+  EXPECT_EQ(bill[0].at("NET_AMOUNT"), "1998");
+  EXPECT_EQ(rows("SELECT PRICE FROM SCHEEMR WHERE SG_NAME = 'CBC DILUENT'")[0].at("PRICE"), "850");
+
+  // From the date box, Tab to REPRINT: the saved bill's preview opens in front.
+  desk.key({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space"});
+  EXPECT_TRUE(desk.waitFocus("^Purchase bill 1$")) << "no preview of the purchase bill in front";
+}
+
 // F3 in the doctor list opens the doctor quick add; the doctor added there is
 // the bill's doctor once its window closes, and the bill is saved with it.
 TEST_F(WholeProgram, DoctorAddedWithF3IsSavedWithTheBill) {

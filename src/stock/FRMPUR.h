@@ -1,0 +1,143 @@
+#pragma once
+// The purchase entry screen: a supplier's bill typed line by line against the
+// raw-material master, totalled with a discount and GST, saved, reloaded by
+// number, printed and deleted. Split by concern over frmpur_*.cpp.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/connect.h"
+#include "platform/forms/form.h"
+#include "screenkit/celleditor.h"
+#include "stock/purchasecore.h"
+
+namespace tv::stock {
+
+class FRMPUR : public forms::Form {
+ public:
+  FRMPUR();
+
+  // Named procedures.
+  void CLEAR_FIELDS();
+  void BILLGEON();
+  void TBLREF();
+  void TOTCAL();
+  // Discount, GST and net from GROSS_TOTAL; false when a percentage box was
+  // refused (shown, the focus back in that box).
+  bool SUNCAL();
+  // Stores the bill on the screen; false when it was refused or failed
+  // (shown; the screen and the stored bill stay as they were).
+  bool SAVE();
+  void ROWCH();
+  void ROWDEL();
+  void PRT();
+  void NTOWORD(int32_t net);
+  void LINESET_INIT();
+  // The counter's open order lines merged into the line set and the TOTAL figures.
+  void billcal(double counter);
+
+  // The totals.
+  float GROSS_TOTAL = 0;
+  int32_t TAXABLE_TOTAL = 0;
+  float DISC_PER = 0, DISC_AMT = 0, GST_PER = 0, GST_AMT = 0;
+  int32_t NET_TOTAL = 0;
+  // Grid position, row check and item search.
+  int16_t CUR_ROW = 0, CUR_COL = 0, ROW_VALID = 0;
+  std::string TYPED_TEXT, MATCHED_TEXT;
+  int16_t MATCH_INDEX = 0;
+  // The header's values.
+  int32_t PROPOSED_BILL_NO = 0;
+  std::string DEFAULT_GST = "0";
+  std::string COUNTER_NO, COUNTER_PREFIX, PARTY_NAME;
+  std::string BILL_TIME;
+  // A stored bill is on the screen (reloaded), and its number.
+  bool SAVED_BILL_LOADED = false;
+  int32_t LOADED_BILL_NO = 0;
+  // The editor's working figures.
+  float WORK_QTY = 0, WORK_RATE = 0, WORK_AMOUNT = 0;
+  std::string AMOUNT_WORDS;
+
+  // The bill the print shows: the one last saved or reloaded, with its own
+  // number, date, time and totals.
+  struct PrintLine {
+    int sl = 0;
+    std::string item;
+    float qty = 0;
+    double rate = 0;
+    float amount = 0;
+  };
+  struct PrintSet {
+    std::string billNo, date, time, party;
+    std::vector<PrintLine> lines;
+    Totals totals;
+  };
+  std::optional<PrintSet> PRINT_SET;
+
+  // The line set of the order-line merge and the TOTAL button.
+  struct LineSetRecord {
+    int sl = 0;
+    double icode = 0;
+    std::string item;
+    float qty = 0, rate = 0, amount = 0, tax = 0;
+    std::string ir;
+  };
+  std::vector<LineSetRecord> LINE_SET;
+  bool LINESET_OPEN = false;
+  int CURRENT_LINE = 1;
+
+ protected:
+  static forms::FormSpec design();
+  void Form_Load() override;
+  void Form_Activate() override;
+  forms::FlexGrid& MF2() const { return grid("MF2"); }
+
+ private:
+  // set-up and header (frmpur_setup.cpp)
+  void bindHeader();
+  void txtkot_LostFocus();
+  void txtdt_LostFocus();
+  void TXTTBL_KeyPress(int& k);
+  void TXTTBL_KeyDown(int& k, int shift);
+  void tlist_KeyPress(int& k);
+  void txtname_KeyPress(int& k);
+  void Option1_Click();
+  void Option2_Click();
+  void Command4_Click();
+
+  // line grid, editor and item list (frmpur_grid.cpp)
+  void bindGrid();
+  bool MF2_KeyPress(int& k);
+  void MF2_KeyDown(int& k, int shift);
+  void MF2_LostFocus();
+  bool TEXT2_KeyPress(int& k);
+  void TEXT2_KeyDown(int& k, int shift);
+  bool commitCell(int row, int col, const std::string& text);
+  void List1_KeyPress(int& k);
+  void placeList();
+  void placeEditor();
+  void openEditor();
+  // One step of the item search for a typed character; false when nothing matched.
+  bool searchItem();
+  // The item row of SCHEEMR for the highlighted entry (by name, then by code
+  // when `byCode`) written as the line on the grid's current row.
+  bool lookupItem(bool byCode);
+  std::vector<GridRow> gridRows() const;
+
+  // totals (frmpur_totals.cpp)
+  void bindTotals();
+  void Command6_Click();
+  void showTotals(const Totals& t);
+
+  // save, delete, reprint (frmpur_save.cpp)
+  void Command5_Click();
+  void Command2_Click();
+
+  data::ScreenDb db_;
+  kit::CellEditor editor_;
+};
+
+// Registers FRMPUR with the form registry.
+void RegisterStockScreens();
+
+}  // namespace tv::stock

@@ -1,0 +1,164 @@
+// FRMPUR: saving, reloading a stored bill by its number, deleting, reprinting.
+#include "stock/FRMPUR.h"
+#include "screenkit/kit.h"
+
+namespace tv::stock {
+
+using namespace forms;
+
+namespace {
+inline constexpr const char* kNotSaved = "THE PURCHASE BILL IS NOT SAVED: ";
+inline constexpr const char* kBusy =
+    "THE DATA FILE IS BUSY ON ANOTHER COMPUTER. THE PURCHASE BILL IS NOT SAVED; TRY AGAIN";
+}  // namespace
+
+bool FRMPUR::SAVE() {
+  BILL_TIME = rt::TimeText();
+  txt("TXTTBL").setText("1");
+  PurchaseForm f;
+  f.txtkot = txt("txtkot").Text();
+  f.txtdt = txt("txtdt").Text();
+  f.TXTNAME = txt("TXTNAME").Text();
+  f.TXTDISP = txt("TXTDISP").Text();
+  f.TXTTXP = txt("TXTTXP").Text();
+  f.rows = gridRows();
+  f.time = BILL_TIME;
+  PurchaseBill b;
+  std::string takenMeanwhile;  // the refusal of a number another desk saved since it was proposed
+  const bool saved = kit::saveReported<Refusal>({.busy = kBusy, .failed = kNotSaved}, [&] {
+    b = ReadPurchase(f);
+    // A stored number is replaced only by the bill reloaded from it.
+    const bool replace = SAVED_BILL_LOADED && LOADED_BILL_NO == b.billNo;
+    try {
+      SavePurchase(db_, b, replace);
+    } catch (const Refusal& e) {
+      if (replace) throw;
+      takenMeanwhile = e.what();
+    }
+  });
+  if (!saved) data::forgetOpenGroup();
+  if (!takenMeanwhile.empty()) {
+    data::forgetOpenGroup();
+    // The next free number is proposed; the lines stay for it.
+    int32_t next = 0;
+    {
+      data::StatementGroup g(db_, data::DbKind::DataFile);
+      data::skipFailure([&] {
+        next = NextBillNo(db_.cn);
+        g.close();
+      });
+      data::forgetOpenGroup();
+    }
+    std::string text = kNotSaved + takenMeanwhile;
+    if (next > 0) {
+      txt("txtkot").setText(std::to_string(next));
+      text += ". BILL NO " + std::to_string(next) + " IS PROPOSED: ENTER IN GST % SAVES THE BILL UNDER IT";
+    }
+    MessageBox::show(text);
+    return false;
+  }
+  if (!saved) return false;
+  PrintSet p;
+  p.billNo = std::to_string(b.billNo);
+  p.date = rt::ToDayFirst(b.date);
+  p.time = BILL_TIME;
+  p.party = b.party;
+  p.totals = b.totals;
+  int sl = 0;
+  for (const PurchaseLine& l : b.lines) p.lines.push_back({++sl, l.item, l.qty, l.rate, l.amount});
+  PRINT_SET = std::move(p);
+  CLEAR_FIELDS();
+  TBLREF();
+  GROSS_TOTAL = 0;
+  BILLGEON();
+  txt("txtdt").SetFocus();
+  return true;
+}
+
+void FRMPUR::txtkot_LostFocus() {
+  auto& box = txt("txtkot");
+  box.setBackColor(colors::White);
+  double lead = 0;
+  try {
+    lead = rt::Val(box.Text());
+  } catch (const rt::ConversionError&) {
+  }
+  if (!(lead > 0)) return;
+  std::optional<StoredPurchase> p;
+  const std::optional<double> no = BillNoOf(box.Text());
+  if (no) data::skipFailure([&] { p = LoadPurchase(db_, *no); });
+  data::forgetOpenGroup();
+  if (!p) {
+    SAVED_BILL_LOADED = false;
+    LOADED_BILL_NO = 0;
+    return;
+  }
+  SAVED_BILL_LOADED = true;
+  LOADED_BILL_NO = int32_t(*no);
+  txt("txtdt").setText(p->date);
+  PARTY_NAME = p->party;
+  COUNTER_NO = p->counter;
+  txt("TXTNAME").setText(PARTY_NAME);
+  txt("TXTTBL").setText(COUNTER_NO);
+  BILL_TIME = p->time;
+  auto& g = MF2();
+  for (int r = 1; r <= kLastLine; ++r)
+    for (int c = 1; c <= 5; ++c) g.setTextMatrix(r, c, "");
+  PrintSet ps;
+  ps.billNo = rt::Trim(box.Text());
+  ps.date = p->date;
+  ps.time = p->time;
+  ps.party = p->party;
+  int k = 0;
+  for (const StoredLine& l : p->lines) {
+    if (++k > kLastLine) break;
+    g.setTextMatrix(k, 1, l.item);
+    g.setTextMatrix(k, 2, l.qty);
+    g.setTextMatrix(k, 3, l.rate);
+    g.setTextMatrix(k, 4, l.amount);
+    g.setTextMatrix(k, 5, l.unit);
+    ps.lines.push_back({k, l.item, l.qtyValue, l.rateValue, l.amountValue});
+  }
+  try {
+    g.setRow(std::max(k, 1));
+    g.setCol(5);
+  } catch (const InvalidRowCol&) {
+  }
+  GROSS_TOTAL = p->gross;
+  lbl("lbltot").setText(CellText(GROSS_TOTAL));
+  SUNCAL();
+  ps.totals = TotalsOf(GROSS_TOTAL, DISC_PER, GST_PER);
+  PRINT_SET = std::move(ps);
+}
+
+void FRMPUR::Command5_Click() {
+  const std::string text = rt::Trim(txt("txtkot").Text());
+  double lead = 0;
+  try {
+    lead = rt::Val(text);
+  } catch (const rt::ConversionError&) {
+  }
+  if (!(lead > 0)) return;
+  const std::optional<int64_t> no = values::WholeIn(text, 1, kMaxBillNo);
+  if (!no) {
+    MessageBox::show("BILL NO SHOULD BE A WHOLE NUMBER FROM 1 TO " + std::to_string(kMaxBillNo));
+    return;
+  }
+  const int32_t n = int32_t(*no);
+  if (MessageBox::ask("DELETE PURCHASE BILL NO " + std::to_string(n) + "?", Icon::Question) != Answer::Yes) return;
+  Deleted d;
+  if (!kit::saveReported<kit::NoRefusal>({.failed = "THE PURCHASE BILL IS NOT DELETED: "},
+                                         [&] { d = DeletePurchase(db_, n); })) {
+    data::forgetOpenGroup();
+    return;
+  }
+  if (LOADED_BILL_NO == n) {
+    SAVED_BILL_LOADED = false;
+    LOADED_BILL_NO = 0;
+  }
+  MessageBox::show(DeletedMessage(n, d));
+}
+
+void FRMPUR::Command2_Click() { PRT(); }
+
+}  // namespace tv::stock

@@ -1,0 +1,340 @@
+// The purchase screen driven through its widgets: a four-line bill typed by
+// name, by scanner, from the list and by code, saved, reloaded, printed and
+// deleted; the grid's keys and the refusals.
+#include <gtest/gtest.h>
+
+#include "app/screens.h"
+#include "data/globals.h"
+#include "platform/forms/testing.h"
+#include "platform/report/report.h"
+#include "screenkit/screens.h"
+#include "stock/FRMPUR.h"
+#include "support/fixture.h"
+
+using namespace tv;
+using namespace tv::forms::test;
+using forms::Answer;
+using stock::FRMPUR;
+namespace keys = tv::forms::keys;
+
+namespace {
+
+class PurchaseScreen : public ::testing::Test {
+ protected:
+  PurchaseScreen() {
+    app::RegisterAppScreens();
+    stock::RegisterStockScreens();
+    material("11", "ALBUMIN REAGENT", "BOX", 120);
+    material("12", "CBC DILUENT", "20L", 900);
+    material("13", "D'SOUZA STAIN", "ML", 2.5);
+    material("14", "GLOVES", "PAIR", 3);
+    material("15", "GLUCOSE KIT", "BOX", 250);
+    material("16", "LANCETS", "", 0);
+    pf.exec("UPDATE RPT SET VATP = 18");
+  }
+  ~PurchaseScreen() override { report::unloadAll(); }
+  void material(const std::string& code, const std::string& name, const std::string& unit, double price) {
+    pf.insert("SCHEEMR", {{"SG_CODE", code}, {"SG_NAME", name}, {"GR_NAME", unit}, {"PRICE", price}, {"TAX", 0},
+                          {"OD_QTY", 0}});
+  }
+  FRMPUR* open() {
+    auto* f = forms::get<FRMPUR>(screens::FRMPUR);
+    f->Show();
+    return f;
+  }
+  std::array<std::string, 5> line(FRMPUR* f, int r) {
+    auto& g = f->grid("MF2");
+    return {g.TextMatrix(r, 1), g.TextMatrix(r, 2), g.TextMatrix(r, 3), g.TextMatrix(r, 4), g.TextMatrix(r, 5)};
+  }
+  // From the QTY. cell after an item was taken: quantity, rate as they stand,
+  // then on to the next line's description.
+  void finishLine(const std::string& qty) {
+    if (!qty.empty()) {
+      type(qty);
+      enter();  // commits; RATE current
+    } else {
+      enter();
+    }
+    enter();  // RATE -> AMOUNT
+    enter();  // AMOUNT -> UNIT
+    enter();  // UNIT -> next line
+  }
+  double price(const std::string& name) {
+    return pf.scalar("SELECT PRICE FROM SCHEEMR WHERE SG_NAME = ?", {db::Value(name)}).toDouble();
+  }
+
+  test::ProgramFolder pf;
+  Session session;
+};
+
+TEST_F(PurchaseScreen, FourLinesByNameScannerListAndCodeSavedReloadedPrintedDeleted) {
+  FRMPUR* f = open();
+  EXPECT_EQ(focusedName(), "txtkot");
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+  EXPECT_EQ(f->txt("TXTTXP").Text(), "18");
+  enter();
+  EXPECT_EQ(focusedName(), "txtdt");
+  f->txt("txtdt").setText("5-3-2024");
+  enter();
+  EXPECT_EQ(focusedName(), "TXTNAME");
+  EXPECT_EQ(f->txt("txtdt").Text(), "05-03-2024");
+  type("MEDI SUPPLIERS");
+  enter();
+  EXPECT_EQ(focusedName(), "MF2");
+  auto& g = f->grid("MF2");
+  EXPECT_EQ(g.Row(), 1);
+  EXPECT_EQ(g.Col(), 1);
+
+  // 1: by name. "gl" finds GLOVES, "glu" GLUCOSE KIT; "x" continues nothing and is not typed.
+  type("glux");
+  EXPECT_EQ(focusedName(), "Text2");
+  EXPECT_EQ(f->txt("Text2").Text(), "glu");
+  EXPECT_EQ(f->lst("List1").Text(), "GLUCOSE KIT");
+  enter();
+  EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{"GLUCOSE KIT", "1", "250", "250", "BOX"}));
+  EXPECT_EQ(g.Col(), 2);
+  EXPECT_FALSE(f->lst("List1").Visible());
+  finishLine("3");
+  EXPECT_EQ(line(f, 1)[3], "750");
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_EQ(g.Col(), 1);
+
+  // 2: by scanner (Barcode): the characters go to the editor, Enter takes the match.
+  f->opt("Option1").setValue(true);
+  type("CBC");
+  enter();
+  EXPECT_EQ(line(f, 2), (std::array<std::string, 5>{"CBC DILUENT", "1", "900", "900", "20L"}));
+  enter();  // the quantity stays 1
+  type("850");
+  enter();  // the rate commit recomputes the amount
+  EXPECT_EQ(line(f, 2)[3], "850");
+  enter();
+  enter();
+  f->opt("Option2").setValue(true);
+
+  // 3: from the list: Enter on the empty description opens it, Down moves in it.
+  enter();
+  EXPECT_TRUE(f->lst("List1").Visible());
+  type("d");
+  press(keys::Down);
+  EXPECT_EQ(focusedName(), "List1");
+  press(keys::Up);
+  EXPECT_EQ(f->lst("List1").Text(), "D'SOUZA STAIN");
+  enter();
+  EXPECT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(line(f, 3), (std::array<std::string, 5>{"D'SOUZA STAIN", "1", "2.5", "2.5", "ML"}));
+  finishLine("3");  // 3 x 2.5 + 0.1 -> 8
+  EXPECT_EQ(line(f, 3)[3], "8");
+
+  // 4: a list entry that names a code: found by SG_CODE.
+  f->lst("List1").AddItem("16");
+  enter();
+  f->lst("List1").setListIndex(f->lst("List1").ListCount() - 1);
+  focus(f->lst("List1"));
+  enter();
+  EXPECT_EQ(line(f, 4), (std::array<std::string, 5>{"LANCETS", "1", "0", "0", ""}));
+  type("100");
+  enter();
+  type("0.5");
+  enter();
+  EXPECT_EQ(line(f, 4)[3], "50");
+  enter();
+  enter();
+  EXPECT_EQ(f->lbl("lbltot").Text(), "1658");
+
+  // F2, discount 10 %, GST 18 %: discount and GST on the gross.
+  press(keys::F2);
+  EXPECT_EQ(focusedName(), "TXTDISP");
+  type("10");
+  enter();
+  EXPECT_EQ(f->lbl("LBLDISAMT").Text(), "165.80");
+  EXPECT_EQ(f->lbl("LBLNETAMT").Text(), "1,790.00");  // what the save stores, below
+  EXPECT_EQ(focusedName(), "TXTTXP");
+  enter();  // saves
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(focusedName(), "txtdt");
+  EXPECT_EQ(f->txt("txtkot").Text(), "2");
+  EXPECT_EQ(f->txt("txtdt").Text(), "05-03-2024");
+  EXPECT_EQ(f->txt("TXTNAME").Text(), " ");
+  EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{}));
+
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR WHERE BILL_NO = 1").toInt(), 4);
+  EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(ITEM, '|') FROM (SELECT ITEM FROM PUR ORDER BY SL)").toText(),
+            "GLUCOSE KIT|CBC DILUENT|D'SOUZA STAIN|LANCETS");
+  // 1658 - 165.8 -> 1492; GST 18 % of 1658 = 298.44 -> 298; net 1790.
+  EXPECT_EQ(pf.scalar("SELECT NET_AMOUNT FROM DPUR WHERE BILL_NO = 1").toInt(), 1790);
+  EXPECT_EQ(pf.scalar("SELECT WT_NAME FROM DPUR").toText(), "MEDI SUPPLIERS");
+  // The master's prices follow the purchase.
+  EXPECT_DOUBLE_EQ(price("CBC DILUENT"), 850);
+  EXPECT_DOUBLE_EQ(price("LANCETS"), 0.5);
+  EXPECT_DOUBLE_EQ(price("GLUCOSE KIT"), 250);
+
+  // The print right after the save shows the saved bill, its totals and words.
+  click(f->cmd("Command2"));
+  report::PageModel m = report::get("RPTSALES").render();
+  ASSERT_EQ(m.pageCount(), 1);
+  const auto& page = m.pages[0];
+  EXPECT_TRUE(page.hasText("1"));
+  EXPECT_TRUE(page.hasText("05-03-2024"));
+  EXPECT_TRUE(page.hasText("D'SOUZA STAIN"));
+  EXPECT_TRUE(page.hasText("MEDI SUPPLIERS"));
+  EXPECT_TRUE(page.hasText("1,790.00"));
+  EXPECT_TRUE(page.hasText("Rupees One Thousand Seven Hundred Ninety only.")) << ::testing::PrintToString(page.texts());
+
+  // Reloaded by its number.
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("1");
+  enter();
+  EXPECT_EQ(f->txt("TXTNAME").Text(), "MEDI SUPPLIERS");
+  EXPECT_EQ(line(f, 2), (std::array<std::string, 5>{"CBC DILUENT", "1", "850", "850", "20L"}));
+  EXPECT_EQ(line(f, 4), (std::array<std::string, 5>{"LANCETS", "100", "0.5", "50", " "}));
+  EXPECT_FLOAT_EQ(f->GROSS_TOTAL, 1658);
+  EXPECT_TRUE(f->SAVED_BILL_LOADED);
+
+  // Deleted, after the question.
+  answers({Answer::Yes});
+  click(f->cmd("Command5"));
+  EXPECT_EQ(takeMessages(), (std::vector<std::string>{"DELETE PURCHASE BILL NO 1?",
+                                                      "PURCHASE BILL HASBEEN DELETED SUCCESSFULLY: BILL NO 1, 4 LINES"}));
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt() + pf.scalar("SELECT COUNT(*) FROM DPUR").toInt(), 0);
+
+  // EXIT closes.
+  click(f->cmd("Command4"));
+  EXPECT_FALSE(forms::isLoaded(screens::FRMPUR));
+}
+
+TEST_F(PurchaseScreen, GridKeysRowCheckAndLineDelete) {
+  FRMPUR* f = open();
+  auto& g = f->grid("MF2");
+  focus(g);
+  for (const char* item : {"cbc", "glo", "glu"}) {
+    type(item);
+    enter();
+    finishLine("");
+  }
+  EXPECT_EQ(f->lbl("lbltot").Text(), "1153");
+  // A description below an empty row is refused.
+  g.setRow(6);
+  g.setCol(1);
+  type("g");
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"INVALID SL.NO4"});
+  EXPECT_EQ(g.Row(), 5);
+  // F7 on line 2 of 3: line 3 moves up with all five cells.
+  g.setRow(2);
+  g.setCol(3);
+  press(keys::F7);
+  EXPECT_EQ(line(f, 2), (std::array<std::string, 5>{"GLUCOSE KIT", "1", "250", "250", "BOX"}));
+  EXPECT_EQ(line(f, 3), (std::array<std::string, 5>{}));
+  EXPECT_EQ(f->lbl("lbltot").Text(), "1150");
+  // A typed amount stands as typed.
+  g.setRow(1);
+  g.setCol(4);
+  type("77");
+  enter();
+  EXPECT_EQ(line(f, 1)[3], "77");
+  EXPECT_EQ(g.Col(), 5);
+}
+
+TEST_F(PurchaseScreen, RefusedGstAndFailedSaveKeepTheScreen) {
+  FRMPUR* f = open();
+  focus(f->grid("MF2"));
+  type("glu");
+  enter();
+  finishLine("2");
+  press(keys::F2);
+  enter();
+  EXPECT_EQ(f->txt("TXTDISP").Text(), "0");
+  f->txt("TXTTXP").setText("1,000");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"GST % SHOULD BE A NUMBER FROM 0 TO 100"});
+  EXPECT_EQ(focusedName(), "TXTTXP");
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt(), 0);
+
+  // A save the file refuses keeps the screen as typed.
+  pf.exec("CREATE TRIGGER NO_PUR BEFORE INSERT ON PUR BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  f->txt("TXTTXP").setText("5");
+  enter();
+  const auto shown = takeMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("THE PURCHASE BILL IS NOT SAVED: ", 0), 0u) << shown[0];
+  EXPECT_EQ(line(f, 1)[0], "GLUCOSE KIT");
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+  pf.exec("DROP TRIGGER NO_PUR");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT SV_AMT FROM DPUR WHERE BILL_NO = 1").toInt(), 25);
+  EXPECT_EQ(f->txt("txtkot").Text(), "2");
+
+  // Delete asks; No deletes nothing; a number with nothing stored says so.
+  f->txt("txtkot").setText("1");
+  answers({Answer::No});
+  click(f->cmd("Command5"));
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt(), 1);
+  takeMessages();
+  f->txt("txtkot").setText("9");
+  answers({Answer::Yes});
+  click(f->cmd("Command5"));
+  EXPECT_EQ(takeMessages(), (std::vector<std::string>{"DELETE PURCHASE BILL NO 9?",
+                                                      "PURCHASE BILL 9 IS NOT SAVED: NOTHING WAS DELETED"}));
+}
+
+TEST_F(PurchaseScreen, AReloadedBillIsSavedOverItselfAndANumberTakenMeanwhileIsNot) {
+  FRMPUR* f = open();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  click(f->cmd("Command2"));  // nothing saved or opened yet
+  EXPECT_EQ(takeMessages(),
+            std::vector<std::string>{"THERE IS NO PURCHASE BILL TO PRINT: SAVE A BILL, OR OPEN ONE BY ITS NUMBER, FIRST"});
+
+  // Another desk saves bill 1 while this screen proposes it.
+  pf.insert("PUR", {{"BILL_NO", 1}, {"BILL_DT", rt::Date{2024, 3, 1}}, {"TIME", "09:00:00"}, {"TBL_NO", 1},
+                    {"WT_NAME", "OTHER DESK"}, {"SL", 1}, {"ICODE", 0}, {"ITEM", "GLOVES"}, {"QTY", 1},
+                    {"RATE", 3}, {"AMOUNT", 3}, {"TAX", 0}, {"UNIT", "PAIR"}});
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+  focus(f->grid("MF2"));
+  for (const char* item : {"cbc", "glo", "glu"}) {
+    type(item);
+    enter();
+    finishLine("");
+  }
+  press(keys::F2);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(),
+            std::vector<std::string>{"THE PURCHASE BILL IS NOT SAVED: BILL NO 1 WAS SAVED MEANWHILE ON ANOTHER DESK. BILL "
+                                     "NO 2 IS PROPOSED: ENTER IN GST % SAVES THE BILL UNDER IT"});
+  EXPECT_EQ(pf.scalar("SELECT WT_NAME FROM PUR WHERE BILL_NO = 1").toText(), "OTHER DESK");
+  EXPECT_EQ(f->txt("txtkot").Text(), "2");  // the next free number, the lines kept
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR WHERE BILL_NO = 2").toInt(), 3);
+
+  // Bill 2 reloaded over the other desk's one-line bill: the grid holds its
+  // three lines only; a changed quantity is saved over it.
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("1");
+  enter();
+  EXPECT_EQ(line(f, 1)[0], "GLOVES");
+  EXPECT_EQ(line(f, 2), (std::array<std::string, 5>{}));
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("2");
+  focus(f->txt("TXTNAME"));
+  EXPECT_EQ(line(f, 3)[0], "GLUCOSE KIT");
+  EXPECT_FLOAT_EQ(f->GROSS_TOTAL, 1153);
+  auto& g = f->grid("MF2");
+  g.setRow(2);
+  g.setCol(2);
+  focus(g);
+  type("10");
+  enter();
+  EXPECT_EQ(line(f, 2)[3], "30");
+  press(keys::F2);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT QTY FROM PUR WHERE BILL_NO = 2 AND SL = 2").toDouble(), 10);
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR WHERE BILL_NO = 2").toInt(), 3);
+  EXPECT_EQ(pf.scalar("SELECT GROSS FROM DPUR WHERE BILL_NO = 2").toDouble(), 1180);
+  EXPECT_EQ(pf.scalar("SELECT WT_NAME FROM PUR WHERE BILL_NO = 1").toText(), "OTHER DESK");
+}
+
+}  // namespace
