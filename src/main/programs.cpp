@@ -11,6 +11,7 @@
 #include "catalogue/FRMTEJE.h"
 #include "masters/masters.h"
 #include "masters/quickadd.h"
+#include "rawmat/screens.h"
 #include "reports/FRMHIST.h"
 #include "reports/generalscreens.h"
 #include "reports/histreport.h"
@@ -36,6 +37,7 @@ void RegisterLabScreens() {
   catalogue::RegisterCatalogueScreens();
   reports::RegisterReportScreens();
   reports::RegisterHistoLayouts();
+  rawmat::RegisterRawmatScreens();
 }
 
 void RegisterHubScreens() {
@@ -55,6 +57,7 @@ void RegisterHubScreens() {
   catalogue::RegisterCatalogueScreens();
   reports::RegisterReportScreens();
   reports::RegisterHistoLayouts();
+  rawmat::RegisterRawmatScreens();
 }
 
 }  // namespace tv::programs

@@ -80,7 +80,6 @@ inline const std::vector<std::string_view>& All() {
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
-      FRMRMA,
       FRMPUR,
       FRMSLR,
       FRMBILLE,
@@ -88,7 +87,6 @@ inline const std::vector<std::string_view>& NotBuiltYet() {
       rm,
       FRMDULIST,
       FRMDELREC,
-      FRMNM,
       FRMSTOCK,
   };
   return later;

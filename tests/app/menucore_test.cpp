@@ -43,6 +43,7 @@ TEST(MenuRights, ByUserTypeAndEntry) {
       {"ADM", "ADD TEST NAME", Open, screens::FRMTADD, ""},
       {"ADM", "PURCHASE", Open, screens::FRMPUR, ""},
       {"ADM", "PRODUCT MASTER", Open, screens::FRMRMA, ""},
+      {"ADM", "FORMULATION", Open, screens::FRMNM, ""},
       {"SADM", "SALE REGISTER", Open, screens::FRMSLR, ""},
       {"ADM", "SALE REGISTER", Refused, {}, " YOU ARE NOT AUTHORISED"},
       {"SADM", "USER MASTER", Open, screens::FRMADM, ""},
@@ -93,7 +94,7 @@ TEST(MenuEntries, FollowTheUserTypeAndSettings) {
   const std::vector<std::string> fixed = {"D-DOCTOR DETAILS", "P-PATHOLOGIST DETAILS", " -SPECI MEN",
                                           " -GENDER ADD", " -TEST GROUP ADD", "U-USER MASTER",
                                           "3-USER CHECK LIST", "A-ADD TEST NAME", "2-SALE REGISTER",
-                                          "  PURCHASE", "  PRODUCT MASTER"};
+                                          "  PURCHASE", "  PRODUCT MASTER", "  FORMULATION"};
   auto with = [&](std::vector<std::string> head, std::vector<std::string> tail) {
     head.insert(head.end(), fixed.begin(), fixed.end());
     head.insert(head.end(), tail.begin(), tail.end());
