@@ -16,7 +16,7 @@ using kit::colors::Current;
 using kit::colors::White;
 
 constexpr const char* kHeadings[] = {"RAWMATERIAL", "QTY.", "RATE", "AMOUNT", "UNIT"};
-constexpr int kWidths[] = {500, 6000, 1000, 1000, 1000};
+constexpr int kWidths[] = {500, 6000, 1000, 1000, 1000, 900};
 
 // The text with its last character dropped, counted on the text without
 // blanks around it (the search texts' Backspace).
@@ -39,7 +39,7 @@ FormSpec FRMNM::design() {
   c.push_back(textBox("TXTQTY", 7500, 200, 1100, 400).tab(1));
   c.push_back(label("Label3", "UNIT", 8800, 260, 600, 300));
   c.push_back(textBox("TXTUN", 9400, 200, 1300, 400).tab(2));
-  c.push_back(flexGrid("MF2", kLines + 1, 6, 240, 840, 10460, 6600).fixed(1, 1).tab(3));
+  c.push_back(flexGrid("MF2", kLines + 1, 6, 150, 840, 10700, 6600).fixed(1, 1).tab(3));
   c.push_back(label("Label4", "TOTAL", 7000, 7640, 900, 300));
   c.push_back(label("LBLTOT", "", 8000, 7600, 2000, 400));
   // Pick lists and the cell editor, over the rest when shown.
@@ -69,7 +69,7 @@ void FRMNM::Form_Load() {
   auto& g = MF2();
   for (int r = 1; r <= kLines; ++r) g.setTextMatrix(r, 0, std::to_string(r));
   for (int c = 1; c <= 5; ++c) g.setTextMatrix(0, c, kHeadings[c - 1]);
-  for (int c = 0; c < 5; ++c) g.setColWidth(c, kWidths[c]);
+  for (int c = 0; c < 6; ++c) g.setColWidth(c, kWidths[c]);
   for (const char* l : {"wlist", "List2", "List1"}) lst(l).setVisible(false);
   lbl("LBLTOT").setCaption("0");
 }
