@@ -300,6 +300,63 @@ TEST_F(Formulation, TypedSavedAndLoadedAgain) {
   EXPECT_EQ(takeMessages(), Texts{});
 }
 
+// The pick lists reached by keys: Enter in the empty product box offers the
+// products once, Down moves into a shown list, Enter there takes the entry.
+TEST_F(Formulation, ListsAreReachedAndTakenByKeys) {
+  auto* f = open();
+  enter();
+  EXPECT_TRUE(f->lst("wlist").Visible());
+  EXPECT_EQ(f->lst("wlist").Text(), "ALBUMIN");
+  EXPECT_EQ(LIST_OFFERED, -1);
+  EXPECT_EQ(focusedName(), "txtname");
+  press(keys::Down);
+  ASSERT_EQ(focusedName(), "wlist");
+  enter();
+  EXPECT_EQ(f->txt("txtname").Text(), "CBC");
+  EXPECT_FALSE(f->lst("wlist").Visible());
+  ASSERT_EQ(focusedName(), "TXTQTY");
+  press(keys::Back);
+  type("1");
+  enter();
+  enter();  // an empty unit box offers the units
+  EXPECT_TRUE(f->lst("List2").Visible());
+  EXPECT_EQ(focusedName(), "TXTUN");
+  press(keys::Down);
+  ASSERT_EQ(focusedName(), "List2");
+  enter();
+  EXPECT_EQ(f->txt("TXTUN").Text(), "KG");
+  EXPECT_FALSE(f->lst("List2").Visible());
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  // "s" matches SLIDE; Down moves into the list on the entry after it.
+  type("s");
+  press(keys::Down);
+  ASSERT_EQ(focusedName(), "List1");
+  EXPECT_EQ(f->lst("List1").Text(), "STAIN");
+  enter();
+  EXPECT_EQ(row(f, 1), "STAIN|1|12.5|12.5|ML");
+  EXPECT_EQ(f->grid("MF2").Col(), col::Qty);
+  EXPECT_EQ(focusedName(), "MF2");
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+  EXPECT_EQ(cell("SELECT item || '/' || qty || '/' || UNIT FROM frmu"), "CBC/1.0/KG");
+}
+
+// The unit box of the master offers the units on Down.
+TEST_F(Master, UnitListOnDown) {
+  for (const char* u : {"BOX", "ML"}) pf.insert("UNM", {{"UN_NO", 1}, {"UN_NAME", u}});
+  auto* f = open();
+  focus(f->txt("TXTUN"));
+  press(keys::Down);
+  ASSERT_EQ(focusedName(), "List1");
+  press(keys::Down);
+  enter();
+  EXPECT_EQ(focusedName(), "TXTUN");
+  EXPECT_EQ(f->txt("TXTUN").Text(), "ML");
+  EXPECT_EQ(UNIT_TEXT, "ML");
+  EXPECT_FALSE(f->lst("List1").Visible());
+}
+
 // F2 with no line over a stored formulation asks before deleting it.
 TEST_F(Formulation, AnEmptyGridIsStoredOnlyWhenConfirmed) {
   for (const char* rm : {"SLIDE", "STAIN"})
