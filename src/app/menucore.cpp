@@ -31,6 +31,7 @@ const std::vector<Route>& routes() {
       {"USER CHECK LIST", screens::FRMRPL, nullptr, nullptr},
       {"ADD TEST NAME", screens::FRMTADD, nullptr, nullptr},
       {"PRODUCT MASTER", screens::FRMRMA, nullptr, nullptr},
+      {"FORMULATION", screens::FRMNM, nullptr, nullptr},
       {"PURCHASE", screens::FRMPUR, nullptr, nullptr},
       {"SALE REGISTER", screens::FRMSLR, "SADM", " YOU ARE NOT AUTHORISED"},
       {"STOCK REGISTER", screens::FRMSTOCK, "SADM", kNotAuthorised},
@@ -80,7 +81,8 @@ std::vector<std::string> MenuEntries(const data::SettingsRecord& s, const std::s
   for (const char* f : {"D-DOCTOR DETAILS", "P-PATHOLOGIST DETAILS", " -SPECI MEN", " -GENDER ADD",
                         " -TEST GROUP ADD", "U-USER MASTER", "3-USER CHECK LIST", "A-ADD TEST NAME",
                         "2-SALE REGISTER", "  STOCK REGISTER", "  PURCHASE", "  PRODUCT MASTER",
-                        "8-BILL EDIT/MODIFY", "  BILL DELETE", "  DUES LIST", "  DELETE RECORDS"})
+                        "  FORMULATION", "8-BILL EDIT/MODIFY", "  BILL DELETE", "  DUES LIST",
+                        "  DELETE RECORDS"})
     e.push_back(f);
   const bool suadm = userType == "SUADM";
   if (suadm) e.push_back("6-PRINTER SETUP");

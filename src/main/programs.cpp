@@ -14,6 +14,7 @@
 #include "duelist/duelist.h"
 #include "masters/masters.h"
 #include "masters/quickadd.h"
+#include "rawmat/screens.h"
 #include "reports/FRMHIST.h"
 #include "reports/generalscreens.h"
 #include "reports/histreport.h"
@@ -46,6 +47,7 @@ void RegisterLabScreens() {
   stockreg::RegisterStockRegisterScreens();
   duelist::RegisterDuesListScreens();
   stock::RegisterStockScreens();
+  rawmat::RegisterRawmatScreens();
 }
 
 void RegisterHubScreens() {
@@ -71,6 +73,7 @@ void RegisterHubScreens() {
   stockreg::RegisterStockRegisterScreens();
   duelist::RegisterDuesListScreens();
   stock::RegisterStockScreens();
+  rawmat::RegisterRawmatScreens();
 }
 
 }  // namespace tv::programs

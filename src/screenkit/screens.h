@@ -76,9 +76,7 @@ inline const std::vector<std::string_view>& All() {
 // The names not built yet (the second group above).
 inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
-      FRMRMA,
       FRMSLR,
-      FRMNM,
   };
   return later;
 }

@@ -43,6 +43,7 @@ TEST(MenuRights, ByUserTypeAndEntry) {
       {"ADM", "ADD TEST NAME", Open, screens::FRMTADD, ""},
       {"ADM", "PURCHASE", Open, screens::FRMPUR, ""},
       {"ADM", "PRODUCT MASTER", Open, screens::FRMRMA, ""},
+      {"ADM", "FORMULATION", Open, screens::FRMNM, ""},
       {"SADM", "SALE REGISTER", Open, screens::FRMSLR, ""},
       {"ADM", "SALE REGISTER", Refused, {}, " YOU ARE NOT AUTHORISED"},
       {"SADM", "STOCK REGISTER", Open, screens::FRMSTOCK, ""},
@@ -100,8 +101,8 @@ TEST(MenuEntries, FollowTheUserTypeAndSettings) {
                                           " -GENDER ADD", " -TEST GROUP ADD", "U-USER MASTER",
                                           "3-USER CHECK LIST", "A-ADD TEST NAME", "2-SALE REGISTER",
                                           "  STOCK REGISTER", "  PURCHASE", "  PRODUCT MASTER",
-                                          "8-BILL EDIT/MODIFY", "  BILL DELETE", "  DUES LIST",
-                                          "  DELETE RECORDS"};
+                                          "  FORMULATION", "8-BILL EDIT/MODIFY", "  BILL DELETE",
+                                          "  DUES LIST", "  DELETE RECORDS"};
   auto with = [&](std::vector<std::string> head, std::vector<std::string> tail) {
     head.insert(head.end(), fixed.begin(), fixed.end());
     head.insert(head.end(), tail.begin(), tail.end());

@@ -702,3 +702,82 @@ TEST_F(WholeProgramBillModify, BillModifiedFromTheUtilitiesMenuIsWrittenAgainUnd
 }
 
 }  // namespace
+
+namespace {
+
+// The raw-material master and the formulation screen, opened from the
+// utilities menu by its search box.
+class WholeProgramStock : public WholeProgram {
+ protected:
+  void prepare() override {
+    int n = 1;
+    for (const char* u : {"BOX", "ML", "TEST"}) insert("UNM", {{"UN_NO", n++}, {"UN_NAME", u}});
+    insert("SCHEEMR", {{"SG_CODE", "1"}, {"SG_NAME", "SLIDE"}, {"GR_NAME", "PCS"}, {"PRICE", 2.f}, {"TAX", 0.f},
+                       {"OD_QTY", 0.f}});
+    insert("SCHEEMR", {{"SG_CODE", "2"}, {"SG_NAME", "ALCOHOL"}, {"GR_NAME", "ML"}, {"PRICE", 0.5f}, {"TAX", 0.f},
+                       {"OD_QTY", 0.f}});
+  }
+  // UTILITY, then the menu entry whose start is typed into its search box.
+  void openFromMenu(const char* typed, const char* title) {
+    desk.key({"Tab", "Tab", "Return"});  // UTILITY: the menu opens in the main window
+    desk.key("Tab");                     // its search box
+    desk.type(typed);
+    desk.key({"Down", "Return"});
+    ASSERT_TRUE(desk.waitFocus(title)) << "no " << title;
+  }
+};
+
+TEST_F(WholeProgramStock, RawMaterialTypedAlongTheEnterRouteIsStored) {
+  ASSERT_NO_FATAL_FAILURE(openFromMenu("  PR", "^RAW MATERIAL MASTER$"));
+  desk.key("Return");  // the proposed code 3
+  desk.type("STAIN, GIEMSA");
+  desk.key("Return");
+  desk.type("12.5");
+  desk.key({"Return", "Return"});  // the tax stays 0
+  desk.type("ML");
+  desk.key("Return");
+  desk.type("4");
+  desk.key({"Return", "Return"});  // on to SAVE, and SAVE
+  const Rows r = waitRows("SELECT * FROM SCHEEMR WHERE SG_CODE = '3'", 1);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].at("SG_NAME"), "STAIN, GIEMSA");
+  EXPECT_EQ(r[0].at("GR_NAME"), "ML");
+  EXPECT_EQ(r[0].at("PRICE"), "12.5");
+  EXPECT_EQ(r[0].at("TAX"), "0");
+  EXPECT_EQ(r[0].at("OD_QTY"), "4");
+}
+
+TEST_F(WholeProgramStock, FormulationTypedInTheGridIsStored) {
+  ASSERT_NO_FATAL_FAILURE(openFromMenu("  FO", "^FROMULATION$"));
+  desk.type("lip");
+  desk.key("Return");  // a product with no stored lines: on to its quantity
+  desk.key("BackSpace");
+  desk.type("2");
+  desk.key("Return");
+  desk.type("t");                      // TEST selected in the unit list
+  desk.key({"Down", "Return", "Return"});  // into the list, taken, on to the grid
+  desk.type("sl");  // SLIDE
+  desk.key("Return");
+  desk.key("BackSpace");
+  desk.type("3");
+  desk.key({"Return", "Return", "Return", "Return"});  // quantity, rate, amount, unit: line 2
+  desk.key({"Return", "Return"});                      // the list's first raw material, ALCOHOL
+  desk.key("F2");
+  answer("FORMULATION SAVED: 2 LINES", "Return");
+  if (HasFatalFailure()) return;
+  const Rows r = waitRows("SELECT * FROM frmu ORDER BY rowid", 2);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].at("item"), "LIPID PROFILE");
+  EXPECT_EQ(r[0].at("qty"), "2");
+  EXPECT_EQ(r[0].at("UNIT"), "TEST");
+  const std::vector<std::vector<std::string>> lines{{"SLIDE", "3", "2", "6", "PCS"}, {"ALCOHOL", "1", "0.5", "0.5", "ML"}};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(r[i].at("rm_name"), lines[i][0]);
+    EXPECT_EQ(r[i].at("rm_qty"), lines[i][1]);
+    EXPECT_EQ(r[i].at("rm_RATE"), lines[i][2]);
+    EXPECT_EQ(r[i].at("rm_amount"), lines[i][3]);
+    EXPECT_EQ(r[i].at("rm_unIT"), lines[i][4]);
+  }
+}
+
+}  // namespace

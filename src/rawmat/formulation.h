@@ -1,0 +1,97 @@
+#pragma once
+// Formulations (frmu) without widgets: the raw materials, in quantities, that
+// one product (a test of BNMK) uses up. The grid's lines as the save takes
+// them, the amount of a line, the total, the stored lines of a product, and
+// the save that rewrites a product's lines in one transaction.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/connect.h"
+#include "platform/db/db.h"
+#include "rawmat/rawmatcore.h"
+
+namespace tv::rawmat {
+
+// The line grid: 104 lines, columns 1 to 5.
+inline constexpr int kLines = 104;
+namespace col {
+inline constexpr int RawMaterial = 1, Qty = 2, Rate = 3, Amount = 4, Unit = 5;
+}
+using CellLine = std::array<std::string, 6>;  // cells 1..5 (0 unused)
+
+// The number at the start of a cell (blanks skipped, "." the decimal point;
+// 0 for none), as a single; 0 for a number a single cannot hold.
+float CellNumber(const std::string& text);
+// A single as the cells show it: at most seven significant digits.
+std::string NumberText(float x);
+// qty x rate rounded to two decimals (the line's amount as Enter in a name
+// or quantity cell writes it).
+float RoundedAmount(float qty, float rate);
+
+// A line as stored.
+struct FormulationLine {
+  std::string rawMaterial = " ";  // " " for an empty cell
+  float qty = 0, rate = 0, amount = 0;
+  std::string unit = " ";
+};
+
+// The lines a save stores: from line 1, each line whose AMOUNT is above 0,
+// up to the first that is not. Names and units stay as typed (" " for an
+// empty cell); a QTY. or RATE not above 0 is stored as 0. A figure above
+// 9999999 is refused, naming its line and column.
+std::vector<FormulationLine> LinesToStore(const std::vector<CellLine>& grid);
+
+// The total of the AMOUNT column: lines from 1 up to the first whose AMOUNT
+// is not above 0. `endLine` gets that line (kLines + 1 past a full grid).
+float GridTotal(const std::vector<CellLine>& grid, int* endLine = nullptr);
+
+// A product's formulation.
+struct Formulation {
+  std::string item;  // the product, as typed
+  float qty = 0;     // the quantity of product the lines make
+  std::string unit;  // its unit
+  std::vector<FormulationLine> lines;
+};
+
+// A stored row; a Null column is unset. rm_RATE is the stored text.
+struct StoredLine {
+  std::optional<std::string> rawMaterial, rate, unit;
+  std::optional<float> qty, amount;
+};
+struct StoredFormulation {
+  std::string item;                 // as the first row holds it
+  std::optional<float> qty;         // first row
+  std::optional<std::string> unit;  // first row
+  std::vector<StoredLine> lines;    // in stored order
+};
+// The rows whose item equals `item` (the database's text equality); none
+// when there is no row.
+std::optional<StoredFormulation> ReadFormulation(db::Connection& cn, const std::string& item);
+// How many rows the product has.
+int64_t StoredLineCount(db::Connection& cn, const std::string& item);
+
+// What a save came to.
+enum class Saved {
+  Lines,          // the product's lines replaced by `stored` lines
+  Emptied,        // no line: the stored formulation deleted (asked first)
+  Nothing,        // no line and none stored: nothing written
+  AskFirst,       // no line over a stored formulation: nothing written yet
+};
+struct SaveOutcome {
+  Saved kind = Saved::Nothing;
+  int64_t removed = 0;  // rows of the product deleted
+  int stored = 0;       // rows inserted
+};
+// Replaces the product's rows with its lines in one transaction. An empty
+// formulation over a stored one is written only with `emptyOverStored`;
+// without it the outcome is AskFirst and nothing changes.
+SaveOutcome SaveFormulation(data::ScreenDb& s, const Formulation& f, bool emptyOverStored);
+
+// What the screen says after a save.
+std::string SaveMessage(const SaveOutcome& o);
+inline constexpr const char* kAskEmpty = "NO LINE IS FILLED. DELETE THE STORED FORMULATION OF ";
+
+}  // namespace tv::rawmat

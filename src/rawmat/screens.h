@@ -1,0 +1,114 @@
+#pragma once
+// The raw-material master FRMRMA and the formulation screen FRMNM.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/connect.h"
+#include "masters/masters.h"
+#include "platform/forms/form.h"
+#include "rawmat/formulation.h"
+#include "screenkit/celleditor.h"
+
+namespace tv::rawmat {
+
+class FRMRMA : public forms::Form, public masters::FindTarget {
+ public:
+  FRMRMA();
+
+  void CLEAR_FIELDS();
+  void CLEAR_FIELDS1();
+  // The next code into the code box.
+  void BILLGEON();
+  // The search dialog's pick: the six boxes take the raw material.
+  void FILLFIELDS(const masters::FindPick& pick) override;
+
+ protected:
+  void Form_Load() override;
+  void Form_Activate() override;
+  void Form_Unload(bool& cancel) override;
+
+ private:
+  static forms::FormSpec design();
+  bool CHECK_FIELDS();
+  // The boxes as a raw material; throws values::Refused naming a box that
+  // holds no number.
+  RawMaterial boxes() const;
+  void lookUpCode();
+  void SAVE_Click();
+  void UPDATE_Click();
+  void DELETE_Click();
+  void List1_KeyPress(int& k);
+  // Runs an operation that stops at its first failure: "ERROR" and its text.
+  template <class F> void reported(F&& f);
+
+  data::ScreenDb db_;
+  std::string proposed_;  // the code BILLGEON last proposed
+};
+
+class FRMNM : public forms::Form {
+ public:
+  FRMNM();
+
+  void CLEAR_FIELDS1();
+  void CLEAR_FIELDS();
+  // F2 in the grid: checks, then rewrites the product's lines; false when
+  // refused or not saved (said in a message).
+  bool SAVE();
+  // Sets the product box to the ACCOUNT name that equals NAME_SEARCH_TEXT.
+  void OBCAL();
+  void TOTCAL();
+  void ROWDEL();
+
+  // The screen's working state.
+  int16_t GRID_ROW = 0, GRID_COL = 0;
+  std::string SEARCH_TEXT, MATCHED_TEXT;
+  int16_t SEARCH_LEN = 0, MATCHED_INDEX = 0;
+  float LINE_QTY = 0, LINE_RATE = 0, LINE_AMOUNT = 0, FORMULATION_TOTAL = 0;
+
+ protected:
+  void Form_Load() override;
+  void Form_Activate() override;
+  void Form_Unload(bool& cancel) override;
+
+ private:
+  static forms::FormSpec design();
+  forms::FlexGrid& MF2() const { return grid("MF2"); }
+  std::vector<CellLine> gridLines() const;
+  bool CHECK_FIELDS();
+
+  // product and unit boxes (frmnm.cpp)
+  void bindBoxes();
+  void txtname_KeyPress(int& k);
+  void txtname_KeyDown(int& k, int shift);
+  void wlist_KeyPress(int& k);
+  void choose(bool byList);
+  void loadStored(const StoredFormulation& f, bool appendToList);
+  void TXTUN_KeyPress(int& k);
+  void TXTUN_KeyDown(int& k, int shift);
+  void List2_KeyPress(int& k);
+
+  // the line grid (frmnm_grid.cpp)
+  void bindGrid();
+  void MF2_KeyPress(int& k);
+  void MF2_KeyDown(int& k, int shift);
+  bool ROWCH();
+  void placeList();
+  void searchFromGrid();
+  void TEXT2_KeyPress(int& k);
+  void TEXT2_KeyDown(int& k, int shift);
+  void TEXT2_ShowSearch();
+  void List1_KeyPress(int& k);
+  void fillByName();
+  void computeAmount(int column);
+
+  data::ScreenDb db_;
+  kit::CellEditor editor_;
+  std::function<void(int&)> kitGridPress_, kitEditorPress_;
+  std::function<void()> kitGridFocus_;
+};
+
+// Registers FRMRMA and FRMNM with the form registry.
+void RegisterRawmatScreens();
+
+}  // namespace tv::rawmat

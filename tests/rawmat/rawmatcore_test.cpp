@@ -1,0 +1,225 @@
+// Raw materials and formulations without widgets, on a fresh program folder.
+#include <gtest/gtest.h>
+
+#include "data/globals.h"
+#include "rawmat/formulation.h"
+#include "rawmat/rawmatcore.h"
+#include "support/fixture.h"
+
+using namespace tv;
+using namespace tv::rawmat;
+
+namespace {
+
+class RawmatCore : public ::testing::Test {
+ protected:
+  template <class F> auto read(F&& fn) {
+    db::Connection cn;
+    pf.open(cn);
+    auto r = fn(cn);
+    cn.Close();
+    return r;
+  }
+  void store(const std::string& code, const std::string& name) {
+    pf.insert("SCHEEMR", {{"SG_CODE", code}, {"SG_NAME", name}, {"GR_NAME", "KG"}, {"PRICE", 1.5f}, {"TAX", 0.f},
+                          {"OD_QTY", 2.f}});
+  }
+  long long count(const std::string& sql, const std::vector<db::Value>& p = {}) { return pf.scalar(sql, p).toInt(); }
+
+  test::ProgramFolder pf;
+  data::ScreenDb db;
+};
+
+TEST_F(RawmatCore, NextCodeIsTheGreatestWholeCodePlusOne) {
+  EXPECT_EQ(read([](db::Connection& cn) { return NextCode(cn); }), 1);
+  for (int i = 1; i <= 10; ++i) store(std::to_string(i), "RM " + std::to_string(i));
+  EXPECT_EQ(read([](db::Connection& cn) { return NextCode(cn); }), 11) << "by value, not by text";
+  // Codes that are no whole number take no part; 16 bits are no limit.
+  store("A99", "LETTERS");
+  store("12.5", "POINT");
+  store("-70", "SIGNED");
+  store("123456789012345678901", "TOO LONG");
+  store(" 32767 ", "BLANKS AROUND");
+  EXPECT_EQ(read([](db::Connection& cn) { return NextCode(cn); }), 32768);
+  store("99999", "BEYOND 16 BITS");
+  EXPECT_EQ(read([](db::Connection& cn) { return NextCode(cn); }), 100000);
+}
+
+// Hostile names go in and come back exactly, by code and by name.
+TEST_F(RawmatCore, NamesAreStoredExactly) {
+  const std::string devanagari = "\xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\xA8\xE0\xA5\x8D\xE0\xA4\xA6\xE0\xA5\x80 \xE0\xA4\x95\xE0\xA4\xBE\xE0\xA4\x97\xE0\xA4\x9C";
+  const std::string names[] = {"O'BRIEN \"X\" ; DROP TABLE SCHEEMR; --", std::string(40000, 'N'), devanagari,
+                               "  LEADING AND TRAILING  "};
+  int code = 1;
+  for (const std::string& name : names) {
+    const RawMaterial m{std::to_string(code), name, "ML", 12.5f, 5.f, 3.25f};
+    EXPECT_EQ(SaveRawMaterial(db, m, false), std::to_string(code));
+    const auto byCode = read([&](db::Connection& cn) { return FindByCode(cn, std::to_string(code)); });
+    ASSERT_TRUE(byCode);
+    EXPECT_EQ(byCode->name, name);
+    EXPECT_EQ(byCode->unit, "ML");
+    EXPECT_EQ(byCode->price, 12.5f);
+    EXPECT_EQ(byCode->tax, 5.f);
+    EXPECT_EQ(byCode->minStock, 3.25f);
+    const auto byName = read([&](db::Connection& cn) { return FindByName(cn, name); });
+    ASSERT_TRUE(byName);
+    EXPECT_EQ(byName->code, std::to_string(code));
+    ++code;
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SCHEEMR"), 4);
+  EXPECT_EQ(count("SELECT LENGTH(SG_NAME) FROM SCHEEMR WHERE SG_CODE = '2'"), 40000);
+  EXPECT_EQ(CONNECTION_OPEN, 0);
+}
+
+// SAVE refuses a stored name (letter case aside) and a stored code; UPDATE
+// refuses another code's name and says when no row had the code.
+TEST_F(RawmatCore, DuplicatesAreRefusedAndNothingIsWritten) {
+  store("1", "Glucose Reagent");
+  store("2", "SLIDES");
+  const struct {
+    RawMaterial m;
+    std::string refusal;
+  } refused[] = {
+      {{"3", "GLUCOSE REAGENT", "", 0, 0, 0}, kNameTaken},
+      {{"1", "NEW NAME", "", 0, 0, 0}, "RAW MATERIAL CODE 1 ALREADY EXISTS: UPDATE CHANGES A STORED RAW MATERIAL"},
+      {{"1", "Glucose Reagent", "", 0, 0, 0}, kNameTaken},  // looked up and saved unchanged
+  };
+  for (const auto& c : refused) {
+    try {
+      SaveRawMaterial(db, c.m, false);
+      ADD_FAILURE() << c.m.name;
+    } catch (const Refusal& e) {
+      EXPECT_EQ(e.what(), c.refusal);
+    }
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SCHEEMR"), 2);
+  EXPECT_EQ(pf.scalar("SELECT SG_NAME FROM SCHEEMR WHERE SG_CODE = '1'").toText(), "Glucose Reagent");
+
+  try {
+    UpdateRawMaterial(db, {"2", "glucose reagent", "BOX", 1, 1, 1});
+    ADD_FAILURE();
+  } catch (const Refusal& e) {
+    EXPECT_EQ(e.what(), std::string(kNameTaken));
+  }
+  EXPECT_EQ(pf.scalar("SELECT SG_NAME FROM SCHEEMR WHERE SG_CODE = '2'").toText(), "SLIDES");
+  EXPECT_FALSE(UpdateRawMaterial(db, {"9", "NOBODY", "", 0, 0, 0}));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SCHEEMR WHERE SG_NAME = 'NOBODY'"), 0);
+  // A row keeps its own name in another letter case.
+  EXPECT_TRUE(UpdateRawMaterial(db, {"1", "GLUCOSE REAGENT", "LTR", 2.5f, 0, 4}));
+  EXPECT_EQ(pf.scalar("SELECT SG_NAME || '/' || GR_NAME || '/' || PRICE FROM SCHEEMR WHERE SG_CODE = '1'").toText(),
+            "GLUCOSE REAGENT/LTR/2.5");
+  EXPECT_EQ(DeleteRawMaterial(db, "9"), 0);
+  EXPECT_EQ(DeleteRawMaterial(db, "2"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SCHEEMR"), 1);
+  EXPECT_EQ(CONNECTION_OPEN, 0);
+}
+
+// The proposed code that another desk took meanwhile gives way to the next.
+TEST_F(RawmatCore, ProposedCodeTakenMeanwhileTakesTheNext) {
+  store("7", "TAKEN BY THE OTHER DESK");
+  EXPECT_EQ(SaveRawMaterial(db, {"7", "MINE", "", 0, 0, 0}, true), "8");
+  EXPECT_EQ(pf.scalar("SELECT SG_NAME FROM SCHEEMR WHERE SG_CODE = '8'").toText(), "MINE");
+  EXPECT_EQ(pf.scalar("SELECT SG_NAME FROM SCHEEMR WHERE SG_CODE = '7'").toText(), "TAKEN BY THE OTHER DESK");
+}
+
+CellLine line(std::string name, std::string qty, std::string rate, std::string amount, std::string unit = "") {
+  return {"", std::move(name), std::move(qty), std::move(rate), std::move(amount), std::move(unit)};
+}
+
+TEST(FormulationLines, TheWalkStopsAtTheFirstLineWithoutAnAmount) {
+  const std::vector<CellLine> grid = {
+      line("SLIDE", "2.50", "4", "10", "PCS"),
+      line("", "x", "-3", "5 kg"),          // stored: blank name, 0, 0, 5
+      line("STAIN", "1", "2", "2"),
+      line("GAP", "1", "1", "0"),           // ends the walk
+      line("AFTER", "1", "1", "9"),
+  };
+  const auto lines = LinesToStore(grid);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rawMaterial, "SLIDE");
+  EXPECT_EQ(lines[0].qty, 2.5f);
+  EXPECT_EQ(lines[0].unit, "PCS");
+  EXPECT_EQ(lines[1].rawMaterial, " ");
+  EXPECT_EQ(lines[1].qty, 0.f);
+  EXPECT_EQ(lines[1].rate, 0.f);
+  EXPECT_EQ(lines[1].amount, 5.f);
+  EXPECT_EQ(lines[1].unit, " ");
+  EXPECT_TRUE(LinesToStore({line("A", "1", "1", ""), line("B", "1", "1", "4")}).empty());
+
+  std::vector<CellLine> full(kLines, line("RM", "1", "1", "1"));
+  EXPECT_EQ(LinesToStore(full).size(), size_t(kLines));
+  try {
+    LinesToStore({line("A", "1", "1", "1"), line("B", "1", "99999999", "1")});
+    ADD_FAILURE();
+  } catch (const Refusal& e) {
+    EXPECT_EQ(std::string(e.what()), "LINE 2: RATE SHOULD BE A NUMBER FROM 0 TO 9999999");
+  }
+}
+
+TEST(FormulationLines, TotalAndAmounts) {
+  int end = 0;
+  EXPECT_EQ(GridTotal({line("", "", "", "10"), line("", "", "", "20"), line("", "", "", ""), line("", "", "", "30")},
+                      &end),
+            30.f);
+  EXPECT_EQ(end, 3);
+  EXPECT_EQ(NumberText(GridTotal({line("", "", "", "12.5"), line("", "", "", "7.25")})), "19.75");
+  EXPECT_EQ(GridTotal({line("", "", "", "1,000")}), 1.f);
+  EXPECT_EQ(GridTotal({line("", "", "", "-4"), line("", "", "", "4")}), 0.f);
+  std::vector<CellLine> full(kLines, line("", "", "", "1"));
+  EXPECT_EQ(GridTotal(full, &end), float(kLines));
+  EXPECT_EQ(end, kLines + 1);
+  EXPECT_EQ(RoundedAmount(1, 0.333f), 0.33f);
+  EXPECT_EQ(RoundedAmount(3, 12.5f), 37.5f);
+  EXPECT_EQ(NumberText(CellNumber("2.50")), "2.5");
+  EXPECT_EQ(CellNumber("1e400"), 0.f);
+}
+
+TEST_F(RawmatCore, FormulationIsReplacedWholeAndReadBackInOrder) {
+  Formulation f{"LIPID PROFILE", 2.5f, "TEST", {}};
+  for (const char* name : {"ZINC", "ALBUMIN", "MID"}) f.lines.push_back({name, 1.5f, 2, 3, "ML"});
+  SaveOutcome o = SaveFormulation(db, f, false);
+  EXPECT_EQ(o.kind, Saved::Lines);
+  EXPECT_EQ(o.stored, 3);
+  EXPECT_EQ(SaveMessage(o), "FORMULATION SAVED: 3 LINES");
+  auto stored = read([](db::Connection& cn) { return ReadFormulation(cn, "lipid profile"); });
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->item, "LIPID PROFILE");
+  EXPECT_EQ(stored->qty, 2.5f);
+  EXPECT_EQ(stored->unit, "TEST");
+  ASSERT_EQ(stored->lines.size(), 3u);
+  EXPECT_EQ(stored->lines[0].rawMaterial, "ZINC");
+  EXPECT_EQ(stored->lines[1].rawMaterial, "ALBUMIN");
+  EXPECT_EQ(stored->lines[2].rate, "2");
+  EXPECT_EQ(stored->lines[2].amount, 3.f);
+
+  f.lines.resize(1);
+  o = SaveFormulation(db, f, false);
+  EXPECT_EQ(o.removed, 3);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), 1);
+
+  // No line over a stored formulation: asked first, then deleted.
+  f.lines.clear();
+  o = SaveFormulation(db, f, false);
+  EXPECT_EQ(o.kind, Saved::AskFirst);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), 1);
+  o = SaveFormulation(db, f, true);
+  EXPECT_EQ(o.kind, Saved::Emptied);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), 0);
+  o = SaveFormulation(db, f, true);
+  EXPECT_EQ(o.kind, Saved::Nothing);
+  EXPECT_EQ(SaveMessage(o), "NO LINE IS FILLED: NOTHING SAVED");
+  EXPECT_EQ(CONNECTION_OPEN, 0);
+}
+
+// A line that fails to go in leaves the stored formulation as it was.
+TEST_F(RawmatCore, AFailedSaveLeavesTheStoredLines) {
+  Formulation f{"CBC", 1, "TEST", {{"OLD", 1, 1, 1, "ML"}}};
+  SaveFormulation(db, f, false);
+  pf.exec("CREATE TRIGGER no_bad BEFORE INSERT ON frmu WHEN NEW.rm_name = 'BAD' BEGIN SELECT RAISE(ABORT, 'bad line'); END");
+  f.lines = {{"NEW", 1, 1, 1, "ML"}, {"BAD", 1, 1, 1, "ML"}};
+  EXPECT_THROW(SaveFormulation(db, f, false), db::DbError);
+  data::forgetOpenGroup();
+  EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(rm_name) FROM frmu").toText(), "OLD");
+}
+
+}  // namespace

@@ -1,0 +1,450 @@
+// The raw-material master FRMRMA and the formulation screen FRMNM, driven
+// through their widgets.
+#include <gtest/gtest.h>
+
+#include "data/globals.h"
+#include "masters/masters.h"
+#include "platform/forms/testing.h"
+#include "rawmat/screens.h"
+#include "screenkit/screens.h"
+#include "support/fixture.h"
+
+using namespace tv;
+using namespace tv::forms::test;
+using forms::Answer;
+namespace keys = tv::forms::keys;
+namespace col = tv::rawmat::col;
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class Screens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rawmat::RegisterRawmatScreens();
+    masters::RegisterMasterScreens();
+  }
+  void rawMaterial(const std::string& code, const std::string& name, float price, const std::string& unit) {
+    pf.insert("SCHEEMR", {{"SG_CODE", code}, {"SG_NAME", name}, {"GR_NAME", unit}, {"PRICE", price}, {"TAX", 0.f},
+                          {"OD_QTY", 0.f}});
+  }
+  std::string cell(const std::string& sql, const std::vector<db::Value>& p = {}) { return pf.scalar(sql, p).toText(); }
+  long long count(const std::string& sql) { return pf.scalar(sql).toInt(); }
+
+  test::ProgramFolder pf;
+  Session session;
+};
+
+// ------------------------------------------------------------ FRMRMA
+
+class Master : public Screens {
+ protected:
+  forms::Form* open() {
+    auto* f = forms::show(screens::FRMRMA);
+    EXPECT_NE(f, nullptr);
+    return f;
+  }
+  // From the code box along Enter to SAVE.
+  void fill(forms::Form* f, const std::string& name, const std::string& price, const std::string& unit,
+            const std::string& minStock) {
+    focus(f->txt("TXTCODE"));
+    enter();
+    ASSERT_EQ(focusedName(), "txtname");
+    f->txt("txtname").setText(name);
+    enter();
+    type(price);
+    enter();
+    enter();
+    ASSERT_EQ(focusedName(), "TXTUN");
+    type(unit);
+    enter();
+    type(minStock);
+    enter();
+    ASSERT_EQ(focusedName(), "Command1");
+  }
+};
+
+TEST_F(Master, SavedAlongEnterUnderTheProposedCodeWithHostileNames) {
+  pf.insert("UNM", {{"UN_NO", 1}, {"UN_NAME", "KG"}});
+  auto* f = open();
+  EXPECT_EQ(f->txt("TXTCODE").Text(), "1");
+  EXPECT_EQ(f->txt("txttx").Text(), "0");
+  EXPECT_FALSE(f->lst("List1").Visible());
+  EXPECT_EQ(focusedName(), "TXTCODE");
+
+  const std::string devanagari = "\xE0\xA4\x9A\xE0\xA5\x80\xE0\xA4\xA8\xE0\xA5\x80";
+  const std::string names[] = {"O'BRIEN \"GRADE\" SALT", std::string(40000, 'x'), devanagari};
+  for (const std::string& name : names) {
+    fill(f, name, "12.5", "KG", "");
+    enter();  // presses SAVE
+    EXPECT_EQ(takeMessages(), Texts{});
+    EXPECT_EQ(focusedName(), "TXTCODE");
+  }
+  EXPECT_EQ(f->txt("TXTCODE").Text(), "4");
+  EXPECT_EQ(f->txt("txtname").Text(), "");
+  for (int i = 0; i < 3; ++i) {
+    const std::string code = std::to_string(i + 1);
+    EXPECT_EQ(cell("SELECT SG_NAME FROM SCHEEMR WHERE SG_CODE = ?", {code}), names[i]);
+    EXPECT_EQ(cell("SELECT PRICE || '/' || TAX || '/' || OD_QTY || '/' || GR_NAME FROM SCHEEMR WHERE SG_CODE = ?", {code}),
+              "12.5/0.0/0.0/KG");
+  }
+
+  // The code looked up on leaving its box fills the rest; an unknown one empties the name.
+  focus(f->txt("TXTCODE"));
+  f->txt("TXTCODE").setText("1");
+  enter();
+  EXPECT_EQ(f->txt("txtname").Text(), names[0]);
+  EXPECT_EQ(f->txt("txtpr").Text(), "12.5");
+  EXPECT_EQ(f->txt("TXTUN").Text(), "KG");
+  EXPECT_EQ(f->txt("TXTOD").Text(), "0");
+  focus(f->txt("TXTCODE"));
+  f->txt("TXTCODE").setText("77");
+  enter();
+  EXPECT_EQ(f->txt("txtname").Text(), "");
+  EXPECT_EQ(takeMessages(), Texts{});
+}
+
+// SAVE refuses a stored name and a stored code; a price that is no number
+// is refused; the boxes keep what was typed and the table is unchanged.
+TEST_F(Master, SaveRefusesDuplicatesAndBadNumbers) {
+  rawMaterial("1", "Glucose Kit", 100, "BOX");
+  auto* f = open();
+  EXPECT_EQ(f->txt("TXTCODE").Text(), "2");
+  fill(f, "GLUCOSE KIT", "5", "", "");
+  enter();
+  EXPECT_EQ(takeMessages(), Texts{"RAW MATERIAL NAME ALREADY EXSIST"});
+  EXPECT_EQ(focusedName(), "TXTCODE");
+  EXPECT_EQ(f->txt("txtname").Text(), "GLUCOSE KIT");
+
+  f->txt("TXTCODE").setText("1");
+  fill(f, "ANOTHER NAME", "5", "", "");  // the look-up filled the boxes, the name is typed over
+  enter();
+  EXPECT_EQ(takeMessages(), Texts{"RAW MATERIAL CODE 1 ALREADY EXISTS: UPDATE CHANGES A STORED RAW MATERIAL"});
+
+  f->txt("TXTCODE").setText("5");
+  fill(f, "NEW KIT", "abc", "", "");
+  enter();
+  EXPECT_EQ(takeMessages(), Texts{"PRICE SHOULD BE A NUMBER FROM -9999999 TO 9999999"});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SCHEEMR"), 1);
+  EXPECT_EQ(cell("SELECT SG_NAME FROM SCHEEMR"), "Glucose Kit");
+
+  // The checks of the boxes.
+  f->txt("txtname").setText("");
+  click(f->cmd("Command1"));
+  EXPECT_EQ(takeMessages(), Texts{"Product Name is NOT mentioned"});
+  EXPECT_EQ(focusedName(), "txtname");
+  f->txt("TXTCODE").setText("");
+  click(f->cmd("Command2"));
+  EXPECT_EQ(takeMessages(), Texts{"Product code shound not be empty"});
+  EXPECT_EQ(focusedName(), "TXTCODE");
+}
+
+TEST_F(Master, UpdateAndDeleteSayWhatHappened) {
+  rawMaterial("1", "SLIDES", 2, "BOX");
+  rawMaterial("2", "STAIN", 3, "ML");
+  auto* f = open();
+  focus(f->txt("txtname"));  // the code box's look-up has run
+  // A code no row has: said, nothing changed, no question.
+  f->txt("TXTCODE").setText("9");
+  f->txt("txtname").setText("GHOST");
+  click(f->cmd("Command2"));
+  click(f->cmd("Command3"));
+  EXPECT_EQ(takeMessages(), (Texts{"NO RAW MATERIAL HAS CODE 9: NOTHING UPDATED", "NO RAW MATERIAL HAS CODE 9: NOTHING DELETED"}));
+
+  // Another row's name is refused.
+  f->txt("TXTCODE").setText("2");
+  f->txt("txtname").setText("slides");
+  click(f->cmd("Command2"));
+  EXPECT_EQ(takeMessages(), Texts{"RAW MATERIAL NAME ALREADY EXSIST"});
+  EXPECT_EQ(cell("SELECT SG_NAME FROM SCHEEMR WHERE SG_CODE = '2'"), "STAIN");
+
+  f->txt("txtname").setText("STAIN, GIEMSA");
+  f->txt("txtpr").setText("4.75");
+  click(f->cmd("Command2"));
+  EXPECT_EQ(takeMessages(), Texts{"DATA UPDATED"});
+  EXPECT_EQ(cell("SELECT SG_NAME || '/' || PRICE FROM SCHEEMR WHERE SG_CODE = '2'"), "STAIN, GIEMSA/4.75");
+  EXPECT_EQ(f->txt("TXTCODE").Text(), "3");
+
+  // Delete asks; No keeps the row.
+  f->txt("TXTCODE").setText("1");
+  f->txt("txtname").setText("SLIDES");
+  answers({Answer::No});
+  click(f->cmd("Command3"));
+  EXPECT_EQ(takeMessages(), Texts{"DELETE RAW MATERIAL 1 SLIDES"});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SCHEEMR"), 2);
+  answers({Answer::Yes});
+  click(f->cmd("Command3"));
+  EXPECT_EQ(takeMessages(), (Texts{"DELETE RAW MATERIAL 1 SLIDES", "DATA DELETED"}));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SCHEEMR"), 1);
+  EXPECT_EQ(focusedName(), "TXTCODE");
+}
+
+// FIND lists the raw materials by name; the pick fills all six boxes.
+TEST_F(Master, FindFillsTheBoxes) {
+  rawMaterial("7", "ZINC", 1, "G");
+  pf.insert("SCHEEMR", {{"SG_CODE", "3"}, {"SG_NAME", "ALBUMIN"}, {"GR_NAME", "ML"}, {"PRICE", 12.5f}, {"TAX", 5.f},
+                        {"OD_QTY", 2.5f}});
+  auto* f = open();
+  click(f->cmd("Command5"));
+  auto* find = forms::FormRegistry::instance().find(screens::FRMFIND);
+  ASSERT_NE(find, nullptr);
+  auto& list = find->cbo("CmbFind");
+  ASSERT_EQ(list.ListCount(), 2);
+  EXPECT_EQ(list.List(0), "ALBUMIN");
+  ASSERT_EQ(focusedName(), "CmbFind");
+  press(keys::Down);  // picks the first
+  flush();
+  EXPECT_EQ(f->txt("TXTCODE").Text(), "3");
+  EXPECT_EQ(f->txt("txtname").Text(), "ALBUMIN");
+  EXPECT_EQ(f->txt("txtpr").Text(), "12.5");
+  EXPECT_EQ(f->txt("txttx").Text(), "5");
+  EXPECT_EQ(f->txt("TXTUN").Text(), "ML");
+  EXPECT_EQ(f->txt("TXTOD").Text(), "2.5");
+  EXPECT_EQ(takeMessages(), Texts{});
+}
+
+// ------------------------------------------------------------ FRMNM
+
+class Formulation : public Screens {
+ protected:
+  void SetUp() override {
+    Screens::SetUp();
+    for (const char* t : {"ALBUMIN", "CBC", "LIPID PROFILE"})
+      pf.exec("INSERT INTO BNMK (TEST_NAME) VALUES (?)", {db::Value(t)});
+    int n = 1;
+    for (const char* u : {"BOX", "KG", "LTR"}) pf.insert("UNM", {{"UN_NO", n++}, {"UN_NAME", u}});
+    rawMaterial("1", "ALCOHOL", 0.333f, "LTR");
+    rawMaterial("2", "SLIDE", 2, "PCS");
+    rawMaterial("3", "STAIN", 12.5f, "ML");
+  }
+  rawmat::FRMNM* open() {
+    auto* f = dynamic_cast<rawmat::FRMNM*>(forms::show(screens::FRMNM));
+    EXPECT_NE(f, nullptr);
+    return f;
+  }
+  std::string row(rawmat::FRMNM* f, int r) {
+    std::string s;
+    for (int c = col::RawMaterial; c <= col::Unit; ++c) s += (c > 1 ? "|" : "") + f->grid("MF2").TextMatrix(r, c);
+    return s;
+  }
+  // Product, quantity and unit along Enter; the cursor on line 1.
+  void header(rawmat::FRMNM* f, const std::string& typed, const std::string& qty, const std::string& unit) {
+    focus(f->txt("txtname"));
+    type(typed);
+    enter();
+    ASSERT_EQ(focusedName(), "TXTQTY");
+    f->txt("TXTQTY").setText(qty);
+    enter();
+    ASSERT_EQ(focusedName(), "TXTUN");
+    type(unit);
+    enter();
+    ASSERT_EQ(focusedName(), "MF2");
+  }
+};
+
+TEST_F(Formulation, TypedSavedAndLoadedAgain) {
+  auto* f = open();
+  EXPECT_EQ(f->grid("MF2").TextMatrix(0, 1), "RAWMATERIAL");
+  EXPECT_EQ(f->grid("MF2").TextMatrix(104, 0), "104");
+  header(f, "c", "2.50", "kz");  // z matches no unit and is dropped
+  EXPECT_EQ(f->txt("txtname").Text(), "CBC");
+  EXPECT_EQ(f->txt("TXTUN").Text(), "k");
+  EXPECT_EQ(UNIT_TEXT, "k");
+  auto& g = f->grid("MF2");
+  EXPECT_EQ(g.Row(), 1);
+  EXPECT_EQ(g.Col(), 1);
+
+  // Line 1: "s" finds SLIDE, "t" STAIN, "x" nothing; Enter fills the line.
+  type("stx");
+  EXPECT_EQ(f->txt("TEXT2").Text(), "st");
+  EXPECT_EQ(f->lst("List1").Text(), "STAIN");
+  enter();
+  EXPECT_EQ(row(f, 1), "STAIN|1|12.5|12.5|ML");
+  EXPECT_EQ(g.Col(), col::Qty);
+  EXPECT_FALSE(f->lst("List1").Visible());
+  // The quantity: its amount and the total.
+  press(keys::Back);
+  type("3");
+  enter();
+  EXPECT_EQ(row(f, 1), "STAIN|3|12.5|37.5|ML");
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "37.5");
+  for (int i = 0; i < 3; ++i) enter();
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_EQ(g.Col(), 1);
+  // Line 2: Enter on the empty cell offers the list at its first entry.
+  enter();
+  EXPECT_TRUE(f->lst("List1").Visible());
+  EXPECT_EQ(f->lst("List1").ListIndex(), 0);
+  enter();
+  EXPECT_EQ(row(f, 2), "ALCOHOL|1|0.333|0.33|LTR");
+
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 2 LINES"});
+  EXPECT_EQ(focusedName(), "txtname");
+  EXPECT_EQ(row(f, 1), "||||");
+  EXPECT_EQ(f->txt("TXTQTY").Text(), "0");
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(item || '/' || qty || '/' || UNIT || '/' || rm_name || '/' || rm_qty || '/' || "
+                 "rm_RATE || '/' || rm_amount || '/' || rm_unIT, ';') FROM frmu"),
+            "CBC/2.5/k/STAIN/3.0/12.5/37.5/ML;CBC/2.5/k/ALCOHOL/1.0/0.333/0.33/LTR");
+
+  // Chosen again: the stored lines come back.
+  EXPECT_EQ(f->txt("txtname").Text(), "CBC");
+  enter();
+  EXPECT_EQ(focusedName(), "TXTQTY");
+  EXPECT_EQ(f->txt("TXTQTY").Text(), "2.5");
+  EXPECT_EQ(f->txt("TXTUN").Text(), "k");
+  EXPECT_EQ(row(f, 1), "STAIN|3|12.5|37.5|ML");
+  EXPECT_EQ(row(f, 2), "ALCOHOL|1|0.333|0.33|LTR");
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "37.83");
+  EXPECT_EQ(takeMessages(), Texts{});
+}
+
+// The pick lists reached by keys: Enter in the empty product box offers the
+// products once, Down moves into a shown list, Enter there takes the entry.
+TEST_F(Formulation, ListsAreReachedAndTakenByKeys) {
+  auto* f = open();
+  enter();
+  EXPECT_TRUE(f->lst("wlist").Visible());
+  EXPECT_EQ(f->lst("wlist").Text(), "ALBUMIN");
+  EXPECT_EQ(LIST_OFFERED, -1);
+  EXPECT_EQ(focusedName(), "txtname");
+  press(keys::Down);
+  ASSERT_EQ(focusedName(), "wlist");
+  enter();
+  EXPECT_EQ(f->txt("txtname").Text(), "CBC");
+  EXPECT_FALSE(f->lst("wlist").Visible());
+  ASSERT_EQ(focusedName(), "TXTQTY");
+  press(keys::Back);
+  type("1");
+  enter();
+  enter();  // an empty unit box offers the units
+  EXPECT_TRUE(f->lst("List2").Visible());
+  EXPECT_EQ(focusedName(), "TXTUN");
+  press(keys::Down);
+  ASSERT_EQ(focusedName(), "List2");
+  enter();
+  EXPECT_EQ(f->txt("TXTUN").Text(), "KG");
+  EXPECT_FALSE(f->lst("List2").Visible());
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  // "s" matches SLIDE; Down moves into the list on the entry after it.
+  type("s");
+  press(keys::Down);
+  ASSERT_EQ(focusedName(), "List1");
+  EXPECT_EQ(f->lst("List1").Text(), "STAIN");
+  enter();
+  EXPECT_EQ(row(f, 1), "STAIN|1|12.5|12.5|ML");
+  EXPECT_EQ(f->grid("MF2").Col(), col::Qty);
+  EXPECT_EQ(focusedName(), "MF2");
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+  EXPECT_EQ(cell("SELECT item || '/' || qty || '/' || UNIT FROM frmu"), "CBC/1.0/KG");
+}
+
+// The unit box of the master offers the units on Down.
+TEST_F(Master, UnitListOnDown) {
+  for (const char* u : {"BOX", "ML"}) pf.insert("UNM", {{"UN_NO", 1}, {"UN_NAME", u}});
+  auto* f = open();
+  focus(f->txt("TXTUN"));
+  press(keys::Down);
+  ASSERT_EQ(focusedName(), "List1");
+  press(keys::Down);
+  enter();
+  EXPECT_EQ(focusedName(), "TXTUN");
+  EXPECT_EQ(f->txt("TXTUN").Text(), "ML");
+  EXPECT_EQ(UNIT_TEXT, "ML");
+  EXPECT_FALSE(f->lst("List1").Visible());
+}
+
+// F2 with no line over a stored formulation asks before deleting it.
+TEST_F(Formulation, AnEmptyGridIsStoredOnlyWhenConfirmed) {
+  for (const char* rm : {"SLIDE", "STAIN"})
+    pf.insert("frmu", {{"item", "LIPID PROFILE"}, {"qty", 1.f}, {"UNIT", "TEST"}, {"rm_name", rm}, {"rm_qty", 2.5f},
+                       {"rm_RATE", 4.f}, {"rm_amount", 10.f}, {"rm_unIT", "PCS"}});
+  auto* f = open();
+  focus(f->txt("txtname"));
+  type("l");
+  enter();
+  EXPECT_EQ(row(f, 2), "STAIN|2.5|4|10|PCS");
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "20");
+  enter();
+  enter();  // TXTUN holds the stored unit
+  ASSERT_EQ(focusedName(), "MF2");
+  press(keys::F7);
+  EXPECT_EQ(row(f, 1), "STAIN|2.5|4|10|PCS");
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "10");
+  clickCell(f->grid("MF2"), 1, 1);
+  press(keys::F7);
+  EXPECT_EQ(row(f, 1), "||||");
+
+  answers({Answer::No});
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"NO LINE IS FILLED. DELETE THE STORED FORMULATION OF LIPID PROFILE?"});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), 2);
+  EXPECT_EQ(f->txt("txtname").Text(), "LIPID PROFILE");
+  answers({Answer::Yes});
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), (Texts{"NO LINE IS FILLED. DELETE THE STORED FORMULATION OF LIPID PROFILE?",
+                                   "THE STORED FORMULATION IS DELETED"}));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), 0);
+  EXPECT_EQ(focusedName(), "txtname");
+
+  // Nothing stored and nothing typed: said, nothing written.
+  focus(f->txt("txtname"));
+  enter();
+  f->txt("TXTQTY").setText("1");
+  enter();
+  enter();
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"NO LINE IS FILLED: NOTHING SAVED"});
+}
+
+TEST_F(Formulation, ChecksAndLineRules) {
+  auto* f = open();
+  header(f, "l", "1", "k");
+  auto& g = f->grid("MF2");
+  // A key on line 3 while line 2 is empty: the cursor goes to line 2.
+  clickCell(g, 3, 1);
+  type("s");
+  EXPECT_EQ(takeMessages(), Texts{"INVALID SL.NO1"});
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_FALSE(f->txt("TEXT2").Visible());
+
+  f->txt("TXTQTY").setText("0");
+  clickCell(g, 1, 1);
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"Qty is Empty"});
+  EXPECT_EQ(focusedName(), "TXTQTY");
+  f->txt("TXTQTY").setText("2 kg");
+  clickCell(g, 1, 1);
+  type("s");
+  enter();
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), 0);
+  f->txt("TXTUN").setText("");
+  f->txt("TXTQTY").setText("2");
+  clickCell(g, 1, 1);
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"Unit is Empty"});
+  EXPECT_EQ(focusedName(), "TXTUN");
+}
+
+// F7 moves the lines below up with their figures as numbers.
+TEST_F(Formulation, DeletingALineMovesTheRestUp) {
+  auto* f = open();
+  auto& g = f->grid("MF2");
+  const char* lines[][5] = {{"A", "1", "1", "10", "U1"}, {"B", "1", "1", "20", "U2"}, {"C", "2.50", "2", "5.0", "U3"}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 5; ++c) g.setTextMatrix(r + 1, c + 1, lines[r][c]);
+  clickCell(g, 2, 3);
+  press(keys::F7);
+  EXPECT_EQ(row(f, 1), "A|1|1|10|U1");
+  EXPECT_EQ(row(f, 2), "C|2.5|2|5|U3");
+  EXPECT_EQ(row(f, 3), "||||");
+  EXPECT_EQ(g.TextMatrix(3, 0), "3");
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "15");
+}
+
+}  // namespace
