@@ -19,6 +19,7 @@
 #include "data/setup.h"
 #include "reports/printdb/selectprinter.h"
 #include "masters/workbooks.h"
+#include "registers/workbooks.h"
 
 namespace tv::cli {
 
@@ -208,6 +209,7 @@ int RunSetup(const Options& o) {
       // The print database carries its own reports.
       reports::InstallPrintDbReports(data::ProgramFile(data::kPrintDatabase), key);
       masters::WriteWorkbookTemplates(folder);
+      registers::WriteRegisterTemplates(folder);
       std::cerr << "Created " << data::ProgramFile("TORVANB.mdb") << " with the user " << rt::UCase(rt::Trim(name))
                 << " (SADM).\n";
     }

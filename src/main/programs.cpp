@@ -15,6 +15,7 @@
 #include "reports/generalscreens.h"
 #include "reports/histreport.h"
 #include "reports/resultreport.h"
+#include "registers/FRMSLR.h"
 #include "results/FRMRP.h"
 
 namespace tv::programs {
@@ -36,6 +37,7 @@ void RegisterLabScreens() {
   catalogue::RegisterCatalogueScreens();
   reports::RegisterReportScreens();
   reports::RegisterHistoLayouts();
+  registers::RegisterRegisterScreens();
 }
 
 void RegisterHubScreens() {
@@ -55,6 +57,7 @@ void RegisterHubScreens() {
   catalogue::RegisterCatalogueScreens();
   reports::RegisterReportScreens();
   reports::RegisterHistoLayouts();
+  registers::RegisterRegisterScreens();
 }
 
 }  // namespace tv::programs

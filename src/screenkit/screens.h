@@ -82,7 +82,6 @@ inline const std::vector<std::string_view>& NotBuiltYet() {
   static const std::vector<std::string_view> later = {
       FRMRMA,
       FRMPUR,
-      FRMSLR,
       FRMBILLE,
       FRMBILLD,
       rm,
