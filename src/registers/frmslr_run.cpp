@@ -117,7 +117,7 @@ void FRMSLR::DR_SALE() {
   {
     Work work(this, "READING THE BILLS");
     if (!read("THE DOCTOR WISE SALES REPORT IS NOT MADE: ",
-              [&](db::Connection& cn) { bills = ReadSaleBills(cn, *r, f, work.part(0, 1)); }))
+              [&](db::Connection& cn) { bills = ReadSaleTotals(cn, *r, f, work.part(0, 1)); }))
       return;
   }
   if (bills.empty()) {
@@ -145,7 +145,7 @@ void FRMSLR::D_LIC_SALE() {
   {
     Work work(this, "READING THE BILLS");
     if (!read("THE COMPANY WISE SALES REPORT IS NOT MADE: ",
-              [&](db::Connection& cn) { bills = ReadSaleBills(cn, *r, f, work.part(0, 1)); }))
+              [&](db::Connection& cn) { bills = ReadSaleTotals(cn, *r, f, work.part(0, 1)); }))
       return;
   }
   if (bills.empty()) {

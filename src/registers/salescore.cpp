@@ -49,12 +49,12 @@ std::string SheetDate(const std::optional<rt::Date>& d) { return " " + (d ? rt::
 
 bool IsCancelled(std::string_view remark) { return rt::UCase(rt::Trim(remark)) == "CANCELLED"; }
 
-std::vector<SaleBill> ReadSaleBills(db::Connection& cn, const DateRange& range, const SaleFilter& filter,
-                                    const Progress& progress) {
-  std::string sql =
-      "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, ITEM, AMOUNT, DISCOUNT, PAYMENT, TEST_PLACE, DR_NAME, "
-      "D_SALES_PER, CPER, RPT_REM, M_DT FROM SALES WHERE BILL_DT BETWEEN ? AND ?";
-  auto params = rangeParams(range);
+namespace {
+
+// The range's condition and the filter's.
+std::string whereOf(const DateRange& range, const SaleFilter& filter, std::vector<db::Value>& params) {
+  std::string sql = " FROM SALES WHERE BILL_DT BETWEEN ? AND ?";
+  params = rangeParams(range);
   if (filter.doctor) {
     sql += " AND DR_NAME = ?";
     params.emplace_back(*filter.doctor);
@@ -63,7 +63,63 @@ std::vector<SaleBill> ReadSaleBills(db::Connection& cn, const DateRange& range, 
     sql += " AND D_SALES_PER = ?";
     params.emplace_back(*filter.salesPerson);
   }
-  sql += " ORDER BY VAL(DREF), BILL_DT, BILL_NO, SL";
+  return sql;
+}
+
+void billValues(SaleBill& b, const std::vector<db::Value>& r, int dt, int ref, int name, int mob, int inv, int disc,
+                int pay, int dr, int cper, int mdt) {
+  b.date = r[size_t(dt)].toDate();
+  if (auto m = r[size_t(mdt)].toDate()) b.medDate = rt::ToDayFirst(*m, '/');
+  else b.medDate = textOf(r[size_t(mdt)]);
+  b.ref = textOf(r[size_t(ref)]);
+  b.patient = textOf(r[size_t(name)]);
+  b.mobile = textOf(r[size_t(mob)]);
+  b.tests = textOf(r[size_t(inv)]);
+  b.doctor = textOf(r[size_t(dr)]);
+  b.discount = singleOf(r[size_t(disc)]);
+  b.payment = wholeOf(r[size_t(pay)]);
+  b.cut = wholeOf(r[size_t(cper)]);
+}
+
+}  // namespace
+
+std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range, const SaleFilter& filter,
+                                     const Progress& progress) {
+  std::vector<db::Value> params;
+  // The bare columns come from each bill's last line (the one MAX picks).
+  const std::string sql =
+      "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, DISCOUNT, PAYMENT, DR_NAME, D_SALES_PER, CPER, M_DT, "
+      "SUM(AMOUNT) AS AMT, SUM(CASE WHEN TEST_PLACE = 'OUTSIDE' THEN AMOUNT ELSE 0 END) AS OUTAMT, "
+      "SUM(CASE WHEN UPPER(TRIM(COALESCE(RPT_REM, ''))) = 'CANCELLED' THEN 1 ELSE 0 END) AS CANC, MAX(SL) AS LASTSL" +
+      whereOf(range, filter, params) + " GROUP BY BILL_NO, BILL_DT ORDER BY VAL(DREF), BILL_DT, BILL_NO";
+  db::Recordset rs;
+  rs.Open(sql, cn, params);
+  const auto& rows = rs.Rows();
+  enum { NO, DT, REF, NAME, MOB, INV, DISC, PAY, DR, SP, CPER, MDT, AMT, OUT, CANC };
+  std::vector<SaleBill> bills;
+  bills.reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    report(progress, i, rows.size());
+    const auto& r = rows[i];
+    SaleBill& b = bills.emplace_back();
+    b.billNo = r[NO].isNull() ? 0 : r[NO].toDouble();
+    b.salesPerson = r[SP].isNull() ? std::string(" ") : r[SP].toText();
+    billValues(b, r, DT, REF, NAME, MOB, INV, DISC, PAY, DR, CPER, MDT);
+    b.amount = singleOf(r[AMT]);
+    b.outside = singleOf(r[OUT]);
+    b.cancelled = !r[CANC].isNull() && r[CANC].toDouble() > 0;
+  }
+  if (progress) progress(1);
+  return bills;
+}
+
+std::vector<SaleBill> ReadSaleBills(db::Connection& cn, const DateRange& range, const SaleFilter& filter,
+                                    const Progress& progress) {
+  std::vector<db::Value> params;
+  const std::string sql =
+      "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, ITEM, AMOUNT, DISCOUNT, PAYMENT, TEST_PLACE, DR_NAME, "
+      "D_SALES_PER, CPER, RPT_REM, M_DT" +
+      whereOf(range, filter, params) + " ORDER BY VAL(DREF), BILL_DT, BILL_NO, SL";
   db::Recordset rs;
   rs.Open(sql, cn, params);
   const auto& rows = rs.Rows();
@@ -91,17 +147,7 @@ std::vector<SaleBill> ReadSaleBills(db::Connection& cn, const DateRange& range, 
     b.amount += line.amount;
     if (line.outside) b.outside += line.amount;
     b.lines.push_back(std::move(line));
-    b.date = r[DT].toDate();
-    if (auto m = r[MDT].toDate()) b.medDate = rt::ToDayFirst(*m, '/');
-    else b.medDate = textOf(r[MDT]);
-    b.ref = textOf(r[REF]);
-    b.patient = textOf(r[NAME]);
-    b.mobile = textOf(r[MOB]);
-    b.tests = textOf(r[INV]);
-    b.doctor = textOf(r[DR]);
-    b.discount = singleOf(r[DISC]);
-    b.payment = wholeOf(r[PAY]);
-    b.cut = wholeOf(r[CPER]);
+    billValues(b, r, DT, REF, NAME, MOB, INV, DISC, PAY, DR, CPER, MDT);
     if (IsCancelled(textOf(r[REM]))) b.cancelled = true;
   }
   if (progress) progress(1);

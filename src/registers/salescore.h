@@ -76,6 +76,9 @@ struct SaleBill {
 // reference's numeric value, then date and bill number.
 std::vector<SaleBill> ReadSaleBills(db::Connection& cn, const DateRange& range, const SaleFilter& filter,
                                     const Progress& progress = {});
+// The same bills without their lines (each bill's sums made by the database).
+std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range, const SaleFilter& filter,
+                                     const Progress& progress = {});
 
 // What was received on each of these bills (RECEIVE.DREC_NO is the bill
 // number), whatever the day it was received.

@@ -30,10 +30,11 @@ class Workbooks : public ::testing::Test, public test::RegisterFolder {
     EXPECT_TRUE(test::ReadWithLibreOffice(shown.path, rows, error)) << error;
     return rows;
   }
+  // The bills' sums, as the doctor-wise and company-wise workbooks read them.
   std::vector<SaleBill> bills(const SaleFilter& f) {
     db::Connection cn;
     folder.open(cn);
-    auto v = ReadSaleBills(cn, april(), f);
+    auto v = ReadSaleTotals(cn, april(), f);
     cn.Close();
     return v;
   }
@@ -50,7 +51,29 @@ class Workbooks : public ::testing::Test, public test::RegisterFolder {
 };
 
 TEST_F(Workbooks, BillsAreKeptApartByNumberAndDate) {
-  const auto all = bills({});
+  db::Connection c;
+  folder.open(c);
+  const auto all = ReadSaleBills(c, april(), {});
+  c.Close();
+  const auto totals = bills({});
+  ASSERT_EQ(totals.size(), all.size());
+  for (size_t i = 0; i < all.size(); ++i) {
+    const auto &a = all[i], &t = totals[i];
+    EXPECT_EQ(t.billNo, a.billNo);
+    EXPECT_EQ(t.ref, a.ref);
+    EXPECT_EQ(t.date, a.date);
+    EXPECT_EQ(t.medDate, a.medDate);
+    EXPECT_EQ(t.patient, a.patient);
+    EXPECT_EQ(t.doctor, a.doctor);
+    EXPECT_EQ(t.salesPerson, a.salesPerson);
+    EXPECT_EQ(t.cut, a.cut);
+    EXPECT_EQ(t.cancelled, a.cancelled);
+    EXPECT_FLOAT_EQ(t.amount, a.amount);
+    EXPECT_FLOAT_EQ(t.outside, a.outside);
+    EXPECT_FLOAT_EQ(t.discount, a.discount);
+    EXPECT_EQ(t.payment, a.payment);
+    EXPECT_TRUE(t.lines.empty());
+  }
   ASSERT_EQ(all.size(), 4u) << "the two bills of reference 1 stay two; May is outside";
   EXPECT_EQ(all[0].billNo, 101);
   EXPECT_EQ(all[1].billNo, 102);

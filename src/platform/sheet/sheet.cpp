@@ -196,6 +196,21 @@ struct Workbook::Impl {
   std::string styleNs;
   std::map<int, pugi::xml_node> rows;
   std::map<std::pair<int, std::string>, int> fontXfs;  // (base xf, font) -> xf
+  // The last font set and its xf, asked again for cell after cell.
+  struct LastFont {
+    int base = -1;
+    Font font;
+    int xf = 0;
+  } lastFont;
+  std::string cNode;  // ns + "c"
+  // An element name of the sheet with its prefix, made once per name.
+  std::map<std::string, std::string, std::less<>> names;
+  const char* name(std::string_view local) {
+    auto it = names.find(local);
+    if (it == names.end()) it = names.emplace(std::string(local), ns + std::string(local)).first;
+    return it->second.c_str();
+  }
+  bool sheetTouched = false;
   std::vector<std::string> shared;
   bool sharedLoaded = false;
   bool formulaRemoved = false;
@@ -310,16 +325,31 @@ struct Workbook::Impl {
   std::string newCellStyle(pugi::xml_node row, int col) {
     if (row.attribute("s") && (row.attribute("customFormat").as_bool() || row.attribute("customFormat").as_int()))
       return row.attribute("s").value();
-    pugi::xml_node ws = sheetData.parent();
-    for (pugi::xml_node c : children(child(ws, "cols"), "col"))
-      if (col >= c.attribute("min").as_int() && col <= c.attribute("max").as_int() && c.attribute("style"))
-        return c.attribute("style").value();
+    if (!colStylesRead) {
+      // The columns' formats, read once: writing cells does not change them.
+      colStylesRead = true;
+      pugi::xml_node ws = sheetData.parent();
+      for (pugi::xml_node c : children(child(ws, "cols"), "col"))
+        if (c.attribute("style"))
+          colStyles.push_back({c.attribute("min").as_int(), c.attribute("max").as_int(), c.attribute("style").value()});
+    }
+    for (const auto& c : colStyles)
+      if (col >= c.min && col <= c.max) return c.style;
     return {};
   }
+  struct ColStyle {
+    int min, max;
+    std::string style;
+  };
+  std::vector<ColStyle> colStyles;
+  bool colStylesRead = false;
 
   pugi::xml_node cell(int row, int col) {
     check(row, col);
-    touch(sheetPart);
+    if (!sheetTouched) {
+      touch(sheetPart);
+      sheetTouched = true;
+    }
     if (minRow == 0 || row < minRow) minRow = row;
     if (row > maxRow) maxRow = row;
     if (minCol == 0 || col < minCol) minCol = col;
@@ -335,15 +365,26 @@ struct Workbook::Impl {
       rows[row] = r;
     }
     pugi::xml_node before;
-    for (pugi::xml_node c : children(r, "c")) {
-      const int cc = parseRef(c.attribute("r").value()).second;
-      if (cc == col) return c;
-      if (cc > col) {
-        before = c;
-        break;
-      }
+    // Cells are mostly written left to right: a new last cell is appended at once.
+    pugi::xml_node last = r.last_child();
+    bool afterLast = false;
+    if (last && last.type() == pugi::node_element && local(last.name()) == "c") {
+      const int lc = parseRef(last.attribute("r").value()).second;
+      if (lc == col) return last;
+      afterLast = lc < col;
     }
-    pugi::xml_node c = before ? r.insert_child_before((ns + "c").c_str(), before) : r.append_child((ns + "c").c_str());
+    if (!afterLast)
+      for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element || local(c.name()) != "c") continue;
+        const int cc = parseRef(c.attribute("r").value()).second;
+        if (cc == col) return c;
+        if (cc > col) {
+          before = c;
+          break;
+        }
+      }
+    if (cNode.empty()) cNode = ns + "c";
+    pugi::xml_node c = before ? r.insert_child_before(cNode.c_str(), before) : r.append_child(cNode.c_str());
     c.append_attribute("r") = ref(row, col).c_str();
     if (const std::string s = newCellStyle(r, col); !s.empty()) c.append_attribute("s") = s.c_str();
     return c;
@@ -373,6 +414,12 @@ struct Workbook::Impl {
 
   // The xf of a cell with the font set, made once per (xf, font).
   int xfWithFont(int base, const Font& f) {
+    if (lastFont.base == base && lastFont.font == f) return lastFont.xf;
+    const int xf = newXfWithFont(base, f);
+    lastFont = {base, f, xf};
+    return xf;
+  }
+  int newXfWithFont(int base, const Font& f) {
     if (!cellXfs || !fonts) throw SheetError("The workbook " + source + " has no cell formats to set a font in.");
     const auto key = std::make_pair(base, fontKey(f));
     if (auto it = fontXfs.find(key); it != fontXfs.end()) return it->second;
@@ -448,7 +495,7 @@ void Workbook::setText(int row, int col, std::string_view utf8) {
   pugi::xml_node c = d_->cell(row, col);
   d_->emptyValue(c);
   c.append_attribute("t") = "inlineStr";
-  pugi::xml_node t = c.append_child((d_->ns + "is").c_str()).append_child((d_->ns + "t").c_str());
+  pugi::xml_node t = c.append_child(d_->name("is")).append_child(d_->name("t"));
   const std::string text = encodeXString(utf8);
   if (!text.empty() && (std::isspace(static_cast<unsigned char>(text.front())) ||
                         std::isspace(static_cast<unsigned char>(text.back())) || text.find('\n') != std::string::npos))
@@ -460,13 +507,13 @@ void Workbook::setNumber(int row, int col, double value) {
   if (!std::isfinite(value)) throw SheetError("A cell cannot hold the number " + shortest(value) + ".");
   pugi::xml_node c = d_->cell(row, col);
   d_->emptyValue(c);
-  c.append_child((d_->ns + "v").c_str()).text().set(shortest(value).c_str());
+  c.append_child(d_->name("v")).text().set(shortest(value).c_str());
 }
 
 void Workbook::setWhole(int row, int col, int64_t value) {
   pugi::xml_node c = d_->cell(row, col);
   d_->emptyValue(c);
-  c.append_child((d_->ns + "v").c_str()).text().set(std::to_string(value).c_str());
+  c.append_child(d_->name("v")).text().set(std::to_string(value).c_str());
 }
 
 void Workbook::clear(int row, int col) { d_->emptyValue(d_->cell(row, col)); }

@@ -75,10 +75,14 @@ void WritePackage(const std::string& path, const std::vector<Part>& parts) {
     }
     zip_source_t* src = zip_source_buffer(za, p.data.data(), p.data.size(), 0);
     if (!src) fail(zip_strerror(za));
-    if (zip_file_add(za, p.name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+    const zip_int64_t at = zip_file_add(za, p.name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (at < 0) {
       zip_source_free(src);
       fail(zip_strerror(za));
     }
+    // A large sheet is packed fast rather than small.
+    if (p.data.size() > (1u << 20) && zip_set_file_compression(za, zip_uint64_t(at), ZIP_CM_DEFLATE, 1) < 0)
+      fail(zip_strerror(za));
   }
   if (zip_close(za) != 0) fail(zip_strerror(za));
   fs::rename(tmp, path, ec);
