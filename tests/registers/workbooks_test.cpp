@@ -2,6 +2,7 @@
 // by LibreOffice; the reads behind them.
 #include <filesystem>
 
+#include "billing/billedit.h"
 #include "data/values.h"
 #include "registers/workbooks.h"
 #include "registers_fixture.h"
@@ -91,6 +92,24 @@ TEST_F(Workbooks, BillsAreKeptApartByNumberAndDate) {
   EXPECT_EQ(got.at(101), 100) << "its own receipt, though received in May";
   EXPECT_EQ(got.at(102), 50);
   EXPECT_EQ(got.at(103), 0);
+}
+
+// A bill cancelled the way the bill edit cancels it leaves the sums.
+TEST_F(Workbooks, ABillCancelledByTheBillEditIsListedApart) {
+  data::ScreenDb s;
+  ASSERT_TRUE(billing::CancelBill(s, "101", "1").found());
+  const auto v = bills({.doctor = "Dr. A. K. SEN"});
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_TRUE(v[0].cancelled);
+  EXPECT_FALSE(v[1].cancelled);
+  auto wb = sheet::Workbook::Open(folder.file(kSalesTemplate));
+  WriteDoctorSales(wb, "CITY LAB", april(), "Dr. A. K. SEN", "", v, false);
+  EXPECT_EQ(wb.text(8, 4), "BINA DAS");
+  EXPECT_EQ(wb.number(10, 6), 150) << "the grand total of the bill left";
+  EXPECT_EQ(wb.number(12, 6), 15);
+  EXPECT_EQ(wb.text(14, 4), "CANCELLED BILLS");
+  EXPECT_EQ(wb.text(15, 4), "ASHA ROY");
+  EXPECT_EQ(wb.text(16, 4), "DEV SEN");
 }
 
 TEST_F(Workbooks, RangeIsReadDayFirstWhateverTheLocale) {
