@@ -311,6 +311,9 @@ void AddDemoFrontDesk(const std::string& folder, const std::string& dbPassword) 
     cn.Open(ConnectionStringFor(file, dbPassword));
     // A demonstration machine may have no printer: bills are previewed on screen.
     cn.Execute("UPDATE RPTSS SET D_BILL_PP = 1");
+    // Every register of the sale register is offered.
+    cn.Execute("UPDATE RPTSS SET D_IT_BL = 1, D_SLREG_DR = 1, D_SLREG_OD_SU = 1, D_SLREG_OD_D = 1, D_SLREG_OD_IT = 1, "
+               "D_PP_SHOW = 1");
     for (const auto& [name, title, share] : std::vector<std::tuple<const char*, const char*, int>>{
              {"A. K. SEN", "DR.", 10}, {"MEERA IYER", "DR.", 15}, {"R. BANERJEE", "DR.", 0}})
       InsertRow(cn, "DNMK",

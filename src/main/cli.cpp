@@ -20,6 +20,7 @@
 #include "reports/printdb/selectprinter.h"
 #include "masters/workbooks.h"
 #include "accounts/accountscore.h"
+#include "registers/workbooks.h"
 
 namespace tv::cli {
 
@@ -210,6 +211,7 @@ int RunSetup(const Options& o) {
       reports::InstallPrintDbReports(data::ProgramFile(data::kPrintDatabase), key);
       masters::WriteWorkbookTemplates(folder);
       accounts::WriteAccountTemplates(folder);
+      registers::WriteRegisterTemplates(folder);
       std::cerr << "Created " << data::ProgramFile("TORVANB.mdb") << " with the user " << rt::UCase(rt::Trim(name))
                 << " (SADM).\n";
     }

@@ -19,6 +19,7 @@
 #include "reports/generalscreens.h"
 #include "reports/histreport.h"
 #include "reports/resultreport.h"
+#include "registers/FRMSLR.h"
 #include "results/FRMRP.h"
 #include "stock/FRMPUR.h"
 #include "stockreg/FRMSTOCK.h"
@@ -48,6 +49,7 @@ void RegisterLabScreens() {
   duelist::RegisterDuesListScreens();
   stock::RegisterStockScreens();
   rawmat::RegisterRawmatScreens();
+  registers::RegisterRegisterScreens();
 }
 
 void RegisterHubScreens() {
@@ -74,6 +76,7 @@ void RegisterHubScreens() {
   duelist::RegisterDuesListScreens();
   stock::RegisterStockScreens();
   rawmat::RegisterRawmatScreens();
+  registers::RegisterRegisterScreens();
 }
 
 }  // namespace tv::programs

@@ -182,7 +182,7 @@ TEST(SetupCommands, InitAndAddUserFromStandardInput) {
     if (line.rfind("DATABASE_PASSWORD=", 0) == 0) key = line.substr(18);
   ASSERT_GE(key.size(), 16u) << "a random database password was generated";
   EXPECT_FALSE(err.contains(QString::fromStdString(key))) << "the key is never shown";
-  for (const char* workbook : {"/ASPR.xlsx", "/AS35.xlsx"})
+  for (const char* workbook : {"/ASPR.xlsx", "/AS35.xlsx", "/AS29.xlsx", "/AS29I.xlsx", "/AS29P.xlsx"})
     EXPECT_TRUE(std::filesystem::exists(home.toStdString() + workbook)) << workbook << ": the templates come with the folder";
 
   EXPECT_EQ(run({"--add-user", "desk", "--type", "ADM"}, "pw2\n").first, 0);
@@ -197,6 +197,7 @@ TEST(SetupCommands, InitAndAddUserFromStandardInput) {
   EXPECT_GE(settingOf(file, key, "(SELECT COUNT(*) FROM DNMK)").toInt(), 3);
   EXPECT_EQ(settingOf(file, key, "(SELECT COUNT(*) FROM DNMK WHERE USER_PASS <> '')").toInt(), 0);
   EXPECT_GT(settingOf(file, key, "D_BILL_PP").toInt(), 0);
+  EXPECT_GT(settingOf(file, key, "D_SLREG_DR").toInt(), 0) << "the sale register offers its registers";
 
   EXPECT_TRUE(db::FileOpensWith(home.toStdString() + "/TORVANB.mdb", key));
   EXPECT_FALSE(db::FileOpensWith(home.toStdString() + "/TORVANB.mdb", ""));

@@ -1,0 +1,75 @@
+#pragma once
+// The sale register FRMSLR: over the range of its two date boxes, and for a
+// doctor or company and a sales person or party taken from the doctor list,
+// it writes the sales workbooks, previews the item summary and the order
+// slips of a test, and can fill its grid with a doctor's register. Its
+// working state lives in SALE_REGISTER (registerstate.h).
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "data/connect.h"
+#include "platform/forms/form.h"
+#include "platform/sheet/sheet.h"
+#include "registers/salescore.h"
+#include "screenkit/doctorpick.h"
+
+namespace tv::registers {
+
+class FRMSLR : public forms::Form {
+ public:
+  FRMSLR();
+
+  // The registers, as the buttons run them.
+  void DR_SALE();     // doctor-wise workbook
+  void D_LIC_SALE();  // company-wise workbook
+  void ITCAL();       // item-wise summary on RPTITEM
+  void ITCAL_D();     // order slips on RPTITEMD
+  void SLRCAL();      // the doctor register in the grid
+  void BILL_ITEM();   // bills and their lines, dues collected
+  void PURCHASES();   // purchase and expense bills
+
+  static forms::FormSpec design();
+
+ protected:
+  void Form_Load() override;
+  void Form_Activate() override;
+
+ private:
+  void bindBoxes();
+  void quit();
+  // The range of the date boxes; a box without a date is said, focused, and
+  // nothing runs.
+  std::optional<DateRange> range();
+  // Reads inside one statement group; a failure is shown as `failed` and
+  // its own text. False then.
+  bool read(const std::string& failed, const std::function<void(db::Connection&)>& work);
+  // Fills a workbook from its template and shows it; says what failed.
+  void showWorkbook(const char* templateName, const std::string& stem, const std::string& what,
+                    const std::function<void(sheet::Workbook&, const Progress&)>& fill);
+
+  // Boxes and lists (frmslr_boxes.cpp).
+  void TXTDT_KeyPress(const char* box, int& k);
+  void TXTINV_KeyPress(int& k);
+  void TXTINV_KeyDown(int& k, int);
+  void TXT_SALES_PER_KeyPress(int& k);
+  void TXT_SALES_PER_KeyDown(int& k, int);
+  void DLIST_KeyPress(int& k);
+  void showSalesPerson();
+  void takeDoctor(const kit::Doctor& d);
+  void TEXT2_KeyPress(int& k);
+  void TEXT2_KeyDown(int& k, int);
+  void List1_KeyPress(int& k);
+  void showTest();
+  void takeTest(const std::vector<std::string>& candidates);
+  void listUser();
+
+  data::ScreenDb db_;
+  kit::DoctorPick doctor_;
+  // A key was typed in the sales-person box since it got the focus.
+  bool salesTyped_ = false;
+};
+
+void RegisterRegisterScreens();
+
+}  // namespace tv::registers

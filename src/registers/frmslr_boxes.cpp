@@ -1,0 +1,296 @@
+// FRMSLR: the date boxes, the doctor and sales-person boxes over DLIST, and
+// the test chooser over List1.
+#include "data/globals.h"
+#include "registers/FRMSLR.h"
+#include "registers/registerstate.h"
+#include "screenkit/kit.h"
+
+namespace tv::registers {
+
+using namespace forms;
+
+namespace {
+
+// Backspace in a search box: the text, trimmed, less its last character.
+void backOne(std::string& text, std::string& matched) {
+  const size_t n = rt::Trim(text).size();
+  if (n > 0) {
+    text = text.substr(0, n - 1);
+    matched = text;
+  } else {
+    text.clear();
+    matched.clear();
+  }
+}
+
+// A character typed in a search box: the first entry holding the text,
+// case-blind, is selected; a character after which none holds it is taken
+// back.
+bool typeOne(ListBox& list, std::string& text, std::string& matched, char c) {
+  text += c;
+  const std::string typed = rt::RTrim(text);
+  if (kit::seekEntry(list, typed, SALE_REGISTER.LAST_MATCH_INDEX, {.how = kit::Match::Anywhere})) {
+    matched = typed;
+    return true;
+  }
+  const size_t m = rt::Trim(text).size();
+  if (m > 0) {
+    text = text.substr(0, m - 1);
+    matched = text;
+  } else {
+    text = matched;
+  }
+  return false;
+}
+
+}  // namespace
+
+void FRMSLR::bindBoxes() {
+  onKeyPress("TXTDT1", [this](int& k) { TXTDT_KeyPress("TXTDT1", k); });
+  onKeyPress("TXTDT2", [this](int& k) { TXTDT_KeyPress("TXTDT2", k); });
+
+  onKeyPress("TXTINV", &FRMSLR::TXTINV_KeyPress);
+  onKeyDown("TXTINV", &FRMSLR::TXTINV_KeyDown);
+
+  onGotFocus("TXT_SALES_PER", [this] {
+    salesTyped_ = false;
+    showSalesPerson();
+  });
+  onChange("TXT_SALES_PER", [this] { showSalesPerson(); });
+  onKeyPress("TXT_SALES_PER", &FRMSLR::TXT_SALES_PER_KeyPress);
+  onKeyDown("TXT_SALES_PER", &FRMSLR::TXT_SALES_PER_KeyDown);
+  onKeyPress("DLIST", &FRMSLR::DLIST_KeyPress);
+
+  onGotFocus("TEXT2", [this] { showTest(); });
+  onChange("TEXT2", [this] { showTest(); });
+  onKeyPress("TEXT2", &FRMSLR::TEXT2_KeyPress);
+  onKeyDown("TEXT2", &FRMSLR::TEXT2_KeyDown);
+  onKeyPress("List1", &FRMSLR::List1_KeyPress);
+}
+
+void FRMSLR::TXTDT_KeyPress(const char* box, int& k) {
+  if (k != keys::Return) return;
+  k = 0;
+  if (std::string_view(box) == "TXTDT1") {
+    msk("TXTDT2").SetFocus();
+    return;
+  }
+  fra("Frame1").setVisible(true);
+  txt("TXTINV").SetFocus();
+}
+
+// --- the doctor box ---------------------------------------------------------
+
+void FRMSLR::takeDoctor(const kit::Doctor& d) {
+  if (d.title) CURRENT_DOCTOR_NAME = d.titled();
+  DOCTOR_LIST_TEXT = d.name;
+  if (auto c = d.cutNumber()) DOCTOR_CUT_PERCENT = *c;
+  SALE_REGISTER.REGISTER_CUT_PERCENT = d.cut.isNull() ? 0.f : float(d.cut.toDouble());
+  doctor_.show();
+}
+
+void FRMSLR::TXTINV_KeyPress(int& k) {
+  const int key = k;
+  k = 0;  // the box shows the doctor text itself
+  auto& box = txt("TXTINV");
+  auto& list = lst("DLIST");
+  if (key == keys::Return) {
+    box.setBackColor(colors::White);
+    if (!box.Text().empty() && DOCTOR_SEARCH_ACTIVE == -1) {
+      txt("TXT_SALES_PER").SetFocus();
+      return;
+    }
+    if (box.Text().empty()) {
+      list.setVisible(true);
+      if (list.ListCount() > 0) list.setListIndex(0);
+      DOCTOR_SEARCH_ACTIVE = -1;
+      DOCTOR_LIST_TEXT = list.ListIndex() >= 0 ? list.Text() : std::string();
+      CURRENT_DOCTOR_NAME = DOCTOR_LIST_TEXT;
+      doctor_.show();
+      txt("TXT_SALES_PER").SetFocus();
+      return;
+    }
+    txt("TEXTA").setText("DNMK");
+    bool byEntry = true;
+    const auto d = doctor_.findSearched(byEntry);
+    if (!d) return;
+    takeDoctor(*d);
+    if (byEntry) list.setVisible(false);
+    txt("TXT_SALES_PER").SetFocus();
+    return;
+  }
+  if (key == keys::Back) {
+    doctor_.back(true);
+  } else {
+    DOCTOR_SEARCH_ACTIVE = 0;
+    doctor_.typeAnywhere(static_cast<char>(key));
+  }
+  doctor_.show();
+}
+
+void FRMSLR::TXTINV_KeyDown(int& k, int) {
+  if (k != keys::Down) return;
+  SALE_LIST_MODE = "DOCTOR";
+  auto& list = lst("DLIST");
+  const int at = SALE_REGISTER.LAST_MATCH_INDEX + 1;
+  if (at < list.ListCount()) list.setListIndex(at);
+  list.SetFocus();
+}
+
+// --- the sales-person box ---------------------------------------------------
+
+void FRMSLR::showSalesPerson() {
+  auto& box = txt("TXT_SALES_PER");
+  if (box.Text() != CURRENT_SALES_PERSON) box.setText(CURRENT_SALES_PERSON);
+  box.setSelStart(static_cast<int>(box.Text().size()));
+}
+
+void FRMSLR::TXT_SALES_PER_KeyPress(int& k) {
+  const int key = k;
+  k = 0;  // the box shows the sales person itself
+  auto& box = txt("TXT_SALES_PER");
+  auto& list = lst("DLIST");
+  if (key == keys::Return) {
+    box.setBackColor(colors::White);
+    if (box.Text().empty()) {
+      if (list.ListCount() > 0) list.setListIndex(0);
+      CURRENT_SALES_PERSON = list.ListIndex() >= 0 ? list.Text() : std::string();
+      showSalesPerson();
+      list.setVisible(false);
+      cmd("Command6").SetFocus();
+      return;
+    }
+    // The typed text decides: the entry its search selected, else the text
+    // as it stands. A text left from before stays as it is.
+    txt("TEXTA").setText("DNMK");
+    std::optional<kit::Doctor> d;
+    if (salesTyped_ && list.ListIndex() >= 0) d = doctor_.find(list.Text());
+    if (!d) d = doctor_.find(rt::Trim(CURRENT_SALES_PERSON));
+    if (!d && salesTyped_) return;
+    if (d && d->title) CURRENT_SALES_PERSON = d->titled();
+    showSalesPerson();
+    list.setVisible(false);
+    cmd("Command6").SetFocus();
+    return;
+  }
+  salesTyped_ = true;
+  list.setVisible(true);
+  if (key == keys::Back) backOne(CURRENT_SALES_PERSON, SALES_PERSON_MATCHED_TEXT);
+  else typeOne(list, CURRENT_SALES_PERSON, SALES_PERSON_MATCHED_TEXT, static_cast<char>(key));
+  showSalesPerson();
+}
+
+void FRMSLR::TXT_SALES_PER_KeyDown(int& k, int) {
+  if (k != keys::Down) return;
+  SALE_LIST_MODE = "SALE";
+  auto& list = lst("DLIST");
+  list.setVisible(true);
+  const int at = SALE_REGISTER.LAST_MATCH_INDEX > 0 ? SALE_REGISTER.LAST_MATCH_INDEX + 1 : 0;
+  if (at < list.ListCount()) list.setListIndex(at);
+  list.SetFocus();
+}
+
+// --- the doctor list --------------------------------------------------------
+
+void FRMSLR::DLIST_KeyPress(int& k) {
+  if (k != keys::Return) return;
+  k = 0;
+  auto& list = lst("DLIST");
+  const std::string entry = list.ListIndex() >= 0 ? list.Text() : std::string();
+  const bool salesPerson = SALE_LIST_MODE == "SALE";
+  const auto d = doctor_.find(entry);
+  if (!d) {
+    // No stored row (the empty entry, SELF): the doctor box shows the entry
+    // when it next gets the focus.
+    if (salesPerson) return;
+    DOCTOR_LIST_TEXT = entry;
+    CURRENT_DOCTOR_NAME = entry;
+    return;
+  }
+  if (!salesPerson) {
+    CURRENT_DOCTOR_NAME = entry;
+    takeDoctor(*d);
+    txt("TXTINV").setText(CURRENT_DOCTOR_NAME);
+    list.setVisible(false);
+  } else {
+    // A sales person leaves the doctor as it is.
+    CURRENT_SALES_PERSON = d->title ? d->titled() : entry;
+    showSalesPerson();
+    SALE_REGISTER.REGISTER_CUT_PERCENT = d->cut.isNull() ? 0.f : float(d->cut.toDouble());
+  }
+  cmd("Command6").SetFocus();
+}
+
+// --- the test chooser -------------------------------------------------------
+
+void FRMSLR::showTest() {
+  auto& box = txt("TEXT2");
+  if (box.Text() != SALE_REGISTER.TEST_SEARCH_TEXT) box.setText(SALE_REGISTER.TEST_SEARCH_TEXT);
+  box.setSelStart(static_cast<int>(box.Text().size()));
+}
+
+void FRMSLR::takeTest(const std::vector<std::string>& candidates) {
+  txt("TEXTA").setText("BNMK");
+  std::optional<std::string> found;
+  data::skipFailure([&] {
+    data::StatementGroup g(db_, data::DbKind::DataFile);
+    for (const auto& name : candidates) {
+      db_.rs.Open("SELECT TEST_NAME FROM BNMK WHERE TEST_NAME = ?", db_.cn, {db::Value(name)});
+      if (!db_.rs.Eof() && !db_.rs["TEST_NAME"].isNull()) found = db_.rs["TEST_NAME"].toText();
+      db_.rs.Close();
+      if (found) break;
+    }
+    g.close();
+  });
+  if (db_.rs.IsOpen()) db_.rs.Close();
+  if (!found) return;
+  SALE_REGISTER.TEST_SEARCH_TEXT = *found;
+  showTest();
+  ITCAL_D();
+}
+
+void FRMSLR::TEXT2_KeyPress(int& k) {
+  const int key = k;
+  k = 0;
+  auto& box = txt("TEXT2");
+  auto& list = lst("List1");
+  auto& st = SALE_REGISTER;
+  if (key == keys::Return) {
+    box.setBackColor(colors::White);
+    if (!box.Text().empty() && st.TEST_LIST_OPENED) return;
+    if (box.Text().empty() && !st.TEST_LIST_OPENED) {
+      list.setVisible(true);
+      if (list.ListCount() > 0) list.setListIndex(0);
+      st.TEST_LIST_OPENED = -1;
+      return;
+    }
+    takeTest({list.ListIndex() >= 0 ? list.Text() : std::string(), st.TEST_SEARCH_TEXT});
+    return;
+  }
+  list.setVisible(true);
+  if (key == keys::Back) {
+    backOne(st.TEST_SEARCH_TEXT, st.TEST_MATCHED_TEXT);
+  } else {
+    st.TEST_LIST_OPENED = 0;
+    typeOne(list, st.TEST_SEARCH_TEXT, st.TEST_MATCHED_TEXT, static_cast<char>(key));
+  }
+  showTest();
+}
+
+void FRMSLR::TEXT2_KeyDown(int& k, int) {
+  if (k != keys::Down) return;
+  auto& list = lst("List1");
+  list.setVisible(true);
+  const int at = SALE_REGISTER.LAST_MATCH_INDEX + 1;
+  if (at < list.ListCount()) list.setListIndex(at);
+  list.SetFocus();
+}
+
+void FRMSLR::List1_KeyPress(int& k) {
+  if (k != keys::Return) return;
+  k = 0;
+  auto& list = lst("List1");
+  takeTest({list.ListIndex() >= 0 ? list.Text() : std::string()});
+}
+
+}  // namespace tv::registers

@@ -1,0 +1,351 @@
+#include "registers/salescore.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "data/values.h"
+
+namespace tv::registers {
+
+namespace {
+
+constexpr int kProgressEvery = 4096;
+
+std::string textOf(const db::Value& v) { return v.isNull() ? std::string() : v.toText(); }
+
+float singleOf(const db::Value& v) {
+  if (v.isNull()) return 0;
+  return float(v.toDouble());
+}
+
+int32_t wholeOf(const db::Value& v) {
+  if (v.isNull()) return 0;
+  return int32_t(rt::RoundHalfEven(v.toDouble()));
+}
+
+std::vector<db::Value> rangeParams(const DateRange& r) { return {db::Value(r.from), db::Value(r.to)}; }
+
+void report(const Progress& p, size_t done, size_t all) {
+  if (p && all && done % kProgressEvery == 0) p(double(done) / double(all));
+}
+
+}  // namespace
+
+DateRange ReadRange(std::string_view fromText, std::string_view toText) {
+  DateRange r;
+  r.from = values::Day(fromText, kBadFrom);
+  r.to = values::Day(toText, kBadTo);
+  r.fromText = std::string(fromText);
+  r.toText = std::string(toText);
+  return r;
+}
+
+std::string RangeText(std::string_view boxText) {
+  if (auto d = rt::ParseDayFirst(boxText)) return rt::ToJetLiteral(*d);
+  return std::string(boxText);
+}
+
+std::string SheetDate(const std::optional<rt::Date>& d) { return " " + (d ? rt::ToDayFirst(*d, '/') : std::string()); }
+
+bool IsCancelled(std::string_view remark) { return rt::UCase(rt::Trim(remark)) == "CANCELLED"; }
+
+namespace {
+
+// The range's condition and the filter's.
+std::string whereOf(const DateRange& range, const SaleFilter& filter, std::vector<db::Value>& params) {
+  std::string sql = " FROM SALES WHERE BILL_DT BETWEEN ? AND ?";
+  params = rangeParams(range);
+  if (filter.doctor) {
+    sql += " AND DR_NAME = ?";
+    params.emplace_back(*filter.doctor);
+  }
+  if (filter.salesPerson) {
+    sql += " AND D_SALES_PER = ?";
+    params.emplace_back(*filter.salesPerson);
+  }
+  return sql;
+}
+
+void billValues(SaleBill& b, const std::vector<db::Value>& r, int dt, int ref, int name, int mob, int inv, int disc,
+                int pay, int dr, int cper, int mdt) {
+  b.date = r[size_t(dt)].toDate();
+  if (auto m = r[size_t(mdt)].toDate()) b.medDate = rt::ToDayFirst(*m, '/');
+  else b.medDate = textOf(r[size_t(mdt)]);
+  b.ref = textOf(r[size_t(ref)]);
+  b.patient = textOf(r[size_t(name)]);
+  b.mobile = textOf(r[size_t(mob)]);
+  b.tests = textOf(r[size_t(inv)]);
+  b.doctor = textOf(r[size_t(dr)]);
+  b.discount = singleOf(r[size_t(disc)]);
+  b.payment = wholeOf(r[size_t(pay)]);
+  b.cut = wholeOf(r[size_t(cper)]);
+}
+
+}  // namespace
+
+std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range, const SaleFilter& filter,
+                                     const Progress& progress) {
+  std::vector<db::Value> params;
+  // The bare columns come from each bill's last line (the one MAX picks).
+  const std::string sql =
+      "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, DISCOUNT, PAYMENT, DR_NAME, D_SALES_PER, CPER, M_DT, "
+      "SUM(AMOUNT) AS AMT, SUM(CASE WHEN TEST_PLACE = 'OUTSIDE' THEN AMOUNT ELSE 0 END) AS OUTAMT, "
+      "SUM(CASE WHEN UPPER(TRIM(COALESCE(RPT_REM, ''))) = 'CANCELLED' THEN 1 ELSE 0 END) AS CANC, MAX(SL) AS LASTSL" +
+      whereOf(range, filter, params) + " GROUP BY BILL_NO, BILL_DT ORDER BY VAL(DREF), BILL_DT, BILL_NO";
+  db::Recordset rs;
+  rs.Open(sql, cn, params);
+  const auto& rows = rs.Rows();
+  enum { NO, DT, REF, NAME, MOB, INV, DISC, PAY, DR, SP, CPER, MDT, AMT, OUT, CANC };
+  std::vector<SaleBill> bills;
+  bills.reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    report(progress, i, rows.size());
+    const auto& r = rows[i];
+    SaleBill& b = bills.emplace_back();
+    b.billNo = r[NO].isNull() ? 0 : r[NO].toDouble();
+    b.salesPerson = r[SP].isNull() ? std::string(" ") : r[SP].toText();
+    billValues(b, r, DT, REF, NAME, MOB, INV, DISC, PAY, DR, CPER, MDT);
+    b.amount = singleOf(r[AMT]);
+    b.outside = singleOf(r[OUT]);
+    b.cancelled = !r[CANC].isNull() && r[CANC].toDouble() > 0;
+  }
+  if (progress) progress(1);
+  return bills;
+}
+
+std::vector<SaleBill> ReadSaleBills(db::Connection& cn, const DateRange& range, const SaleFilter& filter,
+                                    const Progress& progress) {
+  std::vector<db::Value> params;
+  const std::string sql =
+      "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, ITEM, AMOUNT, DISCOUNT, PAYMENT, TEST_PLACE, DR_NAME, "
+      "D_SALES_PER, CPER, RPT_REM, M_DT" +
+      whereOf(range, filter, params) + " ORDER BY VAL(DREF), BILL_DT, BILL_NO, SL";
+  db::Recordset rs;
+  rs.Open(sql, cn, params);
+  const auto& rows = rs.Rows();
+  enum { NO, DT, REF, NAME, MOB, INV, ITEM, AMT, DISC, PAY, PLACE, DR, SP, CPER, REM, MDT };
+  std::vector<SaleBill> bills;
+  bool open = false;
+  db::Value openNo, openDt;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    report(progress, i, rows.size());
+    const auto& r = rows[i];
+    if (!open || !(r[NO] == openNo) || !(r[DT] == openDt)) {
+      bills.emplace_back();
+      SaleBill& b = bills.back();
+      b.billNo = r[NO].isNull() ? 0 : r[NO].toDouble();
+      b.salesPerson = r[SP].isNull() ? std::string(" ") : r[SP].toText();
+      openNo = r[NO];
+      openDt = r[DT];
+      open = true;
+    }
+    SaleBill& b = bills.back();
+    SaleBill::Line line;
+    line.item = textOf(r[ITEM]);
+    line.amount = singleOf(r[AMT]);
+    line.outside = textOf(r[PLACE]) == "OUTSIDE";
+    b.amount += line.amount;
+    if (line.outside) b.outside += line.amount;
+    b.lines.push_back(std::move(line));
+    billValues(b, r, DT, REF, NAME, MOB, INV, DISC, PAY, DR, CPER, MDT);
+    if (IsCancelled(textOf(r[REM]))) b.cancelled = true;
+  }
+  if (progress) progress(1);
+  return bills;
+}
+
+std::map<double, int32_t> ReceivedOnBills(db::Connection& cn, const std::vector<SaleBill>& bills) {
+  std::map<double, int32_t> got;
+  if (bills.empty()) return got;
+  std::map<double, double> sums;
+  for (const auto& b : bills) sums[b.billNo] = 0;
+  // One pass over the receipts of the bills' numbers.
+  const double low = sums.begin()->first, high = sums.rbegin()->first;
+  db::Recordset rs;
+  rs.Open("SELECT DREC_NO, SUM(DUES_RECE) AS S FROM RECEIVE WHERE DREC_NO BETWEEN ? AND ? GROUP BY DREC_NO", cn,
+          {db::Value(low), db::Value(high)});
+  for (; !rs.Eof(); rs.MoveNext()) {
+    if (rs["DREC_NO"].isNull() || rs["S"].isNull()) continue;
+    auto it = sums.find(rs["DREC_NO"].toDouble());
+    if (it != sums.end()) it->second = rs["S"].toDouble();
+  }
+  for (const auto& [no, s] : sums) got[no] = int32_t(rt::RoundHalfEven(s));
+  return got;
+}
+
+std::vector<Receipt> ReadReceipts(db::Connection& cn, const DateRange& range) {
+  db::Recordset rs;
+  rs.Open("SELECT DREF, NAME, REC_DT, DUES_RECE FROM RECEIVE WHERE REC_DT BETWEEN ? AND ? ORDER BY REC_DT, DREC_NO",
+          cn, rangeParams(range));
+  std::vector<Receipt> v;
+  for (; !rs.Eof(); rs.MoveNext())
+    v.push_back({textOf(rs["DREF"]), textOf(rs["NAME"]), rs["REC_DT"].toDate(), wholeOf(rs["DUES_RECE"])});
+  return v;
+}
+
+Purchases ReadPurchases(db::Connection& cn, const DateRange& range) {
+  Purchases p;
+  db::Recordset rs;
+  rs.Open("SELECT SUM(AMOUNT) AS S FROM PUR WHERE BILL_DT BETWEEN ? AND ?", cn, rangeParams(range));
+  p.total = rs.Eof() || rs["S"].isNull() ? db::Value(0) : rs["S"];
+  rs.Close();
+  rs.Open("SELECT BILL_NO, BILL_DT, WT_NAME, AMOUNT FROM PUR WHERE BILL_DT BETWEEN ? AND ? ORDER BY BILL_NO", cn,
+          rangeParams(range));
+  for (; !rs.Eof(); rs.MoveNext()) {
+    if (p.bills.empty() || !(rs["BILL_NO"] == p.bills.back().billNo)) {
+      p.bills.emplace_back();
+      p.bills.back().billNo = rs["BILL_NO"];
+    }
+    PurchaseBill& b = p.bills.back();
+    if (rs["AMOUNT"].isNull())
+      throw std::runtime_error("A LINE OF PURCHASE BILL " + textOf(b.billNo) + " HAS NO AMOUNT");
+    b.amount += float(rs["AMOUNT"].toDouble());
+    b.date = rs["BILL_DT"].toDate();
+    b.party = textOf(rs["WT_NAME"]);
+  }
+  return p;
+}
+
+std::vector<GridCell> DoctorRegister(db::Connection& cn, const DateRange& range, const std::string& doctor) {
+  std::string sql =
+      "SELECT DREF, BILL_DT, WT_NAME, SL, ITEM, QTY, RATE, AMOUNT, CPER, RPT_REM FROM SALES "
+      "WHERE BILL_DT BETWEEN ? AND ?";
+  auto params = rangeParams(range);
+  if (!doctor.empty()) {
+    sql += " AND TRIM(DR_NAME) = ?";
+    params.emplace_back(rt::Trim(doctor));
+  }
+  sql += " ORDER BY BILL_NO, SL";
+  db::Recordset rs;
+  rs.Open(sql, cn, params);
+  std::vector<GridCell> cells;
+  auto put = [&](int row, int col, std::string text) { cells.push_back({row, col, std::move(text)}); };
+  int row = 2, last = 0;
+  float subTotal = 0;
+  int32_t whole = 0;
+  std::map<int32_t, float> byCut;  // each line's amount at its own cut
+  if (!rs.Eof()) put(1, 3, doctor);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    ++row;
+    const std::string remark = rs["RPT_REM"].isNull() ? std::string(" ") : rs["RPT_REM"].toText();
+    const float qty = singleOf(rs["QTY"]);
+    const double rate = rs["RATE"].isNull() ? 0 : rt::RoundHalfEven(rs["RATE"].toDouble());
+    const float amount = remark == "CANCELLED" ? 0.f : singleOf(rs["AMOUNT"]);
+    const int32_t cut = wholeOf(rs["CPER"]);
+    const auto d = rs["BILL_DT"].toDate();
+    put(row, 1, textOf(rs["DREF"]));
+    put(row, 2, d ? rt::ToDayFirst(*d, '/') : textOf(rs["BILL_DT"]));
+    put(row, 3, textOf(rs["WT_NAME"]));
+    put(row, 4, textOf(rs["SL"]));
+    put(row, 5, textOf(rs["ITEM"]));
+    put(row, 6, rt::NumTextSingle(qty));
+    put(row, 7, rt::NumText(rate));
+    put(row, 8, rt::NumTextSingle(amount));
+    put(row, 9, remark);
+    subTotal += amount;
+    whole = int32_t(rt::RoundHalfEven(double(whole) + double(amount)));
+    byCut[cut] += amount;
+    last = row;
+  }
+  float cutAmount = 0;
+  if (subTotal > 0) {
+    put(last + 2, 7, "Sub Total");
+    put(last + 2, 8, rt::NumTextSingle(subTotal));
+    std::vector<int32_t> used;
+    for (const auto& [cut, sum] : byCut) {
+      cutAmount += float(double(cut) * double(sum) / 100.0);
+      if (sum != 0) used.push_back(cut);
+    }
+    const std::string caption =
+        used.size() == 1 ? "Cut %  " + std::to_string(used[0]) : std::string("Cut at each doctor's %");
+    put(last + 3, 7, caption);
+    put(last + 3, 8, rt::NumTextSingle(cutAmount));
+    last += 3;
+  }
+  put(last + 3, 7, "TOTAL");
+  put(last + 3, 8, rt::NumText(double(whole) - double(cutAmount)));
+  put(last + 4, 1, "END");
+  return cells;
+}
+
+std::string ItemHeading(const DateRange& range) {
+  return "ITEM WISE SALE DETAILS FROM " + range.fromText + " TO " + " " + range.toText;
+}
+
+ItemReport ItemSummary(db::Connection& cn, const DateRange& range, const std::string& lab, bool& noTests) {
+  ItemReport page;
+  page.heading1 = lab;
+  page.heading2 = ItemHeading(range);
+  // The range's sums per test name, cancelled bills left out.
+  std::map<std::string, std::pair<db::Value, db::Value>> sold;
+  db::Recordset rs;
+  rs.Open(
+      "SELECT ITEM, SUM(QTY) AS Q, SUM(AMOUNT) AS A FROM SALES WHERE BILL_DT BETWEEN ? AND ? "
+      "AND UPPER(TRIM(COALESCE(RPT_REM, ''))) <> 'CANCELLED' GROUP BY ITEM",
+      cn, rangeParams(range));
+  for (; !rs.Eof(); rs.MoveNext()) sold[rt::UCase(textOf(rs["ITEM"]))] = {rs["Q"], rs["A"]};
+  rs.Close();
+  rs.Open("SELECT TEST_NAME, PRICE FROM BNMK ORDER BY TEST_NAME", cn);
+  noTests = rs.Eof();
+  int32_t grand = 0;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const std::string name = textOf(rs["TEST_NAME"]);
+    auto it = sold.find(rt::UCase(name));
+    if (it == sold.end()) continue;
+    float q = singleOf(it->second.first);
+    const double a = it->second.second.isNull() ? 0 : rt::RoundHalfEven(it->second.second.toDouble());
+    if (!(q > 0 && a > 0)) continue;
+    q = float(rt::RoundHalfEven(q));
+    const float price = singleOf(rs["PRICE"]);
+    const int32_t amount = int32_t(rt::RoundHalfEven(float(price * q)));
+    page.rows.push_back({name, rt::NumTextSingle(q), rt::NumTextSingle(price), std::to_string(amount)});
+    grand += amount;
+  }
+  if (grand > 0) {
+    page.rows.push_back({"------------", "-----", "----", "-----"});
+    page.rows.push_back({"TOTAL", "-----", "----", std::to_string(grand)});
+  }
+  page.total = std::to_string(grand);
+  return page;
+}
+
+SlipReport OrderSlips(db::Connection& cn, const DateRange& range, const std::string& test,
+                      const std::array<std::string, 4>& labLines) {
+  SlipReport page;
+  page.headings = {labLines[0], ItemHeading(range), labLines[1], labLines[2], labLines[3]};
+  std::vector<std::string> tests;
+  db::Recordset rs;
+  if (test.empty()) rs.Open("SELECT TEST_NAME FROM BNMK ORDER BY TEST_NAME", cn);
+  else rs.Open("SELECT TEST_NAME FROM BNMK WHERE TEST_NAME = ?", cn, {db::Value(test)});
+  for (; !rs.Eof(); rs.MoveNext())
+    if (!rs["TEST_NAME"].isNull()) tests.push_back(rs["TEST_NAME"].toText());
+  rs.Close();
+  if (tests.empty()) return page;
+  // The range's lines read once, by test name.
+  std::map<std::string, std::vector<SlipReport::Row>> lines;
+  std::string sql = "SELECT ITEM, DREF, BILL_DT, WT_NAME, DR_NAME FROM SALES WHERE BILL_DT BETWEEN ? AND ?";
+  auto params = rangeParams(range);
+  if (!test.empty()) {
+    sql += " AND ITEM = ?";
+    params.emplace_back(test);
+  }
+  rs.Open(sql + " ORDER BY BILL_DT, VAL(DREF), BILL_NO, SL", cn, params);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const auto d = rs["BILL_DT"].toDate();
+    lines[rt::UCase(textOf(rs["ITEM"]))].push_back(
+        {textOf(rs["DREF"]), d ? rt::ToDayFirst(*d, '-') : textOf(rs["BILL_DT"]), textOf(rs["WT_NAME"]),
+         textOf(rs["DR_NAME"])});
+  }
+  const SlipReport::Row rule{"----------", "----------", std::string(50, '-'), std::string(50, '-')};
+  for (const auto& name : tests) {
+    auto it = lines.find(rt::UCase(name));
+    if (it == lines.end()) continue;
+    page.rows.push_back({"", "", name, ""});
+    page.rows.push_back(rule);
+    page.rows.insert(page.rows.end(), it->second.begin(), it->second.end());
+    page.rows.push_back(rule);
+  }
+  return page;
+}
+
+}  // namespace tv::registers

@@ -1,0 +1,319 @@
+#include "registers/workbooks.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace tv::registers {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const sheet::Font kTitle{"arial", 14, true};
+const sheet::Font kHead{"arial", 12, true};
+const sheet::Font kPlain12{"arial", 12, false};
+const sheet::Font kBold10{"arial", 10, true};
+const sheet::Font kName{"arial", 10, false};  // the name alone, at the template's size
+const sheet::Font kLine{"arial", 9, false};
+const sheet::Font kLineBold{"arial", 9, true};
+
+void text(sheet::Workbook& wb, int r, int c, const std::string& t, const sheet::Font* f = nullptr) {
+  wb.setText(r, c, t);
+  if (f) wb.setFont(r, c, *f);
+}
+void number(sheet::Workbook& wb, int r, int c, double x, const sheet::Font* f = nullptr) {
+  wb.setNumber(r, c, x);
+  if (f) wb.setFont(r, c, *f);
+}
+// A single-precision amount as its shortest decimal (100.5, not 100.5000001).
+void single(sheet::Workbook& wb, int r, int c, float x, const sheet::Font* f = nullptr) {
+  number(wb, r, c, rt::SingleDecimal(x), f);
+}
+void value(sheet::Workbook& wb, int r, int c, const db::Value& v, const sheet::Font* f = nullptr) {
+  if (v.isNumber()) number(wb, r, c, v.toDouble(), f);
+  else text(wb, r, c, v.isNull() ? std::string() : v.toText(), f);
+}
+
+std::string title(const std::string& what, const DateRange& range) {
+  return what + " " + range.fromText + " TO " + range.toText;
+}
+
+void headings(sheet::Workbook& wb, int row, const std::vector<std::pair<int, std::string>>& cells) {
+  for (const auto& [c, t] : cells) wb.setText(row, c, t);
+}
+
+void totalCaption(sheet::Workbook& wb, int row) {
+  for (int c = 1; c <= 3; ++c) text(wb, row, c, "", &kPlain12);
+  text(wb, row, 4, "GRAND TOTAL", &kHead);
+}
+
+int32_t addRounded(int32_t sum, double x) { return int32_t(rt::RoundHalfEven(double(sum) + x)); }
+
+void tick(const Progress& p, size_t i, size_t n) {
+  if (p && n && i % 4096 == 0) p(double(i) / double(n));
+}
+
+void writeTemplate(const fs::path& path, sheet::NewSheet s) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) sheet::WriteNewWorkbook(path.string(), s);
+}
+
+}  // namespace
+
+void WriteRegisterTemplates(const std::string& folder) {
+  const fs::path dir(folder);
+  {
+    sheet::NewSheet s;
+    s.sheetName = "SALES";
+    s.columns = {{1, 6, "", false},  {2, 10, "", false}, {3, 13, "", false}, {4, 30, "", false},
+                 {5, 14, "", false}, {6, 12, "", true},  {7, 40, "", false}, {8, 12, "", true}};
+    writeTemplate(dir / kSalesTemplate, s);
+  }
+  {
+    sheet::NewSheet s;
+    s.sheetName = "BILL AND ITEM";
+    s.columns = {{1, 6, "", false},  {2, 10, "", false}, {3, 13, "", false}, {4, 28, "", false},
+                 {5, 28, "", false}, {6, 11, "", true},  {7, 24, "", false}, {8, 11, "", true},
+                 {9, 12, "", true},  {10, 13, "", true}, {11, 12, "", true}, {12, 14, "", true},
+                 {13, 18, "", false}};
+    writeTemplate(dir / kBillItemTemplate, s);
+  }
+  {
+    sheet::NewSheet s;
+    s.sheetName = "PURCHASE";
+    s.columns = {{1, 6, "", false}, {2, 12, "", false}, {3, 13, "", false}, {4, 34, "", false}, {5, 14, "", true}};
+    writeTemplate(dir / kPurchaseTemplate, s);
+  }
+}
+
+namespace {
+
+// A doctor-wise or company-wise bill row's columns.
+void doctorRow(sheet::Workbook& wb, int row, int serial, const SaleBill& b, bool outsideColumn) {
+  number(wb, row, 1, serial, &kLine);
+  text(wb, row, 2, b.ref, &kLine);
+  text(wb, row, 3, SheetDate(b.date), &kLine);
+  text(wb, row, 4, b.patient, &kLine);
+  text(wb, row, 5, b.mobile, &kLine);
+  single(wb, row, 6, b.net(), &kLine);
+  text(wb, row, 7, b.tests, &kLine);
+  if (outsideColumn) single(wb, row, 8, b.outside, &kLine);
+}
+
+void companyRow(sheet::Workbook& wb, int row, int serial, const SaleBill& b) {
+  number(wb, row, 1, serial, &kLine);
+  text(wb, row, 2, SheetDate(b.date), &kLine);
+  text(wb, row, 3, " " + b.medDate, &kLine);
+  text(wb, row, 4, b.patient, &kLine);
+  text(wb, row, 5, b.mobile, &kLine);
+  single(wb, row, 6, b.net(), &kLine);
+}
+
+// "CANCELLED BILLS" at `row`, then one row per cancelled bill; the last row written.
+template <class Write>
+int cancelledBills(sheet::Workbook& wb, int row, const std::vector<SaleBill>& bills, Write write) {
+  int serial = 0;
+  for (const auto& b : bills) {
+    if (!b.cancelled) continue;
+    if (serial == 0) text(wb, row, 4, "CANCELLED BILLS", &kHead);
+    write(++row, ++serial, b);
+  }
+  return serial ? row : row - 2;
+}
+
+}  // namespace
+
+void WriteDoctorSales(sheet::Workbook& wb, const std::string& lab, const DateRange& range,
+                      const std::string& doctorBox, const std::string& salesBox, const std::vector<SaleBill>& bills,
+                      bool outsideColumn, const Progress& progress) {
+  text(wb, 1, 4, lab, &kTitle);
+  text(wb, 2, 3, title("DOCTOR WISE SALES REPORT FROM", range), &kHead);
+  text(wb, 4, 3, "DOCTOR NAME " + doctorBox, &kBold10);
+  if (!salesBox.empty()) text(wb, 4, 7, "MARKETED BY " + salesBox, &kBold10);
+  else wb.setText(4, 7, "");
+  headings(wb, 6, {{1, "SL"}, {2, "REF. NO"}, {3, "DATE"}, {4, "PAITENT NAME"}, {5, "MOBILE NO"}, {6, "AMOUNT"},
+                   {7, "TEST DETAILS"}});
+  int row = 7, serial = 0;
+  int32_t grand = 0;
+  // The doctors' totals, each at its own cut, in the order first met.
+  struct Cut {
+    std::string doctor;
+    int32_t cut;
+    int32_t total;
+  };
+  std::vector<Cut> cuts;
+  for (size_t i = 0; i < bills.size(); ++i) {
+    tick(progress, i, bills.size());
+    const SaleBill& b = bills[i];
+    if (b.cancelled) continue;
+    doctorRow(wb, ++row, ++serial, b, outsideColumn);
+    grand = addRounded(grand, b.net());
+    auto it = std::find_if(cuts.begin(), cuts.end(),
+                           [&](const Cut& c) { return c.doctor == b.doctor && c.cut == b.cut; });
+    if (it == cuts.end()) it = cuts.insert(cuts.end(), Cut{b.doctor, b.cut, 0});
+    it->total = addRounded(it->total, b.net());
+  }
+  row += 2;
+  totalCaption(wb, row);
+  number(wb, row, 6, grand, &kHead);
+  if (cuts.empty()) cuts.push_back(Cut{doctorBox, 0, 0});
+  row += 1;
+  for (const auto& c : cuts) {
+    ++row;
+    text(wb, row, 4, "CUT @ ", &kHead);
+    text(wb, row, 5, std::to_string(c.cut) + " % ", &kHead);
+    number(wb, row, 6, double(c.cut) / 100.0 * double(c.total), &kHead);
+    if (cuts.size() > 1) text(wb, row, 7, c.doctor, &kHead);
+  }
+  cancelledBills(wb, row + 2, bills,
+                 [&](int r, int serial, const SaleBill& b) { doctorRow(wb, r, serial, b, outsideColumn); });
+  if (progress) progress(1);
+}
+
+void WriteCompanySales(sheet::Workbook& wb, const std::string& lab, const DateRange& range,
+                       const std::string& companyBox, const std::string& partyBox, const std::vector<SaleBill>& bills,
+                       const Progress& progress) {
+  text(wb, 1, 4, lab, &kTitle);
+  text(wb, 2, 3, title("COMPANY WISE SALES REPORT FROM", range), &kHead);
+  text(wb, 4, 3, "COMPANY NAME " + companyBox, &kBold10);
+  if (!partyBox.empty()) text(wb, 4, 7, "PARTY " + partyBox, &kBold10);
+  else wb.setText(4, 7, "");
+  headings(wb, 6, {{1, "SL"}, {2, "APP. DATE"}, {3, "MED. DATE"}, {4, "CLIENT NAME"}, {5, "PERPOSAL NO"},
+                   {6, "AMOUNT"}});
+  int row = 7, serial = 0;
+  int32_t grand = 0;
+  for (size_t i = 0; i < bills.size(); ++i) {
+    tick(progress, i, bills.size());
+    const SaleBill& b = bills[i];
+    if (b.cancelled) continue;
+    companyRow(wb, ++row, ++serial, b);
+    grand = addRounded(grand, b.net());
+  }
+  row += 2;
+  totalCaption(wb, row);
+  number(wb, row, 6, grand, &kHead);
+  cancelledBills(wb, row + 2, bills, [&](int r, int serial, const SaleBill& b) { companyRow(wb, r, serial, b); });
+  if (progress) progress(1);
+}
+
+void WriteBillItemSales(sheet::Workbook& wb, const std::string& lab, const DateRange& range,
+                        const std::vector<SaleBill>& bills, const std::map<double, int32_t>& received,
+                        const std::vector<Receipt>& receipts, bool outsideColumn, const Progress& progress) {
+  text(wb, 1, 4, lab, &kTitle);
+  text(wb, 2, 3, title("SALES REPORT BILL & ITEM WISE FROM", range), &kHead);
+  headings(wb, 4, {{1, "SL"}, {2, "BIL NO"}, {3, "DATE"}, {4, "PATIENT NAME"}, {5, "TEST NAME"}, {6, "AMOUNT"},
+                   {8, "DISCOUNT"}, {9, "NET AMOUNT"}});
+  // Columns from J on: the outside amount when asked, cash, dues, sales person.
+  const int outCol = 10, cashCol = outsideColumn ? 11 : 10, duesCol = cashCol + 1, salesCol = duesCol + 1;
+  if (outsideColumn) wb.setText(4, outCol, "TEST AMT OUT");
+  headings(wb, 4, {{cashCol, "CASH REC."}, {duesCol, "DUES"}, {salesCol, "SALES PERSON"}});
+
+  int row = 4, serial = 0;
+  double grandAmount = 0, grandOutside = 0;
+  int32_t grandDiscount = 0, grandNet = 0;
+  int64_t grandCash = 0, grandDues = 0;
+  for (size_t i = 0; i < bills.size(); ++i) {
+    tick(progress, i, bills.size());
+    const SaleBill& b = bills[i];
+    if (b.cancelled) continue;
+    ++serial;
+    float outside = 0;
+    for (size_t k = 0; k < b.lines.size(); ++k) {
+      const auto& l = b.lines[k];
+      ++row;
+      if (k == 0) {
+        number(wb, row, 1, serial, &kLine);
+        text(wb, row, 2, b.ref, &kLine);
+        text(wb, row, 3, SheetDate(b.date), &kLine);
+        text(wb, row, 4, b.patient, &kLine);
+      }
+      text(wb, row, 5, l.item, &kLine);
+      single(wb, row, 6, l.amount, &kLine);
+      if (l.outside) {
+        outside += l.amount;
+        single(wb, row, outCol, outside, &kLine);
+      }
+    }
+    auto got = received.find(b.billNo);
+    const int32_t rec = got == received.end() ? 0 : got->second;
+    const float net = b.net();
+    const int32_t dues = int32_t(rt::RoundHalfEven(double(net) - (double(b.payment) + double(rec))));
+    grandAmount += b.amount;
+    grandDiscount = addRounded(grandDiscount, b.discount);
+    grandNet = addRounded(grandNet, net);
+    grandOutside += b.outside;
+    grandCash += b.payment;
+    grandDues += dues;
+    ++row;
+    text(wb, row, 5, "TOTAL", &kLineBold);
+    single(wb, row, 6, b.amount, &kLineBold);
+    text(wb, row, 7, b.doctor, &kLineBold);
+    single(wb, row, 8, b.discount, &kLineBold);
+    single(wb, row, 9, net, &kLineBold);
+    if (outsideColumn) single(wb, row, outCol, b.outside, &kLineBold);
+    number(wb, row, cashCol, b.payment, &kLineBold);
+    number(wb, row, duesCol, dues, &kLineBold);
+    text(wb, row, salesCol, b.salesPerson, &kLineBold);
+  }
+  row += 2;
+  totalCaption(wb, row);
+  single(wb, row, 6, float(grandAmount), &kHead);
+  number(wb, row, 8, grandDiscount, &kHead);
+  number(wb, row, 9, grandNet, &kHead);
+  if (outsideColumn) single(wb, row, outCol, float(grandOutside), &kHead);
+  number(wb, row, cashCol, double(grandCash), &kHead);
+  number(wb, row, duesCol, double(grandDues), &kHead);
+
+  row = cancelledBills(wb, row + 2, bills, [&](int r, int serial, const SaleBill& b) {
+    number(wb, r, 1, serial, &kLine);
+    text(wb, r, 2, b.ref, &kLine);
+    text(wb, r, 3, SheetDate(b.date), &kLine);
+    text(wb, r, 4, b.patient, &kLine);
+    text(wb, r, 5, "CANCELLED", &kLine);
+    single(wb, r, 6, b.amount, &kLine);
+    single(wb, r, 9, b.net(), &kLine);
+  });
+
+  row += 2;
+  text(wb, row, 3, title("DUES COLLECTION FROM", range), &kHead);
+  const int heading = row;
+  int64_t collected = 0;
+  int n = 0;
+  row += 1;
+  for (const auto& r : receipts) {
+    ++row;
+    number(wb, row, 1, ++n, &kName);
+    text(wb, row, 2, r.ref, &kName);
+    text(wb, row, 3, r.date ? rt::ToDayFirst(*r.date, '/') : std::string(), &kName);
+    text(wb, row, 4, r.name, &kName);
+    number(wb, row, 9, r.amount, &kPlain12);
+    collected += r.amount;
+  }
+  row = n ? row + 2 : heading + 2;
+  text(wb, row, 6, "TOTAL DUES COLLECTION", &kBold10);
+  number(wb, row, 9, double(collected), &kHead);
+  row += 2;
+  text(wb, row, 6, "TOTAL CASH(SALE+DUE COLLECTION)", &kBold10);
+  number(wb, row, 9, double(grandCash + collected), &kHead);
+  if (progress) progress(1);
+}
+
+void WritePurchases(sheet::Workbook& wb, const std::string& lab, const DateRange& range, const Purchases& purchases) {
+  text(wb, 1, 4, lab, &kTitle);
+  text(wb, 2, 3, title("PURCHASE/EXPENSE REPORT FROM", range), &kHead);
+  headings(wb, 4, {{1, "SL"}, {2, "BIL NO"}, {3, "DATE"}, {4, "PARTY/EXEPENCE  NAME"}, {5, "AMOUNT"}});
+  int row = 5, serial = 0;
+  for (const auto& b : purchases.bills) {
+    ++row;
+    number(wb, row, 1, ++serial, &kLine);
+    value(wb, row, 2, b.billNo, &kLine);
+    text(wb, row, 3, SheetDate(b.date), &kLine);
+    text(wb, row, 4, b.party, &kLine);
+    single(wb, row, 5, b.amount, &kLine);
+  }
+  row += 2;
+  totalCaption(wb, row);
+  value(wb, row, 5, purchases.total, &kHead);
+}
+
+}  // namespace tv::registers

@@ -1,0 +1,330 @@
+// The sale register screen: its load, the date and name boxes over the
+// doctor list, the test chooser, the registers its buttons run, the grid.
+#include <filesystem>
+
+#include "platform/forms/testing.h"
+#include "platform/report/report.h"
+#include "registers/FRMSLR.h"
+#include "registers/rptitem.h"
+#include "registers/workbooks.h"
+#include "registers_fixture.h"
+#include "screenkit/kit.h"
+#include "screenkit/screens.h"
+
+using namespace tv;
+using namespace tv::registers;
+
+namespace {
+
+namespace ft = forms::test;
+namespace keys = forms::keys;
+
+class Menu : public forms::Form {
+ public:
+  Menu() : Form(forms::FormSpec("MENU", 0, 0, 3000, 2000, {forms::button("Command1", "OK", 0, 0, 1000, 400)})) {}
+};
+
+class SaleRegister : public ::testing::Test, public test::RegisterFolder {
+ protected:
+  SaleRegister() {
+    report::unloadAll();
+    RegisterRegisterScreens();
+    forms::registerForm<Menu>(screens::FRMUT);
+    auto& s = SETTINGS_RECORD;
+    s.D_IT_BL = s.D_SLREG_DR = s.D_SLREG_OD_SU = s.D_SLREG_OD_D = s.D_SLREG_OD_IT = s.D_PP_SHOW = 1;
+    month();
+    doctor("Dr.", "A. K. SEN", 10);
+    doctor("Dr.", "MEERA IYER", 15);
+    doctor("Dr.", "RAVI", db::Value());
+    WriteRegisterTemplates(folder.path());
+  }
+  ~SaleRegister() override { report::unloadAll(); }
+  FRMSLR* open() {
+    auto* f = dynamic_cast<FRMSLR*>(forms::show(screens::FRMSLR));
+    ft::flush();
+    return f;
+  }
+  // April in the date boxes, then Enter on to the doctor box.
+  FRMSLR* april(bool withEnter = true) {
+    auto* f = open();
+    f->msk("TXTDT1").setText("01/04/2024");
+    f->msk("TXTDT2").setText("30/04/2024");
+    if (withEnter) {
+      ft::focus(f->msk("TXTDT1"));
+      ft::enter();
+      ft::enter();
+    }
+    return f;
+  }
+  // The doctor box emptied, then typed into and Enter.
+  void chooseDoctor(FRMSLR* f, const char* typed) {
+    ft::focus(f->txt("TXTINV"));
+    for (int i = 0; i < 20; ++i) ft::press(keys::Back);
+    ft::type(typed);
+    ft::enter();
+  }
+  std::vector<std::string> entries(forms::ListBox& l) {
+    std::vector<std::string> v;
+    for (int i = 0; i < l.ListCount(); ++i) v.push_back(l.List(i));
+    return v;
+  }
+  using V = std::vector<std::string>;
+  ft::Session session;
+};
+
+TEST_F(SaleRegister, OpensWithTodayTheListsAndTheButtonsTheSettingsAllow) {
+  auto* f = open();
+  const std::string today = rt::ToDayFirst(rt::Today(), '/');
+  EXPECT_EQ(f->msk("TXTDT1").Text(), today);
+  EXPECT_EQ(f->msk("TXTDT2").Text(), today);
+  EXPECT_EQ(ft::focusedName(), "TXTDT1");
+  EXPECT_EQ(SALE_REGISTER.DATE_RANGE_FROM, rt::ToJetLiteral(rt::Today()));
+  EXPECT_EQ(entries(f->lst("DLIST")), (V{"", "A. K. SEN", "MEERA IYER", "RAVI", "SELF"}));
+  EXPECT_EQ(entries(f->lst("List1")), (V{"CBC", "KFT", "LFT", "LIPID PROFILE", "URINE R/E"}));
+  EXPECT_EQ(entries(f->lst("list3")), V{"ADMIN"});
+  auto& g = f->grid("MF3");
+  EXPECT_EQ(g.Rows(), 6000);
+  EXPECT_EQ(g.TextMatrix(0, 1), "Ref No.");
+  EXPECT_EQ(g.TextMatrix(0, 8), "Amount");
+  EXPECT_EQ(g.TextMatrix(1, 0), " 1");
+  EXPECT_EQ(g.TextMatrix(5999, 0), " 5999");
+  EXPECT_FALSE(f->fra("Frame1").Visible());
+  EXPECT_FALSE(f->cmd("Command4").Visible()) << "clearing every bill line is not offered";
+  for (const char* b : {"Command6", "Command8", "Command9", "Command10", "CMD_BL_IT", "Command1", "Command3", "Command11"})
+    EXPECT_TRUE(f->cmd(b).Visible()) << b;
+
+  ft::clickItem(f->lst("list3"), 0);
+  EXPECT_EQ(f->txt("TXTUSER").Text(), "ADMIN");
+
+  // Enter: from date, to date, the doctor box with the frame shown.
+  ft::focus(f->msk("TXTDT1"));
+  ft::enter();
+  EXPECT_EQ(ft::focusedName(), "TXTDT2");
+  ft::enter();
+  EXPECT_TRUE(f->fra("Frame1").Visible());
+  EXPECT_EQ(ft::focusedName(), "TXTINV");
+
+  // Settings at 0 hide their buttons.
+  f->Unload();
+  auto& s = SETTINGS_RECORD;
+  s.D_IT_BL = s.D_SLREG_DR = s.D_SLREG_OD_SU = s.D_SLREG_OD_D = s.D_SLREG_OD_IT = 0;
+  s.D_PP_SHOW = -1;
+  f = open();
+  for (const char* b : {"Command6", "Command8", "Command9", "Command10", "CMD_BL_IT", "Command1", "Command3", "Command11"})
+    EXPECT_FALSE(f->cmd(b).Visible()) << b;
+  for (const char* b : {"Command2", "Command5", "Command7"}) EXPECT_TRUE(f->cmd(b).Visible()) << b;
+}
+
+TEST_F(SaleRegister, DoctorAndSalesPersonBoxesSearchTheListAndTakeTheTypedChoice) {
+  auto* f = april();
+  auto& list = f->lst("DLIST");
+  auto& box = f->txt("TXTINV");
+  ft::type("me");
+  EXPECT_TRUE(list.Visible());
+  EXPECT_EQ(list.Text(), "MEERA IYER");
+  EXPECT_EQ(box.Text(), "me");
+  ft::type("q");
+  EXPECT_EQ(box.Text(), "me") << "a key after which no entry holds the text is refused";
+  EXPECT_EQ(list.Text(), "MEERA IYER");
+  ft::press(keys::Back);
+  ft::press(keys::Back);
+  ft::type("se");
+  EXPECT_EQ(list.Text(), "A. K. SEN") << "the first entry holding the text, before SELF";
+  ft::enter();
+  EXPECT_EQ(box.Text(), "Dr. A. K. SEN");
+  EXPECT_EQ(DOCTOR_LIST_TEXT, "A. K. SEN");
+  EXPECT_FLOAT_EQ(SALE_REGISTER.REGISTER_CUT_PERCENT, 10);
+  EXPECT_FALSE(list.Visible());
+  EXPECT_EQ(ft::focusedName(), "TXT_SALES_PER");
+
+  // The sales person: typed and taken.
+  auto& sales = f->txt("TXT_SALES_PER");
+  ft::type("rav");
+  ft::enter();
+  EXPECT_EQ(sales.Text(), "Dr. RAVI");
+  EXPECT_EQ(ft::focusedName(), "Command6");
+
+  // A new doctor leaves the list on that doctor; Enter in the sales-person
+  // box without typing keeps the sales person shown.
+  chooseDoctor(f, "meera");
+  EXPECT_EQ(box.Text(), "Dr. MEERA IYER");
+  EXPECT_EQ(ft::focusedName(), "TXT_SALES_PER");
+  EXPECT_EQ(sales.Text(), "Dr. RAVI");
+  ft::enter();
+  EXPECT_EQ(sales.Text(), "Dr. RAVI");
+  EXPECT_EQ(CURRENT_SALES_PERSON, "Dr. RAVI");
+
+  // Taken from the list in sales mode: the doctor stays.
+  ft::focus(sales);
+  ft::press(keys::Down);
+  EXPECT_EQ(ft::focusedName(), "DLIST");
+  list.setListIndex(1);
+  ft::enter();
+  EXPECT_EQ(sales.Text(), "Dr. A. K. SEN");
+  EXPECT_EQ(CURRENT_DOCTOR_NAME, "Dr. MEERA IYER");
+  EXPECT_FLOAT_EQ(SALE_REGISTER.REGISTER_CUT_PERCENT, 10);
+
+  // In doctor mode a doctor without a cut gives 0.
+  ft::focus(box);
+  ft::press(keys::Down);
+  list.setListIndex(3);
+  ft::enter();
+  EXPECT_EQ(box.Text(), "Dr. RAVI");
+  EXPECT_FLOAT_EQ(SALE_REGISTER.REGISTER_CUT_PERCENT, 0);
+  EXPECT_EQ(ft::focusedName(), "Command6");
+
+  // Enter on the empty doctor box: no doctor, on to the sales person.
+  chooseDoctor(f, "");
+  EXPECT_EQ(box.Text(), "");
+  EXPECT_EQ(DOCTOR_SEARCH_ACTIVE, -1);
+  EXPECT_EQ(ft::focusedName(), "TXT_SALES_PER");
+}
+
+TEST_F(SaleRegister, WorkbooksAreWrittenFromTheBoxes) {
+  auto* f = april();
+  ft::click(f->cmd("Command6"));
+  EXPECT_EQ(ft::takeMessages(), V{"DOCTOR/COMPANY NOT SELECTED "});
+  EXPECT_TRUE(launched.empty());
+
+  chooseDoctor(f, "sen");
+  ft::click(f->cmd("Command6"));
+  EXPECT_EQ(ft::takeMessages(), V{});
+  ASSERT_EQ(launched.size(), 1u);
+  {
+    auto wb = sheet::Workbook::Open(launched.back());
+    EXPECT_EQ(wb.text(4, 3), "DOCTOR NAME Dr. A. K. SEN");
+    EXPECT_EQ(wb.number(8, 6), 550);
+    EXPECT_EQ(wb.number(11, 6), 700);
+    EXPECT_EQ(wb.number(13, 6), 70);
+  }
+  EXPECT_EQ(SALE_REGISTER.DATE_RANGE_FROM, "01-Apr-2024");
+  EXPECT_EQ(SALE_REGISTER.DATE_RANGE_TO, "30-Apr-2024");
+
+  f->opt("Option4").setValue(true);
+  ft::click(f->cmd("Command6"));
+  ASSERT_EQ(launched.size(), 2u);
+  EXPECT_EQ(sheet::Workbook::Open(launched.back()).text(4, 3), "COMPANY NAME Dr. A. K. SEN");
+
+  ft::click(f->cmd("CMD_BL_IT"));
+  ASSERT_EQ(launched.size(), 3u);
+  {
+    auto wb = sheet::Workbook::Open(launched.back());
+    EXPECT_EQ(wb.text(5, 4), "ASHA ROY");
+    EXPECT_EQ(wb.number(8, 11), 50) << "bill 101's own receipt";
+  }
+  EXPECT_EQ(ft::takeMessages(), V{});
+
+  // A date that is no date, a month without bills.
+  f->msk("TXTDT2").setText("31/02/2024");
+  ft::click(f->cmd("Command6"));
+  EXPECT_EQ(ft::takeMessages(), V{kBadTo});
+  EXPECT_EQ(ft::focusedName(), "TXTDT2");
+  f->msk("TXTDT1").setText("01/06/2024");
+  f->msk("TXTDT2").setText("30/06/2024");
+  f->opt("Option2").setValue(true);
+  ft::click(f->cmd("Command6"));
+  EXPECT_EQ(ft::takeMessages(), V{" NO DATA FOUND"});
+  EXPECT_EQ(launched.size(), 3u);
+}
+
+TEST_F(SaleRegister, AFailedExportSaysWhatFailedAndLeavesNoWorkbook) {
+  auto* f = april();
+  chooseDoctor(f, "sen");
+  std::filesystem::remove(folder.file(kSalesTemplate));
+  ft::click(f->cmd("Command6"));
+  auto m = ft::takeMessages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].rfind("THE DOCTOR WISE SALES REPORT IS NOT MADE: ", 0), 0u) << m[0];
+  EXPECT_NE(m[0].find("AS29.xlsx"), std::string::npos) << m[0];
+  EXPECT_TRUE(launched.empty());
+  std::error_code ec;
+  EXPECT_TRUE(std::filesystem::is_empty(folder.file("shown"), ec) || !std::filesystem::exists(folder.file("shown")));
+
+  // A purchases table that cannot be read is said too.
+  ft::click(f->cmd("Command1"));
+  m = ft::takeMessages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].rfind("THE PURCHASE/EXPENSE REPORT IS NOT MADE: ", 0), 0u) << m[0];
+  purchase(7, {2024, 4, 3}, "MEDI SUPPLY", 170.5);
+  ft::click(f->cmd("Command1"));
+  EXPECT_EQ(ft::takeMessages(), V{});
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(sheet::Workbook::Open(launched.back()).number(6, 5), 170.5);
+}
+
+TEST_F(SaleRegister, ItemSummaryAndTheTestChooserOpenTheirPreviews) {
+  auto* f = april(false);
+  ft::click(f->cmd("Command8"));
+  EXPECT_EQ(ft::takeMessages(), V{});
+  auto& item = report::get(kItemLayout);
+  ASSERT_NE(item.previewWindow(), nullptr);
+  EXPECT_EQ(item.dataSource()->rowCount(), 6);
+
+  ft::click(f->cmd("Command10"));
+  EXPECT_TRUE(f->fra("Frame2").Visible());
+  EXPECT_EQ(ft::focusedName(), "TEXT2");
+  auto& list = f->lst("List1");
+  ft::type("f");
+  EXPECT_EQ(list.Text(), "KFT");
+  ft::type("tx");
+  EXPECT_EQ(f->txt("TEXT2").Text(), "ft") << "x matches nothing";
+  ft::press(keys::Back);
+  ft::press(keys::Back);
+  ft::type("Lipid");
+  EXPECT_EQ(list.Text(), "LIPID PROFILE");
+  ft::enter();
+  EXPECT_EQ(f->txt("TEXT2").Text(), "LIPID PROFILE");
+  auto& slip = report::get(kSlipLayout);
+  ASSERT_NE(slip.previewWindow(), nullptr);
+  EXPECT_EQ(slip.dataSource()->rowCount(), 4);
+  EXPECT_EQ(slip.dataSource()->value(2, "WT_NAME").toText(), "CHAND PAL");
+
+  // Enter on an empty box opens the list at its first test; Enter again takes it.
+  ft::click(f->cmd("Command10"));
+  ft::enter();
+  EXPECT_EQ(list.ListIndex(), 0);
+  ft::enter();
+  EXPECT_EQ(f->txt("TEXT2").Text(), "CBC");
+  EXPECT_EQ(slip.dataSource()->rowCount(), 3 + 3);
+
+  // ORDER SLIP DETAILS lists the test in the box.
+  ft::click(f->cmd("Command9"));
+  EXPECT_EQ(slip.dataSource()->rowCount(), 6);
+  EXPECT_EQ(ft::takeMessages(), V{});
+}
+
+TEST_F(SaleRegister, TheGridRegisterAndQuit) {
+  auto* f = april();
+  chooseDoctor(f, "meera");
+  f->SLRCAL();
+  auto& g = f->grid("MF3");
+  EXPECT_EQ(g.TextMatrix(1, 3), "Dr. MEERA IYER");
+  EXPECT_EQ(g.TextMatrix(3, 5), "LIPID PROFILE");
+  EXPECT_EQ(g.TextMatrix(3, 2), "06/04/2024");
+  EXPECT_EQ(g.TextMatrix(6, 8), "150") << "the cut at 15 %";
+  EXPECT_EQ(g.TextMatrix(9, 8), "850");
+  EXPECT_EQ(g.TextMatrix(10, 1), "END");
+  EXPECT_EQ(g.TextMatrix(0, 1), "") << "the headings are cleared with the grid";
+  EXPECT_EQ(ft::focusedName(), "MF3");
+
+  // The cell colours follow the current cell.
+  ft::clickCell(g, 3, 2);
+  EXPECT_EQ(g.CellBackColor(), kit::colors::Current);
+  ft::clickCell(g, 4, 2);
+  EXPECT_EQ(g.CellBackColor(3, 2), forms::colors::White);
+  EXPECT_EQ(g.CellBackColor(4, 2), kit::colors::Current);
+  const auto fixed = g.CellBackColor(0, 2);
+  ft::clickCell(g, 0, 2);
+  EXPECT_EQ(g.CellBackColor(0, 2), fixed) << "a heading cell keeps its colour";
+
+  // QUIT back to the menu; the register's state outlives the screen.
+  SALE_REGISTER.REGISTER_CUT_PERCENT = 15;
+  ft::click(f->cmd("Command2"));
+  EXPECT_EQ(forms::FormRegistry::instance().find(screens::FRMSLR), nullptr);
+  EXPECT_NE(forms::FormRegistry::instance().find(screens::FRMUT), nullptr);
+  f = open();
+  EXPECT_FLOAT_EQ(SALE_REGISTER.REGISTER_CUT_PERCENT, 15);
+  EXPECT_EQ(f->txt("TXTINV").Text(), "");
+}
+
+}  // namespace
