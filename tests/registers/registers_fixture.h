@@ -102,11 +102,9 @@ class RegisterFolder {
 
   // The purchase lines table, when the schema does not hold it yet.
   void purchase(db::Value billNo, rt::Date on, const std::string& party, double amount) const {
-    folder.exec(
-        "CREATE TABLE IF NOT EXISTS PUR (BILL_NO NUMERIC, BILL_DT DATE, TIME TEXT, D_ONE NUMERIC, WT_NAME TEXT, "
-        "SL NUMERIC, D_ZERO NUMERIC, ITEM TEXT, QTY REAL, RATE REAL, AMOUNT REAL, D_ZERO2 NUMERIC, REM TEXT)");
-    folder.exec("INSERT INTO PUR (BILL_NO, BILL_DT, WT_NAME, AMOUNT) VALUES (?, ?, ?, ?)",
-                {billNo, db::Value(on), db::Value(party), db::Value(amount)});
+    folder.insert("PUR", {{"BILL_NO", billNo}, {"BILL_DT", on}, {"TIME", "10:00:00"}, {"TBL_NO", 1},
+                          {"WT_NAME", party}, {"SL", 1}, {"ICODE", 0}, {"ITEM", "REAGENT"}, {"QTY", 1},
+                          {"RATE", amount}, {"AMOUNT", amount}, {"TAX", 0}, {"UNIT", " "}});
   }
 
   // April 2024: A. K. SEN (cut 10) has two bills of reference 1 on the 5th

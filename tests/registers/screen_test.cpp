@@ -241,10 +241,12 @@ TEST_F(SaleRegister, AFailedExportSaysWhatFailedAndLeavesNoWorkbook) {
   EXPECT_TRUE(std::filesystem::is_empty(folder.file("shown"), ec) || !std::filesystem::exists(folder.file("shown")));
 
   // A purchases table that cannot be read is said too.
+  folder.exec("ALTER TABLE PUR RENAME TO PUR_AWAY");
   ft::click(f->cmd("Command1"));
   m = ft::takeMessages();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].rfind("THE PURCHASE/EXPENSE REPORT IS NOT MADE: ", 0), 0u) << m[0];
+  folder.exec("ALTER TABLE PUR_AWAY RENAME TO PUR");
   purchase(7, {2024, 4, 3}, "MEDI SUPPLY", 170.5);
   ft::click(f->cmd("Command1"));
   EXPECT_EQ(ft::takeMessages(), V{});
