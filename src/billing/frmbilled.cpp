@@ -128,8 +128,7 @@ void FRMBILLed::LOAD_BILL() {
     g.close();
   });
   auto& g = MF2();
-  for (int r = 1; r < g.Rows(); ++r)
-    for (int c = 1; c < kGridCols; ++c) g.setTextMatrix(r, c, "");
+  lines_.blankAll(kGridCols - 1);
   if (bill) {
     showBill(*bill);
   } else {
@@ -172,10 +171,8 @@ void FRMBILLed::showBill(const EditBill& b) {
   CURRENT_SALES_PERSON = b.D_SALES_PER.value_or(" ");
   txt("TXT_SALES_PER").setText(CURRENT_SALES_PERSON);
 
+  lines_.putLines(b.lines);
   auto& g = MF2();
-  const size_t n = std::min(b.lines.size(), static_cast<size_t>(g.Rows() - 1));
-  for (size_t i = 0; i < n; ++i)
-    for (int c = 1; c < kGridCols; ++c) g.setTextMatrix(static_cast<int>(i) + 1, c, b.lines[i][size_t(c)]);
   // The investigation line and the outside-test total the save writes.
   const TotcalResult t = Totcal([&](int row, int c) { return g.TextMatrix(row, c); }, g.Rows() - 1);
   OUTSIDE_TOTAL = t.outsideTotal;

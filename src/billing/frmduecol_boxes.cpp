@@ -257,7 +257,7 @@ void FRMDUECOL::DLIST_KeyPress(int& k) {
   auto& g = MF2();
   g.setRow(1);
   g.setCol(1);
-  placeOverlays(true, false);
+  lines_.placeOverlays(true, false);
   toFirstCell(true);
 }
 
@@ -267,9 +267,9 @@ void FRMDUECOL::TXTSAMP_KeyPress(int& k) {
   if (k == keys::Return) {
     k = 0;
     box.setBackColor(colors::White);
-    if (box.Text().empty() && BILL_SCREEN.PICK_LIST_OPENED == 0) {
+    if (box.Text().empty() && !pickListOpened_) {
       kit::showList(list);
-      BILL_SCREEN.PICK_LIST_OPENED = -1;
+      pickListOpened_ = true;
       return;
     }
     const std::string entry = list.Text();
@@ -323,7 +323,7 @@ void FRMDUECOL::List5_KeyPress(int& k) {
   auto& g = MF2();
   g.setRow(1);
   g.setCol(1);
-  placeOverlays(true, false);
+  lines_.placeOverlays(true, false);
   toFirstCell(true);
 }
 
