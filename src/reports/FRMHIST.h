@@ -22,6 +22,8 @@ class FindingScreen : public forms::Form {
 
   // The grid's rows 1 to the last, columns 1 to 6.
   std::vector<FindingRow> gridRows() const;
+  // The doctor box's part (its last match, its text).
+  kit::DoctorPick& doctorPick() { return doctor_; }
   // Ends the screen without a question (QUIT answered Yes, Esc in the reference box).
   virtual void endScreen() = 0;
 

@@ -24,8 +24,7 @@ FindingScreen::FindingScreen(FormSpec spec, ScreenKind kind)
       doctor_(*this, db_,
               {.keepShown = false,
                .quickAddKey = kind == ScreenKind::Histo,
-               .flagReturn = kind == ScreenKind::Histo,
-               .matchAt = &DOCTOR_MATCH_INDEX}) {
+               .flagReturn = kind == ScreenKind::Histo}) {
   kit::tintOnFocus(*this, {"TXTREF", "TXTRDT", "txtname", "TXTSPECI", "TXTINV", "TXTDR"});
   onKeyPress("TXTREF", &FindingScreen::TXTREF_KeyPress);
   onKeyDown("TXTREF", &FindingScreen::TXTREF_KeyDown);

@@ -19,6 +19,8 @@ namespace tv::results {
 class FRMRP : public forms::Form {
  public:
   FRMRP();
+  // The doctor box's part (its last match, its text).
+  kit::DoctorPick& doctorPick() { return doctor_; }
 
   // The screen's named procedures.
   void ES_CALL2();

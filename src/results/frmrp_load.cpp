@@ -160,7 +160,7 @@ void FRMRP::applyLoad(const LoadedBill& r) {
 
   g.setRow(1);
   g.setCol(col::Value);
-  DOCTOR_SEARCH_TEXT.clear();
+  doctor_.matched().clear();
   txt("txtname").setEnabled(SETTINGS_RECORD.D_NM_ED >= 1);
 }
 
@@ -228,7 +228,7 @@ void FRMRP::NE() {
   dl.Clear();
   dl.AddItem(" ");
   kit::fillList(dl, db_, "SELECT DR_NAME FROM DNMK ORDER BY DR_NAME", "DR_NAME");
-  DOCTOR_SEARCH_TEXT.clear();
+  doctor_.matched().clear();
   g.close();
   DOCTOR_SEARCH_ACTIVE = 0;
   dl.setVisible(false);

@@ -93,7 +93,7 @@ FormSpec FRMRP::design() {
 
 FRMRP::FRMRP()
     : Form(design()),
-      doctor_(*this, db_, {.adminOnly = true, .matchAt = &LAST_MATCH_INDEX, .matched = &DOCTOR_SEARCH_TEXT}) {
+      doctor_(*this, db_, {.adminOnly = true, .matchAt = &LAST_MATCH_INDEX}) {
   onChange("TXTREF", &FRMRP::TXTREF_Change);
   onKeyPress("TXTREF", &FRMRP::TXTREF_KeyPress);
   onKeyDown("TXTREF", &FRMRP::TXTREF_KeyDown);

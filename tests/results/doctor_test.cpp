@@ -229,7 +229,7 @@ TEST_F(ResultDoctor, InvestigationBoxSearchesDoctorsWhenSetTo) {
     EXPECT_EQ(l.Text(), st.selected) << st.key;
   }
   EXPECT_EQ(CURRENT_DOCTOR_NAME, "Os");
-  EXPECT_EQ(DOCTOR_SEARCH_TEXT, "Os");
+  EXPECT_EQ(s.doctorPick().matched(), "Os");
   ui::press(keys::Back);
   ui::press(keys::Back);
   ui::type("h");
