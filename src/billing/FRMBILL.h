@@ -29,6 +29,9 @@ class FRMBILL : public forms::Form {
  public:
   FRMBILL();
 
+  // The doctor box's part (its text, its flags).
+  kit::DoctorPick& doctorPick() { return doctor_; }
+
   // Named procedures.
   void LB_TX_PO();
   virtual void CLEAR_FIELDS();

@@ -22,6 +22,9 @@ class FRMDUECOL : public forms::Form {
  public:
   FRMDUECOL();
 
+  // The doctor box's part (its text, its flags).
+  kit::DoctorPick& doctorPick() { return doctor_; }
+
   // Named procedures.
   void BILLGEON();
   void CLEAR_FIELDS();

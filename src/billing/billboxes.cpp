@@ -2,6 +2,7 @@
 
 #include "billing/billcore.h"
 #include "data/globals.h"
+#include "screenkit/doctorpick.h"
 #include "screenkit/kit.h"
 
 namespace tv::billing {
@@ -17,10 +18,10 @@ BillBoxes::BillBoxes(Form& form, data::ScreenDb& db, Setup setup) : form_(form),
 void BillBoxes::clear() {
   Form& f = form_;
   f.txt("txtkot").setText("0");
-  CURRENT_DOCTOR_NAME.clear();
+  kit::DoctorPick::text().clear();
   f.txt("txtname").setText("");
   f.txt("TXTSAMP").setText("");
-  f.txt("TXTINV").setText(CURRENT_DOCTOR_NAME);
+  f.txt("TXTINV").setText(kit::DoctorPick::text());
   BILL_TOTAL = 0;
   f.txt("LBLTOT").setText("0");
   f.txt("txtdisp").setText("0");

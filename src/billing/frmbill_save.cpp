@@ -94,7 +94,7 @@ bool FRMBILL::SAVE() {
   DOCTOR_CUT_PERCENT = r.lastDrcp;
   lines_.rowValid = 0;
   type_.reset();
-  CURRENT_DOCTOR_NAME.clear();
+  doctor_.text().clear();
   DOCTOR_LIST_TEXT.clear();
   LAST_MATCH_INDEX = 1;
   return true;

@@ -101,7 +101,7 @@ FRMBILL::FRMBILL() : FRMBILL(design()) {}
 
 FRMBILL::FRMBILL(FormSpec spec)
     : Form(std::move(spec)), doctor_(*this, db_, {.box = "TXTINV", .keepShown = false, .matchAt = &LAST_MATCH_INDEX}),
-      type_(*this, db_, {.matchAt = &LAST_MATCH_INDEX}), lines_(*this, {.matchAt = &LAST_MATCH_INDEX}),
+      type_(*this, db_, {.matchAt = &LAST_MATCH_INDEX, .doctorFlag = &doctor_.searchActive}), lines_(*this, {.matchAt = &LAST_MATCH_INDEX}),
       boxes_(*this, db_, {}) {
   onQuitFocus("Command2", &FRMBILL::Command2_GotFocus);
   onKeyPress("TXTREF", &FRMBILL::TXTREF_KeyPress);
@@ -176,7 +176,7 @@ void FRMBILL::Form_Load() {
   state_.GROUP_SEARCH_TEXT.clear();
   state_.GROUP_SEARCH_MATCHED.clear();
   state_.PICK_LIST_OPENED = 0;
-  CURRENT_DOCTOR_NAME.clear();
+  doctor_.text().clear();
   DOCTOR_LIST_TEXT.clear();
   doctor_.matched().clear();
   txt("TXT_MSG").setText("Hi ");
@@ -213,7 +213,7 @@ void FRMBILL::CLEAR_FIELDS() {
   boxes_.clear();
   txt("TXTUHID").setText("");
   state_.PICK_LIST_OPENED = 0;
-  DOCTOR_SEARCH_ACTIVE = 0;
+  doctor_.searchActive = 0;
   txt("txtmob").setText("");
   txt("TXT_MSG").setText("Hi ");
   LINE_SHORT_NAME.clear();

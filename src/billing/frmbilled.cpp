@@ -142,7 +142,7 @@ void FRMBILLed::LOAD_BILL() {
 }
 
 void FRMBILLed::showBill(const EditBill& b) {
-  CURRENT_DOCTOR_NAME.clear();
+  doctor_.text().clear();
   msk("TXTRDT").setText("");
   msk("TXTRDT").setText(rt::ToDayFirst(b.billDt, '/'));
   msk("TXTMDT").setText("");
@@ -159,7 +159,7 @@ void FRMBILLed::showBill(const EditBill& b) {
   LAST_AGE_UNIT_SEX = b.SEX;
   type_.matched().clear();
   type_.take(b.DSAMP);
-  CURRENT_DOCTOR_NAME = b.DR_NAME;
+  doctor_.text() = b.DR_NAME;
   txt("TXTINV").setText(b.DR_NAME);
   state_.PICK_LIST_OPENED = 0;
   BILL_TOTAL = Whole(b.totAmt).value_or(0);
@@ -206,7 +206,7 @@ bool FRMBILLed::SAVE() {
   lbl("lbldue").setCaption(f.lbldue);
   lbl("lblrefund").setCaption(f.lblrefund);
   type_.reset();
-  CURRENT_DOCTOR_NAME.clear();
+  doctor_.text().clear();
   DOCTOR_LIST_TEXT.clear();
   return true;
 }

@@ -96,7 +96,8 @@ FormSpec FRMDUECOL::design() {
 }
 
 FRMDUECOL::FRMDUECOL() : Form(design()), doctor_(*this, db_, {.box = "TXTINV", .keepShown = false}),
-      type_(*this, db_, {.matchAt = &LIST_PICK_INDEX, .from = 1, .downWhenShown = false}) {
+      type_(*this, db_,
+            {.matchAt = &LIST_PICK_INDEX, .from = 1, .downWhenShown = false, .doctorFlag = &doctor_.searchActive}) {
   onQuitFocus("Command2", [this] { quit(); });
   onClick("Command3", &FRMDUECOL::Command3_Click);
   onClick("Command6", &FRMDUECOL::Command6_Click);
@@ -157,7 +158,7 @@ void FRMDUECOL::Form_Load() {
   data::forgetOpenGroup();
   lst("DLIST").setVisible(false);
   type_.reset();
-  CURRENT_DOCTOR_NAME.clear();
+  doctor_.text().clear();
   DOCTOR_LIST_TEXT.clear();
   txt("TXTINV").setEnabled(true);
   txt("txtkot").setEnabled(false);
@@ -241,7 +242,7 @@ void FRMDUECOL::findBill() {
   LAST_PATIENT_AGE = bill->age;
   txt("txtyfm").setText(bill->sex);
   LAST_AGE_UNIT_SEX = bill->sex;
-  CURRENT_DOCTOR_NAME = bill->drName;
+  doctor_.text() = bill->drName;
   txt("TXTINV").setText(bill->drName);
   txt("txtdisp").setText(bill->discp);
   PAID_AT_BILLING = bill->payment;
@@ -256,7 +257,7 @@ void FRMDUECOL::findBill() {
   txt("txtpay").setText("0");  // an amount typed before the bill does not count
   SUNCAL();
   lst("SAMPLIST").setVisible(false);
-  DOCTOR_SEARCH_ACTIVE = -1;
+  doctor_.searchActive = -1;
   MF2().setEnabled(false);
   txt("LBLTOT").setEnabled(false);
   txt("txtdisp").setEnabled(false);
@@ -311,7 +312,10 @@ bool FRMDUECOL::SAVE() {
     return false;
   }
   // On a failure nothing was written: the group was rolled back.
-  if (!kit::saveReported<SaveRefusal>({.busy = kReceiptBusy}, [&] { stored_ = SaveReceipt(db_, f); })) return false;
+  // The boxes are read once, here; a box that does not convert is refused
+  // with its message and nothing is written.
+  if (!kit::saveReported<SaveRefusal>({.busy = kReceiptBusy}, [&] { stored_ = SaveReceipt(db_, ReadReceipt(f)); }))
+    return false;
   // The screen shows the due the bill now holds, and the amount is taken.
   BALANCE_DUE = stored_->due;
   lbl("lbldue").setCaption(std::to_string(stored_->due));

@@ -213,24 +213,24 @@ void FRMDUECOL::TXTINV_KeyPress(int& k) {
     doctor_.text() = list.Text();
     box.setText(doctor_.text());
     list.setVisible(false);
-    DOCTOR_SEARCH_ACTIVE = -1;
+    doctor_.searchActive = -1;
     toFirstCell(false);
     return;
   }
   if (k == keys::Return) {
     k = 0;
-    if (rt::Trim(doctor_.text()).empty() && DOCTOR_SEARCH_ACTIVE == 0) {
+    if (rt::Trim(doctor_.text()).empty() && doctor_.searchActive == 0) {
       doctor_.open(doctor_.entryOf(DOCTOR_LIST_TEXT));
       return;
     }
     box.setText(doctor_.text());
     takeDoctor();
     toFirstCell(false);
-    DOCTOR_SEARCH_ACTIVE = 0;
+    doctor_.searchActive = 0;
     return;
   }
   if (k == keys::Back) {
-    DOCTOR_SEARCH_ACTIVE = 0;
+    doctor_.searchActive = 0;
     doctor_.text().clear();
     return;
   }

@@ -45,6 +45,10 @@ class FindingScreen : public forms::Form {
   data::ScreenDb db_;
   kit::DoctorPick doctor_;  // TXTDR over DLIST
   bool valueListOpen_ = false;
+  // -1 once the value list closed with a value (listValue_), until the next
+  // edit, list or load.
+  int16_t VALUE_LIST_RETURNED = 0;
+  std::string listValue_;
 
  private:
   bool histo() const { return kind_ == ScreenKind::Histo; }

@@ -104,7 +104,7 @@ void FRMRP::applyLoad(const LoadedBill& r) {
   put("txtname", r.header.name);
   put("txtage", r.header.age);
   put("txtyfm", r.header.ageSex);
-  if (r.doctorName) CURRENT_DOCTOR_NAME = *r.doctorName;
+  if (r.doctorName) doctor_.text() = *r.doctorName;
   put("TXTDR", r.header.doctor);
   put("TXTINV", r.header.investigation);
   put("TXTCARD", r.header.card);
@@ -230,7 +230,7 @@ void FRMRP::NE() {
   kit::fillList(dl, db_, "SELECT DR_NAME FROM DNMK ORDER BY DR_NAME", "DR_NAME");
   doctor_.matched().clear();
   g.close();
-  DOCTOR_SEARCH_ACTIVE = 0;
+  doctor_.searchActive = 0;
   dl.setVisible(false);
   txt("TEXT2").setVisible(false);
 }
