@@ -3,19 +3,34 @@
 // totals, numbering and saving. Split by concern over frmbill_*.cpp.
 #include <string>
 
+#include "billing/billboxes.h"
 #include "billing/billcore.h"
 #include "billing/print/billprint.h"
 #include "data/connect.h"
-#include "data/globals_billing.h"
 #include "platform/forms/form.h"
 #include "screenkit/doctorpick.h"
+#include "screenkit/linegrid.h"
 #include "screenkit/patienttype.h"
 
 namespace tv::billing {
 
+// The bill screen's own flags beside its parts.
+struct BillScreenState {
+  // A pick list was opened by Enter on an empty box.
+  int16_t PICK_LIST_OPENED = 0;
+  // -1 once a sales person was chosen from the doctor list.
+  int16_t SALES_PERSON_PICKED = 0;
+  // The test-group box's search text and its last matched form.
+  std::string GROUP_SEARCH_TEXT;
+  std::string GROUP_SEARCH_MATCHED;
+};
+
 class FRMBILL : public forms::Form {
  public:
   FRMBILL();
+
+  // The doctor box's part (its text, its flags).
+  kit::DoctorPick& doctorPick() { return doctor_; }
 
   // Named procedures.
   void LB_TX_PO();
@@ -70,7 +85,9 @@ class FRMBILL : public forms::Form {
   data::ScreenDb db_;
   kit::DoctorPick doctor_;  // TXTINV over DLIST, shared with the sales person
   kit::PatientTypeBox type_;  // TXTSAMP over SAMPLIST
-  BillScreenState& state_ = BILL_SCREEN;  // grid cursor, typed test name, pick-list flags
+  kit::LineGrid lines_;  // MF2 with TEXT2 and List1: the cursor and the typed test name
+  BillBoxes boxes_;      // the number, patient, doctor and money boxes; the quit question
+  BillScreenState state_;  // the pick-list flags and the group search
 
  private:
   // set-up and frame (frmbill_setup.cpp)
@@ -121,18 +138,13 @@ class FRMBILL : public forms::Form {
   void MF2_KeyDown(int& k, int shift);
   void TEXT2_KeyPress(int& k);
   void TEXT2_KeyDown(int& k, int shift);
-  void TEXT2_ShowSearch();
   void List1_KeyPress(int& k);
-  void placeOverlays(bool text, bool list);
-  void searchListPrefix();
-  void searchListAnywhere();
   void advanceCursor();
   // Writes a catalogue row as the line on the grid's current row.
   void writeLine(const db::Recordset& rs, float rate);
 
   // totals (frmbill_totals.cpp)
   void bindTotals();
-  void LBLTOT_Change();
   void takeTypedTotal();
   void TXTCOL_CH_KeyPress(int& k);
   void txtdisp_KeyPress(int& k);

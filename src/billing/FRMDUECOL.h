@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "billing/billboxes.h"
 #include "billing/duescore.h"
 #include "data/connect.h"
 #include "platform/forms/form.h"
 #include "screenkit/doctorpick.h"
+#include "screenkit/linegrid.h"
 #include "screenkit/patienttype.h"
 
 namespace tv::billing {
@@ -19,6 +21,9 @@ namespace tv::billing {
 class FRMDUECOL : public forms::Form {
  public:
   FRMDUECOL();
+
+  // The doctor box's part (its text, its flags).
+  kit::DoctorPick& doctorPick() { return doctor_; }
 
   // Named procedures.
   void BILLGEON();
@@ -46,12 +51,6 @@ class FRMDUECOL : public forms::Form {
   int32_t BALANCE_DUE = 0;
   // The centre list entry the last typing search selected.
   int16_t LIST_PICK_INDEX = 0;
-  // Line editing: the cell under the editor, the test name typed so far and
-  // at its last match, the test list entry last matched, the row check.
-  int16_t EDIT_ROW = 0, EDIT_COL = 0;
-  std::string TYPED_TEST, TYPED_TEST_MATCHED;
-  int16_t LAST_MATCH_INDEX = 0;
-  int16_t ROW_VALID = 0;
   float LINE_QTY = 0, LINE_RATE = 0, LINE_AMOUNT = 0;
   std::string CURRENT_AGE_UNIT;
 
@@ -72,7 +71,6 @@ class FRMDUECOL : public forms::Form {
   void Command3_Click();
   void Command6_Click();
   void quit();
-  void LBLTOT_Change();
   void takeTypedTotal();
   void txtdisp_KeyPress(int& k);
   void txtpay_KeyPress(int& k);
@@ -107,16 +105,16 @@ class FRMDUECOL : public forms::Form {
   void MF2_KeyDown(int& k, int shift);
   void TEXT2_KeyPress(int& k);
   void TEXT2_KeyDown(int& k, int shift);
-  void TEXT2_ShowSearch();
   void List1_KeyPress(int& k);
-  void placeOverlays(bool editor, bool list);
-  void searchTests(bool emptyEditor);
   void fillLine(const db::Recordset& rs, const std::string& name);
   void advance();
 
   data::ScreenDb db_;
   kit::DoctorPick doctor_;  // TXTINV over DLIST
   kit::PatientTypeBox type_;  // TXTSAMP over SAMPLIST
+  kit::LineGrid lines_{*this, {.changeShowsSearch = false}};  // MF2 with TEXT2 and List1
+  BillBoxes boxes_{*this, db_, {.numbersOnly = true}};
+  bool pickListOpened_ = false;  // Enter on the empty centre box opened its list
   std::optional<StoredReceipt> stored_;
   // The loaded bill's money as stored; nothing until a bill is loaded.
   std::optional<StoredMoney> loaded_;

@@ -19,6 +19,11 @@ double Num(std::string_view text) {
   }
 }
 
+std::string MovedCell(int c, const std::string& text) {
+  if (c == col::Qty || c == col::Rate || c == col::Amount) return rt::NumTextSingle(static_cast<float>(Num(text)));
+  return text;
+}
+
 std::optional<int32_t> Whole(double x) {
   try {
     return rt::CLng(x);

@@ -36,6 +36,9 @@ using Line = std::array<std::string, kGridCols>;
 double Num(std::string_view text);
 // A whole number of the 32-bit range, halves to even; nothing when it does not fit.
 std::optional<int32_t> Whole(double x);
+// A line's cell as a line delete moves it up: QTY, RATE and AMOUNT written
+// again as numbers, the rest as they stand.
+std::string MovedCell(int col, const std::string& text);
 
 // --- TOTCAL ---------------------------------------------------------------
 struct TotcalResult {

@@ -193,28 +193,39 @@ const char* ReceiptProblem(const ReceiptForm& f) {
   return nullptr;
 }
 
-StoredReceipt SaveReceipt(data::ScreenDb& s, const ReceiptForm& f) {
+Receipt ReadReceipt(const ReceiptForm& f) {
   if (const char* problem = ReceiptProblem(f)) throw SaveRefusal(problem);
   const std::optional<double> ref = DuesRef(f.TXTREF);
   const std::optional<rt::Date> billDt = rt::ParseDayFirst(f.TXTRDT);
   const std::optional<rt::Date> recDt = rt::ParseDayFirst(f.TXTRDT1);
   if (!ref || !rt::IsNumeric(f.txtkot)) throw SaveRefusal(kNoBillForPayment);
   if (!billDt) throw SaveRefusal(kBadBillDate);
-  int32_t paid = 0;
+  Receipt r;
   try {
-    paid = rt::CLng(values::Money("AMOUNT PAID", f.txtpay, values::Column::Whole));
+    r.paid = rt::CLng(values::Money("AMOUNT PAID", f.txtpay, values::Column::Whole));
   } catch (const values::Refused& e) {
     throw SaveRefusal(e.what() + std::string(kPaymentNotSaved));
   }
-  const double billNo = Num(f.txtkot);
+  r.ref = *ref;
+  r.refText = f.TXTREF;
+  r.billNo = Num(f.txtkot);
+  r.billDate = *billDt;
+  r.collectionDate = *recDt;
+  r.name = f.txtname;
+  r.refByDate = f.refByDate;
+  return r;
+}
 
-  std::vector<db::Value> key{db::Value(billNo), db::Value(*ref)};
-  if (f.refByDate) key.emplace_back(*billDt);
+StoredReceipt SaveReceipt(data::ScreenDb& s, const ReceiptForm& f) { return SaveReceipt(s, ReadReceipt(f)); }
+
+StoredReceipt SaveReceipt(data::ScreenDb& s, const Receipt& in) {
+  std::vector<db::Value> key{db::Value(in.billNo), db::Value(in.ref)};
+  if (in.refByDate) key.emplace_back(in.billDate);
 
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   StoredReceipt r;
-  r.paid = paid;
-  s.rs.Open("SELECT TOT_AMT, DISCOUNT, D_COL_CH, DUE_AMT, RPT_REM FROM SALES WHERE " + billKey(f.refByDate) +
+  r.paid = in.paid;
+  s.rs.Open("SELECT TOT_AMT, DISCOUNT, D_COL_CH, DUE_AMT, RPT_REM FROM SALES WHERE " + billKey(in.refByDate) +
                 " ORDER BY SL",
             s.cn, key);
   if (s.rs.Eof()) {
@@ -240,17 +251,17 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const ReceiptForm& f) {
   }
   r.due = *due;
   data::InsertRow(s.cn, "RECEIVE",
-                  {{"BL_DT", *billDt},
-                   {"NAME", f.txtname},
+                  {{"BL_DT", in.billDate},
+                   {"NAME", in.name},
                    {"BL_TOT", money.total},
                    {"BL_DISC", *disc},
                    {"BL_NET", NetOf(money)},
                    {"DUES_RECE", r.paid},
                    {"BL_DUE", r.due},
-                   {"REC_DT", *recDt},
-                   {"DREC_NO", db::Value(billNo)},
-                   {"DREF", f.TXTREF}});
-  data::UpdateRows(s.cn, "SALES", {{"DUE_AMT", r.due}}, billKey(f.refByDate), key);
+                   {"REC_DT", in.collectionDate},
+                   {"DREC_NO", db::Value(in.billNo)},
+                   {"DREF", in.refText}});
+  data::UpdateRows(s.cn, "SALES", {{"DUE_AMT", r.due}}, billKey(in.refByDate), key);
   g.close();
   return r;
 }

@@ -128,4 +128,20 @@ struct StoredReceipt {
 // db::DbError after rolling back.
 StoredReceipt SaveReceipt(data::ScreenDb& s, const ReceiptForm& f);
 
+// A payment as the save stores it: the screen's boxes read once.
+struct Receipt {
+  double ref = 0;             // TXTREF, above 0
+  std::string refText;        // TXTREF as typed (DREF)
+  double billNo = 0;          // txtkot
+  rt::Date billDate;          // TXTRDT
+  rt::Date collectionDate;    // TXTRDT1
+  std::string name;           // txtname
+  int32_t paid = 0;           // txtpay, money of DUES_RECE
+  bool refByDate = false;     // D_REF_DT
+};
+// The boxes read as a payment; SaveRefusal (as SaveReceipt says) for a box
+// that does not convert.
+Receipt ReadReceipt(const ReceiptForm& f);
+StoredReceipt SaveReceipt(data::ScreenDb& s, const Receipt& r);
+
 }  // namespace tv::billing

@@ -14,44 +14,13 @@ using kit::colors::Current;
 }  // namespace
 
 void FRMBILL::bindGrid() {
-  onEnterCell("MF2", [this] {
-    auto& g = MF2();
-    if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(Current);
-  });
-  onLeaveCell("MF2", [this] {
-    auto& g = MF2();
-    if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(CellLeft);
-  });
+  lines_.onLeave = [this] { state_.SALES_PERSON_PICKED = 0; };
   onGotFocus("MF2", [this] { lst("DLIST").setVisible(false); });
-  onLostFocus("MF2", [this] {
-    auto& g = MF2();
-    g.setCellBackColor(CellLeft);
-    state_.BILL_GRID_ROW = static_cast<int16_t>(g.Row());
-    state_.BILL_GRID_COL = static_cast<int16_t>(g.Col());
-    state_.SALES_PERSON_PICKED = 0;
-  });
   onKeyPress("MF2", &FRMBILL::MF2_KeyPress);
   onKeyDown("MF2", &FRMBILL::MF2_KeyDown);
   onKeyPress("TEXT2", &FRMBILL::TEXT2_KeyPress);
   onKeyDown("TEXT2", &FRMBILL::TEXT2_KeyDown);
-  onChange("TEXT2", [this] { TEXT2_ShowSearch(); });
-  onGotFocus("TEXT2", [this] { TEXT2_ShowSearch(); });
   onKeyPress("List1", &FRMBILL::List1_KeyPress);
-}
-
-// In the TEST NAME column the editor always shows the search text.
-void FRMBILL::TEXT2_ShowSearch() {
-  if (state_.BILL_GRID_COL != 1) return;
-  auto& t = txt("TEXT2");
-  if (t.Text() != state_.TYPED_TEXT) t.setText(state_.TYPED_TEXT);
-  t.setSelStart(static_cast<int>(state_.TYPED_TEXT.size()));
-}
-
-void FRMBILL::placeOverlays(bool text, bool list) {
-  auto& g = MF2();
-  const int l = g.Left() + g.CellLeft(), t = g.Top() + g.CellTop(), w = g.CellWidth(), h = g.CellHeight();
-  if (text) txt("TEXT2").Move(l, t, w, h);
-  if (list) lst("List1").Move(l, t + 350, w);
 }
 
 void FRMBILL::MF2_KeyDown(int& k, int) {
@@ -80,135 +49,86 @@ void FRMBILL::MF2_KeyDown(int& k, int) {
 
 void FRMBILL::MF2_KeyPress(int& k) {
   auto& g = MF2();
-  state_.BILL_GRID_COL = static_cast<int16_t>(g.Col());
-  state_.BILL_GRID_ROW = static_cast<int16_t>(g.Row());
+  lines_.keepCursor();
   if (k == keys::Escape) {
     if (ES_CALL2()) k = 0;
     return;
   }
-  auto& editor = txt("TEXT2");
-  if (state_.BILL_GRID_COL == 1) {
-    ROWCH();
+  auto& editor = lines_.editor();
+  if (lines_.col == 1) {
+    lines_.checkRow();
     if (g.TextMatrix(g.Row(), col::Name) == "NO") {
       MessageBox::show("MF2 KEYPRESS");
       txt("LBLTOT").SetFocus();
     }
-    if (state_.BILL_ROW_VALID != -1) {
+    if (lines_.rowValid != -1) {
       MessageBox::show("INVALID SL.NO" + std::to_string(g.Row() - 1));
       return;
     }
     if (k == keys::Return) {
       if (g.TextMatrix(g.Row(), col::Name).empty()) {
-        placeOverlays(true, true);
-        auto& l1 = lst("List1");
-        kit::showList(l1);
-        editor.setVisible(true);
-        editor.SetFocus();
+        kit::showList(lines_.list());
+        lines_.openEditor(true);
       } else {
-        ++state_.BILL_GRID_COL;
-        g.setCol(state_.BILL_GRID_COL);
-        g.setColSel(state_.BILL_GRID_COL);
+        ++lines_.col;
+        g.setCol(lines_.col);
+        g.setColSel(lines_.col);
       }
     } else if (k == keys::Back) {
-      const std::string t = rt::Trim(state_.TYPED_TEXT);
-      if (!t.empty()) {
-        state_.TYPED_TEXT = rt::Left(state_.TYPED_TEXT, t.size() - 1);
-        state_.TYPED_TEXT_MATCHED = state_.TYPED_TEXT;
-      } else {
-        state_.TYPED_TEXT.clear();
-        state_.TYPED_TEXT_MATCHED.clear();
-      }
+      lines_.back();
     } else {
-      state_.TYPED_TEXT += static_cast<char>(k);
-      placeOverlays(true, true);
-      lst("List1").setVisible(true);
-      editor.setVisible(true);
-      editor.SetFocus();
-      searchListPrefix();
+      lines_.typed += static_cast<char>(k);
+      lines_.openEditor(true);
+      lines_.searchPrefix();
     }
     return;
   }
   if (k == keys::Return) {
-    if (state_.BILL_GRID_COL <= 7) {
-      ++state_.BILL_GRID_COL;
-      g.setRow(state_.BILL_GRID_ROW);
-      g.setCol(state_.BILL_GRID_COL);
+    if (lines_.col <= 7) {
+      ++lines_.col;
+      g.setRow(lines_.row);
+      g.setCol(lines_.col);
     } else {
-      state_.BILL_GRID_ROW = static_cast<int16_t>(g.Row() + 1);
+      lines_.row = static_cast<int16_t>(g.Row() + 1);
       TOTCAL();
       try {
-        g.setRow(state_.BILL_GRID_ROW);
+        g.setRow(lines_.row);
       } catch (const forms::Error&) {
       }
       g.setCol(1);
-      state_.BILL_GRID_COL = 1;
+      lines_.col = 1;
     }
     editor.setVisible(false);
-    placeOverlays(true, false);
+    lines_.placeOverlays(true, false);
     g.SetFocus();
     k = 0;
     return;
   }
   // The search text left behind by an Esc in the TEST NAME column is no part
   // of this cell's edit.
-  if (!editor.Visible() && !state_.TYPED_TEXT.empty() && editor.Text() == state_.TYPED_TEXT) editor.setText("");
+  if (!editor.Visible() && !lines_.typed.empty() && editor.Text() == lines_.typed) editor.setText("");
   editor.setText(editor.Text() + static_cast<char>(k));
   editor.setSelStart(1);
-  placeOverlays(true, false);
-  editor.setVisible(true);
-  editor.SetFocus();
-}
-
-// Prefix search from the first entry (typing on the grid).
-void FRMBILL::searchListPrefix() {
-  const std::string typed = rt::RTrim(state_.TYPED_TEXT);
-  if (kit::seekEntry(lst("List1"), typed, LAST_MATCH_INDEX)) {
-    state_.TYPED_TEXT_MATCHED = typed;
-    return;
-  }
-  const std::string m = rt::Trim(state_.TYPED_TEXT);
-  if (!m.empty()) {
-    state_.TYPED_TEXT = rt::Left(state_.TYPED_TEXT, m.size() - 1);
-    state_.TYPED_TEXT_MATCHED = state_.TYPED_TEXT;
-  } else {
-    state_.TYPED_TEXT = state_.TYPED_TEXT_MATCHED;
-  }
-  txt("TEXT2").setText("");
-  txt("TEXT2").setText(state_.TYPED_TEXT);
-}
-
-// Search anywhere in an entry, from the second entry (typing in the editor).
-void FRMBILL::searchListAnywhere() {
-  const std::string typed = rt::RTrim(state_.TYPED_TEXT);
-  if (kit::seekEntry(lst("List1"), typed, LAST_MATCH_INDEX,
-                     {.how = kit::Match::Anywhere, .from = 1, .blankMatches = false})) {
-    state_.TYPED_TEXT_MATCHED = typed;
-    return;
-  }
-  state_.TYPED_TEXT = state_.TYPED_TEXT_MATCHED;
-  TEXT2_ShowSearch();
+  lines_.openEditor(false);
 }
 
 void FRMBILL::TEXT2_KeyDown(int& k, int) {
-  if (k != keys::Down || state_.BILL_GRID_COL != 1) return;
-  auto& l1 = lst("List1");
-  if (LAST_MATCH_INDEX + 1 < l1.ListCount()) l1.setListIndex(LAST_MATCH_INDEX + 1);
-  l1.SetFocus();
+  if (k == keys::Down && lines_.col == 1) lines_.listDown();
 }
 
 void FRMBILL::advanceCursor() {
   auto& g = MF2();
-  state_.BILL_GRID_ROW = static_cast<int16_t>(g.Row());
-  state_.BILL_GRID_COL = static_cast<int16_t>(g.Col());
-  if (state_.BILL_GRID_COL < g.Cols() - g.FixedCols()) {
-    ++state_.BILL_GRID_COL;
-    g.setRow(state_.BILL_GRID_ROW);
-    g.setCol(state_.BILL_GRID_COL);
+  lines_.row = static_cast<int16_t>(g.Row());
+  lines_.col = static_cast<int16_t>(g.Col());
+  if (lines_.col < g.Cols() - g.FixedCols()) {
+    ++lines_.col;
+    g.setRow(lines_.row);
+    g.setCol(lines_.col);
     g.setCellBackColor(CellAdvance);
   } else {
-    g.setRow(state_.BILL_GRID_ROW + 1);  // line 104: the grid refuses and the message shows
-    ++state_.BILL_GRID_ROW;
-    state_.BILL_GRID_COL = 1;
+    g.setRow(lines_.row + 1);  // line 104: the grid refuses and the message shows
+    ++lines_.row;
+    lines_.col = 1;
     g.setCol(1);
   }
 }
@@ -248,7 +168,7 @@ void FRMBILL::writeLine(const db::Recordset& rs, float rate) {
       text("TEST_PLACE", " "),
   };
   for (int c = 1; c < kGridCols; ++c) {
-    state_.BILL_GRID_COL = static_cast<int16_t>(c);
+    lines_.col = static_cast<int16_t>(c);
     g.setCol(c);
     editor.setText(cells[c]);
     g.setTextMatrix(r, c, cells[c]);
@@ -275,16 +195,16 @@ void FRMBILL::TEXT2_KeyPress(int& k) {
     l1.setVisible(false);
     editor.setVisible(false);
     editor.setText("");  // a later edit of another cell starts afresh (the search text stays)
-    g.setRow(state_.BILL_GRID_ROW);
-    g.setCol(state_.BILL_GRID_COL);
+    g.setRow(lines_.row);
+    g.setCol(lines_.col);
     g.SetFocus();
     k = 0;
     return;
   }
   if (k == keys::Return) {
     k = 0;
-    if (state_.BILL_GRID_COL == 1) {
-      state_.BILL_GRID_ROW = static_cast<int16_t>(g.Row());
+    if (lines_.col == 1) {
+      lines_.row = static_cast<int16_t>(g.Row());
       const std::string entry = l1.ListIndex() >= 0 ? l1.Text() : std::string();
       if (entry == "NO") {
         g.setTextMatrix(g.Row(), 1, "NO");
@@ -309,7 +229,7 @@ void FRMBILL::TEXT2_KeyPress(int& k) {
       const float rate = static_cast<float>(db_.rs[priceColumn(txt("TXTSAMP").Text())].toDouble());
       const db::Value shortName = db_.rs["DSHORT_DES"];
       LINE_SHORT_NAME = shortName.isNull() ? std::string() : shortName.toText();
-      state_.TYPED_TEXT = db_.rs["TEST_NAME"].toText();
+      lines_.typed = db_.rs["TEST_NAME"].toText();
       writeLine(db_.rs, rate);
       db_.rs.Close();
       grp.close();
@@ -319,8 +239,7 @@ void FRMBILL::TEXT2_KeyPress(int& k) {
       g.setCellBackColor(Current);
       editor.setVisible(false);
       editor.setText("");
-      state_.TYPED_TEXT.clear();
-      state_.TYPED_TEXT_MATCHED.clear();
+      lines_.forgetSearch();
       TOTCAL();
       g.setCol(0);
       l1.setVisible(false);
@@ -332,7 +251,7 @@ void FRMBILL::TEXT2_KeyPress(int& k) {
     }
     const int r = g.Row();
     g.setTextMatrix(r, g.Col(), editor.Text());
-    if (state_.BILL_GRID_COL == col::Qty || state_.BILL_GRID_COL == col::Rate) {
+    if (lines_.col == col::Qty || lines_.col == col::Rate) {
       LINE_QTY = static_cast<float>(Num(g.TextMatrix(r, col::Qty)));
       LINE_RATE = static_cast<float>(Num(g.TextMatrix(r, col::Rate)));
       const auto amount = Whole(static_cast<double>(LINE_QTY) * LINE_RATE + 0.1);
@@ -348,19 +267,18 @@ void FRMBILL::TEXT2_KeyPress(int& k) {
     advanceCursor();
     return;
   }
-  if (state_.BILL_GRID_COL != 1) return;
+  if (lines_.col != 1) return;
   // Type-ahead in the TEST NAME column.
-  placeOverlays(false, true);
+  lines_.placeOverlays(false, true);
   l1.setVisible(true);
   if (k == keys::Back) {
-    state_.TYPED_TEXT.clear();
-    state_.TYPED_TEXT_MATCHED.clear();
+    lines_.forgetSearch();
   } else {
-    state_.TYPED_TEXT += static_cast<char>(k);
-    searchListAnywhere();
+    lines_.typed += static_cast<char>(k);
+    lines_.searchAnywhere();
   }
   k = 0;  // the editor shows the search text itself
-  TEXT2_ShowSearch();
+  lines_.showSearch();
 }
 
 void FRMBILL::List1_KeyPress(int& k) {
@@ -386,27 +304,26 @@ void FRMBILL::List1_KeyPress(int& k) {
   }
   const db::Value& price = db_.rs[priceColumn(txt("TXTSAMP").Text())];
   const float rate = price.isNull() ? 0.0f : static_cast<float>(price.toDouble());
-  state_.BILL_GRID_COL = 1;
-  state_.TYPED_TEXT = db_.rs["TEST_NAME"].toText();
+  lines_.col = 1;
+  lines_.typed = db_.rs["TEST_NAME"].toText();
   const db::Value shortName = db_.rs["DSHORT_DES"];
   LINE_SHORT_NAME = shortName.isNull() ? std::string() : shortName.toText();
-  g.setRow(state_.BILL_GRID_ROW < 1 ? 1 : state_.BILL_GRID_ROW);
+  g.setRow(lines_.row < 1 ? 1 : lines_.row);
   writeLine(db_.rs, rate);
   db_.rs.Close();
   grp.close();
   auto& msg = txt("TXT_MSG");
-  msg.setText(msg.Text() + (state_.BILL_GRID_ROW == 1 ? "" : ", ") + LINE_SHORT_NAME);
+  msg.setText(msg.Text() + (lines_.row == 1 ? "" : ", ") + LINE_SHORT_NAME);
   txt("TEXT2").setVisible(false);
   g.setCellBackColor(Current);
-  state_.TYPED_TEXT.clear();
-  state_.TYPED_TEXT_MATCHED.clear();
+  lines_.forgetSearch();
   TOTCAL();
-  state_.BILL_GRID_COL = 1;
-  ++state_.BILL_GRID_ROW;
-  if (state_.BILL_GRID_ROW < g.Rows()) {
-    g.setRow(state_.BILL_GRID_ROW);
+  lines_.col = 1;
+  ++lines_.row;
+  if (lines_.row < g.Rows()) {
+    g.setRow(lines_.row);
     g.setCol(1);
-    g.setRowSel(state_.BILL_GRID_ROW);
+    g.setRowSel(lines_.row);
     g.setColSel(1);
     g.setCellBackColor(CellAdvance);
   }
@@ -414,51 +331,11 @@ void FRMBILL::List1_KeyPress(int& k) {
   l1.setVisible(false);
 }
 
-void FRMBILL::ROWCH() {
-  auto& g = MF2();
-  if (state_.BILL_GRID_ROW < 2) {
-    state_.BILL_GRID_ROW = 1;
-    state_.BILL_ROW_VALID = -1;
-    return;
-  }
-  --state_.BILL_GRID_ROW;
-  g.setRow(state_.BILL_GRID_ROW);
-  state_.BILL_GRID_COL = 1;
-  g.setCol(1);
-  if (g.TextMatrix(state_.BILL_GRID_ROW, col::Name).empty()) {
-    state_.BILL_ROW_VALID = 0;
-    return;
-  }
-  state_.BILL_ROW_VALID = -1;
-  ++state_.BILL_GRID_ROW;
-  g.setRow(state_.BILL_GRID_ROW);
-  g.setCol(1);
-}
+void FRMBILL::ROWCH() { lines_.checkRow(); }
 
 void FRMBILL::ROWDEL() {
-  auto& g = MF2();
-  const int r = g.Row();
-  state_.BILL_GRID_ROW = static_cast<int16_t>(r);
-  auto blank = [&](int row) {
-    for (int c = 1; c < kGridCols; ++c) g.setTextMatrix(row, c, "");
-  };
-  if (r >= 1) {
-    blank(r);
-    bool packed = false;
-    for (int k = r + 1; k <= kLastLine; ++k) {
-      if (g.TextMatrix(k, col::Name).empty()) {
-        blank(k - 1);
-        packed = true;
-        break;
-      }
-      for (int c = 1; c < kGridCols; ++c) {
-        std::string v = g.TextMatrix(k, c);
-        if (c == col::Qty || c == col::Rate || c == col::Amount) v = rt::NumTextSingle(static_cast<float>(Num(v)));
-        g.setTextMatrix(k - 1, c, v);
-      }
-    }
-    if (!packed) blank(kLastLine);
-  }
+  lines_.row = static_cast<int16_t>(MF2().Row());
+  lines_.deleteLine(kGridCols - 1, MovedCell);
   TOTCAL();
 }
 

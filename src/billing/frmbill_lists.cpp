@@ -123,7 +123,7 @@ int FRMBILL::narrowTests(const char* column, const std::string& value) {
 }
 
 void FRMBILL::TXTGP_ShowSearch() {
-  if (state_.BILL_GRID_COL != 1) return;
+  if (lines_.col != 1) return;
   auto& box = txt("TXTGP");
   if (box.Text() != state_.GROUP_SEARCH_TEXT) box.setText(state_.GROUP_SEARCH_TEXT);
   box.setSelStart(static_cast<int>(box.Text().size()));
@@ -163,7 +163,7 @@ void FRMBILL::TXTGP_KeyPress(int& k) {
 }
 
 void FRMBILL::TXTGP_KeyDown(int& k, int) {
-  if (k != keys::Down || state_.BILL_GRID_COL != 1) return;
+  if (k != keys::Down || lines_.col != 1) return;
   auto& groups = lst("List6");
   if (LAST_MATCH_INDEX + 1 < groups.ListCount()) groups.setListIndex(LAST_MATCH_INDEX + 1);
   groups.SetFocus();

@@ -314,16 +314,16 @@ void FRMBILL::TXTINV_KeyPress(int& k) {
     DOCTOR_CUT_PERCENT = doctorCut(doctor_.text());  // the commission follows the doctor taken
     doctor_.show();
     list.setVisible(false);
-    DOCTOR_SEARCH_ACTIVE = -1;
+    doctor_.searchActive = -1;
     toGrid();
     return;
   }
   if (k == keys::Return) {
     box.setBackColor(colors::White);
-    if (!box.Text().empty() && DOCTOR_SEARCH_ACTIVE == -1) return toGrid();
+    if (!box.Text().empty() && doctor_.searchActive == -1) return toGrid();
     if (box.Text().empty()) {
       kit::showList(list);
-      DOCTOR_SEARCH_ACTIVE = -1;
+      doctor_.searchActive = -1;
       DOCTOR_LIST_TEXT = list.Text();
       doctor_.text() = list.Text();
       DOCTOR_CUT_PERCENT = doctorCut(doctor_.text());  // " SELF": no commission
@@ -350,7 +350,7 @@ void FRMBILL::TXTINV_KeyPress(int& k) {
     return;
   }
   // Case-blind search anywhere in an entry; a character that matches nothing is refused.
-  DOCTOR_SEARCH_ACTIVE = 0;
+  doctor_.searchActive = 0;
   doctor_.typeAnywhere(static_cast<char>(k));
   doctor_.show();
   k = 0;

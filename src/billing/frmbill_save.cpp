@@ -36,12 +36,7 @@ BillForm FRMBILL::readForm() const {
   f.outsideTotal = OUTSIDE_TOTAL;
   f.userName = CURRENT_USER_NAME;
   f.userType = CURRENT_USER_TYPE;
-  auto& g = MF2();
-  for (int r = 1; r <= kLastLine; ++r) {
-    Line l{};
-    for (int c = 1; c < kGridCols; ++c) l[size_t(c)] = g.TextMatrix(r, c);
-    f.lines.push_back(l);
-  }
+  f.lines = lines_.lines<kGridCols>(kLastLine);
   return f;
 }
 
@@ -97,9 +92,9 @@ bool FRMBILL::SAVE() {
   lbl("lblrefund").setCaption(f.lblrefund);
   if (r.outcome == SaveOutcome::StoppedAtEnd) return true;
   DOCTOR_CUT_PERCENT = r.lastDrcp;
-  state_.BILL_ROW_VALID = 0;
+  lines_.rowValid = 0;
   type_.reset();
-  CURRENT_DOCTOR_NAME.clear();
+  doctor_.text().clear();
   DOCTOR_LIST_TEXT.clear();
   LAST_MATCH_INDEX = 1;
   return true;

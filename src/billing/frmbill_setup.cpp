@@ -9,11 +9,6 @@ namespace tv::billing {
 
 using namespace forms;
 
-namespace {
-const char* kTitles[] = {"TEST NAME", "QTY",    "RATE",         "AMOUNT",     "TS_CODE", "GS_CODE", "TS_TYPE",
-                         "T_CODE",    "DRCP",   "DLINE",        "TEST_HEADING", "TEST_GROUP", "T_G_CODE"};
-}  // namespace
-
 FormSpec FRMBILL::design() {
   FormSpec f;
   f.caption = "BILL";
@@ -106,7 +101,8 @@ FRMBILL::FRMBILL() : FRMBILL(design()) {}
 
 FRMBILL::FRMBILL(FormSpec spec)
     : Form(std::move(spec)), doctor_(*this, db_, {.box = "TXTINV", .keepShown = false, .matchAt = &LAST_MATCH_INDEX}),
-      type_(*this, db_, {.matchAt = &LAST_MATCH_INDEX}) {
+      type_(*this, db_, {.matchAt = &LAST_MATCH_INDEX, .doctorFlag = &doctor_.searchActive}), lines_(*this, {.matchAt = &LAST_MATCH_INDEX}),
+      boxes_(*this, db_, {}) {
   onQuitFocus("Command2", &FRMBILL::Command2_GotFocus);
   onKeyPress("TXTREF", &FRMBILL::TXTREF_KeyPress);
   onKeyUp("TXTREF", &FRMBILL::TXTREF_KeyUp);
@@ -133,45 +129,27 @@ FRMBILL::FRMBILL(FormSpec spec)
 }
 
 void FRMBILL::layoutGrid() {
-  auto& g = MF2();
-  for (int r = 1; r < kGridRows; ++r) g.setTextMatrix(r, 0, " " + std::to_string(r));
-  for (int c = 1; c <= 13; ++c) g.setTextMatrix(0, c, kTitles[c - 1]);
-  for (auto [c, w] : {std::pair{0, 500}, {1, 7000}, {2, 1000}, {3, 1000}, {4, 1000}, {6, 1000}}) g.setColWidth(c, w);
-  for (int c = 5; c < kGridCols; ++c) g.setColWidth(c, 0);  // the program's own columns
+  lines_.layout({"TEST NAME", "QTY", "RATE", "AMOUNT", "TS_CODE", "GS_CODE", "TS_TYPE", "T_CODE", "DRCP", "DLINE",
+                 "TEST_HEADING", "TEST_GROUP", "T_G_CODE"});
 }
 
 void FRMBILL::fillLists() {
   auto& l4 = lst("List4");
   l4.Clear();
   l4.AddItem(" ");
-  auto& l2 = lst("List2");
-  l2.Clear();
-  for (const char* u : {"Yrs.", "Months", "Day", "Hours"}) l2.AddItem(u);
-  auto& l3 = lst("List3");
-  l3.Clear();
-  l3.AddItem("/M");
-  l3.AddItem("/F");
+  boxes_.fillAgeLists();
 
   data::StatementGroup g(db_, data::DbKind::DataFile);
   kit::fillList(l4, db_, "SELECT GN_NAME FROM GN_MAST ORDER BY GN_SL", "GN_NAME");
-  data::skipFailure([&] {
-    db_.rs.Open("SELECT DPASS FROM RPT", db_.cn);
-    if (!db_.rs.Eof()) BILL_EDIT_PASSWORD = db_.rs["DPASS"].toText();
-    db_.rs.Close();
-  });
-  if (db_.rs.IsOpen()) db_.rs.Close();
-  txt("TXTPASS").setVisible(false);
-  fra("Frame1").setVisible(false);
+  boxes_.readEditPassword("TXTPASS");
   auto& dl = lst("DLIST");
   dl.AddItem(" SELF");
   kit::fillList(dl, db_, "SELECT * FROM DNMK ORDER BY DR_NAME", "DR_NAME", kit::Trim::Right);
   auto& sl = lst("SAMPLIST");
   for (const char* t : {"GENERAL", "CGS", "LAB"}) sl.AddItem(t);
   kit::fillList(lst("List6"), db_, "SELECT TEST_GROUP FROM TMGP ORDER BY TEST_GROUP", "TEST_GROUP", kit::Trim::Right);
-  kit::fillList(lst("List1"), db_, "SELECT TEST_NAME FROM BNMK ORDER BY TEST_NAME", "TEST_NAME");
-  txt("TEXT2").setVisible(false);
-  kit::fillList(lst("List5"), db_, "SELECT TEST_NAME FROM TNMK ORDER BY T_CODE", "TEST_NAME");
-  state_.TYPED_TEXT.clear();
+  boxes_.fillTestLists();
+  lines_.typed.clear();
   lst("List1").setVisible(false);
   lst("List4").setVisible(false);
   data::skipFailure([&] { g.close(); });
@@ -198,7 +176,7 @@ void FRMBILL::Form_Load() {
   state_.GROUP_SEARCH_TEXT.clear();
   state_.GROUP_SEARCH_MATCHED.clear();
   state_.PICK_LIST_OPENED = 0;
-  CURRENT_DOCTOR_NAME.clear();
+  doctor_.text().clear();
   DOCTOR_LIST_TEXT.clear();
   doctor_.matched().clear();
   txt("TXT_MSG").setText("Hi ");
@@ -232,48 +210,17 @@ void FRMBILL::LB_TX_PO() {
 }
 
 void FRMBILL::CLEAR_FIELDS() {
-  txt("txtkot").setText("0");
-  CURRENT_DOCTOR_NAME.clear();
-  txt("txtname").setText("");
-  txt("TXTSAMP").setText("");
+  boxes_.clear();
   txt("TXTUHID").setText("");
-  txt("TXTINV").setText(CURRENT_DOCTOR_NAME);
   state_.PICK_LIST_OPENED = 0;
-  BILL_TOTAL = 0;
-  txt("LBLTOT").setText("0");
-  txt("txtdisp").setText("0");
-  lbl("lbldisamt").setCaption("");
-  txt("txtpay").setText("0");
-  for (const char* l : {"LBLDISTOT", "lbldue", "lblrefund"}) lbl(l).setCaption("");
-  DOCTOR_SEARCH_ACTIVE = 0;
+  doctor_.searchActive = 0;
   txt("txtmob").setText("");
   txt("TXT_MSG").setText("Hi ");
   LINE_SHORT_NAME.clear();
-  auto& g = MF2();
-  for (int r = 1; r < g.Rows(); ++r) {
-    g.setRow(r);
-    g.setCol(1);
-    if (g.TextMatrix(r, 1).empty()) {
-      g.setCellBackColor(kit::colors::CellLeft);
-      break;
-    }
-    for (int c = 1; c <= 8; ++c) g.setTextMatrix(r, c, "");
-  }
+  lines_.clearLines(8, false);
 }
 
-bool FRMBILL::ES_CALL2() {
-  for (const char* l : {"DLIST", "List1", "List2"}) {
-    if (lst(l).Visible()) {
-      lst(l).setVisible(false);
-      break;
-    }
-  }
-  if (MessageBox::ask("DO WANT TO QUIT ", Icon::Question) != Answer::Yes) return false;
-  kit::closeIfOpen(db_);
-  Unload();
-  forms::show(screens::FRMI);
-  return true;
-}
+bool FRMBILL::ES_CALL2() { return boxes_.askQuit({"DLIST", "List1", "List2"}); }
 
 void FRMBILL::escThen(int& k) {
   if (k == keys::Escape && ES_CALL2()) k = 0;

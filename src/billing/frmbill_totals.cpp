@@ -8,7 +8,6 @@ namespace tv::billing {
 using namespace forms;
 
 void FRMBILL::bindTotals() {
-  onChange("LBLTOT", &FRMBILL::LBLTOT_Change);
   onKeyPress("LBLTOT", [this](int& k) {
     if (k != keys::Return) return;
     takeTypedTotal();
@@ -59,34 +58,14 @@ void FRMBILL::SUNCAL() {
                            SETTINGS_RECORD.D_DIS_PER >= 1});
   BILL_DISCOUNT = r.billDiscount;
   if (r.discountCaption) lbl("LBLDIS_C").setCaption("DISCOUNT");
-  if (r.resetDiscount) txt("txtdisp").setText("0");
   if (r.resetCollection) txt("TXTCOL_CH").setText("0");
-  if (r.resetPaid) txt("txtpay").setText("0");
-  lbl("lbldisamt").setCaption(r.lbldisamt);
+  boxes_.showMoney({r.resetDiscount, r.resetPaid, r.lbldisamt, r.LBLDISTOT, r.lbldue});
   lbl("LBLCOL_CH").setCaption(r.LBLCOL_CH);
-  lbl("LBLDISTOT").setCaption(r.LBLDISTOT);
-  lbl("lbldue").setCaption(r.lbldue);
   lbl("lblrefund").setCaption(r.lblrefund);
 }
 
-namespace {
-void showTotal(forms::TextBox& box) {
-  const std::string shown = rt::Format(Num(box.Text()), "#######.00");
-  if (shown != box.Text()) box.setText(shown);
-}
-}  // namespace
-
-// What the program writes is shown formatted at once; what the user types
-// stays as typed until the total is taken.
-void FRMBILL::LBLTOT_Change() {
-  auto& box = txt("LBLTOT");
-  if (!box.hasFocus()) showTotal(box);
-}
-
 void FRMBILL::takeTypedTotal() {
-  auto& box = txt("LBLTOT");
-  if (auto t = Whole(Num(box.Text()))) BILL_TOTAL = *t;
-  showTotal(box);
+  if (auto t = boxes_.takeTotal()) BILL_TOTAL = *t;
 }
 
 void FRMBILL::TXTCOL_CH_KeyPress(int& k) {

@@ -130,8 +130,7 @@ void FRMBILLed::LOAD_BILL() {
     g.close();
   });
   auto& g = MF2();
-  for (int r = 1; r < g.Rows(); ++r)
-    for (int c = 1; c < kGridCols; ++c) g.setTextMatrix(r, c, "");
+  lines_.blankAll(kGridCols - 1);
   if (bill) {
     showBill(*bill);
   } else {
@@ -145,7 +144,7 @@ void FRMBILLed::LOAD_BILL() {
 }
 
 void FRMBILLed::showBill(const EditBill& b) {
-  CURRENT_DOCTOR_NAME.clear();
+  doctor_.text().clear();
   msk("TXTRDT").setText("");
   msk("TXTRDT").setText(rt::ToDayFirst(b.billDt, '/'));
   msk("TXTMDT").setText("");
@@ -162,7 +161,7 @@ void FRMBILLed::showBill(const EditBill& b) {
   LAST_AGE_UNIT_SEX = b.SEX;
   type_.matched().clear();
   type_.take(b.DSAMP);
-  CURRENT_DOCTOR_NAME = b.DR_NAME;
+  doctor_.text() = b.DR_NAME;
   txt("TXTINV").setText(b.DR_NAME);
   state_.PICK_LIST_OPENED = 0;
   BILL_TOTAL = Whole(b.totAmt).value_or(0);
@@ -174,10 +173,8 @@ void FRMBILLed::showBill(const EditBill& b) {
   CURRENT_SALES_PERSON = b.D_SALES_PER.value_or(" ");
   txt("TXT_SALES_PER").setText(CURRENT_SALES_PERSON);
 
+  lines_.putLines(b.lines);
   auto& g = MF2();
-  const size_t n = std::min(b.lines.size(), static_cast<size_t>(g.Rows() - 1));
-  for (size_t i = 0; i < n; ++i)
-    for (int c = 1; c < kGridCols; ++c) g.setTextMatrix(static_cast<int>(i) + 1, c, b.lines[i][size_t(c)]);
   // The investigation line and the outside-test total the save writes.
   const TotcalResult t = Totcal([&](int row, int c) { return g.TextMatrix(row, c); }, g.Rows() - 1);
   OUTSIDE_TOTAL = t.outsideTotal;
@@ -211,7 +208,7 @@ bool FRMBILLed::SAVE() {
   lbl("lbldue").setCaption(f.lbldue);
   lbl("lblrefund").setCaption(f.lblrefund);
   type_.reset();
-  CURRENT_DOCTOR_NAME.clear();
+  doctor_.text().clear();
   DOCTOR_LIST_TEXT.clear();
   return true;
 }

@@ -40,13 +40,13 @@ void FRMBILLed::bindEditKeys() {
   // Backspace in the TEST NAME editor shortens the search by one character.
   auto editorPress = ctl("TEXT2").on().KeyPress;
   onKeyPress("TEXT2", [this, editorPress](int& k) {
-    if (k != keys::Back || state_.BILL_GRID_COL != 1) return editorPress(k);
+    if (k != keys::Back || lines_.col != 1) return editorPress(k);
     lst("List1").setVisible(true);
-    shorten(state_.TYPED_TEXT, state_.TYPED_TEXT_MATCHED);
+    shorten(lines_.typed, lines_.matched);
     k = 0;
     auto& t = txt("TEXT2");
-    t.setText(state_.TYPED_TEXT);
-    t.setSelStart(static_cast<int>(state_.TYPED_TEXT.size()));
+    t.setText(lines_.typed);
+    t.setSelStart(static_cast<int>(lines_.typed.size()));
   });
 
   // Backspace in the group box shortens the group search by one character.

@@ -96,7 +96,8 @@ FormSpec FRMDUECOL::design() {
 }
 
 FRMDUECOL::FRMDUECOL() : Form(design()), doctor_(*this, db_, {.box = "TXTINV", .keepShown = false}),
-      type_(*this, db_, {.matchAt = &LIST_PICK_INDEX, .from = 1, .downWhenShown = false}) {
+      type_(*this, db_,
+            {.matchAt = &LIST_PICK_INDEX, .from = 1, .downWhenShown = false, .doctorFlag = &doctor_.searchActive}) {
   onQuitFocus("Command2", [this] { quit(); });
   onClick("Command3", &FRMDUECOL::Command3_Click);
   onClick("Command6", &FRMDUECOL::Command6_Click);
@@ -106,7 +107,6 @@ FRMDUECOL::FRMDUECOL() : Form(design()), doctor_(*this, db_, {.box = "TXTINV", .
     findBill();
   });
   onChange("TXTREF", [this] { txt("TXTREF").setBackColor(colors::White); });
-  onChange("LBLTOT", &FRMDUECOL::LBLTOT_Change);
   onKeyPress("LBLTOT", [this](int& k) {
     if (k != keys::Return) return;
     k = 0;
@@ -136,49 +136,29 @@ void FRMDUECOL::Form_Load() {
   auto& date = msk("TXTRDT");
   date.setText("");
   date.setText(rt::ToDayFirst(rt::Today(), '/'));
-  auto& g = MF2();
-  for (int r = 1; r < g.Rows(); ++r) g.setTextMatrix(r, 0, " " + std::to_string(r));
-  int c = 1;
-  for (const char* h : {"TEST NAME", "QTY", "RATE", "AMOUNT", "TS_CODE"}) g.setTextMatrix(0, c++, h);
-  for (auto [col, w] : {std::pair{0, 500}, {1, 7000}, {2, 1000}, {3, 1000}, {4, 1000}, {6, 1000}}) g.setColWidth(col, w);
-  for (int col = 5; col < kDuesGridCols; ++col) g.setColWidth(col, 0);  // the program's own columns
+  lines_.layout({"TEST NAME", "QTY", "RATE", "AMOUNT", "TS_CODE"});
 
   auto& l4 = lst("List4");
   l4.Clear();
   for (const char* t : {" ", "Mr. ", "Mrs. ", "Miss ", "Md. ", "Baby ", "Master "}) l4.AddItem(t);
-  auto& l2 = lst("List2");
-  l2.Clear();
-  for (const char* u : {"Yrs.", "Months", "Day", "Hours"}) l2.AddItem(u);
-  auto& l3 = lst("List3");
-  l3.Clear();
-  l3.AddItem("/M");
-  l3.AddItem("/F");
+  boxes_.fillAgeLists();
 
   data::StatementGroup grp(db_, data::DbKind::DataFile);
-  data::skipFailure([&] {
-    db_.rs.Open("SELECT DPASS FROM RPT", db_.cn);
-    if (!db_.rs.Eof()) BILL_EDIT_PASSWORD = db_.rs["DPASS"].toText();
-    db_.rs.Close();
-  });
-  if (db_.rs.IsOpen()) db_.rs.Close();
-  txt("txtpass").setVisible(false);
-  fra("Frame1").setVisible(false);
+  boxes_.readEditPassword("txtpass");
   lst("DLIST").AddItem(" SELF");
   kit::fillList(lst("DLIST"), db_, "SELECT DR_NAME FROM DNMK ORDER BY DR_NAME", "DR_NAME", kit::Trim::Right);
   lst("SAMPLIST").AddItem(" ");
   kit::fillList(lst("SAMPLIST"), db_, "SELECT UN_NAME FROM SAMPS ORDER BY UN_NAME", "UN_NAME", kit::Trim::Right);
-  kit::fillList(lst("List1"), db_, "SELECT TEST_NAME FROM BNMK ORDER BY TEST_NAME", "TEST_NAME");
-  txt("TEXT2").setVisible(false);
-  kit::fillList(lst("List5"), db_, "SELECT TEST_NAME FROM TNMK ORDER BY T_CODE", "TEST_NAME");
+  boxes_.fillTestLists();
   BILLGEON();
-  TYPED_TEST.clear();
+  lines_.typed.clear();
   lst("List1").setVisible(false);
   lst("List4").setVisible(false);
   data::skipFailure([&] { grp.close(); });
   data::forgetOpenGroup();
   lst("DLIST").setVisible(false);
   type_.reset();
-  CURRENT_DOCTOR_NAME.clear();
+  doctor_.text().clear();
   DOCTOR_LIST_TEXT.clear();
   txt("TXTINV").setEnabled(true);
   txt("txtkot").setEnabled(false);
@@ -202,43 +182,14 @@ void FRMDUECOL::BILLGEON() {
 }
 
 void FRMDUECOL::CLEAR_FIELDS() {
-  txt("txtkot").setText("0");
-  CURRENT_DOCTOR_NAME.clear();
-  txt("txtname").setText("");
-  txt("TXTSAMP").setText("");
-  txt("TXTINV").setText(CURRENT_DOCTOR_NAME);
-  BILL_SCREEN.PICK_LIST_OPENED = 0;
-  BILL_TOTAL = 0;
-  txt("LBLTOT").setText("0");
-  txt("txtdisp").setText("0");
-  lbl("lbldisamt").setCaption("");
-  txt("txtpay").setText("0");
-  for (const char* l : {"LBLDISTOT", "lbldue", "lblrefund"}) lbl(l).setCaption("");
-  auto& g = MF2();
-  int r = 1;
-  for (; r < g.Rows(); ++r) {
-    g.setRow(r);
-    g.setCol(1);
-    if (g.TextMatrix(r, 1).empty()) break;
-    for (int c = 1; c <= 8; ++c) {
-      g.setCol(c);
-      g.setTextMatrix(r, c, "");
-    }
-  }
-  if (r == g.Rows()) {  // every line filled: the last one, just blanked
-    g.setRow(g.Rows() - 1);
-    g.setCol(1);
-  }
-  g.setCellBackColor(kit::colors::CellLeft);
+  boxes_.clear();
+  pickListOpened_ = false;
+  lines_.clearLines(8, true);
   stored_.reset();
   loaded_.reset();
 }
 
-void FRMDUECOL::FCLEAN() {
-  auto& g = MF2();
-  for (int r = 1; r < g.Rows(); ++r)
-    for (int c = 1; c < kDuesGridCols; ++c) g.setTextMatrix(r, c, "");
-}
+void FRMDUECOL::FCLEAN() { lines_.blankAll(kDuesGridCols - 1); }
 
 void FRMDUECOL::TOTCAL() {
   auto& g = MF2();
@@ -257,12 +208,8 @@ void FRMDUECOL::SUNCAL() {
   COLLECT_NET = t.net;
   PAID_BEFORE_NOW = t.paidBefore;
   BALANCE_DUE = t.balance;
-  if (t.resetDiscount) txt("txtdisp").setText("0");
-  if (t.resetPaid) txt("txtpay").setText("0");
-  lbl("lbldisamt").setCaption(t.lbldisamt);
-  lbl("LBLDISTOT").setCaption(t.LBLDISTOT);
+  boxes_.showMoney({t.resetDiscount, t.resetPaid, t.lbldisamt, t.LBLDISTOT, t.lbldue});
   lbl("LBL_TOT_AMT_PAID").setCaption(t.paidCaption);
-  lbl("lbldue").setCaption(t.lbldue);
 }
 
 void FRMDUECOL::findBill() {
@@ -295,16 +242,14 @@ void FRMDUECOL::findBill() {
   LAST_PATIENT_AGE = bill->age;
   txt("txtyfm").setText(bill->sex);
   LAST_AGE_UNIT_SEX = bill->sex;
-  CURRENT_DOCTOR_NAME = bill->drName;
+  doctor_.text() = bill->drName;
   txt("TXTINV").setText(bill->drName);
   txt("txtdisp").setText(bill->discp);
   PAID_AT_BILLING = bill->payment;
   COLLECT_BILL_TOTAL = bill->money.total;
   loaded_ = bill->money;
   FCLEAN();
-  auto& g = MF2();
-  for (size_t i = 0; i < bill->lines.size(); ++i)
-    for (int c = 1; c < kDuesGridCols; ++c) g.setTextMatrix(int(i) + 1, c, bill->lines[i][size_t(c)]);
+  lines_.putLines(bill->lines);
   if (!bill->lines.empty()) DOCTOR_CUT_PERCENT = bill->cper;
   BILL_TOTAL = COLLECT_BILL_TOTAL;
   DUES_RECEIVED_EARLIER = bill->received;
@@ -312,8 +257,8 @@ void FRMDUECOL::findBill() {
   txt("txtpay").setText("0");  // an amount typed before the bill does not count
   SUNCAL();
   lst("SAMPLIST").setVisible(false);
-  DOCTOR_SEARCH_ACTIVE = -1;
-  g.setEnabled(false);
+  doctor_.searchActive = -1;
+  MF2().setEnabled(false);
   txt("LBLTOT").setEnabled(false);
   txt("txtdisp").setEnabled(false);
   txt("txtpay").setText("0");
@@ -322,29 +267,11 @@ void FRMDUECOL::findBill() {
   msk("TXTRDT1").SetFocus();
 }
 
-namespace {
-void showTotal(TextBox& box) {
-  if (!rt::IsNumeric(box.Text())) return;
-  const std::string shown = rt::Format(Num(box.Text()), "#######.00");
-  if (shown != box.Text()) box.setText(shown);
-}
-}  // namespace
-
-// What the program writes is shown formatted at once; what the user types
-// stays as typed until the total is taken.
-void FRMDUECOL::LBLTOT_Change() {
-  auto& box = txt("LBLTOT");
-  if (!box.hasFocus()) showTotal(box);
-}
-
 void FRMDUECOL::takeTypedTotal() {
-  auto& box = txt("LBLTOT");
-  if (rt::IsNumeric(box.Text()))
-    if (auto t = Whole(Num(box.Text()))) {
-      BILL_TOTAL = *t;
-      COLLECT_BILL_TOTAL = *t;
-    }
-  showTotal(box);
+  if (auto t = boxes_.takeTotal()) {
+    BILL_TOTAL = *t;
+    COLLECT_BILL_TOTAL = *t;
+  }
 }
 
 void FRMDUECOL::txtdisp_KeyPress(int& k) {
@@ -385,7 +312,10 @@ bool FRMDUECOL::SAVE() {
     return false;
   }
   // On a failure nothing was written: the group was rolled back.
-  if (!kit::saveReported<SaveRefusal>({.busy = kReceiptBusy}, [&] { stored_ = SaveReceipt(db_, f); })) return false;
+  // The boxes are read once, here; a box that does not convert is refused
+  // with its message and nothing is written.
+  if (!kit::saveReported<SaveRefusal>({.busy = kReceiptBusy}, [&] { stored_ = SaveReceipt(db_, ReadReceipt(f)); }))
+    return false;
   // The screen shows the due the bill now holds, and the amount is taken.
   BALANCE_DUE = stored_->due;
   lbl("lbldue").setCaption(std::to_string(stored_->due));
@@ -449,19 +379,7 @@ void FRMDUECOL::quit() {
   forms::show(screens::FRMUT);
 }
 
-bool FRMDUECOL::ES_CALL2() {
-  for (const char* l : {"DLIST", "List1", "List2", "List3"}) {
-    if (lst(l).Visible()) {
-      lst(l).setVisible(false);
-      break;
-    }
-  }
-  if (MessageBox::ask("DO WANT TO QUIT ", Icon::Question) != Answer::Yes) return false;
-  kit::closeIfOpen(db_);
-  Unload();
-  forms::show(screens::FRMI);
-  return true;
-}
+bool FRMDUECOL::ES_CALL2() { return boxes_.askQuit({"DLIST", "List1", "List2", "List3"}); }
 
 void RegisterDuesScreens() { registerForm<FRMDUECOL>(screens::FRMDUECOL); }
 

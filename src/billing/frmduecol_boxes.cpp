@@ -213,24 +213,24 @@ void FRMDUECOL::TXTINV_KeyPress(int& k) {
     doctor_.text() = list.Text();
     box.setText(doctor_.text());
     list.setVisible(false);
-    DOCTOR_SEARCH_ACTIVE = -1;
+    doctor_.searchActive = -1;
     toFirstCell(false);
     return;
   }
   if (k == keys::Return) {
     k = 0;
-    if (rt::Trim(doctor_.text()).empty() && DOCTOR_SEARCH_ACTIVE == 0) {
+    if (rt::Trim(doctor_.text()).empty() && doctor_.searchActive == 0) {
       doctor_.open(doctor_.entryOf(DOCTOR_LIST_TEXT));
       return;
     }
     box.setText(doctor_.text());
     takeDoctor();
     toFirstCell(false);
-    DOCTOR_SEARCH_ACTIVE = 0;
+    doctor_.searchActive = 0;
     return;
   }
   if (k == keys::Back) {
-    DOCTOR_SEARCH_ACTIVE = 0;
+    doctor_.searchActive = 0;
     doctor_.text().clear();
     return;
   }
@@ -257,7 +257,7 @@ void FRMDUECOL::DLIST_KeyPress(int& k) {
   auto& g = MF2();
   g.setRow(1);
   g.setCol(1);
-  placeOverlays(true, false);
+  lines_.placeOverlays(true, false);
   toFirstCell(true);
 }
 
@@ -267,9 +267,9 @@ void FRMDUECOL::TXTSAMP_KeyPress(int& k) {
   if (k == keys::Return) {
     k = 0;
     box.setBackColor(colors::White);
-    if (box.Text().empty() && BILL_SCREEN.PICK_LIST_OPENED == 0) {
+    if (box.Text().empty() && !pickListOpened_) {
       kit::showList(list);
-      BILL_SCREEN.PICK_LIST_OPENED = -1;
+      pickListOpened_ = true;
       return;
     }
     const std::string entry = list.Text();
@@ -323,7 +323,7 @@ void FRMDUECOL::List5_KeyPress(int& k) {
   auto& g = MF2();
   g.setRow(1);
   g.setCol(1);
-  placeOverlays(true, false);
+  lines_.placeOverlays(true, false);
   toFirstCell(true);
 }
 

@@ -15,43 +15,11 @@ using kit::colors::Current;
 }  // namespace
 
 void FRMDUECOL::bindGrid() {
-  onEnterCell("MF2", [this] {
-    auto& g = MF2();
-    if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(Current);
-  });
-  onLeaveCell("MF2", [this] {
-    auto& g = MF2();
-    if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(CellLeft);
-  });
-  onLostFocus("MF2", [this] {
-    auto& g = MF2();
-    g.setCellBackColor(CellLeft);
-    EDIT_ROW = static_cast<int16_t>(g.Row());
-    EDIT_COL = static_cast<int16_t>(g.Col());
-  });
   onKeyPress("MF2", &FRMDUECOL::MF2_KeyPress);
   onKeyDown("MF2", &FRMDUECOL::MF2_KeyDown);
   onKeyPress("TEXT2", &FRMDUECOL::TEXT2_KeyPress);
   onKeyDown("TEXT2", &FRMDUECOL::TEXT2_KeyDown);
-  onChange("TEXT2", [this] {
-    if (EDIT_COL == 1) txt("TEXT2").setSelStart(static_cast<int>(TYPED_TEST.size()));
-  });
-  onGotFocus("TEXT2", [this] { TEXT2_ShowSearch(); });
   onKeyPress("List1", &FRMDUECOL::List1_KeyPress);
-}
-
-void FRMDUECOL::TEXT2_ShowSearch() {
-  if (EDIT_COL != 1) return;
-  auto& t = txt("TEXT2");
-  if (t.Text() != TYPED_TEST) t.setText(TYPED_TEST);
-  t.setSelStart(static_cast<int>(TYPED_TEST.size()));
-}
-
-void FRMDUECOL::placeOverlays(bool editor, bool list) {
-  auto& g = MF2();
-  const int l = g.Left() + g.CellLeft(), t = g.Top() + g.CellTop(), w = g.CellWidth(), h = g.CellHeight();
-  if (editor) txt("TEXT2").Move(l, t, w, h);
-  if (list) lst("List1").Move(l, t + 350, w);
 }
 
 void FRMDUECOL::MF2_KeyDown(int& k, int) {
@@ -63,132 +31,70 @@ void FRMDUECOL::MF2_KeyDown(int& k, int) {
   }
 }
 
-// Searches the test list for the name typed so far, from its first entry.
-// With no match the last match stays highlighted and the typed character is
-// dropped; emptyEditor: the editor then shows the search text.
-void FRMDUECOL::searchTests(bool emptyEditor) {
-  const std::string typed = rt::RTrim(TYPED_TEST);
-  if (kit::seekEntry(lst("List1"), typed, LAST_MATCH_INDEX)) {
-    TYPED_TEST_MATCHED = typed;
-    return;
-  }
-  const size_t n = rt::Trim(TYPED_TEST).size();
-  if (n > 0) {
-    TYPED_TEST = rt::Left(TYPED_TEST, n - 1);
-    TYPED_TEST_MATCHED = TYPED_TEST;
-  } else {
-    TYPED_TEST = TYPED_TEST_MATCHED;
-  }
-  auto& editor = txt("TEXT2");
-  if (emptyEditor) editor.setText("");
-  editor.setText(TYPED_TEST);
-}
-
 void FRMDUECOL::MF2_KeyPress(int& k) {
   auto& g = MF2();
-  auto& editor = txt("TEXT2");
-  auto& l1 = lst("List1");
-  EDIT_COL = static_cast<int16_t>(g.Col());
-  EDIT_ROW = static_cast<int16_t>(g.Row());
+  lines_.keepCursor();
   const int key = k;
   k = 0;
-  if (EDIT_COL == 1) {
-    ROWCH();
-    if (ROW_VALID != -1) {
+  if (lines_.col == 1) {
+    lines_.checkRow();
+    if (lines_.rowValid != -1) {
       MessageBox::show("INVALID SL.NO" + std::to_string(g.Row() - 1));
       return;
     }
     if (key == keys::Return && !g.TextMatrix(g.Row(), col::Name).empty()) {
-      EDIT_COL = 2;
+      lines_.col = 2;
       g.setCol(2);
       g.setColSel(2);
     } else if (key == keys::Back) {
-      const size_t n = rt::Trim(TYPED_TEST).size();
-      TYPED_TEST = n > 0 ? rt::Left(TYPED_TEST, n - 1) : std::string();
-      TYPED_TEST_MATCHED = TYPED_TEST;
+      lines_.back();
+    } else if (key == keys::Return) {
+      lines_.placeOverlays(true, true);
+      kit::showList(lines_.list());
+      lines_.openEditor(false);
     } else {
-      if (key != keys::Return) TYPED_TEST += static_cast<char>(key);
-      placeOverlays(true, true);
-      l1.setVisible(true);
-      if (key == keys::Return && l1.ListCount() > 0) l1.setListIndex(0);
-      editor.setVisible(true);
-      editor.SetFocus();
-      if (key != keys::Return) searchTests(true);
+      lines_.typed += static_cast<char>(key);
+      lines_.openEditor(true);
+      lines_.searchPrefix();
     }
     return;
   }
+  auto& editor = lines_.editor();
   if (key == keys::Return) {
-    if (EDIT_COL < g.Cols() - 6) {
-      ++EDIT_COL;
-      g.setCol(EDIT_COL);
-      g.setColSel(EDIT_COL);
+    if (lines_.col < g.Cols() - 6) {
+      ++lines_.col;
+      g.setCol(lines_.col);
+      g.setColSel(lines_.col);
     } else {
-      EDIT_ROW = static_cast<int16_t>(std::min(g.Row() + 1, kLastLine));
+      lines_.row = static_cast<int16_t>(std::min(g.Row() + 1, kLastLine));
       TOTCAL();
-      g.setRow(EDIT_ROW);
+      g.setRow(lines_.row);
       g.setCol(1);
-      g.setRowSel(EDIT_ROW);
+      g.setRowSel(lines_.row);
       g.setColSel(1);
-      EDIT_COL = 1;
+      lines_.col = 1;
     }
     editor.setVisible(false);
-    placeOverlays(true, false);
+    lines_.placeOverlays(true, false);
     g.SetFocus();
     return;
   }
   editor.setText(editor.Text() + static_cast<char>(key));
   editor.setSelStart(1);
-  placeOverlays(true, false);
-  editor.setVisible(true);
-  editor.SetFocus();
+  lines_.openEditor(false);
 }
 
-void FRMDUECOL::ROWCH() {
-  auto& g = MF2();
-  if (EDIT_ROW < 2) {
-    EDIT_ROW = 1;
-    ROW_VALID = -1;
-    return;
-  }
-  --EDIT_ROW;
-  g.setRow(EDIT_ROW);
-  g.setCol(1);
-  EDIT_COL = 1;
-  ROW_VALID = g.TextMatrix(EDIT_ROW, col::Name).empty() ? 0 : -1;
-  if (ROW_VALID == -1) ++EDIT_ROW;
-  g.setRow(EDIT_ROW);
-}
+void FRMDUECOL::ROWCH() { lines_.checkRow(); }
 
 void FRMDUECOL::ROWDEL() {
-  auto& g = MF2();
-  const int r = g.Row();
-  if (r >= 1) {
-    EDIT_ROW = static_cast<int16_t>(r);
-    auto blank = [&](int row) {
-      for (int c = col::Name; c <= col::Amount; ++c) g.setTextMatrix(row, c, "");
-    };
-    blank(r);
-    int stop = 0;
-    for (int j = r + 1; j <= kLastLine; ++j) {
-      if (g.TextMatrix(j, col::Name).empty()) {
-        stop = j;
-        break;
-      }
-      g.setTextMatrix(j - 1, col::Name, g.TextMatrix(j, col::Name));
-      for (int c : {col::Qty, col::Rate, col::Amount})
-        g.setTextMatrix(j - 1, c, rt::NumTextSingle(static_cast<float>(Num(g.TextMatrix(j, c)))));
-    }
-    blank(stop ? stop - 1 : kLastLine);
-  }
+  if (MF2().Row() >= 1) lines_.row = static_cast<int16_t>(MF2().Row());
+  lines_.deleteLine(col::Amount, MovedCell);
   TOTCAL();
-  EDIT_COL = col::Amount;
+  lines_.col = col::Amount;
 }
 
 void FRMDUECOL::TEXT2_KeyDown(int& k, int) {
-  if (k != keys::Down || EDIT_COL != 1) return;
-  auto& l1 = lst("List1");
-  if (LAST_MATCH_INDEX + 1 < l1.ListCount()) l1.setListIndex(LAST_MATCH_INDEX + 1);
-  l1.SetFocus();
+  if (k == keys::Down && lines_.col == 1) lines_.listDown();
 }
 
 // Writes a catalogue row as the line on the grid's current row.
@@ -225,21 +131,21 @@ void FRMDUECOL::fillLine(const db::Recordset& rs, const std::string& name) {
 void FRMDUECOL::advance() {
   auto& g = MF2();
   auto& editor = txt("TEXT2");
-  EDIT_ROW = static_cast<int16_t>(g.Row());
-  EDIT_COL = static_cast<int16_t>(g.Col());
-  if (EDIT_COL < g.Cols() - g.FixedCols()) {
-    g.setCol(EDIT_COL + 1);
+  lines_.row = static_cast<int16_t>(g.Row());
+  lines_.col = static_cast<int16_t>(g.Col());
+  if (lines_.col < g.Cols() - g.FixedCols()) {
+    g.setCol(lines_.col + 1);
   } else {
-    g.setRow(EDIT_ROW + 1);  // past the last line the grid refuses and the failure is shown
+    g.setRow(lines_.row + 1);  // past the last line the grid refuses and the failure is shown
     g.setCol(1);
   }
   g.setRowSel(g.Row());
   g.setColSel(g.Col());
-  EDIT_ROW = static_cast<int16_t>(g.Row());
-  EDIT_COL = static_cast<int16_t>(g.Col());
+  lines_.row = static_cast<int16_t>(g.Row());
+  lines_.col = static_cast<int16_t>(g.Col());
   editor.setVisible(false);
   editor.setText("");
-  placeOverlays(true, false);
+  lines_.placeOverlays(true, false);
   g.SetFocus();
 }
 
@@ -248,22 +154,20 @@ void FRMDUECOL::TEXT2_KeyPress(int& k) {
   auto& editor = txt("TEXT2");
   auto& l1 = lst("List1");
   if (k != keys::Return) {
-    if (EDIT_COL != 1) return;
-    placeOverlays(false, true);
+    if (lines_.col != 1) return;
+    lines_.placeOverlays(false, true);
     l1.setVisible(true);
     if (k == keys::Back) {
-      const size_t n = rt::Trim(TYPED_TEST).size();
-      TYPED_TEST = n > 0 ? rt::Left(TYPED_TEST, n - 1) : std::string();
-      TYPED_TEST_MATCHED = TYPED_TEST;
+      lines_.back();
       return;
     }
-    TYPED_TEST += static_cast<char>(k);
-    searchTests(false);
+    lines_.typed += static_cast<char>(k);
+    lines_.searchPrefix(false);
     return;
   }
   k = 0;
   try {
-    if (EDIT_COL == 1) {
+    if (lines_.col == 1) {
       const std::string entry = l1.ListIndex() >= 0 ? l1.Text() : std::string();
       bool found = false;
       {
@@ -278,10 +182,9 @@ void FRMDUECOL::TEXT2_KeyPress(int& k) {
       }
       if (found) {
         editor.setVisible(false);
-        TYPED_TEST.clear();
-        TYPED_TEST_MATCHED.clear();
+        lines_.forgetSearch();
         editor.setText("");
-        placeOverlays(true, false);
+        lines_.placeOverlays(true, false);
         g.SetFocus();
       } else {
         MessageBox::show("TEST NOT FOUND");
@@ -293,8 +196,8 @@ void FRMDUECOL::TEXT2_KeyPress(int& k) {
     }
     const int r = g.Row();
     g.setTextMatrix(r, g.Col(), editor.Text());
-    if (EDIT_COL == col::Qty || EDIT_COL == col::Rate) {
-      const int at = EDIT_COL;
+    if (lines_.col == col::Qty || lines_.col == col::Rate) {
+      const int at = lines_.col;
       if (at == col::Qty) {
         LINE_QTY = static_cast<float>(Num(editor.Text()));
         LINE_RATE = static_cast<float>(Num(g.TextMatrix(r, col::Rate)));
@@ -346,9 +249,8 @@ void FRMDUECOL::List1_KeyPress(int& k) {
     editor.setVisible(false);
     g.setCol(1);
     editor.setText("");
-    placeOverlays(true, false);
-    TYPED_TEST.clear();
-    TYPED_TEST_MATCHED.clear();
+    lines_.placeOverlays(true, false);
+    lines_.forgetSearch();
     g.SetFocus();
   } else if (searched) {
     MessageBox::show("BARCODE NOT FOUND");

@@ -1,6 +1,6 @@
 #pragma once
 // Program-wide variables shared by the screens, each under one name, grouped
-// by subsystem; each group (and a screen's working state) has a reset().
+// by subsystem; each group has a reset().
 #include "data/edition.h"
 #include "data/globals_billing.h"
 #include "data/globals_general.h"
@@ -18,7 +18,6 @@ inline void ResetAllGlobals() {
   SESSION_GLOBALS.reset();
   PATIENT_GLOBALS.reset();
   BILLING_GLOBALS.reset();
-  BILL_SCREEN.reset();
   RESULT_GLOBALS.reset();
   GENERAL_GLOBALS.reset();
   MASTERS_GLOBALS.reset();

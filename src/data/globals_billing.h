@@ -1,5 +1,5 @@
 #pragma once
-// Program-wide variables of billing, and the bill screen's working state.
+// Program-wide variables of billing.
 #include <cstdint>
 #include <string>
 
@@ -29,29 +29,5 @@ inline std::string& BILL_EDIT_PASSWORD = BILLING_GLOBALS.BILL_EDIT_PASSWORD;
 inline std::string& CURRENT_SALES_PERSON = BILLING_GLOBALS.CURRENT_SALES_PERSON;
 inline std::string& SALES_PERSON_MATCHED_TEXT = BILLING_GLOBALS.SALES_PERSON_MATCHED_TEXT;
 inline std::string& SALE_LIST_MODE = BILLING_GLOBALS.SALE_LIST_MODE;
-
-// The bill screen's working state: the grid cursor, the test name typed so
-// far, the pick-list flags. It outlives the screen, as the variables it holds
-// are program-wide; only the bill screen uses it.
-struct BillScreenState {
-  // The bill grid's line and column being entered.
-  int16_t BILL_GRID_ROW = 0;
-  int16_t BILL_GRID_COL = 0;
-  // The test name typed so far, and that text at its last match.
-  std::string TYPED_TEXT;
-  std::string TYPED_TEXT_MATCHED;
-  // -1 when the current bill grid line may take a test name.
-  int16_t BILL_ROW_VALID = 0;
-  // A pick list was opened by Enter on an empty box.
-  int16_t PICK_LIST_OPENED = 0;
-  // -1 once a sales person was chosen from the doctor list.
-  int16_t SALES_PERSON_PICKED = 0;
-  // The test-group box's search text and its last matched form.
-  std::string GROUP_SEARCH_TEXT;
-  std::string GROUP_SEARCH_MATCHED;
-
-  void reset() { *this = BillScreenState{}; }
-};
-inline BillScreenState BILL_SCREEN;
 
 }  // namespace tv

@@ -10,9 +10,6 @@ struct PatientGlobals {
   // The referring doctor the doctor boxes show, and the name last taken from a list.
   std::string CURRENT_DOCTOR_NAME;
   std::string DOCTOR_LIST_TEXT;
-  // -1 while a doctor box holds a doctor taken unchanged from the list.
-  int16_t DOCTOR_SEARCH_ACTIVE = 0;
-  std::string DOCTOR_SEARCH_TEXT;
   // CPER of the doctor last taken; copied into each new bill line.
   int16_t DOCTOR_CUT_PERCENT = 0;
   // Last contents of the patient boxes, read by the report screens.
@@ -34,8 +31,6 @@ inline PatientGlobals PATIENT_GLOBALS;
 
 inline std::string& CURRENT_DOCTOR_NAME = PATIENT_GLOBALS.CURRENT_DOCTOR_NAME;
 inline std::string& DOCTOR_LIST_TEXT = PATIENT_GLOBALS.DOCTOR_LIST_TEXT;
-inline int16_t& DOCTOR_SEARCH_ACTIVE = PATIENT_GLOBALS.DOCTOR_SEARCH_ACTIVE;
-inline std::string& DOCTOR_SEARCH_TEXT = PATIENT_GLOBALS.DOCTOR_SEARCH_TEXT;
 inline int16_t& DOCTOR_CUT_PERCENT = PATIENT_GLOBALS.DOCTOR_CUT_PERCENT;
 inline std::string& LAST_PATIENT_NAME = PATIENT_GLOBALS.LAST_PATIENT_NAME;
 inline std::string& LAST_PATIENT_TITLE = PATIENT_GLOBALS.LAST_PATIENT_TITLE;

@@ -7,8 +7,6 @@
 namespace tv {
 
 struct ReportScreenGlobals {
-  // The doctor-list entry matched by the last search typed into a report screen's doctor box.
-  int16_t DOCTOR_MATCH_INDEX = 0;
   // FIELD2 to FIELD4 of DOCTOR2: the second signatory's lines (its name is SIGNATURE_NAME).
   std::array<std::string, 3> SIGNATORY2_LINES;
 
@@ -16,7 +14,6 @@ struct ReportScreenGlobals {
 };
 inline ReportScreenGlobals REPORT_SCREEN_GLOBALS;
 
-inline int16_t& DOCTOR_MATCH_INDEX = REPORT_SCREEN_GLOBALS.DOCTOR_MATCH_INDEX;
 inline std::array<std::string, 3>& SIGNATORY2_LINES = REPORT_SCREEN_GLOBALS.SIGNATORY2_LINES;
 
 }  // namespace tv

@@ -28,12 +28,10 @@ struct ResultGlobals {
   int16_t PRINT_PREVIEW_FLAG = 0;
   // TIME of the bill loaded on the result screen, printed on the report.
   std::string LOADED_BILL_TIME;
-  // Value-list hand-over between a result grid and FRMWI; ROW_BUFFER carries
-  // the list key (slot 4), the caption (slot 2) and the value handed back (slot 3).
-  std::string VALUE_LIST_TYPED_TEXT;  // the character typed; the list's search text
-  int16_t LIST_PICK_PENDING = 0;      // -1: a value was picked (also the specimen list's pending Enter)
-  int16_t VALUE_LIST_RETURNED = 0;    // -1: the list closed with a value in slot 3
-  int16_t VALUE_LIST_KEEP_MODE = 0;   // -1: F8 keep mode of the result grid
+  // What a result grid hands to the value list FRMWI: the character typed
+  // (the list's search text); ROW_BUFFER carries the list key (slot 4) and
+  // the caption (slot 2).
+  std::string VALUE_LIST_TYPED_TEXT;
   // Set by the report screen's descriptive print; kept for the run of the program.
   bool DESCRIPTIVE_PRINT_FLAG = false;
 
@@ -54,8 +52,5 @@ inline int16_t& PRINT_PREVIEW_FLAG = RESULT_GLOBALS.PRINT_PREVIEW_FLAG;
 inline bool& DESCRIPTIVE_PRINT_FLAG = RESULT_GLOBALS.DESCRIPTIVE_PRINT_FLAG;
 inline std::string& LOADED_BILL_TIME = RESULT_GLOBALS.LOADED_BILL_TIME;
 inline std::string& VALUE_LIST_TYPED_TEXT = RESULT_GLOBALS.VALUE_LIST_TYPED_TEXT;
-inline int16_t& LIST_PICK_PENDING = RESULT_GLOBALS.LIST_PICK_PENDING;
-inline int16_t& VALUE_LIST_RETURNED = RESULT_GLOBALS.VALUE_LIST_RETURNED;
-inline int16_t& VALUE_LIST_KEEP_MODE = RESULT_GLOBALS.VALUE_LIST_KEEP_MODE;
 
 }  // namespace tv

@@ -22,6 +22,8 @@ class FindingScreen : public forms::Form {
 
   // The grid's rows 1 to the last, columns 1 to 6.
   std::vector<FindingRow> gridRows() const;
+  // The doctor box's part (its last match, its text).
+  kit::DoctorPick& doctorPick() { return doctor_; }
   // Ends the screen without a question (QUIT answered Yes, Esc in the reference box).
   virtual void endScreen() = 0;
 
@@ -43,6 +45,10 @@ class FindingScreen : public forms::Form {
   data::ScreenDb db_;
   kit::DoctorPick doctor_;  // TXTDR over DLIST
   bool valueListOpen_ = false;
+  // -1 once the value list closed with a value (listValue_), until the next
+  // edit, list or load.
+  int16_t VALUE_LIST_RETURNED = 0;
+  std::string listValue_;
 
  private:
   bool histo() const { return kind_ == ScreenKind::Histo; }

@@ -3,6 +3,7 @@
 // quit question and the load steps both screens run.
 #include "data/globals.h"
 #include "reports/FRMHIST.h"
+#include "screenkit/valuelist.h"
 
 namespace tv::reports {
 
@@ -24,8 +25,7 @@ FindingScreen::FindingScreen(FormSpec spec, ScreenKind kind)
       doctor_(*this, db_,
               {.keepShown = false,
                .quickAddKey = kind == ScreenKind::Histo,
-               .flagReturn = kind == ScreenKind::Histo,
-               .matchAt = &DOCTOR_MATCH_INDEX}) {
+               .flagReturn = kind == ScreenKind::Histo}) {
   kit::tintOnFocus(*this, {"TXTREF", "TXTRDT", "txtname", "TXTSPECI", "TXTINV", "TXTDR"});
   onKeyPress("TXTREF", &FindingScreen::TXTREF_KeyPress);
   onKeyDown("TXTREF", &FindingScreen::TXTREF_KeyDown);
@@ -290,9 +290,9 @@ void FindingScreen::TXTINV_KeyPress(int& k) {
     txt("TXTDR").SetFocus();
     return;
   }
-  if (DOCTOR_SEARCH_ACTIVE != 0) {
+  if (doctor_.searchActive != 0) {
     txt("TXTDR").setText(doctor_.text());
-    DOCTOR_SEARCH_ACTIVE = 0;
+    doctor_.searchActive = 0;
     return;
   }
   doctor_.open(doctor_.entryOf(DOCTOR_LIST_TEXT));
@@ -404,7 +404,7 @@ void FindingScreen::MF3_LeaveCell() {
 void FindingScreen::MF3_GotFocus() {
   FlexGrid& g = grid("MF3");
   moveTo(g.Row(), kValueCol);
-  if (VALUE_LIST_RETURNED == -1) g.setText(ROW_BUFFER[3]);
+  if (VALUE_LIST_RETURNED == -1) g.setText(listValue_);
 }
 
 void FindingScreen::blankDoctor() {
@@ -511,7 +511,18 @@ void FindingScreen::requestList(int r, int k) {
   moveTo(r, kValueCol);
   VALUE_LIST_TYPED_TEXT = std::string(1, static_cast<char>(k));
   g.setCellBackColor(colors::White);
-  if (forms::show(screens::FRMWI)) valueListOpen_ = true;
+  forms::Form* list = forms::get(screens::FRMWI);
+  if (!list) return;
+  if (auto* wi = dynamic_cast<kit::ValueListForm*>(list)) {
+    wi->setKeepMode(false);
+    wi->setOnClosed([this](const kit::ValueListPick& p) {
+      if (!p.returned) return;
+      VALUE_LIST_RETURNED = -1;
+      listValue_ = p.value.value_or(std::string());
+    });
+  }
+  list->Show();
+  valueListOpen_ = true;
 }
 
 void FindingScreen::TEXT2_KeyPress(int& k) {

@@ -211,7 +211,7 @@ void FRMGN::Form_Load() {
   txt("TXTREF").setText(REPORT_REF_NO);
   txt("txtname").setText(LAST_PATIENT_NAME);
   txt("txtage").setText(LAST_PATIENT_AGE);
-  DOCTOR_SEARCH_ACTIVE = 0;
+  doctor_.searchActive = 0;
   OVERTYPE_MODE = -1;
 
   struct Fill {
@@ -277,7 +277,7 @@ void FRMGN::Form_Load() {
   testLines_ = readGrid();
   datamf2();
   for (const char* h : {"DLIST", "TXTRDTW", "text2"}) ctl(h).setVisible(false);
-  DOCTOR_SEARCH_ACTIVE = 0;
+  doctor_.searchActive = 0;
 }
 
 void FRMGN::Form_Activate() { Move(1, 1, 15300, 9900); }
@@ -589,9 +589,9 @@ void FRMGN::TXTINV_KeyPress(int& k) {
     return;
   }
   k = 0;
-  if (DOCTOR_SEARCH_ACTIVE == -1) {
+  if (doctor_.searchActive == -1) {
     txt("TXTDR").setText(doctor_.text());
-    DOCTOR_SEARCH_ACTIVE = 0;
+    doctor_.searchActive = 0;
     doctorToGrid(gen::col::Value);
     return;
   }

@@ -61,8 +61,8 @@ void FRMGN::MF3_KeyDown(int& k, int) {
     case keys::F2:
       k = 0;
       g.setCellBackColor(colors::White);
-      CURRENT_DOCTOR_NAME.clear();
-      txt("TXTDR").setText(CURRENT_DOCTOR_NAME);
+      doctor_.text().clear();
+      txt("TXTDR").setText(doctor_.text());
       txt("TXTINV").setSelStart(0);
       txt("TXTINV").SetFocus();
       break;
@@ -146,7 +146,7 @@ bool FRMGN::savep(gen::GeneralHeader& h, std::optional<int>& paperType) {
     txt("TXTSPECI").setText(h.TXTSPECI);
     txt("TXTINV").setText(h.TXTINV);
     if (h.TXTDR != txt("TXTDR").Text()) {
-      CURRENT_DOCTOR_NAME = h.TXTDR;
+      doctor_.text() = h.TXTDR;
       txt("TXTDR").setText(h.TXTDR);
     }
   }
@@ -235,14 +235,14 @@ void FRMGN::Command3_Click() {
   LAST_PATIENT_NAME.clear();
   REPORT_REF_NO.clear();
   LAST_PATIENT_AGE.clear();
-  CURRENT_DOCTOR_NAME.clear();
+  doctor_.text().clear();
   txt("TXTREF").setText(REPORT_REF_NO);
   txt("txtname").setText(LAST_PATIENT_NAME);
   txt("txtage").setText(LAST_PATIENT_AGE);
-  txt("TXTDR").setText(CURRENT_DOCTOR_NAME);
+  txt("TXTDR").setText(doctor_.text());
   txt("TXTREF").setSelStart(0);
   txt("TXTREF").SetFocus();
-  DOCTOR_SEARCH_ACTIVE = 0;
+  doctor_.searchActive = 0;
 }
 
 // q or Q on PRINT or SAVE goes to QUIT; Enter on PRINT goes to SAVE.

@@ -107,7 +107,7 @@ void FRMHIST::nextSection(int& k, int, const char* next) {
 }
 
 void FRMHIST::Form_Load() {
-  DOCTOR_SEARCH_ACTIVE = 0;
+  doctor_.searchActive = 0;
   txt("TXTREF").setText(REPORT_REF_NO);
   txt("txtname").setText(LAST_PATIENT_NAME);
   txt("txtage").setText(LAST_PATIENT_AGE);
@@ -137,7 +137,7 @@ void FRMHIST::Form_Load() {
   data::forgetOpenGroup();
   VALUE_LIST_RETURNED = 0;
   for (const char* h : {"DLIST", "Text2", "TXTRDTW"}) ctl(h).setVisible(false);
-  DOCTOR_SEARCH_ACTIVE = 0;
+  doctor_.searchActive = 0;
   savedState_ = stateOnScreen();
 }
 

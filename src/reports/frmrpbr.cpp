@@ -85,7 +85,7 @@ void FRMRPBR::Form_Load() {
     loadParameterRows();
     fillDoctors(true);
     readSignatories();
-    CURRENT_DOCTOR_NAME.clear();
+    doctor_.text().clear();
     data::skipFailure([&] { g.close(); });
   }
   data::forgetOpenGroup();
@@ -104,7 +104,7 @@ void FRMRPBR::NE() {
     data::StatementGroup g(db_, data::DbKind::ProgramFolder);
     loadParameterRows();
     fillDoctors(false);
-    CURRENT_DOCTOR_NAME.clear();
+    doctor_.text().clear();
     data::skipFailure([&] { g.close(); });
   }
   data::forgetOpenGroup();

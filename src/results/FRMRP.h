@@ -19,6 +19,15 @@ namespace tv::results {
 class FRMRP : public forms::Form {
  public:
   FRMRP();
+  // The doctor box's part (its last match, its text).
+  kit::DoctorPick& doctorPick() { return doctor_; }
+
+  // The value list's hand-over to the grid: -1 when a value was picked to go
+  // on to the next line (also the specimen list's pending Enter), when the
+  // list closed with a value, and in the grid's F8 keep mode.
+  int16_t LIST_PICK_PENDING = 0;
+  int16_t VALUE_LIST_RETURNED = 0;
+  int16_t VALUE_LIST_KEEP_MODE = 0;
 
   // The screen's named procedures.
   void ES_CALL2();

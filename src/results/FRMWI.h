@@ -1,22 +1,20 @@
 #pragma once
 // FRMWI, the value list ("LIST"): offers the MWI values of one list key to a
-// result grid and hands the chosen value back through ROW_BUFFER slot 3 and
-// the flags VALUE_LIST_RETURNED / LIST_PICK_PENDING. F3 adds a value, F7 edits
-// the whole list in a grid.
+// result grid and hands the chosen value back to its opener as a
+// kit::ValueListPick when it closes. F3 adds a value, F7 edits the whole list
+// in a grid.
 #include <functional>
 #include <string>
 
 #include "data/connect.h"
 #include "platform/forms/form.h"
+#include "screenkit/valuelist.h"
 
 namespace tv::results {
 
-class FRMWI : public forms::Form {
+class FRMWI : public kit::ValueListForm {
  public:
   FRMWI();
-  // Runs once when the list closes, however it closes: the opener's grid
-  // takes the focus back and reads the hand-over.
-  void setOnClosed(std::function<void()> fn) { onClosed_ = std::move(fn); }
   int matchIndex() const { return matchIndex_; }
   void UCL();
 
@@ -43,7 +41,6 @@ class FRMWI : public forms::Form {
   void Command2_Click();
 
   data::ScreenDb db_;
-  std::function<void()> onClosed_;
   std::string matchedPrefix_;
   int matchIndex_ = 0;
 };

@@ -64,7 +64,7 @@ struct LoadedBill {
   std::optional<std::string> time;          // TIME
   std::string dateText;                     // the bill date as written back, "dd/mm/yyyy"
   db::Value billNo, billDate;               // BILL_NO and BILL_DT of the first line, as stored
-  std::optional<std::string> doctorName;    // DR_NAME, for CURRENT_DOCTOR_NAME
+  std::optional<std::string> doctorName;    // DR_NAME, for the doctor box
   StoredHeader stored;
   std::array<std::string, 10> notes{};      // the note lines after the last bill line
   std::vector<std::string> printList;       // RLIST entries

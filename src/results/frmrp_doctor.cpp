@@ -122,11 +122,11 @@ void FRMRP::TXTINV_KeyPress(int& k) {
   if (k == keys::Return) {
     k = 0;
     box.setBackColor(colors::White);
-    if (!box.Text().empty() && DOCTOR_SEARCH_ACTIVE == -1) return toBillList();
+    if (!box.Text().empty() && doctor_.searchActive == -1) return toBillList();
     if (box.Text().empty()) {
       // The first entry, taken as it stands.
       kit::showList(l);
-      DOCTOR_SEARCH_ACTIVE = -1;
+      doctor_.searchActive = -1;
       DOCTOR_LIST_TEXT = doctor_.text() = l.Text();
       // Its commission, none for the blank entry or a name no longer stored.
       const auto d = doctor_.find(l.Text());
@@ -158,7 +158,7 @@ void FRMRP::TXTINV_KeyPress(int& k) {
   if (k < 32) return;
   // A doctor whose name holds the search text anywhere, case-blind; a key
   // that leaves no such doctor is refused.
-  DOCTOR_SEARCH_ACTIVE = 0;
+  doctor_.searchActive = 0;
   if (doctor_.typeAnywhere(char(k))) return;
   k = 0;
   box.setText("");

@@ -192,7 +192,7 @@ void FRMRP::MF3_KeyDown(int& k, int) {
   switch (k) {
     case keys::F2: {
       g.setCellBackColor(colors::White);
-      CURRENT_DOCTOR_NAME.clear();
+      doctor_.text().clear();
       DOCTOR_LIST_TEXT.clear();
       txt("TXTDR").setText("");
       TextBox& inv = txt("TXTINV");
@@ -400,7 +400,13 @@ void FRMRP::openValueList(int r, int k) {
   if (!wi) return;
   valueListOpen_ = true;
   valueListClosed_ = false;
-  wi->setOnClosed([this] { valueListClosed(); });
+  wi->setKeepMode(VALUE_LIST_KEEP_MODE == -1);
+  wi->setOnClosed([this](const kit::ValueListPick& p) {
+    if (p.value) ROW_BUFFER[3] = *p.value;  // the grid places slot 3
+    VALUE_LIST_RETURNED = p.returned ? -1 : 0;
+    if (p.pending) LIST_PICK_PENDING = -1;
+    valueListClosed();
+  });
   wi->Show();
 }
 

@@ -104,7 +104,7 @@ void FRMRP::applyLoad(const LoadedBill& r) {
   put("txtname", r.header.name);
   put("txtage", r.header.age);
   put("txtyfm", r.header.ageSex);
-  if (r.doctorName) CURRENT_DOCTOR_NAME = *r.doctorName;
+  if (r.doctorName) doctor_.text() = *r.doctorName;
   put("TXTDR", r.header.doctor);
   put("TXTINV", r.header.investigation);
   put("TXTCARD", r.header.card);
@@ -161,7 +161,7 @@ void FRMRP::applyLoad(const LoadedBill& r) {
 
   g.setRow(1);
   g.setCol(col::Value);
-  DOCTOR_SEARCH_TEXT.clear();
+  doctor_.matched().clear();
   txt("txtname").setEnabled(SETTINGS_RECORD.D_NM_ED >= 1);
 }
 
@@ -230,9 +230,9 @@ void FRMRP::NE() {
   dl.Clear();
   dl.AddItem(" ");
   kit::fillList(dl, db_, "SELECT DR_NAME FROM DNMK ORDER BY DR_NAME", "DR_NAME");
-  DOCTOR_SEARCH_TEXT.clear();
+  doctor_.matched().clear();
   g.close();
-  DOCTOR_SEARCH_ACTIVE = 0;
+  doctor_.searchActive = 0;
   dl.setVisible(false);
   txt("TEXT2").setVisible(false);
 }

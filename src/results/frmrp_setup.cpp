@@ -93,7 +93,7 @@ FormSpec FRMRP::design() {
 
 FRMRP::FRMRP()
     : Form(design()),
-      doctor_(*this, db_, {.adminOnly = true, .matchAt = &LAST_MATCH_INDEX, .matched = &DOCTOR_SEARCH_TEXT}) {
+      doctor_(*this, db_, {.adminOnly = true, .matchAt = &LAST_MATCH_INDEX}) {
   onChange("TXTREF", &FRMRP::TXTREF_Change);
   onKeyPress("TXTREF", &FRMRP::TXTREF_KeyPress);
   onKeyDown("TXTREF", &FRMRP::TXTREF_KeyDown);
@@ -142,7 +142,7 @@ void FRMRP::Form_Load() {
   txt("TXTREF").setText(REPORT_REF_NO);
   txt("txtname").setText(LAST_PATIENT_NAME);
   txt("txtage").setText(LAST_PATIENT_AGE);
-  txt("TXTDR").setText(CURRENT_DOCTOR_NAME);
+  txt("TXTDR").setText(doctor_.text());
   txt("txtmr").setText(LAST_PATIENT_TITLE);
   txt("txtyfm").setText(LAST_AGE_UNIT_SEX);
   OVERTYPE_MODE = -1;
@@ -159,7 +159,7 @@ void FRMRP::Form_Load() {
     for (const char* it : fl.items) lst(fl.list).AddItem(it);
     lst(fl.list).setVisible(false);
   }
-  DOCTOR_SEARCH_ACTIVE = 0;
+  doctor_.searchActive = 0;
   if (PRESET_TODAY_DATE != -1) msk("TXTRDT").setText("");
   txt("TXTSPECI").setText("");
 

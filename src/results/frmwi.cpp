@@ -43,7 +43,7 @@ FormSpec FRMWI::design() {
   return f;
 }
 
-FRMWI::FRMWI() : Form(design()) {
+FRMWI::FRMWI() : ValueListForm(design()) {
   onKeyPress("LISTWI", &FRMWI::LISTWI_KeyPress);
   onKeyDown("LISTWI", &FRMWI::LISTWI_KeyDown);
   onKeyPress("txtwis", &FRMWI::txtwis_KeyPress);
@@ -94,12 +94,13 @@ void FRMWI::Form_Load() {
   // The first entry after the first whose first letter is the typed character.
   ListBox& l = lst("LISTWI");
   const std::string seed = rt::LCase(rt::RTrim(VALUE_LIST_TYPED_TEXT));
+  pick_ = {};
   matchIndex_ = 0;
   matchedPrefix_.clear();
   bool found = false;
   for (int i = 1; i < l.ListCount() && !found; ++i) {
     if (rt::LCase(rt::Left(l.List(i), 1)) != seed) continue;
-    ROW_BUFFER[3] = l.List(i);
+    pick_.value = l.List(i);
     select(l, i);
     matchIndex_ = i;
     matchedPrefix_ = VALUE_LIST_TYPED_TEXT;
@@ -114,10 +115,7 @@ void FRMWI::Form_Activate() { Move(9000, 1, 4000, 10000); }
 
 void FRMWI::Form_Unload(bool&) {
   kit::closeIfOpen(db_);
-  if (auto fn = std::move(onClosed_)) {
-    onClosed_ = nullptr;
-    fn();
-  }
+  handBack();
 }
 
 // --- choosing ---
@@ -125,9 +123,9 @@ void FRMWI::Form_Unload(bool&) {
 void FRMWI::LISTWI_KeyPress(int& k) {
   if (k == keys::Return) {
     k = 0;
-    ROW_BUFFER[3] = lst("LISTWI").Text();
-    VALUE_LIST_RETURNED = -1;
-    LIST_PICK_PENDING = VALUE_LIST_KEEP_MODE == -1 ? 0 : -1;
+    pick_.value = lst("LISTWI").Text();
+    pick_.returned = true;
+    pick_.pending = !keep_;
     Unload();
     return;
   }
@@ -154,14 +152,14 @@ void FRMWI::txtwis_KeyPress(int& k) {
     if (txt("txtwis").Text().empty()) {
       select(l, 0);
       l.SetFocus();
-    } else if (VALUE_LIST_KEEP_MODE != -1) {
-      ROW_BUFFER[3] = l.Text();
-      VALUE_LIST_RETURNED = -1;
-      LIST_PICK_PENDING = -1;
+    } else if (!keep_) {
+      pick_.value = l.Text();
+      pick_.returned = true;
+      pick_.pending = true;
       Unload();
     } else {
-      VALUE_LIST_RETURNED = 0;
-      LIST_PICK_PENDING = 0;
+      pick_.returned = false;
+      pick_.pending = false;
       Unload();
     }
     return;
@@ -234,8 +232,8 @@ void FRMWI::txtwi_KeyPress(int& k) {
     if (!stored) data::InsertRow(db_.cn, "MWI", {{"DESC", ROW_BUFFER[4]}, {"D_VALUE", value}});
     g.close();
   }
-  VALUE_LIST_RETURNED = -1;
-  ROW_BUFFER[3] = value;
+  pick_.returned = true;
+  pick_.value = value;
   Unload();
 }
 

@@ -182,7 +182,7 @@ void DoctorPick::quickAdd() {
     MessageBox::show("You  are not Authorised");
     return;
   }
-  if (setup_.flagReturn) DOCTOR_SEARCH_ACTIVE = -1;
+  if (setup_.flagReturn) searchActive = -1;
   forms::show(screens::FRMDA);
 }
 

@@ -45,7 +45,7 @@ class DoctorPick {
     bool quickAddKey = true;
     // The quick add is for a signed-in administrator only.
     bool adminOnly = false;
-    // The quick add flags the return (DOCTOR_SEARCH_ACTIVE).
+    // The quick add flags the return (searchActive).
     bool flagReturn = true;
     // Where the last match and its text are kept (unset: in the part).
     int16_t* matchAt = nullptr;
@@ -61,6 +61,10 @@ class DoctorPick {
   };
 
   DoctorPick(forms::Form& form, data::ScreenDb& db, Setup setup);
+
+  // -1 while the box holds a doctor taken unchanged from the list, and once
+  // a quick add (doctor or collection centre) was opened; the screen's own.
+  int16_t searchActive = 0;
 
   // The doctor text (program-wide).
   static std::string& text();

@@ -83,7 +83,7 @@ void PatientTypeBox::quickAdd() {
     MessageBox::show("You  are not Authorised");
     return;
   }
-  DOCTOR_SEARCH_ACTIVE = -1;
+  if (setup_.doctorFlag) *setup_.doctorFlag = -1;
   forms::show(screens::frmuna);
 }
 

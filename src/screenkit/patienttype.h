@@ -27,6 +27,8 @@ class PatientTypeBox {
     int from = 0;
     // Down focuses the list only when it is shown.
     bool downWhenShown = true;
+    // The screen's doctor-box flag the collection-centre quick add sets to -1.
+    int16_t* doctorFlag = nullptr;
   };
 
   PatientTypeBox(forms::Form& form, data::ScreenDb& db, Setup setup);

@@ -379,3 +379,18 @@ TEST(DuesTwoPrograms, TwoProgramsCollectingOnOneBillEndWithTheRightDue) {
 }
 
 }  // namespace
+
+// The screen's boxes are read once into the payment the save stores.
+TEST_F(DuesStore, BoxesAreReadOnceAsAPayment) {
+  ReceiptForm f = form("250", "7", "12");
+  f.refByDate = true;
+  const Receipt r = ReadReceipt(f);
+  EXPECT_EQ(r.paid, 250);
+  EXPECT_EQ(r.ref, 7.0);
+  EXPECT_EQ(r.refText, "7");
+  EXPECT_EQ(r.billNo, 12.0);
+  EXPECT_EQ(r.billDate, (rt::Date{2026, 3, 7}));
+  EXPECT_EQ(r.collectionDate, (rt::Date{2026, 3, 9}));
+  EXPECT_EQ(r.name, "RAVI KUMAR");
+  EXPECT_TRUE(r.refByDate);
+}

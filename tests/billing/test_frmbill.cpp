@@ -664,7 +664,7 @@ TEST_F(BillFlow, DoctorBoxEscTakesTheHighlightedEntry) {
   EXPECT_TRUE(takeMessages().empty());  // Esc here asks no quit question
   EXPECT_EQ(f->txt("TXTINV").Text(), " SELF");
   EXPECT_FALSE(f->lst("DLIST").Visible());
-  EXPECT_EQ(DOCTOR_SEARCH_ACTIVE, -1);
+  EXPECT_EQ(f->doctorPick().searchActive, -1);
   EXPECT_EQ(focusedName(), "MF2");
 }
 

@@ -382,7 +382,7 @@ TEST_F(Histo, HeaderKeys) {
   ui::type("p");
   EXPECT_EQ(ui::focusedName(), "DLIST");
   EXPECT_EQ(s.lst("DLIST").Text(), "PATIL");
-  EXPECT_EQ(DOCTOR_MATCH_INDEX, 3);
+  EXPECT_EQ(s.doctorPick().lastMatch(), 3);
   ui::enter();
   EXPECT_EQ(s.txt("TXTDR").Text(), "PATIL") << "a doctor without a title keeps the list text";
   ui::focus(s.txt("TXTDR"));

@@ -91,7 +91,7 @@ TEST_F(QuickAdd, DoctorAddedWithF3IsTheBillsDoctorAtOnce) {
   auto* da = forms::FormRegistry::instance().find(screens::FRMDA);
   ASSERT_NE(da, nullptr);
   ASSERT_EQ(active(), da);
-  EXPECT_EQ(DOCTOR_SEARCH_ACTIVE, -1);
+  EXPECT_EQ(bill->doctorPick().searchActive, -1);
   ASSERT_EQ(focusedName(), "TXTD");
   type("KAVYA RAO ");
   enter();
@@ -200,7 +200,7 @@ TEST_F(QuickAdd, CollectionCentreAddedWithF3IsThePatientTypeAndPriced) {
   press(keys::F3);
   auto* una = forms::FormRegistry::instance().find(screens::frmuna);
   ASSERT_NE(una, nullptr);
-  EXPECT_EQ(DOCTOR_SEARCH_ACTIVE, -1);
+  EXPECT_EQ(bill->doctorPick().searchActive, -1);
   ASSERT_EQ(focusedName(), "TXTCODE");
   EXPECT_EQ(una->txt("TXTCODE").Text(), "1");
   enter();

@@ -182,14 +182,14 @@ TEST_F(ResultDoctor, QuickAddOnlyForAnAdministrator) {
     ui::press(keys::F3);
     EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"You  are not Authorised"}) << type;
     EXPECT_FALSE(forms::isLoaded(screens::FRMDA));
-    EXPECT_EQ(DOCTOR_SEARCH_ACTIVE, 0);
+    EXPECT_EQ(s.doctorPick().searchActive, 0);
   }
   ADMIN_USER_TYPE = "SADM";  // as the user master's sign-in leaves it
   ui::focus(l);
   ui::press(keys::F3);
   EXPECT_TRUE(ui::takeMessages().empty());
   EXPECT_TRUE(forms::isLoaded(screens::FRMDA));
-  EXPECT_EQ(DOCTOR_SEARCH_ACTIVE, -1);
+  EXPECT_EQ(s.doctorPick().searchActive, -1);
   EXPECT_EQ(CONNECTION_OPEN, 0);
   // What the quick add hands back shows the next time the box has the focus.
   CURRENT_DOCTOR_NAME = "Dr. NEW";
@@ -229,7 +229,7 @@ TEST_F(ResultDoctor, InvestigationBoxSearchesDoctorsWhenSetTo) {
     EXPECT_EQ(l.Text(), st.selected) << st.key;
   }
   EXPECT_EQ(CURRENT_DOCTOR_NAME, "Os");
-  EXPECT_EQ(DOCTOR_SEARCH_TEXT, "Os");
+  EXPECT_EQ(s.doctorPick().matched(), "Os");
   ui::press(keys::Back);
   ui::press(keys::Back);
   ui::type("h");
@@ -266,7 +266,7 @@ TEST_F(ResultDoctor, InvestigationBoxEmptyEnterTakesTheFirstEntryWithItsCommissi
   EXPECT_EQ(inv.Text(), " ");
   EXPECT_EQ(CURRENT_DOCTOR_NAME, " ");
   EXPECT_EQ(DOCTOR_LIST_TEXT, " ");
-  EXPECT_EQ(DOCTOR_SEARCH_ACTIVE, -1);
+  EXPECT_EQ(s.doctorPick().searchActive, -1);
   EXPECT_EQ(DOCTOR_CUT_PERCENT, 0);
   EXPECT_EQ(ui::focusedName(), "TXTINV");
   ui::enter();  // a second Enter moves on to the bill list, painted
@@ -293,7 +293,7 @@ TEST_F(ResultDoctor, InvestigationBoxDoctorWithoutCommissionOrNoLongerStored) {
   auto pick = [&](const std::string& typed) {
     CURRENT_DOCTOR_NAME.clear();
     inv.setText("");
-    DOCTOR_SEARCH_ACTIVE = 0;
+    s.doctorPick().searchActive = 0;
     ui::focus(inv);
     ui::type(typed);
     ui::enter();

@@ -217,8 +217,8 @@ TEST_F(ResultGrid, WholeResultTypedStoredAndLoadedAgain) {
   EXPECT_EQ(g.TextMatrix(bg, 3), "O +ve");
   EXPECT_EQ(g.Row(), bg + 1);
   EXPECT_EQ(ui::focusedName(), "MF3");
-  EXPECT_EQ(LIST_PICK_PENDING, 0);
-  EXPECT_EQ(VALUE_LIST_RETURNED, 0);
+  EXPECT_EQ(s.LIST_PICK_PENDING, 0);
+  EXPECT_EQ(s.VALUE_LIST_RETURNED, 0);
 
   // Free text, typed as it stands.
   typeValue("Few target cells, 2 NRBC/100 WBC");
@@ -465,7 +465,7 @@ TEST_F(ResultGrid, ValueListEndings) {
 
   // Keep mode: a pick from the list lands and moves on; keep mode ends.
   ui::press(keys::F8);
-  EXPECT_EQ(VALUE_LIST_KEEP_MODE, -1);
+  EXPECT_EQ(s.VALUE_LIST_KEEP_MODE, -1);
   ui::type("b");
   ASSERT_EQ(ui::focusedName(), "txtwis");
   ui::press(keys::Down);
@@ -474,7 +474,7 @@ TEST_F(ResultGrid, ValueListEndings) {
   ui::flush();
   EXPECT_EQ(g.TextMatrix(bg, 3), "O +ve");
   EXPECT_EQ(g.Row(), bg + 1);
-  EXPECT_EQ(VALUE_LIST_KEEP_MODE, 0);
+  EXPECT_EQ(s.VALUE_LIST_KEEP_MODE, 0);
 
   // Closed without a value in normal mode: nothing changes.
   ui::clickCell(g, bg, 3);
