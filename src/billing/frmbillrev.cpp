@@ -259,7 +259,7 @@ void FRMBILLE::show(const EditBill& b) {
   remark_ = b.marks.empty() ? std::string() : rt::Trim(b.marks.front());
   g.setRow(1);
   g.setCol(1);
-  DOCTOR_SEARCH_ACTIVE = -1;
+  doctor_.searchActive = -1;
   loaded_ = static_cast<int32_t>(b.billNo);
   saved_ = snapshot();
 }

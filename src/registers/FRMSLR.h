@@ -19,6 +19,7 @@ namespace tv::registers {
 class FRMSLR : public forms::Form {
  public:
   FRMSLR();
+  const kit::DoctorPick& doctorPick() const { return doctor_; }
 
   // The registers, as the buttons run them.
   void DR_SALE();     // doctor-wise workbook

@@ -96,14 +96,14 @@ void FRMSLR::TXTINV_KeyPress(int& k) {
   auto& list = lst("DLIST");
   if (key == keys::Return) {
     box.setBackColor(colors::White);
-    if (!box.Text().empty() && DOCTOR_SEARCH_ACTIVE == -1) {
+    if (!box.Text().empty() && doctor_.searchActive == -1) {
       txt("TXT_SALES_PER").SetFocus();
       return;
     }
     if (box.Text().empty()) {
       list.setVisible(true);
       if (list.ListCount() > 0) list.setListIndex(0);
-      DOCTOR_SEARCH_ACTIVE = -1;
+      doctor_.searchActive = -1;
       DOCTOR_LIST_TEXT = list.ListIndex() >= 0 ? list.Text() : std::string();
       CURRENT_DOCTOR_NAME = DOCTOR_LIST_TEXT;
       doctor_.show();
@@ -122,7 +122,7 @@ void FRMSLR::TXTINV_KeyPress(int& k) {
   if (key == keys::Back) {
     doctor_.back(true);
   } else {
-    DOCTOR_SEARCH_ACTIVE = 0;
+    doctor_.searchActive = 0;
     doctor_.typeAnywhere(static_cast<char>(key));
   }
   doctor_.show();

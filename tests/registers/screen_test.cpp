@@ -176,7 +176,7 @@ TEST_F(SaleRegister, DoctorAndSalesPersonBoxesSearchTheListAndTakeTheTypedChoice
   // Enter on the empty doctor box: no doctor, on to the sales person.
   chooseDoctor(f, "");
   EXPECT_EQ(box.Text(), "");
-  EXPECT_EQ(DOCTOR_SEARCH_ACTIVE, -1);
+  EXPECT_EQ(f->doctorPick().searchActive, -1);
   EXPECT_EQ(ft::focusedName(), "TXT_SALES_PER");
 }
 
