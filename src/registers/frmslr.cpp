@@ -1,6 +1,7 @@
 // FRMSLR: the design, the load, QUIT, the user list and the register grid.
 #include "registers/FRMSLR.h"
 
+#include "accounts/accounts.h"
 #include "data/globals.h"
 #include "data/settings.h"
 #include "registers/registerstate.h"
@@ -103,10 +104,16 @@ FRMSLR::FRMSLR()
   onClick("CMD_BL_IT", [this] { BILL_ITEM(); });
   // The bill-wise sales workbook, the item-wise purchases, profit and loss
   // and the template clearing are the accounts' exports.
-  onClick("Command5", [] {});
-  onClick("Command3", [] {});
-  onClick("Command11", [] {});
-  onClick("Command7", [] {});
+  onClick("Command5", [this] {
+    if (const auto r = range()) accounts::BillWiseInExcel(*this, db_, r->from, r->to, txt("TXTUSER").Text(), SETTINGS_RECORD);
+  });
+  onClick("Command3", [this] {
+    if (const auto r = range()) accounts::PurchaseExpenseInExcel(*this, db_, r->from, r->to, SETTINGS_RECORD);
+  });
+  onClick("Command11", [this] {
+    if (const auto r = range()) accounts::ProfitAndLoss(*this, db_, r->from, r->to, SETTINGS_RECORD);
+  });
+  onClick("Command7", [this] { accounts::ClearExcelSheet(*this); });
 
   onClick("list3", [this] { listUser(); });
   onKeyPress("list3", [this](int& k) {

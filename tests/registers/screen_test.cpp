@@ -2,6 +2,7 @@
 // doctor list, the test chooser, the registers its buttons run, the grid.
 #include <filesystem>
 
+#include "accounts/accountscore.h"
 #include "platform/forms/testing.h"
 #include "platform/report/report.h"
 #include "registers/FRMSLR.h"
@@ -327,6 +328,27 @@ TEST_F(SaleRegister, TheGridRegisterAndQuit) {
   f = open();
   EXPECT_FLOAT_EQ(SALE_REGISTER.REGISTER_CUT_PERCENT, 15);
   EXPECT_EQ(f->txt("TXTINV").Text(), "");
+}
+
+// The accounts' buttons write their workbooks for the boxes' range: the
+// bill-wise sales, the item-wise purchases, profit and loss and the cleared
+// template, each opened as a copy; a date that is not one is refused first.
+TEST_F(SaleRegister, AccountsButtonsWriteTheirWorkbooksForTheBoxesRange) {
+  accounts::WriteAccountTemplates(folder.path());
+  purchase(7, {2024, 4, 3}, "MEDI SUPPLY", 170.5);
+  auto* f = april();
+  for (const char* b : {"Command5", "Command3", "Command11", "Command7"}) {
+    const std::size_t before = launched.size();
+    ft::click(f->cmd(b));
+    EXPECT_EQ(ft::takeMessages(), V{}) << b;
+    EXPECT_EQ(launched.size(), before + 1) << b;
+  }
+  EXPECT_NE(launched[0].find("AS29"), std::string::npos) << launched[0];
+  EXPECT_NE(launched[3].find("AS21"), std::string::npos) << launched[3];
+  f->msk("TXTDT2").setText("31/02/2024");
+  ft::click(f->cmd("Command11"));
+  EXPECT_EQ(ft::takeMessages(), V{kBadTo});
+  EXPECT_EQ(launched.size(), 4u);
 }
 
 }  // namespace
