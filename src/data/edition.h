@@ -16,6 +16,11 @@ struct Edition {
   bool linksLeaveScreen = false;
   // Proposing the next bill leaves the age and age-unit boxes as they are.
   bool nextBillKeepsAge = false;
+  // The sale register's DOCTOr/COMPANY runs the company-wise workbook when
+  // D_LIC_MOD is 1 or more (else the doctor-wise one) and has no DOCTOR WISE /
+  // SALES PERSON options; the doctor-wise workbook's column 7 holds the
+  // outside-test amounts (D_RPT_OUT) in place of the test list.
+  bool salesRegisterByLicMode = false;
   // The program opens on the administrator settings after a sign-in of this
   // user type; empty: on the login and the launcher.
   const char* startSignInRight = "";
@@ -26,6 +31,7 @@ struct Edition {
     e.labColumns = false;
     e.linksLeaveScreen = true;
     e.nextBillKeepsAge = true;
+    e.salesRegisterByLicMode = true;
     e.startSignInRight = "SADM";
     return e;
   }

@@ -89,7 +89,9 @@ FRMSLR::FRMSLR()
   bindBoxes();
   onQuitFocus("Command2", [this] { quit(); });
   onClick("Command6", [this] {
-    if (opt("Option4").Value()) D_LIC_SALE();
+    const bool company = data::CurrentEdition().salesRegisterByLicMode ? SETTINGS_RECORD.D_LIC_MOD >= 1
+                                                                       : opt("Option4").Value();
+    if (company) D_LIC_SALE();
     else DR_SALE();
   });
   onClick("Command8", [this] { ITCAL(); });
@@ -177,6 +179,8 @@ void FRMSLR::Form_Load() {
   const auto& s = SETTINGS_RECORD;
   cmd("CMD_BL_IT").setVisible(s.D_IT_BL >= 1);
   cmd("Command6").setVisible(s.D_SLREG_DR >= 1);
+  if (data::CurrentEdition().salesRegisterByLicMode)
+    for (const char* o : {"Option2", "Option4"}) opt(o).setVisible(false);
   cmd("Command8").setVisible(s.D_SLREG_OD_SU >= 1);
   cmd("Command9").setVisible(s.D_SLREG_OD_D >= 1);
   cmd("Command10").setVisible(s.D_SLREG_OD_IT >= 1);

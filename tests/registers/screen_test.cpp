@@ -2,6 +2,7 @@
 // doctor list, the test chooser, the registers its buttons run, the grid.
 #include <filesystem>
 
+#include "data/edition.h"
 #include "accounts/accountscore.h"
 #include "platform/forms/testing.h"
 #include "platform/report/report.h"
@@ -349,6 +350,25 @@ TEST_F(SaleRegister, AccountsButtonsWriteTheirWorkbooksForTheBoxesRange) {
   ft::click(f->cmd("Command11"));
   EXPECT_EQ(ft::takeMessages(), V{kBadTo});
   EXPECT_EQ(launched.size(), 4u);
+}
+
+// torvanhub: DOCTOr/COMPANY follows D_LIC_MOD, and the screen has no
+// DOCTOR WISE / SALES PERSON options.
+TEST_F(SaleRegister, HubChoosesTheWorkbookByTheInsuranceSetting) {
+  data::SetEdition(data::Edition::Hub());
+  auto* f = april();
+  EXPECT_FALSE(f->opt("Option2").Visible());
+  EXPECT_FALSE(f->opt("Option4").Visible());
+  chooseDoctor(f, "sen");
+  SETTINGS_RECORD.D_LIC_MOD = 1;
+  ft::click(f->cmd("Command6"));
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(sheet::Workbook::Open(launched.back()).text(4, 3), "COMPANY NAME Dr. A. K. SEN");
+  SETTINGS_RECORD.D_LIC_MOD = 0;
+  ft::click(f->cmd("Command6"));
+  ASSERT_EQ(launched.size(), 2u);
+  EXPECT_EQ(sheet::Workbook::Open(launched.back()).text(4, 3), "DOCTOR NAME Dr. A. K. SEN");
+  EXPECT_EQ(ft::takeMessages(), V{});
 }
 
 }  // namespace
