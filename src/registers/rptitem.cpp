@@ -21,6 +21,8 @@ ReportLayout makeRPTITEM() {
                label("LBLHD1", {0, 0, 3967, 288}).center().font(kArial, 9),
                label("LBLHD2", {0, 288, 3967, 288}).center().font(kArial, 6.75).grow(),
                label("LBLWT", {0, 567, 3966, 300}).center().font(kArial, 9).grow(),
+               // Shown only with a note; showing it makes room below LBLWT (setNote).
+               label("LBLPCT", {0, 867, 3967, 260}).center().font(kArial, 9).italic().hidden(),
                hline("Line1", 0, 1008, 4066),
                label("Label2", {266, 1008, 1435, 285}, "ITEM").font(kArial, 8.25),
                label("Label3", {1900, 1034, 390, 285}, "QTY").right().font(kArial, 8.25),
@@ -76,6 +78,23 @@ ReportLayout makeRPTITEMD() {
   return r;
 }
 
+// RPTITEM's note line: with a note, the controls from LBLPCT's top down and
+// the page header's height move down by its height; without one, the label
+// is hidden and the header is as designed.
+void setNote(ReportLayout& r, const std::string& note) {
+  const ReportLayout design = makeRPTITEM();
+  const Band& designed = design.band(BandKind::PageHeader);
+  Rect slot;
+  for (const auto& c : designed.controls())
+    if (c.name == "LBLPCT") slot = c.rect;
+  const int room = note.empty() ? 0 : slot.height;
+  auto header = r.section(2);
+  header.setHeight(designed.height() + room);
+  for (const auto& c : designed.controls())
+    if (c.name != "LBLPCT" && c.rect.top >= slot.top) header.control(c.name).setTop(c.rect.top + room);
+  header.label("LBLPCT").setCaption(note).setVisible(!note.empty());
+}
+
 }  // namespace
 
 void RegisterItemLayouts() {
@@ -93,6 +112,7 @@ ReportLayout& FillItemReport(const ItemReport& page) {
   header.label("LBLHD1").setCaption(page.heading1);
   header.label("LBLHD2").setCaption(page.heading2);
   header.label("LBLWT").setCaption(page.heading3);
+  setNote(r, page.percentNote);
   const char* captions[4] = {"Label2", "Label3", "Label4", "Label5"};
   for (int i = 0; i < 4; ++i) header.label(captions[i]).setCaption(page.columns[size_t(i)]);
   r.section(5).label("LBLTOT").setCaption(page.total);

@@ -27,14 +27,17 @@ namespace tv::registers {
 inline constexpr const char* kItemLayout = "RPTITEM";
 inline constexpr const char* kSlipLayout = "RPTITEMD";
 
-// RPTITEM's page: the three header lines, the four column captions, one row
-// per line (numbers as text, printed "#,##0.00"; other texts as they are)
-// and the footer total.
+// RPTITEM's page: the three header lines, an optional note line, the four
+// column captions, one row per line (numbers as text, printed "#,##0.00";
+// other texts as they are) and the footer total.
 struct ItemReport {
   std::string caption = "ITEM WISE DETAILS";  // the preview window's title
   std::string heading1;                       // LBLHD1: the laboratory
   std::string heading2;                       // LBLHD2: what and when
   std::string heading3;                       // LBLWT: a further line, often empty
+  // LBLPCT: a line under LBLWT on every page (the stock registers' percentage);
+  // when empty the label is hidden and the page header keeps its height.
+  std::string percentNote;
   std::array<std::string, 4> columns{"ITEM", "QTY", "RATE", "AMOUNT"};
   struct Row {
     std::string item, qty, rate, amount;

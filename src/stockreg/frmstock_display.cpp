@@ -106,14 +106,9 @@ void FRMSTOCK::ITCAL(SaleLines from) {
     return;
   }
   txt("txttot").setText(TotalText(static_cast<double>(reg.total)));
-  ItemLayoutFill fill;
-  fill.LBLHD1 = kHouse;
-  fill.LBLHD2 = heading("ITEM WISE SALE DETAILS FROM");
-  fill.LBLWT = from == SaleLines::NonChargeable ? "NONE CHARGEABLE SALE DETAILS" : "";
-  fill.LBLTOT = txt("txttot").Text();
-  fill.percentNote = PercentNote(p);
-  fill.rows = ItemLayoutRows(reg);
-  FillItemLayout(fill).show();
+  const char* marking = from == SaleLines::NonChargeable ? "NONE CHARGEABLE SALE DETAILS" : "";
+  registers::ShowItemReport(ItemPage(reg, {kHouse, heading("ITEM WISE SALE DETAILS FROM"), PercentNote(p)}, marking,
+                                     txt("txttot").Text()));
 }
 
 void FRMSTOCK::ITCALP(RawLines from) {
@@ -125,14 +120,9 @@ void FRMSTOCK::ITCALP(RawLines from) {
     return;
   }
   txt("txttot").setText(TotalText(static_cast<double>(reg.total)));
-  ItemLayoutFill fill;
-  fill.LBLHD1 = kHouse;
-  fill.LBLHD2 = heading(from == RawLines::Purchases ? "ITEM WISE PURCHASE DETAILS FROM"
-                                                     : "ITEM WISE RAW MATERIAL OUT FROM");
-  fill.LBLTOT = txt("txttot").Text();
-  fill.percentNote = PercentNote(p);
-  fill.rows = ItemLayoutRows(reg);
-  FillItemLayout(fill).show();
+  const char* title =
+      from == RawLines::Purchases ? "ITEM WISE PURCHASE DETAILS FROM" : "ITEM WISE RAW MATERIAL OUT FROM";
+  registers::ShowItemReport(ItemPage(reg, {kHouse, heading(title), PercentNote(p)}, "", txt("txttot").Text()));
 }
 
 void FRMSTOCK::RPTRM() {
@@ -149,14 +139,8 @@ void FRMSTOCK::RPTRM() {
     return;
   }
   txt("txttot").setText(TotalText(static_cast<double>(reg.total)));
-  ItemLayoutFill fill;
-  fill.LBLHD1 = kHouse;
-  fill.LBLHD2 = heading("WAITER WISE ITEM WISE SALE DETAILS FROM");
-  fill.LBLWT = "WAITER NAME : " + std::string(" ") + name;
-  fill.LBLTOT = txt("txttot").Text();
-  fill.percentNote = PercentNote(p);
-  fill.rows = ItemLayoutRows(reg);
-  FillItemLayout(fill).show();
+  registers::ShowItemReport(ItemPage(reg, {kHouse, heading("WAITER WISE ITEM WISE SALE DETAILS FROM"), PercentNote(p)},
+                                     "WAITER NAME : " + std::string(" ") + name, txt("txttot").Text()));
 }
 
 void FRMSTOCK::ITSTD() {

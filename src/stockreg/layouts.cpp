@@ -248,15 +248,21 @@ ReportLayout& FillReorderList(const ReorderList& reg, const Heading& h) {
   return r;
 }
 
-std::vector<ItemLayoutRow> ItemLayoutRows(const ItemRegister& reg) {
-  std::vector<ItemLayoutRow> rows;
-  rows.reserve(reg.lines.size());
-  for (const auto& l : reg.lines) rows.push_back({l.item, l.qty, l.rate, l.amount});
-  return rows;
+registers::ItemReport ItemPage(const ItemRegister& reg, const Heading& h, std::string heading3, std::string total) {
+  registers::ItemReport page;
+  page.heading1 = h.hd1;
+  page.heading2 = h.hd2;
+  page.heading3 = std::move(heading3);
+  page.percentNote = h.percentNote;
+  page.total = std::move(total);
+  page.rows.reserve(reg.lines.size());
+  // A number goes as its text to 15 digits, which the layout's format prints alike.
+  for (const auto& l : reg.lines) page.rows.push_back({l.item, l.qty.toText(), l.rate.toText(), l.amount.toText()});
+  return page;
 }
 
 void RegisterRegisterLayouts() {
-  report::registerLayout(kItemLayout, makeItemLayout);
+  registers::RegisterItemLayouts();
   report::registerLayout(kBillLayout, makeBillLayout);
   report::registerLayout(kKotLayout, makeKotLayout);
   report::registerLayout(kStockLayout, makeStockLayout);

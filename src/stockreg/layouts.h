@@ -1,12 +1,13 @@
 #pragma once
-// The layouts of the registers the item-wise layout does not show: the
-// bill-wise register, the order-line register, the stock register and the
-// reorder list. Each page header carries LBLHD1, LBLHD2 and the register
-// percentage's line LBLPCT; each is filled from its register's row model.
+// The layouts of the registers: the bill-wise register, the order-line
+// register, the stock register and the reorder list, each filled from its
+// register's row model; the item-wise registers go on the shared item layout
+// RPTITEM. Each page header carries LBLHD1, LBLHD2 and the register
+// percentage's line LBLPCT.
 #include <string>
 
 #include "platform/report/report.h"
-#include "stockreg/itemlayout.h"
+#include "registers/rptitem.h"
 #include "stockreg/registers.h"
 
 namespace tv::stockreg {
@@ -33,10 +34,11 @@ report::ReportLayout& FillKotRegister(const std::vector<KotLine>& lines, const H
 report::ReportLayout& FillStockRegister(const StockRegister& reg, const Heading& h, const std::string& totalText);
 report::ReportLayout& FillReorderList(const ReorderList& reg, const Heading& h);
 
-// An item-wise register as the item layout's rows.
-std::vector<ItemLayoutRow> ItemLayoutRows(const ItemRegister& reg);
+// An item-wise register as RPTITEM's page: its lines as the rows (numbers as
+// their text), LBLWT `heading3` and LBLTOT `total`.
+registers::ItemReport ItemPage(const ItemRegister& reg, const Heading& h, std::string heading3, std::string total);
 
-// Registers the layouts above and the item layout (once, at start-up).
+// Registers the layouts above and the item layouts (once, at start-up).
 void RegisterRegisterLayouts();
 
 }  // namespace tv::stockreg

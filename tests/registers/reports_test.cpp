@@ -98,6 +98,33 @@ TEST_F(Reports, ItemLayoutTakesAnyScreensRows) {
   EXPECT_EQ(m.pageOf("600"), m.pageCount() - 1);
 }
 
+// The note line: on every page when set, the captions moved below it; when
+// empty no such line, the header as laid out; each fill replaces it.
+TEST_F(Reports, ItemLayoutNoteLineOnEveryPage) {
+  ItemReport r;
+  r.heading1 = "CITY LAB";
+  r.heading3 = "STORE 1";
+  r.percentNote = "SHOWN AT 70 % OF THE STORED FIGURES";
+  for (int i = 0; i < 80; ++i) r.rows.push_back({"ITEM " + std::to_string(i), "1", "1", "1"});
+  const auto noted = RenderItemReport(r);
+  ASSERT_GT(noted.pageCount(), 1);
+  for (const auto& p : noted.pages) {
+    const auto note = p.named("LBLPCT");
+    ASSERT_EQ(note.size(), 1u);
+    EXPECT_EQ(note[0]->text, r.percentNote);
+    EXPECT_GT(note[0]->rect.height, 0);
+    EXPECT_GE(note[0]->rect.top, p.named("LBLWT").at(0)->rect.top + 300) << "below LBLWT";
+    EXPECT_GE(p.named("Label3").at(0)->rect.top, note[0]->rect.top + note[0]->rect.height) << "captions below it";
+  }
+
+  r.percentNote.clear();
+  const auto plain = RenderItemReport(r);
+  for (const auto& p : plain.pages) {
+    EXPECT_TRUE(p.named("LBLPCT").empty());
+    EXPECT_EQ(p.named("Label3").at(0)->rect.top - p.named("LBLHD1").at(0)->rect.top, 1034);
+  }
+}
+
 TEST_F(Reports, OrderSlipsListEachTestsLines) {
   const std::array<std::string, 4> lab{"CITY LAB", "12 PARK STREET", "KOLKATA", "PHONE 2222"};
   const auto all = read([&](db::Connection& cn) { return OrderSlips(cn, april(), "", lab); });

@@ -21,6 +21,7 @@ using namespace tv;
 using namespace tv::stockreg;
 using namespace tv::test::stockreg;
 using namespace tv::forms::test;
+using registers::kItemLayout;
 using forms::Answer;
 namespace keys = tv::forms::keys;
 

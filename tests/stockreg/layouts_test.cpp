@@ -40,12 +40,19 @@ TEST_F(Layouts, PercentageOnEveryPageWhenNotFull) {
   for (const auto& page : full.pages)
     for (const auto& t : page.texts()) EXPECT_EQ(t.find("STORED FIGURES"), std::string::npos);
 
-  ItemLayoutFill fill{"TAMBRIN RESTAURANT", "ITEM WISE PURCHASE DETAILS FROM", "", "1.00", PercentNote(50), {}};
-  for (int i = 0; i < 150; ++i) fill.rows.push_back({"ITEM " + std::to_string(i), 1.0, 1.0, 1.0});
-  const auto items = FillItemLayout(fill).render();
-  ASSERT_GE(items.pageCount(), 2);
-  for (const auto& page : items.pages) EXPECT_TRUE(page.hasText("SHOWN AT 50 % OF THE STORED FIGURES"));
-  EXPECT_EQ(items.title, "ITEM WISE DETAILS");
+  ItemRegister items;
+  for (int i = 0; i < 150; ++i)
+    items.lines.push_back({ItemLine::Item, db::Value(i), "ITEM " + std::to_string(i), 1.0, 1.0, 1.0});
+  const auto page =
+      ItemPage(items, {"TAMBRIN RESTAURANT", "ITEM WISE PURCHASE DETAILS FROM", PercentNote(50)}, "", "1.00");
+  const auto shown = registers::RenderItemReport(page);
+  ASSERT_GE(shown.pageCount(), 2);
+  for (const auto& p : shown.pages) EXPECT_TRUE(p.hasText("SHOWN AT 50 % OF THE STORED FIGURES"));
+  EXPECT_EQ(shown.title, "ITEM WISE DETAILS");
+  const auto whole =
+      registers::RenderItemReport(ItemPage(items, {"TAMBRIN RESTAURANT", "X", PercentNote(100)}, "", ""));
+  for (const auto& p : whole.pages)
+    for (const auto& t : p.texts()) EXPECT_EQ(t.find("STORED FIGURES"), std::string::npos);
 }
 
 TEST_F(Layouts, ItemRegisterRowsAndTotal) {
@@ -56,12 +63,9 @@ TEST_F(Layouts, ItemRegisterRowsAndTotal) {
   pf.open(cn);
   const auto reg = ItemWiseSale(cn, kApril, 100, SaleLines::Sales);
   cn.Rollback();
-  ItemLayoutFill fill;
-  fill.LBLHD1 = "TAMBRIN RESTAURANT";
-  fill.LBLHD2 = RangeHeading("ITEM WISE SALE DETAILS FROM", "01/04/2024", "30/04/2024");
-  fill.LBLTOT = TotalText(static_cast<double>(reg.total));
-  fill.rows = ItemLayoutRows(reg);
-  const auto m = FillItemLayout(fill).render();
+  const auto m = registers::RenderItemReport(
+      ItemPage(reg, {"TAMBRIN RESTAURANT", RangeHeading("ITEM WISE SALE DETAILS FROM", "01/04/2024", "30/04/2024"), ""},
+               "", TotalText(static_cast<double>(reg.total))));
   const auto& page = m.pages.at(0);
   EXPECT_TRUE(page.hasText("ITEM WISE SALE DETAILS FROM 01/04/2024 TO  30/04/2024"));
   for (const char* t : {"ITEM", "QTY", "RATE", "AMOUNT", "TOTAL", "HAEMATOLOGY", "CBC", "25.00", "300.00",
