@@ -73,7 +73,7 @@ struct Folder {
     db::Connection cn;
     cn.Open(data::ConnectionStringFor(file, kKey));
     for (int b = 1; b <= kBills; ++b) {
-      BillForm f = bill(b);
+      const Bill f = BillOf(bill(b));
       rt::Date d = rt::FromDayNumber(rt::DayNumber(kDay) - b / 300);
       data::InsertRow(cn, "SALES", SalesRow(f, f.lines[0], 1, "10:00:00", d, d));
       data::InsertRow(cn, "DSALE", DsaleRow(f, f.lines[0], "10:00:00", d, d));

@@ -88,7 +88,7 @@ struct Folder {
     db::Connection cn;
     cn.Open(data::ConnectionStringFor(file, kKey));
     for (int b = 1; b <= kEarlierBills; ++b) {
-      BillForm f = bill(b);
+      const Bill f = BillOf(bill(b));
       rt::Date d = rt::FromDayNumber(rt::DayNumber(kDay) - b / 300);
       data::InsertRow(cn, "SALES", SalesRow(f, f.lines[0], 1, "10:00:00", d, d));
       data::InsertRow(cn, "DSALE", DsaleRow(f, f.lines[0], "10:00:00", d, d));
@@ -155,7 +155,7 @@ void BM_RawBillInsert(benchmark::State& state) {
   };
   const int billNo = kEarlierBills + 2;
   for (auto _ : state) {
-    BillForm f = bill(billNo);
+    Bill f = BillOf(bill(billNo));
     FillBlanks(f);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (sqlite3_stmt* d : {delS, delD}) {

@@ -87,12 +87,12 @@ struct ModifyFolder {
     db::Connection cn;
     cn.Open(data::ConnectionStringFor(file, kKey), db::Begin::Immediate);
     for (int b = 1; b <= kBills; ++b) {
-      BillForm f = modifyForm(b, 1);
+      const Bill f = BillOf(modifyForm(b, 1));
       rt::Date d = rt::FromDayNumber(rt::DayNumber(kDay) - b / 300);
       data::InsertRow(cn, "SALES", SalesRow(f, f.lines[0], 1, "10:00:00", d, d));
       data::InsertRow(cn, "DSALE", DsaleRow(f, f.lines[0], "10:00:00", d, d));
     }
-    BillForm f = modifyForm(kBill, kLines);
+    Bill f = BillOf(modifyForm(kBill, kLines));
     FillBlanks(f);
     WriteBill(cn, f, "10:00:00", kDay);
     cn.Close();

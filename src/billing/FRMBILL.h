@@ -70,7 +70,10 @@ class FRMBILL : public forms::Form {
   virtual void TXTREF_KeyPress(int& k);
   virtual void TXTREF_LostFocus();
   void escThen(int& k);
+  // The boxes' texts, read once for a save.
   BillForm readForm() const;
+  // The boxes show what a save stored.
+  void showSaved(const Bill& b, const SaveResult& r);
   // Before lines are saved over stored bill billNo: when tests with stored
   // results are taken off, asks whether their results may go (drop). False:
   // the user said No, nothing is to be saved.

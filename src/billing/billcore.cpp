@@ -212,11 +212,74 @@ void CheckBillValues(const BillForm& f) {
   }
 }
 
-void FillBlanks(BillForm& f) {
-  for (std::string* s : {&f.TXTREF, &f.TXTSAMP, &f.TXTUHID, &f.txtmr, &f.txtmob, &f.txtage, &f.txtyfm,
-                         &f.TXT_SALES_PER}) {
+BillLine LineOf(const Line& l) {
+  BillLine b;
+  b.name = l[col::Name];
+  b.qty = Num(l[col::Qty]);
+  b.rate = Num(l[col::Rate]);
+  b.amount = Num(l[col::Amount]);
+  b.tsCode = l[col::TsCode];
+  b.gsCode = l[col::GsCode];
+  b.tsType = l[col::TsType];
+  b.tCode = l[col::TCode];
+  b.drcp = Num(l[col::Drcp]);
+  b.dline = Num(l[col::Dline]);
+  b.heading = l[col::Heading];
+  b.group = l[col::Group];
+  b.groupCode = Num(l[col::GroupCode]);
+  b.shortName = l[col::Short];
+  b.place = l[col::Place];
+  return b;
+}
+
+std::vector<BillLine> LinesOf(const std::vector<Line>& lines) {
+  std::vector<BillLine> out;
+  out.reserve(lines.size());
+  for (const Line& l : lines) out.push_back(LineOf(l));
+  return out;
+}
+
+Bill BillOf(const BillForm& f) {
+  Bill b;
+  b.billNo = BillNumber(f.txtkot);
+  b.billDate = rt::ParseDayFirst(f.TXTRDT);
+  b.medDate = rt::ParseDayFirst(f.TXTMDT);
+  b.ref = f.TXTREF;
+  b.name = f.txtname;
+  b.mr = f.txtmr;
+  b.age = f.txtage;
+  b.sex = f.txtyfm;
+  b.mobile = f.txtmob;
+  b.sample = f.TXTSAMP;
+  b.uhid = f.TXTUHID;
+  b.doctor = f.TXTINV;
+  b.doctorDetail = f.TXTINVD;
+  b.salesPerson = f.TXT_SALES_PER;
+  b.paid = Num(f.txtpay);
+  b.discountTyped = Num(f.txtdisp);
+  b.collection = Num(f.TXTCOL_CH);
+  b.total = Num(f.LBLTOT);
+  b.net = Num(f.LBLDISTOT);
+  b.due = Num(f.lbldue);
+  b.refund = Num(f.lblrefund);
+  b.billDiscount = f.billDiscount;
+  b.outsideTotal = f.outsideTotal;
+  b.userName = f.userName;
+  b.userType = f.userType;
+  b.lines = LinesOf(f.lines);
+  return b;
+}
+
+Bill ReadBill(const BillForm& f, bool needBillNo) {
+  if (needBillNo && !BillNumber(f.txtkot)) throw SaveRefusal(kBillNoOutOfRange);
+  CheckBillValues(f);
+  return BillOf(f);
+}
+
+void FillBlanks(Bill& b) {
+  for (std::string* s : {&b.ref, &b.sample, &b.uhid, &b.mr, &b.mobile, &b.age, &b.sex, &b.salesPerson}) {
     if (s->empty()) *s = " ";
-    else if (s == &f.txtmob) *s = rt::Trim(*s);
+    else if (s == &b.mobile) *s = rt::Trim(*s);
   }
 }
 
@@ -225,145 +288,166 @@ rt::Date DateOr(const std::string& text, const rt::Date& today) {
   return today;
 }
 
-data::Row SalesRow(const BillForm& f, const Line& l, int sl, const std::string& time, const rt::Date& billDt,
+data::Row SalesRow(const Bill& b, const BillLine& l, int sl, const std::string& time, const rt::Date& billDt,
                    const rt::Date& medDt) {
-  auto single = [](const std::string& s) { return db::Value(static_cast<float>(Num(s))); };
+  auto single = [](double x) { return db::Value(static_cast<float>(x)); };
   return {
-      {"BILL_NO", numValue(Num(f.txtkot))},
+      {"BILL_NO", numValue(b.billNo.value_or(0))},
       {"BILL_DT", billDt},
-      {"WT_NAME", f.txtname},
+      {"WT_NAME", b.name},
       {"SL", sl},
-      {"ITEM", textCell(l[col::Name])},
-      {"QTY", single(l[col::Qty])},
-      {"RATE", single(l[col::Rate])},
-      {"AMOUNT", single(l[col::Amount])},
-      {"DR_NAME", f.TXTINV},
-      {"TS_CODE", textCell(l[col::TsCode])},
-      {"GS_CODE", textCell(l[col::GsCode])},
-      {"TS_TYPE", textCell(l[col::TsType])},
+      {"ITEM", textCell(l.name)},
+      {"QTY", single(l.qty)},
+      {"RATE", single(l.rate)},
+      {"AMOUNT", single(l.amount)},
+      {"DR_NAME", b.doctor},
+      {"TS_CODE", textCell(l.tsCode)},
+      {"GS_CODE", textCell(l.gsCode)},
+      {"TS_TYPE", textCell(l.tsType)},
       {"RPT_REM", " "},
-      {"T_CODE", textCell(l[col::TCode])},
-      {"USER_NAME", f.userName},
+      {"T_CODE", textCell(l.tCode)},
+      {"USER_NAME", b.userName},
       {"USER_PASS", std::string()},  // never a password
-      {"USER_TYPE", f.userType},
+      {"USER_TYPE", b.userType},
       {"TIME", time},
-      {"PAYMENT", rt::CLng(Num(f.txtpay))},
-      {"DISCP", rt::CLng(Num(f.txtdisp))},
-      {"DISCOUNT", f.billDiscount},
-      {"DSAMP", f.TXTSAMP},
-      {"CPER", rt::CInt(Num(l[col::Drcp]))},
-      {"DREF", f.TXTREF},
-      {"S_NAME", f.txtmr},
-      {"AGE", f.txtage},
-      {"SEX", f.txtyfm},
-      {"TOT_AMT", rt::CLng(Num(f.LBLTOT))},
-      {"DUE_AMT", numValue(Num(f.lbldue))},
-      {"DLINE", single(l[col::Dline])},
-      {"TEST_HEADING", textCell(l[col::Heading])},
-      {"TEST_GROUP", textCell(l[col::Group])},
-      {"TEST_GROUP_CODE", rt::CLng(Num(l[col::GroupCode]))},
-      {"DINV", f.TXTINVD},
-      {"DSH_DES", textCell(l[col::Short])},
-      {"DUHID", f.TXTUHID},
-      {"DMBN", f.txtmob},
-      {"D_COL_CH", numValue(Num(f.TXTCOL_CH))},
-      {"D_SALES_PER", f.TXT_SALES_PER},
+      {"PAYMENT", rt::CLng(b.paid)},
+      {"DISCP", rt::CLng(b.discountTyped)},
+      {"DISCOUNT", b.billDiscount},
+      {"DSAMP", b.sample},
+      {"CPER", rt::CInt(l.drcp)},
+      {"DREF", b.ref},
+      {"S_NAME", b.mr},
+      {"AGE", b.age},
+      {"SEX", b.sex},
+      {"TOT_AMT", rt::CLng(b.total)},
+      {"DUE_AMT", numValue(b.due)},
+      {"DLINE", single(l.dline)},
+      {"TEST_HEADING", textCell(l.heading)},
+      {"TEST_GROUP", textCell(l.group)},
+      {"TEST_GROUP_CODE", rt::CLng(l.groupCode)},
+      {"DINV", b.doctorDetail},
+      {"DSH_DES", textCell(l.shortName)},
+      {"DUHID", b.uhid},
+      {"DMBN", b.mobile},
+      {"D_COL_CH", numValue(b.collection)},
+      {"D_SALES_PER", b.salesPerson},
       {"M_DT", medDt},
-      {"TEST_PLACE", textCell(l[col::Place])},
+      {"TEST_PLACE", textCell(l.place)},
   };
 }
 
-data::Row DsaleRow(const BillForm& f, const Line& last, const std::string& time, const rt::Date& billDt,
+data::Row DsaleRow(const Bill& b, const BillLine& last, const std::string& time, const rt::Date& billDt,
                    const rt::Date& medDt) {
   return {
-      {"BILL_NO", numValue(Num(f.txtkot))},
+      {"BILL_NO", numValue(b.billNo.value_or(0))},
       {"BILL_DT", billDt},
       {"BILL_TIME", time},
-      {"NAME", f.txtname},
-      {"GROSS", numValue(Num(f.LBLTOT))},
-      {"DISCOUNT", rt::CLng(Num(f.txtdisp))},  // as typed
-      {"NET_AMOUNT", numValue(Num(f.LBLDISTOT))},
-      {"PAYMENT", rt::CLng(Num(f.txtpay))},
-      {"DUES", numValue(Num(f.lbldue))},
-      {"amt_refund", numValue(Num(f.lblrefund))},
-      {"DREF", f.TXTREF},
-      {"LAST_GROUP", textCell(last[col::Group])},
-      {"LAST_GROUP_CODE", rt::CLng(Num(last[col::GroupCode]))},
-      {"SALES_PER", f.TXT_SALES_PER},
+      {"NAME", b.name},
+      {"GROSS", numValue(b.total)},
+      {"DISCOUNT", rt::CLng(b.discountTyped)},  // as typed
+      {"NET_AMOUNT", numValue(b.net)},
+      {"PAYMENT", rt::CLng(b.paid)},
+      {"DUES", numValue(b.due)},
+      {"amt_refund", numValue(b.refund)},
+      {"DREF", b.ref},
+      {"LAST_GROUP", textCell(last.group)},
+      {"LAST_GROUP_CODE", rt::CLng(last.groupCode)},
+      {"SALES_PER", b.salesPerson},
       {"MED_DT", medDt},
-      {"OUTSIDE_AMT", numValue(f.outsideTotal)},
+      {"OUTSIDE_AMT", numValue(b.outsideTotal)},
   };
 }
 
-SaveResult WriteBill(db::Connection& cn, const BillForm& f, const std::string& time, const rt::Date& today) {
+SaveResult WriteBill(db::Connection& cn, const Bill& b, const std::string& time, const rt::Date& today) {
   SaveResult r;
-  const db::Value billNo = numValue(Num(f.txtkot));
+  const db::Value billNo = numValue(b.billNo.value_or(0));
   cn.Execute("DELETE FROM SALES WHERE BILL_NO = ?", {billNo});
   cn.Execute("DELETE FROM DSALE WHERE BILL_NO = ?", {billNo});
-  const rt::Date billDt = DateOr(f.TXTRDT, today);
-  const rt::Date medDt = DateOr(f.TXTMDT, today);
+  const rt::Date billDt = b.billDate.value_or(today);
+  const rt::Date medDt = b.medDate.value_or(today);
 
-  static const Line kEmpty{};
-  const Line* last = &kEmpty;
+  static const BillLine kEmpty{};
+  const BillLine* last = &kEmpty;
   int sl = 1;
   for (size_t i = 0; i < static_cast<size_t>(kLastLine); ++i) {
-    const Line& l = i < f.lines.size() ? f.lines[i] : kEmpty;
+    const BillLine& l = i < b.lines.size() ? b.lines[i] : kEmpty;
     last = &l;
-    const std::string& name = l[col::Name];
-    if (name == "END" || name == "end") {
+    if (l.end()) {
       r.outcome = SaveOutcome::StoppedAtEnd;
       r.linesStored = sl - 1;
       return r;
     }
-    const float amount = static_cast<float>(Num(l[col::Amount]));
-    if (amount == 0.0f || name.empty() || name == " ") continue;
-    data::InsertRow(cn, "SALES", SalesRow(f, l, sl, time, billDt, medDt));
+    if (static_cast<float>(l.amount) == 0.0f || l.blank()) continue;
+    data::InsertRow(cn, "SALES", SalesRow(b, l, sl, time, billDt, medDt));
     ++sl;
   }
   r.linesStored = sl - 1;
   r.lastDrcp = [&]() -> int16_t {
     try {
-      return rt::CInt(Num((*last)[col::Drcp]));
+      return rt::CInt(last->drcp);
     } catch (const rt::ConversionError&) {
       return 0;
     }
   }();
-  data::InsertRow(cn, "DSALE", DsaleRow(f, *last, time, billDt, medDt));
+  data::InsertRow(cn, "DSALE", DsaleRow(b, *last, time, billDt, medDt));
   return r;
 }
 
-SaveResult SaveBill(data::ScreenDb& s, BillForm& f, const SaveOptions& o) {
-  if (o.replace && !BillNumber(f.txtkot)) throw SaveRefusal(kBillNoOutOfRange);
-  CheckBillValues(f);
+SaveResult SaveBill(data::ScreenDb& s, Bill& b, const SaveOptions& o) {
+  if (o.replace && !b.billNo) throw SaveRefusal(kBillNoOutOfRange);
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
+  bool taken = false;
   if (o.network) {
-    f.txtkot = NumberText(NextFreeBillNo(s.cn));
-    f.TXTREF = NumberText(largestRef(s.cn, o.refByDate, rt::ParseDayFirst(f.TXTRDT)) + 1);
+    b.billNo = NextFreeBillNo(s.cn);
+    b.ref = NumberText(largestRef(s.cn, o.refByDate, b.billDate) + 1);
+    taken = true;
   } else if (!o.replace) {
     // Another desk may have saved the proposed numbers since they were shown.
-    const std::optional<int32_t> no = BillNumber(f.txtkot);
-    if (!no || BillExists(s.cn, *no)) f.txtkot = NumberText(NextFreeBillNo(s.cn));
-    const rt::Date billDt = DateOr(f.TXTRDT, o.today);
-    if (!o.proposedRef.empty() && f.TXTREF == o.proposedRef && RefExists(s.cn, f.TXTREF, billDt))
-      f.TXTREF = NumberText(largestRef(s.cn, o.refByDate, billDt) + 1);
+    if (!b.billNo || BillExists(s.cn, *b.billNo)) {
+      b.billNo = NextFreeBillNo(s.cn);
+      taken = true;
+    }
+    const rt::Date billDt = b.billDate.value_or(o.today);
+    if (!o.proposedRef.empty() && b.ref == o.proposedRef && RefExists(s.cn, b.ref, billDt))
+      b.ref = NumberText(largestRef(s.cn, o.refByDate, billDt) + 1);
   }
   if (o.replace && !o.network) {
     // Saved over a stored bill: by the bill edit's rules (printed marks kept,
     // a cancelled bill stays cancelled, the bill row always written).
-    const int32_t no = *BillNumber(f.txtkot);
-    if (BillExists(s.cn, no)) {
-      const ResaveResult rr = RewriteBill(s.cn, f, no, o.time, o.today, o.dropResults);
+    if (BillExists(s.cn, *b.billNo)) {
+      const ResaveResult rr = RewriteBill(s.cn, b, *b.billNo, o.time, o.today, o.dropResults);
       g.close();
-      SaveResult r;
-      r.linesStored = rr.linesStored;
-      r.lastDrcp = rr.lastDrcp;
-      return r;
+      return SavedOver(rr);
     }
   }
-  FillBlanks(f);
-  SaveResult r = WriteBill(s.cn, f, o.time, o.today);
+  FillBlanks(b);
+  SaveResult r = WriteBill(s.cn, b, o.time, o.today);
+  r.billNoTaken = taken;
   g.close();
   return r;
+}
+
+SaveResult SaveBill(data::ScreenDb& s, BillForm& f, const SaveOptions& o) {
+  Bill b = ReadBill(f, o.replace);
+  const SaveResult r = SaveBill(s, b, o);
+  ShowSaved(b, r, f);
+  return r;
+}
+
+void ShowSaved(const Bill& b, const SaveResult& r, BillForm& f) {
+  if (r.billNoTaken && b.billNo) f.txtkot = NumberText(*b.billNo);
+  f.TXTREF = b.ref;
+  f.TXTSAMP = b.sample;
+  f.TXTUHID = b.uhid;
+  f.txtmr = b.mr;
+  f.txtmob = b.mobile;
+  f.txtage = b.age;
+  f.txtyfm = b.sex;
+  f.TXT_SALES_PER = b.salesPerson;
+  if (r.dueWorkedOut) {
+    f.lbldue = rt::NumText(r.due);
+    f.lblrefund = r.refund > 0 ? rt::NumText(r.refund) : std::string();
+  }
 }
 
 }  // namespace tv::billing

@@ -107,7 +107,7 @@ int32_t NextFreeBillNo(db::Connection& cn);
 std::string NumberText(double x);
 
 // --- the save -------------------------------------------------------------
-// What the save reads from the screen.
+// What the save reads from the screen: the texts of its boxes.
 struct BillForm {
   std::string txtkot, TXTRDT, TXTMDT, TXTREF, txtname, txtmr, txtage, txtyfm, txtmob, TXTSAMP, TXTUHID;
   std::string TXTINV, TXTINVD, txtdisp, txtpay, TXTCOL_CH, TXT_SALES_PER;
@@ -116,6 +116,34 @@ struct BillForm {
   double outsideTotal = 0;  // OUTSIDE_TOTAL
   std::string userName, userType;
   std::vector<Line> lines;  // lines 1..n in grid order (index 0 = line 1)
+};
+
+// One line as the save stores it.
+struct BillLine {
+  std::string name, tsCode, gsCode, tsType, tCode, heading, group, shortName, place;
+  double qty = 0, rate = 0, amount = 0, drcp = 0, dline = 0, groupCode = 0;
+  bool end() const { return name == "END" || name == "end"; }
+  bool blank() const { return name.empty() || name == " "; }
+};
+// A grid line's cells, numbers read as Num reads them.
+BillLine LineOf(const Line& l);
+std::vector<BillLine> LinesOf(const std::vector<Line>& lines);
+
+// The bill the save stores: numbers as numbers, dates as dates.
+struct Bill {
+  std::optional<int32_t> billNo;      // none: the box holds no valid bill number
+  std::optional<rt::Date> billDate;   // none: today
+  std::optional<rt::Date> medDate;    // none: today
+  std::string ref, name, mr, age, sex, mobile, sample, uhid, doctor, doctorDetail, salesPerson;
+  double paid = 0;          // txtpay
+  double discountTyped = 0; // txtdisp, as typed (amount or percent)
+  double collection = 0;    // TXTCOL_CH
+  double total = 0;         // LBLTOT
+  double net = 0, due = 0, refund = 0;  // LBLDISTOT, lbldue, lblrefund
+  float billDiscount = 0;   // BILL_DISCOUNT
+  double outsideTotal = 0;  // OUTSIDE_TOTAL
+  std::string userName, userType;
+  std::vector<BillLine> lines;  // lines 1..n in grid order
 };
 
 // The check before anything is written: refused only when the bill number,
@@ -127,18 +155,24 @@ bool SaveRefused(const BillForm& f);
 // is stored (finite, within the single column's range). Throws SaveRefusal
 // naming the box; nothing is written.
 void CheckBillValues(const BillForm& f);
-// Empty boxes that the save stores as a single blank; the mobile number loses
+// The boxes as a bill, without any check.
+Bill BillOf(const BillForm& f);
+// The boxes read as a bill, once, at the screen's edge. Throws SaveRefusal:
+// kBillNoOutOfRange first when the save needs the number as typed
+// (needBillNo), then as CheckBillValues says.
+Bill ReadBill(const BillForm& f, bool needBillNo);
+// Empty texts that the save stores as a single blank; the mobile number loses
 // the blanks around it.
-void FillBlanks(BillForm& f);
+void FillBlanks(Bill& b);
 
 // The date form of a box: the typed day-first date, or today.
 rt::Date DateOr(const std::string& text, const rt::Date& today);
 
 // One SALES row and the DSALE row, by column name. Throw
 // rt::ConversionError for a whole number out of range.
-data::Row SalesRow(const BillForm& f, const Line& line, int sl, const std::string& time, const rt::Date& billDt,
+data::Row SalesRow(const Bill& b, const BillLine& line, int sl, const std::string& time, const rt::Date& billDt,
                    const rt::Date& medDt);
-data::Row DsaleRow(const BillForm& f, const Line& last, const std::string& time, const rt::Date& billDt,
+data::Row DsaleRow(const Bill& b, const BillLine& last, const std::string& time, const rt::Date& billDt,
                    const rt::Date& medDt);
 
 enum class SaveOutcome { Saved, StoppedAtEnd };
@@ -146,11 +180,15 @@ struct SaveResult {
   SaveOutcome outcome = SaveOutcome::Saved;
   int linesStored = 0;
   int16_t lastDrcp = 0;  // column 9 of the last line scanned
+  bool billNoTaken = false;  // the number saved is not the one the box held
+  // Saved over a stored bill: the due worked out again from its receipts.
+  bool dueWorkedOut = false;
+  double due = 0, refund = 0;
 };
 // Deletes the bill's rows and writes them again on an open connection (one
 // statement group). Throws db::DbError or rt::ConversionError; the caller's
 // group then rolls everything back.
-SaveResult WriteBill(db::Connection& cn, const BillForm& f, const std::string& time, const rt::Date& today);
+SaveResult WriteBill(db::Connection& cn, const Bill& b, const std::string& time, const rt::Date& today);
 
 struct SaveOptions {
   bool network = false;    // D_BILL_NETWORK: take both numbers now
@@ -169,12 +207,18 @@ struct SaveOptions {
 };
 // The whole save in one statement group on the data file, which holds the
 // write lock from the start (other desks wait). In network mode the next
-// numbers are written into f first. Unless replacing, a bill number that is
+// numbers are written into b first. Unless replacing, a bill number that is
 // not a valid one or is taken meanwhile gives way to the next free number, and
-// f holds the numbers saved. Then the blank filling and the rows. A failure
+// b holds the numbers saved. Then the blank filling and the rows. A failure
 // rolls the group back (the bill's earlier rows stay) and is thrown:
 // SaveRefusal for a bill number out of range or none left, db::DbError
 // (err::kLocked when another desk held the file past the busy timeout).
+// A replacing save needs b.billNo.
+SaveResult SaveBill(data::ScreenDb& s, Bill& b, const SaveOptions& o);
+// The same from the boxes' texts: ReadBill, then the save; f then shows what
+// was stored (numbers taken, blanks filled, the due worked out again).
 SaveResult SaveBill(data::ScreenDb& s, BillForm& f, const SaveOptions& o);
+// What a save changed in the boxes, written back into f.
+void ShowSaved(const Bill& b, const SaveResult& r, BillForm& f);
 
 }  // namespace tv::billing

@@ -140,21 +140,18 @@ const data::Row kCancelledSales{{"AMOUNT", db::Value(0LL)},   {"TOT_AMT", db::Va
 const data::Row kCancelledBill{{"GROSS", db::Value(0LL)}, {"DISCOUNT", db::Value(0LL)},
                                {"NET_AMOUNT", db::Value(0LL)}, {"DUES", db::Value(0LL)}};
 
-bool endLine(const std::string& name) { return name == "END" || name == "end"; }
-bool blankLine(const std::string& name) { return name.empty() || name == " "; }
-
 // Does the re-save write this line? Named lines up to an END line, with an
 // amount unless the bill is cancelled.
-bool written(const Line& l, bool cancelled) {
-  if (blankLine(l[col::Name])) return false;
-  return cancelled || static_cast<float>(Num(l[col::Amount])) != 0.0f;
+bool written(const BillLine& l, bool cancelled) {
+  if (l.blank()) return false;
+  return cancelled || static_cast<float>(l.amount) != 0.0f;
 }
 
 // The lines the re-save would write, up to an END line.
-std::vector<const Line*> writtenLines(const std::vector<Line>& lines, bool cancelled) {
-  std::vector<const Line*> out;
+std::vector<const BillLine*> writtenLines(const std::vector<BillLine>& lines, bool cancelled) {
+  std::vector<const BillLine*> out;
   for (size_t i = 0; i < lines.size() && i < static_cast<size_t>(kLastLine); ++i) {
-    if (endLine(lines[i][col::Name])) break;
+    if (lines[i].end()) break;
     if (written(lines[i], cancelled)) out.push_back(&lines[i]);
   }
   return out;
@@ -183,9 +180,9 @@ StoredLines storedLines(db::Connection& cn, int32_t billNo) {
 
 // The stored tests no written line keeps, whose results are stored: code -> name.
 std::map<std::string, std::string> removedWithResults(db::Connection& cn, int32_t billNo, const StoredLines& stored,
-                                                      const std::vector<Line>& lines) {
+                                                      const std::vector<BillLine>& lines) {
   std::map<std::string, std::string> removed = stored.tests;
-  for (const Line* l : writtenLines(lines, stored.cancelled)) removed.erase(codeKey((*l)[col::TsCode]));
+  for (const BillLine* l : writtenLines(lines, stored.cancelled)) removed.erase(codeKey(l->tsCode));
   for (auto it = removed.begin(); it != removed.end();) {
     db::Recordset rs;
     rs.Open("SELECT 1 FROM PER_DT WHERE BILL_NO = ? AND UPPER(TRIM(TS_CODE)) = ? LIMIT 1", cn,
@@ -199,61 +196,81 @@ std::map<std::string, std::string> removedWithResults(db::Connection& cn, int32_
 
 }  // namespace
 
-std::vector<std::string> ResultsOfRemovedTests(db::Connection& cn, int32_t billNo, const std::vector<Line>& lines) {
+std::vector<std::string> ResultsOfRemovedTests(db::Connection& cn, int32_t billNo, const std::vector<BillLine>& lines) {
   std::vector<std::string> names;
   for (const auto& [code, name] : removedWithResults(cn, billNo, storedLines(cn, billNo), lines))
     names.push_back(name);
   return names;
 }
 
-ResaveResult ResaveBill(data::ScreenDb& s, BillForm& f, const std::string& time, const rt::Date& today,
+std::vector<std::string> ResultsOfRemovedTests(db::Connection& cn, int32_t billNo, const std::vector<Line>& lines) {
+  return ResultsOfRemovedTests(cn, billNo, LinesOf(lines));
+}
+
+ResaveResult ResaveBill(data::ScreenDb& s, Bill& b, const std::string& time, const rt::Date& today,
                         bool dropResults) {
-  const std::optional<int32_t> no = BillNumber(f.txtkot);
-  if (!no) throw SaveRefusal(kBillNoOutOfRange);
-  CheckBillValues(f);
+  if (!b.billNo) throw SaveRefusal(kBillNoOutOfRange);
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
-  if (!BillExists(s.cn, *no)) throw SaveRefusal(kNoBillToResave);
-  ResaveResult r = RewriteBill(s.cn, f, *no, time, today, dropResults);
+  if (!BillExists(s.cn, *b.billNo)) throw SaveRefusal(kNoBillToResave);
+  ResaveResult r = RewriteBill(s.cn, b, *b.billNo, time, today, dropResults);
   g.close();
   return r;
 }
 
-ResaveResult RewriteBill(db::Connection& cn, BillForm& f, int32_t billNo, const std::string& time,
+ResaveResult ResaveBill(data::ScreenDb& s, BillForm& f, const std::string& time, const rt::Date& today,
+                        bool dropResults) {
+  Bill b = ReadBill(f, true);
+  const ResaveResult r = ResaveBill(s, b, time, today, dropResults);
+  ShowSaved(b, SavedOver(r), f);
+  return r;
+}
+
+SaveResult SavedOver(const ResaveResult& rr) {
+  SaveResult r;
+  r.linesStored = rr.linesStored;
+  r.lastDrcp = rr.lastDrcp;
+  r.dueWorkedOut = true;
+  r.due = rr.due;
+  r.refund = rr.refund;
+  return r;
+}
+
+ResaveResult RewriteBill(db::Connection& cn, Bill& b, int32_t billNo, const std::string& time,
                          const rt::Date& today, bool dropResults) {
-  const std::optional<int32_t> no = billNo;
+  const int32_t no = billNo;
   ResaveResult r;
-  StoredLines stored = storedLines(cn, *no);
+  StoredLines stored = storedLines(cn, no);
   r.cancelled = stored.cancelled;
   // A bill is emptied by cancelling it, never by a save without lines.
-  if (writtenLines(f.lines, r.cancelled).empty()) throw SaveRefusal(kNoLinesToResave);
-  const std::map<std::string, std::string> removed = removedWithResults(cn, *no, stored, f.lines);
+  if (writtenLines(b.lines, r.cancelled).empty()) throw SaveRefusal(kNoLinesToResave);
+  const std::map<std::string, std::string> removed = removedWithResults(cn, no, stored, b.lines);
   if (!removed.empty() && !dropResults) throw SaveRefusal(kResultsOfRemovedTests);
 
-  const int32_t received = ReceivedOn(cn, *no);
-  const EditDue due = DueAfterEdit(Num(f.LBLDISTOT), Num(f.txtpay), received, r.cancelled);
+  const int32_t received = ReceivedOn(cn, no);
+  const EditDue due = DueAfterEdit(b.net, b.paid, received, r.cancelled);
   r.due = due.due;
   r.refund = due.refund;
-  f.lbldue = rt::NumText(r.due);
-  f.lblrefund = r.refund > 0 ? rt::NumText(r.refund) : std::string();
-  FillBlanks(f);
+  // Stored as the screen shows them.
+  b.due = Num(rt::NumText(r.due));
+  b.refund = r.refund > 0 ? Num(rt::NumText(r.refund)) : 0;
+  FillBlanks(b);
 
-  cn.Execute("DELETE FROM SALES WHERE BILL_NO = ?", {db::Value(*no)});
-  cn.Execute("DELETE FROM DSALE WHERE BILL_NO = ?", {db::Value(*no)});
+  cn.Execute("DELETE FROM SALES WHERE BILL_NO = ?", {db::Value(no)});
+  cn.Execute("DELETE FROM DSALE WHERE BILL_NO = ?", {db::Value(no)});
   for (const auto& [code, name] : removed)
-    cn.Execute("DELETE FROM PER_DT WHERE BILL_NO = ? AND UPPER(TRIM(TS_CODE)) = ?", {db::Value(*no), db::Value(code)});
-  const rt::Date billDt = DateOr(f.TXTRDT, today);
-  const rt::Date medDt = DateOr(f.TXTMDT, today);
-  static const Line kEmpty{};
-  const Line* last = &kEmpty;
+    cn.Execute("DELETE FROM PER_DT WHERE BILL_NO = ? AND UPPER(TRIM(TS_CODE)) = ?", {db::Value(no), db::Value(code)});
+  const rt::Date billDt = b.billDate.value_or(today);
+  const rt::Date medDt = b.medDate.value_or(today);
+  static const BillLine kEmpty{};
+  const BillLine* last = &kEmpty;
   int sl = 1;
   for (size_t i = 0; i < static_cast<size_t>(kLastLine); ++i) {
-    const Line& l = i < f.lines.size() ? f.lines[i] : kEmpty;
+    const BillLine& l = i < b.lines.size() ? b.lines[i] : kEmpty;
     last = &l;
-    const std::string& name = l[col::Name];
-    if (endLine(name)) break;
+    if (l.end()) break;
     if (!written(l, r.cancelled)) continue;
-    data::Row row = SalesRow(f, l, sl, time, billDt, medDt);
-    auto it = stored.marks.find(lineKey(l[col::TsCode], name));
+    data::Row row = SalesRow(b, l, sl, time, billDt, medDt);
+    auto it = stored.marks.find(lineKey(l.tsCode, l.name));
     if (r.cancelled) {
       for (const auto& [c, v] : kCancelledSales) column(row, c.c_str()) = v;
       column(row, "RPT_REM") = db::Value(std::string(kCancelledMark));
@@ -266,11 +283,11 @@ ResaveResult RewriteBill(db::Connection& cn, BillForm& f, int32_t billNo, const 
   }
   r.linesStored = sl - 1;
   try {
-    r.lastDrcp = rt::CInt(Num((*last)[col::Drcp]));
+    r.lastDrcp = rt::CInt(last->drcp);
   } catch (const rt::ConversionError&) {
     r.lastDrcp = 0;
   }
-  data::Row bill = DsaleRow(f, *last, time, billDt, medDt);
+  data::Row bill = DsaleRow(b, *last, time, billDt, medDt);
   if (r.cancelled)
     for (const auto& [c, v] : kCancelledBill) column(bill, c.c_str()) = v;
   data::InsertRow(cn, "DSALE", bill);

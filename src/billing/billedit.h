@@ -57,6 +57,7 @@ EditDue DueAfterEdit(double net, double payment, int32_t received, bool cancelle
 
 // The tests stored on a bill whose results (PER_DT) a re-save with these
 // lines would delete: the tests no written line keeps, by test name.
+std::vector<std::string> ResultsOfRemovedTests(db::Connection& cn, int32_t billNo, const std::vector<BillLine>& lines);
 std::vector<std::string> ResultsOfRemovedTests(db::Connection& cn, int32_t billNo, const std::vector<Line>& lines);
 
 struct ResaveResult {
@@ -66,21 +67,28 @@ struct ResaveResult {
   double refund = 0;
   int16_t lastDrcp = 0;    // column 9 of the last line scanned
 };
-// Replaces the bill f.txtkot names (all its SALES lines and its DSALE row) in
+// Replaces the bill b.billNo names (all its SALES lines and its DSALE row) in
 // one statement group holding the write lock. Kept lines (same test code and
 // name) keep their printed mark; a cancelled bill stays cancelled with all its
 // named lines. An END line ends the lines; the bill row is still written. The
-// due is worked out from the stored receipts and written back into f. The
+// due is worked out from the stored receipts and written into b. The
 // stored results of a test no line keeps are deleted with it when
 // dropResults, otherwise the save is refused (kResultsOfRemovedTests).
 // Throws SaveRefusal (bad bill number, no such bill, no line to write,
 // results), db::DbError; nothing is written then.
+ResaveResult ResaveBill(data::ScreenDb& s, Bill& b, const std::string& time, const rt::Date& today,
+                        bool dropResults = false);
+// The same from the boxes' texts: ReadBill (the number as typed), then the
+// save; f then shows what was stored (blanks filled, the due).
 ResaveResult ResaveBill(data::ScreenDb& s, BillForm& f, const std::string& time, const rt::Date& today,
                         bool dropResults = false);
 // The rows of ResaveBill on an open connection inside the caller's statement
 // group, for a bill known to be stored.
-ResaveResult RewriteBill(db::Connection& cn, BillForm& f, int32_t billNo, const std::string& time,
+ResaveResult RewriteBill(db::Connection& cn, Bill& b, int32_t billNo, const std::string& time,
                          const rt::Date& today, bool dropResults = false);
+
+// A re-save as a save's result: the due worked out again.
+SaveResult SavedOver(const ResaveResult& rr);
 
 struct CancelResult {
   int64_t lines = 0, bills = 0;

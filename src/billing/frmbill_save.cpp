@@ -58,8 +58,26 @@ bool FRMBILL::askDropResults(int32_t billNo, const std::vector<Line>& lines, boo
   return true;
 }
 
+void FRMBILL::showSaved(const Bill& b, const SaveResult& r) {
+  BillForm f;
+  ShowSaved(b, r, f);
+  if (r.billNoTaken) txt("txtkot").setText(f.txtkot);
+  txt("TXTREF").setText(f.TXTREF);
+  txt("TXTSAMP").setText(f.TXTSAMP);
+  txt("TXTUHID").setText(f.TXTUHID);
+  txt("txtmr").setText(f.txtmr);
+  txt("txtmob").setText(f.txtmob);
+  txt("txtage").setText(f.txtage);
+  txt("txtyfm").setText(f.txtyfm);
+  txt("TXT_SALES_PER").setText(f.TXT_SALES_PER);
+  if (r.dueWorkedOut) {  // a bill saved over counts its receipts
+    lbl("lbldue").setCaption(f.lbldue);
+    lbl("lblrefund").setCaption(f.lblrefund);
+  }
+}
+
 bool FRMBILL::SAVE() {
-  BillForm f = readForm();
+  const BillForm f = readForm();
   if (SaveRefused(f)) {
     MessageBox::show("CHECK BILL NO, DATE, NAME,TOTAL AMOUNT");
     return false;
@@ -75,21 +93,16 @@ bool FRMBILL::SAVE() {
   o.proposedRef = lbl("lblrefpp").Caption();
   if (o.replace)
     if (auto no = BillNumber(f.txtkot); no && !askDropResults(*no, f.lines, o.dropResults)) return false;
+  Bill b;
   SaveResult r;
-  // On a failure nothing of the bill was changed: the whole group was rolled back.
-  if (!kit::saveReported({.busy = kDataFileBusy}, [&] { r = SaveBill(db_, f, o); })) return false;
-  // The boxes show what was stored.
-  txt("txtkot").setText(f.txtkot);
-  txt("TXTREF").setText(f.TXTREF);
-  txt("TXTSAMP").setText(f.TXTSAMP);
-  txt("TXTUHID").setText(f.TXTUHID);
-  txt("txtmr").setText(f.txtmr);
-  txt("txtmob").setText(f.txtmob);
-  txt("txtage").setText(f.txtage);
-  txt("txtyfm").setText(f.txtyfm);
-  txt("TXT_SALES_PER").setText(f.TXT_SALES_PER);
-  lbl("lbldue").setCaption(f.lbldue);  // a bill saved over counts its receipts
-  lbl("lblrefund").setCaption(f.lblrefund);
+  // A box that does not read is refused before anything is written; on a
+  // failure nothing of the bill was changed: the whole group was rolled back.
+  if (!kit::saveReported({.busy = kDataFileBusy}, [&] {
+        b = ReadBill(f, o.replace);
+        r = SaveBill(db_, b, o);
+      }))
+    return false;
+  showSaved(b, r);
   if (r.outcome == SaveOutcome::StoppedAtEnd) return true;
   DOCTOR_CUT_PERCENT = r.lastDrcp;
   lines_.rowValid = 0;

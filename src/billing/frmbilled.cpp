@@ -188,25 +188,21 @@ void FRMBILLed::showBill(const EditBill& b) {
 }
 
 bool FRMBILLed::SAVE() {
-  BillForm f = readForm();
+  const BillForm f = readForm();
   if (SaveRefused(f)) {
     MessageBox::show("CHECK BILL NO, DATE, NAME,TOTAL AMOUNT");
     return false;
   }
   bool dropResults = false;
   if (auto no = BillNumber(f.txtkot); no && !askDropResults(*no, f.lines, dropResults)) return false;
-  if (!kit::saveReported({.busy = kDataFileBusy}, [&] { ResaveBill(db_, f, rt::TimeText(), rt::Today(), dropResults); }))
+  Bill b;
+  ResaveResult rr;
+  if (!kit::saveReported({.busy = kDataFileBusy}, [&] {
+        b = ReadBill(f, true);
+        rr = ResaveBill(db_, b, rt::TimeText(), rt::Today(), dropResults);
+      }))
     return false;
-  txt("TXTREF").setText(f.TXTREF);
-  txt("TXTSAMP").setText(f.TXTSAMP);
-  txt("TXTUHID").setText(f.TXTUHID);
-  txt("txtmr").setText(f.txtmr);
-  txt("txtmob").setText(f.txtmob);
-  txt("txtage").setText(f.txtage);
-  txt("txtyfm").setText(f.txtyfm);
-  txt("TXT_SALES_PER").setText(f.TXT_SALES_PER);
-  lbl("lbldue").setCaption(f.lbldue);
-  lbl("lblrefund").setCaption(f.lblrefund);
+  showSaved(b, SavedOver(rr));
   type_.reset();
   doctor_.text().clear();
   DOCTOR_LIST_TEXT.clear();

@@ -25,13 +25,14 @@ const rt::Date kToday{2026, 3, 9};
 
 // A bill row the numbering can see.
 void storeSale(const test::ProgramFolder& pf, double billNo, const std::string& ref, const rt::Date& d) {
-  BillForm f;
-  f.txtkot = rt::NumText(billNo);
-  f.TXTREF = ref;
-  Line l{};
-  l[col::Name] = "T";
-  l[col::Amount] = "10";
-  pf.insert("SALES", SalesRow(f, l, 1, "10:00:00", d, d));
+  Bill b;
+  b.ref = ref;
+  BillLine l;
+  l.name = "T";
+  l.amount = 10;
+  data::Row row = SalesRow(b, l, 1, "10:00:00", d, d);
+  row.front().second = db::Value(static_cast<long long>(billNo));  // any stored number, also out of range
+  pf.insert("SALES", row);
 }
 
 NextNumbers next(const test::ProgramFolder& pf, bool byDate, std::optional<rt::Date> d) {
@@ -389,18 +390,66 @@ TEST(BillSave, StoresOneSalesRowPerLineAndTheBillRow) {
   cn.Close();
 }
 
+TEST(BillSave, BoxesAreReadOnceIntoATypedBill) {
+  BillForm f = bill(9, {line("A", "12.5"), line("END", "")});
+  f.txtpay = " 300 ";
+  const Bill b = ReadBill(f, true);
+  EXPECT_EQ(b.billNo, 9);
+  EXPECT_EQ(b.billDate, (rt::Date{2026, 3, 7}));
+  EXPECT_FALSE(b.medDate);  // an unfilled date is today at the save
+  EXPECT_EQ(b.paid, 300);
+  EXPECT_EQ(b.total, 350);
+  EXPECT_EQ(b.due, 60);
+  EXPECT_EQ(b.mobile, "  9800000000");  // texts as typed
+  ASSERT_EQ(b.lines.size(), 2u);
+  EXPECT_EQ(b.lines[0].amount, 12.5);
+  EXPECT_EQ(b.lines[0].groupCode, 2);
+  EXPECT_TRUE(b.lines[1].end());
+
+  // One message for the first box that does not read: a bill number the save
+  // needs comes before the date, the date before the money boxes.
+  f.txtkot = "0";
+  f.TXTRDT = "31/02/2026";
+  f.txtpay = "-1";
+  const std::pair<bool, std::string> order[] = {{true, kBillNoOutOfRange}, {false, kBadBillDate}};
+  for (const auto& [needBillNo, message] : order) {
+    try {
+      ReadBill(f, needBillNo);
+      ADD_FAILURE() << "read";
+    } catch (const SaveRefusal& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+  }
+}
+
+TEST(BillSave, ATypedBillIsSavedAndHoldsTheNumbersTaken) {
+  test::ProgramFolder pf;
+  storeSale(pf, 20, "31", kDay);
+  Bill b = BillOf(bill(20, {line("A", "10")}));  // number 20 was taken meanwhile
+  b.mobile = " 98 ";
+  data::ScreenDb s;
+  const SaveResult r = SaveBill(s, b, options());
+  EXPECT_TRUE(r.billNoTaken);
+  EXPECT_EQ(b.billNo, 21);
+  EXPECT_EQ(b.mobile, "98");
+  auto rows = salesRows(pf, 21);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["PAYMENT"].toInt(), 300);
+  EXPECT_EQ(rows[0]["DMBN"].toText(), "98");
+}
+
 TEST(BillSave, BlankFillingAndTheMobileNumber) {
   const std::pair<std::string, std::string> mobiles[] = {
       {"", " "}, {"  9800000000", "9800000000"}, {" 9800000003 ", "9800000003"}, {"   ", ""}, {"98 00", "98 00"}};
   for (const auto& [typed, kept] : mobiles) {
-    BillForm f;
-    f.txtmob = typed;
-    f.txtage = "  ";
-    FillBlanks(f);
-    EXPECT_EQ(f.txtmob, kept) << "[" << typed << "]";
-    EXPECT_EQ(f.txtage, "  ");  // only the mobile number is trimmed
-    EXPECT_EQ(f.TXTREF, " ");
-    EXPECT_EQ(f.TXT_SALES_PER, " ");
+    Bill b;
+    b.mobile = typed;
+    b.age = "  ";
+    FillBlanks(b);
+    EXPECT_EQ(b.mobile, kept) << "[" << typed << "]";
+    EXPECT_EQ(b.age, "  ");  // only the mobile number is trimmed
+    EXPECT_EQ(b.ref, " ");
+    EXPECT_EQ(b.salesPerson, " ");
   }
 }
 
