@@ -126,7 +126,9 @@ void FRMSLR::DR_SALE() {
   }
   const bool outside = SETTINGS_RECORD.D_RPT_OUT > 0;
   showWorkbook(kSalesTemplate, "AS29", "THE DOCTOR WISE SALES REPORT", [&](sheet::Workbook& wb, const Progress& p) {
-    WriteDoctorSales(wb, SETTINGS_RECORD.D_COMP_NAME, *r, doctor, sales, bills, outside, p);
+    WriteDoctorSales(wb, SETTINGS_RECORD.D_COMP_NAME, *r, doctor, sales, bills, outside, p,
+                     data::CurrentEdition().salesRegisterByLicMode ? DoctorColumns::OutsideOnly
+                                                                   : DoctorColumns::TestsThenOutside);
   });
 }
 

@@ -89,13 +89,18 @@ void WriteRegisterTemplates(const std::string& folder) {
 namespace {
 
 // A doctor-wise or company-wise bill row's columns.
-void doctorRow(sheet::Workbook& wb, int row, int serial, const SaleBill& b, bool outsideColumn) {
+void doctorRow(sheet::Workbook& wb, int row, int serial, const SaleBill& b, bool outsideColumn,
+               DoctorColumns columns) {
   number(wb, row, 1, serial, &kLine);
   text(wb, row, 2, b.ref, &kLine);
   text(wb, row, 3, SheetDate(b.date), &kLine);
   text(wb, row, 4, b.patient, &kLine);
   text(wb, row, 5, b.mobile, &kLine);
   single(wb, row, 6, b.net(), &kLine);
+  if (columns == DoctorColumns::OutsideOnly) {
+    if (outsideColumn) single(wb, row, 7, b.outside, &kLine);
+    return;
+  }
   text(wb, row, 7, b.tests, &kLine);
   if (outsideColumn) single(wb, row, 8, b.outside, &kLine);
 }
@@ -125,16 +130,23 @@ int cancelledBills(sheet::Workbook& wb, int row, const std::vector<SaleBill>& bi
 
 void WriteDoctorSales(sheet::Workbook& wb, const std::string& lab, const DateRange& range,
                       const std::string& doctorBox, const std::string& salesBox, const std::vector<SaleBill>& bills,
-                      bool outsideColumn, const Progress& progress) {
+                      bool outsideColumn, const Progress& progress, DoctorColumns columns) {
+  const bool hub = columns == DoctorColumns::OutsideOnly;
   text(wb, 1, 4, lab, &kTitle);
   text(wb, 2, 3, title("DOCTOR WISE SALES REPORT FROM", range), &kHead);
   text(wb, 4, 3, "DOCTOR NAME " + doctorBox, &kBold10);
   if (!salesBox.empty()) text(wb, 4, 7, "MARKETED BY " + salesBox, &kBold10);
   else wb.setText(4, 7, "");
-  headings(wb, 6, {{1, "SL"}, {2, "REF. NO"}, {3, "DATE"}, {4, "PAITENT NAME"}, {5, "MOBILE NO"}, {6, "AMOUNT"},
-                   {7, "TEST DETAILS"}});
+  if (hub) {
+    headings(wb, 6, {{1, "SL"}, {2, "REF. NO"}, {3, "DATE"}, {4, "PAITENT NAME"}, {5, "MOBILE NO"}, {6, "AMOUNT"}});
+    if (outsideColumn) headings(wb, 7, {{7, "TEST AMT OUT"}});
+  } else {
+    headings(wb, 6, {{1, "SL"}, {2, "REF. NO"}, {3, "DATE"}, {4, "PAITENT NAME"}, {5, "MOBILE NO"}, {6, "AMOUNT"},
+                     {7, "TEST DETAILS"}});
+  }
   int row = 7, serial = 0;
   int32_t grand = 0;
+  double outsideTotal = 0;
   // The doctors' totals, each at its own cut, in the order first met.
   struct Cut {
     std::string doctor;
@@ -146,8 +158,9 @@ void WriteDoctorSales(sheet::Workbook& wb, const std::string& lab, const DateRan
     tick(progress, i, bills.size());
     const SaleBill& b = bills[i];
     if (b.cancelled) continue;
-    doctorRow(wb, ++row, ++serial, b, outsideColumn);
+    doctorRow(wb, ++row, ++serial, b, outsideColumn, columns);
     grand = addRounded(grand, b.net());
+    outsideTotal += b.outside;
     auto it = std::find_if(cuts.begin(), cuts.end(),
                            [&](const Cut& c) { return c.doctor == b.doctor && c.cut == b.cut; });
     if (it == cuts.end()) it = cuts.insert(cuts.end(), Cut{b.doctor, b.cut, 0});
@@ -156,6 +169,7 @@ void WriteDoctorSales(sheet::Workbook& wb, const std::string& lab, const DateRan
   row += 2;
   totalCaption(wb, row);
   number(wb, row, 6, grand, &kHead);
+  if (hub && outsideColumn) number(wb, row, 7, outsideTotal, &kHead);
   if (cuts.empty()) cuts.push_back(Cut{doctorBox, 0, 0});
   row += 1;
   for (const auto& c : cuts) {
@@ -166,7 +180,7 @@ void WriteDoctorSales(sheet::Workbook& wb, const std::string& lab, const DateRan
     if (cuts.size() > 1) text(wb, row, 7, c.doctor, &kHead);
   }
   cancelledBills(wb, row + 2, bills,
-                 [&](int r, int serial, const SaleBill& b) { doctorRow(wb, r, serial, b, outsideColumn); });
+                 [&](int r, int serial, const SaleBill& b) { doctorRow(wb, r, serial, b, outsideColumn, columns); });
   if (progress) progress(1);
 }
 

@@ -23,9 +23,14 @@ void WriteRegisterTemplates(const std::string& folder);
 
 // Doctor-wise: one row per bill from row 8, the grand total, then one cut
 // row per doctor and cut (the bills' own CPER).
+// Column 7 of the doctor-wise workbook: the bill's tests (outside amounts in
+// column 8), or torvanhub's outside amounts alone under "TEST AMT OUT" in
+// row 7, with their total on the grand total line.
+enum class DoctorColumns { TestsThenOutside, OutsideOnly };
 void WriteDoctorSales(sheet::Workbook& wb, const std::string& lab, const DateRange& range,
                       const std::string& doctorBox, const std::string& salesBox, const std::vector<SaleBill>& bills,
-                      bool outsideColumn, const Progress& progress = {});
+                      bool outsideColumn, const Progress& progress = {},
+                      DoctorColumns columns = DoctorColumns::TestsThenOutside);
 // Company-wise: one row per bill from row 8 with both dates and the
 // proposal number, and the grand total.
 void WriteCompanySales(sheet::Workbook& wb, const std::string& lab, const DateRange& range,

@@ -367,7 +367,24 @@ TEST_F(SaleRegister, HubChoosesTheWorkbookByTheInsuranceSetting) {
   SETTINGS_RECORD.D_LIC_MOD = 0;
   ft::click(f->cmd("Command6"));
   ASSERT_EQ(launched.size(), 2u);
-  EXPECT_EQ(sheet::Workbook::Open(launched.back()).text(4, 3), "DOCTOR NAME Dr. A. K. SEN");
+  {
+    // Column 7 holds no test list; with D_RPT_OUT on, the outside amounts and their total.
+    auto wb = sheet::Workbook::Open(launched.back());
+    EXPECT_EQ(wb.text(4, 3), "DOCTOR NAME Dr. A. K. SEN");
+    EXPECT_EQ(wb.text(6, 7), "");
+    EXPECT_EQ(wb.text(8, 7), "");
+  }
+  SETTINGS_RECORD.D_RPT_OUT = 1;
+  ft::click(f->cmd("Command6"));
+  ASSERT_EQ(launched.size(), 3u);
+  {
+    auto wb = sheet::Workbook::Open(launched.back());
+    EXPECT_EQ(wb.text(7, 7), "TEST AMT OUT");
+    EXPECT_EQ(wb.number(8, 7), 300) << "bill 101's KFT is sent outside";
+    EXPECT_EQ(wb.number(9, 7), 0);
+    EXPECT_EQ(wb.number(11, 6), 700);
+    EXPECT_EQ(wb.number(11, 7), 300);
+  }
   EXPECT_EQ(ft::takeMessages(), V{});
 }
 
