@@ -170,6 +170,30 @@ TEST_F(Workbooks, DoctorWiseListsEachBillWithTheDoctorsCut) {
   EXPECT_EQ(wb.font(13, 6), (sheet::Font{"arial", 12, true}));
 }
 
+// torvanhub's doctor-wise workbook on the same bills, read by LibreOffice:
+// the differences are column 7 (outside amounts under "TEST AMT OUT" in row
+// 7, their total on the grand total line) and no test list.
+TEST_F(Workbooks, HubDoctorWiseHoldsTheOutsideAmountsInColumnSeven) {
+  const auto s = written(kSalesTemplate, [&](sheet::Workbook& wb) {
+    WriteDoctorSales(wb, "CITY LAB", april(), "Dr. A. K. SEN", "", bills({.doctor = "Dr. A. K. SEN"}), true, {},
+                     DoctorColumns::OutsideOnly);
+  });
+  EXPECT_EQ(row(s, 6, 1, 8), (V{"SL", "REF. NO", "DATE", "PAITENT NAME", "MOBILE NO", "AMOUNT", "", ""}));
+  EXPECT_EQ(at(s, 7, 7), "TEST AMT OUT");
+  EXPECT_EQ(row(s, 8, 1, 8), (V{"1", "1", " 05/04/2024", "ASHA ROY", "98300 00000", "550", "300", ""}));
+  EXPECT_EQ(row(s, 9, 1, 8), (V{"2", "1", " 06/04/2024", "BINA DAS", "98300 00000", "150", "0", ""}));
+  EXPECT_EQ(row(s, 11, 4, 7), (V{"GRAND TOTAL", "", "700", "300"}));
+  EXPECT_EQ(row(s, 13, 4, 6), (V{"CUT @ ", "10 % ", "70"}));
+
+  const auto off = written(kSalesTemplate, [&](sheet::Workbook& wb) {
+    WriteDoctorSales(wb, "CITY LAB", april(), "Dr. A. K. SEN", "", bills({.doctor = "Dr. A. K. SEN"}), false, {},
+                     DoctorColumns::OutsideOnly);
+  });
+  EXPECT_EQ(at(off, 7, 7), "");
+  EXPECT_EQ(row(off, 8, 6, 8), (V{"550", "", ""})) << "nothing at all in column 7 without D_RPT_OUT";
+  EXPECT_EQ(row(off, 11, 6, 7), (V{"700", ""}));
+}
+
 TEST_F(Workbooks, CompanyWiseHasBothDatesAndTheProposalNumber) {
   const auto s = written(kSalesTemplate, [&](sheet::Workbook& wb) {
     WriteCompanySales(wb, "CITY LAB", april(), "Dr. A. K. SEN", "", bills({.doctor = "Dr. A. K. SEN"}));
