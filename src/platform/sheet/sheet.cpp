@@ -225,6 +225,7 @@ struct Workbook::Impl {
     Font font;
     int xf = 0;
   } lastFont;  // the last look-up, as a run of cells mostly takes one font
+  std::vector<std::optional<Font>> styleFonts;  // the font each format names, as read
   bool colStylesRead = false;
   std::vector<std::tuple<int, int, int>> colStyles;  // min, max, style of the sheet's columns
   std::vector<std::string> shared;
@@ -592,56 +593,73 @@ struct Workbook::Impl {
     out += '>';
   }
 
-  void writeRows(std::string& out) const {
-    ToString w(out);
+  void writeRow(std::string& out, size_t n, ToString& w) const {
+    const Row& r = rows[n];
+    if (!r.present) return;
     char buf[16];
-    for (size_t n = 1; n < rows.size(); ++n) {
-      const Row& r = rows[n];
-      if (!r.present) continue;
-      const std::string_view rowNo(buf, std::to_chars(buf, buf + sizeof buf, n).ptr - buf);
-      out += '<';
-      out += nRow;
-      out += " r=\"";
-      out += rowNo;
-      out += '"';
-      bool more = false;  // the row holds more than cells
-      if (r.node) {
-        for (pugi::xml_attribute a : r.node.attributes())
-          if (std::strcmp(a.name(), "r") != 0) attribute(out, a);
-        for (pugi::xml_node k : r.node.children()) more = more || !isCell(k);
-      }
-      if (r.cells.empty() && !more) {
-        out += "/>";
-        continue;
-      }
-      out += '>';
-      for (const Cell& c : r.cells) writeCell(out, c, rowNo, w);
-      if (more)
-        for (pugi::xml_node k : r.node.children())
-          if (!isCell(k)) k.print(w, "", pugi::format_raw, pugi::encoding_utf8);
-      out += "</";
-      out += nRow;
-      out += '>';
+    const std::string_view rowNo(buf, std::to_chars(buf, buf + sizeof buf, n).ptr - buf);
+    out += '<';
+    out += nRow;
+    out += " r=\"";
+    out += rowNo;
+    out += '"';
+    bool more = false;  // the row holds more than cells
+    if (r.node) {
+      for (pugi::xml_attribute a : r.node.attributes())
+        if (std::strcmp(a.name(), "r") != 0) attribute(out, a);
+      for (pugi::xml_node k : r.node.children()) more = more || !isCell(k);
     }
+    if (r.cells.empty() && !more) {
+      out += "/>";
+      return;
+    }
+    out += '>';
+    for (const Cell& c : r.cells) writeCell(out, c, rowNo, w);
+    if (more)
+      for (pugi::xml_node k : r.node.children())
+        if (!isCell(k)) k.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+    out += "</";
+    out += nRow;
+    out += '>';
   }
 
-  // The sheet's XML with its rows written where the cell table's mark stands.
-  std::string sheetXml(pugi::xml_document& doc) const {
-    std::string rest;
-    ToString w(rest);
+  // The sheet's part: its XML with the rows written where the cell table's
+  // mark stands. A large sheet is handed to the zip piece by piece.
+  Part sheetXml(pugi::xml_document& doc) const {
+    auto rest = std::make_shared<std::string>();
+    ToString w(*rest);
     doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
     const std::string mark = std::string("<!--") + kTableMark + "-->";
-    const auto at = rest.find(mark);
+    const auto at = rest->find(mark);
     if (at == std::string::npos) throw SheetError("The sheet of " + source + " lost its cell table.");
+    const size_t after = at + mark.size();
     size_t cells = 0;
     for (const Row& r : rows) cells += r.cells.size();
-    std::string out;
-    // Room for the part at once (a cell takes some 40 characters besides its value).
-    out.reserve(rest.size() + values.size() + cells * 48 + rows.size() * 24);
-    out.append(rest, 0, at);
-    writeRows(out);
-    out.append(rest, at + mark.size());
-    return out;
+    // Some 40 characters a cell besides its value.
+    const size_t size = rest->size() + values.size() + cells * 48 + rows.size() * 24;
+    constexpr size_t kPiece = 1u << 18;
+    if (size <= 4 * kPiece) {
+      std::string out;
+      out.reserve(size);
+      out.append(*rest, 0, at);
+      ToString ow(out);
+      for (size_t n = 1; n < rows.size(); ++n) writeRow(out, n, ow);
+      out.append(*rest, after);
+      return {sheetPart, std::move(out)};
+    }
+    size_t next = 0;  // 0: the XML before the rows; then rows; past them, the XML after
+    return {sheetPart, {}, [this, rest, at, after, next](std::string& piece) mutable {
+              ToString pw(piece);
+              if (next == 0) {
+                piece.append(*rest, 0, at);
+                next = 1;
+              }
+              while (next < rows.size() && piece.size() < kPiece) writeRow(piece, next++, pw);
+              if (next == rows.size()) {
+                piece.append(*rest, after);
+                ++next;
+              }
+            }};
   }
 };
 
@@ -737,6 +755,9 @@ Font Workbook::font(int row, int col) const {
   if (!d_->cellXfs || !d_->fonts) return f;
   const Impl::Cell* c = d_->findCell(row, col);
   const int s = c ? std::max(c->style, 0) : 0;
+  // Formats are only ever added, so the font a format names stays its own.
+  auto& known = d_->styleFonts;
+  if (s < static_cast<int>(known.size()) && known[s]) return *known[s];
   auto xfs = children(d_->cellXfs, "xf");
   if (s < 0 || s >= static_cast<int>(xfs.size())) return f;
   auto fonts = children(d_->fonts, "font");
@@ -751,6 +772,8 @@ Font Workbook::font(int row, int col) const {
   };
   f.bold = on("b");
   f.italic = on("i");
+  if (s >= static_cast<int>(known.size())) known.resize(s + 1);
+  known[s] = f;
   return f;
 }
 
@@ -803,7 +826,7 @@ void Workbook::SaveAs(const std::string& path) const {
       }
     }
     if (!edited) out.push_back({p.name, p.data});
-    else if (p.name == d_->sheetPart) out.push_back({p.name, d_->sheetXml(it->second->doc)});
+    else if (p.name == d_->sheetPart) out.push_back(d_->sheetXml(it->second->doc));
     else out.push_back({p.name, serialise(it->second->doc, p.data.size())});
   }
   detail::WritePackage(path, out);
