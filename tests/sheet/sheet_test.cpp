@@ -185,6 +185,47 @@ TEST_F(Sheet, FillsATemplateSavedByASpreadsheetProgram) {
   EXPECT_EQ(sheet::Workbook::Open(out).font(4, 2), (sheet::Font{"arial", 14, true, false}));
 }
 
+// A sheet of tens of thousands of rows (packed piece by piece) comes back
+// whole: the template's rows among the new ones, rows written out of order,
+// every row to the last and what follows the cell table.
+TEST_F(Sheet, LargeSheetComesBackWhole) {
+  auto wb = sheet::Workbook::Open(makeTemplate());
+  const int last = 40000;
+  for (int r = last; r >= 30000; --r) wb.setText(r, 2, "late <" + std::to_string(r) + "> & co");
+  for (int r = 4; r < 30000; ++r) {
+    wb.setWhole(r, 1, r);
+    wb.setText(r, 2, "NAME & <" + std::to_string(r) + ">");
+    wb.setNumber(r, 3, r + 0.25);
+    wb.setFont(r, 3, sheet::Font::FromTexts("arial", "9", "normal"));
+  }
+  wb.setNumber(3, 1, 7);  // before the template's own cell in its row
+  wb.setText(last, 1, " last ");
+  const std::string out = (dir / "large.xlsx").string();
+  wb.SaveAs(out);
+  ASSERT_GT(fs::file_size(out), 100000u);
+
+  auto back = sheet::Workbook::Open(out);
+  EXPECT_EQ(back.number(3, 1), 7);
+  EXPECT_EQ(back.text(3, 2), "rows 3 and 5 are the template's");
+  int firstWrong = 0;
+  for (int r = 4; r < 30000 && !firstWrong; ++r)
+    if (back.number(r, 1) != r || back.text(r, 2) != "NAME & <" + std::to_string(r) + ">" ||
+        back.number(r, 3) != r + 0.25 || back.font(r, 3) != sheet::Font{"arial", 9, false, false})
+      firstWrong = r;
+  for (int r = 30000; r <= last && !firstWrong; ++r)
+    if (back.text(r, 2) != "late <" + std::to_string(r) + "> & co") firstWrong = r;
+  EXPECT_EQ(firstWrong, 0) << "the first row that came back otherwise";
+  EXPECT_EQ(back.text(last, 1), " last ");
+  EXPECT_EQ(back.text(last + 1, 1), "");
+  // The sheet saved again from what was read keeps every cell.
+  back.setText(1, 1, "again");
+  back.SaveAs((dir / "again.xlsx").string());
+  auto again = sheet::Workbook::Open((dir / "again.xlsx").string());
+  EXPECT_EQ(again.text(1, 1), "again");
+  EXPECT_EQ(again.text(20000, 2), "NAME & <20000>");
+  EXPECT_EQ(again.text(last, 1), " last ");
+}
+
 TEST_F(Sheet, ShowSavesAFreshCopyAndHandsItToTheLauncher) {
   std::vector<std::string> launched;
   sheet::setLauncher([&](const std::string& p) {

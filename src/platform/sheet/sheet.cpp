@@ -186,29 +186,54 @@ Font Font::FromTexts(std::string_view name, std::string_view size, std::string_v
 
 // ----------------------------------------------------------------- Workbook
 
+// The active sheet's cells are held compactly, row by row, and its cell table
+// is written as a stream at save time into the rest of the sheet's XML: a year
+// of rows takes a moment rather than a document of millions of nodes. Rows and
+// cells the template has keep their XML nodes (in a document of their own) for
+// what the program does not write: other attributes, formulas and the like.
 struct Workbook::Impl {
+  enum Kind : uint8_t { kEmpty, kText, kTextSpaced, kNumber, kTemplate };
+  struct Cell {
+    pugi::xml_node node;  // the template's cell, when it had one
+    uint64_t off = 0;     // the value in `values`: the text as stored, or the number's digits
+    int32_t col = 0;
+    int32_t style = -1;  // the cell format's index; -1 for none
+    uint32_t len = 0;
+    Kind kind = kEmpty;  // kTemplate: the template's value, untouched
+  };
+  struct Row {
+    std::vector<Cell> cells;  // by column
+    pugi::xml_node node;      // the template's row, when it had one
+    bool present = false;
+  };
+
   std::string source;
   std::vector<Part> parts;
   std::map<std::string, std::unique_ptr<XmlPart>> xml;  // parsed parts, by name
   std::string sheetPart, stylesPart, sharedPart, sheetName;
-  pugi::xml_node sheetData, cellXfs, fonts;
+  pugi::xml_node worksheet, cellXfs, fonts;
+  pugi::xml_document templateCells;  // the template's cell table, rows and cells
   std::string ns;  // the sheet's element prefix ("" or "x:")
   std::string nRow, nC, nV, nIs, nT;  // element names with it
   std::string styleNs;
-  std::map<int, pugi::xml_node> rows;
+  std::vector<Row> rows;  // by row number
+  std::string values;     // the cells' values, one after another
+  bool sheetChanged = false;
   std::map<std::pair<int, std::string>, int> fontXfs;  // (base xf, font) -> xf
   struct LastFont {
     int base = -1;
     Font font;
     int xf = 0;
   } lastFont;  // the last look-up, as a run of cells mostly takes one font
+  std::vector<std::optional<Font>> styleFonts;  // the font each format names, as read
   bool colStylesRead = false;
-  std::vector<std::tuple<int, int, std::string>> colStyles;  // min, max, style of the sheet's columns
+  std::vector<std::tuple<int, int, int>> colStyles;  // min, max, style of the sheet's columns
   std::vector<std::string> shared;
   bool sharedLoaded = false;
   bool formulaRemoved = false;
   int minRow = 0, maxRow = 0, minCol = 0, maxCol = 0;  // cells written
-  size_t cellsMade = 0;                                 // cells added to the sheet
+
+  static constexpr const char* kTableMark = "tv-sheet-cell-table-7f3a";
 
   Part* find(const std::string& name) {
     for (auto& p : parts)
@@ -246,6 +271,15 @@ struct Workbook::Impl {
     return type.size() >= suffix.size() && type.compare(type.size() - suffix.size(), suffix.size(), suffix) == 0;
   }
 
+  Row& rowAt(int n) {
+    if (n >= static_cast<int>(rows.size())) rows.resize(n + 1);
+    return rows[n];
+  }
+  static int styleOf(pugi::xml_node c) {
+    pugi::xml_attribute s = c.attribute("s");
+    return s ? s.as_int(0) : -1;
+  }
+
   void open() {
     std::string workbookPart;
     for (auto& [id, type, target] : rels(""))
@@ -272,23 +306,36 @@ struct Workbook::Impl {
     if (!ws) throw SheetError("The sheet \"" + sheetName + "\" of " + source + " is not a worksheet.");
     ns = prefixOf(ws);
     nRow = ns + "row", nC = ns + "c", nV = ns + "v", nIs = ns + "is", nT = ns + "t";
-    sheetData = child(ws, "sheetData");
+    worksheet = ws;
+    pugi::xml_node sheetData = child(ws, "sheetData");
     if (!sheetData) throw SheetError("The sheet \"" + sheetName + "\" of " + source + " holds no cell table.");
-    // Index the rows; rows and cells without a reference get one, so that new
-    // ones can be placed in order.
+    // The template's rows and cells move to a document of their own; the cell
+    // table keeps a mark where the rows are written when saved. Rows and cells
+    // without a reference take the next one.
+    pugi::xml_node table = templateCells.append_copy(sheetData);
+    while (pugi::xml_node n = sheetData.first_child()) sheetData.remove_child(n);
+    sheetData.append_child(pugi::node_comment).set_value(kTableMark);
     int lastRow = 0;
-    for (pugi::xml_node r : children(sheetData, "row")) {
+    for (pugi::xml_node r : children(table, "row")) {
       int n = r.attribute("r").as_int(0);
       if (n <= lastRow) n = lastRow + 1;
-      if (!r.attribute("r")) r.append_attribute("r") = n;
+      if (n > kMaxRow) break;
       lastRow = n;
-      rows[n] = r;
+      Row& row = rowAt(n);
+      row.node = r;
+      row.present = true;
       int lastCol = 0;
       for (pugi::xml_node c : children(r, "c")) {
-        auto [cr, cc] = parseRef(c.attribute("r").value());
+        int cc = parseRef(c.attribute("r").value()).second;
         if (cc <= lastCol) cc = lastCol + 1;
-        if (!c.attribute("r")) c.append_attribute("r") = ref(n, cc).c_str();
+        if (cc > kMaxCol) break;
         lastCol = cc;
+        Cell cell;
+        cell.node = c;
+        cell.col = cc;
+        cell.style = styleOf(c);
+        cell.kind = kTemplate;
+        row.cells.push_back(cell);
       }
     }
     if (!stylesPart.empty() && find(stylesPart)) {
@@ -305,91 +352,73 @@ struct Workbook::Impl {
                        " is outside the sheet.");
   }
 
-  pugi::xml_node findCell(int row, int col) const {
-    auto it = rows.find(row);
-    if (it == rows.end()) return {};
-    for (pugi::xml_node c : children(it->second, "c")) {
-      const int cc = parseRef(c.attribute("r").value()).second;
-      if (cc == col) return c;
-      if (cc > col) break;
-    }
-    return {};
+  const Cell* findCell(int row, int col) const {
+    if (row < 1 || row >= static_cast<int>(rows.size())) return nullptr;
+    const auto& cs = rows[row].cells;
+    auto it = std::lower_bound(cs.begin(), cs.end(), col, [](const Cell& c, int k) { return c.col < k; });
+    return it != cs.end() && it->col == col ? &*it : nullptr;
   }
 
   // The style a new cell takes: its row's when the row is formatted, else its column's.
-  std::string newCellStyle(pugi::xml_node row, int col) {
-    if (row.attribute("s") && (row.attribute("customFormat").as_bool() || row.attribute("customFormat").as_int()))
-      return row.attribute("s").value();
+  int newCellStyle(const Row& row, int col) {
+    if (pugi::xml_node r = row.node; r && r.attribute("s") &&
+                                     (r.attribute("customFormat").as_bool() || r.attribute("customFormat").as_int()))
+      return r.attribute("s").as_int(0);
     if (!colStylesRead) {
       colStylesRead = true;
-      pugi::xml_node ws = sheetData.parent();
-      for (pugi::xml_node c : children(child(ws, "cols"), "col"))
+      for (pugi::xml_node c : children(child(worksheet, "cols"), "col"))
         if (c.attribute("style"))
-          colStyles.push_back({c.attribute("min").as_int(), c.attribute("max").as_int(), c.attribute("style").value()});
+          colStyles.push_back({c.attribute("min").as_int(), c.attribute("max").as_int(), c.attribute("style").as_int()});
     }
     for (const auto& [lo, hi, style] : colStyles)
       if (col >= lo && col <= hi) return style;
-    return {};
-  }
-  // The last cell of a row and its column (0 for none), as the rows are mostly
-  // written left to right.
-  std::pair<pugi::xml_node, int> lastCell(pugi::xml_node r) {
-    for (pugi::xml_node c = r.last_child(); c; c = c.previous_sibling())
-      if (c.type() == pugi::node_element && local(c.name()) == "c")
-        return {c, parseRef(c.attribute("r").value()).second};
-    return {{}, 0};
+    return -1;
   }
 
-  pugi::xml_node cell(int row, int col) {
+  Cell& cell(int row, int col) {
     check(row, col);
-    touch(sheetPart);
+    sheetChanged = true;
     if (minRow == 0 || row < minRow) minRow = row;
     if (row > maxRow) maxRow = row;
     if (minCol == 0 || col < minCol) minCol = col;
     if (col > maxCol) maxCol = col;
-    pugi::xml_node r;
-    if (auto it = rows.find(row); it != rows.end()) {
-      r = it->second;
-    } else {
-      auto next = rows.upper_bound(row);
-      r = next == rows.end() ? sheetData.append_child(nRow.c_str())
-                             : sheetData.insert_child_before(nRow.c_str(), next->second);
-      r.append_attribute("r") = row;
-      rows[row] = r;
+    Row& r = rowAt(row);
+    r.present = true;
+    auto& cs = r.cells;
+    // Rows are mostly written left to right.
+    if (!cs.empty() && cs.back().col == col) return cs.back();
+    auto at = cs.end();
+    if (!cs.empty() && cs.back().col > col) {
+      at = std::lower_bound(cs.begin(), cs.end(), col, [](const Cell& c, int k) { return c.col < k; });
+      if (at->col == col) return *at;
     }
-    pugi::xml_node before;
-    if (auto [last, lastCol] = lastCell(r); last && lastCol == col) {
-      return last;
-    } else if (last && lastCol < col) {
-      pugi::xml_node c = r.insert_child_after(nC.c_str(), last);
-      ++cellsMade;
-      c.append_attribute("r") = ref(row, col).c_str();
-      if (const std::string st = newCellStyle(r, col); !st.empty()) c.append_attribute("s") = st.c_str();
-      return c;
-    }
-    for (pugi::xml_node c : children(r, "c")) {
-      const int cc = parseRef(c.attribute("r").value()).second;
-      if (cc == col) return c;
-      if (cc > col) {
-        before = c;
-        break;
-      }
-    }
-    pugi::xml_node c = before ? r.insert_child_before(nC.c_str(), before) : r.append_child(nC.c_str());
-    ++cellsMade;
-    c.append_attribute("r") = ref(row, col).c_str();
-    if (const std::string s = newCellStyle(r, col); !s.empty()) c.append_attribute("s") = s.c_str();
-    return c;
+    Cell c;
+    c.col = col;
+    c.style = newCellStyle(r, col);
+    return *cs.insert(at, c);
   }
 
-  void emptyValue(pugi::xml_node c) {
-    for (const char* n : {"f", "v", "is"})
-      while (pugi::xml_node k = child(c, n)) {
-        if (std::string_view(n) == "f") formulaRemoved = true;
-        c.remove_child(k);
-      }
-    c.remove_attribute("t");
+  // No value left in the cell; its format and anything else it holds stay.
+  void emptyValue(Cell& c) {
+    if (c.kind == kTemplate) {
+      for (const char* n : {"f", "v", "is"})
+        while (pugi::xml_node k = child(c.node, n)) {
+          if (std::string_view(n) == "f") formulaRemoved = true;
+          c.node.remove_child(k);
+        }
+      c.node.remove_attribute("t");
+    }
+    c.kind = kEmpty;
+    c.len = 0;
   }
+  void setValue(Cell& c, Kind kind, std::string_view v) {
+    emptyValue(c);
+    c.kind = kind;
+    c.off = values.size();
+    c.len = static_cast<uint32_t>(v.size());
+    values.append(v);
+  }
+  std::string_view valueOf(const Cell& c) const { return std::string_view(values).substr(c.off, c.len); }
 
   void loadShared() {
     if (sharedLoaded) return;
@@ -403,7 +432,6 @@ struct Workbook::Impl {
     for (pugi::xml_node r : children(n, "r")) s += child(r, "t").child_value();
     return decodeXString(s);
   }
-
   // The xf of a cell with the font set, made once per (xf, font).
   int xfWithFont(int base, const Font& f) {
     if (!cellXfs || !fonts) throw SheetError("The workbook " + source + " has no cell formats to set a font in.");
@@ -448,8 +476,7 @@ struct Workbook::Impl {
 
   void updateDimension() {
     if (!maxRow) return;
-    pugi::xml_node ws = sheetData.parent();
-    pugi::xml_node dim = child(ws, "dimension");
+    pugi::xml_node dim = child(worksheet, "dimension");
     if (!dim) return;
     int r0 = minRow, r1 = maxRow, c0 = minCol, c1 = maxCol;
     std::string old = dim.attribute("ref").value();
@@ -463,6 +490,176 @@ struct Workbook::Impl {
       c1 = std::max(c1, b.second);
     }
     dim.attribute("ref") = (ref(r0, c0) + ":" + ref(r1, c1)).c_str();
+  }
+
+  // --- writing the sheet ----------------------------------------------------
+
+  struct ToString : pugi::xml_writer {
+    std::string& out;
+    explicit ToString(std::string& o) : out(o) {}
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+  };
+
+  static void escaped(std::string& out, std::string_view s, bool attribute) {
+    size_t from = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+      const char c = s[i];
+      const char* rep = nullptr;
+      if (c == '&') rep = "&amp;";
+      else if (c == '<') rep = "&lt;";
+      else if (c == '>') rep = "&gt;";
+      else if (attribute && c == '"') rep = "&quot;";
+      else if (attribute && c == '\t') rep = "&#9;";
+      else if (attribute && c == '\n') rep = "&#10;";
+      else if (attribute && c == '\r') rep = "&#13;";
+      if (!rep) continue;
+      out.append(s.data() + from, i - from);
+      out += rep;
+      from = i + 1;
+    }
+    out.append(s.data() + from, s.size() - from);
+  }
+  static void attribute(std::string& out, pugi::xml_attribute a) {
+    out += ' ';
+    out += a.name();
+    out += "=\"";
+    escaped(out, a.value(), true);
+    out += '"';
+  }
+  static void number(std::string& out, int64_t n) {
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
+  }
+  static void column(std::string& out, int col) {
+    char buf[8];
+    char* p = buf + sizeof buf;
+    for (int c = col; c > 0; c = (c - 1) / 26) *--p = static_cast<char>('A' + (c - 1) % 26);
+    out.append(p, buf + sizeof buf);
+  }
+  static bool isCell(pugi::xml_node n) { return n.type() == pugi::node_element && local(n.name()) == "c"; }
+
+  void writeCell(std::string& out, const Cell& c, std::string_view rowNo, ToString& w) const {
+    out += '<';
+    out += nC;
+    out += " r=\"";
+    column(out, c.col);
+    out += rowNo;
+    out += '"';
+    if (c.style >= 0) {
+      out += " s=\"";
+      number(out, c.style);
+      out += '"';
+    }
+    if (c.node)
+      for (pugi::xml_attribute a : c.node.attributes())
+        if (std::strcmp(a.name(), "r") != 0 && std::strcmp(a.name(), "s") != 0) attribute(out, a);
+    switch (c.kind) {
+      case kText:
+      case kTextSpaced:
+        out += " t=\"inlineStr\"><";
+        out += nIs;
+        out += "><";
+        out += nT;
+        out += c.kind == kTextSpaced ? " xml:space=\"preserve\">" : ">";
+        escaped(out, valueOf(c), false);
+        out += "</";
+        out += nT;
+        out += "></";
+        out += nIs;
+        out += '>';
+        break;
+      case kNumber:
+        out += "><";
+        out += nV;
+        out += '>';
+        out += valueOf(c);
+        out += "</";
+        out += nV;
+        out += '>';
+        break;
+      case kEmpty:
+      case kTemplate:
+        if (!c.node || !c.node.first_child()) {
+          out += "/>";
+          return;
+        }
+        out += '>';
+        break;
+    }
+    if (c.node)
+      for (pugi::xml_node k : c.node.children()) k.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+    out += "</";
+    out += nC;
+    out += '>';
+  }
+
+  void writeRow(std::string& out, size_t n, ToString& w) const {
+    const Row& r = rows[n];
+    if (!r.present) return;
+    char buf[16];
+    const std::string_view rowNo(buf, std::to_chars(buf, buf + sizeof buf, n).ptr - buf);
+    out += '<';
+    out += nRow;
+    out += " r=\"";
+    out += rowNo;
+    out += '"';
+    bool more = false;  // the row holds more than cells
+    if (r.node) {
+      for (pugi::xml_attribute a : r.node.attributes())
+        if (std::strcmp(a.name(), "r") != 0) attribute(out, a);
+      for (pugi::xml_node k : r.node.children()) more = more || !isCell(k);
+    }
+    if (r.cells.empty() && !more) {
+      out += "/>";
+      return;
+    }
+    out += '>';
+    for (const Cell& c : r.cells) writeCell(out, c, rowNo, w);
+    if (more)
+      for (pugi::xml_node k : r.node.children())
+        if (!isCell(k)) k.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+    out += "</";
+    out += nRow;
+    out += '>';
+  }
+
+  // The sheet's part: its XML with the rows written where the cell table's
+  // mark stands. A large sheet is handed to the zip piece by piece.
+  Part sheetXml(pugi::xml_document& doc) const {
+    auto rest = std::make_shared<std::string>();
+    ToString w(*rest);
+    doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
+    const std::string mark = std::string("<!--") + kTableMark + "-->";
+    const auto at = rest->find(mark);
+    if (at == std::string::npos) throw SheetError("The sheet of " + source + " lost its cell table.");
+    const size_t after = at + mark.size();
+    size_t cells = 0;
+    for (const Row& r : rows) cells += r.cells.size();
+    // Some 40 characters a cell besides its value.
+    const size_t size = rest->size() + values.size() + cells * 48 + rows.size() * 24;
+    constexpr size_t kPiece = 1u << 18;
+    if (size <= 4 * kPiece) {
+      std::string out;
+      out.reserve(size);
+      out.append(*rest, 0, at);
+      ToString ow(out);
+      for (size_t n = 1; n < rows.size(); ++n) writeRow(out, n, ow);
+      out.append(*rest, after);
+      return {sheetPart, std::move(out)};
+    }
+    size_t next = 0;  // 0: the XML before the rows; then rows; past them, the XML after
+    return {sheetPart, {}, [this, rest, at, after, next](std::string& piece) mutable {
+              ToString pw(piece);
+              if (next == 0) {
+                piece.append(*rest, 0, at);
+                next = 1;
+              }
+              while (next < rows.size() && piece.size() < kPiece) writeRow(piece, next++, pw);
+              if (next == rows.size()) {
+                piece.append(*rest, after);
+                ++next;
+              }
+            }};
   }
 };
 
@@ -483,43 +680,46 @@ const std::string& Workbook::sourcePath() const { return d_->source; }
 std::string Workbook::activeSheetName() const { return d_->sheetName; }
 
 void Workbook::setText(int row, int col, std::string_view utf8) {
-  pugi::xml_node c = d_->cell(row, col);
-  d_->emptyValue(c);
-  c.append_attribute("t") = "inlineStr";
-  pugi::xml_node t = c.append_child(d_->nIs.c_str()).append_child(d_->nT.c_str());
+  Impl::Cell& c = d_->cell(row, col);
   const std::string text = encodeXString(utf8);
-  if (!text.empty() && (std::isspace(static_cast<unsigned char>(text.front())) ||
-                        std::isspace(static_cast<unsigned char>(text.back())) || text.find('\n') != std::string::npos))
-    t.append_attribute("xml:space") = "preserve";
-  t.text().set(text.c_str());
+  const bool spaced = !text.empty() && (std::isspace(static_cast<unsigned char>(text.front())) ||
+                                        std::isspace(static_cast<unsigned char>(text.back())) ||
+                                        text.find('\n') != std::string::npos);
+  d_->setValue(c, spaced ? Impl::kTextSpaced : Impl::kText, text);
 }
 
 void Workbook::setNumber(int row, int col, double value) {
   if (!std::isfinite(value)) throw SheetError("A cell cannot hold the number " + shortest(value) + ".");
-  pugi::xml_node c = d_->cell(row, col);
-  d_->emptyValue(c);
-  c.append_child(d_->nV.c_str()).text().set(shortest(value).c_str());
+  Impl::Cell& c = d_->cell(row, col);
+  char buf[64];
+  d_->setValue(c, Impl::kNumber, std::string_view(buf, std::to_chars(buf, buf + sizeof buf, value).ptr - buf));
 }
 
 void Workbook::setWhole(int row, int col, int64_t value) {
-  pugi::xml_node c = d_->cell(row, col);
-  d_->emptyValue(c);
-  c.append_child(d_->nV.c_str()).text().set(std::to_string(value).c_str());
+  Impl::Cell& c = d_->cell(row, col);
+  char buf[24];
+  d_->setValue(c, Impl::kNumber, std::string_view(buf, std::to_chars(buf, buf + sizeof buf, value).ptr - buf));
 }
 
 void Workbook::clear(int row, int col) { d_->emptyValue(d_->cell(row, col)); }
 
 void Workbook::setFont(int row, int col, const Font& font) {
   if (font.name.empty() || !(font.size > 0)) throw SheetError("A font needs a name and a size.");
-  pugi::xml_node c = d_->cell(row, col);
-  const int xf = d_->xfWithFont(c.attribute("s").as_int(0), font);
-  if (!c.attribute("s")) c.append_attribute("s");
-  c.attribute("s") = xf;
+  Impl::Cell& c = d_->cell(row, col);
+  c.style = d_->xfWithFont(std::max(c.style, 0), font);
 }
 
 std::string Workbook::text(int row, int col) const {
-  pugi::xml_node c = d_->findCell(row, col);
-  if (!c) return {};
+  const Impl::Cell* p = d_->findCell(row, col);
+  if (!p) return {};
+  switch (p->kind) {
+    case Impl::kText:
+    case Impl::kTextSpaced: return decodeXString(d_->valueOf(*p));
+    case Impl::kNumber: return std::string(d_->valueOf(*p));
+    case Impl::kEmpty: return {};
+    case Impl::kTemplate: break;
+  }
+  pugi::xml_node c = p->node;
   const std::string_view t = c.attribute("t").value();
   if (t == "inlineStr") return Impl::richText(child(c, "is"));
   const std::string v = child(c, "v").child_value();
@@ -533,11 +733,16 @@ std::string Workbook::text(int row, int col) const {
 }
 
 std::optional<double> Workbook::number(int row, int col) const {
-  pugi::xml_node c = d_->findCell(row, col);
-  if (!c) return std::nullopt;
-  const std::string_view t = c.attribute("t").value();
-  if (!t.empty() && t != "n") return std::nullopt;
-  const std::string v = child(c, "v").child_value();
+  const Impl::Cell* p = d_->findCell(row, col);
+  if (!p || p->kind == Impl::kEmpty || p->kind == Impl::kText || p->kind == Impl::kTextSpaced) return std::nullopt;
+  std::string v;
+  if (p->kind == Impl::kNumber) {
+    v = d_->valueOf(*p);
+  } else {
+    const std::string_view t = p->node.attribute("t").value();
+    if (!t.empty() && t != "n") return std::nullopt;
+    v = child(p->node, "v").child_value();
+  }
   if (v.empty()) return std::nullopt;
   double x = 0;
   auto res = std::from_chars(v.data(), v.data() + v.size(), x);
@@ -548,8 +753,11 @@ std::optional<double> Workbook::number(int row, int col) const {
 Font Workbook::font(int row, int col) const {
   Font f;
   if (!d_->cellXfs || !d_->fonts) return f;
-  pugi::xml_node c = d_->findCell(row, col);
-  const int s = c ? c.attribute("s").as_int(0) : 0;
+  const Impl::Cell* c = d_->findCell(row, col);
+  const int s = c ? std::max(c->style, 0) : 0;
+  // Formats are only ever added, so the font a format names stays its own.
+  auto& known = d_->styleFonts;
+  if (s < static_cast<int>(known.size()) && known[s]) return *known[s];
   auto xfs = children(d_->cellXfs, "xf");
   if (s < 0 || s >= static_cast<int>(xfs.size())) return f;
   auto fonts = children(d_->fonts, "font");
@@ -564,6 +772,8 @@ Font Workbook::font(int row, int col) const {
   };
   f.bold = on("b");
   f.italic = on("i");
+  if (s >= static_cast<int>(known.size())) known.resize(s + 1);
+  known[s] = f;
   return f;
 }
 
@@ -571,6 +781,7 @@ void Workbook::SaveAs(const std::string& path) const {
   std::error_code ec;
   if (fs::exists(path, ec) && fs::equivalent(path, d_->source, ec))
     throw SheetError("The workbook " + path + " is the template itself; it is never overwritten.");
+  if (d_->sheetChanged) d_->touch(d_->sheetPart);
   d_->updateDimension();
   std::vector<Part> out;
   out.reserve(d_->parts.size());
@@ -581,17 +792,12 @@ void Workbook::SaveAs(const std::string& path) const {
     for (auto& p : d_->parts)
       if (p.name.size() >= 13 && p.name.compare(p.name.size() - 13, 13, "calcChain.xml") == 0) chain = p.name;
   }
-  struct ToString : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
-  };
-  // Room for the part at once (a cell takes some 60 characters), not doubled
-  // again and again for a large sheet.
-  auto serialise = [&](pugi::xml_document& doc, size_t before, bool sheet) {
-    ToString w;
-    w.out.reserve(before + (sheet ? d_->cellsMade * 64 : 0));
+  auto serialise = [&](pugi::xml_document& doc, size_t before) {
+    std::string s;
+    s.reserve(before + before / 8);
+    Impl::ToString w(s);
     doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
-    return std::move(w.out);
+    return s;
   };
   for (const auto& p : d_->parts) {
     if (!chain.empty() && p.name == chain) continue;
@@ -614,12 +820,14 @@ void Workbook::SaveAs(const std::string& path) const {
             n = next;
           }
         if (dropped) {
-          out.push_back({p.name, serialise(doc, p.data.size(), false)});
+          out.push_back({p.name, serialise(doc, p.data.size())});
           continue;
         }
       }
     }
-    out.push_back({p.name, edited ? serialise(it->second->doc, p.data.size(), p.name == d_->sheetPart) : p.data});
+    if (!edited) out.push_back({p.name, p.data});
+    else if (p.name == d_->sheetPart) out.push_back(d_->sheetXml(it->second->doc));
+    else out.push_back({p.name, serialise(it->second->doc, p.data.size())});
   }
   detail::WritePackage(path, out);
 }

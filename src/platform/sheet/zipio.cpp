@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "platform/sheet/sheet.h"
@@ -21,6 +23,71 @@ std::string zipErrorText(int code) {
   zip_error_fini(&e);
   return s;
 }
+// A part's pieces handed to the zip as it packs them, so that a large part is
+// never held whole.
+struct PieceSource {
+  const std::function<void(std::string&)>* pieces = nullptr;
+  std::string piece;
+  size_t at = 0;
+  bool done = false;
+  zip_error_t error;
+  ~PieceSource() { zip_error_fini(&error); }
+
+  static zip_int64_t call(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* s = static_cast<PieceSource*>(self);
+    switch (cmd) {
+      case ZIP_SOURCE_OPEN:
+        s->piece.clear();
+        s->at = 0;
+        s->done = false;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        auto* out = static_cast<char*>(data);
+        zip_uint64_t n = 0;
+        try {
+          while (n < len) {
+            if (s->at == s->piece.size()) {
+              if (s->done) break;
+              s->piece.clear();
+              s->at = 0;
+              (*s->pieces)(s->piece);
+              if (s->piece.empty()) {
+                s->done = true;
+                break;
+              }
+            }
+            const size_t k = std::min<size_t>(len - n, s->piece.size() - s->at);
+            std::memcpy(out + n, s->piece.data() + s->at, k);
+            s->at += k;
+            n += k;
+          }
+        } catch (...) {
+          zip_error_set(&s->error, ZIP_ER_MEMORY, 0);
+          return -1;
+        }
+        return static_cast<zip_int64_t>(n);
+      }
+      case ZIP_SOURCE_CLOSE:
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->error, data, len);
+      case ZIP_SOURCE_FREE:
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+      default:
+        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+};
+
 }  // namespace
 
 std::vector<Part> ReadPackage(const std::string& path) {
@@ -63,6 +130,8 @@ void WritePackage(const std::string& path, const std::vector<Part>& parts) {
   int code = 0;
   zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (!za) throw SheetError("The workbook " + path + " cannot be written: " + zipErrorText(code) + ".");
+  // The streamed parts' sources live until the package is closed.
+  std::vector<std::unique_ptr<PieceSource>> streams;
   auto fail = [&](const std::string& why) {
     zip_discard(za);
     fs::remove(tmp, ec);
@@ -73,7 +142,16 @@ void WritePackage(const std::string& path, const std::vector<Part>& parts) {
       if (zip_dir_add(za, p.name.c_str(), ZIP_FL_ENC_UTF_8) < 0) fail(zip_strerror(za));
       continue;
     }
-    zip_source_t* src = zip_source_buffer(za, p.data.data(), p.data.size(), 0);
+    zip_source_t* src = nullptr;
+    if (p.pieces) {
+      auto s = std::make_unique<PieceSource>();
+      s->pieces = &p.pieces;
+      zip_error_init(&s->error);
+      src = zip_source_function(za, &PieceSource::call, s.get());
+      streams.push_back(std::move(s));
+    } else {
+      src = zip_source_buffer(za, p.data.data(), p.data.size(), 0);
+    }
     if (!src) fail(zip_strerror(za));
     const zip_int64_t index = zip_file_add(za, p.name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
@@ -81,7 +159,7 @@ void WritePackage(const std::string& path, const std::vector<Part>& parts) {
       fail(zip_strerror(za));
     }
     // A large sheet is packed at the fastest level: a year of rows in a moment.
-    if (p.data.size() > (1u << 20) && zip_set_file_compression(za, index, ZIP_CM_DEFLATE, 1) < 0)
+    if ((p.pieces || p.data.size() > (1u << 20)) && zip_set_file_compression(za, index, ZIP_CM_DEFLATE, 1) < 0)
       fail(zip_strerror(za));
   }
   if (zip_close(za) != 0) fail(zip_strerror(za));

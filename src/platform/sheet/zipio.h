@@ -1,5 +1,6 @@
 #pragma once
 // The package of a workbook: its parts read into memory and written back.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,9 @@ namespace tv::sheet::detail {
 struct Part {
   std::string name;
   std::string data;
+  // A large part written piece by piece instead of from `data`: each call puts
+  // the next piece in its argument (emptied before), an empty one at the end.
+  std::function<void(std::string&)> pieces = {};
 };
 
 // SheetError when the file is missing, unreadable or not a zip package.
