@@ -123,6 +123,14 @@ std::string scanOf(db::Connection& cn, const char* table, const char* column, co
   return 2 * (hi - lo + 1) >= span ? " NOT INDEXED" : "";
 }
 
+// The rows of `table` whose `column` lies in [from, dayAfter), counted from
+// the column's index: the listing's vectors are sized once.
+size_t countOf(db::Connection& cn, const char* table, const char* column, const std::vector<Value>& range) {
+  db::Cursor c(cn, std::string("SELECT COUNT(*) FROM ") + table + " WHERE " + column + " >= ? AND " + column + " < ?",
+               range);
+  return c.Next() ? size_t(std::max<int64_t>(0, c.Field(0).toInt())) : 0;
+}
+
 }  // namespace
 
 const std::array<const char*, kListCols>& ListCaptions() {
@@ -142,6 +150,7 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
 
   // Both reads step their rows once, keeping only what the list shows.
   std::vector<ListedBill> bills;
+  bills.reserve(countOf(cn, "DSALE", "BILL_DT", range));
   std::vector<double> candidates;
   {
     db::Cursor rs(cn,
@@ -167,6 +176,7 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   }
   const std::unordered_set<double> cancelled = cancelledAmong(cn, candidates);
 
+  l.receipts.reserve(countOf(cn, "RECEIVE", "REC_DT", range));
   {
     db::Cursor rs(cn,
                   "SELECT DREC_NO, REC_DT, DREF, NAME, BL_TOT, BL_DISC, BL_NET, DUES_RECE FROM RECEIVE" +
