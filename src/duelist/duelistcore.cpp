@@ -56,10 +56,8 @@ void overKeys(db::Connection& cn, const std::string& sql, const std::vector<doub
       marks += k ? ",?" : "?";
       params.emplace_back(keys[i + k]);
     }
-    db::Recordset rs;
-    rs.Open(sql.substr(0, at) + marks + sql.substr(at + 1), cn, params);
-    for (; !rs.Eof(); rs.MoveNext()) row(rs);
-    rs.Close();
+    db::Cursor rs(cn, sql.substr(0, at) + marks + sql.substr(at + 1), params);
+    while (rs.Next()) row(rs);
   }
 }
 
@@ -83,15 +81,13 @@ ByBill receivedOn(db::Connection& cn, std::vector<double> keys) {
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   const double span = keys.back() - keys.front() + 1;
-  auto take = [&](const db::Recordset& rs) {
+  auto take = [&](const db::Cursor& rs) {
     if (auto k = keyOf(rs.Field(0))) sums.emplace_back(*k, wholeOf(rs.Field(1)));
   };
   if (span <= 4.0 * double(keys.size())) {
-    db::Recordset rs;
-    rs.Open("SELECT DREC_NO, SUM(DUES_RECE) FROM RECEIVE WHERE DREC_NO BETWEEN ? AND ? GROUP BY DREC_NO", cn,
-            {Value(keys.front()), Value(keys.back())});
-    for (; !rs.Eof(); rs.MoveNext()) take(rs);
-    rs.Close();
+    db::Cursor rs(cn, "SELECT DREC_NO, SUM(DUES_RECE) FROM RECEIVE WHERE DREC_NO BETWEEN ? AND ? GROUP BY DREC_NO",
+                  {Value(keys.front()), Value(keys.back())});
+    while (rs.Next()) take(rs);
   } else {
     overKeys(cn, "SELECT DREC_NO, SUM(DUES_RECE) FROM RECEIVE WHERE DREC_NO IN (%) GROUP BY DREC_NO", keys, take);
   }
@@ -105,7 +101,7 @@ std::unordered_set<double> cancelledAmong(db::Connection& cn, const std::vector<
   std::unordered_set<double> out;
   overKeys(cn,
            "SELECT DISTINCT BILL_NO FROM SALES WHERE BILL_NO IN (%) AND UPPER(TRIM(RPT_REM)) = 'CANCELLED'",
-           candidates, [&](const db::Recordset& rs) {
+           candidates, [&](const db::Cursor& rs) {
              if (auto k = keyOf(rs.Field(0))) out.insert(*k);
            });
   return out;
@@ -127,6 +123,14 @@ std::string scanOf(db::Connection& cn, const char* table, const char* column, co
   return 2 * (hi - lo + 1) >= span ? " NOT INDEXED" : "";
 }
 
+// The rows of `table` whose `column` lies in [from, dayAfter), counted from
+// the column's index: the listing's vectors are sized once.
+size_t countOf(db::Connection& cn, const char* table, const char* column, const std::vector<Value>& range) {
+  db::Cursor c(cn, std::string("SELECT COUNT(*) FROM ") + table + " WHERE " + column + " >= ? AND " + column + " < ?",
+               range);
+  return c.Next() ? size_t(std::max<int64_t>(0, c.Field(0).toInt())) : 0;
+}
+
 }  // namespace
 
 const std::array<const char*, kListCols>& ListCaptions() {
@@ -144,49 +148,55 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   l.to = to;
   const std::vector<Value> range{Value(from), dayAfter(to)};
 
-  db::Recordset rs;
-  rs.Open("SELECT BILL_NO, BILL_DT, DREF, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, amt_refund FROM DSALE" +
-              scanOf(cn, "DSALE", "BILL_DT", from, to) + " WHERE BILL_DT >= ? AND BILL_DT < ? ORDER BY BILL_NO",
-          cn, range);
+  // Both reads step their rows once, keeping only what the list shows.
   std::vector<ListedBill> bills;
-  bills.reserve(size_t(std::max(0L, rs.RecordCount())));
+  bills.reserve(countOf(cn, "DSALE", "BILL_DT", range));
   std::vector<double> candidates;
-  for (; !rs.Eof(); rs.MoveNext()) {
-    ListedBill b;
-    b.billNo = keyOf(rs.Field(0));
-    b.billDt = rs.Field(1).toDate();
-    b.dref = textOf(rs.Field(2));
-    b.name = textOf(rs.Field(3));
-    b.gross = amountOf(rs.Field(4));
-    b.discount = amountOf(rs.Field(5));
-    b.net = amountOf(rs.Field(6));
-    b.netWhole = wholeOf(b.net);
-    b.payment = wholeOf(rs.Field(7));
-    b.refund = numberOf(rs.Field(8));
-    if (b.netWhole == 0 && b.gross.value_or(0) == 0 && b.billNo) candidates.push_back(*b.billNo);
-    bills.push_back(std::move(b));
+  {
+    db::Cursor rs(cn,
+                  "SELECT BILL_NO, BILL_DT, DREF, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, amt_refund FROM DSALE" +
+                      scanOf(cn, "DSALE", "BILL_DT", from, to) +
+                      " WHERE BILL_DT >= ? AND BILL_DT < ? ORDER BY BILL_NO",
+                  range);
+    while (rs.Next()) {
+      ListedBill b;
+      b.billNo = keyOf(rs.Field(0));
+      b.billDt = rs.Field(1).toDate();
+      b.dref = textOf(rs.Field(2));
+      b.name = textOf(rs.Field(3));
+      b.gross = amountOf(rs.Field(4));
+      b.discount = amountOf(rs.Field(5));
+      b.net = amountOf(rs.Field(6));
+      b.netWhole = wholeOf(b.net);
+      b.payment = wholeOf(rs.Field(7));
+      b.refund = numberOf(rs.Field(8));
+      if (b.netWhole == 0 && b.gross.value_or(0) == 0 && b.billNo) candidates.push_back(*b.billNo);
+      bills.push_back(std::move(b));
+    }
   }
-  rs.Close();
   const std::unordered_set<double> cancelled = cancelledAmong(cn, candidates);
 
-  rs.Open("SELECT DREC_NO, REC_DT, DREF, NAME, BL_TOT, BL_DISC, BL_NET, DUES_RECE FROM RECEIVE" +
-              scanOf(cn, "RECEIVE", "REC_DT", from, to) + " WHERE REC_DT >= ? AND REC_DT < ? ORDER BY DREC_NO, REC_DT",
-          cn, range);
-  l.receipts.reserve(size_t(std::max(0L, rs.RecordCount())));
-  for (; !rs.Eof(); rs.MoveNext()) {
-    ListedReceipt r;
-    r.billNo = keyOf(rs.Field(0));
-    r.recDt = rs.Field(1).toDate();
-    r.dref = textOf(rs.Field(2));
-    r.name = textOf(rs.Field(3));
-    r.gross = amountOf(rs.Field(4));
-    r.discount = amountOf(rs.Field(5));
-    r.net = amountOf(rs.Field(6));
-    r.netWhole = wholeOf(r.net);
-    r.amount = wholeOf(rs.Field(7));
-    l.receipts.push_back(std::move(r));
+  l.receipts.reserve(countOf(cn, "RECEIVE", "REC_DT", range));
+  {
+    db::Cursor rs(cn,
+                  "SELECT DREC_NO, REC_DT, DREF, NAME, BL_TOT, BL_DISC, BL_NET, DUES_RECE FROM RECEIVE" +
+                      scanOf(cn, "RECEIVE", "REC_DT", from, to) +
+                      " WHERE REC_DT >= ? AND REC_DT < ? ORDER BY DREC_NO, REC_DT",
+                  range);
+    while (rs.Next()) {
+      ListedReceipt r;
+      r.billNo = keyOf(rs.Field(0));
+      r.recDt = rs.Field(1).toDate();
+      r.dref = textOf(rs.Field(2));
+      r.name = textOf(rs.Field(3));
+      r.gross = amountOf(rs.Field(4));
+      r.discount = amountOf(rs.Field(5));
+      r.net = amountOf(rs.Field(6));
+      r.netWhole = wholeOf(r.net);
+      r.amount = wholeOf(rs.Field(7));
+      l.receipts.push_back(std::move(r));
+    }
   }
-  rs.Close();
 
   // What each bill received, whatever the receipts' dates.
   std::vector<double> keys;
@@ -209,16 +219,18 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   if (!unlisted.empty()) {
     std::sort(unlisted.begin(), unlisted.end());
     unlisted.erase(std::unique(unlisted.begin(), unlisted.end()), unlisted.end());
-    overKeys(cn, "SELECT BILL_NO, PAYMENT FROM DSALE WHERE BILL_NO IN (%)", unlisted, [&](const db::Recordset& r) {
+    overKeys(cn, "SELECT BILL_NO, PAYMENT FROM DSALE WHERE BILL_NO IN (%)", unlisted, [&](const db::Cursor& r) {
       if (auto k = keyOf(r.Field(0))) paymentOf.emplace_back(*k, wholeOf(r.Field(1)));
     });
     std::sort(paymentOf.begin(), paymentOf.end());
   }
   auto receivedFor = [&](const Amount& billNo) -> int64_t { return billNo ? lookUp(received, *billNo) : 0; };
 
-  l.bills.reserve(bills.size());
+  if (!cancelled.empty())
+    bills.erase(std::remove_if(bills.begin(), bills.end(),
+                               [&](const ListedBill& b) { return b.billNo && cancelled.count(*b.billNo); }),
+                bills.end());
   for (auto& b : bills) {
-    if (b.billNo && cancelled.count(*b.billNo)) continue;
     b.received = receivedFor(b.billNo);
     b.paid = b.payment + b.received;
     b.dues = b.netWhole - b.paid;
@@ -229,8 +241,8 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
     l.dues += b.dues;
     l.refund += static_cast<int64_t>(rt::RoundHalfEven(b.refund));
     l.saleTotal += b.payment;
-    l.bills.push_back(std::move(b));
   }
+  l.bills = std::move(bills);
   for (auto& r : l.receipts) {
     const int64_t atBilling = r.billNo ? lookUp(paymentOf, *r.billNo) : 0;
     r.paid = atBilling + receivedFor(r.billNo);

@@ -424,3 +424,64 @@ TEST_F(DbTest, SingleColumnsReadAsSingles) {
   rs.Close();
   cn.Rollback();
 }
+
+TEST_F(DbTest, CursorStepsRowsOnceAndReadsAsARecordsetDoes) {
+  folder.exec("INSERT INTO DSPECIMAN VALUES (?)", {Value("Urine")});
+  folder.exec("INSERT INTO DSPECIMAN VALUES (?)", {Value()});
+  folder.exec("INSERT INTO DSPECIMAN VALUES (?)", {Value("Blood")});
+  db::Connection cn;
+  folder.open(cn);
+  auto number = [](auto f) {
+    try {
+      f();
+    } catch (const db::DbError& e) {
+      return e.number;
+    }
+    return 0L;
+  };
+  {
+    db::Cursor c(cn, "SELECT DSP_NAME, 7, 2.5 FROM DSPECIMAN WHERE DSP_NAME IS NULL OR DSP_NAME > ? ORDER BY DSP_NAME",
+                 {Value("A")});
+    EXPECT_EQ(c.FieldCount(), 3);
+    EXPECT_EQ(number([&] { c.Field(0); }), 3021);  // before the first row
+    std::vector<std::string> seen;
+    while (c.Next()) seen.push_back(c.Field(0).isNull() ? "<null>" : c.Field(0).toText());
+    EXPECT_EQ(seen, (std::vector<std::string>{"<null>", "Blood", "Urine"}));
+    EXPECT_FALSE(c.Next());
+    EXPECT_EQ(number([&] { c.Field(0); }), 3021);  // past the last
+  }
+  {
+    db::Cursor c(cn, "SELECT 7, 2.5, ?", {Value(rt::Date{2026, 3, 4})});
+    ASSERT_TRUE(c.Next());
+    EXPECT_EQ(c.Field(0).kind(), db::Kind::Integer);
+    EXPECT_DOUBLE_EQ(c.Field(1).toDouble(), 2.5);
+    EXPECT_EQ(c.Field(2).toDate(), (rt::Date{2026, 3, 4}));
+    EXPECT_EQ(number([&] { c.Field(3); }), 3265);
+  }
+  // Two cursors of one statement text step apart; a Recordset of it between
+  // their steps leaves them where they were.
+  {
+    const std::string sql = "SELECT DSP_NAME FROM DSPECIMAN WHERE DSP_NAME IS NOT NULL ORDER BY DSP_NAME";
+    db::Cursor a(cn, sql), b(cn, sql);
+    ASSERT_TRUE(a.Next());
+    db::Recordset rs;
+    rs.Open(sql, cn);
+    rs.Close();
+    ASSERT_TRUE(b.Next());
+    ASSERT_TRUE(a.Next());
+    EXPECT_EQ(a.Field(0).toText(), "Urine");
+    EXPECT_EQ(b.Field(0).toText(), "Blood");
+  }
+  EXPECT_THROW(db::Cursor(cn, "SELECT * FROM NO_SUCH_TABLE"), db::DbError);
+  EXPECT_THROW(db::Cursor(cn, "SELECT ?", {}), db::DbError);
+  cn.Close();
+  EXPECT_THROW(db::Cursor(cn, "SELECT 1"), db::DbError);  // a closed connection
+}
+
+TEST_F(DbTest, SortsAndTemporaryTablesStayInMemory) {
+  db::Connection cn;
+  folder.open(cn);
+  db::Cursor c(cn, "PRAGMA temp_store");
+  ASSERT_TRUE(c.Next());
+  EXPECT_EQ(c.Field(0).toInt(), 2);  // MEMORY
+}

@@ -121,6 +121,23 @@ TEST_F(DuesList, TheRangeReadsThroughTheDateIndexes) {
   EXPECT_NE(receipts.find("INDEX"), std::string::npos) << receipts;
 }
 
+TEST_F(DuesList, EachBillsReceiptsAreSummedFromTheIndexAlone) {
+  const struct {
+    const char* sql;
+    std::vector<db::Value> params;
+  } cases[] = {
+      {"SELECT DREC_NO, SUM(DUES_RECE) FROM RECEIVE WHERE DREC_NO BETWEEN ? AND ? GROUP BY DREC_NO",
+       {db::Value(1), db::Value(500)}},
+      {"SELECT DREC_NO, SUM(DUES_RECE) FROM RECEIVE WHERE DREC_NO IN (?,?) GROUP BY DREC_NO",
+       {db::Value(3), db::Value(70)}},
+  };
+  for (const auto& c : cases) {
+    const std::string plan = pf.plan(c.sql, c.params);
+    EXPECT_NE(plan.find("COVERING INDEX IX_RECEIVE_DREC_NO_DUES_RECE"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+  }
+}
+
 TEST(DuesOverlay, TypedDatesAsTheOverlayReadsThem) {
   const rt::Date today{2026, 4, 17};
   const struct {

@@ -327,6 +327,57 @@ void Recordset::Open(const std::string& sql, Connection& cn, const std::vector<V
   pos_ = 0;
 }
 
+// ---- cursor -----------------------------------------------------------------
+
+Cursor::Cursor(Connection& cn, const std::string& sql, const std::vector<Value>& params) {
+  if (!cn.IsOpen()) throwClosed(cn);
+  db_ = cn.entry()->db;
+  // Its own statement: the shared cache may reset a cached one mid-read.
+  int rc = sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &st_, nullptr);
+  if (rc != SQLITE_OK) {
+    if (st_) sqlite3_finalize(st_);
+    st_ = nullptr;
+    ThrowSqlite(db_, rc);
+  }
+  try {
+    bindAll(db_, st_, params);
+  } catch (...) {
+    sqlite3_finalize(st_);
+    throw;
+  }
+  const int n = sqlite3_column_count(st_);
+  types_.resize(size_t(n));
+  for (int i = 0; i < n; ++i) {
+    const char* decl = sqlite3_column_decltype(st_, i);
+    types_[size_t(i)] = static_cast<unsigned char>(isDateDecl(decl)     ? ColType::Date
+                                                   : isSingleDecl(decl) ? ColType::Single
+                                                                        : ColType::Other);
+  }
+}
+
+Cursor::~Cursor() {
+  if (st_) sqlite3_finalize(st_);
+}
+
+bool Cursor::Next() {
+  if (!st_) return false;
+  const int rc = sqlite3_step(st_);
+  row_ = rc == SQLITE_ROW;
+  if (row_) return true;
+  if (rc != SQLITE_DONE) ThrowSqlite(db_, rc);  // the destructor finalizes
+  sqlite3_finalize(st_);
+  st_ = nullptr;
+  return false;
+}
+
+Value Cursor::Field(int index) const {
+  if (index < 0 || index >= FieldCount())
+    throw DbError(err::kItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+  if (!row_)
+    throw DbError(err::kNoCurrentRecord, "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.");
+  return columnValue(st_, index, static_cast<ColType>(types_[size_t(index)]));
+}
+
 void Recordset::Close() {
   open_ = false;
   rows_.clear();

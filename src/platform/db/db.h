@@ -24,6 +24,7 @@
 #include "platform/db/value.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tv::db {
 
@@ -173,6 +174,31 @@ class Recordset {
   std::vector<FieldInfo> fields_;
   std::vector<std::vector<Value>> rows_;
   long pos_ = 0;  // 0-based; == size means EOF; -1 means BOF
+};
+
+// A forward-only read: steps its own statement row by row and holds only the
+// current row, for long reads that take each row once. Fields read as a
+// Recordset reads them. The connection stays open while the cursor lives.
+class Cursor {
+ public:
+  // Prepares and binds (values in order); the first Next() gives the first row. Throws DbError.
+  Cursor(Connection& cn, const std::string& sql, const std::vector<Value>& params = {});
+  ~Cursor();
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+
+  // Moves to the next row; false past the last. Throws DbError.
+  bool Next();
+  int FieldCount() const { return int(types_.size()); }
+  // Field of the current row by position. Throws 3265 for a position out of
+  // range, 3021 when there is no current row.
+  Value Field(int index) const;
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* st_ = nullptr;
+  std::vector<unsigned char> types_;
+  bool row_ = false;
 };
 
 class Command {

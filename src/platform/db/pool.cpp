@@ -115,6 +115,9 @@ PoolEntry* AcquireEntry(const std::string& path, const std::string& password, bo
     throw DbError(err::kGeneric, "Not a valid password.");
   }
   sqlite3_exec(db, "PRAGMA case_sensitive_like=OFF", nullptr, nullptr, nullptr);
+  // Sorts and temporary tables stay in memory: a long ORDER BY spills no
+  // temporary file.
+  sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
   RegisterJetFunctions(db);
   auto e = std::make_unique<PoolEntry>();
   e->path = path;
