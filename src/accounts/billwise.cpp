@@ -55,14 +55,17 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
   try {
     std::vector<db::Value> p = range;
     const std::string where = " WHERE BILL_DT BETWEEN ? AND ?" + userClause(user, p);
-    db::Recordset rs;
-    rs.Open("SELECT BILL_NO, BILL_DT, DREF, WT_NAME, AGE, SEX, DMBN, DUHID, DR_NAME, D_SALES_PER, AMOUNT, "
-            "TEST_PLACE, DISCOUNT, PAYMENT, RPT_REM FROM SALES" +
-                where + " ORDER BY VAL(DREF), BILL_NO, SL",
-            cn, p);
-    const auto& rows = rs.Rows();
-    const size_t count = rows.size();
-    out.bills.reserve(count / 2 + 1);
+    // Progress runs over the lines, counted from the date index alone.
+    double count = 0;
+    if (progress) {
+      db::Cursor c(cn, "SELECT COUNT(*) FROM SALES" + where, p);
+      if (c.Next() && !c.Field(0).isNull()) count = c.Field(0).toDouble();
+    }
+    db::Cursor rs(cn,
+                  "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, AGE, SEX, DMBN, DUHID, DR_NAME, D_SALES_PER, AMOUNT, "
+                  "TEST_PLACE, DISCOUNT, PAYMENT, RPT_REM FROM SALES" +
+                      where + " ORDER BY VAL(DREF), BILL_NO, SL",
+                  p);
     // The values a bill takes from its last line.
     auto takeLast = [](SaleBill& b, const std::vector<db::Value>& l) {
       b.date = l[1].toDate();
@@ -75,30 +78,32 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
       b.payment = l[13].isNull() ? 0 : rt::CLng(l[13].toDouble());
       finish(b);
     };
-    for (size_t first = 0; first < count;) {
-      // The lines of one bill number; a line without one is a bill of its own.
-      const auto& l0 = rows[first];
-      const bool numbered = !l0[0].isNull();
-      const double billNo = numbered ? l0[0].toDouble() : 0.0;
-      size_t last = first;
-      while (numbered && last + 1 < count && !rows[last + 1][0].isNull() && rows[last + 1][0].toDouble() == billNo)
-        ++last;
-      SaleBill& b = out.bills.emplace_back();
-      b.billNo = billNo;
-      b.numbered = numbered;
-      b.ref = l0[2];
-      b.salesPerson = l0[9].isNull() ? db::Value(" ") : l0[9];
-      b.remark = l0[14].toText();
-      for (size_t i = first; i <= last; ++i) {
-        const float amount = single(rows[i][10]);
-        b.amount += amount;
-        if (const std::string* place = rows[i][11].textPtr(); place && *place == "OUTSIDE") b.outside += amount;
+    // The lines of one bill number follow each other; a line without one is
+    // a bill of its own. The previous line closes its bill.
+    std::vector<db::Value> line(15), prev(15);
+    SaleBill* b = nullptr;
+    size_t done = 0;
+    while (rs.Next()) {
+      for (int i = 0; i < 15; ++i) line[size_t(i)] = rs.Field(i);
+      const bool same = b && b->numbered && !line[0].isNull() && line[0].toDouble() == b->billNo;
+      if (!same) {
+        if (b) takeLast(*b, prev);
+        b = &out.bills.emplace_back();
+        b->numbered = !line[0].isNull();
+        b->billNo = b->numbered ? line[0].toDouble() : 0.0;
+        b->ref = line[2];
+        b->salesPerson = line[9].isNull() ? db::Value(" ") : line[9];
+        b->remark = line[14].toText();
+        if (progress && count > 0 && out.bills.size() % 4096 == 0)
+          progress(0.1 + 0.4 * std::min(double(done) / count, 1.0));
       }
-      takeLast(b, rows[last]);
-      if (progress && (first >> 12) != ((last + 1) >> 12))
-        progress(0.1 + 0.4 * double(last + 1) / double(count));
-      first = last + 1;
+      const float amount = single(line[10]);
+      b->amount += amount;
+      if (const std::string* place = line[11].textPtr(); place && *place == "OUTSIDE") b->outside += amount;
+      line.swap(prev);
+      ++done;
     }
+    if (b) takeLast(*b, prev);
   } catch (const StepFailed&) {
     throw;
   } catch (const std::exception& e) {

@@ -86,21 +86,28 @@ void billValues(SaleBill& b, const std::vector<db::Value>& r, int dt, int ref, i
 std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range, const SaleFilter& filter,
                                      const Progress& progress) {
   std::vector<db::Value> params;
+  const std::string from = whereOf(range, filter, params);
+  // Progress runs over the lines, counted from the date index alone.
+  double lines = 0;
+  if (progress) {
+    db::Cursor c(cn, "SELECT COUNT(*)" + from, params);
+    if (c.Next() && !c.Field(0).isNull()) lines = c.Field(0).toDouble();
+  }
   // The bare columns come from each bill's last line (the one MAX picks).
   const std::string sql =
       "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, DISCOUNT, PAYMENT, DR_NAME, D_SALES_PER, CPER, M_DT, "
       "SUM(AMOUNT) AS AMT, SUM(CASE WHEN TEST_PLACE = 'OUTSIDE' THEN AMOUNT ELSE 0 END) AS OUTAMT, "
-      "SUM(CASE WHEN UPPER(TRIM(COALESCE(RPT_REM, ''))) = 'CANCELLED' THEN 1 ELSE 0 END) AS CANC, MAX(SL) AS LASTSL" +
-      whereOf(range, filter, params) + " GROUP BY BILL_NO, BILL_DT ORDER BY VAL(DREF), BILL_DT, BILL_NO";
-  db::Recordset rs;
-  rs.Open(sql, cn, params);
-  const auto& rows = rs.Rows();
-  enum { NO, DT, REF, NAME, MOB, INV, DISC, PAY, DR, SP, CPER, MDT, AMT, OUT, CANC };
+      "SUM(CASE WHEN UPPER(TRIM(COALESCE(RPT_REM, ''))) = 'CANCELLED' THEN 1 ELSE 0 END) AS CANC, COUNT(*) AS N, "
+      "MAX(SL) AS LASTSL" +
+      from + " GROUP BY BILL_NO, BILL_DT ORDER BY VAL(DREF), BILL_DT, BILL_NO";
+  db::Cursor rs(cn, sql, params);
+  enum { NO, DT, REF, NAME, MOB, INV, DISC, PAY, DR, SP, CPER, MDT, AMT, OUT, CANC, N, kCount };
   std::vector<SaleBill> bills;
-  bills.reserve(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    report(progress, i, rows.size());
-    const auto& r = rows[i];
+  std::vector<db::Value> r(kCount);
+  double done = 0;
+  while (rs.Next()) {
+    if (progress && lines > 0 && bills.size() % kProgressEvery == 0) progress(std::min(done / lines, 1.0));
+    for (int i = 0; i < kCount; ++i) r[size_t(i)] = rs.Field(i);
     SaleBill& b = bills.emplace_back();
     b.billNo = r[NO].isNull() ? 0 : r[NO].toDouble();
     b.salesPerson = r[SP].isNull() ? std::string(" ") : r[SP].toText();
@@ -108,6 +115,7 @@ std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range,
     b.amount = singleOf(r[AMT]);
     b.outside = singleOf(r[OUT]);
     b.cancelled = !r[CANC].isNull() && r[CANC].toDouble() > 0;
+    done += r[N].isNull() ? 0 : r[N].toDouble();
   }
   if (progress) progress(1);
   return bills;
