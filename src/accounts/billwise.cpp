@@ -126,15 +126,15 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
       byNo.emplace(b.billNo, &b);
     }
     if (any) {
-      db::Recordset rs;
-      rs.Open("SELECT DREC_NO, SUM(DUES_RECE) AS R FROM RECEIVE WHERE DREC_NO BETWEEN ? AND ? GROUP BY DREC_NO", cn,
-              {db::Value(lo), db::Value(hi)});
-      for (const auto& r : rs.Rows()) {
-        if (r[0].isNull() || r[1].isNull()) continue;
-        const auto [first, last] = byNo.equal_range(r[0].toDouble());
+      db::Cursor rs(cn, "SELECT DREC_NO, SUM(DUES_RECE) AS R FROM RECEIVE WHERE DREC_NO BETWEEN ? AND ? GROUP BY DREC_NO",
+                    {db::Value(lo), db::Value(hi)});
+      while (rs.Next()) {
+        const db::Value no = rs.Field(0), got = rs.Field(1);
+        if (no.isNull() || got.isNull()) continue;
+        const auto [first, last] = byNo.equal_range(no.toDouble());
         for (auto it = first; it != last; ++it) {
           SaleBill& b = *it->second;
-          b.received = rt::CLng(r[1].toDouble());
+          b.received = rt::CLng(got.toDouble());
           finish(b);
         }
       }
@@ -169,9 +169,8 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
         sql += " AND DREC_NO IN (SELECT BILL_NO FROM SALES WHERE USER_NAME = ?)";
         p.emplace_back(user);
       }
-      db::Recordset rs;
-      rs.Open(sql + " ORDER BY REC_DT, DREC_NO", cn, p);
-      for (; !rs.Eof(); rs.MoveNext()) {
+      db::Cursor rs(cn, sql + " ORDER BY REC_DT, DREC_NO", p);
+      while (rs.Next()) {
         DuesReceipt r;
         r.ref = rs.Field(0);
         r.date = rs.Field(1).toDate();
