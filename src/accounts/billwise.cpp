@@ -80,26 +80,32 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
     };
     // The lines of one bill number follow each other; a line without one is
     // a bill of its own. The previous line closes its bill.
+    // Only the fields a bill takes from its last line are kept per line; the
+    // first line's own fields are read once per bill.
+    static constexpr int kLast[] = {1, 3, 4, 5, 6, 7, 8, 12, 13};
     std::vector<db::Value> line(15), prev(15);
     SaleBill* b = nullptr;
     size_t done = 0;
     while (rs.Next()) {
-      for (int i = 0; i < 15; ++i) line[size_t(i)] = rs.Field(i);
-      const bool same = b && b->numbered && !line[0].isNull() && line[0].toDouble() == b->billNo;
+      const db::Value no = rs.Field(0);
+      const bool same = b && b->numbered && !no.isNull() && no.toDouble() == b->billNo;
       if (!same) {
         if (b) takeLast(*b, prev);
         b = &out.bills.emplace_back();
-        b->numbered = !line[0].isNull();
-        b->billNo = b->numbered ? line[0].toDouble() : 0.0;
-        b->ref = line[2];
-        b->salesPerson = line[9].isNull() ? db::Value(" ") : line[9];
-        b->remark = line[14].toText();
+        b->numbered = !no.isNull();
+        b->billNo = b->numbered ? no.toDouble() : 0.0;
+        b->ref = rs.Field(2);
+        db::Value person = rs.Field(9);
+        b->salesPerson = person.isNull() ? db::Value(" ") : std::move(person);
+        b->remark = rs.Field(14).toText();
         if (progress && count > 0 && out.bills.size() % 4096 == 0)
           progress(0.1 + 0.4 * std::min(double(done) / count, 1.0));
       }
-      const float amount = single(line[10]);
+      for (int i : kLast) line[size_t(i)] = rs.Field(i);
+      const float amount = single(rs.Field(10));
       b->amount += amount;
-      if (const std::string* place = line[11].textPtr(); place && *place == "OUTSIDE") b->outside += amount;
+      const db::Value place = rs.Field(11);
+      if (const std::string* t = place.textPtr(); t && *t == "OUTSIDE") b->outside += amount;
       line.swap(prev);
       ++done;
     }
