@@ -95,6 +95,34 @@ ByBill receivedOn(db::Connection& cn, std::vector<double> keys) {
   return sums;
 }
 
+// The same sums from the receipts already read (those of the range) and the
+// few dated outside it: for a range holding most of the receipts' days.
+ByBill receivedBesides(db::Connection& cn, std::vector<double> keys, const std::vector<ListedReceipt>& inRange,
+                       const std::vector<double>& amounts, const std::vector<Value>& range) {
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  std::vector<double> sums(keys.size(), 0);
+  std::vector<bool> any(keys.size(), false);
+  auto add = [&](double billNo, double amount) {
+    auto it = std::lower_bound(keys.begin(), keys.end(), billNo);
+    if (it == keys.end() || *it != billNo) return;
+    const size_t i = size_t(it - keys.begin());
+    sums[i] += amount;
+    any[i] = true;
+  };
+  for (size_t i = 0; i < inRange.size(); ++i)
+    if (inRange[i].billNo) add(*inRange[i].billNo, amounts[i]);
+  db::Cursor rs(cn,
+                "SELECT DREC_NO, DUES_RECE FROM RECEIVE WHERE REC_DT IS NULL OR REC_DT < ? OR REC_DT >= ?", range);
+  while (rs.Next())
+    if (auto k = rs.Number(0)) add(*k, rs.Number(1).value_or(0));
+  ByBill out;
+  out.reserve(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (any[i]) out.emplace_back(keys[i], static_cast<int64_t>(rt::RoundHalfEven(sums[i])));
+  return out;
+}
+
 // Cancelled bills are zeroed on DSALE and marked on their SALES lines; only
 // bills with nothing to pay can be cancelled ones.
 std::unordered_set<double> cancelledAmong(db::Connection& cn, const std::vector<double>& candidates) {
@@ -107,28 +135,76 @@ std::unordered_set<double> cancelledAmong(db::Connection& cn, const std::vector<
   return out;
 }
 
-// " NOT INDEXED" when the range holds most of the table's days: reading the
-// whole table in its order costs less than a look-up by date per row.
-std::string scanOf(db::Connection& cn, const char* table, const char* column, const rt::Date& from,
-                   const rt::Date& to) {
-  db::Recordset rs;
-  rs.Open(std::string("SELECT MIN(") + column + "), MAX(" + column + ") FROM " + table, cn);
-  const auto first = rs.Eof() ? std::nullopt : rs.Field(0).toDate();
-  const auto last = rs.Eof() ? std::nullopt : rs.Field(1).toDate();
-  rs.Close();
-  if (!first || !last) return {};
+// Where a range of a date column lies in its table: the days of the range and
+// of the rest of the table's span (from the column's index ends).
+struct Span {
+  int64_t inside = 0, outside = 0;
+  bool any = false;
+};
+Span spanOf(db::Connection& cn, const char* table, const char* column, const rt::Date& from, const rt::Date& to) {
+  db::Cursor rs(cn, std::string("SELECT MIN(") + column + "), MAX(" + column + ") FROM " + table);
+  Span s;
+  if (!rs.Next()) return s;
+  const auto first = rs.Day(0), last = rs.Day(1);
+  if (!first || !last) return s;
+  s.any = true;
   const int64_t lo = std::max(rt::DayNumber(from), rt::DayNumber(*first));
   const int64_t hi = std::min(rt::DayNumber(to), rt::DayNumber(*last));
-  const int64_t span = rt::DayNumber(*last) - rt::DayNumber(*first) + 1;
-  return 2 * (hi - lo + 1) >= span ? " NOT INDEXED" : "";
+  const int64_t all = rt::DayNumber(*last) - rt::DayNumber(*first) + 1;
+  s.inside = std::max<int64_t>(0, hi - lo + 1);
+  s.outside = all - s.inside;
+  return s;
 }
+
+// " NOT INDEXED" when the range holds most of the table's days: reading the
+// whole table in its order costs less than a look-up by date per row.
+std::string scanOf(const Span& s) { return s.any && s.inside >= s.outside ? " NOT INDEXED" : ""; }
 
 // The rows of `table` whose `column` lies in [from, dayAfter), counted from
 // the column's index: the listing's vectors are sized once.
 size_t countOf(db::Connection& cn, const char* table, const char* column, const std::vector<Value>& range) {
   db::Cursor c(cn, std::string("SELECT COUNT(*) FROM ") + table + " WHERE " + column + " >= ? AND " + column + " < ?",
                range);
-  return c.Next() ? size_t(std::max<int64_t>(0, c.Field(0).toInt())) : 0;
+  return c.Next() ? size_t(std::max<int64_t>(0, int64_t(c.Number(0).value_or(0)))) : 0;
+}
+
+// A stored value as ORDER BY places it: Null, then numbers, then texts.
+struct SortKey {
+  int rank = 0;
+  double number = 0;
+  std::string text;
+  bool operator<(const SortKey& o) const {
+    if (rank != o.rank) return rank < o.rank;
+    if (rank == 1) return number < o.number;
+    return text < o.text;
+  }
+};
+SortKey sortKeyOf(const db::Cursor& rs, int i) {
+  switch (rs.StoredKind(i)) {
+    case db::Kind::Null: return {};
+    case db::Kind::Integer:
+    case db::Kind::Double: return {1, *rs.Number(i), {}};
+    default: return {2, 0, std::string(rs.StoredText(i))};
+  }
+}
+
+// The positions of `keys` in order (equal keys keep theirs); empty when they
+// are in order already.
+template <class Key>
+std::vector<size_t> orderOf(const std::vector<Key>& keys) {
+  if (std::is_sorted(keys.begin(), keys.end())) return {};
+  std::vector<size_t> order(keys.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+  return order;
+}
+template <class Row>
+void applyOrder(std::vector<Row>& rows, const std::vector<size_t>& order) {
+  if (order.empty()) return;
+  std::vector<Row> sorted;
+  sorted.reserve(rows.size());
+  for (size_t i : order) sorted.push_back(std::move(rows[i]));
+  rows = std::move(sorted);
 }
 
 }  // namespace
@@ -148,54 +224,72 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   l.to = to;
   const std::vector<Value> range{Value(from), dayAfter(to)};
 
-  // Both reads step their rows once, keeping only what the list shows.
+  // Both reads step their rows once, in the table's order or the date
+  // index's, keeping only what the list shows; the order by bill number is
+  // put here (rows usually come in it already).
   std::vector<ListedBill> bills;
-  bills.reserve(countOf(cn, "DSALE", "BILL_DT", range));
   std::vector<double> candidates;
   {
+    std::vector<SortKey> keys;
+    const size_t n = countOf(cn, "DSALE", "BILL_DT", range);
+    keys.reserve(n);
+    bills.reserve(n);
     db::Cursor rs(cn,
                   "SELECT BILL_NO, BILL_DT, DREF, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, amt_refund FROM DSALE" +
-                      scanOf(cn, "DSALE", "BILL_DT", from, to) +
-                      " WHERE BILL_DT >= ? AND BILL_DT < ? ORDER BY BILL_NO",
+                      scanOf(spanOf(cn, "DSALE", "BILL_DT", from, to)) + " WHERE BILL_DT >= ? AND BILL_DT < ?",
                   range);
     while (rs.Next()) {
       ListedBill b;
-      b.billNo = keyOf(rs.Field(0));
-      b.billDt = rs.Field(1).toDate();
-      b.dref = textOf(rs.Field(2));
-      b.name = textOf(rs.Field(3));
-      b.gross = amountOf(rs.Field(4));
-      b.discount = amountOf(rs.Field(5));
-      b.net = amountOf(rs.Field(6));
+      keys.push_back(sortKeyOf(rs, 0));
+      b.billNo = rs.Number(0);
+      b.billDt = rs.Day(1);
+      b.dref = rs.Text(2);
+      b.name = rs.Text(3);
+      b.gross = rs.Number(4);
+      b.discount = rs.Number(5);
+      b.net = rs.Number(6);
       b.netWhole = wholeOf(b.net);
-      b.payment = wholeOf(rs.Field(7));
-      b.refund = numberOf(rs.Field(8));
+      b.payment = wholeOf(rs.Number(7));
+      b.refund = rs.Number(8).value_or(0);
       if (b.netWhole == 0 && b.gross.value_or(0) == 0 && b.billNo) candidates.push_back(*b.billNo);
       bills.push_back(std::move(b));
     }
+    applyOrder(bills, orderOf(keys));
   }
   const std::unordered_set<double> cancelled = cancelledAmong(cn, candidates);
 
-  l.receipts.reserve(countOf(cn, "RECEIVE", "REC_DT", range));
+  // Each receipt's DUES_RECE as stored, for the bills' sums below.
+  std::vector<double> amounts;
+  const Span receiptDays = spanOf(cn, "RECEIVE", "REC_DT", from, to);
   {
+    std::vector<std::pair<SortKey, SortKey>> keys;
+    const size_t n = countOf(cn, "RECEIVE", "REC_DT", range);
+    keys.reserve(n);
+    l.receipts.reserve(n);
+    amounts.reserve(n);
     db::Cursor rs(cn,
                   "SELECT DREC_NO, REC_DT, DREF, NAME, BL_TOT, BL_DISC, BL_NET, DUES_RECE FROM RECEIVE" +
-                      scanOf(cn, "RECEIVE", "REC_DT", from, to) +
-                      " WHERE REC_DT >= ? AND REC_DT < ? ORDER BY DREC_NO, REC_DT",
+                      scanOf(receiptDays) + " WHERE REC_DT >= ? AND REC_DT < ?",
                   range);
     while (rs.Next()) {
       ListedReceipt r;
-      r.billNo = keyOf(rs.Field(0));
-      r.recDt = rs.Field(1).toDate();
-      r.dref = textOf(rs.Field(2));
-      r.name = textOf(rs.Field(3));
-      r.gross = amountOf(rs.Field(4));
-      r.discount = amountOf(rs.Field(5));
-      r.net = amountOf(rs.Field(6));
+      keys.emplace_back(sortKeyOf(rs, 0), sortKeyOf(rs, 1));
+      r.billNo = rs.Number(0);
+      r.recDt = rs.Day(1);
+      r.dref = rs.Text(2);
+      r.name = rs.Text(3);
+      r.gross = rs.Number(4);
+      r.discount = rs.Number(5);
+      r.net = rs.Number(6);
       r.netWhole = wholeOf(r.net);
-      r.amount = wholeOf(rs.Field(7));
+      const double amount = rs.Number(7).value_or(0);
+      r.amount = wholeOf(Amount(amount));
+      amounts.push_back(amount);
       l.receipts.push_back(std::move(r));
     }
+    const std::vector<size_t> order = orderOf(keys);
+    applyOrder(l.receipts, order);
+    applyOrder(amounts, order);
   }
 
   // What each bill received, whatever the receipts' dates.
@@ -215,7 +309,9 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
       keys.push_back(*k);
       if (!holds(paymentOf, *k)) unlisted.push_back(*k);
     }
-  const ByBill received = receivedOn(cn, std::move(keys));
+  const ByBill received = receiptDays.any && receiptDays.outside <= receiptDays.inside
+                              ? receivedBesides(cn, std::move(keys), l.receipts, amounts, range)
+                              : receivedOn(cn, std::move(keys));
   if (!unlisted.empty()) {
     std::sort(unlisted.begin(), unlisted.end());
     unlisted.erase(std::unique(unlisted.begin(), unlisted.end()), unlisted.end());

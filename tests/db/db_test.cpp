@@ -425,6 +425,44 @@ TEST_F(DbTest, SingleColumnsReadAsSingles) {
   cn.Rollback();
 }
 
+// The typed reads give what the same field read as a Value gives, for every
+// kind a column can hold.
+TEST_F(DbTest, CursorTypedReadsAgreeWithItsValues) {
+  db::Connection cn;
+  cn.Open(cs(folder.dbPassword()));
+  cn.Execute("CREATE TABLE T_KINDS (S REAL, D DATE, N NUMERIC, X TEXT)");
+  const std::vector<std::vector<Value>> rows = {
+      {Value(), Value(), Value(), Value()},
+      {Value(33.3f), Value(rt::Date{2026, 3, 4}), Value(12), Value("PATIENT 7")},
+      {Value(double(0.1f)), Value("07-03-2026"), Value(2.5), Value("42")},
+      {Value("1.25"), Value("not a day"), Value(" 17 "), Value("")},
+      {Value(5), Value("2026-02-30"), Value("abc"), Value(3.75)},
+      {Value(1e300), Value(20260304), Value(rt::Date{2025, 4, 1}), Value("2026-03-04")},
+  };
+  for (const auto& r : rows) cn.Execute("INSERT INTO T_KINDS VALUES (?, ?, ?, ?)", r);
+  db::Cursor c(cn, "SELECT S, D, N, X FROM T_KINDS ORDER BY rowid");
+  int seen = 0;
+  while (c.Next()) {
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE("row " + std::to_string(seen) + " field " + std::to_string(i));
+      const Value v = c.Field(i);
+      EXPECT_EQ(c.IsNull(i), v.isNull());
+      EXPECT_EQ(c.Text(i), v.toText());
+      EXPECT_EQ(c.Day(i), v.toDate());
+      std::optional<double> n;
+      try {
+        n = v.toDouble();
+      } catch (const rt::ConversionError&) {
+      }
+      EXPECT_EQ(c.Number(i), n);
+    }
+    ++seen;
+  }
+  EXPECT_EQ(seen, int(rows.size()));
+  EXPECT_THROW(c.Number(0), db::DbError);  // past the last row
+  cn.Rollback();
+}
+
 TEST_F(DbTest, CursorStepsRowsOnceAndReadsAsARecordsetDoes) {
   folder.exec("INSERT INTO DSPECIMAN VALUES (?)", {Value("Urine")});
   folder.exec("INSERT INTO DSPECIMAN VALUES (?)", {Value()});

@@ -370,12 +370,79 @@ bool Cursor::Next() {
   return false;
 }
 
-Value Cursor::Field(int index) const {
+void Cursor::require(int index) const {
   if (index < 0 || index >= FieldCount())
     throw DbError(err::kItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
   if (!row_)
     throw DbError(err::kNoCurrentRecord, "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.");
+}
+
+Value Cursor::Field(int index) const {
+  require(index);
   return columnValue(st_, index, static_cast<ColType>(types_[size_t(index)]));
+}
+
+bool Cursor::IsNull(int index) const {
+  require(index);
+  return sqlite3_column_type(st_, index) == SQLITE_NULL;
+}
+
+Kind Cursor::StoredKind(int index) const {
+  require(index);
+  switch (sqlite3_column_type(st_, index)) {
+    case SQLITE_NULL: return Kind::Null;
+    case SQLITE_INTEGER: return Kind::Integer;
+    case SQLITE_FLOAT: return Kind::Double;
+    default: return Kind::Text;
+  }
+}
+
+std::optional<double> Cursor::Number(int index) const {
+  require(index);
+  switch (sqlite3_column_type(st_, index)) {
+    case SQLITE_NULL: return std::nullopt;
+    case SQLITE_INTEGER: return double(sqlite3_column_int64(st_, index));
+    case SQLITE_FLOAT: {
+      const double d = sqlite3_column_double(st_, index);
+      if (static_cast<ColType>(types_[size_t(index)]) == ColType::Single &&
+          std::fabs(d) <= double(std::numeric_limits<float>::max()))
+        return rt::SingleDecimal(static_cast<float>(d));
+      return d;
+    }
+    default:
+      try {
+        return Field(index).toDouble();
+      } catch (const rt::ConversionError&) {
+        return std::nullopt;
+      }
+  }
+}
+
+std::string_view Cursor::StoredText(int index) const {
+  require(index);
+  const int type = sqlite3_column_type(st_, index);
+  if (type != SQLITE_TEXT && type != SQLITE_BLOB) return {};
+  const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, index));
+  return std::string_view(p ? p : "", size_t(sqlite3_column_bytes(st_, index)));
+}
+
+std::string Cursor::Text(int index) const {
+  require(index);
+  const int type = sqlite3_column_type(st_, index);
+  if (type == SQLITE_NULL) return {};
+  if ((type == SQLITE_TEXT || type == SQLITE_BLOB) && static_cast<ColType>(types_[size_t(index)]) != ColType::Date) {
+    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, index));
+    return std::string(p ? p : "", size_t(sqlite3_column_bytes(st_, index)));
+  }
+  return Field(index).toText();
+}
+
+std::optional<rt::Date> Cursor::Day(int index) const {
+  require(index);
+  const int type = sqlite3_column_type(st_, index);
+  if (type != SQLITE_TEXT && type != SQLITE_BLOB) return std::nullopt;
+  const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, index));
+  return StoredDay(std::string_view(p ? p : "", size_t(sqlite3_column_bytes(st_, index))));
 }
 
 void Recordset::Close() {

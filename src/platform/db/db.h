@@ -193,8 +193,23 @@ class Cursor {
   // Field of the current row by position. Throws 3265 for a position out of
   // range, 3021 when there is no current row.
   Value Field(int index) const;
+  // Typed reads of a field of the current row, converted as Field(index)
+  // would be, without building a Value; same throws as Field.
+  bool IsNull(int index) const;
+  // How the field is stored: Null, Integer, Double or Text (dates are text).
+  Kind StoredKind(int index) const;
+  // A number, or a text that reads whole as one; nothing for Null, a date or other text.
+  std::optional<double> Number(int index) const;
+  // The text a text field holds as stored (a date column's too), valid until
+  // the next step; empty for other kinds.
+  std::string_view StoredText(int index) const;
+  // Field(index).toText(): Null as empty text.
+  std::string Text(int index) const;
+  // Field(index).toDate().
+  std::optional<rt::Date> Day(int index) const;
 
  private:
+  void require(int index) const;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* st_ = nullptr;
   std::vector<unsigned char> types_;

@@ -118,6 +118,9 @@ PoolEntry* AcquireEntry(const std::string& path, const std::string& password, bo
   // Sorts and temporary tables stay in memory: a long ORDER BY spills no
   // temporary file.
   sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+  // A handle lives as long as the program: pages read stay decrypted in its
+  // cache (up to 64 MB, taken as pages are read) while the file is unchanged.
+  sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
   RegisterJetFunctions(db);
   auto e = std::make_unique<PoolEntry>();
   e->path = path;
