@@ -52,7 +52,6 @@ struct YearFolder {
   }
   ~YearFolder() {
     db::pool::CloseIdle();
-    if (getenv("KEEP")) { fprintf(stderr, "kept %s\n", file.c_str()); return; }
     std::filesystem::remove_all(dir);
   }
   static YearFolder& get() {
