@@ -98,7 +98,7 @@ ByBill receivedOn(db::Connection& cn, std::vector<double> keys) {
 // The same sums from the receipts already read (those of the range) and the
 // few dated outside it: for a range holding most of the receipts' days.
 ByBill receivedBesides(db::Connection& cn, std::vector<double> keys, const std::vector<ListedReceipt>& inRange,
-                       const std::vector<double>& amounts, const std::vector<Value>& range) {
+                       const std::vector<Value>& range) {
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   std::vector<double> sums(keys.size(), 0);
@@ -110,8 +110,8 @@ ByBill receivedBesides(db::Connection& cn, std::vector<double> keys, const std::
     sums[i] += amount;
     any[i] = true;
   };
-  for (size_t i = 0; i < inRange.size(); ++i)
-    if (inRange[i].billNo) add(*inRange[i].billNo, amounts[i]);
+  for (const auto& r : inRange)
+    if (r.billNo) add(*r.billNo, r.stored);
   db::Cursor rs(cn,
                 "SELECT DREC_NO, DUES_RECE FROM RECEIVE WHERE REC_DT IS NULL OR REC_DT < ? OR REC_DT >= ?", range);
   while (rs.Next())
@@ -168,43 +168,38 @@ size_t countOf(db::Connection& cn, const char* table, const char* column, const 
   return c.Next() ? size_t(std::max<int64_t>(0, int64_t(c.Number(0).value_or(0)))) : 0;
 }
 
-// A stored value as ORDER BY places it: Null, then numbers, then texts.
-struct SortKey {
-  int rank = 0;
-  double number = 0;
-  std::string text;
-  bool operator<(const SortKey& o) const {
-    if (rank != o.rank) return rank < o.rank;
-    if (rank == 1) return number < o.number;
-    return text < o.text;
+// Rows read in the table's (or the date index's) order and put in the
+// listing's order here: `read` fills a row and says whether its key is one
+// `less` can place (Null or a number, and a date as ISO text); rows usually
+// come in order already. A row with another key (a text bill number, a date
+// stored otherwise) has the rows read again in SQL's order.
+template <class Row, class Read, class Less>
+std::vector<Row> readInOrder(db::Connection& cn, const std::string& sql, const std::string& orderBy,
+                             const std::vector<Value>& params, size_t expected, Read read, Less less) {
+  std::vector<Row> rows;
+  rows.reserve(expected);
+  bool placeable = true, inOrder = true;
+  {
+    db::Cursor rs(cn, sql, params);
+    while (placeable && rs.Next()) {
+      Row r;
+      placeable = read(rs, r);
+      if (!rows.empty() && less(r, rows.back())) inOrder = false;
+      rows.push_back(std::move(r));
+    }
   }
-};
-SortKey sortKeyOf(const db::Cursor& rs, int i) {
-  switch (rs.StoredKind(i)) {
-    case db::Kind::Null: return {};
-    case db::Kind::Integer:
-    case db::Kind::Double: return {1, *rs.Number(i), {}};
-    default: return {2, 0, std::string(rs.StoredText(i))};
+  if (!placeable) {
+    rows.clear();
+    db::Cursor rs(cn, sql + orderBy, params);
+    while (rs.Next()) {
+      Row r;
+      read(rs, r);
+      rows.push_back(std::move(r));
+    }
+  } else if (!inOrder) {
+    std::stable_sort(rows.begin(), rows.end(), less);
   }
-}
-
-// The positions of `keys` in order (equal keys keep theirs); empty when they
-// are in order already.
-template <class Key>
-std::vector<size_t> orderOf(const std::vector<Key>& keys) {
-  if (std::is_sorted(keys.begin(), keys.end())) return {};
-  std::vector<size_t> order(keys.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
-  return order;
-}
-template <class Row>
-void applyOrder(std::vector<Row>& rows, const std::vector<size_t>& order) {
-  if (order.empty()) return;
-  std::vector<Row> sorted;
-  sorted.reserve(rows.size());
-  for (size_t i : order) sorted.push_back(std::move(rows[i]));
-  rows = std::move(sorted);
+  return rows;
 }
 
 }  // namespace
@@ -224,73 +219,56 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   l.to = to;
   const std::vector<Value> range{Value(from), dayAfter(to)};
 
-  // Both reads step their rows once, in the table's order or the date
-  // index's, keeping only what the list shows; the order by bill number is
-  // put here (rows usually come in it already).
-  std::vector<ListedBill> bills;
+  // Both reads step their rows once, keeping only what the list shows.
+  std::vector<ListedBill> bills = readInOrder<ListedBill>(
+      cn,
+      "SELECT BILL_NO, BILL_DT, DREF, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, amt_refund FROM DSALE" +
+          scanOf(spanOf(cn, "DSALE", "BILL_DT", from, to)) + " WHERE BILL_DT >= ? AND BILL_DT < ?",
+      " ORDER BY BILL_NO", range, countOf(cn, "DSALE", "BILL_DT", range),
+      [](const db::Cursor& rs, ListedBill& b) {
+        b.billNo = rs.Number(0);
+        b.billDt = rs.Day(1);
+        b.dref = rs.Text(2);
+        b.name = rs.Text(3);
+        b.gross = rs.Number(4);
+        b.discount = rs.Number(5);
+        b.net = rs.Number(6);
+        b.netWhole = wholeOf(b.net);
+        b.payment = wholeOf(rs.Number(7));
+        b.refund = rs.Number(8).value_or(0);
+        return rs.StoredKind(0) != db::Kind::Text;
+      },
+      [](const ListedBill& a, const ListedBill& b) { return a.billNo < b.billNo; });
   std::vector<double> candidates;
-  {
-    std::vector<SortKey> keys;
-    const size_t n = countOf(cn, "DSALE", "BILL_DT", range);
-    keys.reserve(n);
-    bills.reserve(n);
-    db::Cursor rs(cn,
-                  "SELECT BILL_NO, BILL_DT, DREF, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, amt_refund FROM DSALE" +
-                      scanOf(spanOf(cn, "DSALE", "BILL_DT", from, to)) + " WHERE BILL_DT >= ? AND BILL_DT < ?",
-                  range);
-    while (rs.Next()) {
-      ListedBill b;
-      keys.push_back(sortKeyOf(rs, 0));
-      b.billNo = rs.Number(0);
-      b.billDt = rs.Day(1);
-      b.dref = rs.Text(2);
-      b.name = rs.Text(3);
-      b.gross = rs.Number(4);
-      b.discount = rs.Number(5);
-      b.net = rs.Number(6);
-      b.netWhole = wholeOf(b.net);
-      b.payment = wholeOf(rs.Number(7));
-      b.refund = rs.Number(8).value_or(0);
-      if (b.netWhole == 0 && b.gross.value_or(0) == 0 && b.billNo) candidates.push_back(*b.billNo);
-      bills.push_back(std::move(b));
-    }
-    applyOrder(bills, orderOf(keys));
-  }
+  for (const auto& b : bills)
+    if (b.netWhole == 0 && b.gross.value_or(0) == 0 && b.billNo) candidates.push_back(*b.billNo);
   const std::unordered_set<double> cancelled = cancelledAmong(cn, candidates);
 
-  // Each receipt's DUES_RECE as stored, for the bills' sums below.
-  std::vector<double> amounts;
   const Span receiptDays = spanOf(cn, "RECEIVE", "REC_DT", from, to);
-  {
-    std::vector<std::pair<SortKey, SortKey>> keys;
-    const size_t n = countOf(cn, "RECEIVE", "REC_DT", range);
-    keys.reserve(n);
-    l.receipts.reserve(n);
-    amounts.reserve(n);
-    db::Cursor rs(cn,
-                  "SELECT DREC_NO, REC_DT, DREF, NAME, BL_TOT, BL_DISC, BL_NET, DUES_RECE FROM RECEIVE" +
-                      scanOf(receiptDays) + " WHERE REC_DT >= ? AND REC_DT < ?",
-                  range);
-    while (rs.Next()) {
-      ListedReceipt r;
-      keys.emplace_back(sortKeyOf(rs, 0), sortKeyOf(rs, 1));
-      r.billNo = rs.Number(0);
-      r.recDt = rs.Day(1);
-      r.dref = rs.Text(2);
-      r.name = rs.Text(3);
-      r.gross = rs.Number(4);
-      r.discount = rs.Number(5);
-      r.net = rs.Number(6);
-      r.netWhole = wholeOf(r.net);
-      const double amount = rs.Number(7).value_or(0);
-      r.amount = wholeOf(Amount(amount));
-      amounts.push_back(amount);
-      l.receipts.push_back(std::move(r));
-    }
-    const std::vector<size_t> order = orderOf(keys);
-    applyOrder(l.receipts, order);
-    applyOrder(amounts, order);
-  }
+  l.receipts = readInOrder<ListedReceipt>(
+      cn,
+      "SELECT DREC_NO, REC_DT, DREF, NAME, BL_TOT, BL_DISC, BL_NET, DUES_RECE FROM RECEIVE" + scanOf(receiptDays) +
+          " WHERE REC_DT >= ? AND REC_DT < ?",
+      " ORDER BY DREC_NO, REC_DT", range, countOf(cn, "RECEIVE", "REC_DT", range),
+      [](const db::Cursor& rs, ListedReceipt& r) {
+        r.billNo = rs.Number(0);
+        r.recDt = rs.Day(1);
+        r.dref = rs.Text(2);
+        r.name = rs.Text(3);
+        r.gross = rs.Number(4);
+        r.discount = rs.Number(5);
+        r.net = rs.Number(6);
+        r.netWhole = wholeOf(r.net);
+        r.stored = rs.Number(7).value_or(0);
+        r.amount = wholeOf(Amount(r.stored));
+        const db::Kind day = rs.StoredKind(1);
+        return rs.StoredKind(0) != db::Kind::Text &&
+               (day == db::Kind::Null ||
+                (day == db::Kind::Text && rs.StoredText(1).size() == 10 && rt::ParseIso(rs.StoredText(1))));
+      },
+      [](const ListedReceipt& a, const ListedReceipt& b) {
+        return a.billNo != b.billNo ? a.billNo < b.billNo : a.recDt < b.recDt;
+      });
 
   // What each bill received, whatever the receipts' dates.
   std::vector<double> keys;
@@ -310,7 +288,7 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
       if (!holds(paymentOf, *k)) unlisted.push_back(*k);
     }
   const ByBill received = receiptDays.any && receiptDays.outside <= receiptDays.inside
-                              ? receivedBesides(cn, std::move(keys), l.receipts, amounts, range)
+                              ? receivedBesides(cn, std::move(keys), l.receipts, range)
                               : receivedOn(cn, std::move(keys));
   if (!unlisted.empty()) {
     std::sort(unlisted.begin(), unlisted.end());

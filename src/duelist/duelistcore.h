@@ -49,7 +49,8 @@ struct ListedReceipt {
   std::string dref, name;
   Amount gross, discount, net;  // BL_TOT, BL_DISC, BL_NET
   int64_t netWhole = 0;
-  int64_t amount = 0;    // DUES_RECE: this receipt
+  double stored = 0;     // DUES_RECE as stored, Null as 0
+  int64_t amount = 0;    // DUES_RECE: this receipt, rounded
   int64_t paid = 0;      // the bill's payment at billing + all its receipts
   int64_t dues = 0;      // net - paid
 };

@@ -7,6 +7,7 @@
 #include "data/globals.h"
 #include "duelist/duelistcore.h"
 #include "duelist_fixture.h"
+#include "platform/db/value.h"
 
 using namespace tv;
 using namespace tv::duelist;
@@ -110,6 +111,72 @@ TEST_F(DuesList, ANullShowsEmptyAndRepeatsNothing) {
   EXPECT_EQ(rows.at(2)[5], "");
   EXPECT_EQ(rows.at(2)[7], "0");   // no payment: nothing paid
   EXPECT_EQ(rows.at(2)[8], "980");
+}
+
+// However rows are stored (a bill saved after later ones, receipts typed
+// late, a text bill number, a receipt day stored with its time), bills and
+// receipts come in the order SQL's ORDER BY gives, over a range read through
+// the date index and one read by scanning the table.
+TEST_F(DuesList, RowsComeInBillNumberOrderHoweverTheyAreStored) {
+  test::duelist::saveMonth();
+  auto sqlOrder = [&](const std::string& sql, const rt::Date& from, const rt::Date& to) {
+    db::Connection cn;
+    pf.open(cn);
+    std::vector<std::string> out;
+    db::Cursor rs(cn, sql, {db::Value(from), db::Value(rt::FromDayNumber(rt::DayNumber(to) + 1))});
+    while (rs.Next()) out.push_back(rs.Text(0) + "|" + rs.Text(1));
+    cn.Close();
+    return out;
+  };
+  auto check = [&](const char* stage) {
+    for (const auto& [from, to] : {std::pair{kFrom, kTo}, std::pair{rt::Date{2026, 3, 7}, rt::Date{2026, 3, 8}}}) {
+      SCOPED_TRACE(std::string(stage) + " from " + rt::ToIso(from));
+      const DuesListing l = list(pf, from, to);
+      std::vector<std::string> bills, receipts;
+      for (const auto& b : l.bills) bills.push_back(b.name + "|" + b.dref);
+      for (const auto& r : l.receipts) receipts.push_back(NumberCell(r.billNo) + "|" + (r.recDt ? rt::ToDayFirst(*r.recDt, '-') : std::string()));
+      auto wantBills = sqlOrder(
+          "SELECT NAME, DREF FROM DSALE WHERE BILL_DT >= ? AND BILL_DT < ? AND NAME <> 'CANCELLED ONE' ORDER BY BILL_NO",
+          from, to);
+      EXPECT_EQ(bills, wantBills);
+      auto wantReceipts = sqlOrder(
+          "SELECT DREC_NO, REC_DT FROM RECEIVE WHERE REC_DT >= ? AND REC_DT < ? ORDER BY DREC_NO, REC_DT", from, to);
+      for (auto& w : wantReceipts) {  // the day as the grid shows it
+        const size_t bar = w.find('|');
+        const auto day = db::StoredDay(w.substr(bar + 1));
+        w = w.substr(0, bar + 1) + (day ? rt::ToDayFirst(*day, '-') : std::string());
+      }
+      EXPECT_EQ(receipts, wantReceipts);
+    }
+  };
+  check("as saved");
+  auto bill = [&](db::Value no, const char* name, const char* ref) {
+    db::Connection cn;
+    pf.open(cn);
+    data::InsertRow(cn, "DSALE",
+                    test::duelist::fullRow("DSALE", {{"BILL_NO", no}, {"BILL_DT", db::Value(rt::Date{2026, 3, 7})},
+                                                     {"NAME", db::Value(name)}, {"DREF", db::Value(ref)},
+                                                     {"NET_AMOUNT", db::Value(300)}, {"GROSS", db::Value(300)}}));
+    cn.Close();
+  };
+  auto receipt = [&](int no, db::Value day) {
+    db::Connection cn;
+    pf.open(cn);
+    data::InsertRow(cn, "RECEIVE",
+                    test::duelist::fullRow("RECEIVE", {{"DREC_NO", db::Value(no)}, {"REC_DT", day},
+                                                       {"DUES_RECE", db::Value(40)}, {"NAME", db::Value("LATE")}}));
+    cn.Close();
+  };
+  bill(9, "SAVED LATE", "9");
+  receipt(9, db::Value(rt::Date{2026, 3, 8}));
+  receipt(12, db::Value(rt::Date{2026, 3, 7}));
+  check("stored out of order");
+  const DuesListing l = list(pf);
+  EXPECT_EQ(l.bills.front().received, 40);  // bill 9's late receipt counts
+  bill(db::Value("A7"), "TEXT NUMBER", "7");
+  check("with a text bill number");
+  receipt(3, db::Value("2026-03-08 10:30:00"));
+  check("with a day stored with its time");
 }
 
 TEST_F(DuesList, TheRangeReadsThroughTheDateIndexes) {
