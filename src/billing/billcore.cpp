@@ -11,6 +11,9 @@
 namespace tv::billing {
 
 double Num(std::string_view text) {
+  // A number as the money check reads it (digit-group commas too); other
+  // text by its leading number.
+  if (auto v = values::Number(text)) return std::isfinite(*v) ? *v : 0.0;
   try {
     double v = rt::Val(text);
     return std::isfinite(v) ? v : 0.0;

@@ -31,7 +31,8 @@ inline constexpr int Name = 1, Qty = 2, Rate = 3, Amount = 4, TsCode = 5, GsCode
 // One line's cells, index 1..15 (0 unused).
 using Line = std::array<std::string, kGridCols>;
 
-// The leading number of a box or cell text, 0 when there is none (also for a
+// The number of a box or cell text as the money check reads it (digit-group
+// commas too), else its leading number; 0 when there is none (also for a
 // number beyond the double range).
 double Num(std::string_view text);
 // A whole number of the 32-bit range, halves to even; nothing when it does not fit.

@@ -296,6 +296,9 @@ TEST(BillTotals, SuncalTable) {
       {1001, "0.5", "", "", false, ".50", "", "1000.00", "1000", "", 0.5f, false, true, true},  // 1000.5 -> 1000
       {1003, "0.5", "", "", false, ".50", "", "1002.00", "1002", "", 0.5f, false, true, true},  // 1002.5 -> 1002
       {100, "1e400", "", "100abc", false, "", "", "100.00", "", "", 0, true, true, false},  // overflow reads 0
+      // Digit-group commas read as the save's check reads them.
+      {1500, "", "", "1,000", false, "", "", "1500.00", "500.00", "", 0, true, true, false},
+      {12000, "1,000", "", "", false, "1000.00", "", "11000.00", "11000", "", 1000, false, true, true},
   };
   for (const auto& c : cases) {
     SuncalResult r = Suncal({c.total, c.disc, c.charge, c.paid, c.percent});
@@ -394,6 +397,8 @@ TEST(BillSave, BoxesAreReadOnceIntoATypedBill) {
   BillForm f = bill(9, {line("A", "12.5"), line("END", "")});
   f.txtpay = " 300 ";
   const Bill b = ReadBill(f, true);
+  f.txtpay = "1,000";  // read as the check reads it, not as 1
+  EXPECT_EQ(ReadBill(f, true).paid, 1000);
   EXPECT_EQ(b.billNo, 9);
   EXPECT_EQ(b.billDate, (rt::Date{2026, 3, 7}));
   EXPECT_FALSE(b.medDate);  // an unfilled date is today at the save
