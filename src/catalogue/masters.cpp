@@ -150,7 +150,7 @@ FRM_GPAD::FRM_GPAD()
                   .fields = {"TEST_GROUP", "TEST_GROUP_CODE", "TEST_GROUP_SL", "TEST_GROUP_PRINT_NAME"},
                   .nullText = {"", "", "", " "},
                   .captions = {"TEST GROUP NAME", "TEST GROU CODE", "GROUP SL", "PRINT VALUE"},
-                  .widths = {500, 4000, 700, 700, 4000},
+                  .widths = {500, 4000, 1150, 700, 4000},  // the code's heading shows whole
                   .lines = 500,
                   .firstCol = 2,
                   .insertDelete = true,

@@ -13,6 +13,7 @@
 #include "app/screens.h"
 #include "data/globals.h"
 #include "main/programs.h"
+#include "platform/forms/flexgrid.h"
 #include "platform/forms/testing.h"
 #include "screenkit/screens.h"
 #include "support/fixture.h"
@@ -78,6 +79,18 @@ std::vector<std::string> captionsOverBoxes(forms::Form& f) {
   return out;
 }
 
+// Grid columns whose heading is cut even at the smallest size it is drawn.
+std::vector<std::string> headingsCut(forms::Form& f) {
+  std::vector<std::string> out;
+  for (const auto& c : f.controls()) {
+    auto* g = dynamic_cast<forms::FlexGrid*>(c.get());
+    if (!g || !g->widget()->isVisibleTo(&f)) continue;
+    for (int col : g->HeaderColumnsCut())
+      out.push_back(f.Name() + ": " + g->Name() + " \"" + g->TextMatrix(0, col) + "\"");
+  }
+  return out;
+}
+
 class Desktop : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -123,6 +136,7 @@ TEST_F(Desktop, EveryScreenShowsWhole) {
     if (!f || f->isUnloaded()) continue;  // a screen that closes itself at once
     EXPECT_EQ(notWhole(*f), std::vector<std::string>{});
     EXPECT_EQ(captionsOverBoxes(*f), std::vector<std::string>{});
+    EXPECT_EQ(headingsCut(*f), std::vector<std::string>{});
     if (f->windowKind() == forms::WindowKind::TopLevel || f->isMdiChild()) {
       const double s = f->Scale();
       EXPECT_GT(s, 0.5);

@@ -185,6 +185,20 @@ class GridModel : public QAbstractTableModel {
   FlexGrid& g_;
 };
 
+// A fixed cell's one-line text too wide for its cell is drawn a little
+// smaller, down to the captions' floor, rather than lose its end.
+QFont fittedFont(QFont f, const QString& text, int width) {
+  double points = f.pointSizeF();
+  if (text.isEmpty() || text.contains('\n') || points <= 0) return f;
+  const double floor = std::min(points, Form::kCaptionFitPoints);
+  while (points > floor && QFontMetrics(f).horizontalAdvance(text) > width) {
+    points = std::max(floor, points - 0.5);
+    f.setPointSizeF(points);
+  }
+  return f;
+}
+constexpr int kFixedTextInset = 1;  // each side
+
 // Draws a fixed cell: flat back colour, grid lines and the cell's text.
 void paintFixedCell(QPainter* p, const QRect& rect, GridModel& m, int r, int c, const QFont& base) {
   p->save();
@@ -195,10 +209,11 @@ void paintFixedCell(QPainter* p, const QRect& rect, GridModel& m, int r, int c, 
   const Cell& cell = m.cells[std::size_t(r)][std::size_t(c)];
   QFont f = base;
   if (cell.bold >= 0) f.setBold(cell.bold > 0);
-  p->setFont(f);
+  const QRect inner = rect.adjusted(kFixedTextInset, 0, -kFixedTextInset, 0);
+  p->setFont(fittedFont(f, cell.text, inner.width()));
   p->setPen(qc(m.fore(r, c)));
   const int a = cell.align >= 0 ? cell.align : m.colAlign[std::size_t(c)];
-  p->drawText(rect.adjusted(2, 0, -2, 0), int(qtCellAlign(a, cell.text)), cell.text);
+  p->drawText(inner, int(qtCellAlign(a, cell.text)), cell.text);
   p->restore();
 }
 
@@ -517,6 +532,26 @@ std::string FlexGrid::Text() const {
   return TextMatrix(row_, col_);
 }
 void FlexGrid::setText(std::string_view text) { setTextMatrix(row_, col_, text); }
+
+std::vector<int> FlexGrid::HeaderColumnsCut() const {
+  std::vector<int> out;
+  const detail::GridModel& m = *model_;
+  if (m.fixedRows == 0) return out;
+  for (int c = 0; c < m.cols; ++c) {
+    const int width = form_.px(ColWidth(c)) - 2 * detail::kFixedTextInset;
+    const detail::Cell& cell = m.cells[0][std::size_t(c)];
+    if (form_.px(ColWidth(c)) <= 0 || cell.text.isEmpty()) continue;
+    QFont f = view_->horizontalHeader()->font();
+    if (cell.bold >= 0) f.setBold(cell.bold > 0);
+    const QFontMetrics drawn(detail::fittedFont(f, cell.text, width));
+    for (const QString& line : cell.text.split('\n'))
+      if (drawn.horizontalAdvance(line) > width) {
+        out.push_back(c);
+        break;
+      }
+  }
+  return out;
+}
 
 int FlexGrid::ColWidth(int c) const {
   checkCol(c);

@@ -10,6 +10,7 @@
 // The first fixed row and column stay in view while the grid scrolls (a
 // second fixed row or column is drawn like one but scrolls with the data).
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/forms/controls.h"
@@ -52,6 +53,9 @@ class FlexGrid : public Control {
   std::string Text() const override;  // the current cell
   void setText(std::string_view text) override;
 
+  // Columns shown whose first-row text does not fit the column even drawn at
+  // the smallest size a fixed cell takes.
+  std::vector<int> HeaderColumnsCut() const;
   int ColWidth(int c) const;  // twips
   void setColWidth(int c, int twips);
   int RowHeight(int r) const;
