@@ -61,6 +61,12 @@ void overKeys(db::Connection& cn, const std::string& sql, const std::vector<doub
   }
 }
 
+// Sorted; rows read in bill-number order mostly are already.
+template <class V>
+void sortIfNeeded(V& v) {
+  if (!std::is_sorted(v.begin(), v.end())) std::sort(v.begin(), v.end());
+}
+
 // Figures by bill number, sorted by it.
 using ByBill = std::vector<std::pair<double, int64_t>>;
 
@@ -78,7 +84,7 @@ bool holds(const ByBill& v, double key) {
 ByBill receivedOn(db::Connection& cn, std::vector<double> keys) {
   ByBill sums;
   if (keys.empty()) return sums;
-  std::sort(keys.begin(), keys.end());
+  sortIfNeeded(keys);
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   const double span = keys.back() - keys.front() + 1;
   auto take = [&](const db::Cursor& rs) {
@@ -91,7 +97,7 @@ ByBill receivedOn(db::Connection& cn, std::vector<double> keys) {
   } else {
     overKeys(cn, "SELECT DREC_NO, SUM(DUES_RECE) FROM RECEIVE WHERE DREC_NO IN (%) GROUP BY DREC_NO", keys, take);
   }
-  std::sort(sums.begin(), sums.end());
+  sortIfNeeded(sums);
   return sums;
 }
 
@@ -99,7 +105,7 @@ ByBill receivedOn(db::Connection& cn, std::vector<double> keys) {
 // few dated outside it: for a range holding most of the receipts' days.
 ByBill receivedBesides(db::Connection& cn, std::vector<double> keys, const std::vector<ListedReceipt>& inRange,
                        const std::vector<Value>& range) {
-  std::sort(keys.begin(), keys.end());
+  sortIfNeeded(keys);
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   std::vector<double> sums(keys.size(), 0);
   std::vector<bool> any(keys.size(), false);
@@ -160,12 +166,15 @@ Span spanOf(db::Connection& cn, const char* table, const char* column, const rt:
 // whole table in its order costs less than a look-up by date per row.
 std::string scanOf(const Span& s) { return s.any && s.inside >= s.outside ? " NOT INDEXED" : ""; }
 
-// The rows of `table` whose `column` lies in [from, dayAfter), counted from
-// the column's index: the listing's vectors are sized once.
-size_t countOf(db::Connection& cn, const char* table, const char* column, const std::vector<Value>& range) {
-  db::Cursor c(cn, std::string("SELECT COUNT(*) FROM ") + table + " WHERE " + column + " >= ? AND " + column + " < ?",
-               range);
-  return c.Next() ? size_t(std::max<int64_t>(0, int64_t(c.Number(0).value_or(0)))) : 0;
+// About how many rows of `table` a range holds, to size the listing once:
+// the table's rows (its largest row id) in the share of its days the range
+// covers, at most a million (more rows grow the listing).
+size_t expectedRows(db::Connection& cn, const char* table, const Span& s) {
+  if (!s.any || s.inside == 0) return 0;
+  db::Cursor c(cn, std::string("SELECT MAX(rowid) FROM ") + table);
+  const double rows = c.Next() ? c.Number(0).value_or(0) : 0;
+  const double share = std::ceil(rows * double(s.inside) / double(s.inside + s.outside));
+  return size_t(std::clamp(share, 0.0, 1048576.0));  // row ids far apart size nothing huge
 }
 
 // Rows read in the table's (or the date index's) order and put in the
@@ -220,11 +229,12 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   const std::vector<Value> range{Value(from), dayAfter(to)};
 
   // Both reads step their rows once, keeping only what the list shows.
+  const Span billDays = spanOf(cn, "DSALE", "BILL_DT", from, to);
   std::vector<ListedBill> bills = readInOrder<ListedBill>(
       cn,
       "SELECT BILL_NO, BILL_DT, DREF, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, amt_refund FROM DSALE" +
-          scanOf(spanOf(cn, "DSALE", "BILL_DT", from, to)) + " WHERE BILL_DT >= ? AND BILL_DT < ?",
-      " ORDER BY BILL_NO", range, countOf(cn, "DSALE", "BILL_DT", range),
+          scanOf(billDays) + " WHERE BILL_DT >= ? AND BILL_DT < ?",
+      " ORDER BY BILL_NO", range, expectedRows(cn, "DSALE", billDays),
       [](const db::Cursor& rs, ListedBill& b) {
         b.billNo = rs.Number(0);
         b.billDt = rs.Day(1);
@@ -249,7 +259,7 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
       cn,
       "SELECT DREC_NO, REC_DT, DREF, NAME, BL_TOT, BL_DISC, BL_NET, DUES_RECE FROM RECEIVE" + scanOf(receiptDays) +
           " WHERE REC_DT >= ? AND REC_DT < ?",
-      " ORDER BY DREC_NO, REC_DT", range, countOf(cn, "RECEIVE", "REC_DT", range),
+      " ORDER BY DREC_NO, REC_DT", range, expectedRows(cn, "RECEIVE", receiptDays),
       [](const db::Cursor& rs, ListedReceipt& r) {
         r.billNo = rs.Number(0);
         r.recDt = rs.Day(1);
@@ -270,23 +280,27 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
         return a.billNo != b.billNo ? a.billNo < b.billNo : a.recDt < b.recDt;
       });
 
-  // What each bill received, whatever the receipts' dates.
-  std::vector<double> keys;
-  keys.reserve(bills.size() + l.receipts.size());
+  // What each bill received, whatever the receipts' dates. Bills and
+  // receipts are in bill-number order: their numbers are merged.
+  std::vector<double> billKeys, receiptKeys;
+  billKeys.reserve(bills.size());
+  receiptKeys.reserve(l.receipts.size());
   ByBill paymentOf;  // PAYMENT of the bills listed, and of the receipts' other bills
   paymentOf.reserve(bills.size());
   for (const auto& b : bills)
     if (const auto& k = b.billNo) {
-      keys.push_back(*k);
+      billKeys.push_back(*k);
       paymentOf.emplace_back(*k, b.payment);
     }
-  std::sort(paymentOf.begin(), paymentOf.end());
+  sortIfNeeded(paymentOf);
   std::vector<double> unlisted;
   for (const auto& r : l.receipts)
     if (const auto& k = r.billNo) {
-      keys.push_back(*k);
+      receiptKeys.push_back(*k);
       if (!holds(paymentOf, *k)) unlisted.push_back(*k);
     }
+  std::vector<double> keys(billKeys.size() + receiptKeys.size());
+  std::merge(billKeys.begin(), billKeys.end(), receiptKeys.begin(), receiptKeys.end(), keys.begin());
   const ByBill received = receiptDays.any && receiptDays.outside <= receiptDays.inside
                               ? receivedBesides(cn, std::move(keys), l.receipts, range)
                               : receivedOn(cn, std::move(keys));
@@ -296,7 +310,7 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
     overKeys(cn, "SELECT BILL_NO, PAYMENT FROM DSALE WHERE BILL_NO IN (%)", unlisted, [&](const db::Cursor& r) {
       if (auto k = keyOf(r.Field(0))) paymentOf.emplace_back(*k, wholeOf(r.Field(1)));
     });
-    std::sort(paymentOf.begin(), paymentOf.end());
+    sortIfNeeded(paymentOf);
   }
   auto receivedFor = [&](const Amount& billNo) -> int64_t { return billNo ? lookUp(received, *billNo) : 0; };
 
