@@ -624,7 +624,8 @@ struct Workbook::Impl {
   }
 
   // The sheet's part: its XML with the rows written where the cell table's
-  // mark stands. A large sheet is handed to the zip piece by piece.
+  // mark stands. A large sheet is handed to the zip in stretches written on
+  // several threads.
   Part sheetXml(pugi::xml_document& doc) const {
     auto rest = std::make_shared<std::string>();
     ToString w(*rest);
@@ -637,8 +638,7 @@ struct Workbook::Impl {
     for (const Row& r : rows) cells += r.cells.size();
     // Some 40 characters a cell besides its value.
     const size_t size = rest->size() + values.size() + cells * 48 + rows.size() * 24;
-    constexpr size_t kPiece = 1u << 18;
-    if (size <= 4 * kPiece) {
+    if (size <= (size_t(1) << 20)) {
       std::string out;
       out.reserve(size);
       out.append(*rest, 0, at);
@@ -647,19 +647,30 @@ struct Workbook::Impl {
       out.append(*rest, after);
       return {sheetPart, std::move(out)};
     }
-    size_t next = 0;  // 0: the XML before the rows; then rows; past them, the XML after
-    return {sheetPart, {}, [this, rest, at, after, next](std::string& piece) mutable {
-              ToString pw(piece);
-              if (next == 0) {
-                piece.append(*rest, 0, at);
-                next = 1;
-              }
-              while (next < rows.size() && piece.size() < kPiece) writeRow(piece, next++, pw);
-              if (next == rows.size()) {
-                piece.append(*rest, after);
-                ++next;
-              }
-            }};
+    // Stretches of rows of some 1 MB each, the XML before the rows in the
+    // first and what follows them in the last.
+    constexpr size_t kStretch = 1u << 20;
+    auto starts = std::make_shared<std::vector<size_t>>(1, 1);
+    size_t run = at;
+    for (size_t n = 1; n < rows.size(); ++n) {
+      if (run >= kStretch) {
+        starts->push_back(n);
+        run = 0;
+      }
+      run += 24;
+      for (const Cell& c : rows[n].cells) run += 48 + c.len;
+    }
+    starts->push_back(rows.size());
+    Part p{sheetPart, {}};
+    p.stretches = starts->size() - 1;
+    p.stretch = [this, rest, at, after, starts](size_t i, std::string& out) {
+      const size_t from = (*starts)[i], to = (*starts)[i + 1];
+      ToString w(out);
+      if (i == 0) out.append(*rest, 0, at);
+      for (size_t n = from; n < to; ++n) writeRow(out, n, w);
+      if (i + 2 == starts->size()) out.append(*rest, after);
+    };
+    return p;
   }
 };
 
