@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
-#include <unordered_map>
+#include <utility>
 
 #include "accounts/accountscore.h"
 #include "accounts/cells.h"
@@ -37,6 +37,13 @@ std::string userClause(const std::string& user, std::vector<db::Value>& params) 
   if (user.empty()) return {};
   params.emplace_back(user);
   return " AND USER_NAME = ?";
+}
+
+// Field(i).toDouble() of a field that is not Null (throws as it does).
+double numberOf(const db::Cursor& rs, int i) {
+  const db::Kind k = rs.StoredKind(i);
+  if (k == db::Kind::Integer || k == db::Kind::Double) return *rs.Number(i);
+  return rs.Field(i).toDouble();
 }
 
 void finish(SaleBill& b) {
@@ -339,27 +346,22 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
   // range have neighbouring numbers, so their receipts are one stretch of the
   // index on DREC_NO.
   try {
-    bool any = false;
-    double lo = 0, hi = 0;
-    std::unordered_multimap<double, SaleBill*> byNo;
+    // The numbered bills by number.
+    std::vector<std::pair<double, SaleBill*>> byNo;
     byNo.reserve(out.bills.size());
-    for (SaleBill& b : out.bills) {
-      if (!b.numbered) continue;
-      lo = any ? std::min(lo, b.billNo) : b.billNo;
-      hi = any ? std::max(hi, b.billNo) : b.billNo;
-      any = true;
-      byNo.emplace(b.billNo, &b);
-    }
-    if (any) {
+    for (SaleBill& b : out.bills)
+      if (b.numbered) byNo.emplace_back(b.billNo, &b);
+    std::sort(byNo.begin(), byNo.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!byNo.empty()) {
       db::Cursor rs(cn, "SELECT DREC_NO, SUM(DUES_RECE) AS R FROM RECEIVE WHERE DREC_NO BETWEEN ? AND ? GROUP BY DREC_NO",
-                    {db::Value(lo), db::Value(hi)});
+                    {db::Value(byNo.front().first), db::Value(byNo.back().first)});
       while (rs.Next()) {
-        const db::Value no = rs.Field(0), got = rs.Field(1);
-        if (no.isNull() || got.isNull()) continue;
-        const auto [first, last] = byNo.equal_range(no.toDouble());
-        for (auto it = first; it != last; ++it) {
+        if (rs.IsNull(0) || rs.IsNull(1)) continue;
+        const double no = numberOf(rs, 0);
+        auto it = std::lower_bound(byNo.begin(), byNo.end(), no, [](const auto& e, double k) { return e.first < k; });
+        for (; it != byNo.end() && it->first == no; ++it) {
           SaleBill& b = *it->second;
-          b.received = rt::CLng(got.toDouble());
+          b.received = rt::CLng(numberOf(rs, 1));
           finish(b);
         }
       }
@@ -398,8 +400,8 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
       while (rs.Next()) {
         DuesReceipt r;
         r.ref = rs.Field(0);
-        r.date = rs.Field(1).toDate();
-        r.amount = rs.Field(2).isNull() ? 0 : rt::CLng(rs.Field(2).toDouble());
+        r.date = rs.Day(1);
+        r.amount = rs.IsNull(2) ? 0 : rt::CLng(numberOf(rs, 2));
         r.name = rs.Field(3);
         t.collected += r.amount;
         out.receipts.push_back(std::move(r));

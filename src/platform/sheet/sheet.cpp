@@ -90,6 +90,14 @@ bool isEscapeAt(std::string_view s, size_t i) {
     if (!std::isxdigit(static_cast<unsigned char>(s[k]))) return false;
   return true;
 }
+// Whether encodeXString changes the text.
+bool needsXString(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7f || (c == '_' && isEscapeAt(s, i))) return true;
+  }
+  return false;
+}
 std::string encodeXString(std::string_view s) {
   std::string out;
   char buf[8];
@@ -385,6 +393,7 @@ struct Workbook::Impl {
     Row& r = rowAt(row);
     r.present = true;
     auto& cs = r.cells;
+    if (cs.capacity() == 0) cs.reserve(8);  // a row mostly takes several cells
     // Rows are mostly written left to right.
     if (!cs.empty() && cs.back().col == col) return cs.back();
     auto at = cs.end();
@@ -692,10 +701,13 @@ std::string Workbook::activeSheetName() const { return d_->sheetName; }
 
 void Workbook::setText(int row, int col, std::string_view utf8) {
   Impl::Cell& c = d_->cell(row, col);
-  const std::string text = encodeXString(utf8);
+  // Most texts need no escape: they are stored as they come.
+  std::string escaped;
+  std::string_view text = utf8;
+  if (needsXString(utf8)) text = escaped = encodeXString(utf8);
   const bool spaced = !text.empty() && (std::isspace(static_cast<unsigned char>(text.front())) ||
                                         std::isspace(static_cast<unsigned char>(text.back())) ||
-                                        text.find('\n') != std::string::npos);
+                                        text.find('\n') != std::string_view::npos);
   d_->setValue(c, spaced ? Impl::kTextSpaced : Impl::kText, text);
 }
 
