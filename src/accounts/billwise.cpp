@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -55,16 +56,13 @@ void finish(SaleBill& b) {
 
 // --- the lines of a range, ordered here --------------------------------------
 
-// A field of a line as stored: Null, a number, a text kept in the lines'
+// A field of a line as stored: Null, a number or a text kept in the lines'
 // arena, or (a kind its column never holds in practice) the value itself.
 struct Stored {
   enum Kind : uint8_t { kNull, kNumber, kText, kOther };
-  union {
-    double number = 0;  // kNumber
-    uint64_t off;       // kText: where in the arena; kOther: its place among the others
-  };
-  uint32_t len = 0;  // kText
-  Kind kind = kNull;
+  uint32_t off = 0;  // in the arena: the text, or the number's bytes; kOther: its place among the others
+  uint32_t len : 30 = 0;
+  Kind kind : 2 = kNull;
 };
 
 // The lines of SALES in a range, read in the table's (or the date index's)
@@ -72,17 +70,17 @@ struct Stored {
 // the date index: ties keep that index's order (BILL_DT, then row id).
 class Lines {
  public:
-  // The columns read, in this order.
-  enum Col { kNo, kDay, kRef, kName, kAge, kSex, kMobile, kUhid, kDoctor, kPerson, kAmount, kPlace, kDiscount,
-             kPayment, kRemark, kSl, kRowId, kCols };
+  // The columns read, in this order; those before kStored are kept.
+  enum Col { kNo, kDay, kRef, kName, kAge, kSex, kMobile, kUhid, kDoctor, kPerson, kAmount, kDiscount, kPayment,
+             kRemark, kSl, kStored, kPlace = kStored, kRowId };
   static constexpr const char* kSelect =
-      "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, AGE, SEX, DMBN, DUHID, DR_NAME, D_SALES_PER, AMOUNT, TEST_PLACE, "
-      "DISCOUNT, PAYMENT, RPT_REM, SL, ROWID FROM SALES";
+      "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, AGE, SEX, DMBN, DUHID, DR_NAME, D_SALES_PER, AMOUNT, DISCOUNT, "
+      "PAYMENT, RPT_REM, SL, TEST_PLACE, ROWID FROM SALES";
 
   void reserve(size_t n) {
     lines_.reserve(n);
     keys_.reserve(n);
-    arena_.reserve(n * 96);
+    arena_.reserve(n * 160);
   }
   void add(const db::Cursor& rs) {
     Line& l = lines_.emplace_back();
@@ -91,20 +89,21 @@ class Lines {
     // VAL(DREF) as the SQL function gives it: Null for Null (and for NaN,
     // which SQLite stores as Null), a text's leading number.
     const Stored& ref = l.f[kRef];
-    if (ref.kind == Stored::kText) l.val = rt::Val(textOf(ref));
-    else if (ref.kind == Stored::kOther) l.val = other_[ref.off].toDouble();
-    l.valNull = ref.kind == Stored::kNull || std::isnan(l.val);
+    double val = 0;
+    if (ref.kind == Stored::kText) val = rt::Val(textOf(ref));
+    else if (ref.kind == Stored::kOther) val = other_[ref.off].toDouble();
+    const bool valNull = ref.kind == Stored::kNull || std::isnan(val);
     l.outside = rs.StoredKind(kPlace) == db::Kind::Text && rs.StoredText(kPlace) == "OUTSIDE";
     l.rowId = int64_t(rs.Number(kRowId).value_or(0));
     Key& k = keys_.emplace_back();
-    k.val = l.valNull ? 0 : l.val;
-    k.valNull = l.valNull;
+    k.val = valNull ? 0 : val;
+    k.valNull = valNull;
     k.line = uint32_t(lines_.size() - 1);
     const Stored &no = l.f[kNo], &sl = l.f[kSl];
     k.noKind = no.kind;
-    k.no = no.kind == Stored::kNumber ? no.number : 0;
+    k.no = no.kind == Stored::kNumber ? numberAt(no) : 0;
     k.slKind = sl.kind;
-    k.sl = sl.kind == Stored::kNumber ? sl.number : 0;
+    k.sl = sl.kind == Stored::kNumber ? numberAt(sl) : 0;
   }
   size_t size() const { return lines_.size(); }
 
@@ -120,14 +119,14 @@ class Lines {
   // A bill number as a number, without throwing; nothing for another kind.
   std::optional<double> plainNumber(size_t line, int col) const {
     const Stored& s = lines_[line].f[col];
-    return s.kind == Stored::kNumber ? std::optional<double>(s.number) : std::nullopt;
+    return s.kind == Stored::kNumber ? std::optional<double>(numberAt(s)) : std::nullopt;
   }
 
   bool isNull(size_t line, int col) const { return lines_[line].f[col].kind == Stored::kNull; }
   // Field(col).toDouble() of a numeric column (throws as it does).
   double number(size_t line, int col) const {
     const Stored& s = lines_[line].f[col];
-    if (s.kind == Stored::kNumber) return s.number;
+    if (s.kind == Stored::kNumber) return numberAt(s);
     return value(line, col).toDouble();
   }
   float single(size_t line, int col) const { return isNull(line, col) ? 0.0f : static_cast<float>(number(line, col)); }
@@ -136,7 +135,7 @@ class Lines {
     const Stored& s = lines_[line].f[col];
     switch (s.kind) {
       case Stored::kNull: return {};
-      case Stored::kNumber: return db::Value(s.number);
+      case Stored::kNumber: return db::Value(numberAt(s));
       case Stored::kText: return db::Value(std::string(textOf(s)));
       case Stored::kOther: break;
     }
@@ -158,19 +157,25 @@ class Lines {
     Stored::Kind noKind, slKind;
   };
   struct Line {
-    Stored f[kCols];
-    double val = 0;
+    Stored f[kStored];
     int64_t rowId = 0;
-    bool valNull = true, outside = false;
+    bool outside = false;
   };
 
   std::string_view textOf(const Stored& s) const { return std::string_view(arena_.data() + s.off, s.len); }
-  Stored keepText(std::string_view t) {
+  double numberAt(const Stored& s) const {
+    double d;
+    std::memcpy(&d, arena_.data() + s.off, sizeof d);
+    return d;
+  }
+  Stored keep(Stored::Kind kind, const char* p, size_t n) {
+    if (arena_.size() + n > UINT32_MAX || n >= (size_t(1) << 30))
+      throw std::length_error("the lines of the range are too long");
     Stored s;
-    s.kind = Stored::kText;
-    s.off = arena_.size();
-    s.len = uint32_t(t.size());
-    arena_.insert(arena_.end(), t.begin(), t.end());
+    s.kind = kind;
+    s.off = uint32_t(arena_.size());
+    s.len = uint32_t(n);
+    arena_.insert(arena_.end(), p, p + n);
     return s;
   }
   // A number as Number() reads it (a single as its own decimal, as Field
@@ -180,22 +185,26 @@ class Lines {
       case db::Kind::Null: return {};
       case db::Kind::Integer:
       case db::Kind::Double: {
-        Stored s;
-        s.kind = Stored::kNumber;
-        s.number = *rs.Number(i);
-        return s;
+        const double d = *rs.Number(i);
+        return keep(Stored::kNumber, reinterpret_cast<const char*>(&d), sizeof d);
       }
-      default: return keepText(rs.StoredText(i));
+      default: {
+        const std::string_view t = rs.StoredText(i);
+        return keep(Stored::kText, t.data(), t.size());
+      }
     }
   }
   Stored text(const db::Cursor& rs, int i) {
     switch (rs.StoredKind(i)) {
       case db::Kind::Null: return {};
-      case db::Kind::Text: return keepText(rs.StoredText(i));
+      case db::Kind::Text: {
+        const std::string_view t = rs.StoredText(i);
+        return keep(Stored::kText, t.data(), t.size());
+      }
       default: {
         Stored s;
         s.kind = Stored::kOther;
-        s.off = other_.size();
+        s.off = uint32_t(other_.size());
         other_.push_back(rs.Field(i));
         return s;
       }
@@ -205,7 +214,10 @@ class Lines {
   // (binary).
   int compare(const Stored& a, const Stored& b) const {
     if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
-    if (a.kind == Stored::kNumber) return a.number < b.number ? -1 : b.number < a.number ? 1 : 0;
+    if (a.kind == Stored::kNumber) {
+      const double x = numberAt(a), y = numberAt(b);
+      return x < y ? -1 : y < x ? 1 : 0;
+    }
     if (a.kind == Stored::kText) {
       const int c = textOf(a).compare(textOf(b));
       return c < 0 ? -1 : c > 0 ? 1 : 0;
@@ -266,17 +278,20 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
   try {
     std::vector<db::Value> p = range;
     const std::string where = " WHERE BILL_DT BETWEEN ? AND ?" + userClause(user, p);
-    // The lines are counted from the date index alone.
+    // The lines expected, for room made once and the progress: a range of
+    // most of the table's days reads the whole table, whose row ids tell its
+    // size; a shorter one is counted from the date index.
+    const bool whole = coversMostDays(cn, from, to);
     size_t count = 0;
     {
-      db::Cursor c(cn, "SELECT COUNT(*) FROM SALES" + where, p);
-      if (c.Next()) count = size_t(std::max(0.0, c.Number(0).value_or(0)));
+      db::Cursor c(cn, whole ? "SELECT MAX(ROWID) - MIN(ROWID) + 1 FROM SALES" : "SELECT COUNT(*) FROM SALES" + where,
+                   whole ? std::vector<db::Value>{} : p);
+      if (c.Next()) count = size_t(std::clamp(c.Number(0).value_or(0), 0.0, double(1 << 22)));
     }
     Lines lines;
     lines.reserve(count);
     {
-      db::Cursor rs(cn, std::string(Lines::kSelect) + (coversMostDays(cn, from, to) ? " NOT INDEXED" : "") + where,
-                    p);
+      db::Cursor rs(cn, std::string(Lines::kSelect) + (whole ? " NOT INDEXED" : "") + where, p);
       while (rs.Next()) {
         lines.add(rs);
         if (progress && count > 0 && lines.size() % 16384 == 0)

@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include "platform/runtime/bigalloc.h"
 #include "platform/sheet/zipio.h"
 
 namespace tv::sheet {
@@ -224,8 +225,10 @@ struct Workbook::Impl {
   std::string ns;  // the sheet's element prefix ("" or "x:")
   std::string nRow, nC, nV, nIs, nT;  // element names with it
   std::string styleNs;
-  std::vector<Row> rows;  // by row number
-  std::string values;     // the cells' values, one after another
+  // A year of rows: in huge pages where the system has them.
+  std::vector<Row, rt::BigAllocator<Row>> rows;  // by row number
+  std::basic_string<char, std::char_traits<char>, rt::BigAllocator<char>> values;  // the cells' values, one after another
+  size_t lastWidth = 0;  // the cells of the row before the last one begun
   bool sheetChanged = false;
   std::map<std::pair<int, std::string>, int> fontXfs;  // (base xf, font) -> xf
   struct LastFont {
@@ -393,7 +396,11 @@ struct Workbook::Impl {
     Row& r = rowAt(row);
     r.present = true;
     auto& cs = r.cells;
-    if (cs.capacity() == 0) cs.reserve(8);  // a row mostly takes several cells
+    // A row mostly takes as many cells as the one before it.
+    if (cs.capacity() == 0) {
+      if (const size_t w = rows[row - 1].cells.size(); w > 0) lastWidth = std::min<size_t>(w, 64);
+      cs.reserve(std::max<size_t>(4, lastWidth));
+    }
     // Rows are mostly written left to right.
     if (!cs.empty() && cs.back().col == col) return cs.back();
     auto at = cs.end();

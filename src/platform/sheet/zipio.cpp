@@ -63,7 +63,7 @@ Stretch deflateStretch(std::string text, bool last) {
 }
 
 Deflated deflatePart(const Part& p) {
-  const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+  const unsigned workers = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
   const size_t count = p.stretch ? p.stretches : (p.data.size() + kStretch - 1) / kStretch;
   // Each stretch written (when the part is written in stretches) and packed
   // on a thread of its own, a few at a time; joined in their order.
