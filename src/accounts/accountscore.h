@@ -90,7 +90,7 @@ struct BillWiseTotals {
 struct BillWise {
   std::vector<SaleBill, rt::BigAllocator<SaleBill>> bills;  // a year's: in huge pages where there are
   bool receiptsRead = false;  // only with the cash columns on
-  std::vector<DuesReceipt> receipts;
+  std::vector<DuesReceipt, rt::BigAllocator<DuesReceipt>> receipts;
   BillWiseTotals totals;
 };
 

@@ -255,10 +255,20 @@ class Lines {
 // Whether a range of days holds most of SALES' days (from the date index's
 // ends): reading the whole table in its order then costs less than a look-up
 // per line through the index.
+// One end of a column's index (a query of its own: MIN and MAX together read
+// the whole table).
+std::optional<double> endOf(db::Connection& cn, const std::string& sql) {
+  db::Cursor rs(cn, sql);
+  return rs.Next() ? rs.Number(0) : std::nullopt;
+}
+std::optional<rt::Date> dayEndOf(db::Connection& cn, const std::string& sql) {
+  db::Cursor rs(cn, sql);
+  return rs.Next() ? rs.Day(0) : std::nullopt;
+}
+
 bool coversMostDays(db::Connection& cn, const rt::Date& from, const rt::Date& to) {
-  db::Cursor rs(cn, "SELECT MIN(BILL_DT), MAX(BILL_DT) FROM SALES");
-  if (!rs.Next()) return false;
-  const auto first = rs.Day(0), last = rs.Day(1);
+  const auto first = dayEndOf(cn, "SELECT MIN(BILL_DT) FROM SALES");
+  const auto last = dayEndOf(cn, "SELECT MAX(BILL_DT) FROM SALES");
   if (!first || !last) return false;
   const int64_t lo = std::max(rt::DayNumber(from), rt::DayNumber(*first));
   const int64_t hi = std::min(rt::DayNumber(to), rt::DayNumber(*last));
@@ -282,20 +292,23 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
     // most of the table's days reads the whole table, whose row ids tell its
     // size; a shorter one is counted from the date index.
     const bool whole = coversMostDays(cn, from, to);
-    size_t count = 0;
-    {
-      db::Cursor c(cn, whole ? "SELECT MAX(ROWID) - MIN(ROWID) + 1 FROM SALES" : "SELECT COUNT(*) FROM SALES" + where,
-                   whole ? std::vector<db::Value>{} : p);
-      if (c.Next()) count = size_t(std::clamp(c.Number(0).value_or(0), 0.0, double(1 << 22)));
+    double count = 0;
+    if (whole) {
+      const auto first = endOf(cn, "SELECT MIN(ROWID) FROM SALES"), last = endOf(cn, "SELECT MAX(ROWID) FROM SALES");
+      if (first && last) count = *last - *first + 1;
+    } else {
+      db::Cursor c(cn, "SELECT COUNT(*) FROM SALES" + where, p);
+      if (c.Next()) count = c.Number(0).value_or(0);
     }
+    count = std::clamp(count, 0.0, double(1 << 22));
     Lines lines;
-    lines.reserve(count);
+    lines.reserve(size_t(count));
     {
       db::Cursor rs(cn, std::string(Lines::kSelect) + (whole ? " NOT INDEXED" : "") + where, p);
       while (rs.Next()) {
         lines.add(rs);
         if (progress && count > 0 && lines.size() % 16384 == 0)
-          progress(0.1 + 0.3 * std::min(double(lines.size()) / double(count), 1.0));
+          progress(0.1 + 0.3 * std::min(double(lines.size()) / count, 1.0));
       }
     }
     const std::vector<uint32_t> order = lines.order();
@@ -410,6 +423,11 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
         // Receipts belong to the user of their bill, as the payments do.
         sql += " AND DREC_NO IN (SELECT BILL_NO FROM SALES WHERE USER_NAME = ?)";
         p.emplace_back(user);
+      }
+      // Counted from the date index, for room made once.
+      {
+        db::Cursor c(cn, "SELECT COUNT(*) FROM RECEIVE WHERE REC_DT BETWEEN ? AND ?", range);
+        if (c.Next()) out.receipts.reserve(size_t(std::clamp(c.Number(0).value_or(0), 0.0, double(1 << 22))));
       }
       db::Cursor rs(cn, sql + " ORDER BY REC_DT, DREC_NO", p);
       while (rs.Next()) {

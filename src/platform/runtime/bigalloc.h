@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <memory_resource>
 #include <new>
 
 namespace tv::rt {
@@ -50,6 +51,21 @@ struct BigAllocator {
 
  private:
   static size_t rounded(size_t bytes) { return (bytes + kHuge - 1) & ~(kHuge - 1); }
+};
+
+// A memory resource of such blocks, to stand under a pool of many small ones.
+class BigPages : public std::pmr::memory_resource {
+ private:
+  using Unit = std::max_align_t;
+  static size_t units(size_t bytes) { return (bytes + sizeof(Unit) - 1) / sizeof(Unit); }
+  void* do_allocate(size_t bytes, size_t align) override {
+    if (align > alignof(Unit)) throw std::bad_alloc();
+    return BigAllocator<Unit>().allocate(units(bytes));
+  }
+  void do_deallocate(void* p, size_t bytes, size_t) override {
+    BigAllocator<Unit>().deallocate(static_cast<Unit*>(p), units(bytes));
+  }
+  bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
 };
 
 }  // namespace tv::rt

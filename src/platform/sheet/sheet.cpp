@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory_resource>
 #include <sstream>
 #include <tuple>
 
@@ -211,7 +212,7 @@ struct Workbook::Impl {
     Kind kind = kEmpty;  // kTemplate: the template's value, untouched
   };
   struct Row {
-    std::vector<Cell> cells;  // by column
+    std::pmr::vector<Cell> cells;  // by column
     pugi::xml_node node;      // the template's row, when it had one
     bool present = false;
   };
@@ -225,7 +226,10 @@ struct Workbook::Impl {
   std::string ns;  // the sheet's element prefix ("" or "x:")
   std::string nRow, nC, nV, nIs, nT;  // element names with it
   std::string styleNs;
-  // A year of rows: in huge pages where the system has them.
+  // A year of rows: in huge pages where the system has them, the cells the
+  // program writes taken from one pool.
+  rt::BigPages bigPages;
+  std::pmr::monotonic_buffer_resource cellPool{size_t(2) << 20, &bigPages};
   std::vector<Row, rt::BigAllocator<Row>> rows;  // by row number
   std::basic_string<char, std::char_traits<char>, rt::BigAllocator<char>> values;  // the cells' values, one after another
   size_t lastWidth = 0;  // the cells of the row before the last one begun
@@ -398,6 +402,10 @@ struct Workbook::Impl {
     auto& cs = r.cells;
     // A row mostly takes as many cells as the one before it.
     if (cs.capacity() == 0) {
+      // An empty row takes its cells from the pool (its allocator cannot be
+      // assigned, so it is made anew).
+      std::destroy_at(&cs);
+      std::construct_at(&cs, &cellPool);
       if (const size_t w = rows[row - 1].cells.size(); w > 0) lastWidth = std::min<size_t>(w, 64);
       cs.reserve(std::max<size_t>(4, lastWidth));
     }
