@@ -130,7 +130,7 @@ class Lines {
     return value(line, col).toDouble();
   }
   float single(size_t line, int col) const { return isNull(line, col) ? 0.0f : static_cast<float>(number(line, col)); }
-  // Field(col) of a text column.
+  // Field(col).
   db::Value value(size_t line, int col) const {
     const Stored& s = lines_[line].f[col];
     switch (s.kind) {
@@ -252,9 +252,6 @@ class Lines {
   std::vector<db::Value> other_;
 };
 
-// Whether a range of days holds most of SALES' days (from the date index's
-// ends): reading the whole table in its order then costs less than a look-up
-// per line through the index.
 // One end of a column's index (a query of its own: MIN and MAX together read
 // the whole table).
 std::optional<double> endOf(db::Connection& cn, const std::string& sql) {
@@ -266,6 +263,9 @@ std::optional<rt::Date> dayEndOf(db::Connection& cn, const std::string& sql) {
   return rs.Next() ? rs.Day(0) : std::nullopt;
 }
 
+// Whether a range of days holds most of SALES' days (from the date index's
+// ends): reading the whole table in its order then costs less than a look-up
+// per line through the index.
 bool coversMostDays(db::Connection& cn, const rt::Date& from, const rt::Date& to) {
   const auto first = dayEndOf(cn, "SELECT MIN(BILL_DT) FROM SALES");
   const auto last = dayEndOf(cn, "SELECT MAX(BILL_DT) FROM SALES");
