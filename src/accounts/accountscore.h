@@ -17,6 +17,7 @@
 
 #include "data/settings.h"
 #include "platform/db/db.h"
+#include "platform/runtime/bigalloc.h"
 #include "platform/runtime/vbrt.h"
 #include "platform/sheet/sheet.h"
 
@@ -87,9 +88,9 @@ struct BillWiseTotals {
 };
 
 struct BillWise {
-  std::vector<SaleBill> bills;
+  std::vector<SaleBill, rt::BigAllocator<SaleBill>> bills;  // a year's: in huge pages where there are
   bool receiptsRead = false;  // only with the cash columns on
-  std::vector<DuesReceipt> receipts;
+  std::vector<DuesReceipt, rt::BigAllocator<DuesReceipt>> receipts;
   BillWiseTotals totals;
 };
 

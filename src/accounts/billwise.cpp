@@ -1,5 +1,10 @@
 #include <algorithm>
-#include <unordered_map>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <utility>
 
 #include "accounts/accountscore.h"
 #include "accounts/cells.h"
@@ -23,8 +28,6 @@ BillWiseColumns BillWiseColumns::From(const data::SettingsRecord& s) {
 
 namespace {
 
-float single(const db::Value& v) { return v.isNull() ? 0.0f : static_cast<float>(v.toDouble()); }
-
 db::Value ageSexOf(const db::Value& age, const db::Value& sex) {
   if (age.isNull() || sex.isNull()) return {};
   return db::Value(rt::Trim(age.toText()) + " " + sex.toText());
@@ -37,11 +40,241 @@ std::string userClause(const std::string& user, std::vector<db::Value>& params) 
   return " AND USER_NAME = ?";
 }
 
+// Field(i).toDouble() of a field that is not Null (throws as it does).
+double numberOf(const db::Cursor& rs, int i) {
+  const db::Kind k = rs.StoredKind(i);
+  if (k == db::Kind::Integer || k == db::Kind::Double) return *rs.Number(i);
+  return rs.Field(i).toDouble();
+}
+
 void finish(SaleBill& b) {
   if (b.discount) {
     b.net = b.amount - *b.discount;
     b.dues = rt::CLng(double(*b.net) - (double(b.payment) + double(b.received)));
   }
+}
+
+// --- the lines of a range, ordered here --------------------------------------
+
+// A field of a line as stored: Null, a number or a text kept in the lines'
+// arena, or (a kind its column never holds in practice) the value itself.
+struct Stored {
+  enum Kind : uint8_t { kNull, kNumber, kText, kOther };
+  uint32_t off = 0;  // in the arena: the text, or the number's bytes; kOther: its place among the others
+  uint32_t len : 30 = 0;
+  Kind kind : 2 = kNull;
+};
+
+// The lines of SALES in a range, read in the table's (or the date index's)
+// order and put in the order ORDER BY VAL(DREF), BILL_NO, SL gives them over
+// the date index: ties keep that index's order (BILL_DT, then row id).
+class Lines {
+ public:
+  // The columns read, in this order; those before kStored are kept.
+  enum Col { kNo, kDay, kRef, kName, kAge, kSex, kMobile, kUhid, kDoctor, kPerson, kAmount, kDiscount, kPayment,
+             kRemark, kSl, kStored, kPlace = kStored, kRowId };
+  static constexpr const char* kSelect =
+      "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, AGE, SEX, DMBN, DUHID, DR_NAME, D_SALES_PER, AMOUNT, DISCOUNT, "
+      "PAYMENT, RPT_REM, SL, TEST_PLACE, ROWID FROM SALES";
+
+  void reserve(size_t n) {
+    lines_.reserve(n);
+    keys_.reserve(n);
+    arena_.reserve(n * 160);
+  }
+  void add(const db::Cursor& rs) {
+    Line& l = lines_.emplace_back();
+    for (int i : {kNo, kDay, kSl, kAmount, kDiscount, kPayment}) l.f[i] = numeric(rs, i);
+    for (int i : {kRef, kName, kAge, kSex, kMobile, kUhid, kDoctor, kPerson, kRemark}) l.f[i] = text(rs, i);
+    // VAL(DREF) as the SQL function gives it: Null for Null (and for NaN,
+    // which SQLite stores as Null), a text's leading number.
+    const Stored& ref = l.f[kRef];
+    double val = 0;
+    if (ref.kind == Stored::kText) val = rt::Val(textOf(ref));
+    else if (ref.kind == Stored::kOther) val = other_[ref.off].toDouble();
+    const bool valNull = ref.kind == Stored::kNull || std::isnan(val);
+    l.outside = rs.StoredKind(kPlace) == db::Kind::Text && rs.StoredText(kPlace) == "OUTSIDE";
+    l.rowId = int64_t(rs.Number(kRowId).value_or(0));
+    Key& k = keys_.emplace_back();
+    k.val = valNull ? 0 : val;
+    k.valNull = valNull;
+    k.line = uint32_t(lines_.size() - 1);
+    const Stored &no = l.f[kNo], &sl = l.f[kSl];
+    k.noKind = no.kind;
+    k.no = no.kind == Stored::kNumber ? numberAt(no) : 0;
+    k.slKind = sl.kind;
+    k.sl = sl.kind == Stored::kNumber ? numberAt(sl) : 0;
+  }
+  size_t size() const { return lines_.size(); }
+
+  // The positions of the lines in order.
+  std::vector<uint32_t> order() {
+    auto less = [this](const Key& a, const Key& b) { return compare(a, b) < 0; };
+    if (!std::is_sorted(keys_.begin(), keys_.end(), less)) std::sort(keys_.begin(), keys_.end(), less);
+    std::vector<uint32_t> o(keys_.size());
+    for (size_t i = 0; i < o.size(); ++i) o[i] = keys_[i].line;
+    decltype(keys_)().swap(keys_);
+    return o;
+  }
+  // A bill number as a number, without throwing; nothing for another kind.
+  std::optional<double> plainNumber(size_t line, int col) const {
+    const Stored& s = lines_[line].f[col];
+    return s.kind == Stored::kNumber ? std::optional<double>(numberAt(s)) : std::nullopt;
+  }
+
+  bool isNull(size_t line, int col) const { return lines_[line].f[col].kind == Stored::kNull; }
+  // Field(col).toDouble() of a numeric column (throws as it does).
+  double number(size_t line, int col) const {
+    const Stored& s = lines_[line].f[col];
+    if (s.kind == Stored::kNumber) return numberAt(s);
+    return value(line, col).toDouble();
+  }
+  float single(size_t line, int col) const { return isNull(line, col) ? 0.0f : static_cast<float>(number(line, col)); }
+  // Field(col).
+  db::Value value(size_t line, int col) const {
+    const Stored& s = lines_[line].f[col];
+    switch (s.kind) {
+      case Stored::kNull: return {};
+      case Stored::kNumber: return db::Value(numberAt(s));
+      case Stored::kText: return db::Value(std::string(textOf(s)));
+      case Stored::kOther: break;
+    }
+    return other_[s.off];
+  }
+  // Field(BILL_DT).toDate().
+  std::optional<rt::Date> day(size_t line) const {
+    const Stored& s = lines_[line].f[kDay];
+    return s.kind == Stored::kText ? db::StoredDay(textOf(s)) : std::nullopt;
+  }
+  bool outside(size_t line) const { return lines_[line].outside; }
+
+ private:
+  // What the order looks at first, kept together for the sort.
+  struct Key {
+    double val, no, sl;
+    uint32_t line;
+    bool valNull;
+    Stored::Kind noKind, slKind;
+  };
+  struct Line {
+    Stored f[kStored];
+    int64_t rowId = 0;
+    bool outside = false;
+  };
+
+  std::string_view textOf(const Stored& s) const { return std::string_view(arena_.data() + s.off, s.len); }
+  double numberAt(const Stored& s) const {
+    double d;
+    std::memcpy(&d, arena_.data() + s.off, sizeof d);
+    return d;
+  }
+  Stored keep(Stored::Kind kind, const char* p, size_t n) {
+    if (arena_.size() + n > UINT32_MAX || n >= (size_t(1) << 30))
+      throw std::length_error("the lines of the range are too long");
+    Stored s;
+    s.kind = kind;
+    s.off = uint32_t(arena_.size());
+    s.len = uint32_t(n);
+    arena_.insert(arena_.end(), p, p + n);
+    return s;
+  }
+  // A number as Number() reads it (a single as its own decimal, as Field
+  // gives it); a text kept as it is stored.
+  Stored numeric(const db::Cursor& rs, int i) {
+    switch (rs.StoredKind(i)) {
+      case db::Kind::Null: return {};
+      case db::Kind::Integer:
+      case db::Kind::Double: {
+        const double d = *rs.Number(i);
+        return keep(Stored::kNumber, reinterpret_cast<const char*>(&d), sizeof d);
+      }
+      default: {
+        const std::string_view t = rs.StoredText(i);
+        return keep(Stored::kText, t.data(), t.size());
+      }
+    }
+  }
+  Stored text(const db::Cursor& rs, int i) {
+    switch (rs.StoredKind(i)) {
+      case db::Kind::Null: return {};
+      case db::Kind::Text: {
+        const std::string_view t = rs.StoredText(i);
+        return keep(Stored::kText, t.data(), t.size());
+      }
+      default: {
+        Stored s;
+        s.kind = Stored::kOther;
+        s.off = uint32_t(other_.size());
+        other_.push_back(rs.Field(i));
+        return s;
+      }
+    }
+  }
+  // As ORDER BY compares two stored values: Null, then numbers, then texts
+  // (binary).
+  int compare(const Stored& a, const Stored& b) const {
+    if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+    if (a.kind == Stored::kNumber) {
+      const double x = numberAt(a), y = numberAt(b);
+      return x < y ? -1 : y < x ? 1 : 0;
+    }
+    if (a.kind == Stored::kText) {
+      const int c = textOf(a).compare(textOf(b));
+      return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    return 0;
+  }
+  int compare(const Key& a, const Key& b) const {
+    if (a.valNull != b.valNull) return a.valNull ? -1 : 1;
+    if (a.val != b.val) return a.val < b.val ? -1 : 1;
+    // Texts are read from the lines.
+    if (a.noKind != b.noKind) return a.noKind < b.noKind ? -1 : 1;
+    if (a.noKind == Stored::kText) {
+      if (int c = compare(lines_[a.line].f[kNo], lines_[b.line].f[kNo])) return c;
+    } else if (a.no != b.no) {
+      return a.no < b.no ? -1 : 1;
+    }
+    if (a.slKind != b.slKind) return a.slKind < b.slKind ? -1 : 1;
+    if (a.slKind == Stored::kText) {
+      if (int c = compare(lines_[a.line].f[kSl], lines_[b.line].f[kSl])) return c;
+    } else if (a.sl != b.sl) {
+      return a.sl < b.sl ? -1 : 1;
+    }
+    const Line &x = lines_[a.line], &y = lines_[b.line];
+    if (int c = compare(x.f[kDay], y.f[kDay])) return c;
+    return x.rowId < y.rowId ? -1 : x.rowId > y.rowId ? 1 : 0;
+  }
+
+  // A year's lines: in huge pages where the system has them.
+  std::vector<Line, rt::BigAllocator<Line>> lines_;
+  std::vector<Key, rt::BigAllocator<Key>> keys_;
+  std::vector<char, rt::BigAllocator<char>> arena_;
+  std::vector<db::Value> other_;
+};
+
+// One end of a column's index (a query of its own: MIN and MAX together read
+// the whole table).
+std::optional<double> endOf(db::Connection& cn, const std::string& sql) {
+  db::Cursor rs(cn, sql);
+  return rs.Next() ? rs.Number(0) : std::nullopt;
+}
+std::optional<rt::Date> dayEndOf(db::Connection& cn, const std::string& sql) {
+  db::Cursor rs(cn, sql);
+  return rs.Next() ? rs.Day(0) : std::nullopt;
+}
+
+// Whether a range of days holds most of SALES' days (from the date index's
+// ends): reading the whole table in its order then costs less than a look-up
+// per line through the index.
+bool coversMostDays(db::Connection& cn, const rt::Date& from, const rt::Date& to) {
+  const auto first = dayEndOf(cn, "SELECT MIN(BILL_DT) FROM SALES");
+  const auto last = dayEndOf(cn, "SELECT MAX(BILL_DT) FROM SALES");
+  if (!first || !last) return false;
+  const int64_t lo = std::max(rt::DayNumber(from), rt::DayNumber(*first));
+  const int64_t hi = std::min(rt::DayNumber(to), rt::DayNumber(*last));
+  const int64_t all = rt::DayNumber(*last) - rt::DayNumber(*first) + 1;
+  const int64_t inside = std::max<int64_t>(0, hi - lo + 1);
+  return inside >= all - inside;
 }
 
 }  // namespace
@@ -55,59 +288,80 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
   try {
     std::vector<db::Value> p = range;
     const std::string where = " WHERE BILL_DT BETWEEN ? AND ?" + userClause(user, p);
-    // Progress runs over the lines, counted from the date index alone.
+    // The lines expected, for room made once and the progress: a range of
+    // most of the table's days reads the whole table, whose row ids tell its
+    // size; a shorter one is counted from the date index.
+    const bool whole = coversMostDays(cn, from, to);
     double count = 0;
-    if (progress) {
+    if (whole) {
+      const auto first = endOf(cn, "SELECT MIN(ROWID) FROM SALES"), last = endOf(cn, "SELECT MAX(ROWID) FROM SALES");
+      if (first && last) count = *last - *first + 1;
+    } else {
       db::Cursor c(cn, "SELECT COUNT(*) FROM SALES" + where, p);
-      if (c.Next() && !c.Field(0).isNull()) count = c.Field(0).toDouble();
+      if (c.Next()) count = c.Number(0).value_or(0);
     }
-    db::Cursor rs(cn,
-                  "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, AGE, SEX, DMBN, DUHID, DR_NAME, D_SALES_PER, AMOUNT, "
-                  "TEST_PLACE, DISCOUNT, PAYMENT, RPT_REM FROM SALES" +
-                      where + " ORDER BY VAL(DREF), BILL_NO, SL",
-                  p);
+    count = std::clamp(count, 0.0, double(1 << 22));
+    Lines lines;
+    lines.reserve(size_t(count));
+    {
+      db::Cursor rs(cn, std::string(Lines::kSelect) + (whole ? " NOT INDEXED" : "") + where, p);
+      while (rs.Next()) {
+        lines.add(rs);
+        if (progress && count > 0 && lines.size() % 16384 == 0)
+          progress(0.1 + 0.3 * std::min(double(lines.size()) / count, 1.0));
+      }
+    }
+    const std::vector<uint32_t> order = lines.order();
+    if (progress) progress(0.4);
+
     // The values a bill takes from its last line.
-    auto takeLast = [](SaleBill& b, const std::vector<db::Value>& l) {
-      b.date = l[1].toDate();
-      b.name = l[3];
-      b.ageSex = ageSexOf(l[4], l[5]);
-      b.mobile = l[6];
-      b.otherField = l[7];
-      b.doctor = l[8];
-      b.discount = l[12].isNull() ? std::nullopt : std::optional<float>(single(l[12]));
-      b.payment = l[13].isNull() ? 0 : rt::CLng(l[13].toDouble());
+    auto takeLast = [&lines](SaleBill& b, size_t l) {
+      b.date = lines.day(l);
+      b.name = lines.value(l, Lines::kName);
+      b.ageSex = ageSexOf(lines.value(l, Lines::kAge), lines.value(l, Lines::kSex));
+      b.mobile = lines.value(l, Lines::kMobile);
+      b.otherField = lines.value(l, Lines::kUhid);
+      b.doctor = lines.value(l, Lines::kDoctor);
+      b.discount = lines.isNull(l, Lines::kDiscount)
+                       ? std::nullopt
+                       : std::optional<float>(lines.single(l, Lines::kDiscount));
+      b.payment = lines.isNull(l, Lines::kPayment) ? 0 : rt::CLng(lines.number(l, Lines::kPayment));
       finish(b);
     };
     // The lines of one bill number follow each other; a line without one is
     // a bill of its own. The previous line closes its bill.
-    // Only the fields a bill takes from its last line are kept per line; the
-    // first line's own fields are read once per bill.
-    static constexpr int kLast[] = {1, 3, 4, 5, 6, 7, 8, 12, 13};
-    std::vector<db::Value> line(15), prev(15);
+    // The bills counted beforehand (a Null bill number or another kind than a
+    // number taken as a bill of its own), for room made once.
+    size_t bills = 0;
+    {
+      std::optional<double> no;
+      for (uint32_t l : order) {
+        const std::optional<double> n = lines.plainNumber(l, Lines::kNo);
+        if (!(no && n && *n == *no)) ++bills;
+        no = n;
+      }
+    }
+    out.bills.reserve(bills);
     SaleBill* b = nullptr;
-    size_t done = 0;
-    while (rs.Next()) {
-      const db::Value no = rs.Field(0);
-      const bool same = b && b->numbered && !no.isNull() && no.toDouble() == b->billNo;
+    size_t prev = 0;
+    for (uint32_t l : order) {
+      const bool null = lines.isNull(l, Lines::kNo);
+      const double no = null ? 0.0 : lines.number(l, Lines::kNo);
+      const bool same = b && b->numbered && !null && no == b->billNo;
       if (!same) {
         if (b) takeLast(*b, prev);
         b = &out.bills.emplace_back();
-        b->numbered = !no.isNull();
-        b->billNo = b->numbered ? no.toDouble() : 0.0;
-        b->ref = rs.Field(2);
-        db::Value person = rs.Field(9);
+        b->numbered = !null;
+        b->billNo = no;
+        b->ref = lines.value(l, Lines::kRef);
+        db::Value person = lines.value(l, Lines::kPerson);
         b->salesPerson = person.isNull() ? db::Value(" ") : std::move(person);
-        b->remark = rs.Field(14).toText();
-        if (progress && count > 0 && out.bills.size() % 4096 == 0)
-          progress(0.1 + 0.4 * std::min(double(done) / count, 1.0));
+        b->remark = lines.value(l, Lines::kRemark).toText();
       }
-      for (int i : kLast) line[size_t(i)] = rs.Field(i);
-      const float amount = single(rs.Field(10));
+      const float amount = lines.single(l, Lines::kAmount);
       b->amount += amount;
-      const db::Value place = rs.Field(11);
-      if (const std::string* t = place.textPtr(); t && *t == "OUTSIDE") b->outside += amount;
-      line.swap(prev);
-      ++done;
+      if (lines.outside(l)) b->outside += amount;
+      prev = l;
     }
     if (b) takeLast(*b, prev);
   } catch (const StepFailed&) {
@@ -120,27 +374,22 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
   // range have neighbouring numbers, so their receipts are one stretch of the
   // index on DREC_NO.
   try {
-    bool any = false;
-    double lo = 0, hi = 0;
-    std::unordered_multimap<double, SaleBill*> byNo;
+    // The numbered bills by number.
+    std::vector<std::pair<double, SaleBill*>> byNo;
     byNo.reserve(out.bills.size());
-    for (SaleBill& b : out.bills) {
-      if (!b.numbered) continue;
-      lo = any ? std::min(lo, b.billNo) : b.billNo;
-      hi = any ? std::max(hi, b.billNo) : b.billNo;
-      any = true;
-      byNo.emplace(b.billNo, &b);
-    }
-    if (any) {
+    for (SaleBill& b : out.bills)
+      if (b.numbered) byNo.emplace_back(b.billNo, &b);
+    std::sort(byNo.begin(), byNo.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!byNo.empty()) {
       db::Cursor rs(cn, "SELECT DREC_NO, SUM(DUES_RECE) AS R FROM RECEIVE WHERE DREC_NO BETWEEN ? AND ? GROUP BY DREC_NO",
-                    {db::Value(lo), db::Value(hi)});
+                    {db::Value(byNo.front().first), db::Value(byNo.back().first)});
       while (rs.Next()) {
-        const db::Value no = rs.Field(0), got = rs.Field(1);
-        if (no.isNull() || got.isNull()) continue;
-        const auto [first, last] = byNo.equal_range(no.toDouble());
-        for (auto it = first; it != last; ++it) {
+        if (rs.IsNull(0) || rs.IsNull(1)) continue;
+        const double no = numberOf(rs, 0);
+        auto it = std::lower_bound(byNo.begin(), byNo.end(), no, [](const auto& e, double k) { return e.first < k; });
+        for (; it != byNo.end() && it->first == no; ++it) {
           SaleBill& b = *it->second;
-          b.received = rt::CLng(got.toDouble());
+          b.received = rt::CLng(numberOf(rs, 1));
           finish(b);
         }
       }
@@ -175,12 +424,17 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
         sql += " AND DREC_NO IN (SELECT BILL_NO FROM SALES WHERE USER_NAME = ?)";
         p.emplace_back(user);
       }
+      // Counted from the date index, for room made once.
+      {
+        db::Cursor c(cn, "SELECT COUNT(*) FROM RECEIVE WHERE REC_DT BETWEEN ? AND ?", range);
+        if (c.Next()) out.receipts.reserve(size_t(std::clamp(c.Number(0).value_or(0), 0.0, double(1 << 22))));
+      }
       db::Cursor rs(cn, sql + " ORDER BY REC_DT, DREC_NO", p);
       while (rs.Next()) {
         DuesReceipt r;
         r.ref = rs.Field(0);
-        r.date = rs.Field(1).toDate();
-        r.amount = rs.Field(2).isNull() ? 0 : rt::CLng(rs.Field(2).toDouble());
+        r.date = rs.Day(1);
+        r.amount = rs.IsNull(2) ? 0 : rt::CLng(numberOf(rs, 2));
         r.name = rs.Field(3);
         t.collected += r.amount;
         out.receipts.push_back(std::move(r));

@@ -31,6 +31,7 @@ void Cells::number(int row, int col, double v, const std::optional<sheet::Font>&
 void Cells::value(int row, int col, const db::Value& v, const std::optional<sheet::Font>& f) {
   if (v.isNull()) wb_.clear(row, col);
   else if (v.isNumber()) wb_.setNumber(row, col, v.toDouble());
+  else if (const std::string* t = v.textPtr()) wb_.setText(row, col, *t);
   else wb_.setText(row, col, v.toText());
   apply(row, col, f);
 }

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <tuple>
+#include <utility>
 
 #include "accounts/accounts.h"
 #include "accounts/accountscore.h"
@@ -354,6 +356,70 @@ TEST_F(BillWise, BillsAreTheirBillNumbersAndMissingValuesCountZero) {
   EXPECT_TRUE(b.bills[3].ageSex.isNull());
   EXPECT_TRUE(b.bills[3].cancelled());
   EXPECT_EQ(b.totals.payment, 1100);
+}
+
+// The bills come in the order of ORDER BY VAL(DREF), BILL_NO, SL over the date
+// index, with lines that tie on all three in that index's order (day, then
+// the order they were saved in): the last of them gives the bill its name.
+// Whether the range is read through the index or the whole table is read.
+TEST(BillWiseOrder, LinesOrderedAsTheDateIndexOrdersTies) {
+  test::ProgramFolder folder;
+  db::Connection cn;
+  folder.open(cn);
+  int n = 0;
+  auto line = [&](db::Value no, const rt::Date& day, db::Value ref, db::Value sl) {
+    const std::string name = "LINE " + std::to_string(++n);
+    cn.Execute("INSERT INTO SALES (BILL_NO, BILL_DT, DREF, SL, WT_NAME, AMOUNT) VALUES (?, ?, ?, ?, ?, ?)",
+               {no, day, ref, sl, name, float(n)});
+  };
+  // Texts that read as the same number, and texts that read as none.
+  const rt::Date d1{2024, 3, 10}, d2{2024, 3, 5}, d3{2024, 3, 20};
+  for (const char* ref : {"12", " 12", "12abc", "&H0C", "1.2e1", "1 2", "abc", "", "-3", "007", "2.5", "\t5", "0.0"})
+    line(200.0 + n, n % 2 ? d1 : d2, ref, 1);
+  line(300, d1, db::Value(), 1);
+  line(301, d2, db::Value(), 1);
+  // One bill number, one SL, saved later on an earlier day; and its other lines.
+  line(400, d1, "50", 2);
+  line(400, d2, "50", 2);
+  line(400, d3, "50", 2);
+  line(400, d1, "50", db::Value());
+  line(400, d2, "50", 1);
+  // Lines without a bill number: bills of their own, in the index's order.
+  line(db::Value(), d3, "60", 1);
+  line(db::Value(), d1, "60", 1);
+  line(db::Value(), d1, "60", 1);
+  // Whole and fractional bill numbers of one reference.
+  line(500.5, d1, "70", 1);
+  line(500, d2, "70", 1);
+  line(500, d1, "70", 1);
+  // Days far apart: March is a small part of the table's span.
+  line(1, {2020, 1, 1}, "1", 1);
+  line(2, {2030, 1, 1}, "1", 1);
+
+  for (const auto& [from, to] : {std::pair<rt::Date, rt::Date>{kFrom, kTo}, {{2019, 1, 1}, {2031, 1, 1}}}) {
+    // What the ordering SQL gives, taken bill by bill as the read takes it.
+    std::vector<std::tuple<std::string, std::string, std::string>> want;  // bill number, reference, name
+    {
+      db::Cursor rs(cn, "SELECT BILL_NO, DREF, WT_NAME FROM SALES WHERE BILL_DT BETWEEN ? AND ? "
+                        "ORDER BY VAL(DREF), BILL_NO, SL",
+                    {db::Value(from), db::Value(to)});
+      db::Value last;
+      while (rs.Next()) {
+        const db::Value no = rs.Field(0);
+        if (want.empty() || no.isNull() || last.isNull() || no.toDouble() != last.toDouble())
+          want.emplace_back(no.toText(), rs.Field(1).toText(), "");
+        std::get<2>(want.back()) = rs.Field(2).toText();
+        last = no;
+      }
+    }
+    const auto b = accounts::ReadBillWise(cn, from, to, "", false);
+    std::vector<std::tuple<std::string, std::string, std::string>> got;
+    for (const auto& bill : b.bills)
+      got.emplace_back(bill.numbered ? db::Value(bill.billNo).toText() : "", bill.ref.toText(), bill.name.toText());
+    EXPECT_EQ(got, want) << rt::ToIso(from) << " to " << rt::ToIso(to);
+    EXPECT_GE(want.size(), 21u);
+  }
+  cn.Close();
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory_resource>
 #include <sstream>
 #include <tuple>
 
 #include <pugixml.hpp>
 
+#include "platform/runtime/bigalloc.h"
 #include "platform/sheet/zipio.h"
 
 namespace tv::sheet {
@@ -89,6 +91,14 @@ bool isEscapeAt(std::string_view s, size_t i) {
   for (size_t k = i + 2; k < i + 6; ++k)
     if (!std::isxdigit(static_cast<unsigned char>(s[k]))) return false;
   return true;
+}
+// Whether encodeXString changes the text.
+bool needsXString(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7f || (c == '_' && isEscapeAt(s, i))) return true;
+  }
+  return false;
 }
 std::string encodeXString(std::string_view s) {
   std::string out;
@@ -202,7 +212,7 @@ struct Workbook::Impl {
     Kind kind = kEmpty;  // kTemplate: the template's value, untouched
   };
   struct Row {
-    std::vector<Cell> cells;  // by column
+    std::pmr::vector<Cell> cells;  // by column
     pugi::xml_node node;      // the template's row, when it had one
     bool present = false;
   };
@@ -216,8 +226,13 @@ struct Workbook::Impl {
   std::string ns;  // the sheet's element prefix ("" or "x:")
   std::string nRow, nC, nV, nIs, nT;  // element names with it
   std::string styleNs;
-  std::vector<Row> rows;  // by row number
-  std::string values;     // the cells' values, one after another
+  // A year of rows: in huge pages where the system has them, the cells the
+  // program writes taken from one pool.
+  rt::BigPages bigPages;
+  std::pmr::monotonic_buffer_resource cellPool{size_t(2) << 20, &bigPages};
+  std::vector<Row, rt::BigAllocator<Row>> rows;  // by row number
+  std::basic_string<char, std::char_traits<char>, rt::BigAllocator<char>> values;  // the cells' values, one after another
+  size_t lastWidth = 0;  // the cells of the row before the last one begun
   bool sheetChanged = false;
   std::map<std::pair<int, std::string>, int> fontXfs;  // (base xf, font) -> xf
   struct LastFont {
@@ -385,6 +400,15 @@ struct Workbook::Impl {
     Row& r = rowAt(row);
     r.present = true;
     auto& cs = r.cells;
+    // A row mostly takes as many cells as the one before it.
+    if (cs.capacity() == 0) {
+      // An empty row takes its cells from the pool (its allocator cannot be
+      // assigned, so it is made anew).
+      std::destroy_at(&cs);
+      std::construct_at(&cs, &cellPool);
+      if (const size_t w = rows[row - 1].cells.size(); w > 0) lastWidth = std::min<size_t>(w, 64);
+      cs.reserve(std::max<size_t>(4, lastWidth));
+    }
     // Rows are mostly written left to right.
     if (!cs.empty() && cs.back().col == col) return cs.back();
     auto at = cs.end();
@@ -624,7 +648,8 @@ struct Workbook::Impl {
   }
 
   // The sheet's part: its XML with the rows written where the cell table's
-  // mark stands. A large sheet is handed to the zip piece by piece.
+  // mark stands. A large sheet is handed to the zip in stretches written on
+  // several threads.
   Part sheetXml(pugi::xml_document& doc) const {
     auto rest = std::make_shared<std::string>();
     ToString w(*rest);
@@ -637,8 +662,7 @@ struct Workbook::Impl {
     for (const Row& r : rows) cells += r.cells.size();
     // Some 40 characters a cell besides its value.
     const size_t size = rest->size() + values.size() + cells * 48 + rows.size() * 24;
-    constexpr size_t kPiece = 1u << 18;
-    if (size <= 4 * kPiece) {
+    if (size <= (size_t(1) << 20)) {
       std::string out;
       out.reserve(size);
       out.append(*rest, 0, at);
@@ -647,19 +671,30 @@ struct Workbook::Impl {
       out.append(*rest, after);
       return {sheetPart, std::move(out)};
     }
-    size_t next = 0;  // 0: the XML before the rows; then rows; past them, the XML after
-    return {sheetPart, {}, [this, rest, at, after, next](std::string& piece) mutable {
-              ToString pw(piece);
-              if (next == 0) {
-                piece.append(*rest, 0, at);
-                next = 1;
-              }
-              while (next < rows.size() && piece.size() < kPiece) writeRow(piece, next++, pw);
-              if (next == rows.size()) {
-                piece.append(*rest, after);
-                ++next;
-              }
-            }};
+    // Stretches of rows of some 1 MB each, the XML before the rows in the
+    // first and what follows them in the last.
+    constexpr size_t kStretch = 1u << 20;
+    auto starts = std::make_shared<std::vector<size_t>>(1, 1);
+    size_t run = at;
+    for (size_t n = 1; n < rows.size(); ++n) {
+      if (run >= kStretch) {
+        starts->push_back(n);
+        run = 0;
+      }
+      run += 24;
+      for (const Cell& c : rows[n].cells) run += 48 + c.len;
+    }
+    starts->push_back(rows.size());
+    Part p{sheetPart, {}};
+    p.stretches = starts->size() - 1;
+    p.stretch = [this, rest, at, after, starts](size_t i, std::string& out) {
+      const size_t from = (*starts)[i], to = (*starts)[i + 1];
+      ToString w(out);
+      if (i == 0) out.append(*rest, 0, at);
+      for (size_t n = from; n < to; ++n) writeRow(out, n, w);
+      if (i + 2 == starts->size()) out.append(*rest, after);
+    };
+    return p;
   }
 };
 
@@ -681,10 +716,13 @@ std::string Workbook::activeSheetName() const { return d_->sheetName; }
 
 void Workbook::setText(int row, int col, std::string_view utf8) {
   Impl::Cell& c = d_->cell(row, col);
-  const std::string text = encodeXString(utf8);
+  // Most texts need no escape: they are stored as they come.
+  std::string escaped;
+  std::string_view text = utf8;
+  if (needsXString(utf8)) text = escaped = encodeXString(utf8);
   const bool spaced = !text.empty() && (std::isspace(static_cast<unsigned char>(text.front())) ||
                                         std::isspace(static_cast<unsigned char>(text.back())) ||
-                                        text.find('\n') != std::string::npos);
+                                        text.find('\n') != std::string_view::npos);
   d_->setValue(c, spaced ? Impl::kTextSpaced : Impl::kText, text);
 }
 

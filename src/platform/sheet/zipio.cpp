@@ -1,13 +1,17 @@
 #include "platform/sheet/zipio.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
 #include <algorithm>
+#include <deque>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "platform/sheet/sheet.h"
 
@@ -23,48 +27,88 @@ std::string zipErrorText(int code) {
   zip_error_fini(&e);
   return s;
 }
-// A part's pieces handed to the zip as it packs them, so that a large part is
-// never held whole.
-struct PieceSource {
-  const std::function<void(std::string&)>* pieces = nullptr;
-  std::string piece;
+// A large part deflated here, a stretch at a time on several threads, each
+// stretch ending on a byte boundary so that they join into one stream.
+struct Deflated {
+  std::string data;  // the raw deflate stream
+  uint64_t size = 0;  // of the part unpacked
+  uint32_t crc = 0;
+};
+
+constexpr size_t kStretch = size_t(1) << 20;
+
+struct Stretch {
+  std::string data;
+  uint32_t crc = 0;
+  size_t size = 0;
+};
+Stretch deflateStretch(std::string text, bool last) {
+  Stretch out;
+  out.size = text.size();
+  out.crc = uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(text.data()), text.size()));
+  z_stream z{};
+  // The fastest level, as large sheets are packed: a year of rows in a moment.
+  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
+  out.data.resize(deflateBound(&z, text.size()) + 16);
+  z.next_in = reinterpret_cast<Bytef*>(text.data());
+  z.avail_in = uInt(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data.data());
+  z.avail_out = uInt(out.data.size());
+  const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+  const bool ok = last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0;
+  out.data.resize(out.data.size() - z.avail_out);
+  deflateEnd(&z);
+  if (!ok) throw SheetError("a part could not be packed");
+  return out;
+}
+
+Deflated deflatePart(const Part& p) {
+  const unsigned workers = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
+  const size_t count = p.stretch ? p.stretches : (p.data.size() + kStretch - 1) / kStretch;
+  // Each stretch written (when the part is written in stretches) and packed
+  // on a thread of its own, a few at a time; joined in their order.
+  auto pack = [&p, count](size_t i) {
+    std::string text;
+    text.reserve(kStretch + kStretch / 4);
+    if (p.stretch) p.stretch(i, text);
+    else text.assign(p.data, i * kStretch, kStretch);
+    return deflateStretch(std::move(text), i + 1 == count);
+  };
+  Deflated d;
+  std::deque<std::future<Stretch>> running;
+  auto collect = [&] {
+    Stretch s = running.front().get();
+    running.pop_front();
+    d.crc = d.size == 0 ? s.crc : uint32_t(crc32_combine(d.crc, s.crc, z_off_t(s.size)));
+    d.size += s.size;
+    d.data += s.data;
+  };
+  if (count == 0) running.push_back(std::async(std::launch::deferred, deflateStretch, std::string(), true));
+  for (size_t i = 0; i < count; ++i) {
+    while (running.size() >= workers) collect();
+    running.push_back(std::async(workers > 1 ? std::launch::async : std::launch::deferred, pack, i));
+  }
+  while (!running.empty()) collect();
+  return d;
+}
+
+// Deflated data handed to the zip as it stands, with its size and check sum.
+struct DeflatedSource {
+  const Deflated* d = nullptr;
   size_t at = 0;
-  bool done = false;
   zip_error_t error;
-  ~PieceSource() { zip_error_fini(&error); }
+  ~DeflatedSource() { zip_error_fini(&error); }
 
   static zip_int64_t call(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* s = static_cast<PieceSource*>(self);
+    auto* s = static_cast<DeflatedSource*>(self);
     switch (cmd) {
       case ZIP_SOURCE_OPEN:
-        s->piece.clear();
         s->at = 0;
-        s->done = false;
         return 0;
       case ZIP_SOURCE_READ: {
-        auto* out = static_cast<char*>(data);
-        zip_uint64_t n = 0;
-        try {
-          while (n < len) {
-            if (s->at == s->piece.size()) {
-              if (s->done) break;
-              s->piece.clear();
-              s->at = 0;
-              (*s->pieces)(s->piece);
-              if (s->piece.empty()) {
-                s->done = true;
-                break;
-              }
-            }
-            const size_t k = std::min<size_t>(len - n, s->piece.size() - s->at);
-            std::memcpy(out + n, s->piece.data() + s->at, k);
-            s->at += k;
-            n += k;
-          }
-        } catch (...) {
-          zip_error_set(&s->error, ZIP_ER_MEMORY, 0);
-          return -1;
-        }
+        const size_t n = std::min<size_t>(len, s->d->data.size() - s->at);
+        std::memcpy(data, s->d->data.data() + s->at, n);
+        s->at += n;
         return static_cast<zip_int64_t>(n);
       }
       case ZIP_SOURCE_CLOSE:
@@ -72,6 +116,11 @@ struct PieceSource {
       case ZIP_SOURCE_STAT: {
         auto* st = static_cast<zip_stat_t*>(data);
         zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+        st->size = s->d->size;
+        st->comp_size = s->d->data.size();
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = s->d->crc;
         return sizeof(zip_stat_t);
       }
       case ZIP_SOURCE_ERROR:
@@ -130,8 +179,10 @@ void WritePackage(const std::string& path, const std::vector<Part>& parts) {
   int code = 0;
   zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (!za) throw SheetError("The workbook " + path + " cannot be written: " + zipErrorText(code) + ".");
-  // The streamed parts' sources live until the package is closed.
-  std::vector<std::unique_ptr<PieceSource>> streams;
+  // The large parts are packed here beforehand; their sources live until the
+  // package is closed.
+  std::vector<std::unique_ptr<Deflated>> packed;
+  std::vector<std::unique_ptr<DeflatedSource>> sources;
   auto fail = [&](const std::string& why) {
     zip_discard(za);
     fs::remove(tmp, ec);
@@ -143,12 +194,17 @@ void WritePackage(const std::string& path, const std::vector<Part>& parts) {
       continue;
     }
     zip_source_t* src = nullptr;
-    if (p.pieces) {
-      auto s = std::make_unique<PieceSource>();
-      s->pieces = &p.pieces;
+    if (p.stretch || p.data.size() > kStretch) {
+      try {
+        packed.push_back(std::make_unique<Deflated>(deflatePart(p)));
+      } catch (const std::exception& e) {
+        fail(e.what());
+      }
+      auto s = std::make_unique<DeflatedSource>();
+      s->d = packed.back().get();
       zip_error_init(&s->error);
-      src = zip_source_function(za, &PieceSource::call, s.get());
-      streams.push_back(std::move(s));
+      src = zip_source_function(za, &DeflatedSource::call, s.get());
+      sources.push_back(std::move(s));
     } else {
       src = zip_source_buffer(za, p.data.data(), p.data.size(), 0);
     }
@@ -158,9 +214,6 @@ void WritePackage(const std::string& path, const std::vector<Part>& parts) {
       zip_source_free(src);
       fail(zip_strerror(za));
     }
-    // A large sheet is packed at the fastest level: a year of rows in a moment.
-    if ((p.pieces || p.data.size() > (1u << 20)) && zip_set_file_compression(za, index, ZIP_CM_DEFLATE, 1) < 0)
-      fail(zip_strerror(za));
   }
   if (zip_close(za) != 0) fail(zip_strerror(za));
   fs::rename(tmp, path, ec);

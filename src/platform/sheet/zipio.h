@@ -9,9 +9,11 @@ namespace tv::sheet::detail {
 struct Part {
   std::string name;
   std::string data;
-  // A large part written piece by piece instead of from `data`: each call puts
-  // the next piece in its argument (emptied before), an empty one at the end.
-  std::function<void(std::string&)> pieces = {};
+  // A large part written in `stretches` pieces instead of from `data`, one
+  // after another: stretch(i, out) appends the i-th to `out`. Called on
+  // several threads at once, so it only reads what it writes from.
+  size_t stretches = 0;
+  std::function<void(size_t, std::string&)> stretch = {};
 };
 
 // SheetError when the file is missing, unreadable or not a zip package.
