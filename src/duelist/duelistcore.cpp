@@ -148,10 +148,13 @@ struct Span {
   bool any = false;
 };
 Span spanOf(db::Connection& cn, const char* table, const char* column, const rt::Date& from, const rt::Date& to) {
-  db::Cursor rs(cn, std::string("SELECT MIN(") + column + "), MAX(" + column + ") FROM " + table);
+  // One end a query: each is then read from the column's index alone.
+  auto end = [&](const char* which) -> std::optional<rt::Date> {
+    db::Cursor rs(cn, std::string("SELECT ") + which + "(" + column + ") FROM " + table);
+    return rs.Next() ? rs.Day(0) : std::nullopt;
+  };
   Span s;
-  if (!rs.Next()) return s;
-  const auto first = rs.Day(0), last = rs.Day(1);
+  const auto first = end("MIN"), last = end("MAX");
   if (!first || !last) return s;
   s.any = true;
   const int64_t lo = std::max(rt::DayNumber(from), rt::DayNumber(*first));
