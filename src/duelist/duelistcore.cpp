@@ -103,7 +103,7 @@ ByBill receivedOn(db::Connection& cn, std::vector<double> keys) {
 
 // The same sums from the receipts already read (those of the range) and the
 // few dated outside it: for a range holding most of the receipts' days.
-ByBill receivedBesides(db::Connection& cn, std::vector<double> keys, const std::vector<ListedReceipt>& inRange,
+ByBill receivedBesides(db::Connection& cn, std::vector<double> keys, const decltype(DuesListing::receipts)& inRange,
                        const std::vector<Value>& range) {
   sortIfNeeded(keys);
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
@@ -186,9 +186,9 @@ size_t expectedRows(db::Connection& cn, const char* table, const Span& s) {
 // come in order already. A row with another key (a text bill number, a date
 // stored otherwise) has the rows read again in SQL's order.
 template <class Row, class Read, class Less>
-std::vector<Row> readInOrder(db::Connection& cn, const std::string& sql, const std::string& orderBy,
+std::vector<Row, rt::BigAllocator<Row>> readInOrder(db::Connection& cn, const std::string& sql, const std::string& orderBy,
                              const std::vector<Value>& params, size_t expected, Read read, Less less) {
-  std::vector<Row> rows;
+  std::vector<Row, rt::BigAllocator<Row>> rows;
   rows.reserve(expected);
   bool placeable = true, inOrder = true;
   {
@@ -233,7 +233,7 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
 
   // Both reads step their rows once, keeping only what the list shows.
   const Span billDays = spanOf(cn, "DSALE", "BILL_DT", from, to);
-  std::vector<ListedBill> bills = readInOrder<ListedBill>(
+  auto bills = readInOrder<ListedBill>(
       cn,
       "SELECT BILL_NO, BILL_DT, DREF, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, amt_refund FROM DSALE" +
           scanOf(billDays) + " WHERE BILL_DT >= ? AND BILL_DT < ?",

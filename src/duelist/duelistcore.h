@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
+#include "platform/runtime/bigalloc.h"
 #include "platform/runtime/vbrt.h"
 #include "platform/sheet/sheet.h"
 
@@ -57,8 +58,9 @@ struct ListedReceipt {
 
 struct DuesListing {
   rt::Date from, to;
-  std::vector<ListedBill> bills;
-  std::vector<ListedReceipt> receipts;
+  // A year's rows in large pages.
+  std::vector<ListedBill, rt::BigAllocator<ListedBill>> bills;
+  std::vector<ListedReceipt, rt::BigAllocator<ListedReceipt>> receipts;
   // Sums over the listed bills.
   int64_t gross = 0, discount = 0, net = 0, paid = 0, dues = 0, refund = 0;
   int64_t saleTotal = 0;      // payments taken at billing on the listed bills
