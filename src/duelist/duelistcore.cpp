@@ -70,14 +70,40 @@ void sortIfNeeded(V& v) {
 // Figures by bill number, sorted by it.
 using ByBill = std::vector<std::pair<double, int64_t>>;
 
-int64_t lookUp(const ByBill& v, double key, int64_t none = 0) {
-  auto it = std::lower_bound(v.begin(), v.end(), key, [](const auto& p, double k) { return p.first < k; });
-  return it != v.end() && it->first == key ? it->second : none;
-}
-bool holds(const ByBill& v, double key) {
-  auto it = std::lower_bound(v.begin(), v.end(), key, [](const auto& p, double k) { return p.first < k; });
-  return it != v.end() && it->first == key;
-}
+// Look-ups in a sorted vector by keys that mostly come in increasing order
+// (bills and receipts are in bill-number order): a step forward from the
+// last place, a search when a key comes back.
+template <class V>
+class Walk {
+ public:
+  explicit Walk(const V& v) : v_(v) {}
+  // The place of `key`, v.size() when it is not there. Every entry before
+  // the place kept is below the key looked up last.
+  size_t find(double key) {
+    const size_t n = v_.size();
+    if (started_ && key < last_) {
+      at_ = size_t(std::lower_bound(v_.begin(), v_.begin() + std::ptrdiff_t(at_), key,
+                                    [](const auto& e, double k) { return keyOf(e) < k; }) -
+                   v_.begin());
+    } else {
+      while (at_ < n && keyOf(v_[at_]) < key) ++at_;
+    }
+    last_ = key;
+    started_ = true;
+    return at_ < n && keyOf(v_[at_]) == key ? at_ : n;
+  }
+
+ private:
+  static double keyOf(double d) { return d; }
+  template <class P>
+  static double keyOf(const P& p) {
+    return p.first;
+  }
+  const V& v_;
+  size_t at_ = 0;
+  double last_ = 0;
+  bool started_ = false;
+};
 
 // The receipts' sum of each bill number: a scan of the numbers' span when
 // they lie close together, look-ups by number otherwise.
@@ -109,10 +135,10 @@ ByBill receivedBesides(db::Connection& cn, std::vector<double> keys, const declt
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   std::vector<double> sums(keys.size(), 0);
   std::vector<bool> any(keys.size(), false);
+  Walk<std::vector<double>> walk(keys);
   auto add = [&](double billNo, double amount) {
-    auto it = std::lower_bound(keys.begin(), keys.end(), billNo);
-    if (it == keys.end() || *it != billNo) return;
-    const size_t i = size_t(it - keys.begin());
+    const size_t i = walk.find(billNo);
+    if (i == keys.size()) return;
     sums[i] += amount;
     any[i] = true;
   };
@@ -297,11 +323,14 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
     }
   sortIfNeeded(paymentOf);
   std::vector<double> unlisted;
-  for (const auto& r : l.receipts)
-    if (const auto& k = r.billNo) {
-      receiptKeys.push_back(*k);
-      if (!holds(paymentOf, *k)) unlisted.push_back(*k);
-    }
+  {
+    Walk<ByBill> listed(paymentOf);
+    for (const auto& r : l.receipts)
+      if (const auto& k = r.billNo) {
+        receiptKeys.push_back(*k);
+        if (listed.find(*k) == paymentOf.size()) unlisted.push_back(*k);
+      }
+  }
   std::vector<double> keys(billKeys.size() + receiptKeys.size());
   std::merge(billKeys.begin(), billKeys.end(), receiptKeys.begin(), receiptKeys.end(), keys.begin());
   const ByBill received = receiptDays.any && receiptDays.outside <= receiptDays.inside
@@ -315,14 +344,19 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
     });
     sortIfNeeded(paymentOf);
   }
-  auto receivedFor = [&](const Amount& billNo) -> int64_t { return billNo ? lookUp(received, *billNo) : 0; };
+  auto figure = [](const ByBill& v, Walk<ByBill>& w, const Amount& billNo) -> int64_t {
+    if (!billNo) return 0;
+    const size_t i = w.find(*billNo);
+    return i < v.size() ? v[i].second : 0;
+  };
+  Walk<ByBill> billsReceived(received), receiptsReceived(received), paidAtBilling(paymentOf);
 
   if (!cancelled.empty())
     bills.erase(std::remove_if(bills.begin(), bills.end(),
                                [&](const ListedBill& b) { return b.billNo && cancelled.count(*b.billNo); }),
                 bills.end());
   for (auto& b : bills) {
-    b.received = receivedFor(b.billNo);
+    b.received = figure(received, billsReceived, b.billNo);
     b.paid = b.payment + b.received;
     b.dues = b.netWhole - b.paid;
     l.gross += wholeOf(b.gross);
@@ -335,8 +369,7 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   }
   l.bills = std::move(bills);
   for (auto& r : l.receipts) {
-    const int64_t atBilling = r.billNo ? lookUp(paymentOf, *r.billNo) : 0;
-    r.paid = atBilling + receivedFor(r.billNo);
+    r.paid = figure(paymentOf, paidAtBilling, r.billNo) + figure(received, receiptsReceived, r.billNo);
     r.dues = r.netWhole - r.paid;
     l.receiptsTotal += r.amount;
   }

@@ -179,6 +179,37 @@ TEST_F(DuesList, RowsComeInBillNumberOrderHoweverTheyAreStored) {
   check("with a day stored with its time");
 }
 
+// What a bill received is the sum of all its receipts, whether the range
+// holds most of the receipts' days (the receipts read are summed with those
+// dated outside it, which come in any bill order) or few of them.
+TEST_F(DuesList, EachBillCountsAllItsReceiptsWhicheverWayTheyAreSummed) {
+  test::duelist::saveMonth();
+  // Receipts after the range, stored so that their bill numbers go back.
+  test::duelist::receipt("15", "5", "15/03/2026", "24/03/2026", "30");
+  test::duelist::receipt("12", "2", "07/03/2026", "23/03/2026", "20");
+  test::duelist::receipt("13", "3", "07/03/2026", "25/03/2026", "10");
+  for (const auto& [from, to] : {std::pair{rt::Date{2026, 3, 1}, rt::Date{2026, 3, 20}}, std::pair{kFrom, kTo},
+                                 std::pair{rt::Date{2026, 3, 7}, rt::Date{2026, 3, 9}}}) {
+    SCOPED_TRACE(rt::ToIso(from) + " to " + rt::ToIso(to));
+    const DuesListing l = list(pf, from, to);
+    auto receivedBy = [&](const Amount& billNo) {
+      return pf.scalar("SELECT COALESCE(SUM(DUES_RECE), 0) FROM RECEIVE WHERE DREC_NO = ?", {db::Value(*billNo)})
+          .toInt();
+    };
+    auto paidAtBilling = [&](const Amount& billNo) {
+      return pf.scalar("SELECT PAYMENT FROM DSALE WHERE BILL_NO = ?", {db::Value(*billNo)}).toInt();
+    };
+    ASSERT_FALSE(l.bills.empty());
+    for (const auto& b : l.bills) {
+      EXPECT_EQ(b.received, receivedBy(b.billNo)) << *b.billNo;
+      EXPECT_EQ(b.paid, b.payment + b.received);
+    }
+    ASSERT_FALSE(l.receipts.empty());
+    for (const auto& r : l.receipts) EXPECT_EQ(r.paid, paidAtBilling(r.billNo) + receivedBy(r.billNo)) << *r.billNo;
+  }
+  EXPECT_EQ(list(pf).bills.front().received, 370);  // bill 12: 100, 200, 50 and 20
+}
+
 TEST_F(DuesList, TheRangeReadsThroughTheDateIndexes) {
   const std::string bills = pf.plan("SELECT BILL_NO FROM DSALE WHERE BILL_DT >= ? AND BILL_DT < ? ORDER BY BILL_NO",
                                     {db::Value(kFrom), db::Value(kTo)});
