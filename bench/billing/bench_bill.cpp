@@ -190,6 +190,7 @@ BENCHMARK(BM_NextNumbers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // Finding a bill by its reference and summing its receipts, on a data file
 // that holds 100k bills and 200k receipts (two on each bill).
 constexpr int kReceipts = 200000;
+constexpr int kFoundByRef = kEarlierBills - 499, kOwnRef = 9001;
 
 struct DuesFolder {
   DuesFolder() {
@@ -203,6 +204,11 @@ struct DuesFolder {
                        {"DUES_RECE", 100}, {"BL_DUE", 1990}, {"REC_DT", kDay}, {"DREC_NO", billNo},
                        {"DREF", std::to_string(billNo % 500 + 1)}});
     }
+    // The bill found by its reference alone gets one of its own: the save
+    // benchmarks add later bills with the references 1 to 500.
+    for (const char* table : {"SALES", "DSALE"})
+      cn.Execute(std::string("UPDATE ") + table + " SET DREF = ? WHERE BILL_NO = ?",
+                 {db::Value(std::to_string(kOwnRef)), db::Value(kFoundByRef)});
     cn.Close();
   }
   static DuesFolder& get() {
@@ -217,9 +223,9 @@ void BM_FindDues(benchmark::State& state) {
   // Arg 1: references restart on each bill date (bill 50000's date given);
   // Arg 0: the latest bill of the reference (200 bills share each one here).
   const bool byDate = state.range(0) != 0;
-  const int billNo = byDate ? 50000 : kEarlierBills - 499;
+  const int billNo = byDate ? 50000 : kFoundByRef;
   const rt::Date day = rt::FromDayNumber(rt::DayNumber(kDay) - billNo / 300);
-  const double ref = billNo % 500 + 1;
+  const double ref = byDate ? billNo % 500 + 1 : kOwnRef;
   for (auto _ : state) {
     data::StatementGroup g(s, data::DbKind::DataFile);
     std::optional<DuesBill> b = FindDuesBill(s.cn, ref, byDate, day);
