@@ -130,6 +130,12 @@ bool FRMDULIST::list() {
 
 void FRMDULIST::show(const DuesListing& l) {
   FlexGrid& g = grid("MF3");
+  // A year is hundreds of thousands of cells: drawn once at the end.
+  struct Quiet {
+    FlexGrid& g;
+    explicit Quiet(FlexGrid& grid) : g(grid) { g.setRedraw(false); }
+    ~Quiet() { g.setRedraw(true); }
+  } quiet(g);
   // The rows of the listing before are emptied first.
   for (int r = 1; r <= lastWritten_ && r < g.Rows(); ++r)
     for (int c = 1; c < kListCols; ++c) g.setTextMatrix(r, c, "");

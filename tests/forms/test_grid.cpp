@@ -52,6 +52,27 @@ class Grid : public ::testing::Test {
   FlexGrid* g = nullptr;
 };
 
+// With Redraw off a long fill writes its cells without telling the view of
+// each; turned on, the view is told of the whole grid once and shows them.
+TEST_F(Grid, RedrawOffFillsQuietlyAndOnDrawsOnce) {
+  auto* view = qobject_cast<QTableView*>(g->widget());
+  ASSERT_NE(view, nullptr);
+  int told = 0;
+  QObject::connect(view->model(), &QAbstractItemModel::dataChanged, [&] { ++told; });
+  g->setTextMatrix(1, 1, "ONE");
+  EXPECT_EQ(told, 1);
+  g->setRedraw(false);
+  EXPECT_FALSE(g->Redraw());
+  for (int r = 1; r < g->Rows(); ++r)
+    for (int c = 1; c < g->Cols(); ++c) g->setTextMatrix(r, c, std::to_string(r * 10 + c));
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(g->TextMatrix(7, 3), "73");
+  g->setRedraw(true);
+  EXPECT_TRUE(g->Redraw());
+  EXPECT_EQ(told, 2);
+  EXPECT_EQ(view->model()->index(6, 2).data().toString().toStdString(), "73");
+}
+
 TEST_F(Grid, StartsOnTheFirstDataCell) {
   EXPECT_EQ(g->Rows(), 20);
   EXPECT_EQ(g->Cols(), 5);

@@ -53,6 +53,7 @@ class GridModel : public QAbstractTableModel {
   GridModel(FlexGrid& g, QObject* parent) : QAbstractTableModel(parent), g_(g) {}
 
   int rows = 0, cols = 0, fixedRows = 0, fixedCols = 0;
+  bool quiet = false;  // Redraw off: changed cells are not told one by one
   std::vector<std::vector<Cell>> cells;  // [row][col], fixed ones included
   std::vector<int> colWidth;             // twips, -1 default
   std::vector<int> rowHeight;
@@ -139,6 +140,7 @@ class GridModel : public QAbstractTableModel {
 
   // Tells the view that cell (r, c) changed.
   void touched(int r, int c) {
+    if (quiet) return;
     if (inModel(r, c)) {
       const QModelIndex i = cellIndex(r, c);
       emit dataChanged(i, i);
@@ -151,12 +153,14 @@ class GridModel : public QAbstractTableModel {
     }
   }
   void touchedRect(int r0, int c0, int r1, int c1) {
+    if (quiet) return;
     r0 = std::max(r0, hdrRows());
     c0 = std::max(c0, hdrCols());
     if (r1 < r0 || c1 < c0) return;
     emit dataChanged(cellIndex(r0, c0), cellIndex(r1, c1));
   }
   void touchedAll() {
+    if (quiet) return;
     if (rowCount() && columnCount()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     if (columnCount()) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     if (rowCount()) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
@@ -551,6 +555,13 @@ std::vector<int> FlexGrid::HeaderColumnsCut() const {
       }
   }
   return out;
+}
+
+bool FlexGrid::Redraw() const { return !model_->quiet; }
+void FlexGrid::setRedraw(bool on) {
+  if (model_->quiet != on) return;
+  model_->quiet = !on;
+  if (on) model_->touchedAll();
 }
 
 int FlexGrid::ColWidth(int c) const {

@@ -48,6 +48,11 @@ class FlexGrid : public Control {
   int ColSel() const { return colSel_; }
   void setColSel(int c);
 
+  // Off, cells written are not drawn one by one (a long fill); on again, the
+  // grid is drawn whole once.
+  bool Redraw() const;
+  void setRedraw(bool on);
+
   std::string TextMatrix(int r, int c) const;  // InvalidRowCol when out of range
   void setTextMatrix(int r, int c, std::string_view text);
   std::string Text() const override;  // the current cell
