@@ -8,6 +8,7 @@
 
 #include "accounts/accountscore.h"
 #include "accounts/cells.h"
+#include "data/dayspan.h"
 
 namespace tv::accounts {
 
@@ -252,31 +253,6 @@ class Lines {
   std::vector<db::Value> other_;
 };
 
-// One end of a column's index (a query of its own: MIN and MAX together read
-// the whole table).
-std::optional<double> endOf(db::Connection& cn, const std::string& sql) {
-  db::Cursor rs(cn, sql);
-  return rs.Next() ? rs.Number(0) : std::nullopt;
-}
-std::optional<rt::Date> dayEndOf(db::Connection& cn, const std::string& sql) {
-  db::Cursor rs(cn, sql);
-  return rs.Next() ? rs.Day(0) : std::nullopt;
-}
-
-// Whether a range of days holds most of SALES' days (from the date index's
-// ends): reading the whole table in its order then costs less than a look-up
-// per line through the index.
-bool coversMostDays(db::Connection& cn, const rt::Date& from, const rt::Date& to) {
-  const auto first = dayEndOf(cn, "SELECT MIN(BILL_DT) FROM SALES");
-  const auto last = dayEndOf(cn, "SELECT MAX(BILL_DT) FROM SALES");
-  if (!first || !last) return false;
-  const int64_t lo = std::max(rt::DayNumber(from), rt::DayNumber(*first));
-  const int64_t hi = std::min(rt::DayNumber(to), rt::DayNumber(*last));
-  const int64_t all = rt::DayNumber(*last) - rt::DayNumber(*first) + 1;
-  const int64_t inside = std::max<int64_t>(0, hi - lo + 1);
-  return inside >= all - inside;
-}
-
 }  // namespace
 
 BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& to, const std::string& user,
@@ -291,11 +267,10 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
     // The lines expected, for room made once and the progress: a range of
     // most of the table's days reads the whole table, whose row ids tell its
     // size; a shorter one is counted from the date index.
-    const bool whole = coversMostDays(cn, from, to);
+    const bool whole = data::SpanOfDays(cn, "SALES", "BILL_DT", from, to).holdsMost();
     double count = 0;
     if (whole) {
-      const auto first = endOf(cn, "SELECT MIN(ROWID) FROM SALES"), last = endOf(cn, "SELECT MAX(ROWID) FROM SALES");
-      if (first && last) count = *last - *first + 1;
+      count = data::RowsByIds(cn, "SALES");
     } else {
       db::Cursor c(cn, "SELECT COUNT(*) FROM SALES" + where, p);
       if (c.Next()) count = c.Number(0).value_or(0);

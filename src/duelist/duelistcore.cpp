@@ -1,5 +1,7 @@
 #include "duelist/duelistcore.h"
 
+#include "data/dayspan.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -40,7 +42,6 @@ std::optional<double> keyOf(const Value& v) {
   }
 }
 
-Amount amountOf(const Value& v) { return v.isNull() ? Amount() : Amount(numberOf(v)); }
 
 // Runs `sql` (holding one "IN (%)" for the keys) over the keys in chunks and
 // hands each row to `row`.
@@ -167,42 +168,14 @@ std::unordered_set<double> cancelledAmong(db::Connection& cn, const std::vector<
   return out;
 }
 
-// Where a range of a date column lies in its table: the days of the range and
-// of the rest of the table's span (from the column's index ends).
-struct Span {
-  int64_t inside = 0, outside = 0;
-  bool any = false;
-};
-Span spanOf(db::Connection& cn, const char* table, const char* column, const rt::Date& from, const rt::Date& to) {
-  // One end a query: each is then read from the column's index alone.
-  auto end = [&](const char* which) -> std::optional<rt::Date> {
-    db::Cursor rs(cn, std::string("SELECT ") + which + "(" + column + ") FROM " + table);
-    return rs.Next() ? rs.Day(0) : std::nullopt;
-  };
-  Span s;
-  const auto first = end("MIN"), last = end("MAX");
-  if (!first || !last) return s;
-  s.any = true;
-  const int64_t lo = std::max(rt::DayNumber(from), rt::DayNumber(*first));
-  const int64_t hi = std::min(rt::DayNumber(to), rt::DayNumber(*last));
-  const int64_t all = rt::DayNumber(*last) - rt::DayNumber(*first) + 1;
-  s.inside = std::max<int64_t>(0, hi - lo + 1);
-  s.outside = all - s.inside;
-  return s;
-}
+// " NOT INDEXED" when the range holds most of the table's days.
+std::string scanOf(const data::DaySpan& s) { return s.holdsMost() ? " NOT INDEXED" : ""; }
 
-// " NOT INDEXED" when the range holds most of the table's days: reading the
-// whole table in its order costs less than a look-up by date per row.
-std::string scanOf(const Span& s) { return s.any && s.inside >= s.outside ? " NOT INDEXED" : ""; }
-
-// About how many rows of `table` a range holds, to size the listing once:
-// the table's rows (its largest row id) in the share of its days the range
-// covers, at most a million (more rows grow the listing).
-size_t expectedRows(db::Connection& cn, const char* table, const Span& s) {
-  if (!s.any || s.inside == 0) return 0;
-  db::Cursor c(cn, std::string("SELECT MAX(rowid) FROM ") + table);
-  const double rows = c.Next() ? c.Number(0).value_or(0) : 0;
-  const double share = std::ceil(rows * double(s.inside) / double(s.inside + s.outside));
+// About how many rows of `table` a range holds, to size the listing once: the
+// table's rows in the share of its days the range covers, at most a million
+// (more rows grow the listing).
+size_t expectedRows(db::Connection& cn, const char* table, const data::DaySpan& s) {
+  const double share = s.share() > 0 ? std::ceil(data::RowsByIds(cn, table) * s.share()) : 0;
   return size_t(std::clamp(share, 0.0, 1048576.0));  // row ids far apart size nothing huge
 }
 
@@ -258,7 +231,7 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   const std::vector<Value> range{Value(from), dayAfter(to)};
 
   // Both reads step their rows once, keeping only what the list shows.
-  const Span billDays = spanOf(cn, "DSALE", "BILL_DT", from, to);
+  const data::DaySpan billDays = data::SpanOfDays(cn, "DSALE", "BILL_DT", from, to);
   auto bills = readInOrder<ListedBill>(
       cn,
       "SELECT BILL_NO, BILL_DT, DREF, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, amt_refund FROM DSALE" +
@@ -283,7 +256,7 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
     if (b.netWhole == 0 && b.gross.value_or(0) == 0 && b.billNo) candidates.push_back(*b.billNo);
   const std::unordered_set<double> cancelled = cancelledAmong(cn, candidates);
 
-  const Span receiptDays = spanOf(cn, "RECEIVE", "REC_DT", from, to);
+  const data::DaySpan receiptDays = data::SpanOfDays(cn, "RECEIVE", "REC_DT", from, to);
   l.receipts = readInOrder<ListedReceipt>(
       cn,
       "SELECT DREC_NO, REC_DT, DREF, NAME, BL_TOT, BL_DISC, BL_NET, DUES_RECE FROM RECEIVE" + scanOf(receiptDays) +
@@ -333,7 +306,7 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   }
   std::vector<double> keys(billKeys.size() + receiptKeys.size());
   std::merge(billKeys.begin(), billKeys.end(), receiptKeys.begin(), receiptKeys.end(), keys.begin());
-  const ByBill received = receiptDays.any && receiptDays.outside <= receiptDays.inside
+  const ByBill received = receiptDays.holdsMost()
                               ? receivedBesides(cn, std::move(keys), l.receipts, range)
                               : receivedOn(cn, std::move(keys));
   if (!unlisted.empty()) {
