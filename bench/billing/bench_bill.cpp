@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "billing/billcore.h"
+#include "bench_lines.h"
 #include "billing/billedit.h"
 #include "billing/duescore.h"
 #include "data/config.h"
@@ -27,26 +28,6 @@ constexpr int kEarlierBills = 100000;
 constexpr int kLines = 20;
 const char* kKey = "bench-key";
 const rt::Date kDay{2026, 3, 7};
-
-billing::Line line(int i) {
-  billing::Line l{};
-  l[col::Name] = "TEST NUMBER " + std::to_string(i);
-  l[col::Qty] = "1";
-  l[col::Rate] = std::to_string(100 + i);
-  l[col::Amount] = std::to_string(100 + i);
-  l[col::TsCode] = std::to_string(i);
-  l[col::GsCode] = " ";
-  l[col::TsType] = "Single";
-  l[col::TCode] = std::to_string(i);
-  l[col::Drcp] = "0";
-  l[col::Dline] = "3";
-  l[col::Heading] = "HEADING";
-  l[col::Group] = "BIOCHEMISTRY";
-  l[col::GroupCode] = "2";
-  l[col::Short] = "T" + std::to_string(i);
-  l[col::Place] = "IN SIDE";
-  return l;
-}
 
 BillForm bill(int billNo) {
   BillForm f;
@@ -70,7 +51,7 @@ BillForm bill(int billNo) {
   f.lbldue = "2190";
   f.userName = "ADMIN";
   f.userType = "SADM";
-  for (int i = 0; i < kLines; ++i) f.lines.push_back(line(i + 1));
+  for (int i = 0; i < kLines; ++i) f.lines.push_back(bench::BillLine(i + 1));
   return f;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "billing/billcore.h"
+#include "bench_lines.h"
 #include "billing/billedit.h"
 #include "data/config.h"
 #include "data/connect.h"
@@ -26,26 +27,6 @@ constexpr int kBill = kBills + 1;
 const char* kKey = "bench-key";
 const rt::Date kDay{2026, 3, 7};
 
-Line modifyLine(int i) {
-  Line l{};
-  l[col::Name] = "TEST NUMBER " + std::to_string(i);
-  l[col::Qty] = "1";
-  l[col::Rate] = std::to_string(100 + i);
-  l[col::Amount] = std::to_string(100 + i);
-  l[col::TsCode] = std::to_string(i);
-  l[col::GsCode] = " ";
-  l[col::TsType] = "Single";
-  l[col::TCode] = std::to_string(i);
-  l[col::Drcp] = "0";
-  l[col::Dline] = "3";
-  l[col::Heading] = "HEADING";
-  l[col::Group] = "BIOCHEMISTRY";
-  l[col::GroupCode] = "2";
-  l[col::Short] = "T" + std::to_string(i);
-  l[col::Place] = "IN SIDE";
-  return l;
-}
-
 BillForm modifyForm(int billNo, int lines) {
   BillForm f;
   f.txtkot = std::to_string(billNo);
@@ -64,7 +45,7 @@ BillForm modifyForm(int billNo, int lines) {
   f.TXTCOL_CH = "0";
   double total = 0;
   for (int i = 0; i < lines; ++i) {
-    f.lines.push_back(modifyLine(i + 1));
+    f.lines.push_back(bench::BillLine(i + 1));
     total += 101 + i;
   }
   f.LBLTOT = rt::NumText(total);
