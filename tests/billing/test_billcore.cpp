@@ -13,6 +13,7 @@
 #include "data/globals.h"
 #include "data/schema.h"
 #include "support/fixture.h"
+#include "support/secondprocess.h"
 #include "support/lockholder.h"
 
 using namespace tv;
@@ -860,32 +861,10 @@ TEST(BillSaveHelper, SavesInASecondProcess) {
 
 TEST(BillSave, TwoProgramsProposedTheSameNumbersBothKeepTheirBills) {
   test::ProgramFolder pf;
-  int toChild[2], fromChild[2];
-  ASSERT_EQ(pipe2(toChild, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(fromChild, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, toChild[0], 3);
-  posix_spawn_file_actions_adddup2(&fa, fromChild[1], 4);
-  std::string env = std::string(kSaveHelperEnv) + "=" + pf.database() + "|" + pf.dbPassword();
-  std::vector<std::string> envs{env, "QT_QPA_PLATFORM=offscreen"};
-  std::vector<char*> envp;
-  for (auto& e : envs) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string self = "/proc/self/exe", filter = "--gtest_filter=BillSaveHelper.*";
-  char* argv[] = {self.data(), filter.data(), nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, "/proc/self/exe", &fa, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&fa);
-  close(toChild[0]);
-  close(fromChild[1]);  // a helper that dies ends the rounds here
-  ASSERT_EQ(spawned, 0);
-  EXPECT_EQ(saveInRounds(pf.database(), pf.dbPassword(), "FIRST", fromChild[0], toChild[1]), 0);
-  close(toChild[1]);
-  close(fromChild[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second program's saves failed";
+  test::SecondProcess child(std::string(kSaveHelperEnv) + "=" + pf.database() + "|" + pf.dbPassword(), "BillSaveHelper.*");
+  ASSERT_TRUE(child.started());
+  EXPECT_EQ(saveInRounds(pf.database(), pf.dbPassword(), "FIRST", child.in(), child.out()), 0);
+  EXPECT_TRUE(child.finish()) << "the second program's saves failed";
 
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 2 * kRounds);
   EXPECT_EQ(count(pf, "SELECT COUNT(DISTINCT BILL_NO) FROM DSALE"), 2 * kRounds);

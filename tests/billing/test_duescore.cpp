@@ -11,6 +11,7 @@
 #include "data/config.h"
 #include "data/globals.h"
 #include "dues_fixture.h"
+#include "support/secondprocess.h"
 
 using namespace tv;
 using namespace tv::billing;
@@ -343,32 +344,10 @@ TEST(DuesHelper, CollectsInASecondProcess) {
 TEST(DuesTwoPrograms, TwoProgramsCollectingOnOneBillEndWithTheRightDue) {
   test::ProgramFolder pf;
   saveBill({.paid = "0"});  // due 980
-  int toChild[2], fromChild[2];
-  ASSERT_EQ(pipe2(toChild, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(fromChild, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, toChild[0], 3);
-  posix_spawn_file_actions_adddup2(&fa, fromChild[1], 4);
-  std::string env = std::string(kDuesHelperEnv) + "=" + pf.database() + "|" + pf.dbPassword();
-  std::vector<std::string> envs{env, "QT_QPA_PLATFORM=offscreen"};
-  std::vector<char*> envp;
-  for (auto& e : envs) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string self = "/proc/self/exe", filter = "--gtest_filter=DuesHelper.*";
-  char* argv[] = {self.data(), filter.data(), nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, "/proc/self/exe", &fa, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&fa);
-  close(toChild[0]);
-  close(fromChild[1]);
-  ASSERT_EQ(spawned, 0);
-  EXPECT_EQ(collectInRounds(fromChild[0], toChild[1]), 0);
-  close(toChild[1]);
-  close(fromChild[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second program's payments failed";
+  test::SecondProcess child(std::string(kDuesHelperEnv) + "=" + pf.database() + "|" + pf.dbPassword(), "DuesHelper.*");
+  ASSERT_TRUE(child.started());
+  EXPECT_EQ(collectInRounds(child.in(), child.out()), 0);
+  EXPECT_TRUE(child.finish()) << "the second program's payments failed";
 
   EXPECT_EQ(receipts(pf), 2 * kRounds);
   EXPECT_EQ(pf.scalar("SELECT SUM(DUES_RECE) FROM RECEIVE").toInt(), 2 * kRounds * 10);

@@ -12,6 +12,7 @@
 #include "results/billload.h"
 #include "labcore/daylist.h"
 #include "support/fixture.h"
+#include "support/secondprocess.h"
 #include "bills.h"
 
 using namespace tv;
@@ -424,9 +425,7 @@ TEST(BillLoadHelper, LoadsInASecondProcess) {
   db::Connection cn;
   cn.Open(data::ConnectionStringFor(file, key));
   cn.Close();
-  std::FILE* ready = std::fopen((file + ".ready").c_str(), "w");
-  ASSERT_NE(ready, nullptr);
-  std::fclose(ready);
+  ASSERT_EQ(write(4, "r", 1), 1);  // ready: the first program starts loading
   EXPECT_EQ(loadRepeatedly(file, key, "02/03/2024", "SECOND", 150), 0);
 }
 
@@ -448,20 +447,12 @@ TEST_F(BillLoad, TwoProgramsLoadingAtOnceDoNotMix) {
     other.date = n % 2 ? a.date : b.date;
     addBill(other);
   }
-  std::string env = std::string(kHelperEnv) + "=" + f_.database() + "|" + f_.dbPassword();
-  std::vector<std::string> envs{env, "QT_QPA_PLATFORM=offscreen"};
-  std::vector<char*> envp;
-  for (auto& e : envs) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string self = "/proc/self/exe", filter = "--gtest_filter=BillLoadHelper.*";
-  char* argv[] = {self.data(), filter.data(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
-  for (int i = 0; i < 1000 && !std::filesystem::exists(f_.database() + ".ready"); ++i) usleep(10000);
+  test::SecondProcess child(std::string(kHelperEnv) + "=" + f_.database() + "|" + f_.dbPassword(), "BillLoadHelper.*");
+  ASSERT_TRUE(child.started());
+  char ready = 0;
+  ASSERT_EQ(read(child.in(), &ready, 1), 1) << "the second program did not start";
   EXPECT_EQ(loadRepeatedly(f_.database(), f_.dbPassword(), "01/03/2024", "FIRST", 150), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second program saw mixed rows";
+  EXPECT_TRUE(child.finish()) << "the second program saw mixed rows";
 }
 
 // The working copy declares its columns the way the schema declares them.

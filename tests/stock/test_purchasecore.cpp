@@ -17,6 +17,7 @@
 #include "data/schema_stock.h"
 #include "stock/purchasecore.h"
 #include "support/fixture.h"
+#include "support/secondprocess.h"
 
 using namespace tv;
 using namespace tv::stock;
@@ -419,32 +420,10 @@ TEST(PurchaseSaveHelper, SavesInASecondProcess) {
 
 TEST(PurchaseSave, TwoProgramsOfferedTheSameNumberKeepOneBillWhole) {
   test::ProgramFolder pf;
-  int toChild[2], fromChild[2];
-  ASSERT_EQ(pipe2(toChild, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(fromChild, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, toChild[0], 3);
-  posix_spawn_file_actions_adddup2(&fa, fromChild[1], 4);
-  std::string env = std::string(kPurchaseHelperEnv) + "=" + pf.database() + "|" + pf.dbPassword();
-  std::vector<std::string> envs{env, "QT_QPA_PLATFORM=offscreen"};
-  std::vector<char*> envp;
-  for (auto& e : envs) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string self = "/proc/self/exe", filter = "--gtest_filter=PurchaseSaveHelper.*";
-  char* argv[] = {self.data(), filter.data(), nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, "/proc/self/exe", &fa, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&fa);
-  close(toChild[0]);
-  close(fromChild[1]);
-  ASSERT_EQ(spawned, 0);
-  const int refusedHere = saveInRounds("FIRST", fromChild[0], toChild[1]);
-  close(toChild[1]);
-  close(fromChild[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  test::SecondProcess child(std::string(kPurchaseHelperEnv) + "=" + pf.database() + "|" + pf.dbPassword(), "PurchaseSaveHelper.*");
+  ASSERT_TRUE(child.started());
+  const int refusedHere = saveInRounds("FIRST", child.in(), child.out());
+  EXPECT_TRUE(child.finish());
   EXPECT_LT(refusedHere, 1000);
 
   // Both were offered the same number each round: one bill was kept whole,
