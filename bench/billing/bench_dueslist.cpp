@@ -12,12 +12,14 @@
 #include "data/setup.h"
 #include "duelist/duelistcore.h"
 #include "platform/db/pool.h"
+#include "../floor.h"
+#include "../sizes.h"
 
 namespace {
 
 using namespace tv;
 
-constexpr int kBills = 100000;
+const int kBills = bench::Sized(100000);
 constexpr int kReceiptsPerBill = 2;
 const char* kKey = "bench-list-key";
 const rt::Date kFirst{2025, 4, 1};
@@ -73,5 +75,28 @@ void BM_DuesList(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DuesList)->Unit(benchmark::kMillisecond);
+
+// The year's bills and receipts with the fields the list shows, stepped bare
+// in one read transaction; the year is the whole table, read in its order.
+void BM_DuesListFloor(benchmark::State& state) {
+  YearFolder& f = YearFolder::get();
+  static bench::FloorHandle h(f.file, kKey);  // kept open, as the pool keeps its handle
+  const std::vector<std::string> range{rt::ToIso(kFirst), rt::ToIso(dayOf(365))};
+  for (auto _ : state) {
+    h.exec("BEGIN");
+    const size_t bills = h.step(
+        "SELECT BILL_NO, BILL_DT, DREF, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, amt_refund FROM DSALE "
+        "NOT INDEXED WHERE BILL_DT >= ? AND BILL_DT < ?",
+        range, "ntttnnnnn");
+    const size_t receipts = h.step(
+        "SELECT DREC_NO, REC_DT, DREF, NAME, BL_TOT, BL_DISC, BL_NET, DUES_RECE FROM RECEIVE "
+        "NOT INDEXED WHERE REC_DT >= ? AND REC_DT < ?",
+        range, "nttnnnnn");
+    h.exec("COMMIT");
+    if (bills != size_t(kBills) || receipts != size_t(kBills * kReceiptsPerBill))
+      state.SkipWithError("the year is not stepped whole");
+  }
+}
+BENCHMARK(BM_DuesListFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
