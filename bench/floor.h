@@ -6,18 +6,23 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/db/pool.h"
 
 namespace tv::bench {
 
 class FloorHandle {
  public:
-  FloorHandle(const std::string& path, const std::string& key) {
+  // `pageSize`: the file's encrypted page size when not the default.
+  FloorHandle(const std::string& path, const std::string& key, int pageSize = 0) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       fail("open");
     sqlite3_key(db_, key.data(), int(key.size()));
+    if (pageSize) exec(("PRAGMA cipher_page_size = " + std::to_string(pageSize)).c_str());
     sqlite3_busy_timeout(db_, 5000);
     exec("SELECT count(*) FROM sqlite_master");
     exec("PRAGMA case_sensitive_like=OFF");
@@ -82,5 +87,23 @@ class FloorHandle {
   std::vector<std::pair<std::string, sqlite3_stmt*>> stmts_;
   double sum_ = 0;
 };
+
+// A copy of the keyed file `from` at `to` with encrypted pages of `pageSize`
+// bytes, the same rows and key.
+inline void CopyWithPageSize(const std::string& from, const std::string& key, const std::string& to, int pageSize) {
+  std::ofstream(to).close();  // the handle below may not make files
+  FloorHandle h(from, key);
+  db::RegisterJetFunctions(h.db());  // indexes on expressions are made again
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(h.db(), "ATTACH DATABASE ? AS copy KEY ?", -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, to.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+  const int rc = sqlite3_step(st);
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) throw std::runtime_error("attach: " + std::string(sqlite3_errmsg(h.db())));
+  h.exec(("PRAGMA copy.cipher_page_size = " + std::to_string(pageSize)).c_str());
+  h.exec("SELECT sqlcipher_export('copy')");
+  h.exec("DETACH DATABASE copy");
+}
 
 }  // namespace tv::bench

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 
 #include "data/config.h"
 #include "data/connect.h"
@@ -98,5 +100,35 @@ void BM_DuesListFloor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DuesListFloor)->Unit(benchmark::kMillisecond);
+
+// The floor on copies of the year with encrypted pages of 1 KiB and 4 KiB
+// (arg 0), read with the handle kept (arg 1 = 0: pages cached from the last
+// read) or opened for each read (1: every page decrypted).
+void BM_DuesListFloorPages(benchmark::State& state) {
+  YearFolder& f = YearFolder::get();
+  const int pageSize = int(state.range(0));
+  const bool cold = state.range(1) != 0;
+  const std::string copy = f.dir + "/pages-" + std::to_string(pageSize) + ".mdb";
+  if (!std::filesystem::exists(copy)) bench::CopyWithPageSize(f.file, kKey, copy, pageSize);
+  const std::vector<std::string> range{rt::ToIso(kFirst), rt::ToIso(dayOf(365))};
+  // Kept from one run to the next, as the pool keeps its handle.
+  static std::map<int, std::unique_ptr<bench::FloorHandle>> kept;
+  std::unique_ptr<bench::FloorHandle>& h = kept[pageSize];
+  for (auto _ : state) {
+    if (cold || !h) h = std::make_unique<bench::FloorHandle>(copy, kKey, pageSize);
+    h->exec("BEGIN");
+    h->step("SELECT BILL_NO, BILL_DT, DREF, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, amt_refund FROM DSALE "
+            "NOT INDEXED WHERE BILL_DT >= ? AND BILL_DT < ?",
+            range, "ntttnnnnn");
+    h->step("SELECT DREC_NO, REC_DT, DREF, NAME, BL_TOT, BL_DISC, BL_NET, DUES_RECE FROM RECEIVE "
+            "NOT INDEXED WHERE REC_DT >= ? AND REC_DT < ?",
+            range, "nttnnnnn");
+    h->exec("COMMIT");
+  }
+  state.counters["MB"] = double(std::filesystem::file_size(copy)) / 1e6;
+}
+BENCHMARK(BM_DuesListFloorPages)
+    ->ArgsProduct({{1024, 4096}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 
 #include "accounts/accountscore.h"
 #include "data/rows.h"
@@ -138,3 +140,28 @@ static void BM_BillWiseYearFloor(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * YearFile::yearBills());
 }
 BENCHMARK(BM_BillWiseYearFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor on copies of the year with encrypted pages of 1 KiB and 4 KiB
+// (arg 0), read with the handle kept (arg 1 = 0) or opened for each read (1).
+static void BM_BillWiseYearFloorPages(benchmark::State& state) {
+  YearFile& year = YearFile::get();
+  const int pageSize = int(state.range(0));
+  const bool cold = state.range(1) != 0;
+  const std::string copy = (year.dir / ("pages-" + std::to_string(pageSize) + ".mdb")).string();
+  if (!fs::exists(copy)) bench::CopyWithPageSize(year.file, kKey, copy, pageSize);
+  const std::vector<std::string> range{"2024-04-01", "2025-03-31"};
+  // Kept from one run to the next, as the pool keeps its handle.
+  static std::map<int, std::unique_ptr<bench::FloorHandle>> kept;
+  std::unique_ptr<bench::FloorHandle>& h = kept[pageSize];
+  for (auto _ : state) {
+    if (cold || !h) h = std::make_unique<bench::FloorHandle>(copy, kKey, pageSize);
+    h->exec("BEGIN");
+    h->step("SELECT BILL_NO, BILL_DT, DREF, WT_NAME, AGE, SEX, DMBN, DUHID, DR_NAME, D_SALES_PER, AMOUNT, DISCOUNT, "
+            "PAYMENT, RPT_REM, SL, TEST_PLACE FROM SALES NOT INDEXED WHERE BILL_DT BETWEEN ? AND ?",
+            range, "ntttttttttnnntnt");
+    h->step("SELECT DREC_NO, DUES_RECE, DREF, REC_DT, NAME FROM RECEIVE NOT INDEXED", {}, "nnttt");
+    h->exec("COMMIT");
+  }
+  state.counters["MB"] = double(fs::file_size(copy)) / 1e6;
+}
+BENCHMARK(BM_BillWiseYearFloorPages)->ArgsProduct({{1024, 4096}, {0, 1}})->Unit(benchmark::kMillisecond);
