@@ -52,9 +52,8 @@ void clearTexts(GeneralGrid& g) {
 }
 
 std::string averageGlucoseFor(float hba1c) {
-  const double whole = std::floor(double(hba1c));
-  if (whole < 4 || whole > 12) return {};
-  return results::averageGlucoseText(rt::SingleDecimal(hba1c)).value_or(std::string());
+  if (hba1c == 0) return {};
+  return results::averageGlucoseText(rt::SingleDecimal(hba1c)).value_or(results::why::kHbA1cOutside);
 }
 
 std::vector<int> averageGlucose(GeneralGrid& g, float& HBA1C_VALUE) {

@@ -52,10 +52,10 @@ void clearTexts(GeneralGrid& g);
 // value from the number at the start of its value cell; every line coded
 // "GHA" takes the average glucose of the HbA1c value read last before it (or
 // kept from an earlier run): 28.7 x HbA1c - 46.7 as "#.##", the estimate of
-// the result grid, for an HbA1c whose whole part is 4 to 12. Outside that
-// range the average line is emptied. Returns the lines written.
+// the result grid, for an HbA1c of 3 to 20 %. Outside that range the average
+// line says so; without an HbA1c (0) it is emptied. Returns the lines written.
 std::vector<int> averageGlucose(GeneralGrid& g, float& HBA1C_VALUE);
-// The text an average line gets for an HbA1c value ("" outside the range).
+// The text an average line gets for an HbA1c value.
 std::string averageGlucoseFor(float hba1c);
 
 // ---- The header as the screen shows it ----

@@ -8,6 +8,7 @@
 
 #include "data/globals.h"
 #include "data/schema.h"
+#include "labcore/calc.h"
 #include "platform/forms/testing.h"
 #include "platform/printdb/printdb.h"
 #include "platform/printers/printers.h"
@@ -30,9 +31,11 @@ namespace {
 // ---- average glucose ----
 
 TEST(GeneralGlucose, AverageFollowsThePublishedEstimateWithinTheTable) {
+  const char* outside = tv::results::why::kHbA1cOutside;
   const std::pair<float, const char*> cases[] = {
-      {7.0f, "154.2"},   {6.5f, "139.85"}, {4.0f, "68.1"}, {12.9f, "323.53"}, {5.7f, "116.89"},
-      {3.9f, ""},        {13.0f, ""},      {0.0f, ""},
+      {7.0f, "154.2"},   {6.5f, "139.85"}, {4.0f, "68.1"},   {12.9f, "323.53"}, {5.7f, "116.89"},
+      {3.9f, "65.23"},   {13.0f, "326.4"}, {3.0f, "39.4"},   {20.0f, "527.3"},  {0.0f, ""},
+      {0.65f, outside},  {2.9f, outside},  {20.1f, outside}, {65.0f, outside},  {-1.0f, outside},
   };
   for (auto [hba1c, want] : cases) EXPECT_EQ(gen::averageGlucoseFor(hba1c), want) << hba1c;
 }
@@ -49,9 +52,12 @@ TEST(GeneralGlucose, GridLinesTakeTheLastHbA1cAndNothingOutsideTheTable) {
   EXPECT_EQ(g.at(5, gen::col::Value), "");
   EXPECT_FLOAT_EQ(kept, 7.0f);
 
-  // The next patient's HbA1c beyond the table empties the line: the earlier
-  // average is not left beside it.
-  g.at(2, gen::col::Value) = "15";
+  // The next patient's HbA1c beyond its meaning: the line says so, and the
+  // earlier average is not left beside it.
+  g.at(2, gen::col::Value) = "65";
+  gen::averageGlucose(g, kept);
+  EXPECT_EQ(g.at(3, gen::col::Value), tv::results::why::kHbA1cOutside);
+  g.at(2, gen::col::Value) = "";
   gen::averageGlucose(g, kept);
   EXPECT_EQ(g.at(3, gen::col::Value), "");
   g.at(2, gen::col::Value) = "6,5";  // a decimal comma reads as 6
