@@ -135,7 +135,10 @@ class FRMRP : public forms::Form {
   void List2_KeyDown(int& k, int shift);
   void List3_KeyPress(int& k);
   void List3_KeyDown(int& k, int shift);
-  ResultSave readSave();
+  // The save's record, read once from the boxes and the grid (with the
+  // refusal of the first box that does not read), and the boxes as it leaves them.
+  ReadResult readResults();
+  void showSaved(const ResultRecord& r);
 
   // The doctor box, the doctor list and the investigation box's doctor search.
   void bindDoctor();
