@@ -82,6 +82,45 @@ TEST(GeneralGrid, InsertDeleteAndClearMoveOnlyTheTexts) {
   EXPECT_EQ(g.at(9, gen::col::Code), "GHP");
 }
 
+// ---- the save's record ----
+
+// The header is read once into the record the store takes; the first check
+// that fails refuses and leaves no record.
+TEST(GeneralSave, HeaderReadOnceIntoTheRecord) {
+  gen::GeneralHeader h;
+  h.TXTREF = "12";
+  h.TXTRDT = "29/02/2024";
+  h.txtname = "RAM";
+  h.TXTDR = "Dr. SEN";
+  h.sectionType = "GENERAL";
+  const gen::GeneralRead in = gen::ReadReport(h);
+  ASSERT_EQ(in.refusal, gen::SaveRefusal::None);
+  EXPECT_EQ(in.record.date, (tv::rt::Date{2024, 2, 29}));
+  EXPECT_EQ(in.record.ref, "12");
+  EXPECT_EQ(in.record.doctor, "Dr. SEN");
+  gen::GeneralRecord r = in.record;
+  gen::FillBlankHeader(r);
+  EXPECT_EQ(r.title, " ");
+  EXPECT_EQ(r.specimen, " ");
+  EXPECT_EQ(r.doctor, "Dr. SEN");
+
+  const std::tuple<const char*, const char*, const char*, gen::SaveRefusal> cases[] = {
+      {" ", "29/02/2024", "RAM", gen::SaveRefusal::NoReferenceOrDate},
+      {"12", "29/02/2023", "RAM", gen::SaveRefusal::NoReferenceOrDate},
+      {"12", "  /  /    ", "RAM", gen::SaveRefusal::NoReferenceOrDate},
+      {"12", "01/03/2024", "  ", gen::SaveRefusal::NoName},
+  };
+  for (const auto& [ref, date, name, want] : cases) {
+    gen::GeneralHeader bad = h;
+    bad.TXTREF = ref;
+    bad.TXTRDT = date;
+    bad.txtname = name;
+    const gen::GeneralRead refused = gen::ReadReport(bad);
+    EXPECT_EQ(refused.refusal, want) << ref << " " << date;
+    EXPECT_EQ(refused.record.ref, "") << ref << " " << date;
+  }
+}
+
 // ---- chooser routing ----
 
 // ---- the bill line of a test, and the finder's general reports ----
