@@ -233,6 +233,16 @@ TEST_F(DemoCatalogue, CorrectedInputsReworkTheirDerivedRows) {
   EXPECT_EQ(stored("A/G RATIO"), "");
   EXPECT_EQ(staged("GLOBULIN"), "9.9");
   EXPECT_EQ(staged("A/G RATIO"), "(none)");
+
+  // The age put back, then PRINT by the keys: F10, then a key on the button.
+  s.txt("txtage").setText("40");
+  ui::focus(g);
+  ui::press(forms::keys::F10);
+  ASSERT_EQ(ui::focusedName(), "Command1");
+  ui::enter();
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(stored("CREATININE CLEARANCE"), "70.8|1");
+  EXPECT_EQ(staged("CREATININE CLEARANCE"), "70.8");
 }
 
 }  // namespace
