@@ -245,4 +245,35 @@ TEST_F(DemoCatalogue, CorrectedInputsReworkTheirDerivedRows) {
   EXPECT_EQ(staged("CREATININE CLEARANCE"), "70.8");
 }
 
+// A bill loaded again with its stored results: a corrected input reworks the
+// derived rows the bill came with, also with no Enter on their line.
+TEST_F(DemoCatalogue, ReloadedBillReworksItsStoredDerivedRows) {
+  {
+    FRMRP& s = loaded();
+    FlexGrid& g = s.grid("MF3");
+    walkTo(s, rowOf(s, "TOTAL PROTEIN"));
+    for (const char* v : {"7.0", "4.0"}) typeValue(v);
+    ui::enter();
+    ASSERT_EQ(g.TextMatrix(rowOf(s, "GLOBULIN"), 3), "3");
+    ui::click(s.cmd("Command6"));
+    ASSERT_TRUE(ui::takeMessages().empty());
+    s.Unload();
+    ui::flush();
+  }
+  FRMRP& s = loaded();
+  FlexGrid& g = s.grid("MF3");
+  ASSERT_EQ(g.TextMatrix(rowOf(s, "GLOBULIN"), 3), "3");
+  ui::clickCell(g, rowOf(s, "TOTAL PROTEIN"), 3);
+  ui::type("9.9");
+  ui::enter();
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  auto stored = [&](const char* description) {
+    return f_.scalar("SELECT TEST_V || '|' || D_BL_YN FROM PER_DT WHERE DESCRIPTION = ?", {db::Value(description)})
+        .toText();
+  };
+  EXPECT_EQ(stored("GLOBULIN"), "5.9|1");
+  EXPECT_EQ(stored("A/G RATIO"), "0.7|1");
+}
+
 }  // namespace
