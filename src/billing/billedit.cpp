@@ -125,20 +125,7 @@ std::optional<EditBill> LoadBillByRef(db::Connection& cn, const std::string& ref
   return LoadBillByNo(cn, billNo);
 }
 
-EditDue DueAfterEdit(double net, double payment, int32_t received, bool cancelled) {
-  // A cancelled bill is worth nothing: all that was paid goes back.
-  const double due = (cancelled ? 0 : net) - payment - received;
-  return {due > 0 ? due : 0, due < 0 ? -due : 0};
-}
-
 namespace {
-
-// A cancelled bill's figures, zeroed alike by the cancel and a re-save.
-const data::Row kCancelledSales{{"AMOUNT", db::Value(0LL)},   {"TOT_AMT", db::Value(0LL)},
-                                {"DISCP", db::Value(0LL)},    {"DISCOUNT", db::Value(0LL)},
-                                {"D_COL_CH", db::Value(0LL)}, {"DUE_AMT", db::Value(0LL)}};
-const data::Row kCancelledBill{{"GROSS", db::Value(0LL)}, {"DISCOUNT", db::Value(0LL)},
-                               {"NET_AMOUNT", db::Value(0LL)}, {"DUES", db::Value(0LL)}};
 
 // Does the re-save write this line? Named lines up to an END line, with an
 // amount unless the bill is cancelled.
@@ -229,9 +216,8 @@ SaveResult SavedOver(const ResaveResult& rr) {
   SaveResult r;
   r.linesStored = rr.linesStored;
   r.lastDrcp = rr.lastDrcp;
-  r.dueWorkedOut = true;
-  r.due = rr.due;
-  r.refund = rr.refund;
+  r.savedOver = true;
+  r.money = rr.money;
   return r;
 }
 
@@ -246,13 +232,16 @@ ResaveResult RewriteBill(db::Connection& cn, Bill& b, int32_t billNo, const std:
   const std::map<std::string, std::string> removed = removedWithResults(cn, no, stored, b.lines);
   if (!removed.empty() && !dropResults) throw SaveRefusal(kResultsOfRemovedTests);
 
-  const int32_t received = ReceivedOn(cn, no);
-  const EditDue due = DueAfterEdit(b.net, b.paid, received, r.cancelled);
-  r.due = due.due;
-  r.refund = due.refund;
-  // Stored as the screen shows them.
-  b.due = Num(rt::NumText(r.due));
-  b.refund = r.refund > 0 ? Num(rt::NumText(r.refund)) : 0;
+  WorkOutMoney(b, ReceivedOn(cn, no), r.cancelled);
+  r.money = b.money;
+  // A cancelled bill's row keeps its gross and net as its cancel left them.
+  std::optional<db::Value> gross, net;
+  if (r.cancelled) {
+    db::Recordset rs;
+    rs.Open("SELECT GROSS, NET_AMOUNT FROM DSALE WHERE BILL_NO = ? LIMIT 1", cn, {db::Value(no)});
+    if (!rs.Eof()) gross = rs["GROSS"], net = rs["NET_AMOUNT"];
+    rs.Close();
+  }
   FillBlanks(b);
 
   cn.Execute("DELETE FROM SALES WHERE BILL_NO = ?", {db::Value(no)});
@@ -272,7 +261,6 @@ ResaveResult RewriteBill(db::Connection& cn, Bill& b, int32_t billNo, const std:
     data::Row row = SalesRow(b, l, sl, time, billDt, medDt);
     auto it = stored.marks.find(lineKey(l.tsCode, l.name));
     if (r.cancelled) {
-      for (const auto& [c, v] : kCancelledSales) column(row, c.c_str()) = v;
       column(row, "RPT_REM") = db::Value(std::string(kCancelledMark));
     } else if (it != stored.marks.end()) {
       column(row, "RPT_REM") = db::Value(it->second);
@@ -288,8 +276,8 @@ ResaveResult RewriteBill(db::Connection& cn, Bill& b, int32_t billNo, const std:
     r.lastDrcp = 0;
   }
   data::Row bill = DsaleRow(b, *last, time, billDt, medDt);
-  if (r.cancelled)
-    for (const auto& [c, v] : kCancelledBill) column(bill, c.c_str()) = v;
+  if (gross) column(bill, "GROSS") = *gross;
+  if (net) column(bill, "NET_AMOUNT") = *net;
   data::InsertRow(cn, "DSALE", bill);
   return r;
 }
@@ -297,7 +285,8 @@ ResaveResult RewriteBill(db::Connection& cn, Bill& b, int32_t billNo, const std:
 namespace {
 
 // The cancel of the rows a where clause picks, in one statement group.
-CancelResult cancelWhere(data::ScreenDb& s, const char* where, const std::vector<db::Value>& key, double billNo) {
+CancelResult cancelWhere(data::ScreenDb& s, const char* where, const std::vector<db::Value>& key, int32_t billNo,
+                         bool zeroAmounts) {
   CancelResult r;
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   {
@@ -310,12 +299,15 @@ CancelResult cancelWhere(data::ScreenDb& s, const char* where, const std::vector
     rs.Close();
   }
   r.received = ReceivedOn(s.cn, billNo);
-  data::Row sales = kCancelledSales;
-  sales.emplace_back("RPT_REM", db::Value(std::string(kCancelledMark)));
+  data::Row sales{{"RPT_REM", db::Value(std::string(kCancelledMark))}, {"DUE_AMT", db::Value(0LL)}};
+  if (zeroAmounts) sales.emplace_back("AMOUNT", db::Value(0LL));
   r.lines = data::UpdateRows(s.cn, "SALES", sales, where, key);
   // The bill row keeps what was paid; all of it is the refund now.
-  data::Row bill = kCancelledBill;
-  bill.emplace_back("amt_refund", whole(r.collected()));
+  data::Row bill{{"DUES", db::Value(0LL)}, {"amt_refund", whole(r.collected())}};
+  if (zeroAmounts) {
+    bill.emplace_back("GROSS", db::Value(0LL));
+    bill.emplace_back("NET_AMOUNT", db::Value(0LL));
+  }
   r.bills = data::UpdateRows(s.cn, "DSALE", bill, where, key);
   g.close();
   return r;
@@ -323,14 +315,27 @@ CancelResult cancelWhere(data::ScreenDb& s, const char* where, const std::vector
 
 }  // namespace
 
-CancelResult CancelBill(data::ScreenDb& s, std::string_view billNo, std::string_view ref) {
-  if (!rt::IsNumeric(ref) || !rt::IsNumeric(billNo)) return {};
-  return cancelWhere(s, "BILL_NO = ? AND VAL(DREF) = ?", {whole(Num(billNo)), db::Value(Num(ref))}, Num(billNo));
+std::optional<CancelKey> EditCancelKey(std::string_view billNo, std::string_view ref) {
+  if (!rt::IsNumeric(ref) || !rt::IsNumeric(billNo)) return std::nullopt;
+  const double n = Num(billNo);
+  const std::optional<int32_t> no = Whole(n);
+  if (!no || *no != n) return std::nullopt;
+  return CancelKey{*no, Num(ref), true};
 }
 
-CancelResult CancelBillNo(data::ScreenDb& s, int32_t billNo) {
-  return cancelWhere(s, "BILL_NO = ?", {db::Value(billNo)}, billNo);
+CancelResult CancelBill(data::ScreenDb& s, const CancelKey& k) {
+  if (k.ref)
+    return cancelWhere(s, "BILL_NO = ? AND VAL(DREF) = ?", {db::Value(k.billNo), db::Value(*k.ref)}, k.billNo,
+                       k.zeroAmounts);
+  return cancelWhere(s, "BILL_NO = ?", {db::Value(k.billNo)}, k.billNo, k.zeroAmounts);
 }
+
+CancelResult CancelBill(data::ScreenDb& s, std::string_view billNo, std::string_view ref) {
+  const std::optional<CancelKey> k = EditCancelKey(billNo, ref);
+  return k ? CancelBill(s, *k) : CancelResult{};
+}
+
+CancelResult CancelBillNo(data::ScreenDb& s, int32_t billNo) { return CancelBill(s, CancelKey{billNo, {}, false}); }
 
 DeleteResult DeleteBill(data::ScreenDb& s, int32_t billNo) {
   DeleteResult r;

@@ -99,8 +99,6 @@ class BillRevision : public ::testing::Test {
     double total = 0;
     for (const Line& l : lines) total += Num(l[col::Amount]);
     f.LBLTOT = rt::NumText(total);
-    f.LBLDISTOT = rt::NumText(total + 40);
-    f.lbldue = rt::NumText(total + 40 - 300);
     f.outsideTotal = no == 1 ? 300 : 0;
     f.userName = "ADMIN";
     f.userType = "SADM";
@@ -335,6 +333,8 @@ TEST_F(BillRevision, DeleteTakesResultsNotesAndReceiptsOfTheFoundBillOnly) {
 }
 
 TEST_F(BillRevision, CancelMarksTheFoundBillAndLeavesNoDue) {
+  Rows lines = rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL");
+  Rows bill = rows("SELECT * FROM DSALE WHERE BILL_NO = 1");
   FRMBILLE* f = open(screens::rm);
   EXPECT_EQ(f->cmd("Command3").Caption(), "CANCEL");
   EXPECT_FALSE(f->txt("TXTREF").Visible());
@@ -366,8 +366,15 @@ TEST_F(BillRevision, CancelMarksTheFoundBillAndLeavesNoDue) {
   EXPECT_NE(m[2].find("IS TO BE REFUNDED"), std::string::npos) << m[2];
   EXPECT_EQ(count("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 1 AND RPT_REM = 'CANCELLED'"), 3);
   EXPECT_EQ(count("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 2 AND RPT_REM = 'CANCELLED'"), 0);
-  EXPECT_EQ(Num(pf.scalar("SELECT DUES FROM DSALE WHERE BILL_NO = 1").toText()), 0);
-  EXPECT_EQ(f->txt("LBLTOT").Text(), ".00");  // the bill as stored now
+  // The amounts stay as billed: only the mark, nothing owed and the refund.
+  for (Row& r : lines) r["RPT_REM"] = "CANCELLED", r["DUE_AMT"] = "0";
+  bill[0]["DUES"] = "0";
+  bill[0]["amt_refund"] = "300";
+  EXPECT_EQ(rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL"), lines);
+  EXPECT_EQ(rows("SELECT * FROM DSALE WHERE BILL_NO = 1"), bill);
+  EXPECT_EQ(f->txt("LBLTOT").Text(), "650.00");  // the bill as stored now
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "0");
+  EXPECT_EQ(f->lbl("lblrefund").Caption(), "300");
   {
     // Refused by the result and dues screens.
     data::ScreenDb s;

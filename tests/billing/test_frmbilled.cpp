@@ -585,11 +585,13 @@ TEST_F(BillEditFlow, CancelWithReceiptsTellsTheRefund) {
                                       "RS. 650 WAS COLLECTED ON THIS BILL (500 AT BILLING, 150 AS DUES): RS. 650 IS "
                                       "TO BE REFUNDED"}));
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM RECEIVE").toInt(), 1);
-  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES WHERE TOT_AMT = 0 AND DUE_AMT = 0").toInt(), 2);
+  // The lines at amount 0 with the total billed; the bill row's gross and net 0.
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES WHERE AMOUNT = 0 AND TOT_AMT = 950 AND DUE_AMT = 0").toInt(), 2);
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM DSALE WHERE GROSS = 0 AND NET_AMOUNT = 0 AND DUES = 0").toInt(), 1);
   EXPECT_EQ(pf.scalar("SELECT amt_refund FROM DSALE").toDouble(), 650);
   f->msk("TXTRDT").SetFocus();
   loadRef(*f, "1");
-  EXPECT_EQ(f->txt("LBLTOT").Text(), ".00");
+  EXPECT_EQ(f->txt("LBLTOT").Text(), "950.00");
   EXPECT_EQ(f->lbl("lbldue").Caption(), "0");
   EXPECT_EQ(f->lbl("lblrefund").Caption(), "650");
 }
