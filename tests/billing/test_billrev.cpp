@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -520,6 +521,96 @@ TEST_F(BillRevision, ABillDeletedElsewhereIsNotWrittenBack) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 1"), 0);
   EXPECT_FALSE(report::isLoaded("RPTBILL"));
   EXPECT_EQ(f->loadedBill(), 1);
+}
+
+// A line changed or taken off, then PRINT or PRINT PREVIEW clicked without
+// Enter through the discount and payment boxes: the net, due and refund stored
+// and printed are the lines' own, with the receipt taken since counted.
+TEST_F(BillRevision, AClickedPrintStoresTheFiguresOfTheLines) {
+  struct Case {
+    const char* what;
+    std::function<void(FRMBILLE&)> change;
+    const char* button;
+    double gross, net, due, refund;
+  };
+  const Case cases[] = {
+      {"LIPID's QTY to 2", [this](FRMBILLE& f) { typeQty(f, 2, "2"); }, "Command6", 2250, 2200, 1000, 0},
+      {"LFT taken off",
+       [](FRMBILLE& f) {
+         auto& g = f.grid("MF2");
+         g.SetFocus();
+         g.setRow(3);
+         g.setCol(col::Name);
+         press(keys::F7);
+       },
+       "Command3", 950, 900, 0, 300},
+  };
+  int ref = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // CBC 350 + LIPID 600 + LFT 700, discount 50, paid 1000, then 200 received.
+    const std::string refText = std::to_string(++ref);
+    BillForm b;
+    b.txtkot = std::to_string(ref);
+    b.TXTRDT = "07/03/2026";
+    b.TXTREF = refText;
+    b.txtname = "RAM";
+    b.TXTSAMP = "GENERAL";
+    b.txtdisp = "50";
+    b.txtpay = "1000";
+    b.TXTCOL_CH = "0";
+    b.LBLTOT = "1650";
+    b.lines = {line("CBC", "350", "4"), line("LIPID", "600", "5"), line("LFT", "700", "6")};
+    {
+      data::ScreenDb s;
+      SaveOptions o;
+      o.time = "10:00:00";
+      o.today = kDay;
+      SaveBill(s, b, o);
+      ReceiptForm r;
+      r.TXTRDT = r.TXTRDT1 = "07/03/2026";
+      r.TXTREF = refText;
+      r.txtkot = b.txtkot;
+      r.txtpay = "200";
+      SaveReceipt(s, r);
+    }
+
+    FRMBILLE* f = open(screens::FRMBILLE);
+    if (!f->unlocked()) unlock();
+    find(*f, refText);
+    ASSERT_EQ(f->loadedBill(), ref);
+    EXPECT_EQ(Num(f->lbl("lbldue").Caption()), 400);
+    c.change(*f);
+    EXPECT_EQ(Num(f->txt("LBLTOT").Text()), c.gross);
+    EXPECT_EQ(Num(f->lbl("lbldue").Caption()), 400);  // the totals line waits for Enter
+    click(f->cmd(c.button));
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+
+    const std::string where = " WHERE BILL_NO = " + b.txtkot;
+    const Rows bill = rows("SELECT * FROM DSALE" + where);
+    ASSERT_EQ(bill.size(), 1u);
+    EXPECT_EQ(Num(bill[0].at("GROSS")), c.gross);
+    EXPECT_EQ(Num(bill[0].at("NET_AMOUNT")), c.net);
+    EXPECT_EQ(Num(bill[0].at("DUES")), c.due);
+    EXPECT_EQ(Num(bill[0].at("amt_refund")), c.refund);
+    for (const Row& l : rows("SELECT * FROM SALES" + where)) {
+      EXPECT_EQ(Num(l.at("TOT_AMT")), c.gross);
+      EXPECT_EQ(Num(l.at("DUE_AMT")), c.due);
+      EXPECT_EQ(Num(l.at("DISCOUNT")), 50);
+    }
+    // Printed as stored.
+    ASSERT_TRUE(report::isLoaded("RPTBILL"));
+    const report::PageModel m = report::get("RPTBILL").render();
+    auto text = [&](const char* name) {
+      const report::Item* it = m.pages.empty() ? nullptr : m.pages.front().first(name);
+      return it ? it->text : std::string("<none>");
+    };
+    EXPECT_EQ(Num(text("lbldistot")), c.net);
+    EXPECT_EQ(text("lbldr"), c.due > 0 ? "Amount Due" : "Amount to be Refund");
+    EXPECT_EQ(Num(text("lbldrm")), c.due > 0 ? c.due : c.refund);
+    f->Unload();
+    report::unloadAll();
+  }
 }
 
 }  // namespace
