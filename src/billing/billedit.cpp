@@ -146,8 +146,17 @@ std::vector<const BillLine*> writtenLines(const std::vector<BillLine>& lines, bo
 
 std::string codeKey(const std::string& tsCode) { return rt::UCase(rt::Trim(tsCode)); }
 
+using StoredRow = std::map<std::string, db::Value>;
+
+StoredRow rowOf(const db::Recordset& rs) {
+  StoredRow row;
+  for (int i = 0; i < rs.FieldCount(); ++i) row.emplace(rs.Fields()[size_t(i)].name, rs.Field(i));
+  return row;
+}
+
 struct StoredLines {
   std::multimap<std::string, std::string> marks;  // printed marks by test
+  std::multimap<std::string, StoredRow> rows;     // every column, by test
   std::map<std::string, std::string> tests;       // test code -> name
   bool cancelled = false;
 };
@@ -155,14 +164,29 @@ struct StoredLines {
 StoredLines storedLines(db::Connection& cn, int32_t billNo) {
   StoredLines s;
   db::Recordset rs;
-  rs.Open("SELECT TS_CODE, ITEM, RPT_REM FROM SALES WHERE BILL_NO = ? ORDER BY SL", cn, {db::Value(billNo)});
+  rs.Open("SELECT * FROM SALES WHERE BILL_NO = ? ORDER BY SL", cn, {db::Value(billNo)});
   for (; !rs.Eof(); rs.MoveNext()) {
     const std::string mark = textOf(rs["RPT_REM"]), code = textOf(rs["TS_CODE"]), item = textOf(rs["ITEM"]);
     if (rt::Trim(mark) == kCancelledMark) s.cancelled = true;
     s.marks.emplace(lineKey(code, item), mark);
+    s.rows.emplace(lineKey(code, item), rowOf(rs));
     if (!codeKey(code).empty()) s.tests.emplace(codeKey(code), rt::Trim(item));
   }
   return s;
+}
+
+// A column the bill held as Null stays Null when the screen leaves it empty
+// (a blank, 0, or no medical date): a box walked over keeps its value.
+void keepNulls(data::Row& row, const StoredRow& stored, bool noMedDate) {
+  for (auto& [name, v] : row) {
+    const auto it = stored.find(name);
+    if (it == stored.end() || !it->second.isNull()) continue;
+    // The investigation list of lines without short names names nothing.
+    const bool noNames = name == "DINV" && v.textPtr() && v.textPtr()->find_first_not_of(" ,") == std::string::npos;
+    const bool empty = v.isNull() || noNames || (v.textPtr() && rt::Trim(*v.textPtr()).empty()) ||
+                       (v.isNumber() && v.toDouble() == 0) || ((name == "M_DT" || name == "MED_DT") && noMedDate);
+    if (empty) v = db::Value();
+  }
 }
 
 // The stored tests no written line keeps, whose results are stored: code -> name.
@@ -234,12 +258,11 @@ ResaveResult RewriteBill(db::Connection& cn, Bill& b, int32_t billNo, const std:
 
   WorkOutMoney(b, ReceivedOn(cn, no), r.cancelled);
   r.money = b.money;
-  // A cancelled bill's row keeps its gross and net as its cancel left them.
-  std::optional<db::Value> gross, net;
-  if (r.cancelled) {
+  StoredRow storedBill;
+  {
     db::Recordset rs;
-    rs.Open("SELECT GROSS, NET_AMOUNT FROM DSALE WHERE BILL_NO = ? LIMIT 1", cn, {db::Value(no)});
-    if (!rs.Eof()) gross = rs["GROSS"], net = rs["NET_AMOUNT"];
+    rs.Open("SELECT * FROM DSALE WHERE BILL_NO = ? LIMIT 1", cn, {db::Value(no)});
+    if (!rs.Eof()) storedBill = rowOf(rs);
     rs.Close();
   }
   FillBlanks(b);
@@ -266,6 +289,10 @@ ResaveResult RewriteBill(db::Connection& cn, Bill& b, int32_t billNo, const std:
       column(row, "RPT_REM") = db::Value(it->second);
     }
     if (it != stored.marks.end()) stored.marks.erase(it);
+    if (auto kept = stored.rows.find(lineKey(l.tsCode, l.name)); kept != stored.rows.end()) {
+      keepNulls(row, kept->second, !b.medDate);
+      stored.rows.erase(kept);
+    }
     data::InsertRow(cn, "SALES", row);
     ++sl;
   }
@@ -276,8 +303,11 @@ ResaveResult RewriteBill(db::Connection& cn, Bill& b, int32_t billNo, const std:
     r.lastDrcp = 0;
   }
   data::Row bill = DsaleRow(b, *last, time, billDt, medDt);
-  if (gross) column(bill, "GROSS") = *gross;
-  if (net) column(bill, "NET_AMOUNT") = *net;
+  // A cancelled bill's row keeps its gross and net as its cancel left them.
+  if (r.cancelled)
+    for (const char* c : {"GROSS", "NET_AMOUNT"})
+      if (auto it = storedBill.find(c); it != storedBill.end()) column(bill, c) = it->second;
+  keepNulls(bill, storedBill, !b.medDate);
   data::InsertRow(cn, "DSALE", bill);
   return r;
 }

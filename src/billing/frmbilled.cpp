@@ -70,6 +70,7 @@ void FRMBILLed::CLEAR_FIELDS() {
   FRMBILL::CLEAR_FIELDS();
   received_ = 0;
   cancelled_ = false;
+  billShown_ = false;
   lbl("LBL_TOT_AMT_PAID").setCaption(kPaidCaption);
 }
 
@@ -189,6 +190,7 @@ void FRMBILLed::showBill(const EditBill& b) {
   // included), with every receipt counted as paid.
   received_ = b.received;
   cancelled_ = b.cancelled;
+  billShown_ = true;
   SUNCAL();
 }
 

@@ -118,7 +118,8 @@ class BillRevision : public ::testing::Test {
     Rows out;
     for (; !rs.Eof(); rs.MoveNext()) {
       auto& r = out.emplace_back();
-      for (int i = 0; i < rs.FieldCount(); ++i) r[rs.Fields()[size_t(i)].name] = rs.Field(i).toText();
+      for (int i = 0; i < rs.FieldCount(); ++i)
+        r[rs.Fields()[size_t(i)].name] = rs.Field(i).isNull() ? "<null>" : rs.Field(i).toText();
     }
     rs.Close();
     cn.Close();
@@ -610,6 +611,81 @@ TEST_F(BillRevision, AClickedPrintStoresTheFiguresOfTheLines) {
     EXPECT_EQ(Num(text("lbldrm")), c.due > 0 ? c.due : c.refund);
     f->Unload();
     report::unloadAll();
+  }
+}
+
+// A bill stored with most columns Null (as an older program left it): a
+// modify that changes nothing writes nothing, and one that changes the name
+// changes the name and the stamp of the save, every Null column staying Null
+// and the medical date unset.
+TEST_F(BillRevision, AModifyChangesOnlyWhatWasChanged) {
+  pf.exec("INSERT INTO SALES (BILL_NO, BILL_DT, WT_NAME, SL, ITEM, QTY, RATE, AMOUNT, TS_CODE, DREF, TOT_AMT, "
+          "PAYMENT, DISCP, DISCOUNT, DUE_AMT, USER_NAME, TIME) VALUES (30, ?, 'OLD', 1, 'GLUCOSE', 1, 150, 150, '1', "
+          "'30', 150, 100, 0, 0, 50, 'ADMIN', '09:00:00')",
+          {db::Value(kDay)});
+  pf.exec("INSERT INTO DSALE (BILL_NO, BILL_DT, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, DUES, DREF) "
+          "VALUES (30, ?, 'OLD', 150, 0, 150, 100, 50, '30')",
+          {db::Value(kDay)});
+  const Rows lines = rows("SELECT * FROM SALES WHERE BILL_NO = 30");
+  const Rows bill = rows("SELECT * FROM DSALE WHERE BILL_NO = 30");
+  const long nulls = count("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 30 AND M_DT IS NULL AND DSAMP IS NULL "
+                           "AND DMBN IS NULL AND D_COL_CH IS NULL AND TEST_PLACE IS NULL AND CPER IS NULL");
+  ASSERT_EQ(nulls, 1);
+
+  FRMBILLE* f = open(screens::FRMBILLE);
+  unlock();
+  find(*f, "30");
+  ASSERT_EQ(f->loadedBill(), 30);
+  ASSERT_EQ(focusedName(), "TXTSAMP");
+  enter();  // the empty patient type walked over
+  EXPECT_EQ(focusedName(), "txtmr");
+  click(f->cmd("Command3"));  // PRINT
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(printed, std::vector<std::string>{"RPTBILL"});
+  EXPECT_EQ(rows("SELECT * FROM SALES WHERE BILL_NO = 30"), lines);
+  EXPECT_EQ(rows("SELECT * FROM DSALE WHERE BILL_NO = 30"), bill);
+
+  f->txt("txtname").setText("NEW");
+  click(f->cmd("Command3"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  Rows after = rows("SELECT * FROM SALES WHERE BILL_NO = 30");
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].at("WT_NAME"), "NEW");
+  EXPECT_EQ(after[0].at("USER_NAME"), "DESK2");
+  for (const char* c : {"WT_NAME", "USER_NAME", "USER_TYPE", "TIME"}) after[0][c] = lines[0].at(c);
+  EXPECT_EQ(after, lines);
+  Rows afterBill = rows("SELECT * FROM DSALE WHERE BILL_NO = 30");
+  ASSERT_EQ(afterBill.size(), 1u);
+  EXPECT_EQ(afterBill[0].at("NAME"), "NEW");
+  for (const char* c : {"NAME", "BILL_TIME"}) afterBill[0][c] = bill[0].at(c);
+  EXPECT_EQ(afterBill, bill);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 30 AND M_DT IS NULL AND DSAMP IS NULL "
+                  "AND DMBN IS NULL AND D_COL_CH IS NULL AND TEST_PLACE IS NULL AND CPER IS NULL"),
+            1);
+}
+
+// The header walked with Enter from the patient type to the doctor keeps
+// every box as the bill holds it; a change elsewhere is stored with the
+// bill's patient type on every line.
+TEST_F(BillRevision, WalkingTheHeaderKeepsThePatientType) {
+  FRMBILLE* f = open(screens::FRMBILLE);
+  unlock();
+  find(*f, "15");
+  const Rows before = rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL");
+  ASSERT_EQ(focusedName(), "TXTSAMP");
+  for (int i = 0; i < 10 && focusedName() != "TXTINV"; ++i) enter();
+  ASSERT_EQ(focusedName(), "TXTINV");
+  EXPECT_EQ(f->txt("TXTSAMP").Text(), "GENERAL");
+  EXPECT_EQ(f->txt("txtyfm").Text(), "Yrs./M");
+  EXPECT_FALSE(f->changed());
+  f->txt("txtname").setText("RAM K");
+  click(f->cmd("Command3"));  // PRINT
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  const Rows after = rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL");
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].at("WT_NAME"), "RAM K");
+    for (const char* c : {"DSAMP", "AGE", "SEX", "S_NAME", "DUHID"}) EXPECT_EQ(after[i].at(c), before[i].at(c)) << c;
   }
 }
 
