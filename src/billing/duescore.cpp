@@ -50,10 +50,8 @@ StoredMoney moneyOf(const db::Recordset& rs) {
 }  // namespace
 
 int32_t NetOf(const StoredMoney& m) {
-  double net = double(m.total);
-  if (m.discount > 0) net = rt::RoundHalfEven(net - double(m.discount));
-  if (m.charge > 0) net = rt::RoundHalfEven(net + m.charge);
-  return Whole(net).value_or(0);
+  // The stored discount is an amount, whatever was typed.
+  return Whole(MoneyOf({.total = m.total, .discount = m.discount, .charge = m.charge}).net).value_or(0);
 }
 
 std::optional<int32_t> PaymentOf(std::string_view text) { return Whole(Num(text)); }
