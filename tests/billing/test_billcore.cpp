@@ -276,6 +276,34 @@ TEST(BillTotals, TotcalWithEveryLineFilledAndHugeAmounts) {
   EXPECT_EQ(huge.billTotal, 50);
 }
 
+// The bill's one money working: receipts and a cancel as the saves count
+// them, the payment as PAYMENT stores it.
+TEST(BillTotals, MoneyOfTable) {
+  struct Case {
+    const char* what;
+    MoneyInput in;
+    float discount;
+    double net, due, refund;
+  };
+  const Case cases[] = {
+      {"lines, discount, charge, payment", {1650, 50, false, 0, 1000}, 50, 1600, 600, 0},
+      {"and a receipt", {1650, 50, false, 0, 1000, 200}, 50, 1600, 400, 0},
+      {"paid beyond the net", {950, 50, false, 0, 1000, 200}, 50, 900, 0, 300},
+      {"percentage and charge", {1005, 10, true, 50, 0}, 100.5f, 954, 954, 0},
+      {"a half payment stored to even", {100, 0, false, 0, 40.5}, 0, 100, 60, 0},
+      {"nothing typed", {100, -5, false, -1, -3}, 0, 100, 100, 0},
+      {"cancelled: owes nothing, all collected back", {1650, 50, false, 0, 1000, 200, true}, 50, 1600, 0, 1200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const BillMoney m = MoneyOf(c.in);
+    EXPECT_FLOAT_EQ(m.discount, c.discount);
+    EXPECT_EQ(m.net, c.net);
+    EXPECT_EQ(m.due, c.due);
+    EXPECT_EQ(m.refund, c.refund);
+  }
+}
+
 TEST(BillTotals, SuncalTable) {
   struct Case {
     int32_t total;
