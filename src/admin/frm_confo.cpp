@@ -1,6 +1,7 @@
 // The configuration screen FRM_CONFO: its boxes, the Enter chain and the save.
 #include "admin/config.h"
 #include "data/globals.h"
+#include "platform/db/share.h"
 #include "screenkit/kit.h"
 
 namespace tv::admin {
@@ -171,7 +172,11 @@ void FRM_CONFO::Command7_Click() {
   try {
     const ConfigUpdate u = ConvertConfiguration(texts(), SETTINGS_RECORD);
     data::StatementGroup g(db_, data::DbKind::DataFile, db::Begin::Immediate);
-    if (!g.connected()) throw SaveError("THE DATA FILE COULD NOT BE OPENED");
+    if (!g.connected()) {
+      // A data file on a share where nothing is written: say why and what to do.
+      const std::string why = db::UnsafeShareProblem(SETTINGS_RECORD.D_DATA_FL);
+      throw SaveError(why.empty() ? "THE DATA FILE COULD NOT BE OPENED" : why);
+    }
     WriteConfiguration(db_.cn, u);
     g.close();
   } catch (const std::exception& e) {

@@ -1,7 +1,10 @@
 // The administrator settings screen FRMSADM.
 #include "admin/config.h"
 #include "admin/sadmcore.h"
+#include "data/connect.h"
+#include "data/config.h"
 #include "data/globals.h"
+#include "platform/db/share.h"
 #include "screenkit/kit.h"
 
 namespace tv::admin {
@@ -52,11 +55,13 @@ void FRMSADM::Command7_Click() {
   for (const auto& f : AdminFields()) texts.push_back(txt(f.box).Text());
   texts = FilledAdminTexts(std::move(texts));
   for (std::size_t i = 0; i < texts.size(); ++i) txt(AdminFields()[i].box).setText(texts[i]);
+  // A program folder on a share where nothing is written: say why and what to do.
+  const std::string share = db::UnsafeShareProblem(data::ProgramFile(data::kProgramDatabase));
   if (kit::writeGroup(db_,
                       {.kind = data::DbKind::ProgramFolder,
                        .failed = "DATA NOT UPDATED: ",
                        .icon = Icon::Exclamation,
-                       .unopened = "THE DATABASE FILE COULD NOT BE OPENED"},
+                       .unopened = share.empty() ? "THE DATABASE FILE COULD NOT BE OPENED" : share},
                       [&] { SaveAdminSettings(db_.cn, texts); }))
     MessageBox::show("DATA UPDATED SUCESSFULLY");
 }

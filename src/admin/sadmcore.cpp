@@ -6,6 +6,7 @@
 #include "data/edition.h"
 #include "data/rows.h"
 #include "data/settings.h"
+#include "platform/db/share.h"
 #include "platform/runtime/vbrt.h"
 
 namespace tv::admin {
@@ -36,6 +37,12 @@ const std::vector<AdminField>& allAdminFields() {
       {"TXT_CROM", "CROME FILE LOCATION", false, 1440, false, {"D_CROM_FL"}, 22},
   };
   return fields;
+}
+
+// The data file and the print database: files the programs write.
+bool isDatabasePath(const AdminField& f) {
+  const std::string column = f.columns.front();
+  return column == "D_DATA_FL" || column == "D_PRINT_FL";
 }
 }  // namespace
 
@@ -73,6 +80,9 @@ void SaveAdminSettings(db::Connection& cn, const std::vector<std::string>& texts
   for (std::size_t i = 0; i < AdminFields().size(); ++i) {
     const AdminField& f = AdminFields()[i];
     const std::string& t = i < texts.size() ? texts[i] : std::string();
+    // A database file where the sign-in would refuse it locks everybody out.
+    if (isDatabasePath(f) && !rt::Trim(t).empty())
+      if (std::string why = db::UnsafeShareProblem(rt::Trim(t)); !why.empty()) throw AdminSaveError(why);
     db::Value v(t);
     if (f.number) {
       double d = 0;

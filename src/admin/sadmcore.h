@@ -33,7 +33,9 @@ std::vector<std::string> LoadAdminSettings(db::Connection& cn);
 std::vector<std::string> FilledAdminTexts(std::vector<std::string> texts);
 
 // The save's failure: a number field that is not a whole number in range, a
-// statement that failed, or no settings row to update. Nothing is stored.
+// data file or print database on a share where the programs refuse to write
+// (the reason and what to do), a statement that failed, or no settings row to
+// update. Nothing is stored.
 struct AdminSaveError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };

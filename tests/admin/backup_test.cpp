@@ -462,6 +462,20 @@ TEST_F(BackupScreens, RestoreRefusesAFileThatIsNotABackupOfThisProgram) {
          execOn(copy, key, "DELETE FROM USM");
        },
        "holds no users (USM)"},
+      {"a program file without the bill tables",
+       [&] {
+         fs::copy_file(folder.database(), copy);
+         execOn(copy, key, "DROP TABLE SALES");
+         execOn(copy, key, "DROP TABLE DSALE");
+       },
+       "lacks the tables DSALE, SALES that the file holds"},
+      {"a settings row and one user only",
+       [&] {
+         fs::copy_file(folder.database(), copy);
+         for (const auto& t : rowsOf(copy, key, "SELECT name FROM sqlite_master WHERE type = 'table'"))
+           if (t[0] != "RPTSS" && t[0] != "USM") execOn(copy, key, "DROP TABLE " + t[0]);
+       },
+       "lacks the tables"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -489,6 +503,42 @@ TEST_F(BackupScreens, RestoreRefusesAFileThatIsNotABackupOfThisProgram) {
   fs::remove(copy);
   admin::TakeBackup(copy, SETTINGS_RECORD);
   EXPECT_EQ(admin::NotABackup(copy, key, true), "");
+}
+
+// A separate data file's copy must hold that file's tables too; nothing of
+// either file is touched when it does not.
+TEST_F(BackupScreens, ADataFileCopyWithoutTheBillTablesIsRefused) {
+  fs::create_directories(folder.file("data"));
+  const std::string dataFile = folder.file("data/DATA.mdb");
+  db::pool::CloseIdle();
+  fs::copy_file(folder.database(), dataFile);
+  SETTINGS_RECORD.D_DATA_FL = dataFile;
+  const std::string chosen = target + "/TORVANB.mdb";
+  admin::TakeBackup(chosen, SETTINGS_RECORD);
+  const std::string dataCopy = target + "/DATA.mdb";
+  execOn(dataCopy, folder.dbPassword(), "DROP TABLE SALES");
+  execOn(dataFile, folder.dbPassword(), "UPDATE RPTSS SET D_BKP_FL = 'live'");
+  db::pool::CloseIdle();
+  const std::string programBefore = bytesOf(folder.database()), dataBefore = bytesOf(dataFile);
+  try {
+    admin::RestoreBackup(chosen, SETTINGS_RECORD);
+    ADD_FAILURE() << "restored";
+  } catch (const db::DbError& e) {
+    EXPECT_NE(std::string(e.what()).find(dataCopy + "' is not a whole backup of " + dataFile + ": it lacks the table SALES"),
+              std::string::npos)
+        << e.what();
+  }
+  db::pool::CloseIdle();
+  EXPECT_EQ(bytesOf(folder.database()), programBefore);
+  EXPECT_EQ(bytesOf(dataFile), dataBefore);
+  // The whole copy is restored, and holds every table.
+  fs::remove(dataCopy);
+  admin::TakeBackup(chosen, SETTINGS_RECORD);
+  execOn(dataFile, folder.dbPassword(), "UPDATE RPTSS SET D_BKP_FL = 'changed'");
+  db::pool::CloseIdle();
+  admin::RestoreBackup(chosen, SETTINGS_RECORD);
+  EXPECT_EQ(rowsOf(dataFile, folder.dbPassword(), "SELECT D_BKP_FL FROM RPTSS"), Rows{{"live"}});
+  EXPECT_EQ(admin::LacksTablesOf(dataCopy, dataFile, folder.dbPassword()), "");
 }
 
 // The bar shows once the work has run its while, filled to the share done.

@@ -97,16 +97,24 @@ PoolEntry* AcquireEntry(const std::string& path, const std::string& password, bo
   }
   if (!readOnly) RequireSafeShare(path);
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
-  if (rc != SQLITE_OK) {
+  int rc = SQLITE_OK;
+  for (bool rolledBack = false;;) {
+    rc = sqlite3_open_v2(path.c_str(), &db, (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
+                         nullptr);
+    if (rc != SQLITE_OK) {
+      closeHandle(db);
+      throw DbError(err::kGeneric, "Could not use '" + path + "'; file already in use or not readable.");
+    }
+    if (!password.empty()) sqlite3_key(db, password.data(), int(password.size()));
+    // Wait for another program's commit rather than fail the check below.
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK || rolledBack || !WaitsForRollBack(db)) break;
     closeHandle(db);
-    throw DbError(err::kGeneric, "Could not use '" + path + "'; file already in use or not readable.");
+    db = nullptr;
+    if (std::string why = RollBackInterruptedWrite(path, password); !why.empty()) throw DbError(err::kGeneric, why);
+    rolledBack = true;
   }
-  if (!password.empty()) sqlite3_key(db, password.data(), int(password.size()));
-  // Wait for another program's commit rather than fail the check below.
-  sqlite3_busy_timeout(db, busyTimeoutMs);
-  rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     closeHandle(db);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
@@ -199,6 +207,29 @@ void CreateDatabaseFile(const std::string& path, const std::string& password) {
   }
 }
 
+bool WaitsForRollBack(sqlite3* db) { return db && sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK; }
+
+std::string RollBackInterruptedWrite(const std::string& path, const std::string& password) {
+  const std::string cut = "The last write to " + path + " was cut short (a program stopped while saving). The file is "
+                          "whole and is put right when it is next opened to write";
+  if (std::string why = UnsafeShareProblem(path); !why.empty()) return cut + ", but not from here. " + why;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc == SQLITE_OK) {
+    if (!password.empty()) sqlite3_key(db, password.data(), int(password.size()));
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    // The first read of a writing handle rolls the journal back.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  }
+  const int code = db ? sqlite3_extended_errcode(db) : rc;
+  closeHandle(db);
+  if (rc == SQLITE_OK) return {};
+  if (Classify(code) == Failure::ReadOnly)
+    return cut + ", but this user cannot write the file or its folder: " + FailureText(Failure::ReadOnly, path);
+  if (Classify(code) == Failure::Busy) return cut + ". " + FailureText(Failure::Busy, path);
+  return cut + ", but it does not open with the database password or is not a database.";
+}
+
 FileState CheckFile(const std::string& path, const std::string& password) {
   struct stat sb {};
   if (::stat(path.c_str(), &sb) != 0) return errno == EACCES ? FileState::NotReadable : FileState::Missing;
@@ -214,25 +245,37 @@ FileState CheckFile(const std::string& path, const std::string& password) {
   if (plain && !password.empty()) return FileState::Unencrypted;
   // Pages of an encrypted file are 1024 bytes or a multiple.
   if (!plain && sb.st_size % 1024 != 0) return FileState::CutShort;
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  if (rc == SQLITE_OK) {
-    if (!password.empty()) sqlite3_key(db, password.data(), int(password.size()));
-    sqlite3_busy_timeout(db, 1000);
-    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  // Read only: the check changes nothing, unless a write was cut short.
+  const auto probe = [&] {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {
-      bool ok = true;
-      rc = sqlite3_exec(
-          db, "PRAGMA quick_check(1)",
-          [](void* flag, int, char** values, char**) {
-            if (!values[0] || std::strcmp(values[0], "ok") != 0) *static_cast<bool*>(flag) = false;
-            return 0;
-          },
-          &ok, nullptr);
-      if (rc == SQLITE_OK && !ok) rc = SQLITE_CORRUPT;
+      if (!password.empty()) sqlite3_key(db, password.data(), int(password.size()));
+      sqlite3_busy_timeout(db, 1000);
+      rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+      if (rc == SQLITE_OK) {
+        bool ok = true;
+        rc = sqlite3_exec(
+            db, "PRAGMA quick_check(1)",
+            [](void* flag, int, char** values, char**) {
+              if (!values[0] || std::strcmp(values[0], "ok") != 0) *static_cast<bool*>(flag) = false;
+              return 0;
+            },
+            &ok, nullptr);
+        if (rc == SQLITE_OK && !ok) rc = SQLITE_CORRUPT;
+      } else if (WaitsForRollBack(db)) {
+        rc = SQLITE_READONLY_ROLLBACK;
+      }
     }
+    closeHandle(db);
+    return rc;
+  };
+  int rc = probe();
+  if (rc == SQLITE_READONLY_ROLLBACK) {
+    if (!RollBackInterruptedWrite(path, password).empty()) return FileState::Interrupted;
+    rc = probe();
+    if (rc == SQLITE_READONLY_ROLLBACK) return FileState::Interrupted;
   }
-  closeHandle(db);
   switch (rc) {
     case SQLITE_OK: return FileState::Opens;
     case SQLITE_BUSY:
