@@ -432,8 +432,9 @@ TEST_F(BackupScreens, RestoreAsksFirstAndRefusesAWronglyKeyedFile) {
   EXPECT_EQ(bytesOf(folder.database()), before);
 }
 
-// A backup is only what holds this program's settings row and users: an empty
-// file or another keyed database is refused and the live files stay.
+// A backup is only what holds this program's settings row, users and every
+// table of the file it replaces: an empty file, another keyed database or a
+// copy without the bill tables is refused and the live files stay.
 TEST_F(BackupScreens, RestoreRefusesAFileThatIsNotABackupOfThisProgram) {
   const std::string copy = target + "/TORVANB.mdb";
   const std::string key = folder.dbPassword();
@@ -484,7 +485,7 @@ TEST_F(BackupScreens, RestoreRefusesAFileThatIsNotABackupOfThisProgram) {
     c.make();
     db::pool::CloseIdle();
     const std::string before = bytesOf(folder.database());
-    EXPECT_NE(admin::NotABackup(copy, key, true), "");
+    EXPECT_NE(admin::NotABackup(copy, key, true) + admin::LacksTablesOf(copy, folder.database(), key), "");
     auto* r = forms::show(screens::FRMRCP);
     r->txt("TXTPI").setText(copy);
     forms::test::answers({Answer::Yes});

@@ -2,6 +2,9 @@
 // journal beside it: --check and a backup by a new program put the cut write
 // right and go on; a file that is really damaged still fails.
 #include <gtest/gtest.h>
+#ifndef SQLITE_HAS_CODEC
+#define SQLITE_HAS_CODEC 1
+#endif
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -53,11 +56,11 @@ TEST(CommitHelper, CommitsUntilKilled) {
             SQLITE_OK);
 }
 
-struct Run {
+struct Outcome {
   int code = -1;
   std::string err;
 };
-Run checkFolder(const test::ProgramFolder& folder) {
+Outcome checkFolder(const test::ProgramFolder& folder) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("TORVAN_CONFIG", QString::fromStdString(folder.file("config")));
@@ -101,7 +104,7 @@ TEST_F(CrashRecovery, CheckAndBackupAfterAKillMidCommit) {
   } cases[] = {
       {"--check",
        [&] {
-         const Run r = checkFolder(folder);
+         const Outcome r = checkFolder(folder);
          EXPECT_EQ(r.code, 0) << r.err;
          EXPECT_NE(r.err.find(folder.database() + ": ok"), std::string::npos) << r.err;
        }},
@@ -134,7 +137,7 @@ TEST_F(CrashRecovery, ADamagedFileStillFailsTheCheck) {
     const std::string junk(4096, '\x5a');
     f.write(junk.data(), std::streamsize(junk.size()));
   }
-  const Run r = checkFolder(folder);
+  const Outcome r = checkFolder(folder);
   EXPECT_EQ(r.code, 1) << r.err;
   EXPECT_NE(r.err.find("is damaged"), std::string::npos) << r.err;
   EXPECT_NE(db::CheckDatabaseFile(folder.database(), folder.dbPassword()), "");

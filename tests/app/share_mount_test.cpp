@@ -272,9 +272,10 @@ TEST(FreshLoginHelper, SignsInOnTheShare) {
   setenv("TORVAN_CONFIG", s.substr(0, a).c_str(), 1);
   data::SetProgramFolder(s.substr(a + 1, b - a - 1));
   const bool signsIn = s.substr(b + 1) == "in";
-  app::RegisterAppScreens();
   forms::test::Session session;
+  app::RegisterAppScreens();
   auto* f = forms::show(screens::frmlogin);
+  ASSERT_NE(f, nullptr);
   const auto shown = ft::takeMessages();
   if (signsIn) {
     EXPECT_EQ(shown, std::vector<std::string>{});
@@ -284,8 +285,11 @@ TEST(FreshLoginHelper, SignsInOnTheShare) {
   }
   ft::typeInto(f->txt("TXTUSER"), "ADMIN");
   ft::enter();
-  ft::type("admin-pass");
-  ft::enter();
+  if (signsIn) {
+    ft::type("admin-pass");
+    ft::enter();
+  }
+  // Refused, the user is told why at the name already.
   EXPECT_EQ(ft::takeMessages(), signsIn ? std::vector<std::string>{} : shown);
   EXPECT_EQ(f->cmd("Command1").Enabled(), signsIn);
   db::pool::CloseIdle();
