@@ -1,9 +1,12 @@
 #pragma once
 // The configuration screen, the administrator settings screen, and the backup
 // and restore screens.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "admin/configcore.h"
+#include "admin/sadmcore.h"
 #include "data/connect.h"
 #include "platform/forms/form.h"
 
@@ -39,6 +42,12 @@ class FRMSADM : public forms::Form {
  private:
   static forms::FormSpec design();
   void Command7_Click();
+  // The boxes' texts in AdminFields() order, and the boxes showing texts.
+  std::vector<std::string> boxTexts() const;
+  void show(const std::vector<std::string>& texts);
+  // The boxes read once as the record the save takes, blanks filled and
+  // shown as stored; empty when a box does not read (the refusal is shown).
+  std::optional<AdminSettings> read();
 
   data::ScreenDb db_;
 };
