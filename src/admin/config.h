@@ -25,7 +25,9 @@ class FRM_CONFO : public forms::Form {
   static forms::FormSpec design();
   void Command7_Click();
   void ES_CALL2();
-  BoxTexts texts() const;
+  // The boxes showing the texts the load gives, and read once as what the save stores.
+  void show(const BoxTexts& texts);
+  Configuration read() const;
 
   data::ScreenDb db_;
 };
