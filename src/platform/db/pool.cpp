@@ -97,23 +97,21 @@ PoolEntry* AcquireEntry(const std::string& path, const std::string& password, bo
   }
   if (!readOnly) RequireSafeShare(path);
   sqlite3* db = nullptr;
-  int rc = SQLITE_OK;
-  for (bool rolledBack = false;;) {
-    rc = sqlite3_open_v2(path.c_str(), &db, (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
-                         nullptr);
-    if (rc != SQLITE_OK) {
-      closeHandle(db);
-      throw DbError(err::kGeneric, "Could not use '" + path + "'; file already in use or not readable.");
-    }
-    if (!password.empty()) sqlite3_key(db, password.data(), int(password.size()));
-    // Wait for another program's commit rather than fail the check below.
-    sqlite3_busy_timeout(db, busyTimeoutMs);
-    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK || rolledBack || !WaitsForRollBack(db)) break;
+  int rc = sqlite3_open_v2(path.c_str(), &db, (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) {
     closeHandle(db);
-    db = nullptr;
+    throw DbError(err::kGeneric, "Could not use '" + path + "'; file already in use or not readable.");
+  }
+  if (!password.empty()) sqlite3_key(db, password.data(), int(password.size()));
+  // Wait for another program's commit rather than fail the check below.
+  sqlite3_busy_timeout(db, busyTimeoutMs);
+  rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK && WaitsForRollBack(db)) {
+    // A write cut short: rolled back by one writing open, then opened as asked.
+    closeHandle(db);
     if (std::string why = RollBackInterruptedWrite(path, password); !why.empty()) throw DbError(err::kGeneric, why);
-    rolledBack = true;
+    return AcquireEntry(path, password, readOnly);
   }
   if (rc != SQLITE_OK) {
     closeHandle(db);
@@ -245,37 +243,30 @@ FileState CheckFile(const std::string& path, const std::string& password) {
   if (plain && !password.empty()) return FileState::Unencrypted;
   // Pages of an encrypted file are 1024 bytes or a multiple.
   if (!plain && sb.st_size % 1024 != 0) return FileState::CutShort;
-  // Read only: the check changes nothing, unless a write was cut short.
-  const auto probe = [&] {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  if (rc == SQLITE_OK) {
+    if (!password.empty()) sqlite3_key(db, password.data(), int(password.size()));
+    sqlite3_busy_timeout(db, 1000);
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
-      if (!password.empty()) sqlite3_key(db, password.data(), int(password.size()));
-      sqlite3_busy_timeout(db, 1000);
-      rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-      if (rc == SQLITE_OK) {
-        bool ok = true;
-        rc = sqlite3_exec(
-            db, "PRAGMA quick_check(1)",
-            [](void* flag, int, char** values, char**) {
-              if (!values[0] || std::strcmp(values[0], "ok") != 0) *static_cast<bool*>(flag) = false;
-              return 0;
-            },
-            &ok, nullptr);
-        if (rc == SQLITE_OK && !ok) rc = SQLITE_CORRUPT;
-      } else if (WaitsForRollBack(db)) {
-        rc = SQLITE_READONLY_ROLLBACK;
-      }
+      bool ok = true;
+      rc = sqlite3_exec(
+          db, "PRAGMA quick_check(1)",
+          [](void* flag, int, char** values, char**) {
+            if (!values[0] || std::strcmp(values[0], "ok") != 0) *static_cast<bool*>(flag) = false;
+            return 0;
+          },
+          &ok, nullptr);
+      if (rc == SQLITE_OK && !ok) rc = SQLITE_CORRUPT;
+    } else if (WaitsForRollBack(db)) {
+      rc = SQLITE_READONLY_ROLLBACK;
     }
-    closeHandle(db);
-    return rc;
-  };
-  int rc = probe();
-  if (rc == SQLITE_READONLY_ROLLBACK) {
-    if (!RollBackInterruptedWrite(path, password).empty()) return FileState::Interrupted;
-    rc = probe();
-    if (rc == SQLITE_READONLY_ROLLBACK) return FileState::Interrupted;
   }
+  closeHandle(db);
+  // A write cut short: rolled back by one writing open, then checked.
+  if (rc == SQLITE_READONLY_ROLLBACK)
+    return RollBackInterruptedWrite(path, password).empty() ? CheckFile(path, password) : FileState::Interrupted;
   switch (rc) {
     case SQLITE_OK: return FileState::Opens;
     case SQLITE_BUSY:
