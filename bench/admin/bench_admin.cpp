@@ -14,13 +14,14 @@
 #include "data/setup.h"
 #include "platform/db/backup.h"
 #include "platform/db/db.h"
+#include "../sizes.h"
 
 namespace {
 
 using namespace tv;
 using namespace tv::billing;
 
-constexpr int kBills = 100000;
+const int kBills = bench::Sized(100000);
 const char* kKey = "bench-key";
 const rt::Date kDay{2026, 3, 7};
 
