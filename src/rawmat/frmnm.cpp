@@ -51,7 +51,7 @@ FormSpec FRMNM::design() {
 }
 
 FRMNM::FRMNM()
-    : Form(design()), editor_(*this, {.grid = "MF2", .box = "TEXT2", .firstCol = col::RawMaterial}) {
+    : Form(design()), editor_(*this, {.grid = "MF2", .box = "TEXT2", .firstCol = col::RawMaterial, .keyAlone = true}) {
   bindBoxes();
   bindGrid();
 }

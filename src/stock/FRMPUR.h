@@ -34,6 +34,8 @@ class FRMPUR : public forms::Form {
   void PRT();
   void NTOWORD(int32_t net);
   void LINESET_INIT();
+  // The cursor on line 1's DESCRIPTION, the item search forgotten.
+  void toFirstLine();
   // The counter's open order lines merged into the line set and the TOTAL figures.
   void billcal(double counter);
 
@@ -132,6 +134,11 @@ class FRMPUR : public forms::Form {
   // save, delete, reprint (frmpur_save.cpp)
   void Command5_Click();
   void Command2_Click();
+  // Asks, then deletes the stored bill of that number; true when deleted.
+  bool deleteBill(int32_t n);
+  // The totals of the grid and the percentage boxes shown; false (nothing
+  // changed) when a box is refused.
+  bool showBillTotals();
 
   data::ScreenDb db_;
   kit::CellEditor editor_;

@@ -183,7 +183,7 @@ void FRMPUR::ROWDEL() {
                   {.lastCol = 5,
                    .blankLast = true,
                    .cell = [](int c, const std::string& text) {
-                     return c >= 2 && c <= 4 && !text.empty() ? CellText(Lead(text)) : text;
+                     return c >= 2 && c <= 4 && values::Number(text) && !rt::Trim(text).empty() ? CellText(Figure(text)) : text;
                    }},
                   1);
   TOTCAL();
@@ -230,11 +230,11 @@ bool FRMPUR::commitCell(int row, int col, const std::string& text) {
   if (col != 2 && col != 3) return false;
   g.setText(text);
   if (col == 2) {
-    WORK_QTY = Lead(text);
-    WORK_RATE = Lead(g.TextMatrix(row, 3));
+    WORK_QTY = Figure(text);
+    WORK_RATE = Figure(g.TextMatrix(row, 3));
   } else {
-    WORK_QTY = Lead(g.TextMatrix(row, 2));
-    WORK_RATE = Lead(text);
+    WORK_QTY = Figure(g.TextMatrix(row, 2));
+    WORK_RATE = Figure(text);
   }
   WORK_AMOUNT = LineAmount(WORK_QTY, WORK_RATE);
   g.setTextMatrix(row, 4, CellText(WORK_AMOUNT));
@@ -264,7 +264,7 @@ bool FRMPUR::lookupItem(bool byCode) {
         Item i;
         i.name = column == std::string("SG_NAME") ? entry : db_.rs["SG_NAME"].toText();
         const db::Value& price = db_.rs["PRICE"];
-        i.price = price.isNull() ? 0.0f : Lead(price.toText());
+        i.price = price.isNull() ? 0.0f : Figure(price.toText());
         i.unit = db_.rs["GR_NAME"].isNull() ? std::string() : db_.rs["GR_NAME"].toText();
         item = i;
       }

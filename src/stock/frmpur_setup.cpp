@@ -220,12 +220,9 @@ void FRMPUR::txtname_KeyPress(int& k) {
   if (k != keys::Return) return;
   k = 0;
   txt("TXTNAME").setBackColor(colors::White);
-  CUR_ROW = 1;
-  CUR_COL = 1;
-  auto& g = MF2();
-  g.setRow(1);
-  g.setRowSel(1);
-  g.SetFocus();
+  // Every bill starts on line 1's DESCRIPTION, wherever the last one left the cursor.
+  toFirstLine();
+  MF2().SetFocus();
 }
 
 void FRMPUR::Option1_Click() {
@@ -251,23 +248,36 @@ void FRMPUR::Option2_Click() {
 }
 
 void FRMPUR::CLEAR_FIELDS() {
+  // Every line row is emptied, also rows below a gap, so nothing of this bill
+  // can reach the next one; then the boxes, then the totals they would show.
+  auto& g = MF2();
+  for (int r = 1; r <= kLastLine; ++r)
+    for (int c = 1; c <= 5; ++c) g.setTextMatrix(r, c, "");
+  toFirstLine();
+  g.setCellBackColor(1, 1, kit::colors::CellLeft);
   txt("txtkot").setText("0");
   COUNTER_NO.clear();
   txt("TXTTBL").setText("");
   PARTY_NAME.clear();
-  txt("TXTNAME").setText(" ");
-  lbl("lbltot").setText("");
+  txt("TXTNAME").setText("");
   txt("TXTDISP").setText("");
-  lbl("LBLDISAMT").setText("");
   txt("TXTTXP").setText(DEFAULT_GST);
-  lbl("LBLSVAMT").setText("");
-  lbl("LBLNETAMT").setText("");
-  // Every line row is emptied, also rows below a gap, so nothing of this bill
-  // can reach the next one.
+  for (const char* l : {"lbltot", "LBLDISAMT", "LBLSVAMT", "LBLNETAMT"}) lbl(l).setText("");
+}
+
+void FRMPUR::toFirstLine() {
   auto& g = MF2();
-  for (int r = 1; r <= kLastLine; ++r)
-    for (int c = 1; c <= 5; ++c) g.setTextMatrix(r, c, "");
-  g.setCellBackColor(1, 1, kit::colors::CellLeft);
+  g.setRow(1);
+  g.setRowSel(1);
+  g.setCol(1);
+  g.setColSel(1);
+  CUR_ROW = 1;
+  CUR_COL = 1;
+  TYPED_TEXT.clear();
+  MATCHED_TEXT.clear();
+  MATCH_INDEX = 0;
+  lst("List1").setVisible(false);
+  txt("Text2").setVisible(false);
 }
 
 void FRMPUR::BILLGEON() {

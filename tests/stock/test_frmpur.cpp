@@ -155,7 +155,7 @@ TEST_F(PurchaseScreen, FourLinesByNameScannerListAndCodeSavedReloadedPrintedDele
   EXPECT_EQ(focusedName(), "txtdt");
   EXPECT_EQ(f->txt("txtkot").Text(), "2");
   EXPECT_EQ(f->txt("txtdt").Text(), "05-03-2024");
-  EXPECT_EQ(f->txt("TXTNAME").Text(), " ");
+  EXPECT_EQ(f->txt("TXTNAME").Text(), "");
   EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{}));
 
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR WHERE BILL_NO = 1").toInt(), 4);
