@@ -81,7 +81,10 @@ FRMPUR::FRMPUR()
                       .box = "Text2",
                       .firstCol = 1,
                       .leftColor = kit::colors::CellLeft,
-                      .keyAlone = true}) {
+                      .keyAlone = true}),
+      lines_(*this, {.grid = "MF2", .editor = "Text2", .list = "List1"}),
+      counter_(*this, {.list = "tlist", .prefix = true, .anywhere = false, .text = &COUNTER_NO,
+                       .matched = &COUNTER_PREFIX}) {
   bindHeader();
   bindGrid();
   bindTotals();
@@ -177,20 +180,8 @@ void FRMPUR::TXTTBL_KeyPress(int& k) {
     return;
   }
   list.setVisible(true);
-  if (k == keys::Back) {
-    const size_t n = rt::CharCount(rt::Trim(COUNTER_NO));
-    COUNTER_NO = n > 0 ? rt::Left(COUNTER_NO, n - 1) : std::string();
-    COUNTER_PREFIX = COUNTER_NO;
-    return;
-  }
-  const std::string s = COUNTER_NO + static_cast<char>(k);
-  const std::string typed = rt::RTrim(s);
-  if (kit::seekEntry(list, typed, MATCH_INDEX, {.from = 1})) {
-    COUNTER_NO = s;
-    COUNTER_PREFIX = rt::Left(s, rt::CharCount(typed));
-  } else {
-    COUNTER_NO = COUNTER_PREFIX;  // the typed character is dropped
-  }
+  if (k == keys::Back) counter_.back();
+  else counter_.type(static_cast<char>(k));
 }
 
 void FRMPUR::TXTTBL_KeyDown(int& k, int) {
@@ -201,7 +192,7 @@ void FRMPUR::TXTTBL_KeyDown(int& k, int) {
     auto& list = lst("tlist");
     if (!list.Visible()) return;
     k = 0;
-    if (MATCH_INDEX + 1 < list.ListCount()) list.setListIndex(MATCH_INDEX + 1);
+    counter_.down();
     list.SetFocus();
   }
 }
@@ -228,8 +219,8 @@ void FRMPUR::txtname_KeyPress(int& k) {
 void FRMPUR::Option1_Click() {
   auto& g = MF2();
   try {
-    g.setRow(CUR_ROW);
-    g.setRowSel(CUR_ROW);
+    g.setRow(lines_.row);
+    g.setRowSel(lines_.row);
     g.setCol(1);
     g.setColSel(1);
   } catch (const InvalidRowCol&) {
@@ -239,8 +230,8 @@ void FRMPUR::Option1_Click() {
 void FRMPUR::Option2_Click() {
   auto& g = MF2();
   try {
-    g.setRow(CUR_ROW);
-    g.setRowSel(CUR_ROW);
+    g.setRow(lines_.row);
+    g.setRowSel(lines_.row);
     g.setCol(1);
   } catch (const InvalidRowCol&) {
   }
@@ -271,11 +262,9 @@ void FRMPUR::toFirstLine() {
   g.setRowSel(1);
   g.setCol(1);
   g.setColSel(1);
-  CUR_ROW = 1;
-  CUR_COL = 1;
-  TYPED_TEXT.clear();
-  MATCHED_TEXT.clear();
-  MATCH_INDEX = 0;
+  lines_.row = 1;
+  lines_.col = 1;
+  lines_.search().forget();
   lst("List1").setVisible(false);
   txt("Text2").setVisible(false);
 }
