@@ -17,6 +17,13 @@ ListBox& ListSearch::list() const { return form_.lst(setup_.list); }
 bool ListSearch::seek(std::string_view typed) {
   const std::string t = rt::RTrim(typed);
   ListBox& l = list();
+  const int first = std::max(setup_.from, 0);
+  if (t.empty() && !typed.empty() && first < l.ListCount()) {
+    // Blanks alone: the first entry searched.
+    l.setListIndex(first);
+    lastMatch() = static_cast<int16_t>(first);
+    return true;
+  }
   if (!t.empty()) {
     const Seek prefix{.how = Match::Prefix, .from = setup_.from, .blankMatches = false};
     const Seek anywhere{.how = Match::Anywhere, .from = setup_.from, .blankMatches = false};

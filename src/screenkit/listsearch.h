@@ -43,7 +43,8 @@ class ListSearch {
 
   // Selects the entry for `typed` by the part's rule (blanks after it
   // aside); true on a match, which becomes the last match. A miss selects
-  // the last match again. A blank text matches nothing.
+  // the last match again. Blanks alone match the first entry searched; an
+  // empty text matches nothing.
   bool seek(std::string_view typed);
   // A character typed: true when the grown text matched; else the
   // character is taken back and the text stays as it was.
