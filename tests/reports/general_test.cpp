@@ -8,6 +8,7 @@
 
 #include "data/globals.h"
 #include "data/schema.h"
+#include "labcore/calc.h"
 #include "platform/forms/testing.h"
 #include "platform/printdb/printdb.h"
 #include "platform/printers/printers.h"
@@ -30,9 +31,11 @@ namespace {
 // ---- average glucose ----
 
 TEST(GeneralGlucose, AverageFollowsThePublishedEstimateWithinTheTable) {
+  const char* outside = tv::results::why::kHbA1cOutside;
   const std::pair<float, const char*> cases[] = {
-      {7.0f, "154.2"},   {6.5f, "139.85"}, {4.0f, "68.1"}, {12.9f, "323.53"}, {5.7f, "116.89"},
-      {3.9f, ""},        {13.0f, ""},      {0.0f, ""},
+      {7.0f, "154.2"},   {6.5f, "139.85"}, {4.0f, "68.1"},   {12.9f, "323.53"}, {5.7f, "116.89"},
+      {3.9f, "65.23"},   {13.0f, "326.4"}, {3.0f, "39.4"},   {20.0f, "527.3"},  {0.0f, ""},
+      {0.65f, outside},  {2.9f, outside},  {20.1f, outside}, {65.0f, outside},  {-1.0f, outside},
   };
   for (auto [hba1c, want] : cases) EXPECT_EQ(gen::averageGlucoseFor(hba1c), want) << hba1c;
 }
@@ -49,9 +52,12 @@ TEST(GeneralGlucose, GridLinesTakeTheLastHbA1cAndNothingOutsideTheTable) {
   EXPECT_EQ(g.at(5, gen::col::Value), "");
   EXPECT_FLOAT_EQ(kept, 7.0f);
 
-  // The next patient's HbA1c beyond the table empties the line: the earlier
-  // average is not left beside it.
-  g.at(2, gen::col::Value) = "15";
+  // The next patient's HbA1c beyond its meaning: the line says so, and the
+  // earlier average is not left beside it.
+  g.at(2, gen::col::Value) = "65";
+  gen::averageGlucose(g, kept);
+  EXPECT_EQ(g.at(3, gen::col::Value), tv::results::why::kHbA1cOutside);
+  g.at(2, gen::col::Value) = "";
   gen::averageGlucose(g, kept);
   EXPECT_EQ(g.at(3, gen::col::Value), "");
   g.at(2, gen::col::Value) = "6,5";  // a decimal comma reads as 6
@@ -74,6 +80,45 @@ TEST(GeneralGrid, InsertDeleteAndClearMoveOnlyTheTexts) {
   gen::clearTexts(g);
   EXPECT_EQ(g.at(5, 1), "");
   EXPECT_EQ(g.at(9, gen::col::Code), "GHP");
+}
+
+// ---- the save's record ----
+
+// The header is read once into the record the store takes; the first check
+// that fails refuses and leaves no record.
+TEST(GeneralSave, HeaderReadOnceIntoTheRecord) {
+  gen::GeneralHeader h;
+  h.TXTREF = "12";
+  h.TXTRDT = "29/02/2024";
+  h.txtname = "RAM";
+  h.TXTDR = "Dr. SEN";
+  h.sectionType = "GENERAL";
+  const gen::GeneralRead in = gen::ReadReport(h);
+  ASSERT_EQ(in.refusal, gen::SaveRefusal::None);
+  EXPECT_EQ(in.record.date, (tv::rt::Date{2024, 2, 29}));
+  EXPECT_EQ(in.record.ref, "12");
+  EXPECT_EQ(in.record.doctor, "Dr. SEN");
+  gen::GeneralRecord r = in.record;
+  gen::FillBlankHeader(r);
+  EXPECT_EQ(r.title, " ");
+  EXPECT_EQ(r.specimen, " ");
+  EXPECT_EQ(r.doctor, "Dr. SEN");
+
+  const std::tuple<const char*, const char*, const char*, gen::SaveRefusal> cases[] = {
+      {" ", "29/02/2024", "RAM", gen::SaveRefusal::NoReferenceOrDate},
+      {"12", "29/02/2023", "RAM", gen::SaveRefusal::NoReferenceOrDate},
+      {"12", "  /  /    ", "RAM", gen::SaveRefusal::NoReferenceOrDate},
+      {"12", "01/03/2024", "  ", gen::SaveRefusal::NoName},
+  };
+  for (const auto& [ref, date, name, want] : cases) {
+    gen::GeneralHeader bad = h;
+    bad.TXTREF = ref;
+    bad.TXTRDT = date;
+    bad.txtname = name;
+    const gen::GeneralRead refused = gen::ReadReport(bad);
+    EXPECT_EQ(refused.refusal, want) << ref << " " << date;
+    EXPECT_EQ(refused.record.ref, "") << ref << " " << date;
+  }
 }
 
 // ---- chooser routing ----
@@ -151,6 +196,54 @@ TEST(GeneralBillLine, FinderListsGeneralReportsOfTheReferenceAsANumber) {
   for (const auto& line : l.lines)
     if (line.kind == reports::LineKind::General) names.push_back(*line.cells[3]);
   EXPECT_EQ(names, (std::vector<std::string>{"FIRST", "SECOND"}));
+}
+
+// The first lines of a listing, for every count: the whole listing's start,
+// complete only when nothing was left out, and the reference kept for the
+// report screen only from a complete one.
+TEST(GeneralBillLine, FinderFirstLinesAreTheStartOfTheWholeListing) {
+  test::ProgramFolder pf;
+  const db::Value b(" ");
+  for (const auto& [name, day] : {std::pair{"FIRST", rt::Date{2024, 3, 2}}, {"SECOND", rt::Date{2024, 3, 9}}})
+    pf.insert("PERG_DT", {{"REF_NO", "7"}, {"REC_DT", day}, {"P_NAME", name}, {"SPECI", b}, {"INV", "INV"},
+                          {"DR_NAME", b}, {"TEST_V", "1"}, {"S_CODE", 1}, {"PAD", "SEMEN ANALYSIS"},
+                          {"DR_LIST_NAME", b}, {"TEST_NAME", "X"}, {"AGE", "30"}, {"S_NAME", b}, {"L_AGE", b},
+                          {"S_TYPE", b}});
+  db::Connection cn;
+  pf.open(cn);
+  // Bills 12 and 10 of reference 7 (saved in that order), one of another.
+  for (double no : {12.0, 10.0, 11.0}) {
+    test::Bill bill;
+    bill.billNo = no;
+    bill.ref = no == 11 ? "8" : "7";
+    bill.lines = {test::Cbc(), test::Lipid()};
+    test::InsertBill(cn, bill);
+  }
+  for (const char* code : {"2", "1", "1"}) {
+    test::StoredResult r;
+    r.refNo = 7;
+    r.tsCode = code;
+    r.billNo = 12;
+    test::InsertStored(cn, r);
+  }
+  const reports::FinderListing whole = reports::ListReports(cn, reports::FinderKey::Reference, "7");
+  ASSERT_EQ(whole.lines.size(), 10u);  // 2 headings, 4 bill lines, 2 results, 2 general reports
+  ASSERT_TRUE(whole.lastResultRef);
+  for (size_t n = 0; n <= whole.lines.size() + 1; ++n) {
+    SCOPED_TRACE(n);
+    const reports::FinderListing first = reports::ListReports(cn, reports::FinderKey::Reference, "7", n);
+    const size_t shown = std::min(n, whole.lines.size());
+    ASSERT_EQ(first.lines.size(), shown);
+    for (size_t i = 0; i < shown; ++i) {
+      EXPECT_EQ(first.lines[i].kind, whole.lines[i].kind);
+      EXPECT_EQ(first.lines[i].cells, whole.lines[i].cells);
+      EXPECT_EQ(first.lines[i].billNo, whole.lines[i].billNo);
+    }
+    EXPECT_TRUE(first.billFound);
+    EXPECT_EQ(first.complete, n >= whole.lines.size());
+    EXPECT_EQ(first.lastResultRef, first.complete ? whole.lastResultRef : std::nullopt);
+  }
+  cn.Close();
 }
 
 TEST(GeneralBillLine, TheLookUpsReadThroughIndexes) {
@@ -638,6 +731,35 @@ TEST_F(GeneralScreens, TwoProgramsStagingOnePrintDatabaseWaitForEachOther) {
   reports::testing::setGeneralPrinter(nullptr);
   EXPECT_EQ(seen, "mine");
   EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{});
+}
+
+// More lines than a screenful: the first show, then the grid holds the whole
+// listing down to the report lines and the reference of the last result.
+TEST_F(GeneralScreens, FinderListsBeyondTheFirstScreenful) {
+  const int bills = int(reports::kFinderScreenful) + 5;
+  for (int b = 1; b <= bills; ++b) addBill("9", 100 + b, "RAM");
+  db::Connection cn;
+  f_.open(cn);
+  test::StoredResult r;
+  r.billNo = 101;
+  r.refNo = 9;
+  r.tsCode = "10";
+  r.date = rt::Today();
+  test::InsertStored(cn, r);
+  cn.Close();
+  REPORT_REF_NO = "";
+  auto* finder = forms::get<reports::FRMRPL>(screens::FRMRPL);
+  finder->Show();
+  ui::typeInto(finder->txt("TXTN"), "RAM");
+  ui::enter();
+  FlexGrid& g = finder->grid("MF3");
+  EXPECT_EQ(g.TextMatrix(1, 3), "BILL DETAILS");
+  EXPECT_EQ(g.TextMatrix(bills + 1, 8), std::to_string(100 + bills));
+  EXPECT_EQ(g.TextMatrix(bills + 2, 3), "REPORT DETAILS");
+  const auto* result = finder->lineAt(bills + 3);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->kind, reports::LineKind::Result);
+  EXPECT_EQ(REPORT_REF_NO, "9");
 }
 
 TEST_F(GeneralScreens, FinderDeletesTheChosenReportOnly) {
