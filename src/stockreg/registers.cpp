@@ -1,8 +1,10 @@
 #include "stockreg/registers.h"
 
+#include <cmath>
 #include <unordered_map>
 
 #include "data/schema.h"
+#include "data/stocktotals.h"
 #include "stockreg/stockregcore.h"
 
 namespace tv::stockreg {
@@ -54,24 +56,59 @@ SumsByItem sumsInRange(db::Connection& cn, const std::string& table, const Range
 }
 
 // Before the range and in it, by item; a table that cannot be read counts as
-// no lines.
+// no lines. Only dated lines of an item count (SALES: of no cancelled bill).
 struct Movement {
   double qtyBefore = 0, amountBefore = 0, qty = 0, amount = 0;
 };
 using MovementByItem = std::unordered_map<std::string, Movement>;
 
+// The kept sum less the lines from the range's first day on leaves a
+// difference of the sums' last bits; the stored figures have far fewer.
+double tidy(double x) { return std::abs(x) < 1e9 ? std::round(x * 1e6) / 1e6 : x; }
+
 MovementByItem movement(db::Connection& cn, const std::string& table, const Range& r, bool amounts) {
   MovementByItem m;
   const std::string a = amounts ? "AMOUNT" : "0";
+  const std::string counted =
+      " AND ITEM IS NOT NULL" + (table == "SALES" ? " AND " + data::UncancelledSaleLine() : std::string());
   try {
+    if (!data::HasStockTotals(cn)) {
+      db::Recordset rs;
+      rs.Open("SELECT ITEM, SUM(CASE WHEN BILL_DT < ? THEN QTY END) AS QB, SUM(CASE WHEN BILL_DT < ? THEN " + a +
+                  " END) AS AB, SUM(CASE WHEN BILL_DT >= ? THEN QTY END) AS QP, SUM(CASE WHEN BILL_DT >= ? THEN " +
+                  a + " END) AS AP FROM " + table + " WHERE BILL_DT < ?" + counted + " GROUP BY ITEM",
+              cn, {dayValue(r.from), dayValue(r.from), dayValue(r.from), dayValue(r.from), dayAfter(r.to)});
+      for (; !rs.Eof(); rs.MoveNext())
+        m[key(rs["ITEM"].toText())] = {number(rs["QB"]), number(rs["AB"]), number(rs["QP"]), number(rs["AP"])};
+      return m;
+    }
+    // Everything ever, less what lies from the range's first day on.
+    {
+      db::Recordset rs;
+      rs.Open("SELECT ITEM, QTY, " + std::string(amounts ? "AMOUNT" : "0") + " AS A FROM STOCK_TOTAL WHERE TBL = ?",
+              cn, {Value(table)});
+      for (; !rs.Eof(); rs.MoveNext()) {
+        Movement& x = m[key(rs["ITEM"].toText())];
+        x.qtyBefore += number(rs["QTY"]);
+        x.amountBefore += number(rs["A"]);
+      }
+    }
     db::Recordset rs;
-    rs.Open("SELECT ITEM, SUM(CASE WHEN BILL_DT < ? THEN QTY END) AS QB, SUM(CASE WHEN BILL_DT < ? THEN " + a +
-                " END) AS AB, SUM(CASE WHEN BILL_DT >= ? THEN QTY END) AS QP, SUM(CASE WHEN BILL_DT >= ? THEN " +
-                a + " END) AS AP FROM " + table + " NOT INDEXED WHERE BILL_DT < ? GROUP BY ITEM",
-            cn,
-            {dayValue(r.from), dayValue(r.from), dayValue(r.from), dayValue(r.from), dayAfter(r.to)});
-    for (; !rs.Eof(); rs.MoveNext())
-      m[key(rs["ITEM"].toText())] = {number(rs["QB"]), number(rs["AB"]), number(rs["QP"]), number(rs["AP"])};
+    rs.Open("SELECT ITEM, SUM(CASE WHEN BILL_DT < ? THEN QTY END) AS QP, SUM(CASE WHEN BILL_DT < ? THEN " + a +
+                " END) AS AP, SUM(QTY) AS QL, SUM(" + a + ") AS AL FROM " + table + " WHERE BILL_DT >= ?" + counted +
+                " GROUP BY ITEM",
+            cn, {dayAfter(r.to), dayAfter(r.to), dayValue(r.from)});
+    for (; !rs.Eof(); rs.MoveNext()) {
+      Movement& x = m[key(rs["ITEM"].toText())];
+      x.qtyBefore -= number(rs["QL"]);
+      x.amountBefore -= number(rs["AL"]);
+      x.qty += number(rs["QP"]);
+      x.amount += number(rs["AP"]);
+    }
+    for (auto& [_, x] : m) {
+      x.qtyBefore = tidy(x.qtyBefore);
+      x.amountBefore = tidy(x.amountBefore);
+    }
   } catch (const db::DbError&) {
     m.clear();
   }
@@ -136,7 +173,9 @@ ItemRegister ItemWiseSale(db::Connection& cn, const Range& r, double p, SaleLine
     reg.noItems = true;
     return reg;
   }
-  const SumsByItem sums = sumsInRange(cn, from == SaleLines::Sales ? "SALES" : "NSALES", r);
+  const SumsByItem sums = from == SaleLines::Sales
+                              ? sumsInRange(cn, "SALES", r, " AND " + data::UncancelledSaleLine())
+                              : sumsInRange(cn, "NSALES", r);
   int64_t grand = 0;
   for (const auto& group : groups) {
     int64_t groupTotal = 0;
@@ -211,7 +250,7 @@ ItemRegister ItemSaleOfName(db::Connection& cn, const Range& r, double p, const 
     reg.noItems = true;
     return reg;
   }
-  const SumsByItem sums = sumsInRange(cn, "SALES", r, " AND WT_NAME = ?", {Value(name)});
+  const SumsByItem sums = sumsInRange(cn, "SALES", r, " AND WT_NAME = ? AND " + data::UncancelledSaleLine(), {Value(name)});
   double total = 0;
   for (const auto& [code, item] : items) {
     float q = 0, a = 0;

@@ -4,7 +4,9 @@
 // percentage p (the share of the stored figures shown, 100 for all of them).
 // Every function reads only, on the caller's open connection, with the dates
 // and names bound; the bill-wise registers also rewrite the scratch table
-// TDSALE and so need a write group.
+// TDSALE and so need a write group. The SALES lines of a cancelled bill
+// (remark "CANCELLED") count in no item-wise or stock register, whatever
+// amounts they keep.
 #include <cstdint>
 #include <optional>
 #include <string>

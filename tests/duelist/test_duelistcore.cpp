@@ -377,12 +377,8 @@ class Deletion : public ::testing::Test {
            count("SELECT COUNT(*) FROM SALES WHERE BILL_NO NOT IN (SELECT BILL_NO FROM DSALE)") +
            count("SELECT COUNT(*) FROM DSALE WHERE BILL_NO NOT IN (SELECT BILL_NO FROM SALES)");
   }
-  Deleted run(rt::Date from, rt::Date to) {
-    data::ScreenDb s;
-    data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
-    Deleted d = DeleteRecords(s.cn, from, to);
-    g.close();
-    return d;
+  Deleted run(rt::Date from, rt::Date to, int billsPerStep = 250) {
+    return DeleteRecords(data::ConnectionStringFor(data::DbKind::DataFile), from, to, {}, billsPerStep);
   }
   test::ProgramFolder pf;
 };
@@ -419,8 +415,7 @@ TEST_F(Deletion, AFailureHalfWayLeavesEveryRow) {
   pf.exec("ALTER TABLE SALES RENAME TO SALES_AWAY");
   pf.exec("CREATE VIEW SALES AS SELECT * FROM SALES_AWAY");  // a delete on a view fails
   const long before = count("SELECT COUNT(*) FROM RECEIVE") + count("SELECT COUNT(*) FROM PER_DT");
-  EXPECT_THROW(run({2026, 3, 1}, {2026, 3, 8}), db::DbError);
-  data::forgetOpenGroup();
+  EXPECT_THROW(run({2026, 3, 1}, {2026, 3, 8}), DeletionStopped);
   EXPECT_EQ(count("SELECT COUNT(*) FROM RECEIVE") + count("SELECT COUNT(*) FROM PER_DT"), before);
 }
 
