@@ -34,6 +34,11 @@ double number(const Value& v) {
 float single(double x) { return static_cast<float>(x); }
 double whole(double x) { return rt::RoundHalfEven(x); }
 
+// Lines grouped by item name as the text columns compare (without regard to
+// ASCII case), through an expression: grouping by the column itself would
+// walk a whole index in name order instead of the range's days.
+const std::string byName = " GROUP BY UPPER(ITEM)";
+
 // A sum over no rows is empty (Null).
 struct Sums {
   Value qty, amount;
@@ -49,7 +54,7 @@ SumsByItem sumsInRange(db::Connection& cn, const std::string& table, const Range
   params.insert(params.end(), extraValues.begin(), extraValues.end());
   db::Recordset rs;
   rs.Open("SELECT ITEM, SUM(QTY) AS Q, SUM(AMOUNT) AS A FROM " + table +
-              " WHERE BILL_DT >= ? AND BILL_DT < ?" + extra + " GROUP BY ITEM",
+              " WHERE BILL_DT >= ? AND BILL_DT < ?" + extra + byName,
           cn, params);
   for (; !rs.Eof(); rs.MoveNext()) sums[key(rs["ITEM"].toText())] = {rs["Q"], rs["A"]};
   return sums;
@@ -76,7 +81,7 @@ MovementByItem movement(db::Connection& cn, const std::string& table, const Rang
       db::Recordset rs;
       rs.Open("SELECT ITEM, SUM(CASE WHEN BILL_DT < ? THEN QTY END) AS QB, SUM(CASE WHEN BILL_DT < ? THEN " + a +
                   " END) AS AB, SUM(CASE WHEN BILL_DT >= ? THEN QTY END) AS QP, SUM(CASE WHEN BILL_DT >= ? THEN " +
-                  a + " END) AS AP FROM " + table + " WHERE BILL_DT < ?" + counted + " GROUP BY ITEM",
+                  a + " END) AS AP FROM " + table + " WHERE BILL_DT < ?" + counted + byName,
               cn, {dayValue(r.from), dayValue(r.from), dayValue(r.from), dayValue(r.from), dayAfter(r.to)});
       for (; !rs.Eof(); rs.MoveNext())
         m[key(rs["ITEM"].toText())] = {number(rs["QB"]), number(rs["AB"]), number(rs["QP"]), number(rs["AP"])};
@@ -96,7 +101,7 @@ MovementByItem movement(db::Connection& cn, const std::string& table, const Rang
     db::Recordset rs;
     rs.Open("SELECT ITEM, SUM(CASE WHEN BILL_DT < ? THEN QTY END) AS QP, SUM(CASE WHEN BILL_DT < ? THEN " + a +
                 " END) AS AP, SUM(QTY) AS QL, SUM(" + a + ") AS AL FROM " + table + " WHERE BILL_DT >= ?" + counted +
-                " GROUP BY ITEM",
+                byName,
             cn, {dayAfter(r.to), dayAfter(r.to), dayValue(r.from)});
     for (; !rs.Eof(); rs.MoveNext()) {
       Movement& x = m[key(rs["ITEM"].toText())];

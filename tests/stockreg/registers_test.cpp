@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "data/stocktotals.h"
 #include "stock_fixture.h"
+#include "support/queryplan.h"
 #include "stockreg/registers.h"
 #include "stockreg/stockregcore.h"
 
@@ -299,6 +300,17 @@ TEST_F(Registers, KeptStockSumsEqualTheLines) {
   for (const char* t : {"PUR", "RMOUT", "SALES"})
     for (const char* w : {"I", "D", "U"}) cn.Execute(std::string("DROP TRIGGER TG_STOCK_TOTAL_") + t + "_" + w);
   EXPECT_EQ(allRegisters(cn), upgraded);
+}
+
+// A month's registers read the lines of the month (and after it) through the
+// date index, never a whole table of lines: their cost follows the range,
+// not the years of the file.
+TEST_F(Registers, TheLinesAreReadThroughTheDateIndex) {
+  const auto statements = test::StatementsOf(cn.handle(), [&] { allRegisters(cn); });
+  ASSERT_GT(statements.size(), 10u);
+  for (const auto& sql : statements)
+    EXPECT_EQ(test::WholeReads(cn.handle(), sql, {"PUR", "RMOUT", "SALES", "NSALES"}), std::vector<std::string>{})
+        << sql;
 }
 
 TEST_F(Registers, ReorderListsStockAtOrBelowTheMinimum) {
