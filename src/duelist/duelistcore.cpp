@@ -663,7 +663,7 @@ std::vector<Value> inRange(db::Connection& cn, const std::string& what, const st
                            std::unordered_set<std::string>& seen) {
   std::vector<Value> found;
   for (const auto& span : data::StoredDaySpans(from, to)) {
-    db::Cursor rs(cn, "SELECT DISTINCT " + what + " FROM " + table + " WHERE " + data::DayCondition(column) +
+    db::Cursor rs(cn, "SELECT " + what + " FROM " + table + " WHERE " + data::DayCondition(column) +
                           " AND " + what + " IS NOT NULL",
                   data::DayValues(span, from, to));
     while (rs.Next()) {
