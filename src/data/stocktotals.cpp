@@ -37,7 +37,7 @@ std::string apply(const Kept& k, const std::string& row, const char* sign) {
 
 std::set<std::string> objects(db::Connection& cn) {
   std::set<std::string> have;
-  db::Cursor rs(cn, "SELECT name FROM sqlite_master WHERE type IN ('table', 'trigger')");
+  db::Cursor rs(cn, "SELECT name FROM sqlite_master WHERE type IN ('table', 'index', 'trigger')");
   while (rs.Next()) have.insert(rt::UCase(rs.Text(0)));
   return have;
 }
@@ -68,7 +68,9 @@ std::string UncancelledSaleLine(const std::string& row) {
 
 bool HasStockTotals(db::Connection& cn) {
   const auto have = objects(cn);
-  if (!have.count(kStockTotals)) return false;
+  // The triggers add to a line's row of the unique index; without it they
+  // would add rows instead.
+  if (!have.count(kStockTotals) || !have.count("UX_STOCK_TOTAL")) return false;
   for (const auto& k : kKept)
     for (const char* w : {"I", "D", "U"})
       if (!have.count(trigger(k, w))) return false;
