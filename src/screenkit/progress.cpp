@@ -16,8 +16,9 @@ bool ProgressDialog::IsLongRange(const rt::Date& from, const rt::Date& to) {
   return rt::DayNumber(to) - rt::DayNumber(from) >= kLongRangeDays;
 }
 
-ProgressDialog::ProgressDialog(QWidget* parent, const char* label, bool longWork)
-    : d_(std::make_unique<QProgressDialog>(QString::fromUtf8(label), QString(), 0, 1000, parent)) {
+ProgressDialog::ProgressDialog(QWidget* parent, const char* label, bool longWork, const char* stop)
+    : d_(std::make_unique<QProgressDialog>(QString::fromUtf8(label), stop ? QString::fromUtf8(stop) : QString(), 0,
+                                           1000, parent)) {
   d_->setObjectName("PROGRESS");
   d_->setWindowTitle(QString::fromUtf8(label));
   d_->setWindowModality(Qt::WindowModal);
@@ -27,8 +28,9 @@ ProgressDialog::ProgressDialog(QWidget* parent, const char* label, bool longWork
   d_->setValue(0);
 }
 
-ProgressDialog::ProgressDialog(QWidget* parent, const char* label, const rt::Date& from, const rt::Date& to)
-    : ProgressDialog(parent, label, IsLongRange(from, to)) {}
+ProgressDialog::ProgressDialog(QWidget* parent, const char* label, const rt::Date& from, const rt::Date& to,
+                               const char* stop)
+    : ProgressDialog(parent, label, IsLongRange(from, to), stop) {}
 
 ProgressDialog::~ProgressDialog() { close(); }
 
@@ -41,6 +43,8 @@ void ProgressDialog::operator()(double share) {
 std::function<void(double)> ProgressDialog::callback() {
   return [this](double share) { (*this)(share); };
 }
+
+bool ProgressDialog::stopped() const { return d_ && d_->wasCanceled(); }
 
 void ProgressDialog::close() {
   if (!d_) return;

@@ -16,9 +16,10 @@ namespace tv::kit {
 
 class ProgressDialog {
  public:
-  ProgressDialog(QWidget* parent, const char* label, bool longWork);
+  ProgressDialog(QWidget* parent, const char* label, bool longWork, const char* stop = nullptr);
   // Long when the range holds more than a month of days.
-  ProgressDialog(QWidget* parent, const char* label, const rt::Date& from, const rt::Date& to);
+  ProgressDialog(QWidget* parent, const char* label, const rt::Date& from, const rt::Date& to,
+                 const char* stop = nullptr);
   ~ProgressDialog();
   ProgressDialog(const ProgressDialog&) = delete;
   ProgressDialog& operator=(const ProgressDialog&) = delete;
@@ -27,6 +28,8 @@ class ProgressDialog {
   void operator()(double share);
   std::function<void(double)> callback();
   void close();
+  // Was the stop button pressed?
+  bool stopped() const;
 
   static bool IsLongRange(const rt::Date& from, const rt::Date& to);
 
