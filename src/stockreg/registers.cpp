@@ -271,15 +271,18 @@ ItemRegister ItemSaleOfName(db::Connection& cn, const Range& r, double p, const 
   return reg;
 }
 
-StockRegister StockThroughIssues(db::Connection& cn, const Range& r, double p) {
+StockRegister StockThroughIssues(db::Connection& cn, const Range& r, double p, const Progress& progress) {
   StockRegister reg;
   const auto list = materials(cn);
   if (list.empty()) {
     reg.noItems = true;
     return reg;
   }
+  if (progress) progress(0.1);
   const MovementByItem bought = movement(cn, "PUR", r, true);
+  if (progress) progress(0.5);
   const MovementByItem issued = movement(cn, "RMOUT", r, false);
+  if (progress) progress(0.9);
   double total = 0;
   for (const auto& m : list) {
     const Movement& out = movementOf(issued, m.name);
@@ -292,7 +295,7 @@ StockRegister StockThroughIssues(db::Connection& cn, const Range& r, double p) {
   return reg;
 }
 
-StockRegister StockThroughFormulation(db::Connection& cn, const Range& r, double p) {
+StockRegister StockThroughFormulation(db::Connection& cn, const Range& r, double p, const Progress& progress) {
   StockRegister reg;
   const auto list = materials(cn);
   if (list.empty()) {
@@ -314,8 +317,11 @@ StockRegister StockThroughFormulation(db::Connection& cn, const Range& r, double
   } catch (const db::DbError&) {
     uses.clear();
   }
+  if (progress) progress(0.1);
   const MovementByItem sold = movement(cn, "SALES", r, false);
+  if (progress) progress(0.5);
   const MovementByItem bought = movement(cn, "PUR", r, true);
+  if (progress) progress(0.9);
   double total = 0;
   for (const auto& m : list) {
     double before = 0, inRange = 0;
@@ -336,15 +342,18 @@ StockRegister StockThroughFormulation(db::Connection& cn, const Range& r, double
   return reg;
 }
 
-ReorderList Reorder(db::Connection& cn, const Range& r, double p) {
+ReorderList Reorder(db::Connection& cn, const Range& r, double p, const Progress& progress) {
   ReorderList reg;
   const auto list = materials(cn);
   if (list.empty()) {
     reg.noItems = true;
     return reg;
   }
+  if (progress) progress(0.1);
   const MovementByItem bought = movement(cn, "PUR", r, false);
+  if (progress) progress(0.5);
   const MovementByItem issued = movement(cn, "RMOUT", r, false);
+  if (progress) progress(0.9);
   for (const auto& m : list) {
     const Movement& out = movementOf(issued, m.name);
     const Stock s = stockOf(p, movementOf(bought, m.name), out.qtyBefore * p / 100, out.qty * p / 100);

@@ -8,6 +8,7 @@
 // (remark "CANCELLED") count in no item-wise or stock register, whatever
 // amounts they keep.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ ItemRegister ItemSaleOfName(db::Connection& cn, const Range& r, double p, const 
 
 // --- Stock registers --------------------------------------------------------
 
+// The share of a register built so far, 0 to 1 (for a progress dialog).
+using Progress = std::function<void(double)>;
+
 struct StockLine {
   std::string code, item, unit;
   double op = 0, pur = 0, sale = 0, stock = 0, value = 0;
@@ -62,9 +66,10 @@ struct StockRegister {
   bool noItems = false;
 };
 // Stock through purchases (PUR) and raw-material issues (RMOUT).
-StockRegister StockThroughIssues(db::Connection& cn, const Range& r, double p);
+StockRegister StockThroughIssues(db::Connection& cn, const Range& r, double p, const Progress& progress = {});
 // Stock through purchases and the formulations (frmu) of the tests sold (SALES).
-StockRegister StockThroughFormulation(db::Connection& cn, const Range& r, double p);
+StockRegister StockThroughFormulation(db::Connection& cn, const Range& r, double p,
+                                      const Progress& progress = {});
 
 struct ReorderLine {
   std::string code, item, unit;
@@ -75,7 +80,7 @@ struct ReorderList {
   bool noItems = false;
 };
 // The raw materials whose stock through issues is at or below their minimum.
-ReorderList Reorder(db::Connection& cn, const Range& r, double p);
+ReorderList Reorder(db::Connection& cn, const Range& r, double p, const Progress& progress = {});
 
 // --- Bill-wise registers ----------------------------------------------------
 
