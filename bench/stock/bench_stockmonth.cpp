@@ -5,8 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <map>
-#include <memory>
 
 #include "data/config.h"
 #include "data/connect.h"
@@ -67,11 +65,14 @@ struct HistoryFolder {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
+  // Each made on its first use, and gone before the pool it opened.
   static HistoryFolder& get(int years) {
-    static std::map<int, std::unique_ptr<HistoryFolder>> made;
-    auto& f = made[years];
-    if (!f) f = std::make_unique<HistoryFolder>(years);
-    return *f;
+    if (years == 1) {
+      static HistoryFolder oneYear(1);
+      return oneYear;
+    }
+    static HistoryFolder tenYears(10);
+    return tenYears;
   }
 };
 

@@ -27,12 +27,17 @@ std::string trigger(const Kept& k, const char* what) { return std::string("TG_ST
 std::string number(const std::string& v) { return "COALESCE(CAST(" + v + " AS REAL), 0)"; }
 
 // Adds (sign "") or takes away ("-") one line's QTY and AMOUNT when it counts.
+// A line taken away was added before: its item has its row.
 std::string apply(const Kept& k, const std::string& row, const char* sign) {
   const std::string when = counted(k, row + "."), table = std::string("'") + k.table + "'";
-  return "INSERT OR IGNORE INTO STOCK_TOTAL (TBL, ITEM, QTY, AMOUNT) SELECT " + table + ", " + row + ".ITEM, 0, 0 WHERE " +
-         when + "; UPDATE STOCK_TOTAL SET QTY = QTY " + (*sign ? "-" : "+") + " " + number(row + ".QTY") +
-         ", AMOUNT = AMOUNT " + (*sign ? "-" : "+") + " " + number(row + ".AMOUNT") + " WHERE TBL = " + table +
-         " AND ITEM = " + row + ".ITEM AND " + when + ";";
+  const bool add = !*sign;
+  std::string sql;
+  if (add)
+    sql = "INSERT OR IGNORE INTO STOCK_TOTAL (TBL, ITEM, QTY, AMOUNT) SELECT " + table + ", " + row + ".ITEM, 0, 0 WHERE " +
+          when + "; ";
+  return sql + "UPDATE STOCK_TOTAL SET QTY = QTY " + (add ? "+" : "-") + " " + number(row + ".QTY") + ", AMOUNT = AMOUNT " +
+         (add ? "+" : "-") + " " + number(row + ".AMOUNT") + " WHERE TBL = " + table + " AND ITEM = " + row +
+         ".ITEM AND " + when + ";";
 }
 
 std::set<std::string> objects(db::Connection& cn) {
