@@ -276,8 +276,14 @@ struct Fixture {
     sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL", -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
+    // Nor triggers: the kept stock sums are made from the lines at the end.
+    std::vector<std::string> triggers;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'trigger'", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) triggers.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
     exec(db, "BEGIN");
     for (const auto& i : indexes) exec(db, "DROP INDEX \"" + i + "\"");
+    for (const auto& t : triggers) exec(db, "DROP TRIGGER \"" + t + "\"");
     fillCatalogue(db);
     fillBills(db, shape);
     exec(db, "COMMIT");
