@@ -279,7 +279,8 @@ struct Fixture {
     // Nor triggers: the kept stock sums are made from the lines at the end.
     std::vector<std::string> triggers;
     sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'trigger'", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) triggers.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    while (sqlite3_step(st) == SQLITE_ROW)
+      triggers.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     exec(db, "BEGIN");
     for (const auto& i : indexes) exec(db, "DROP INDEX \"" + i + "\"");

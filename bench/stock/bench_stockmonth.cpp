@@ -40,7 +40,8 @@ struct HistoryFolder {
     for (int i = 0; i < kProducts; ++i)
       for (int k = 0; k < 2; ++k)
         cn.Execute("INSERT INTO frmu (item, qty, rm_name, rm_qty) VALUES (?, 1, ?, 0.5)",
-                   {db::Value("TEST " + std::to_string(i)), db::Value("RM " + std::to_string((i * 2 + k) % kMaterials))});
+                   {db::Value("TEST " + std::to_string(i)),
+                    db::Value("RM " + std::to_string((i * 2 + k) % kMaterials))});
     const int days = static_cast<int>(rt::DayNumber(kMonthTo) -
                                       rt::DayNumber(rt::Date{kMonthTo.year - years, kMonthTo.month, kMonthTo.day}));
     const std::vector<db::Value> span{db::Value(rt::FromDayNumber(rt::DayNumber(kMonthTo) - days + 1)),

@@ -31,13 +31,13 @@ std::string number(const std::string& v) { return "COALESCE(CAST(" + v + " AS RE
 std::string apply(const Kept& k, const std::string& row, const char* sign) {
   const std::string when = counted(k, row + "."), table = std::string("'") + k.table + "'";
   const bool add = !*sign;
+  const std::string op = add ? " + " : " - ";
   std::string sql;
   if (add)
-    sql = "INSERT OR IGNORE INTO STOCK_TOTAL (TBL, ITEM, QTY, AMOUNT) SELECT " + table + ", " + row + ".ITEM, 0, 0 WHERE " +
-          when + "; ";
-  return sql + "UPDATE STOCK_TOTAL SET QTY = QTY " + (add ? "+" : "-") + " " + number(row + ".QTY") + ", AMOUNT = AMOUNT " +
-         (add ? "+" : "-") + " " + number(row + ".AMOUNT") + " WHERE TBL = " + table + " AND ITEM = " + row +
-         ".ITEM AND " + when + ";";
+    sql = "INSERT OR IGNORE INTO STOCK_TOTAL (TBL, ITEM, QTY, AMOUNT) SELECT " + table + ", " + row +
+          ".ITEM, 0, 0 WHERE " + when + "; ";
+  return sql + "UPDATE STOCK_TOTAL SET QTY = QTY" + op + number(row + ".QTY") + ", AMOUNT = AMOUNT" + op +
+         number(row + ".AMOUNT") + " WHERE TBL = " + table + " AND ITEM = " + row + ".ITEM AND " + when + ";";
 }
 
 std::set<std::string> objects(db::Connection& cn) {
@@ -51,7 +51,8 @@ void rebuild(db::Connection& cn) {
   for (const auto& k : kKept)
     for (const char* w : {"I", "D", "U"}) cn.Execute("DROP TRIGGER IF EXISTS " + trigger(k, w));
   cn.Execute("DROP TABLE IF EXISTS STOCK_TOTAL");
-  cn.Execute("CREATE TABLE STOCK_TOTAL (TBL TEXT NOT NULL, ITEM TEXT NOT NULL, QTY REAL NOT NULL, AMOUNT REAL NOT NULL)");
+  cn.Execute("CREATE TABLE STOCK_TOTAL (TBL TEXT NOT NULL, ITEM TEXT NOT NULL, QTY REAL NOT NULL, "
+             "AMOUNT REAL NOT NULL)");
   cn.Execute("CREATE UNIQUE INDEX UX_STOCK_TOTAL ON STOCK_TOTAL (TBL, ITEM)");
   for (const auto& k : kKept) {
     cn.Execute(std::string("INSERT INTO STOCK_TOTAL (TBL, ITEM, QTY, AMOUNT) SELECT '") + k.table +

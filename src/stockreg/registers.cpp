@@ -255,7 +255,8 @@ ItemRegister ItemSaleOfName(db::Connection& cn, const Range& r, double p, const 
     reg.noItems = true;
     return reg;
   }
-  const SumsByItem sums = sumsInRange(cn, "SALES", r, " AND WT_NAME = ? AND " + data::UncancelledSaleLine(), {Value(name)});
+  const SumsByItem sums =
+      sumsInRange(cn, "SALES", r, " AND WT_NAME = ? AND " + data::UncancelledSaleLine(), {Value(name)});
   double total = 0;
   for (const auto& [code, item] : items) {
     float q = 0, a = 0;
