@@ -52,6 +52,7 @@ FormSpec FRMNM::design() {
 
 FRMNM::FRMNM()
     : Form(design()), editor_(*this, {.grid = "MF2", .box = "TEXT2", .firstCol = col::RawMaterial}) {
+  escapeAsks([this] { Unload(); });
   bindBoxes();
   bindGrid();
 }
