@@ -881,10 +881,14 @@ TEST_F(WholeProgramDemo, HistopathologyAndGeneralReportReachedFromTheLauncher) {
   struct Route {
     const char* typed;
     const char* title;
-  } routes[] = {{"h", "^REPORT$"}, {"u", "^TORVAN LAB$"}};
+    bool asks;  // Esc in the first box asks before leaving
+  } routes[] = {{"h", "^REPORT$", false}, {"u", "^TORVAN LAB$", true}};
+  bool first = true;
   for (const auto& r : routes) {
     SCOPED_TRACE(r.title);
-    desk.key({"Tab", "Return"});  // REPORT
+    if (first) desk.key("Tab");  // REPORT; the launcher keeps it when a report screen closes
+    first = false;
+    desk.key("Return");
     answer("DESCRIPTIVE REPORT", "alt+y");
     if (HasFatalFailure()) return;
     ASSERT_FALSE(desk.waitWindow("^$").empty()) << "no report chooser";
@@ -892,7 +896,7 @@ TEST_F(WholeProgramDemo, HistopathologyAndGeneralReportReachedFromTheLauncher) {
     desk.key({"Down", "Return"});
     ASSERT_TRUE(desk.waitFocus(r.title)) << "the chooser did not open the report screen";
     desk.key("Escape");
-    answer("DO WANT TO QUIT", "alt+y");
+    if (r.asks) answer("DO WANT TO QUIT", "alt+y");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(desk.waitFocus(kMain));
   }

@@ -465,7 +465,7 @@ void Form::Unload(UnloadMode mode) {
   unloading_ = true;
   QPointer<Form> self(this);
   bool cancel = false;
-  if (mode != UnloadMode::FromCode) {
+  if (mode == UnloadMode::FormControlMenu || mode == UnloadMode::FormOwner) {
     const std::string question = UnsavedWorkQuestion();
     if (!question.empty()) {
       if (FocusModel::instance().keyForm() != this) FocusModel::instance().activate(this);

@@ -175,7 +175,7 @@ class Form : public QWidget {
   virtual void Form_Unload(bool& cancel) {}
   // Work typed and not saved: the question asked (Yes closes) before the
   // window is closed by its close box or with the main window; empty when
-  // there is none. Unloads from code never ask.
+  // there is none. Unloads from code (and of every window at once) never ask.
   virtual std::string UnsavedWorkQuestion() const { return {}; }
 
   bool eventFilter(QObject* watched, QEvent* event) override;
