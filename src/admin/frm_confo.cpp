@@ -38,6 +38,7 @@ int captionWidth(const ConfigBox& b) {
   const std::string n = b.box;
   if (n == "TXT_BILIRU" || n == "TXT_GLAB" || n == "TXT_LIPID" || n == "TXT_EGFR") return 2300;
   if (n == "TXT_BLD_SCH") return 1800;
+  if (n.rfind("TXT_FT_ST", 0) == 0) return 2700;  // one line each: the three rows lie close
   if (n == "TXT_CBC_LN") return 1480;  // clear of the red-cell switch on its left
   return 1500;
 }

@@ -92,7 +92,7 @@ void MenuForm::Text1_KeyPress(int& k) {
 
 FormSpec FRMUT::design() {
   FormSpec f("UTILITIES", 100, 1, 12000, 10000,
-             {listBox("List1", 2760, 600, 5800, 8460).font("MS Sans Serif", 12).tab(0),
+             {listBox("List1", 2760, 600, 5800, 9060).font("MS Sans Serif", 12).tab(0),
               textBox("Text1", 8760, 350, 3000, 375).tab(1),
               label("Label1", "TEST NAME", 600, 120, 2000, 285).font("MS Sans Serif", 8.25, true)});
   return f.child();
