@@ -632,7 +632,7 @@ TEST_F(WholeProgram, CorrectedValueReworksItsDerivedRowsBeforePrint) {
   answer("DO WANT TO QUIT", "alt+y");
   if (HasFatalFailure()) return;
   ASSERT_TRUE(desk.waitFocus(kMain));
-  desk.key({"Tab", "Return"});  // REPORT
+  ASSERT_NO_FATAL_FAILURE(openResults());
   desk.key({"Return", "Return"});
   desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
   desk.type("1");
