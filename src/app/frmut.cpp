@@ -92,7 +92,7 @@ void MenuForm::Text1_KeyPress(int& k) {
 
 FormSpec FRMUT::design() {
   FormSpec f("UTILITIES", 100, 1, 12000, 10000,
-             {listBox("List1", 2760, 600, 5800, 9060).font("MS Sans Serif", 12).tab(0),
+             {listBox("List1", 2760, 400, 5800, 9000).font("MS Sans Serif", 12).tab(0),
               textBox("Text1", 8760, 350, 3000, 375).tab(1),
               label("Label1", "TEST NAME", 600, 120, 2000, 285).font("MS Sans Serif", 8.25, true)});
   return f.child();
@@ -114,7 +114,7 @@ void FRMUT::Form_Load() {
 void FRMUT::Form_Activate() {
   Move(100, 1, 12000, 10000);
   txt("Text1").setTop(350);
-  lst("List1").setTop(600);
+  lst("List1").setTop(400);  // tall enough for every entry of a SUADM user
 }
 
 void FRMUT::Form_QueryUnload(bool&, UnloadMode mode) { ownerClosing_ = mode == UnloadMode::FormOwner; }
