@@ -922,7 +922,7 @@ TEST_F(WholeProgramDemo, HistopathologyAndGeneralReportReachedFromTheLauncher) {
     const char* typed;
     const char* title;
     bool asks;  // Esc in the first box asks before leaving
-  } routes[] = {{"h", "^REPORT$", false}, {"u", "^TORVAN LAB$", true}};
+  } routes[] = {{"t", "^REPORT$", false}, {"e", "^TORVAN LAB$", true}};  // the entries' keys
   bool first = true;
   for (const auto& r : routes) {
     SCOPED_TRACE(r.title);
