@@ -426,3 +426,27 @@ TEST(EscapeAsks, EscAsksBeforeLeavingExceptInAList) {
 
 }  // namespace
 }  // namespace tv::forms
+
+namespace tv::forms {
+namespace {
+
+// A list the user goes into comes in front of a box that lies over it.
+TEST(PickLists, AListGivenTheFocusComesInFront) {
+  test::Session session;
+  FormSpec s;
+  s.controls = {listBox("List2", 120, 120, 1500, 1000).tab(1), textBox("TXTINV", 600, 300, 3000, 375).tab(0)};
+  FormRegistry::instance().add("FRMPICK", [s] { return new Form(s); });
+  Form* f = forms::show("FRMPICK");
+  QWidget* list = f->lst("List2").widget();
+  QWidget* box = f->txt("TXTINV").widget();
+  auto above = [&] {
+    const QObjectList kids = list->parentWidget()->children();
+    return kids.indexOf(list) > kids.indexOf(box);
+  };
+  EXPECT_FALSE(above()) << "the design's order first";
+  test::focus(f->lst("List2"));
+  EXPECT_TRUE(above());
+}
+
+}  // namespace
+}  // namespace tv::forms
