@@ -61,7 +61,7 @@ TEST_F(AdminSettings, EmptyFieldsAreFilledAndLettersInANumberStoreNothing) {
   f->txt("TXT_SENDER").setText("NEWSDR");
   f->txt("TXT_REQ").setText("abc");
   forms::test::click(f->cmd("Command7"));
-  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA NOT UPDATED: REQUISITION IS NOT A NUMBER"});
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA NOT UPDATED: REQUISITION SLIP IS NOT A NUMBER"});
   EXPECT_EQ(folder.scalar("SELECT DMSDR FROM RPTSS").toText(), " ");
 }
 
