@@ -118,8 +118,8 @@ TEST_F(AdminSettings, TheBoxesAreReadOnceAsARecord) {
     const char* text;
     const char* refusal;
   } refused[] = {
-      {"TXT_REQ", "C", "REQUISITION IS NOT A NUMBER"},
-      {"TXT_BG", "40000", "BACK GROUND IS OUT OF RANGE"},
+      {"TXT_REQ", "C", "REQUISITION SLIP IS NOT A NUMBER"},
+      {"TXT_BG", "40000", "BACKGROUND PICTURE IS OUT OF RANGE"},
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.box);
