@@ -19,11 +19,12 @@ fi
 bin="$1"
 home="$2"
 mkdir -p "$home"
-p_sadm="$(pw 10)"; p_adm="$(pw 10)"; p_suadm="$(pw 10)"
+p_sadm="$(pw 10)"; p_adm="$(pw 10)"; p_suadm="$(pw 10)"; p_bill="$(pw 10)"
 printf '%s\n' "$p_sadm" | "$bin" --home "$home" --init --admin MANAGER
 printf '%s\n' "$p_adm" | "$bin" --home "$home" --add-user FRONTDESK --type ADM
 printf '%s\n' "$p_suadm" | "$bin" --home "$home" --add-user SUPER --type SUADM
 "$bin" --home "$home" --demo-catalogue
+printf '%s\n' "$p_bill" | "$bin" --home "$home" --bill-edit-password
 umask 077
 if [ -n "${TORVAN_DATABASE_PASSWORD:-}" ]; then
   keyplace="the environment variable TORVAN_DATABASE_PASSWORD"
@@ -35,6 +36,7 @@ Demonstration users of $home (user name / password / type):
   MANAGER    $p_sadm  SADM
   FRONTDESK  $p_adm  ADM
   SUPER      $p_suadm  SUADM
+Bill edit password (bill modify and delete): $p_bill
 Sign in as MANAGER for bills, reports, dues collection and bill edit;
 SUPER reaches the configuration. The database password is in $keyplace.
 TXT

@@ -1,4 +1,6 @@
 // The configuration screen FRM_CONFO: its boxes, the Enter chain and the save.
+#include <algorithm>
+
 #include "admin/config.h"
 #include "data/globals.h"
 #include "platform/db/share.h"
@@ -37,19 +39,25 @@ int captionWidth(const ConfigBox& b) {
   const std::string n = b.box;
   if (n == "TXT_BILIRU" || n == "TXT_GLAB" || n == "TXT_LIPID" || n == "TXT_EGFR") return 2300;
   if (n == "TXT_BLD_SCH") return 1800;
+  if (n.rfind("TXT_FT_ST", 0) == 0) return 2700;  // one line each: the three rows lie close
   if (n == "TXT_CBC_LN") return 1480;  // clear of the red-cell switch on its left
   return 1500;
 }
 
 // Where a caption stands: left of its box, at the column's caption line where
 // the column has one.
+constexpr int kFormWidth = 19500;
+
 ControlSpec captionFor(const ConfigBox& b, int index) {
   const Frame* fr = frameOf(b);
-  int left, top = b.top + 60, width;
+  // Beside its box a caption has two lines, centred on the box.
+  int left, top = b.top - 40, width, height = 470;
   if (captionAbove(b)) {
-    left = b.left;
     top = b.top - 260;
+    height = 255;
     width = b.width + 900;
+    // Within the window: a caption over a box near its right edge starts further left.
+    left = fr ? b.left : std::min(b.left, kFormWidth - 240 - width);
   } else if (b.left == 6840) {
     left = 3240;
     width = 3540;
@@ -61,11 +69,11 @@ ControlSpec captionFor(const ConfigBox& b, int index) {
     left = b.left - width - 60;
     // Not over a box of the same row to its left.
     for (const auto& o : ConfigBoxes())
-      if (o.top < b.top + 300 && o.top + 300 > b.top && o.left < b.left && o.left + o.width + 60 > left)
+      if (o.top < top + height && o.top + 375 > top && o.left < b.left && o.left + o.width + 60 > left)
         left = o.left + o.width + 60;
     width = b.left - 60 - left;
   }
-  auto s = label("Label4", b.caption, left - (fr ? fr->left : 0), top - (fr ? fr->top : 0), width, 255)
+  auto s = label("Label4", b.caption, left - (fr ? fr->left : 0), top - (fr ? fr->top : 0), width, height)
                .idx(index)
                .font("MS Sans Serif", 9.75, true)
                .fore(fr ? colors::White : kCaption)

@@ -26,6 +26,11 @@ FormSpec FRMPRINTER::design() {
       textBox("TXT_BILL", 2400, 2040, 4320, 405).tab(2),
       listBox("List2", 2400, 2640, 4320, 2940).back(kPink).font("MS Sans Serif", 12).tab(0),
       button("Command1", "SAVE", 2400, 5760, 1500, 495).font("MS Sans Serif", 8.25, true).tab(1),
+      label("LBLNOPRINTER", "NO PRINTER IS SET UP ON THIS COMPUTER", 240, 2640, 2040, 1200)
+          .back(kBlue)
+          .fore(RGB(255, 255, 255))
+          .font("MS Sans Serif", 8.25, true)
+          .hidden(),
   };
   return f;
 }
@@ -39,6 +44,7 @@ void FRMPRINTER::Form_Load() {
   const int n = printers::count();
   for (int i = 0; i < n; ++i) lst("List2").AddItem(printers::deviceName(i));
   if (lst("List2").ListCount() > 0) lst("List2").setListIndex(0);
+  lbl("LBLNOPRINTER").setVisible(n == 0);
 
   data::StatementGroup g(db_, data::DbKind::DataFile);
   db_.rs.Open("SELECT * FROM RPTSS", db_.cn);

@@ -29,7 +29,7 @@ FormSpec FRMSADM::design() {
     c.push_back(textBox(f.box, boxLeft, f.top, boxWidth, 375).tab(f.tab));
   }
   c.push_back(button("Command7", "UPDATE", 3240, 8040, 1455, 372).tab(2));
-  return FormSpec("Form3", 2000, 100, 19500, 9000, std::move(c)).back(kBlue);
+  return FormSpec("ADMINISTRATOR SETTINGS", 2000, 100, 19500, 9000, std::move(c)).back(kBlue);
 }
 
 FRMSADM::FRMSADM() : Form(design()) { onClick("Command7", &FRMSADM::Command7_Click); }

@@ -57,8 +57,8 @@ FRMADM::FRMADM() : Form(design()) {
   onKeyPress("Text3", [this](int& k) {
     if (k == keys::Return) txt("Text4").SetFocus();
   });
+  // The confirmation keeps the letters as typed, like the new password it confirms.
   onKeyPress("Text4", [this](int& k) {
-    upperKey(k);
     if (k != keys::Return) return;
     if (!rt::Trim(txt("Text2").Text()).empty() && rt::Trim(txt("Text3").Text()) == rt::Trim(txt("Text4").Text()))
       cmd("Command1").SetFocus();

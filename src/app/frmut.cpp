@@ -22,6 +22,7 @@ MenuForm::MenuForm(FormSpec spec) : Form(std::move(spec)) {
     const int key = k;
     k = 0;
     if (key == keys::Return) openSelected();
+    else if (key == keys::Escape) searchKey(keys::Escape);  // asks, as in the search box
     else accessKey(static_cast<char>(key));
   });
 }
@@ -91,8 +92,8 @@ void MenuForm::Text1_KeyPress(int& k) {
 
 FormSpec FRMUT::design() {
   FormSpec f("UTILITIES", 100, 1, 12000, 10000,
-             {listBox("List1", 2760, 600, 3615, 8460).font("MS Sans Serif", 12).tab(0),
-              textBox("Text1", 7320, 350, 3615, 375).tab(1),
+             {listBox("List1", 2760, 400, 5800, 9000).font("MS Sans Serif", 12).tab(0),
+              textBox("Text1", 8760, 350, 3000, 375).tab(1),
               label("Label1", "TEST NAME", 600, 120, 2000, 285).font("MS Sans Serif", 8.25, true)});
   return f.child();
 }
@@ -113,7 +114,7 @@ void FRMUT::Form_Load() {
 void FRMUT::Form_Activate() {
   Move(100, 1, 12000, 10000);
   txt("Text1").setTop(350);
-  lst("List1").setTop(600);
+  lst("List1").setTop(400);  // tall enough for every entry of a SUADM user
 }
 
 void FRMUT::Form_QueryUnload(bool&, UnloadMode mode) { ownerClosing_ = mode == UnloadMode::FormOwner; }

@@ -66,6 +66,7 @@ class FRMBILL : public forms::Form {
   static forms::FormSpec design();
   void Form_Load() override;
   void Form_Activate() override;
+  std::string UnsavedWorkQuestion() const override;
   forms::FlexGrid& MF2() const { return grid("MF2"); }
   virtual void TXTREF_KeyPress(int& k);
   virtual void TXTREF_LostFocus();

@@ -33,10 +33,13 @@ class FRMBILLE : public FRMBILLed {
  protected:
   void Form_Load() override;
   void Form_Activate() override;
+  std::string UnsavedWorkQuestion() const override;
   void TXTREF_KeyPress(int& k) override;
   void TXTREF_LostFocus() override;
 
  private:
+  // Esc in the password and reference boxes: asks whether to leave.
+  void escape(int& k);
   static forms::FormSpec revisionDesign(Kind kind);
   // The boxes a kind shows and lets the user change.
   void applyKind();

@@ -30,6 +30,8 @@ class FRMBILLed : public FRMBILL {
   static forms::FormSpec editDesign();
   void Form_Load() override;
   void Form_Activate() override;
+  // A bill on this screen was found saved: its lines are no unsaved work.
+  std::string UnsavedWorkQuestion() const override { return {}; }
   void TXTREF_KeyPress(int& k) override;
   void TXTREF_LostFocus() override;
   void showBill(const EditBill& b);

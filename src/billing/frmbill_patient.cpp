@@ -349,6 +349,11 @@ void FRMBILL::TXTINV_KeyPress(int& k) {
     k = 0;
     return;
   }
+  // A doctor taken from the list (SELF shown by Enter): a letter starts a new search.
+  if (doctor_.searchActive == -1) {
+    doctor_.text().clear();
+    doctor_.reset();
+  }
   // Case-blind search anywhere in an entry; a character that matches nothing is refused.
   doctor_.searchActive = 0;
   doctor_.typeAnywhere(static_cast<char>(k));

@@ -9,6 +9,13 @@ namespace tv::billing {
 
 using namespace forms;
 
+// A test line on the grid is a bill not saved yet: a save clears the grid.
+std::string FRMBILL::UnsavedWorkQuestion() const {
+  const FlexGrid& g = MF2();
+  return g.Rows() > 1 && !rt::Trim(g.TextMatrix(1, 1)).empty() ? "THE BILL IS NOT SAVED. LEAVE THE BILL SCREEN?"
+                                                               : std::string();
+}
+
 BillForm FRMBILL::readForm() const {
   BillForm f;
   f.txtkot = txt("txtkot").Text();

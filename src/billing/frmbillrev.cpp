@@ -146,7 +146,18 @@ bool FRMBILLE::passed() {
   return false;
 }
 
+std::string FRMBILLE::UnsavedWorkQuestion() const { return changed() ? kQuitUnsaved : std::string(); }
+
+void FRMBILLE::escape(int& k) {
+  k = 0;
+  if (MessageBox::ask("DO WANT TO QUIT ", Icon::Question) != Answer::Yes) return;
+  kit::closeIfOpen(db_);
+  Unload();
+  forms::show(screens::FRMUT);
+}
+
 void FRMBILLE::TXTPASS_KeyPress(int& k) {
+  if (k == keys::Escape) return escape(k);
   if (k != keys::Return) return;
   k = 0;
   if (!data::CheckPassword(txt("TXTPASS").Text(), BILL_EDIT_PASSWORD)) {
@@ -164,6 +175,7 @@ void FRMBILLE::TXTPASS_KeyPress(int& k) {
 // ---- finding -----------------------------------------------------------------
 
 void FRMBILLE::TXTREF_KeyPress(int& k) {
+  if (k == keys::Escape) return escape(k);
   if (k != keys::Return) return;
   k = 0;
   findByRef();

@@ -102,6 +102,10 @@ FRMDUECOL::FRMDUECOL() : Form(design()), doctor_(*this, db_, {.box = "TXTINV", .
   onClick("Command3", &FRMDUECOL::Command3_Click);
   onClick("Command6", &FRMDUECOL::Command6_Click);
   onKeyPress("TXTREF", [this](int& k) {
+    if (k == keys::Escape) {
+      if (ES_CALL2()) k = 0;
+      return;
+    }
     if (k != keys::Return) return;
     k = 0;
     findBill();
@@ -120,6 +124,10 @@ FRMDUECOL::FRMDUECOL() : Form(design()), doctor_(*this, db_, {.box = "TXTINV", .
   onKeyPress("txtdisp", &FRMDUECOL::txtdisp_KeyPress);
   onKeyPress("txtpay", &FRMDUECOL::txtpay_KeyPress);
   onKeyPress("TXTRDT1", [this](int& k) {
+    if (k == keys::Escape) {  // asks whether to leave, as the other boxes do
+      if (ES_CALL2()) k = 0;
+      return;
+    }
     // Enter goes on to the payment (to PRINT PREVIEW when there is nothing to pay).
     if (k != keys::Return) return;
     k = 0;

@@ -78,7 +78,7 @@ FormSpec FRMTEJE::design() {
   return f;
 }
 
-FRMTEJE::FRMTEJE() : Form(design()), editor_(*this, {.grid = "MF3", .box = "TEXT2", .firstCol = 3}) {
+FRMTEJE::FRMTEJE() : Form(design()), editor_(*this, {.grid = "MF3", .box = "TEXT2", .firstCol = col::GrCode}) {
   bindHeader();
   bindGroup();
   bindCopy();

@@ -145,6 +145,20 @@ void AddUser(const std::string& folder, const std::string& dbPassword, const std
   }
 }
 
+void SetBillEditPassword(const std::string& folder, const std::string& dbPassword, const std::string& password) {
+  if (rt::Trim(password).empty()) throw SetupError("the bill edit password is empty");
+  const std::string file = (fs::path(folder) / kProgramDatabase).string();
+  try {
+    db::Connection cn;
+    cn.Open(ConnectionStringFor(file, dbPassword), db::Begin::Immediate);
+    if (UpdateRows(cn, "RPT", {{"DPASS", MakeStoredPassword(rt::Trim(password))}}, "1 = 1", {}) == 0)
+      throw SetupError("the file has no options row (RPT)");
+    cn.Close();
+  } catch (const db::DbError& e) {
+    throw SetupError(std::string("cannot set the bill edit password: ") + e.what());
+  }
+}
+
 namespace {
 
 struct DemoLine {
@@ -234,6 +248,13 @@ std::vector<DemoTest> demoTests() {
         {"MICROSCOPIC EXAMINATION", "", "", "", 0, "MICRO"},
         {"IMPRESSION", "", "", "", 0, "IMP"}},
        "Descriptive", "BIOPSY FOR HISTOPATHOLOGICAL EXAMINATION"},
+      // A descriptive test: the report chooser opens the general report on it.
+      {"URINE ROUTINE EXAMINATION", 11, "E", "Single", 150, 130, 110, "URINE ROUTINE EXAMINATION", "SEROLOGY", 3,
+       {{"COLOUR", "Visual", "", "Pale yellow", 0, "COL"},
+        {"APPEARANCE", "Visual", "", "Clear", 0, "APP"},
+        {"PUS CELLS", "Microscopy", "/hpf", "0 - 5", 0, "PUS"},
+        {"EPITHELIAL CELLS", "Microscopy", "/hpf", "Few", 0, "EPI"}},
+       "Descriptive", "URINE FOR ROUTINE EXAMINATION"},
   };
 }
 
@@ -323,6 +344,9 @@ void AddDemoFrontDesk(const std::string& folder, const std::string& dbPassword) 
     cn.Open(ConnectionStringFor(file, dbPassword));
     // A demonstration machine may have no printer: bills are previewed on screen.
     cn.Execute("UPDATE RPTSS SET D_BILL_PP = 1");
+    // REPORT asks "DESCRIPTIVE REPORT": Yes leads to the histopathology and
+    // general reports, No to the result screen. Reports print values with units.
+    cn.Execute("UPDATE RPTSS SET D_RPT_SINGLE = 1, D_RPT_BTN = 1, D_VL_UN = 1");
     // Every register of the sale register is offered.
     cn.Execute("UPDATE RPTSS SET D_IT_BL = 1, D_SLREG_DR = 1, D_SLREG_OD_SU = 1, D_SLREG_OD_D = 1, D_SLREG_OD_IT = 1, "
                "D_PP_SHOW = 1");

@@ -34,6 +34,10 @@ void InitProgramFolder(const std::string& folder, const std::string& dbPassword,
 void AddUser(const std::string& folder, const std::string& dbPassword, const std::string& name,
              const std::string& password, const std::string& type);
 
+// Sets the bill-edit password (RPT's DPASS) of the program folder's file, as
+// the user master does. Throws SetupError.
+void SetBillEditPassword(const std::string& folder, const std::string& dbPassword, const std::string& password);
+
 // Which tests the demonstration catalogue gets.
 enum class DemoTests {
   Common,  // a blood count, a lipid profile, a liver function test, blood sugars

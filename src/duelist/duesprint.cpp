@@ -65,8 +65,9 @@ const PrintColumn kPrintColumns[] = {
     {"Label4", "SL", "BILL_NO", "REF NO", 0, 800, false},
     {"Label5", "Text2", "BILL_DT", "DATE", 1000, 1000, false},
     {"Label12", "Text7", "WT_NAME", "PATIENT NAME", 2233, 2700, false},
-    {"Label6", "Text1", "SL", "GROSS", 5000, 1000, true},
-    {"Label8", "Text3", "ITEM", "DISCOUNT", 6050, 1000, true},
+    // Each column holds its heading whole, clear of its neighbours.
+    {"Label6", "Text1", "SL", "GROSS", 4980, 920, true},
+    {"Label8", "Text3", "ITEM", "DISCOUNT", 5960, 1090, true},
     {"Label9", "Text4", "QTY", "NET", 7100, 1050, true},
     {"Label10", "Text5", "RATE", "PAID", 8200, 1100, true},
     {"Label11", "Text6", "AMOUNT", "DUES", 9400, 1100, true},

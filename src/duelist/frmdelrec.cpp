@@ -97,7 +97,8 @@ void FRMDELREC::Command1_Click() {
   MessageBox::show("RECORDS DELETED SUCESSFULLY\n" + std::to_string(done.bills) +
                    (done.bills == 1 ? " BILL" : " BILLS") + " DELETED FROM " + range + ".");
   Unload();
-  forms::show(screens::FRMUT);
+  // Back on the menu in its search box: keys typed on do not open its entries.
+  if (Form* menu = forms::show(screens::FRMUT); menu && menu->has("Text1")) menu->txt("Text1").SetFocus();
 }
 
 }  // namespace tv::duelist

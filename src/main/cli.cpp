@@ -21,6 +21,7 @@
 #include "masters/workbooks.h"
 #include "accounts/accountscore.h"
 #include "registers/workbooks.h"
+#include "platform/sheet/sheet.h"
 
 namespace tv::cli {
 
@@ -35,6 +36,8 @@ void KeepNewFilesPrivate() {
   const mode_t old = umask(0);
   umask(old | S_IRWXO);
 }
+
+void KeepWorkbooksInProgramFolder() { sheet::setOutputFolder(data::ProgramFile("WORKBOOKS")); }
 
 Options Parse(int argc, char** argv) {
   Options o;
@@ -54,11 +57,14 @@ Options Parse(int argc, char** argv) {
     else if (a == "--type") value(o.type);
     else if (a == "--demo-catalogue") o.demoCatalogue = true;
     else if (a == "--check") o.check = true;
+    else if (a == "--bill-edit-password") o.billEditPassword = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a.rfind("-platform", 0) == 0 || a.rfind("-style", 0) == 0) { if (i + 1 < argc) ++i; }  // Qt's own
     else o.error = "unknown option " + a;
   }
   if (o.error.empty() && o.init && o.addUser) o.error = "--init and --add-user cannot be combined";
+  if (o.error.empty() && o.addUser && o.billEditPassword)
+    o.error = "--add-user and --bill-edit-password cannot be combined";
   if (o.error.empty() && o.addUser && o.type.empty()) o.error = "--add-user needs --type ADM, SADM or SUADM";
   return o;
 }
@@ -70,7 +76,8 @@ std::string Usage(const char* program) {
          "       " + program + " --home DIR --add-user NAME --type ADM|SADM|SUADM\n"
          "       " + program + " --home DIR --demo-catalogue\n"
          "       " + program + " --home DIR --check\n"
-         "The password of a new user is typed at the terminal (no echo), or read from\n"
+         "       " + program + " --home DIR --bill-edit-password\n"
+         "The password of a new user (or the bill edit password) is typed at the terminal (no echo), or read from\n"
          "the first line of standard input when it is not a terminal.\n";
 }
 
@@ -228,6 +235,13 @@ int RunSetup(const Options& o) {
       data::AddDemoCatalogue(folder, key);
       data::AddDemoFrontDesk(folder, key);
       std::cerr << "Added the demonstration catalogue.\n";
+    }
+    if (o.billEditPassword) {
+      std::string pw, key;
+      if (!askPassword(pw)) return 1;
+      if (!databasePassword(key, false)) return 1;
+      data::SetBillEditPassword(folder, key, pw);
+      std::cerr << "Set the bill edit password.\n";
     }
     if (o.check) return CheckFolder();
   } catch (const std::exception& e) {

@@ -11,6 +11,7 @@ struct Options {
   bool addUser = false;
   bool demoCatalogue = false;
   bool check = false;    // --check: the full check of the folder's database files
+  bool billEditPassword = false;  // --bill-edit-password: set it (read like a new user's)
   std::string admin;     // --admin NAME
   std::string userName;  // --add-user NAME
   std::string type;      // --type TYPE
@@ -28,9 +29,12 @@ void DisableCoreDumps();
 // every user of the machine: no access for others is added to the umask.
 void KeepNewFilesPrivate();
 
+// Workbooks the program shows are saved in the program folder's WORKBOOKS folder.
+void KeepWorkbooksInProgramFolder();
+
 // Runs a set-up command; returns the process exit code. Messages go to stderr.
 int RunSetup(const Options& o);
 // True when the options ask for a set-up command rather than the program's window.
-inline bool IsSetup(const Options& o) { return o.init || o.addUser || o.demoCatalogue || o.check; }
+inline bool IsSetup(const Options& o) { return o.init || o.addUser || o.demoCatalogue || o.check || o.billEditPassword; }
 
 }  // namespace tv::cli

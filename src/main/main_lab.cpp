@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   }
   if (!o.home.empty()) tv::data::SetProgramFolder(o.home);
   if (tv::cli::IsSetup(o)) return tv::cli::RunSetup(o);
+  tv::cli::KeepWorkbooksInProgramFolder();
   QApplication app(argc, argv);
   return tv::app::Start(tv::app::Program::Lab, tv::programs::RegisterLabScreens);
 }

@@ -63,6 +63,7 @@ FRMRMA::FRMRMA() : Form(design()) {
   onClick("Command2", &FRMRMA::UPDATE_Click);
   onClick("Command3", &FRMRMA::DELETE_Click);
   onClick("Command4", [this] { Unload(); });
+  escapeAsks([this] { Unload(); });
   onClick("Command5", [this] { masters::ShowFindFor(*this, "FRMRMA"); });
 }
 

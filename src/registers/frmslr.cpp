@@ -45,7 +45,7 @@ FormSpec FRMSLR::design() {
   c.push_back(textBox("TXTINV", 3120, 1200, 6375, 492).in("Frame1").back(colors::White).tint().font(kSans, 9.75, true).tab(35));
   lab("Label3", "Sales Person/Party", 240, 1920, 2535, 375).in("Frame1").tab(36);
   c.push_back(textBox("TXT_SALES_PER", 3120, 1800, 6375, 492).in("Frame1").back(colors::White).tint().font(kSans, 12, true).tab(33));
-  c.push_back(listBox("DLIST", 3120, 2565, 6375, 3420).in("Frame1").sort().font(kSans, 9.75, true).hidden().tab(34));
+  c.push_back(listBox("DLIST", 3500, 2565, 6000, 3420).in("Frame1").sort().font(kSans, 9.75, true).hidden().tab(34));
 
   c.push_back(flexGrid("MF3", kGridRows, 10, 120, 2520, 11295, 5655).back(colors::White).font(kSans, 12).tab(3));
 
@@ -131,7 +131,7 @@ FRMSLR::FRMSLR()
     if (g.Row() > 0 && g.Col() > 0) g.setCellBackColor(colors::White);
   });
   onKeyDown("MF3", [this](int& k, int) {
-    if (k == keys::F10) cmd("Command2").SetFocus();
+    if (k == keys::F10) forms::walkTo(cmd("Command2"));  // QUIT waits for Enter
   });
 }
 

@@ -24,25 +24,27 @@ ReportLayout makeRPTITEM() {
                // Shown only with a note; showing it makes room below LBLWT (setNote).
                label("LBLPCT", {0, 867, 3967, 260}).center().font(kArial, 9).italic().hidden(),
                hline("Line1", 0, 1008, 4066),
-               label("Label2", {266, 1008, 1435, 285}, "ITEM").font(kArial, 8.25),
-               label("Label3", {1900, 1034, 390, 285}, "QTY").right().font(kArial, 8.25),
-               label("Label4", {2500, 1034, 400, 285}, "RATE").right().font(kArial, 8.25),
-               label("Label5", {3000, 1034, 850, 162}, "AMOUNT").right().font(kArial, 8.25),
+               label("Label2", {266, 1008, 1134, 285}, "ITEM").font(kArial, 8.25),
+               label("Label3", {1420, 1034, 540, 285}, "QTY").right().font(kArial, 8.25),
+               label("Label4", {1980, 1034, 720, 285}, "RATE").right().font(kArial, 8.25),
+               label("Label5", {2720, 1034, 1120, 285}, "AMOUNT").right().font(kArial, 8.25),
                hline("Line2", 0, 1296, 4066),
            });
+  // The columns hold a rate or quantity in the thousands and an amount in
+  // the lakhs whole at their font.
   r.define(BandKind::Detail, 315,
            {
-               field("Text2", {0, 0, 1701, 285}, "ITEM").font(kArial, 8.25).grow(),
-               field("Text3", {1900, 0, 400, 288}, "QTY", "#,##0.00").right().font(kArial, 8.25),
-               field("Text4", {2500, 0, 400, 288}, "RATE", "#,##0.00").right().font(kArial, 8.25),
-               field("Text5", {3000, 0, 800, 288}, "AMOUNT", "#,##0.00").right().font(kArial, 8.25),
+               field("Text2", {0, 0, 1400, 285}, "ITEM").font(kArial, 8.25).grow(),
+               field("Text3", {1420, 0, 540, 288}, "QTY", "#,##0.00").right().font(kArial, 8.25),
+               field("Text4", {1980, 0, 720, 288}, "RATE", "#,##0.00").right().font(kArial, 8.25),
+               field("Text5", {2720, 0, 1120, 288}, "AMOUNT", "#,##0.00").right().font(kArial, 8.25),
            });
   r.define(BandKind::PageFooter, 6, {});
   r.define(BandKind::ReportFooter, 855,
            {
                hline("Line3", 0, 0, 4066),
-               label("Label6", {1917, 0, 864, 288}, "TOTAL").font(kArial, 11.25),
-               label("LBLTOT", {3000, 0, 1008, 288}).right().font(kArial, 11.25),
+               label("Label6", {1700, 0, 864, 288}, "TOTAL").font(kArial, 11.25),
+               label("LBLTOT", {2720, 0, 1288, 288}).right().font(kArial, 11.25),
                hline("Line4", 0, 432, 4066),
            });
   return r;

@@ -106,6 +106,7 @@ class FRMHIST : public FindingScreen {
   bool printStored(bool preview);
   // What the screen shows, to tell unsaved work.
   std::string stateOnScreen() const;
+  std::string UnsavedWorkQuestion() const override;
 
   std::string savedState_;  // the screen as last loaded, saved or cleared
 };

@@ -332,6 +332,11 @@ void fillResultLayout(report::ReportLayout& r, const ResultLayoutId& id, const d
   fillHeading(r, id, s);
   fillPatientBlock(r, id, s, q);
   fillFooter(r, s, q.signatories);
+  // The preview's title and file name: the report, its reference and patient.
+  std::string title = "Report";
+  for (const std::string& part : {rt::Trim(q.header.TXTREF), rt::Trim(q.header.txtname)})
+    if (!part.empty()) title += " " + part;
+  r.setCaption(title);
 }
 
 report::ReportLayout* composeResultReport(db::Connection& printDb, FontSet fonts, bool methodColumn,

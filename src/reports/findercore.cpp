@@ -91,7 +91,10 @@ Keyed keyed(FinderKey k) {
       return {"DREF = ?", "REF_NO = ?", "VAL(REF_NO) = ?", true, true, true};
     case FinderKey::BillNo:
       return {"BILL_NO = ?", "BILL_NO = ?", "REF_NO = ?", true, true, true};
-    case FinderKey::Name: return {"WT_NAME = ?", "P_NAME = ?", "P_NAME = ?", false, true, false};
+    // A name is found by its start, as the other lists find it.
+    case FinderKey::Name:
+      return {"WT_NAME LIKE ? ESCAPE '\\'", "P_NAME LIKE ? ESCAPE '\\'", "P_NAME LIKE ? ESCAPE '\\'", false, true,
+              false};
     case FinderKey::Mobile: return {"DMBN = ?", nullptr, nullptr, false, false, false};
   }
   return {};
@@ -130,7 +133,16 @@ FinderListing ListReports(db::Connection& cn, FinderKey key, const std::string& 
 
   // Bill block.
   db::Recordset rs;
-  const Value salesKey = key == FinderKey::BillNo ? Value(number) : Value(typed);
+  std::string pattern;
+  if (key == FinderKey::Name) {
+    for (char c : typed) {
+      if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+      pattern += c;
+    }
+    pattern += '%';
+  }
+  const Value textKey = key == FinderKey::Name ? Value(pattern) : Value(typed);
+  const Value salesKey = key == FinderKey::BillNo ? Value(number) : textKey;
   std::string firstRef;
   // A line more than fits tells that lines are left out.
   const std::string limit = firstLines < SIZE_MAX ? " LIMIT " + std::to_string(firstLines + 1) : std::string();
@@ -144,14 +156,18 @@ FinderListing ListReports(db::Connection& cn, FinderKey key, const std::string& 
     out.lines.reserve(size_t(rs.RecordCount()) + 1);  // thousands of lines for a reference of every day
     out.lines.push_back(heading("BILL DETAILS"));
     bool first = true;
+    double lastBill = 0;
     for (; !rs.Eof(); rs.MoveNext()) {
       if (!room()) return out;
       FinderLine l;
       l.kind = LineKind::Bill;
       l.billNo = rs["BILL_NO"].isNull() ? 0 : rs["BILL_NO"].toDouble();
+      // Found by a name's start, each bill shows its own reference, date and name.
+      if (key == FinderKey::Name && l.billNo != lastBill) first = true;
+      lastBill = l.billNo;
       l.ref = rs["DREF"].isNull() ? std::string() : rs["DREF"].toText();
       if (first) {
-        l.cells[1] = firstRef;
+        l.cells[1] = key == FinderKey::Name ? blankIfNull(rs["DREF"]) : firstRef;
         l.cells[2] = blankIfNull(rs["BILL_DT"]);
         l.cells[3] = blankIfNull(rs["WT_NAME"]);
       }
@@ -169,7 +185,7 @@ FinderListing ListReports(db::Connection& cn, FinderKey key, const std::string& 
   if (!k.results) return out;
 
   // Stored results, one line per test.
-  const Value resultKey = k.numericKey ? Value(number) : Value(typed);
+  const Value resultKey = k.numericKey ? Value(number) : textKey;
   rs.Open(std::string("SELECT REF_NO, BILL_NO, REC_DT, P_NAME, PAD, INV, TS_CODE, USER_NAME, TIME FROM PER_DT "
                       "WHERE ") +
               k.results + " ORDER BY VAL(TS_CODE), rowid",

@@ -210,6 +210,9 @@ void FindingScreen::TXTREF_KeyDown(int& k, int) {
     referenceCheck();
   } else if (k == keys::Escape) {
     k = 0;
+    // Leaving at once, unless the report on the screen is not saved.
+    const std::string unsaved = UnsavedWorkQuestion();
+    if (!unsaved.empty() && MessageBox::ask(unsaved, Icon::Question) != Answer::Yes) return;
     endScreen();
   }
 }

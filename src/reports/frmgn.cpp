@@ -97,7 +97,10 @@ FRMGN::FRMGN() : Form(design()), doctor_(*this, db_, {.keepShown = false, .curso
   onLostFocus("TXTRDT", &FRMGN::TXTRDT_LostFocus);
   onKeyPress("txtmr", &FRMGN::txtmr_KeyPress);
   onKeyPress("txtname", [this](int& k) {
-    if (k == keys::Return) {
+    if (k == keys::Escape) {  // the patient's boxes ask before leaving, as the others do
+      k = 0;
+      ES_CALL2();
+    } else if (k == keys::Return) {
       k = 0;
       txt("txtage").SetFocus();
     } else {
@@ -529,6 +532,11 @@ void FRMGN::List1_KeyPress(int& k) {
 }
 
 void FRMGN::txtage_KeyPress(int& k) {
+  if (k == keys::Escape) {
+    k = 0;
+    ES_CALL2();
+    return;
+  }
   if (k == keys::Return) {
     k = 0;
     lst("List2").setVisible(true);
@@ -560,6 +568,11 @@ void FRMGN::List3_KeyPress(int& k) {
 }
 
 void FRMGN::txtyfm_KeyPress(int& k) {
+  if (k == keys::Escape) {
+    k = 0;
+    ES_CALL2();
+    return;
+  }
   if (k == keys::Return) {
     k = 0;
     LAST_AGE_UNIT_SEX = txt("txtyfm").Text();

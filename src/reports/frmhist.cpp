@@ -264,6 +264,10 @@ void FRMHIST::Command3_Click() {
   savedState_ = stateOnScreen();
 }
 
+std::string FRMHIST::UnsavedWorkQuestion() const {
+  return stateOnScreen() != savedState_ ? "THIS REPORT IS NOT SAVED. LEAVE THE REPORT SCREEN?" : std::string();
+}
+
 void FRMHIST::endScreen() {
   kit::closeIfOpen(db_);
   kit::backToLauncher(*this);

@@ -70,6 +70,7 @@ class FRMRP : public forms::Form {
   void Form_Load() override;
   void Form_Activate() override;
   void Form_Unload(bool& cancel) override;
+  std::string UnsavedWorkQuestion() const override;
 
  private:
   static forms::FormSpec design();

@@ -56,6 +56,10 @@ void FRMRP::leaveFor(std::string_view screen) {
   forms::show(screen);
 }
 
+std::string FRMRP::UnsavedWorkQuestion() const {
+  return resultsChanged() ? "THE RESULTS ARE NOT SAVED. LEAVE THE REPORT SCREEN?" : std::string();
+}
+
 void FRMRP::restValues() {
   const FlexGrid& g = grid("MF3");
   valuesAtRest_.clear();

@@ -170,7 +170,10 @@ void FRMRP::Form_Load() {
   for (int i = 0; i < 4; ++i) ROW_BUFFER[size_t(i + 1)] = titles[i];
   for (int r = 1; r < kResultRows; ++r) g.setTextMatrix(r, 0, " " + std::to_string(r));
   for (int i = 1; i <= 4; ++i) g.setTextMatrix(0, i, ROW_BUFFER[size_t(i)]);
-  const std::pair<int, int> widths[] = {{0, 500}, {1, 4000}, {3, 5800}, {4, 1500}, {5, 600}, {6, 1500}};
+  // The shown columns share the grid's width (less its scroll bar): a range
+  // for both sexes and the method read whole.
+  const std::pair<int, int> widths[] = {{0, 500},  {1, 5200}, {2, 2900}, {3, 4200},
+                                        {4, 6400}, {5, 700},  {6, 2800}};
   for (auto [c, w] : widths) g.setColWidth(c, w);
   for (int c = 7; c < kResultCols; ++c) g.setColWidth(c, 0);  // the program's own columns
 

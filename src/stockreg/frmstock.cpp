@@ -21,7 +21,7 @@ constexpr const char* kNoClearRight = "ONLY AN ADMINISTRATOR MAY CLEAR THE DATA"
 }  // namespace
 
 FormSpec FRMSTOCK::design() {
-  FormSpec f("SALE REGISTER", 15, 15, 10000, 10000);
+  FormSpec f("STOCK REGISTER", 15, 15, 10000, 10000);
   f.back(kBack);
   f.font("MS Sans Serif", 9.75, true);
   auto& c = f.controls;

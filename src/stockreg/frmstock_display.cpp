@@ -1,4 +1,5 @@
 // FRMSTOCK: DISPLAY and the registers it shows.
+#include "data/globals.h"
 #include "stockreg/FRMSTOCK.h"
 #include "stockreg/layouts.h"
 #include "stockreg/stockregcore.h"
@@ -9,7 +10,8 @@ using namespace forms;
 
 namespace {
 
-constexpr const char* kHouse = "TAMBRIN RESTAURANT";
+// Every register is headed with the laboratory's name from the settings.
+std::string house() { return rt::Trim(SETTINGS_RECORD.D_COMP_NAME); }
 constexpr const char* kNoData = "NO DATA FOUND";
 constexpr const char* kNoItem = "no item found";
 constexpr const char* kNoName = "Waiter Name is Not Selected";
@@ -91,7 +93,7 @@ void FRMSTOCK::billWise(Bills from) {
     return;
   }
   const char* title = from == Bills::Sales ? "BILL WISE DETAILS FROM" : "BILL WISE PURCHASE DETAILS FROM";
-  FillBillRegister(lines, {kHouse, heading(title), PercentNote(p)}).show();
+  FillBillRegister(lines, {house(), heading(title), PercentNote(p)}).show();
 }
 
 void FRMSTOCK::kotWise() {
@@ -101,7 +103,7 @@ void FRMSTOCK::kotWise() {
     MessageBox::show(kNoData);
     return;
   }
-  FillKotRegister(lines, {kHouse, heading("KOT WISE DETAILS FROM"), ""}).show();
+  FillKotRegister(lines, {house(), heading("KOT WISE DETAILS FROM"), ""}).show();
 }
 
 void FRMSTOCK::ITCAL(SaleLines from) {
@@ -114,7 +116,7 @@ void FRMSTOCK::ITCAL(SaleLines from) {
   }
   txt("txttot").setText(TotalText(static_cast<double>(reg.total)));
   const char* marking = from == SaleLines::NonChargeable ? "NONE CHARGEABLE SALE DETAILS" : "";
-  registers::ShowItemReport(ItemPage(reg, {kHouse, heading("ITEM WISE SALE DETAILS FROM"), PercentNote(p)}, marking,
+  registers::ShowItemReport(ItemPage(reg, {house(), heading("ITEM WISE SALE DETAILS FROM"), PercentNote(p)}, marking,
                                      txt("txttot").Text()));
 }
 
@@ -129,7 +131,7 @@ void FRMSTOCK::ITCALP(RawLines from) {
   txt("txttot").setText(TotalText(static_cast<double>(reg.total)));
   const char* title =
       from == RawLines::Purchases ? "ITEM WISE PURCHASE DETAILS FROM" : "ITEM WISE RAW MATERIAL OUT FROM";
-  registers::ShowItemReport(ItemPage(reg, {kHouse, heading(title), PercentNote(p)}, "", txt("txttot").Text()));
+  registers::ShowItemReport(ItemPage(reg, {house(), heading(title), PercentNote(p)}, "", txt("txttot").Text()));
 }
 
 void FRMSTOCK::RPTRM() {
@@ -146,7 +148,7 @@ void FRMSTOCK::RPTRM() {
     return;
   }
   txt("txttot").setText(TotalText(static_cast<double>(reg.total)));
-  registers::ShowItemReport(ItemPage(reg, {kHouse, heading("WAITER WISE ITEM WISE SALE DETAILS FROM"), PercentNote(p)},
+  registers::ShowItemReport(ItemPage(reg, {house(), heading("WAITER WISE ITEM WISE SALE DETAILS FROM"), PercentNote(p)},
                                      "WAITER NAME : " + std::string(" ") + name, txt("txttot").Text()));
 }
 
@@ -162,7 +164,7 @@ void FRMSTOCK::ITSTD() {
     MessageBox::show(kNoItem);
     return;
   }
-  FillStockRegister(reg, {kHouse, heading("STOCK DETAILS FROM"), PercentNote(p)}, std::to_string(reg.total)).show();
+  FillStockRegister(reg, {house(), heading("STOCK DETAILS FROM"), PercentNote(p)}, std::to_string(reg.total)).show();
 }
 
 void FRMSTOCK::ITST() {
@@ -178,7 +180,7 @@ void FRMSTOCK::ITST() {
     return;
   }
   txt("txttot").setText(TotalText(static_cast<double>(reg.total)));
-  FillStockRegister(reg, {"ASHCOMBE DEDERUZAV", heading("STOCK DETAILS FROM"), PercentNote(p)},
+  FillStockRegister(reg, {house(), heading("STOCK DETAILS FROM"), PercentNote(p)},
                     txt("txttot").Text())
       .show();
 }
@@ -195,7 +197,7 @@ void FRMSTOCK::ITROD() {
     MessageBox::show(kNoItem);
     return;
   }
-  FillReorderList(reg, {kHouse, heading("REORDER LIST FROM"), PercentNote(p)}).show();
+  FillReorderList(reg, {house(), heading("REORDER LIST FROM"), PercentNote(p)}).show();
 }
 
 }  // namespace tv::stockreg

@@ -61,7 +61,7 @@ TEST_F(AdminSettings, EmptyFieldsAreFilledAndLettersInANumberStoreNothing) {
   f->txt("TXT_SENDER").setText("NEWSDR");
   f->txt("TXT_REQ").setText("abc");
   forms::test::click(f->cmd("Command7"));
-  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA NOT UPDATED: REQUISITION IS NOT A NUMBER"});
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA NOT UPDATED: REQUISITION SLIP IS NOT A NUMBER"});
   EXPECT_EQ(folder.scalar("SELECT DMSDR FROM RPTSS").toText(), " ");
 }
 
@@ -118,8 +118,8 @@ TEST_F(AdminSettings, TheBoxesAreReadOnceAsARecord) {
     const char* text;
     const char* refusal;
   } refused[] = {
-      {"TXT_REQ", "C", "REQUISITION IS NOT A NUMBER"},
-      {"TXT_BG", "40000", "BACK GROUND IS OUT OF RANGE"},
+      {"TXT_REQ", "C", "REQUISITION SLIP IS NOT A NUMBER"},
+      {"TXT_BG", "40000", "BACKGROUND PICTURE IS OUT OF RANGE"},
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.box);

@@ -731,6 +731,22 @@ TEST_F(BillFlow, DoctorBoxEscTakesTheHighlightedEntry) {
   EXPECT_EQ(focusedName(), "MF2");
 }
 
+// Enter on the empty doctor box shows SELF; letters typed then search afresh
+// instead of being refused after " SELF".
+TEST_F(BillFlow, LettersAfterSelfShownByEnterStartANewSearch) {
+  FRMBILL* f = open();
+  for (int i = 0; i < 4; ++i) enter();
+  enter();
+  type("X");
+  for (int i = 0; i < 4; ++i) enter();
+  ASSERT_EQ(focusedName(), "TXTINV");
+  enter();
+  EXPECT_EQ(f->txt("TXTINV").Text(), " SELF");
+  type("anc");
+  EXPECT_EQ(f->txt("TXTINV").Text(), "anc");
+  EXPECT_EQ(f->lst("DLIST").Text(), "ANCHOR");
+}
+
 TEST_F(BillScreen, QuitQuestionAnsweredNoKeepsTheScreen) {
   struct Launcher : forms::Form {
     Launcher() : Form(forms::FormSpec{}) {}

@@ -184,9 +184,7 @@ TEST_F(Editor, NewTestIsBilledAndItsLinesReachTheResultGrid) {
   ASSERT_EQ(focusedName(), "MF3");
   auto& g = f->grid("MF3");
   EXPECT_EQ(g.Row(), 1);
-  EXPECT_EQ(g.Col(), 3);  // the grid's first focus
-  press(keys::Left);
-  press(keys::Left);
+  EXPECT_EQ(g.Col(), 1);  // the first line starts where every other line does
   typeLine("UREA", "15 - 40", "mg/dl");
   EXPECT_EQ(g.Row(), 2);
   EXPECT_EQ(g.Col(), 1);
@@ -259,8 +257,6 @@ TEST_F(Editor, RefusedSaveKeepsTheEditorAndItsText) {
   EXPECT_EQ(f->txt("TXTTY").Text(), "Multi");
   enter();
   ASSERT_EQ(focusedName(), "MF3");
-  press(keys::Left);
-  press(keys::Left);
   typeLine("ALPHA", "1 - 2");
   press(keys::F10);
   EXPECT_EQ(takeMessages(), std::vector<std::string>{"TEST DONE IN IS FIELD IS EMPTY"});

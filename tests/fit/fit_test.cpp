@@ -3,6 +3,7 @@
 // scroll bar of the window; the controls the keyboard reaches are all in view.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -188,6 +189,16 @@ TEST_F(Desktop, ResultScreenShowsItsListAndHidesItsOwnColumns) {
   forms::FlexGrid& g = rp->grid("MF3");
   for (int c = 7; c < g.Cols(); ++c) EXPECT_EQ(g.ColWidth(c), 0) << "column " << c;
   EXPECT_GT(g.ColWidth(6), 0) << "the unit shows";
+  // The shown columns take the grid's width, without a scroll bar across.
+  int used = 0;
+  for (int c = 0; c < 7; ++c) used += g.ColWidth(c);
+  EXPECT_GT(used, g.Width() * 9 / 10) << "the columns leave the grid empty";
+  auto* view = qobject_cast<QAbstractScrollArea*>(g.widget());
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << "the result columns fit the grid";
+  // A range for both sexes reads whole in its column.
+  const QFontMetrics fm(g.widget()->font());
+  EXPECT_LE(fm.horizontalAdvance("4.5 - 5.5 M 3.8 - 4.8 F") + 8, rp->px(g.ColWidth(4)));
 }
 
 // Dues screen: the grid's own columns are hidden.

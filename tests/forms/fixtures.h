@@ -16,6 +16,7 @@ class LogForm : public Form {
   std::vector<std::string>* log = nullptr;  // shared by the forms of one test
   std::function<void(LogForm&)> onLoad, onActivate;
   std::function<void(LogForm&, bool&)> onQueryUnload;
+  std::string unsaved;  // the question a close asks; empty: nothing unsaved
 
   void note(const std::string& s) {
     if (log) log->push_back(s);
@@ -43,6 +44,7 @@ class LogForm : public Form {
     if (onQueryUnload) onQueryUnload(*this, cancel);
   }
   void Form_Unload(bool&) override { note(Name() + ".Unload"); }
+  std::string UnsavedWorkQuestion() const override { return unsaved; }
 };
 
 // Runs `more` after whatever the hook already does.

@@ -2,6 +2,8 @@
 // geometry and lookups.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -344,6 +346,106 @@ TEST_F(Controls, ComboBox) {
   test::typeInto(c, "X");
   EXPECT_EQ(c.Text(), "DR. SENX");
   EXPECT_GT(changes, 0);
+}
+
+}  // namespace
+}  // namespace tv::forms
+
+namespace tv::forms {
+namespace {
+
+// An "&" before a letter marks the access key; any other "&" is shown as it
+// stands, and every caption reads back as designed.
+TEST(Captions, AnAmpersandBeforeALetterIsTheAccessKeyAnyOtherShowsAsItStands) {
+  test::Session session;
+  FormSpec s;
+  s.controls = {button("Command1", "BILL & ITEM IN  EXCEL", 120, 120, 2400, 375),
+                button("Command2", "&QUIT", 120, 600, 1200, 375),
+                option("Option1", "PROFIT &    LOSS", 120, 1080, 2400, 300),
+                checkBox("Check1", "AGE &", 120, 1500, 2400, 300),
+                frame("Frame1", "REPORT & BILL", 3000, 120, 2000, 1000)};
+  FormRegistry::instance().add("FRMCAP", [s] { return new Form(s); });
+  Form* f = forms::show("FRMCAP");
+  struct Case {
+    const char* name;
+    const char* caption;
+    QString shown;  // Qt's text: "&&" draws one "&"
+  } cases[] = {{"Command1", "BILL & ITEM IN  EXCEL", "BILL && ITEM IN  EXCEL"},
+               {"Command2", "&QUIT", "&QUIT"},
+               {"Option1", "PROFIT &    LOSS", "PROFIT &&    LOSS"},
+               {"Check1", "AGE &", "AGE &&"},
+               {"Frame1", "REPORT & BILL", "REPORT && BILL"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Control& ctl = f->ctl(c.name);
+    QString shown;
+    if (auto* b = qobject_cast<QAbstractButton*>(ctl.widget())) shown = b->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(ctl.widget())) shown = g->title();
+    EXPECT_EQ(shown, c.shown);
+    std::string back;
+    switch (ctl.kind()) {
+      case Kind::CommandButton: back = f->cmd(c.name).Text(); break;
+      case Kind::OptionButton: back = f->opt(c.name).Text(); break;
+      case Kind::CheckBox: back = f->chk(c.name).Text(); break;
+      default: back = f->fra(c.name).Text(); break;
+    }
+    EXPECT_EQ(back, c.caption);
+  }
+}
+
+// A screen that asks before leaving on Esc: the focused box's own handlers
+// do not see the key; a pick list keeps its own Esc.
+TEST(EscapeAsks, EscAsksBeforeLeavingExceptInAList) {
+  test::Session session;
+  FormSpec s;
+  s.controls = {textBox("TXTA", 120, 120, 2000, 375), listBox("List1", 120, 600, 2000, 1000)};
+  int left = 0, seen = 0;
+  FormRegistry::instance().add("FRMESC", [s, &left, &seen] {
+    auto* f = new Form(s);
+    f->escapeAsks([&left] { ++left; });
+    f->onKeyPress("TXTA", [&seen](int& k) { seen += k == keys::Escape; });
+    f->onKeyPress("List1", [&seen](int& k) { seen += k == keys::Escape; });
+    return f;
+  });
+  Form* f = forms::show("FRMESC");
+  test::focus(f->txt("TXTA"));
+  test::answers({Answer::No});
+  test::esc();
+  EXPECT_EQ(test::takeMessages(), std::vector<std::string>{"DO WANT TO QUIT "});
+  EXPECT_EQ(left, 0);
+  test::answers({Answer::Yes});
+  test::esc();
+  EXPECT_EQ(test::takeMessages(), std::vector<std::string>{"DO WANT TO QUIT "});
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(seen, 0);
+  test::focus(f->lst("List1"));
+  test::esc();
+  EXPECT_EQ(test::takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(seen, 1) << "the list's own Esc";
+}
+
+}  // namespace
+}  // namespace tv::forms
+
+namespace tv::forms {
+namespace {
+
+// A list the user goes into comes in front of a box that lies over it.
+TEST(PickLists, AListGivenTheFocusComesInFront) {
+  test::Session session;
+  FormSpec s;
+  s.controls = {listBox("List2", 120, 120, 1500, 1000).tab(1), textBox("TXTINV", 600, 300, 3000, 375).tab(0)};
+  FormRegistry::instance().add("FRMPICK", [s] { return new Form(s); });
+  Form* f = forms::show("FRMPICK");
+  QWidget* list = f->lst("List2").widget();
+  QWidget* box = f->txt("TXTINV").widget();
+  auto above = [&] {
+    const QObjectList kids = list->parentWidget()->children();
+    return kids.indexOf(list) > kids.indexOf(box);
+  };
+  EXPECT_FALSE(above()) << "the design's order first";
+  test::focus(f->lst("List2"));
+  EXPECT_TRUE(above());
 }
 
 }  // namespace

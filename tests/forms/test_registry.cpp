@@ -240,6 +240,67 @@ TEST_F(Mdi, ClosingAWindowOfItsOwnReactivatesTheMainWindow) {
   EXPECT_EQ(forms::get("FRMI")->Top(), 15);
 }
 
+// The main window's close box (Alt+F4 on a child) closes the active child as
+// its own close box would: a child with unsaved work asks first, and the
+// main window stays.
+TEST_F(Mdi, TheMainWindowsCloseBoxClosesTheActiveChildAskingForUnsavedWork) {
+  forms::show("FRMI");
+  forms::show("FRMRPL");
+  fixture::logForm("FRMRPL").unsaved = "NOT SAVED. LEAVE?";
+  Form* main = forms::get("FRMMAIN");
+  test::answers({Answer::No});
+  main->close();
+  EXPECT_EQ(test::takeMessages(), Log{"NOT SAVED. LEAVE?"});
+  EXPECT_TRUE(isLoaded("FRMRPL")) << "No keeps the screen";
+  test::answers({Answer::Yes});
+  main->close();
+  EXPECT_EQ(test::takeMessages(), Log{"NOT SAVED. LEAVE?"});
+  EXPECT_FALSE(isLoaded("FRMRPL"));
+  EXPECT_TRUE(isLoaded("FRMMAIN")) << "the close box closed the whole program";
+  EXPECT_TRUE(isLoaded("FRMI"));
+  EXPECT_EQ(test::active(), forms::get("FRMI"));
+}
+
+// Work on a screen is asked about when the user closes it or its main window
+// goes, never when the program unloads it.
+TEST_F(Mdi, UnsavedWorkIsAskedAboutOnlyWhenTheUserCloses) {
+  forms::show("FRMI");
+  forms::show("FRMRPL");
+  fixture::logForm("FRMRPL").unsaved = "NOT SAVED. LEAVE?";
+  test::answers({Answer::No});
+  forms::get("FRMMAIN")->Unload(UnloadMode::FormControlMenu);  // with no child active: the main window itself
+  EXPECT_EQ(test::takeMessages(), Log{"NOT SAVED. LEAVE?"});
+  EXPECT_TRUE(isLoaded("FRMMAIN")) << "a child that stays keeps the main window";
+  forms::unload("FRMRPL");
+  EXPECT_EQ(test::takeMessages(), Log{});
+  EXPECT_FALSE(isLoaded("FRMRPL"));
+}
+
+// A child closed by its close box that leaves the main window empty: the main
+// window is activated again and brings back what it opens on.
+TEST_F(Mdi, ClosingTheLastChildByItsCloseBoxReactivatesTheMainWindow) {
+  relaunch = true;
+  forms::show("FRMI");
+  forms::show("FRMRPL");
+  forms::unload("FRMI");
+  log.clear();
+  test::closeWindow(*forms::get("FRMRPL"));
+  EXPECT_EQ(log, (Log{"FRMRPL.Unload", "FRMMAIN.Activate", "FRMI.Load", "FRMI.Activate"}));
+}
+
+// Back on the launcher from a screen, its focused control shows the ring again.
+TEST_F(Mdi, TheFocusRingComesBackWithTheScreenTakenUpAgain) {
+  Form* launcher = forms::show("FRMI");
+  ASSERT_EQ(test::focusedName(), "TXTA");
+  forms::show("FRMRPL");
+  forms::unload("FRMRPL");
+  ASSERT_EQ(test::active(), launcher);
+  QWidget* ring = launcher->findChild<QWidget*>("focusRing");
+  ASSERT_NE(ring, nullptr) << "no ring on the launcher";
+  EXPECT_TRUE(ring->isVisibleTo(launcher));
+  EXPECT_TRUE(ring->geometry().contains(launcher->txt("TXTA").widget()->geometry()));
+}
+
 TEST_F(Mdi, UnloadingTheMainWindowUnloadsItsChildren) {
   forms::show("FRMI");
   forms::get("FRMRPL");

@@ -391,8 +391,14 @@ TEST_F(Histo, HeaderKeys) {
   EXPECT_EQ(CURRENT_DOCTOR_NAME, "");
   ui::type("z");
   EXPECT_EQ(s.lst("DLIST").ListIndex(), 0) << "nothing matches: SELF";
-  // Esc in the reference box leaves without a question.
+  // Esc in the reference box leaves at once, unless what was typed is not
+  // saved: then it asks first.
   ui::focus(s.txt("TXTREF"));
+  ui::answers({Answer::No});
+  ui::esc();
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"THIS REPORT IS NOT SAVED. LEAVE THE REPORT SCREEN?"});
+  EXPECT_TRUE(forms::isLoaded(screens::FRMHIST));
+  ui::answers({Answer::Yes});
   ui::esc();
   EXPECT_FALSE(forms::isLoaded(screens::FRMHIST));
 }

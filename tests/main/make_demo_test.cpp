@@ -94,6 +94,15 @@ TEST(MakeDemo, SignInSheetNamesUsersThatSignIn) {
     EXPECT_EQ(rs["P_TYPE"].toText(), type);
     rs.Close();
   }
+  // The bill-edit password the sheet gives opens bill modify and delete.
+  const auto bill = QRegularExpression(R"(^Bill edit password[^:]*:\s+(\S+)$)", QRegularExpression::MultilineOption)
+                        .match(QString::fromStdString(text.str()));
+  ASSERT_TRUE(bill.hasMatch()) << text.str();
+  db::Recordset rs;
+  rs.Open("SELECT DPASS FROM RPT", cn);
+  ASSERT_FALSE(rs.Eof());
+  EXPECT_TRUE(data::CheckPassword(bill.captured(1).toStdString(), rs["DPASS"].toText()));
+  rs.Close();
   cn.Close();
 }
 

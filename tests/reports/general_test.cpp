@@ -198,6 +198,35 @@ TEST(GeneralBillLine, FinderListsGeneralReportsOfTheReferenceAsANumber) {
   EXPECT_EQ(names, (std::vector<std::string>{"FIRST", "SECOND"}));
 }
 
+// The finder by name takes the start of a name, case-blind; "%" and "_" typed
+// are plain characters.
+TEST(GeneralBillLine, FinderFindsByTheStartOfAName) {
+  test::ProgramFolder pf;
+  const db::Value b(" ");
+  int ref = 0;
+  for (const char* name : {"SITA RAO", "Sitara Devi", "ASITA", "50% OFF", "500 OFF"})
+    pf.insert("PERG_DT", {{"REF_NO", std::to_string(++ref)}, {"REC_DT", rt::Date{2024, 3, ref}}, {"P_NAME", name},
+                          {"SPECI", b}, {"INV", "INV"}, {"DR_NAME", b}, {"TEST_V", "1"}, {"S_CODE", 1},
+                          {"PAD", "SEMEN ANALYSIS"}, {"DR_LIST_NAME", b}, {"TEST_NAME", "X"}, {"AGE", "30"},
+                          {"S_NAME", b}, {"L_AGE", b}, {"S_TYPE", b}});
+  db::Connection cn;
+  pf.open(cn);
+  const struct {
+    const char* typed;
+    std::vector<std::string> names;
+  } cases[] = {{"sita", {"SITA RAO", "Sitara Devi"}}, {"SITA RAO", {"SITA RAO"}}, {"50%", {"50% OFF"}},
+               {"rao", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const reports::FinderListing l = reports::ListReports(cn, reports::FinderKey::Name, c.typed);
+    std::vector<std::string> names;
+    for (const auto& line : l.lines)
+      if (line.kind == reports::LineKind::General) names.push_back(*line.cells[3]);
+    EXPECT_EQ(names, c.names);
+  }
+  cn.Close();
+}
+
 // The first lines of a listing, for every count: the whole listing's start,
 // complete only when nothing was left out, and the reference kept for the
 // report screen only from a complete one.

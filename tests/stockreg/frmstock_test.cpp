@@ -38,6 +38,7 @@ class StockScreen : public ::testing::Test {
     RegisterStockRegisterScreens();
     CURRENT_USER_NAME = "ADMIN";
     CURRENT_USER_TYPE = "SADM";
+    SETTINGS_RECORD.D_COMP_NAME = "RIVERSIDE PATHOLOGY LAB ";
     rawMaterials(pf);
     sales(pf);
     formulations(pf);
@@ -86,7 +87,7 @@ TEST_F(StockScreen, LoadsWithTodayAndTheFullPercentageAndOnlyOneTypeOffered) {
   EXPECT_TRUE(f->opt("Option1").Value());
   for (int i = 1; i <= 11; ++i)
     EXPECT_EQ(f->opt("Option" + std::to_string(i)).Visible(), i == 4) << i;
-  EXPECT_EQ(f->Caption(), "SALE REGISTER");
+  EXPECT_EQ(f->Caption(), "STOCK REGISTER");
 }
 
 TEST_F(StockScreen, DatesTypedInTheOverlayIncludingAFullYear) {
@@ -235,7 +236,7 @@ TEST_F(StockScreen, DisplayRightAfterLoadingShowsTheBillWiseSaleRegister) {
   EXPECT_EQ(f->rangeTo(), "30-Apr-2024");
   const auto m = shown(kBillLayout);
   const auto& page = m.pages.at(0);
-  EXPECT_TRUE(page.hasText("TAMBRIN RESTAURANT"));
+  EXPECT_TRUE(page.hasText("RIVERSIDE PATHOLOGY LAB"));
   EXPECT_TRUE(page.hasText("BILL WISE DETAILS FROM 01/04/2024 TO  30/04/2024"));
   EXPECT_TRUE(page.hasText("SHOWN AT 70 % OF THE STORED FIGURES"));
   EXPECT_TRUE(page.hasText("630.00"));  // 900 at 70 %
@@ -253,11 +254,11 @@ TEST_F(StockScreen, EachRegisterOfTheDispatcher) {
   } cases[] = {
       {"Option2", kKotLayout, {"KOT WISE DETAILS FROM 01/04/2024 TO  30/04/2024", "TEA", "90.00"}},
       {"Option3", kItemLayout, {"ITEM WISE SALE DETAILS FROM 01/04/2024 TO  30/04/2024", "CBC", "14,900.00"}},
-      {"Option4", kStockLayout, {"ASHCOMBE DEDERUZAV", "STOCK DETAILS FROM 01/04/2024 TO  30/04/2024", "3,034.00"}},
+      {"Option4", kStockLayout, {"RIVERSIDE PATHOLOGY LAB", "STOCK DETAILS FROM 01/04/2024 TO  30/04/2024", "3,034.00"}},
       {"Option6", kItemLayout, {"NONE CHARGEABLE SALE DETAILS", "600.00"}},
       {"Option8", kBillLayout, {"BILL WISE PURCHASE DETAILS FROM 01/04/2024 TO  30/04/2024", "ACME TRADERS", "2,124.00"}},
       {"Option7", kItemLayout, {"ITEM WISE PURCHASE DETAILS FROM 01/04/2024 TO  30/04/2024", "1,600.00"}},
-      {"Option9", kStockLayout, {"TAMBRIN RESTAURANT", "FLOUR", "1926"}},
+      {"Option9", kStockLayout, {"RIVERSIDE PATHOLOGY LAB", "FLOUR", "1926"}},
       {"Option10", kReorderLayout, {"REORDER LIST FROM 01/04/2024 TO  30/04/2024", "SUGAR", "93.00"}},
       {"Option11", kItemLayout, {"ITEM WISE RAW MATERIAL OUT FROM 01/04/2024 TO  30/04/2024", "YEAST", "430.00"}},
   };
@@ -327,7 +328,7 @@ TEST_F(StockScreen, ThePreviewOfTheItemWisePurchaseRegisterAsPdf) {
   const QString text = QString::fromUtf8(p.readAllStandardOutput());
   SCOPED_TRACE(text.toStdString());
   auto line = [&](const QString& pattern) { return text.contains(QRegularExpression(pattern)); };
-  EXPECT_TRUE(text.contains("TAMBRIN RESTAURANT"));
+  EXPECT_TRUE(text.contains("RIVERSIDE PATHOLOGY LAB"));
   EXPECT_TRUE(line("ITEM WISE PURCHASE DETAILS FROM 01/04/2024 TO\\s+30/04/2024"));
   EXPECT_TRUE(text.contains("SHOWN AT 50 % OF THE STORED FIGURES"));
   EXPECT_TRUE(line("ITEM\\s+QTY\\s+RATE\\s+AMOUNT"));

@@ -29,6 +29,8 @@ constexpr const char* kBox = "^torvanlab$";  // the program's message boxes
 
 class WholeProgram : public ::testing::Test {
  protected:
+  WholeProgram() = default;
+  explicit WholeProgram(test::Desk::Options options) : desk(options) {}
   void SetUp() override {
     if (!desk.unavailable().empty()) GTEST_SKIP() << "whole-program tests skipped: " << desk.unavailable();
     std::string error;
@@ -128,6 +130,12 @@ class WholeProgram : public ::testing::Test {
     answer("PRINT BILL", "alt+n");
     if (HasFatalFailure()) return;
     answer("PRINT Requisition Slip", "alt+n");
+  }
+
+  // REPORT on the launcher; No to "DESCRIPTIVE REPORT" opens the result screen.
+  void openResults() {
+    desk.key({"Tab", "Return"});
+    answer("DESCRIPTIVE REPORT", "alt+n");
   }
 
   void openBill() {
@@ -372,7 +380,7 @@ TEST_F(WholeProgram, SavedBillLoadsOnTheResultScreenByItsReference) {
   answer("DO WANT TO QUIT", "alt+y");
   if (HasFatalFailure()) return;
   ASSERT_TRUE(desk.waitFocus(kMain));
-  desk.key({"Tab", "Return"});  // REPORT
+  ASSERT_NO_FATAL_FAILURE(openResults());
   // The date box shows today: Enter opens the day's list, Enter there puts
   // its reference into the reference box; the reference is typed over it.
   desk.key({"Return", "Return"});
@@ -399,7 +407,7 @@ TEST_F(WholeProgram, ResultTypedOnTheResultScreenIsStoredByPrint) {
   answer("DO WANT TO QUIT", "alt+y");
   if (HasFatalFailure()) return;
   ASSERT_TRUE(desk.waitFocus(kMain));
-  desk.key({"Tab", "Return"});  // REPORT
+  ASSERT_NO_FATAL_FAILURE(openResults());
   desk.key({"Return", "Return"});
   desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
   desk.type("1");
@@ -433,7 +441,7 @@ TEST_F(WholeProgram, DoctorChangedOnTheResultScreenIsStoredWithTheResults) {
   answer("DO WANT TO QUIT", "alt+y");
   if (HasFatalFailure()) return;
   ASSERT_TRUE(desk.waitFocus(kMain));
-  desk.key({"Tab", "Return"});  // REPORT
+  ASSERT_NO_FATAL_FAILURE(openResults());
   desk.key({"Return", "Return"});
   desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
   desk.type("1");
@@ -462,7 +470,6 @@ class WholeProgramReports : public WholeProgram {
  protected:
   static constexpr const char* kTest = "SEMEN ANALYSIS";
   void prepare() override {
-    exec("UPDATE RPTSS SET D_RPT_SINGLE = 1, D_RPT_BTN = 1");
     const db::Value b(" ");
     insert("TNMK", {{"TEST_NAME", kTest}, {"T_CODE", 90}, {"AKEY", "S"}, {"DV", "SEMEN EXAMINATION"},
                     {"PV", "REPORT ON SEMEN ANALYSIS"}, {"TS_TYPE", "Single"}, {"PRICE", 400}, {"USER_NAME", b},
@@ -478,7 +485,8 @@ class WholeProgramReports : public WholeProgram {
                       {"PRICE_LAB", 0}, {"RPT_TYPE", "Descriptive"}, {"TEST_PLACE", b}});
     // The histopathology test, priced for the bill, of no descriptive type, in
     // place of the demonstration catalogue's.
-    for (const char* t : {"TNMK", "BNMK", "TSDT"}) exec(std::string("DELETE FROM ") + t + " WHERE TEST_NAME = 'HISTOPATH'");
+    for (const char* t : {"TNMK", "BNMK", "TSDT"})
+      exec(std::string("DELETE FROM ") + t + " WHERE TEST_NAME IN ('HISTOPATH', 'URINE ROUTINE EXAMINATION')");
     insert("TNMK", {{"TEST_NAME", "HISTOPATH"}, {"T_CODE", 91}, {"AKEY", "H"}, {"DV", "HISTOPATHOLOGY"},
                     {"PV", "HISTOPATHOLOGY REPORT"}, {"TS_TYPE", "Single"}, {"PRICE", 1500}, {"USER_NAME", b},
                     {"USER_PASS", b}, {"USER_TYPE", b}, {"TIME", b}, {"TEST_GROUP", b}, {"TEST_GROUP_CODE", 1},
@@ -624,7 +632,7 @@ TEST_F(WholeProgram, DemoTestsDeriveTheirValuesOnTheResultScreen) {
   answer("DO WANT TO QUIT", "alt+y");
   if (HasFatalFailure()) return;
   ASSERT_TRUE(desk.waitFocus(kMain));
-  desk.key({"Tab", "Return"});  // REPORT
+  ASSERT_NO_FATAL_FAILURE(openResults());
   desk.key({"Return", "Return"});
   desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
   desk.type("1");
@@ -688,7 +696,7 @@ TEST_F(WholeProgram, CorrectedValueReworksItsDerivedRowsBeforePrint) {
   answer("DO WANT TO QUIT", "alt+y");
   if (HasFatalFailure()) return;
   ASSERT_TRUE(desk.waitFocus(kMain));
-  desk.key({"Tab", "Return"});  // REPORT
+  ASSERT_NO_FATAL_FAILURE(openResults());
   desk.key({"Return", "Return"});
   desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
   desk.type("1");
@@ -718,7 +726,7 @@ TEST_F(WholeProgram, CorrectedValueReworksItsDerivedRowsBeforePrint) {
 }
 
 // torvanhub opens on a sign-in: an administrator reaches its settings screen
-// (the start screen, "Form3") and nothing else; closing it ends the program,
+// (the start screen, "ADMINISTRATOR SETTINGS") and nothing else; closing it ends the program,
 // and so does closing the sign-in.
 TEST(WholeProgramHub, SignsInAnAdministratorThenShowsOnlyItsSettings) {
   test::Desk desk(test::Desk::Options{.windowManager = true});
@@ -731,8 +739,8 @@ TEST(WholeProgramHub, SignsInAnAdministratorThenShowsOnlyItsSettings) {
   desk.key("Return");
   desk.type("desk-pass-1");
   desk.key({"Return", "Return"});
-  ASSERT_TRUE(desk.waitFocus("^Form3$")) << "no settings screen\n" << desk.windows() << desk.programLog();
-  for (const std::string& id : desk.programWindows()) EXPECT_EQ(desk.windowName(id), "Form3");
+  ASSERT_TRUE(desk.waitFocus("^ADMINISTRATOR SETTINGS$")) << "no settings screen\n" << desk.windows() << desk.programLog();
+  for (const std::string& id : desk.programWindows()) EXPECT_EQ(desk.windowName(id), "ADMINISTRATOR SETTINGS");
   EXPECT_EQ(desk.copyFocused(), desk.home() + "/TORVANP.mdb") << "PRINT FILE LOCATION has the focus";
   desk.key("alt+F4");
   EXPECT_TRUE(desk.waitEnded()) << "closing the settings screen did not end the program";
@@ -921,6 +929,120 @@ TEST_F(WholeProgramStock, FormulationTypedInTheGridIsStored) {
     EXPECT_EQ(r[i].at("rm_RATE"), lines[i][2]);
     EXPECT_EQ(r[i].at("rm_amount"), lines[i][3]);
     EXPECT_EQ(r[i].at("rm_unIT"), lines[i][4]);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The demonstration folder as ./run makes it, under the window manager on a
+// 1024x768 screen: the routes a newcomer takes from the README.
+class WholeProgramDemo : public WholeProgram {
+ protected:
+  WholeProgramDemo() : WholeProgram(test::Desk::Options{.screen = "1024x768x24", .windowManager = true}) {}
+};
+
+// Alt+F4 on the result screen with a value typed and not saved asks first;
+// No keeps the screen and the value, Yes closes that screen only and the
+// launcher takes the keys again.
+TEST_F(WholeProgramDemo, ClosingTheResultScreenWithUnsavedResultsAsksFirst) {
+  ASSERT_NO_FATAL_FAILURE(openBill());
+  typeBill("SITA RAO", {"lip"}, "0", "", "950");
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 1).empty());
+  desk.key("Escape");
+  answer("DO WANT TO QUIT", "alt+y");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(desk.waitFocus(kMain));
+  ASSERT_NO_FATAL_FAILURE(openResults());
+  desk.key({"Return", "Return"});
+  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
+  desk.type("1");
+  desk.key({"Return", "Return", "Return"});  // the bill loads; over the headings
+  desk.type("210");
+  desk.key("Return");
+  desk.key("alt+F4");
+  answer("THE RESULTS ARE NOT SAVED", "alt+n");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(desk.programRunning()) << "No ended the program";
+  desk.key("alt+F4");
+  answer("THE RESULTS ARE NOT SAVED", "alt+y");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(desk.waitFocus(kMain));
+  EXPECT_TRUE(desk.programRunning()) << "closing the result screen ended the program";
+  EXPECT_TRUE(rows("SELECT * FROM PER_DT").empty());
+  // The launcher has the keys, on REPORT where it was left: QUIT ends the program.
+  desk.key({"Tab", "Tab", "Return"});
+  EXPECT_TRUE(desk.waitEnded()) << "the launcher did not take the keys after the screen closed";
+}
+
+// The utilities list asks before leaving on Esc, as the other screens do.
+TEST_F(WholeProgramDemo, EscOnTheUtilitiesListAsksToLeave) {
+  desk.key({"Tab", "Tab", "Return"});  // UTILITY
+  desk.key("Escape");
+  answer("EXIT", "alt+y");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(desk.waitFocus(kMain));
+  desk.key("Return");  // the launcher is back with BILL focused
+  EXPECT_TRUE(desk.waitFocus(kBill)) << "the launcher did not come back with its focus";
+}
+
+// A mixed-case password set through the user master becomes the bill edit
+// password, and bill modify takes it.
+TEST_F(WholeProgramDemo, BillEditPasswordSetThroughTheUserMaster) {
+  desk.key({"Tab", "Tab", "Return"});  // UTILITY
+  QThread::msleep(800);
+  desk.type("u");  // U-USER MASTER
+  ASSERT_TRUE(desk.waitFocus("^USER MASTER$")) << "no user master";
+  desk.type("MANAGER");
+  desk.key("Return");
+  desk.type("desk-pass-1");
+  desk.key("Return");  // signed in: the new name's box
+  desk.type("MANAGER");
+  desk.key("Return");
+  desk.type("Edit-Pass7");
+  desk.key("Return");
+  desk.type("Edit-Pass7");
+  desk.key({"Return", "Return"});  // on to SAVE, and SAVE
+  answer("USE THE NEW PASSWORD AS THE BILL EDIT PASSWORD TOO", "alt+y");
+  if (HasFatalFailure()) return;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  Rows rpt = rows("SELECT DPASS FROM RPT");
+  while ((rpt.empty() || !data::CheckPassword("Edit-Pass7", rpt[0].at("DPASS"))) &&
+         std::chrono::steady_clock::now() < until) {
+    QThread::msleep(50);
+    rpt = rows("SELECT DPASS FROM RPT");
+  }
+  ASSERT_EQ(rpt.size(), 1u);
+  EXPECT_TRUE(data::CheckPassword("Edit-Pass7", rpt[0].at("DPASS"))) << "the letters' case was not kept";
+  EXPECT_TRUE(data::CheckPassword("Edit-Pass7", rows("SELECT PASS FROM USM WHERE USER_NAME = 'MANAGER'")[0].at("PASS")));
+}
+
+// REPORT asks "DESCRIPTIVE REPORT" in the demo: Yes leads through the
+// chooser to the histopathology screen and to the general report.
+TEST_F(WholeProgramDemo, HistopathologyAndGeneralReportReachedFromTheLauncher) {
+  struct Route {
+    const char* typed;
+    const char* title;
+    bool asks;  // Esc in the first box asks before leaving
+  } routes[] = {{"t", "^REPORT$", false}, {"e", "^TORVAN LAB$", true}};  // the entries' keys
+  bool first = true;
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.title);
+    if (first) desk.key("Tab");  // REPORT; the launcher keeps it when a report screen closes
+    first = false;
+    desk.key("Return");
+    answer("DESCRIPTIVE REPORT", "alt+y");
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(desk.waitWindow("^$").empty()) << "no report chooser";
+    desk.type(r.typed);
+    desk.key({"Down", "Return"});
+    ASSERT_TRUE(desk.waitFocus(r.title)) << "the chooser did not open the report screen";
+    desk.key("Escape");
+    if (r.asks) answer("DO WANT TO QUIT", "alt+y");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk.waitFocus(kMain));
   }
 }
 

@@ -29,6 +29,33 @@ using detail::ss;
 
 namespace {
 QColor qc(Color c) { return QColor(c.r, c.g, c.b); }
+
+// A caption's "&" before a letter or digit marks its access key ("&QUIT");
+// any other "&" ("BILL & ITEM") is shown as it stands.
+QString captionQ(std::string_view text) {
+  QString out;
+  const QString in = qs(text);
+  for (qsizetype i = 0; i < in.size(); ++i) {
+    out += in[i];
+    if (in[i] != u'&') continue;
+    if (i + 1 < in.size() && in[i + 1] == u'&') {
+      out += in[++i];
+    } else if (i + 1 >= in.size() || !in[i + 1].isLetterOrNumber()) {
+      out += u'&';
+    }
+  }
+  return out;
+}
+std::string captionS(const QString& shown) {
+  QString out;
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    out += shown[i];
+    if (shown[i] == u'&' && i + 1 < shown.size() && shown[i + 1] == u'&' &&
+        (i + 2 >= shown.size() || !shown[i + 2].isLetterOrNumber()))
+      ++i;
+  }
+  return ss(out);
+}
 Color fromQ(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
 void setRoles(QWidget* w, QPalette::ColorRole bg, std::optional<Color> back, QPalette::ColorRole fg,
@@ -499,14 +526,14 @@ void Label::applyColors() { setRoles(widget_, QPalette::Window, back_, QPalette:
 CommandButton::CommandButton(Form& form, const ControlSpec& spec)
     : Control(form, spec, new QPushButton(&form)), default_(spec.isDefault), cancel_(spec.isCancel) {
   button_ = static_cast<QPushButton*>(widget_);
-  button_->setText(qs(spec.caption));
+  button_->setText(captionQ(spec.caption));
   button_->setAutoDefault(false);
   if (!spec.picture.empty()) setPicture(spec.picture);
   QObject::connect(button_, &QPushButton::clicked, button_, [this] { detail::Access::userClick(*this); });
 }
 
-std::string CommandButton::Text() const { return ss(button_->text()); }
-void CommandButton::setText(std::string_view text) { button_->setText(qs(text)); }
+std::string CommandButton::Text() const { return captionS(button_->text()); }
+void CommandButton::setText(std::string_view text) { button_->setText(captionQ(text)); }
 
 bool CommandButton::setPicture(std::string_view path) {
   QPixmap p;
@@ -536,17 +563,17 @@ void CommandButton::applyColors() {
 
 Frame::Frame(Form& form, const ControlSpec& spec) : Control(form, spec, new QGroupBox(&form)) {
   box_ = static_cast<QGroupBox*>(widget_);
-  box_->setTitle(qs(spec.caption));
+  box_->setTitle(captionQ(spec.caption));
 }
-std::string Frame::Text() const { return ss(box_->title()); }
-void Frame::setText(std::string_view text) { box_->setTitle(qs(text)); }
+std::string Frame::Text() const { return captionS(box_->title()); }
+void Frame::setText(std::string_view text) { box_->setTitle(captionQ(text)); }
 void Frame::applyColors() { setRoles(widget_, QPalette::Window, back_, QPalette::WindowText, fore_, true); }
 
 // ---------------------------------------------------------------- OptionButton
 
 OptionButton::OptionButton(Form& form, const ControlSpec& spec) : Control(form, spec, new QRadioButton(&form)) {
   radio_ = static_cast<QRadioButton*>(widget_);
-  radio_->setText(qs(spec.caption));
+  radio_->setText(captionQ(spec.caption));
   radio_->setChecked(spec.value != 0);
   QObject::connect(radio_, &QRadioButton::toggled, radio_, [this](bool on) {
     if (!on) return;
@@ -555,8 +582,8 @@ OptionButton::OptionButton(Form& form, const ControlSpec& spec) : Control(form, 
     raiseClick();
   });
 }
-std::string OptionButton::Text() const { return ss(radio_->text()); }
-void OptionButton::setText(std::string_view text) { radio_->setText(qs(text)); }
+std::string OptionButton::Text() const { return captionS(radio_->text()); }
+void OptionButton::setText(std::string_view text) { radio_->setText(captionQ(text)); }
 bool OptionButton::Value() const { return radio_->isChecked(); }
 void OptionButton::setValue(bool on) {
   radio_->setProperty("tvSetting", true);
@@ -575,7 +602,7 @@ void OptionButton::applyColors() { setRoles(widget_, QPalette::Window, back_, QP
 
 CheckBox::CheckBox(Form& form, const ControlSpec& spec) : Control(form, spec, new QCheckBox(&form)) {
   check_ = static_cast<QCheckBox*>(widget_);
-  check_->setText(qs(spec.caption));
+  check_->setText(captionQ(spec.caption));
   if (spec.value == 2) check_->setTristate(true);
   check_->setCheckState(spec.value == 1 ? Qt::Checked : spec.value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
   QObject::connect(check_, &QCheckBox::stateChanged, check_, [this] {
@@ -584,8 +611,8 @@ CheckBox::CheckBox(Form& form, const ControlSpec& spec) : Control(form, spec, ne
     raiseClick();
   });
 }
-std::string CheckBox::Text() const { return ss(check_->text()); }
-void CheckBox::setText(std::string_view text) { check_->setText(qs(text)); }
+std::string CheckBox::Text() const { return captionS(check_->text()); }
+void CheckBox::setText(std::string_view text) { check_->setText(captionQ(text)); }
 int CheckBox::Value() const {
   switch (check_->checkState()) {
     case Qt::Checked: return 1;

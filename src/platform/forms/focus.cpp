@@ -40,6 +40,8 @@ Control* FocusModel::focused() const {
 }
 
 void FocusModel::raiseGot(Control* c) {
+  // A list the user goes into (a pick list) is in front of the boxes it lies over.
+  if (c->kind_ == Kind::ListBox) c->widget_->raise();
   if (c->tint_ && c->kind_ != Kind::FlexGrid) c->setBackColor(colors::FocusTint);
   if (auto& h = c->handlers_.GotFocus) c->form_.runEvent(c, int(Ev::GotFocus), h);
 }
@@ -273,6 +275,8 @@ void FocusModel::activate(Form* f) {
   }
   Form* k = keyForm();
   if (k && !k->focusEntered_ && k->Visible()) firstFocus(k);
+  // A screen taken up again shows its focused control's ring, and keys go there.
+  else if (k && k->Visible() && k->current_) syncQt(k->current_);
 }
 
 void FocusModel::removed(Form* f) {
@@ -361,6 +365,15 @@ void Control::untint() {
   back_ = designBack_;
   widget_->setPalette(designPalette_);
   applyColors();
+}
+
+}  // namespace tv::forms
+
+namespace tv::forms {
+
+bool walkTo(Control& c) {
+  detail::FocusModel::KeyScope walk(keys::Tab);
+  return c.SetFocus();
 }
 
 }  // namespace tv::forms

@@ -465,7 +465,15 @@ void Form::Unload(UnloadMode mode) {
   unloading_ = true;
   QPointer<Form> self(this);
   bool cancel = false;
-  runEvent(this, int(Ev::QueryUnload), [&] { Form_QueryUnload(cancel, mode); });
+  if (mode == UnloadMode::FormControlMenu || mode == UnloadMode::FormOwner) {
+    const std::string question = UnsavedWorkQuestion();
+    if (!question.empty()) {
+      if (FocusModel::instance().keyForm() != this) FocusModel::instance().activate(this);
+      cancel = MessageBox::ask(question, Icon::Question) != Answer::Yes;
+      if (!self) return;
+    }
+  }
+  if (!cancel) runEvent(this, int(Ev::QueryUnload), [&] { Form_QueryUnload(cancel, mode); });
   if (!cancel && mdiArea_) {
     for (Form* f : FormRegistry::instance().loaded())
       if (f->mdiParent_ == this) {
@@ -490,6 +498,15 @@ void Form::Unload(UnloadMode mode) {
   deleteLater();
   auto& reg = FormRegistry::instance();
   if (reg.loaded_.empty() && reg.onLastUnload_) reg.onLastUnload_();
+  // A child closed by its close box that leaves the main window empty: the
+  // main window is activated again (its Form_Activate brings back what it
+  // opens on).
+  if (mode == UnloadMode::FormControlMenu && mdiParent_ && !mdiParent_->unloaded_ && !mdiParent_->unloading_) {
+    Form* parent = mdiParent_;
+    const auto loaded = reg.loaded();
+    if (std::none_of(loaded.begin(), loaded.end(), [parent](Form* f) { return f->mdiParent_ == parent; }))
+      parent->raiseActivate();
+  }
 }
 
 void Form::onQuitFocus(std::string_view name, std::function<void()> quit) {
@@ -508,7 +525,14 @@ void Form::raiseActivate() {
 
 void Form::closeEvent(QCloseEvent* event) {
   event->ignore();
-  if (!unloading_) Unload(UnloadMode::FormControlMenu);
+  if (unloading_) return;
+  // The main window's close box (Alt+F4) closes the screen the user is on, as
+  // that screen's own close box would; with no child active it closes itself.
+  if (mdiArea_ && activeChild_ && !activeChild_->unloaded_) {
+    activeChild_->Unload(UnloadMode::FormControlMenu);
+    return;
+  }
+  Unload(UnloadMode::FormControlMenu);
 }
 
 // ---------------------------------------------------------------- events
@@ -655,6 +679,13 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
             return true;
           }
         }
+      }
+      if (code == keys::Escape && shift == 0 && escapeLeave_ && c->kind_ != Kind::ListBox) {
+        if (MessageBox::ask("DO WANT TO QUIT ", Icon::Question) == Answer::Yes && self && !unloaded_) {
+          const auto leave = escapeLeave_;
+          leave();
+        }
+        return true;
       }
       bool suppress = false;
       if (auto& h = c->handlers_.KeyDown) {

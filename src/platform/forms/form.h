@@ -109,6 +109,8 @@ class Form : public QWidget {
 
   // The control that has (or will get) the focus on this form.
   Control* ActiveControl() const { return current_; }
+  // The main window's active child (nullptr on other forms or with none).
+  Form* ActiveForm() const { return activeChild_; }
 
   // --- controls by name (case-blind) and array index ---
   Control& ctl(std::string_view name, int index = -1) const;
@@ -153,6 +155,10 @@ class Form : public QWidget {
     onQuitFocus(name, std::function<void()>([self, quit] { (self->*quit)(); }));
   }
 
+  // Esc on this screen asks "DO WANT TO QUIT " and runs leave on Yes, before
+  // the focused control's own handlers; a list box keeps its own Esc.
+  void escapeAsks(std::function<void()> leave) { escapeLeave_ = std::move(leave); }
+
   // Runs fn as event `ev` of object `obj` (a control or this form): a failure
   // is shown in a message box; nothing runs after the form is unloaded; an
   // event is not re-entered while a message box it opened is up.
@@ -167,6 +173,10 @@ class Form : public QWidget {
   virtual void Form_QueryUnload(bool& cancel, UnloadMode mode) {}
   // Last step before the form goes; cancel keeps it loaded.
   virtual void Form_Unload(bool& cancel) {}
+  // Work typed and not saved: the question asked (Yes closes) before the
+  // window is closed by its close box or with the main window; empty when
+  // there is none. Unloads from code (and of every window at once) never ask.
+  virtual std::string UnsavedWorkQuestion() const { return {}; }
 
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -239,6 +249,7 @@ class Form : public QWidget {
   bool unloaded_ = false;
   std::vector<std::pair<const void*, int>> running_;
   Form* activeChild_ = nullptr;  // main window: its active MDI child
+  std::function<void()> escapeLeave_;
   QObject* forwarding_ = nullptr;  // widget receiving a rewritten key
 };
 
@@ -286,6 +297,9 @@ Form* show(std::string_view className);
 // Unloads the instance if it is loaded.
 void unload(std::string_view className);
 bool isLoaded(std::string_view className);
+// Moves the focus as a walking key does: a quit button takes it and waits for
+// Enter, Space or a click.
+bool walkTo(Control& c);
 
 // Strict test mode: a failure inside an event handler, or a request for a
 // screen that is not registered, is also passed to `report` (the test helpers
