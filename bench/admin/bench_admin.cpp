@@ -38,8 +38,7 @@ BillForm bill(int billNo) {
   f.TXTSAMP = "GENERAL";
   f.TXTINV = "Dr. A";
   f.txtdisp = f.txtpay = f.TXTCOL_CH = "0";
-  f.LBLTOT = f.LBLDISTOT = "250.00";
-  f.lbldue = "250";
+  f.LBLTOT = "250.00";
   f.userName = "ADMIN";
   f.userType = "SADM";
   Line l{};

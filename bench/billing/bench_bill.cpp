@@ -48,8 +48,6 @@ BillForm bill(int billNo) {
   f.txtpay = "0";
   f.TXTCOL_CH = "0";
   f.LBLTOT = "2190.00";
-  f.LBLDISTOT = "2190.00";
-  f.lbldue = "2190";
   f.userName = "ADMIN";
   f.userType = "SADM";
   for (int i = 0; i < kLines; ++i) f.lines.push_back(bench::BillLine(i + 1));

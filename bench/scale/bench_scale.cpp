@@ -343,7 +343,7 @@ void BM_SaveBill(benchmark::State& state) {
     f.TXTSAMP = "GENERAL";
     f.TXTINV = "Dr. A";
     f.txtdisp = f.txtpay = f.TXTCOL_CH = "0";
-    f.LBLTOT = f.LBLDISTOT = f.lbldue = "3000";
+    f.LBLTOT = "3000";
     f.userName = "ADMIN";
     f.userType = "SADM";
     for (int i = 1; i <= 20; ++i) f.lines.push_back(line(i));
