@@ -33,7 +33,10 @@ FormSpec MasterGrid::design(const MasterDesign& d) {
 MasterGrid::MasterGrid(MasterDesign d)
     : Form(design(d)), d_(std::move(d)), editor_(*this, {.firstCol = d_.firstCol, .rowOnly = d_.rowOnly}) {
   editor_.functionKeys = [this](int& k, int shift) { MF3_KeyDown(k, shift); };
-  onClick("Command1", [this] { SAVE(); });
+  onClick("Command1", [this] {
+    editor_.commitPending();
+    SAVE();
+  });
   onKeyPress("Command1", [this](int& k) {
     if (k == 'q' || k == 'Q') {
       k = 0;

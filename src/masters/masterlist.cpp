@@ -18,7 +18,10 @@ MasterList::MasterList(FormSpec spec, std::vector<std::pair<int, int>> maxLength
                       .lastCellStays = true,
                       .maxLength = std::move(maxLength)}) {
   editor_.functionKeys = [this](int& k, int shift) { MF3_KeyDown(k, shift); };
-  onClick("Command1", [this] { SAVE(); });
+  onClick("Command1", [this] {
+    editor_.commitPending();
+    SAVE();
+  });
   onKeyPress("Command1", [this](int& k) {
     if (k == 'q' || k == 'Q') cmd("Command2").SetFocus();
   });

@@ -40,6 +40,9 @@ class FindingScreen : public forms::Form {
   void Command4_GotFocus();
   // "q" on PRINT or SAVE, Enter on PRINT.
   void buttonKey(int& k, bool onPrint);
+  // A save's first step: an edit still open over the grid goes into its
+  // cell as Enter puts it there (the cursor stays).
+  void commitPending();
 
   ScreenKind kind_;
   data::ScreenDb db_;

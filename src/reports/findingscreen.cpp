@@ -528,6 +528,14 @@ void FindingScreen::requestList(int r, int k) {
   valueListOpen_ = true;
 }
 
+void FindingScreen::commitPending() {
+  TextBox& ed = editor();
+  if (!ed.Visible()) return;
+  grid("MF3").setText(ed.Text());
+  ed.setVisible(false);
+  ed.setText("");
+}
+
 void FindingScreen::TEXT2_KeyPress(int& k) {
   if (k != keys::Return) return;
   k = 0;

@@ -92,6 +92,14 @@ void FRMGN::MF3_KeyPress(int& k) {
   layEditor(true);
 }
 
+void FRMGN::commitPending() {
+  TextBox& e = txt("text2");
+  if (!e.Visible()) return;
+  grid("MF3").setText(e.Text());
+  e.setVisible(false);
+  e.setText("");
+}
+
 void FRMGN::TEXT2_KeyPress(int& k) {
   if (k != keys::Return) return;
   k = 0;
@@ -171,6 +179,7 @@ bool FRMGN::savep(const gen::GeneralRead& in, std::optional<int>& paperType) {
 }
 
 void FRMGN::printReport(bool preview) {
+  commitPending();
   gen::GeneralHeader h = readHeader();
   gen::FillEmptyForStaging(h);
   txt("txtmr").setText(h.txtmr);
@@ -225,6 +234,7 @@ void FRMGN::printReport(bool preview) {
 
 // SAVE stores the report without printing it; a refusal goes back to the box it names.
 void FRMGN::Command2_Click() {
+  commitPending();
   const gen::GeneralRead in = readReport();
   std::optional<int> paperType;
   if (savep(in, paperType)) {

@@ -70,6 +70,7 @@ FRMHIST::FRMHIST() : FindingScreen(design(), ScreenKind::Histo) {
   onClick("Command6", &FRMHIST::Command6_Click);
   onClick("Command1", &FRMHIST::Command1_Click);
   onClick("Command2", [this] {
+    commitPending();
     if (savep()) cmd("Command3").SetFocus();
   });
   onClick("Command3", &FRMHIST::Command3_Click);
@@ -237,6 +238,7 @@ bool FRMHIST::printStored(bool preview) {
 }
 
 void FRMHIST::Command6_Click() {
+  commitPending();
   const bool saved = savep();
   printStored(true);
   if (saved) cmd("Command1").SetFocus();
@@ -244,6 +246,7 @@ void FRMHIST::Command6_Click() {
 
 // PRINT stores the report first, as PRINT PREVIEW does.
 void FRMHIST::Command1_Click() {
+  commitPending();
   if (!savep()) return;
   printStored(false);
   cmd("Command2").SetFocus();

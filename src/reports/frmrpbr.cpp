@@ -57,7 +57,10 @@ FormSpec FRMRPBR::design() {
 
 FRMRPBR::FRMRPBR() : FindingScreen(design(), ScreenKind::Smear) {
   onClick("Command1", &FRMRPBR::Command1_Click);
-  onClick("Command2", [this] { SAVE(); });
+  onClick("Command2", [this] {
+    commitPending();
+    SAVE();
+  });
   onClick("Command3", &FRMRPBR::Command3_Click);
 }
 
@@ -124,6 +127,7 @@ void FRMRPBR::SAVE() {
 }
 
 void FRMRPBR::Command1_Click() {
+  commitPending();
   const SmearRecord staged = smearOnScreen();
   const std::string& ref = staged.ref;
   std::vector<SmearLine> lines;

@@ -47,6 +47,9 @@ class FRMGN : public forms::Form {
   void showSaved(const general::GeneralRecord& r);
   void moveTo(int r, int c);
   void layEditor(bool show);
+  // A save's first step: an edit still open over the grid goes into its
+  // cell as Enter puts it there (the cursor stays).
+  void commitPending();
   void overtype(const char* box, int k);
   void sexSuffix();
 

@@ -51,6 +51,9 @@ class FRMRP : public forms::Form {
   // The result values as last loaded or saved, and whether the grid differs.
   void restValues();
   bool resultsChanged() const;
+  // A value still open in the grid's editor goes into its cell as Enter
+  // puts it there (without moving on); false when no edit was open.
+  bool commitPending();
 
   // The colour print flag, kept for the life of the screen's instance; the
   // descriptive print flag is program-wide (DESCRIPTIVE_PRINT_FLAG).
@@ -104,6 +107,7 @@ class FRMRP : public forms::Form {
   // Works out again the derived rows whose inputs changed since they were
   // last worked out (see DerivedRows), before anything is stored or printed.
   void followInputs();
+  void placeEdit();
   void settle(int row, int col);
   void openEditor(int r, const std::string& text);
   void openValueList(int r, int k);

@@ -14,6 +14,7 @@ bool FRMRP::dateChecked() {
 }
 
 void FRMRP::Command1_Click() {
+  commitPending();
   if (!dateChecked()) return;
   followInputs();
   SAVE();
@@ -24,6 +25,7 @@ void FRMRP::Command1_Click() {
 }
 
 void FRMRP::Command6_Click() {
+  commitPending();
   if (!dateChecked()) return;
   followInputs();
   // The preview's staging goes without the investigations; the stored

@@ -432,6 +432,25 @@ void FRMRP::openValueList(int r, int k) {
 
 // --- the editor ---
 
+// The editor's text goes into its cell: grouped, marked against the range,
+// and the derived rows that read it worked out again.
+void FRMRP::placeEdit() {
+  FlexGrid& g = grid("MF3");
+  g.setCol(col::Value);
+  g.setText(groupedResult(txt("TEXT2").Text()));
+  N_V_P_CALL();
+  followInputs();
+}
+
+bool FRMRP::commitPending() {
+  TextBox& ed = txt("TEXT2");
+  if (!ed.Visible()) return false;
+  placeEdit();
+  ed.setVisible(false);
+  ed.setText("");
+  return true;
+}
+
 void FRMRP::TEXT2_KeyPress(int& k) {
   TextBox& ed = txt("TEXT2");
   if (k == keys::Escape) {
@@ -443,10 +462,7 @@ void FRMRP::TEXT2_KeyPress(int& k) {
     k = 0;
     FlexGrid& g = grid("MF3");
     const int r = g.Row();
-    g.setCol(col::Value);
-    g.setText(groupedResult(ed.Text()));
-    N_V_P_CALL();
-    followInputs();
+    placeEdit();
     nextRow_ = int16_t(r);
     returnCol_ = int16_t(g.Col());
     if (returnCol_ < kResultCols - 1) {
@@ -468,6 +484,12 @@ void FRMRP::TEXT2_KeyPress(int& k) {
 }
 
 void FRMRP::TEXT2_KeyDown(int& k, int shift) {
+  // The grid's print keys also from an open edit, which the button takes.
+  if (k == keys::F10 || k == keys::F11) {
+    cmd(k == keys::F10 ? "Command1" : "Command6").SetFocus();
+    commitPending();
+    return;
+  }
   if (k == keys::Insert && !(shift & (ShiftMask | CtrlMask | AltMask))) OVERTYPE_MODE = OVERTYPE_MODE == -1 ? 0 : -1;
 }
 

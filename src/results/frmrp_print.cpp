@@ -49,6 +49,7 @@ void FRMRP::bindPrint() {
 }
 
 void FRMRP::leaveFor(std::string_view screen) {
+  commitPending();
   if (resultsChanged() &&
       MessageBox::ask("THE RESULTS ARE NOT SAVED. LEAVE THE REPORT SCREEN?", Icon::Question) != Answer::Yes)
     return;

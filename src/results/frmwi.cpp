@@ -324,6 +324,12 @@ void FRMWI::TEXT2_KeyPress(int& k) {
 // stored list as it was.
 void FRMWI::Command2_Click() {
   FlexGrid& m = grid("MF4");
+  // A value still open over the grid is part of the list.
+  if (TextBox& ed = txt("TEXT2"); ed.Visible()) {
+    m.setText(ed.Text());
+    ed.setVisible(false);
+    ed.setText("");
+  }
   try {
     data::StatementGroup g(db_, data::DbKind::DataFile);
     db_.cn.Execute("DELETE FROM MWI WHERE \"DESC\" = ?", {db::Value(ROW_BUFFER[4])});

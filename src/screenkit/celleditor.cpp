@@ -112,6 +112,16 @@ void CellEditor::boxKeyPress(int& k) {
   g.SetFocus();
 }
 
+bool CellEditor::commitPending() {
+  auto& b = box();
+  if (!b.Visible()) return false;
+  auto& g = grid();
+  if (!commit || !commit(g.Row(), g.Col(), b.Text())) g.setText(b.Text());
+  b.setVisible(false);
+  b.setText("");
+  return true;
+}
+
 namespace {
 int lastColOf(const FlexGrid& g, const LineMove& m) { return m.lastCol > 0 ? m.lastCol : g.Cols() - 1; }
 

@@ -62,6 +62,9 @@ class CellEditor {
   void moveNext(int line, int col);
   // Lays the box over the current cell.
   void placeBox();
+  // A save's first step: an edit still open in the box goes into its cell
+  // as Enter puts it there (the cursor stays); false when none was open.
+  bool commitPending();
 
  private:
   forms::FlexGrid& grid() const;

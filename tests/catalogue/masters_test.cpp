@@ -98,6 +98,20 @@ TEST_F(Masters, TitlesSaveWithoutBlankLines) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM GN_MAST WHERE TRIM(GN_NAME) = ''"), 0);
 }
 
+// A title typed and left without Enter: a click on SAVE stores it.
+TEST_F(Masters, SaveClickTakesTheOpenEdit) {
+  auto* f = forms::show(screens::FRM_GNAD);
+  auto& g = f->grid("MF3");
+  clickCell(g, 2, 2);
+  press(keys::F6);
+  type("PROF.");
+  ASSERT_EQ(focusedName(), "TEXT2");
+  click(f->cmd("Command1"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM GN_MAST WHERE GN_NAME = 'PROF.'"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM GN_MAST"), 5) << "the title replaced, none added";
+}
+
 // Rows another desk stores while a grid is open stay when the grid is saved;
 // the grid's rows are stored as edited (one blanked with F9 goes), and a key
 // typed on both desks is stored once, as this grid has it.

@@ -100,6 +100,28 @@ TEST_F(Smear, TypedStagedAndPrintedWithoutTouchingTheResultReportsStagedRows) {
   EXPECT_EQ(CONNECTION_OPEN, 0);
 }
 
+// A finding typed and left without Enter: PRINT and SAVE, clicked, stage it.
+TEST_F(Smear, PrintAndSaveClicksTakeTheOpenEdit) {
+  FRMRPBR& s = open();
+  s.txt("TXTREF").setText("7");
+  s.txt("txtname").setText("RAVI KUMAR");
+  auto& g = s.grid("MF3");
+  const std::pair<const char*, const char*> routes[] = {{"Command1", "Normal"}, {"Command2", "Mild anisocytosis"}};
+  for (const auto& [button, v] : routes) {
+    SCOPED_TRACE(button);
+    ui::clickCell(g, 3, 2);
+    g.setText("");
+    ui::type(v);
+    ASSERT_TRUE(s.txt("text2").Visible());
+    ui::click(s.cmd(button));
+    EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{});
+    EXPECT_FALSE(s.txt("text2").Visible());
+    EXPECT_EQ(g.TextMatrix(3, 2), v);
+    const db::Value printed("% " + std::string(v) + " %");  // the staged line holds the finding
+    EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM TEMPB_DT WHERE DREF = '7' AND TEST_V LIKE ?", {printed}).toInt(), 1);
+  }
+}
+
 TEST_F(Smear, GridEnterJumpsOnJAndPageUpBlanksTheDoctor) {
   FRMRPBR& s = open();
   auto& g = s.grid("MF3");

@@ -98,6 +98,21 @@ TEST_F(DoctorList, SaveRoundTripWithMoreDoctorsThanTheGridHolds) {
   EXPECT_EQ(count("SELECT COUNT(DISTINCT TIME) FROM DNMK WHERE USER_NAME = 'MANAGER'"), 1);
 }
 
+// A name typed and left without Enter: a click on SAVE stores it.
+TEST_F(DoctorList, SaveClickTakesTheOpenEdit) {
+  doctor("ALPHA", "DR.", 1);
+  forms::Form* f = forms::show(screens::FRMDRE);
+  ASSERT_NE(f, nullptr);
+  ft::flush();
+  type(" X");
+  ASSERT_EQ(ft::focusedName(), "TEXT2");
+  ft::click(f->cmd("Command1"));
+  ft::flush();
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DNMK WHERE DR_NAME = 'ALPHA X'"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DNMK"), 1);
+}
+
 // Leaving without saving: q on SAVE, Tab onto QUIT; the menu for a manager,
 // the launcher for a desk user.
 TEST_F(DoctorList, QuitLeavesTheTableAsItWas) {

@@ -626,6 +626,31 @@ TEST_F(GeneralScreens, SaveStoresTheReport) {
   EXPECT_FALSE(printed) << "SAVE prints nothing";
 }
 
+// A value typed over the grid and left without Enter: SAVE and PRINT, clicked,
+// store it.
+TEST_F(GeneralScreens, SaveAndPrintClicksTakeTheOpenEdit) {
+  addBill("7", 21, "RAM");
+  reports::FRMGN& s = openAndLoad("7");
+  int printed = 0;
+  reports::testing::setGeneralPrinter([&](const report::ReportLayout&) { return ++printed > 0; });
+  auto& g = s.grid("MF3");
+  const std::pair<const char*, const char*> routes[] = {{"Command2", "6.8"}, {"Command1", "7.1"}};
+  for (const auto& [button, v] : routes) {
+    SCOPED_TRACE(button);
+    ui::clickCell(g, 1, 2);
+    ui::press(keys::F6);
+    ui::type(v);
+    ASSERT_EQ(ui::focusedName(), "text2");
+    ui::click(s.cmd(button));
+    EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{});
+    EXPECT_FALSE(s.txt("text2").Visible());
+    EXPECT_EQ(g.TextMatrix(1, 2), v);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PERG_DT WHERE REF_NO = '7' AND TEST_V = '" + std::string(v) + "'"), 1);
+  }
+  reports::testing::setGeneralPrinter(nullptr);
+  EXPECT_EQ(printed, 1);
+}
+
 // A reference picked from the day list loads that bill: every box of the
 // report comes from it, nothing of the report shown before stays.
 TEST_F(GeneralScreens, DayListPickLoadsTheBillPicked) {

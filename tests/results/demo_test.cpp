@@ -1,6 +1,8 @@
 // The demonstration catalogue is data the program ships: each of its derived
 // tests, billed and typed into the result grid with the demo's own settings,
 // fills its derived rows and stores them.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "bills.h"
@@ -243,6 +245,72 @@ TEST_F(DemoCatalogue, CorrectedInputsReworkTheirDerivedRows) {
   EXPECT_TRUE(ui::takeMessages().empty());
   EXPECT_EQ(stored("CREATININE CLEARANCE"), "70.8|1");
   EXPECT_EQ(staged("CREATININE CLEARANCE"), "70.8");
+}
+
+// A value typed into the grid's editor and left without Enter: each print
+// route takes it as Enter would, with the derived rows that read it, into
+// the stored results and the print staging.
+TEST_F(DemoCatalogue, EveryPrintRouteTakesTheOpenEdit) {
+  FRMRP& s = loaded();
+  FlexGrid& g = s.grid("MF3");
+  auto value = [&](const char* description) { return g.TextMatrix(rowOf(s, description), 3); };
+  auto stored = [&](const char* description) {
+    return f_.scalar("SELECT TEST_V FROM PER_DT WHERE DESCRIPTION = ?", {db::Value(description)}).toText();
+  };
+  auto staged = [&](const char* description) {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(f_.file(data::kPrintDatabase), f_.dbPassword()));
+    db::Recordset rs;
+    rs.Open("SELECT TEST_V FROM TEMP_DT WHERE DESCRIPTION = ?", cn, {db::Value(description)});
+    std::string v = rs.Eof() ? "(none)" : rs["TEST_V"].toText();
+    rs.Close();
+    cn.Close();
+    return v;
+  };
+  walkTo(s, rowOf(s, "TOTAL PROTEIN"));
+  for (const char* v : {"7.0", "4.0"}) typeValue(v);
+  ui::enter();
+  ASSERT_EQ(value("GLOBULIN"), "3");
+
+  struct Route {
+    const char* name;
+    const char* protein;
+    const char* globulin;
+    const char* ratio;
+    std::function<void()> print;
+  };
+  const Route routes[] = {
+      {"PRINT clicked", "9.9", "5.9", "0.7", [&] { ui::click(s.cmd("Command1")); }},
+      {"PRINT PREVIEW clicked", "8.0", "4", "1", [&] { ui::click(s.cmd("Command6")); }},
+      {"F10, Enter", "7.5", "3.5", "1.1",
+       [&] {
+         ui::press(forms::keys::F10);
+         ASSERT_EQ(ui::focusedName(), "Command1");
+         ui::enter();
+       }},
+      {"F11, Enter", "6.0", "2", "2",
+       [&] {
+         ui::press(forms::keys::F11);
+         ASSERT_EQ(ui::focusedName(), "Command6");
+         ui::enter();
+       }},
+  };
+  for (const Route& r : routes) {
+    SCOPED_TRACE(r.name);
+    ui::clickCell(g, rowOf(s, "TOTAL PROTEIN"), 3);
+    ui::type(r.protein);
+    ASSERT_EQ(ui::focusedName(), "TEXT2");
+    r.print();
+    EXPECT_TRUE(ui::takeMessages().empty());
+    EXPECT_FALSE(s.txt("TEXT2").Visible());
+    EXPECT_EQ(value("TOTAL PROTEIN"), r.protein);
+    EXPECT_EQ(stored("TOTAL PROTEIN"), r.protein);
+    EXPECT_EQ(stored("GLOBULIN"), r.globulin);
+    EXPECT_EQ(stored("A/G RATIO"), r.ratio);
+    EXPECT_EQ(staged("TOTAL PROTEIN"), r.protein);
+    EXPECT_EQ(staged("GLOBULIN"), r.globulin);
+    EXPECT_EQ(staged("A/G RATIO"), r.ratio);
+  }
 }
 
 // A bill loaded again with its stored results: a corrected input reworks the

@@ -519,6 +519,19 @@ TEST_F(ResultGrid, ValueListGridSave) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM MWI WHERE D_VALUE = 'B +ve'"), 0);
   EXPECT_EQ(wi->lst("LISTWI").List(2), "Bombay");
   EXPECT_EQ(ui::focusedName(), "LISTWI");
+
+  // A value typed and left without Enter is saved by the click too.
+  ui::press(keys::F7);
+  ui::clickCell(m, 5, 1);
+  m.setText("");
+  ui::type("BG");
+  ui::enter();
+  ui::type("AB -ve");
+  ASSERT_EQ(ui::focusedName(), "TEXT2");
+  ui::click(wi->cmd("Command2"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_FALSE(wi->txt("TEXT2").Visible());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM MWI WHERE \"DESC\" = 'BG' AND D_VALUE = 'AB -ve'"), 1);
 }
 
 // A store that fails part-way leaves the bill's earlier results and notes as they were.

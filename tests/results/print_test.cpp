@@ -669,6 +669,22 @@ TEST_F(ResultPrint, HubLinksLeaveTheScreenAndAskBeforeLosingResults) {
   EXPECT_FALSE(forms::isLoaded(screens::FRMRP));
   EXPECT_TRUE(forms::isLoaded(screens::FRMBILL));
 
+  // A result still open in the grid's editor is a typed result.
+  s = &open();
+  load(*s, "1");
+  int row = 1;
+  while (row < s->grid("MF3").Rows() - 1 && s->grid("MF3").TextMatrix(row, 1) != "REMARK") ++row;
+  ui::clickCell(s->grid("MF3"), row, 3);
+  ui::type("13.1");
+  ASSERT_EQ(ui::focusedName(), "TEXT2");
+  ui::answers({forms::Answer::No});
+  ui::click(s->cmd("CMDBILL"));
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"THE RESULTS ARE NOT SAVED. LEAVE THE REPORT SCREEN?"});
+  ASSERT_TRUE(forms::isLoaded(screens::FRMRP));
+  EXPECT_EQ(s->grid("MF3").TextMatrix(row, 3), "13.1");
+  s->Unload();
+  ui::flush();
+
   // A typed result: No keeps the screen and the result, Yes leaves.
   s = &open();
   load(*s, "1");
