@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace tv::duelist {
 
@@ -156,15 +155,31 @@ ByBill receivedBesides(db::Connection& cn, std::vector<double> keys, const declt
   return out;
 }
 
-// Cancelled bills are zeroed on DSALE and marked on their SALES lines; only
-// bills with nothing to pay can be cancelled ones.
-std::unordered_set<double> cancelledAmong(db::Connection& cn, const std::vector<double>& candidates) {
-  std::unordered_set<double> out;
-  overKeys(cn,
-           "SELECT DISTINCT BILL_NO FROM SALES WHERE BILL_NO IN (%) AND UPPER(TRIM(RPT_REM)) = 'CANCELLED'",
-           candidates, [&](const db::Cursor& rs) {
-             if (auto k = keyOf(rs.Field(0))) out.insert(*k);
-           });
+// What the bills' lines say of each bill: cancelled, and the due stored on it.
+struct LineState {
+  bool cancelled = false;
+  std::optional<double> due;  // DUE_AMT; none when Null
+};
+using States = std::vector<std::pair<double, LineState>>;
+
+// The states of these bill numbers (sorted, unique): a scan of the numbers'
+// span when they lie close together, look-ups by number otherwise.
+States statesOf(db::Connection& cn, const std::vector<double>& keys) {
+  States out;
+  if (keys.empty()) return out;
+  static const std::string kCols =
+      "SELECT BILL_NO, MAX(UPPER(TRIM(COALESCE(RPT_REM, ''))) = 'CANCELLED'), MAX(DUE_AMT) FROM SALES WHERE ";
+  auto take = [&](const db::Cursor& rs) {
+    if (auto k = keyOf(rs.Field(0))) out.emplace_back(*k, LineState{rs.Number(1).value_or(0) > 0, rs.Number(2)});
+  };
+  if (keys.back() - keys.front() + 1 <= 4.0 * double(keys.size())) {
+    db::Cursor rs(cn, kCols + "BILL_NO BETWEEN ? AND ? GROUP BY BILL_NO", {Value(keys.front()), Value(keys.back())});
+    while (rs.Next()) take(rs);
+  } else {
+    overKeys(cn, kCols + "BILL_NO IN (%) GROUP BY BILL_NO", keys, take);
+  }
+  auto byNo = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(out.begin(), out.end(), byNo)) std::sort(out.begin(), out.end(), byNo);
   return out;
 }
 
@@ -251,11 +266,6 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
         return rs.StoredKind(0) != db::Kind::Text;
       },
       [](const ListedBill& a, const ListedBill& b) { return a.billNo < b.billNo; });
-  std::vector<double> candidates;
-  for (const auto& b : bills)
-    if (b.netWhole == 0 && b.gross.value_or(0) == 0 && b.billNo) candidates.push_back(*b.billNo);
-  const std::unordered_set<double> cancelled = cancelledAmong(cn, candidates);
-
   const data::DaySpan receiptDays = data::SpanOfDays(cn, "RECEIVE", "REC_DT", from, to);
   l.receipts = readInOrder<ListedReceipt>(
       cn,
@@ -306,6 +316,9 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   }
   std::vector<double> keys(billKeys.size() + receiptKeys.size());
   std::merge(billKeys.begin(), billKeys.end(), receiptKeys.begin(), receiptKeys.end(), keys.begin());
+  sortIfNeeded(keys);
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  const States states = statesOf(cn, keys);
   const ByBill received = receiptDays.holdsMost()
                               ? receivedBesides(cn, std::move(keys), l.receipts, range)
                               : receivedOn(cn, std::move(keys));
@@ -323,15 +336,25 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
     return i < v.size() ? v[i].second : 0;
   };
   Walk<ByBill> billsReceived(received), receiptsReceived(received), paidAtBilling(paymentOf);
+  auto stateOf = [&states](const Amount& billNo) -> LineState {
+    if (!billNo) return {};
+    auto it = std::lower_bound(states.begin(), states.end(), *billNo,
+                               [](const auto& e, double k) { return e.first < k; });
+    return it != states.end() && it->first == *billNo ? it->second : LineState{};
+  };
+  // The due as the bill stores it; worked out only where its lines hold none.
+  auto dueOf = [](const LineState& s, int64_t net, int64_t paid) {
+    return s.due ? static_cast<int64_t>(rt::RoundHalfEven(*s.due)) : net - paid;
+  };
 
-  if (!cancelled.empty())
-    bills.erase(std::remove_if(bills.begin(), bills.end(),
-                               [&](const ListedBill& b) { return b.billNo && cancelled.count(*b.billNo); }),
-                bills.end());
+  // A cancelled bill owes nothing and what it collected is its refund: it
+  // and its receipts are left out.
+  std::erase_if(bills, [&](const ListedBill& b) { return stateOf(b.billNo).cancelled; });
+  std::erase_if(l.receipts, [&](const ListedReceipt& r) { return stateOf(r.billNo).cancelled; });
   for (auto& b : bills) {
     b.received = figure(received, billsReceived, b.billNo);
     b.paid = b.payment + b.received;
-    b.dues = b.netWhole - b.paid;
+    b.dues = dueOf(stateOf(b.billNo), b.netWhole, b.paid);
     l.gross += wholeOf(b.gross);
     l.discount += wholeOf(b.discount);
     l.net += b.netWhole;
@@ -343,7 +366,7 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   l.bills = std::move(bills);
   for (auto& r : l.receipts) {
     r.paid = figure(paymentOf, paidAtBilling, r.billNo) + figure(received, receiptsReceived, r.billNo);
-    r.dues = r.netWhole - r.paid;
+    r.dues = dueOf(stateOf(r.billNo), r.netWhole, r.paid);
     l.receiptsTotal += r.amount;
   }
   return l;

@@ -39,7 +39,7 @@ struct ListedBill {
   int64_t payment = 0;             // PAYMENT, paid at billing
   int64_t received = 0;            // DUES_RECE of all its receipts, whatever their date
   int64_t paid = 0;                // payment + received
-  int64_t dues = 0;                // net - paid
+  int64_t dues = 0;                // the due its lines store (DUE_AMT); net - paid where they hold none
   double refund = 0;               // amt_refund
 };
 
@@ -53,7 +53,7 @@ struct ListedReceipt {
   double stored = 0;     // DUES_RECE as stored, Null as 0
   int64_t amount = 0;    // DUES_RECE: this receipt, rounded
   int64_t paid = 0;      // the bill's payment at billing + all its receipts
-  int64_t dues = 0;      // net - paid
+  int64_t dues = 0;      // the bill's due as for a listed bill
 };
 
 struct DuesListing {
@@ -82,8 +82,10 @@ struct DuesListing {
 };
 
 // The bills whose BILL_DT lies in the range (both days included) in bill
-// number order, cancelled bills left out, and the RECEIVE rows collected
-// (REC_DT) in the range, in bill number and date order. Throws db::DbError.
+// number order, and the RECEIVE rows collected (REC_DT) in the range, in bill
+// number and date order. A cancelled bill (a line marked CANCELLED) owes
+// nothing and what it collected is its refund: it and its receipts are left
+// out. Throws db::DbError.
 DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& to);
 
 // A stored number as the grid shows it: its decimal text, Null as empty.

@@ -174,7 +174,7 @@ void FRMSLR::BILL_ITEM() {
     if (!read("THE BILL AND ITEM SALES REPORT IS NOT MADE: ", [&](db::Connection& cn) {
           bills = ReadSaleBills(cn, *r, f, work.part(0, 0.8));
           received = ReceivedOnBills(cn, bills);
-          receipts = ReadReceipts(cn, *r);
+          receipts = ReadReceipts(cn, *r, f);
         }))
       return;
   }
