@@ -52,7 +52,7 @@ double numberOf(const db::Cursor& rs, int i) {
 // The bill's figures as stored: the net it was billed for and its due. A
 // cancelled bill shows what it was billed and owes nothing.
 void finish(SaleBill& b) {
-  if (b.isCancelled) b.amount = float(b.total.value_or(0));
+  if (b.isCancelled && b.total) b.amount = float(*b.total);
   if (!b.discount) return;
   b.net = float(data::BilledNet(b.total.value_or(b.amount), *b.discount, b.charge));
   if (b.isCancelled) b.dues = 0;
