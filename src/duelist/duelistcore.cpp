@@ -1,5 +1,6 @@
 #include "duelist/duelistcore.h"
 
+#include "data/billmoney.h"
 #include "data/dayspan.h"
 
 #include <algorithm>
@@ -463,14 +464,19 @@ SaleLine lineOf(const db::Recordset& rs) {
   l.noDoctor = rs.Field(3).isNull();
   if (!rs.Field(4).isNull()) l.amount = static_cast<float>(numberOf(rs.Field(4)));
   if (!rs.Field(5).isNull()) l.discount = static_cast<float>(numberOf(rs.Field(5)));
+  if (!rs.Field(6).isNull()) l.total = numberOf(rs.Field(6));
+  l.charge = numberOf(rs.Field(7));
   return l;
 }
 
+// The lines of bills that are not cancelled.
+constexpr const char* kLive = " AND UPPER(TRIM(COALESCE(RPT_REM, ''))) <> 'CANCELLED'";
+
 std::vector<SaleLine> readLines(db::Connection& cn, const rt::Date& from, const rt::Date& to, const char* order) {
   db::Recordset rs;
-  rs.Open(std::string("SELECT BILL_NO, BILL_DT, WT_NAME, DR_NAME, AMOUNT, DISCOUNT FROM SALES "
-                      "WHERE BILL_DT >= ? AND BILL_DT < ? ORDER BY ") +
-              order,
+  rs.Open(std::string("SELECT BILL_NO, BILL_DT, WT_NAME, DR_NAME, AMOUNT, DISCOUNT, TOT_AMT, D_COL_CH FROM SALES "
+                      "WHERE BILL_DT >= ? AND BILL_DT < ?") +
+              kLive + " ORDER BY " + order,
           cn, {Value(from), dayAfter(to)});
   std::vector<SaleLine> v;
   for (; !rs.Eof(); rs.MoveNext()) v.push_back(lineOf(rs));
@@ -504,6 +510,10 @@ struct Bill {
   std::string date, name, doctor;
   float amount = 0;
   std::optional<float> discount;
+  std::optional<double> total;
+  double charge = 0;
+  // What it was billed for: its stored total less the discount, the charge added.
+  float net() const { return float(data::BilledNet(total.value_or(amount), *discount, charge)); }
 };
 
 template <class F>
@@ -525,6 +535,8 @@ void eachBill(const std::vector<SaleLine>& lines, size_t begin, size_t end, F&& 
     b.name = l.name;
     b.doctor = l.doctor;
     b.discount = l.discount;
+    b.total = l.total;
+    b.charge = l.charge;
     b.amount += l.amount;
   }
   write(b);
@@ -542,7 +554,8 @@ std::vector<SaleLine> ReadSaleLinesByDoctor(db::Connection& cn, const rt::Date& 
 
 double SumOfAmounts(db::Connection& cn, const rt::Date& from, const rt::Date& to) {
   db::Recordset rs;
-  rs.Open("SELECT SUM(AMOUNT) FROM SALES WHERE BILL_DT >= ? AND BILL_DT < ?", cn, {Value(from), dayAfter(to)});
+  rs.Open(std::string("SELECT SUM(AMOUNT) FROM SALES WHERE BILL_DT >= ? AND BILL_DT < ?") + kLive, cn,
+          {Value(from), dayAfter(to)});
   const double s = rs.Eof() ? 0 : numberOf(rs.Field(0));
   rs.Close();
   return s;
@@ -551,8 +564,8 @@ double SumOfAmounts(db::Connection& cn, const rt::Date& from, const rt::Date& to
 std::vector<std::pair<std::string, double>> SumsByDoctor(db::Connection& cn, const rt::Date& from,
                                                          const rt::Date& to) {
   db::Recordset rs;
-  rs.Open("SELECT DR_NAME, SUM(AMOUNT) FROM SALES WHERE BILL_DT >= ? AND BILL_DT < ? AND DR_NAME IS NOT NULL "
-          "GROUP BY DR_NAME",
+  rs.Open(std::string("SELECT DR_NAME, SUM(AMOUNT) FROM SALES WHERE BILL_DT >= ? AND BILL_DT < ? AND DR_NAME IS NOT "
+                      "NULL") + kLive + " GROUP BY DR_NAME",
           cn, {Value(from), dayAfter(to)});
   std::vector<std::pair<std::string, double>> v;
   for (; !rs.Eof(); rs.MoveNext()) v.emplace_back(rt::UCase(textOf(rs.Field(0))), numberOf(rs.Field(1)));
@@ -583,7 +596,7 @@ bool WriteBillWise(sheet::Workbook& wb, const std::string& labName, const rt::Da
     put(wb, row, 5, rt::SingleDecimal(b.amount), "9", "normal");
     put(wb, row, 6, b.doctor, "9", "normal");
     if (b.discount) {
-      const float net = b.amount - *b.discount;
+      const float net = b.net();
       put(wb, row, 7, rt::SingleDecimal(*b.discount), "9", "normal");
       put(wb, row, 8, rt::SingleDecimal(net), "9", "normal");
       totalDiscount = static_cast<int64_t>(rt::RoundHalfEven(double(totalDiscount) + rt::SingleDecimal(*b.discount)));

@@ -114,7 +114,10 @@ struct SaleLine {
   bool noDoctor = false;          // DR_NAME is Null
   float amount = 0;               // Null as 0
   std::optional<float> discount;  // the bill's DISCOUNT; Null as nothing
+  std::optional<double> total;    // the bill's TOT_AMT; Null as nothing
+  double charge = 0;              // the bill's D_COL_CH; Null as 0
 };
+// The workbooks leave cancelled bills out: their lines are not read or summed.
 // Lines whose BILL_DT lies in the range, by bill number (and line order).
 std::vector<SaleLine> ReadSaleLines(db::Connection& cn, const rt::Date& from, const rt::Date& to);
 // The same lines by doctor (case-blind), then bill number.
@@ -130,7 +133,7 @@ std::string SalesTitle(const rt::Date& from, const rt::Date& to);
 
 // The bill-wise sheet: the laboratory in D1, the title in C2, the headings
 // in row 4, one row per bill from row 6 (serial, bill number, " " and the
-// date, patient, amount, doctor, discount, net amount) and the GRAND TOTAL
+// date, patient, amount, doctor, discount, the net it was billed for) and the GRAND TOTAL
 // row two below the last bill (grand amount, rounded discount and net
 // totals). False, with only the title and headings written, when there is no line.
 bool WriteBillWise(sheet::Workbook& wb, const std::string& labName, const rt::Date& from, const rt::Date& to,

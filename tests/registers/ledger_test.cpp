@@ -246,6 +246,27 @@ TEST_F(Ledger, EveryReportShowsTheStoredFigures) {
     add("sale register print: cash", number(caption(s, "LBLCASH")), cash());
   }
 
+  // The dues list's two workbooks.
+  {
+    accounts::WriteAccountTemplates(pf.path());
+    const double amount = duelist::SumOfAmounts(cn, lg::kFrom, lg::kTo);
+    add("dues list workbooks: amount", amount, sum(&Stored::gross));
+    auto wb = sheet::Workbook::Open(pf.file(duelist::kDuesTemplate));
+    duelist::WriteBillWise(wb, "LAB", lg::kFrom, lg::kTo, duelist::ReadSaleLines(cn, lg::kFrom, lg::kTo), amount);
+    const int g = rowOf(wb, 4, "GRAND TOTAL");
+    add("dues list bill-wise workbook: net", wb.number(g, 8).value_or(NAN), sum(&Stored::net));
+    auto dw = sheet::Workbook::Open(pf.file(duelist::kDuesTemplate));
+    duelist::WriteDoctorWise(dw, "LAB", lg::kFrom, lg::kTo, duelist::ReadSaleLinesByDoctor(cn, lg::kFrom, lg::kTo),
+                             duelist::SumsByDoctor(cn, lg::kFrom, lg::kTo), amount);
+    double grossB = 0;
+    for (const Stored* b : live(doctorB)) grossB += b->gross;
+    int sub = 0;  // doctor B's sub total: the third name (the company, A, B)
+    for (int r = 1; r < 200; ++r)
+      if (dw.text(r, 4) == "Sub Total" && ++sub == 3)
+        add("dues list doctor-wise workbook: doctor B", dw.number(r, 5).value_or(NAN), grossB);
+    add("dues list doctor-wise workbook: sub totals", sub, 3);
+  }
+
   // The bill-wise workbook's rows and totals.
   const accounts::BillWise bw = accounts::ReadBillWise(cn, lg::kFrom, lg::kTo, "", true);
   for (const auto& s : bw.bills) {
