@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tv::duelist {
 

@@ -14,7 +14,8 @@
 //           paid 1000, a receipt of 200 on 07-03, then modified: LIPID's
 //           quantity 2 (total 2250, net 2200, due 1000).
 //   bill 26 (07-03, Dr. B. SEN): CBC 350 + LFT 700, paid 300, a receipt of
-//           100 on 08-03, then cancelled.
+//           100 on 08-03, then cancelled (keepCancelledAmounts: with the
+//           amounts it was billed kept).
 //   bill 27 (08-03, Dr. B. SEN): LIPID 600 less 200, paid 100; the columns
 //           an older program left Null (charge, sales person, mobile, UHID,
 //           test place, medical date, remark).
@@ -95,6 +96,20 @@ inline void stock(const ProgramFolder& pf) {
           {db::Value(rt::Date{2026, 2, 20})});
   pf.exec("INSERT INTO PUR (BILL_DT, ITEM, QTY, AMOUNT) VALUES (?, 'REAGENT', 10, 100)",
           {db::Value(rt::Date{2026, 3, 5})});
+}
+
+// The cancelled bill as a cancel that keeps what it was billed stores it:
+// its lines' amounts, total and its bill row's gross and net as billed, owing
+// nothing (a cancel that zeroes them leaves the quantities and rates).
+inline void keepCancelledAmounts(const ProgramFolder& pf) {
+  const db::Value no(kCancelledBill);
+  pf.exec("UPDATE SALES SET AMOUNT = QTY * RATE WHERE BILL_NO = ?", {no});
+  pf.exec("UPDATE SALES SET TOT_AMT = (SELECT SUM(AMOUNT) FROM SALES WHERE BILL_NO = ?), DUE_AMT = 0 "
+          "WHERE BILL_NO = ?",
+          {no, no});
+  pf.exec("UPDATE DSALE SET GROSS = (SELECT SUM(AMOUNT) FROM SALES WHERE BILL_NO = ?), "
+          "NET_AMOUNT = (SELECT SUM(AMOUNT) FROM SALES WHERE BILL_NO = ?), DUES = 0 WHERE BILL_NO = ?",
+          {no, no, no});
 }
 
 inline void save(const ProgramFolder& pf) {

@@ -54,10 +54,20 @@ struct Pick {
   }
 };
 
-class Ledger : public ::testing::Test {
+// How the cancelled bill is stored: as cancelled with its amounts zeroed (an
+// older cancel), or with the amounts it was billed kept.
+enum class Cancel { Zeroed, Kept };
+
+// The stock registers still count a cancelled bill's lines here (its
+// quantity, and its amounts where they are kept); the change that leaves
+// them out makes those rows agree: then set this false.
+constexpr bool kStockCountsCancelled = true;
+
+class Ledger : public ::testing::TestWithParam<Cancel> {
  protected:
   void SetUp() override {
     lg::save(pf);
+    if (GetParam() == Cancel::Kept) lg::keepCancelledAmounts(pf);
     db::Connection cn;
     pf.open(cn);
     {
@@ -165,7 +175,7 @@ int rowOf(const sheet::Workbook& wb, int col, const std::string& text) {
 
 // The fixture is what it says: the stored rows agree with each other and
 // with the bills as the laboratory typed them.
-TEST_F(Ledger, StoredRowsHoldOneFigurePerBill) {
+TEST_P(Ledger, StoredRowsHoldOneFigurePerBill) {
   const Stored& modified = bills.at(25);
   EXPECT_EQ(modified.gross, 2250);
   EXPECT_EQ(modified.net, 2200);
@@ -183,7 +193,7 @@ TEST_F(Ledger, StoredRowsHoldOneFigurePerBill) {
   EXPECT_EQ(collected(), 500) << "100 on a bill before the range, 200 and 200; not the cancelled bill's 100";
 }
 
-TEST_F(Ledger, EveryReportShowsTheStoredFigures) {
+TEST_P(Ledger, EveryReportShowsTheStoredFigures) {
   std::vector<Figure> t;
   auto add = [&](std::string where, double shown, double stored, bool pending = false) {
     t.push_back({std::move(where), shown, stored, pending});
@@ -358,18 +368,19 @@ TEST_F(Ledger, EveryReportShowsTheStoredFigures) {
     std::map<std::string, std::pair<double, double>> shown;
     for (const auto& l : items.lines)
       if (l.kind == stockreg::ItemLine::Item) shown[l.item] = {l.qty.toDouble(), l.amount.toDouble()};
+    // The cancelled bill's lines are CBC and LFT.
+    const bool kept = GetParam() == Cancel::Kept;
     for (const char* item : {"CBC", "LIPID", "LFT"}) {
-      // A cancelled bill's CBC and LFT lines: their quantity still counts here.
-      const bool cancelledLine = std::string(item) != "LIPID";
+      const bool cancelledLine = kStockCountsCancelled && std::string(item) != "LIPID";
       add(std::string("item-wise sale: ") + item + " quantity", shown[item].first, sold(item).first, cancelledLine);
-      add(std::string("item-wise sale: ") + item + " amount", shown[item].second, sold(item).second);
+      add(std::string("item-wise sale: ") + item + " amount", shown[item].second, sold(item).second,
+          cancelledLine && kept);
     }
     const stockreg::ItemRegister ofName = stockreg::ItemSaleOfName(cn, r, 100, lg::kCancelledPatient);
-    add("name register (cancelled bill's patient): total", double(ofName.total), 0);
+    add("name register (cancelled bill's patient): total", double(ofName.total), 0, kStockCountsCancelled && kept);
     const stockreg::StockRegister st = stockreg::StockThroughFormulation(cn, r, 100);
     ASSERT_EQ(st.lines.size(), 1u);
-    // The cancelled bill's CBC uses reagent here still.
-    add("stock through formulation: reagent used", st.lines[0].sale, sold("CBC").first, true);
+    add("stock through formulation: reagent used", st.lines[0].sale, sold("CBC").first, kStockCountsCancelled);
     double net = 0;
     for (const auto& l : stockreg::BillWise(cn, r, 100, stockreg::Bills::Sales))
       net += l.net.isNull() ? 0 : l.net.toDouble();
@@ -386,3 +397,6 @@ TEST_F(Ledger, EveryReportShowsTheStoredFigures) {
   }
   EXPECT_EQ(wrong.str(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(CancelledBill, Ledger, ::testing::Values(Cancel::Zeroed, Cancel::Kept),
+                         [](const auto& i) { return i.param == Cancel::Zeroed ? "AmountsZeroed" : "AmountsKept"; });
