@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "data/billmoney.h"
 #include "data/values.h"
 
 namespace tv::registers {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/billmoney.h"
 #include "platform/db/db.h"
 #include "platform/runtime/vbrt.h"
 #include "registers/rptitem.h"
