@@ -71,6 +71,10 @@ class FRMTEJE : public forms::Form {
   void bindGrid();
   void MF3_KeyDown(int& k, int shift);
   TestForm readForm() const;
+  // The save's record, read once from the editor (throws SaveRefusal for the
+  // code), and the boxes as the save leaves them.
+  TestRecord readTest() const;
+  void showSaved(const TestRecord& t);
   void CMDNT_Click();
   void Command1_Click();
   void Command2_Click();

@@ -119,11 +119,21 @@ TestForm FRMTEJE::readForm() const {
   return f;
 }
 
-bool FRMTEJE::SAVE() {
+TestRecord FRMTEJE::readTest() const { return ReadTest(readForm()); }
+
+void FRMTEJE::showSaved(const TestRecord& t) {
   TestForm f = readForm();
+  ShowSaved(t, f);
+  for (auto [box, value] : {std::pair{"txtpr", &f.txtpr}, {"TXTPR_CG", &f.TXTPR_CG}, {"TXTPR_LAB", &f.TXTPR_LAB}})
+    if (txt(box).Text() != *value) txt(box).setText(*value);
+}
+
+bool FRMTEJE::SAVE() {
   try {
-    const SaveResult r = SaveTest(db_, f, rt::TimeText());
+    const TestRecord t = readTest();
+    const SaveResult r = SaveTest(db_, t, rt::TimeText());
     REPORT_NOTE_LINES = r.notes;
+    showSaved(t);
   } catch (const SaveRefusal& e) {
     data::forgetOpenGroup();
     MessageBox::show(e.what());
@@ -138,8 +148,6 @@ bool FRMTEJE::SAVE() {
     MessageBox::show(std::string("THE TEST IS NOT SAVED: ") + e.what());
     return false;
   }
-  for (auto [box, value] : {std::pair{"txtpr", &f.txtpr}, {"TXTPR_CG", &f.TXTPR_CG}, {"TXTPR_LAB", &f.TXTPR_LAB}})
-    if (txt(box).Text() != *value) txt(box).setText(*value);
   return true;
 }
 

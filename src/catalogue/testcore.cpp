@@ -169,32 +169,76 @@ void checkCode(const TestForm& f) {
 
 }  // namespace
 
-SaveResult SaveTest(data::ScreenDb& s, TestForm& f, const std::string& time) {
+TestRecord ReadTest(const TestForm& f) {
   checkCode(f);
-  const double codeNumber = Num(f.TCODE);
-  const std::string codeNumberText = rt::NumText(codeNumber);
-  const std::string& codeText = f.TCODE;
-  const std::string testType = rt::Trim(f.TXTTY);
-  const bool single = testType == "Single";
-  const std::string group = f.Txt_u_gp.empty() ? " " : f.Txt_u_gp;
-  const double groupCode = Num(f.TXT_GP_CODE);
-  const Value user(f.userName), noPass{std::string()}, userType(f.userType), at(time);
+  TestRecord t;
+  t.code = Num(f.TCODE);
+  t.codeText = f.TCODE;
+  t.name = f.TESTDT;
+  t.type = f.TXTTY;
+  t.single = rt::Trim(f.TXTTY) == "Single";
+  t.reportType = f.txtrpty;
+  t.place = f.txt_test_place;
+  t.group = f.Txt_u_gp.empty() ? " " : f.Txt_u_gp;
+  t.heading = f.TXTTEST_HD;
+  auto positive = [](const std::string& box) { return Num(box) > 0 ? Num(box) : 0.0; };
+  t.price = positive(f.txtpr);
+  t.priceCgs = positive(f.TXTPR_CG);
+  t.priceLab = positive(f.TXTPR_LAB);
+  t.lineCount = Num(f.TXTLINE);
+  t.groupCode = Num(f.TXT_GP_CODE);
+  t.LOADED_T_CODE = f.LOADED_T_CODE;
+  t.LOADED_AKEY = f.LOADED_AKEY;
+  t.LOADED_DV = f.LOADED_DV;
+  t.tpv = f.tpv;
+  static const GridLine kEmpty{};
+  for (int line = 1; line <= kLastLine; ++line) {
+    const GridLine& cells = line <= int(f.lines.size()) ? f.lines[size_t(line - 1)] : kEmpty;
+    t.lines.push_back(ReadLine(line, cells));
+    if (IsEndLine(t.lines.back().description)) {
+      t.endLineFound = true;
+      break;
+    }
+  }
+  t.notes = f.notes;
+  t.userName = f.userName;
+  t.userType = f.userType;
+  return t;
+}
+
+void ShowSaved(const TestRecord& t, TestForm& f) {
+  if (!t.single) return;
+  for (auto [box, value] : {std::pair{&f.txtpr, t.price}, {&f.TXTPR_CG, t.priceCgs}, {&f.TXTPR_LAB, t.priceLab}})
+    if (!(value > 0)) *box = "0";
+}
+
+SaveResult SaveTest(data::ScreenDb& s, TestForm& f, const std::string& time) {
+  const TestRecord t = ReadTest(f);
+  const SaveResult out = SaveTest(s, t, time);
+  ShowSaved(t, f);
+  return out;
+}
+
+SaveResult SaveTest(data::ScreenDb& s, const TestRecord& t, const std::string& time) {
+  const std::string codeNumberText = rt::NumText(t.code);
+  const std::string& codeText = t.codeText;
+  const Value user(t.userName), noPass{std::string()}, userType(t.userType), at(time);
 
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   if (!g.connected()) throw db::DbError(db::err::kConnectionClosed, "THE DATA FILE COULD NOT BE OPENED");
   auto& cn = s.cn;
 
   // A code belongs to the test whose lines carry it.
-  s.rs.Open("SELECT TEST_NAME FROM TSDT WHERE VAL(TS_CODE) = ? LIMIT 1", cn, {Value(codeNumber)});
+  s.rs.Open("SELECT TEST_NAME FROM TSDT WHERE VAL(TS_CODE) = ? LIMIT 1", cn, {Value(t.code)});
   const std::string owner = s.rs.Eof() ? std::string() : s.rs["TEST_NAME"].toText();
   s.rs.Close();
-  if (!rt::LTrim(owner).empty() && rt::LTrim(owner) != rt::LTrim(f.TESTDT)) throw SaveRefusal(kCodeTaken);
+  if (!rt::LTrim(owner).empty() && rt::LTrim(owner) != rt::LTrim(t.name)) throw SaveRefusal(kCodeTaken);
 
   SaveResult out;
   // Notes not opened in this edit: the ones stored under the code stay.
   std::array<std::string, 10> notes;
-  if (f.notes) {
-    notes = *f.notes;
+  if (t.notes) {
+    notes = *t.notes;
   } else {
     notes.fill(" ");
     s.rs.Open("SELECT * FROM DNOTE WHERE TS_CODE = ?", cn, {Value(codeText)});
@@ -203,62 +247,48 @@ SaveResult SaveTest(data::ScreenDb& s, TestForm& f, const std::string& time) {
     s.rs.Close();
   }
 
-  cn.Execute("DELETE FROM TNMK WHERE TEST_NAME = ?", {Value(f.TESTDT)});
+  cn.Execute("DELETE FROM TNMK WHERE TEST_NAME = ?", {Value(t.name)});
   cn.Execute("DELETE FROM TSDT WHERE TS_CODE = ?", {Value(codeText)});
-  cn.Execute("DELETE FROM TSDT WHERE TEST_NAME = ?", {Value(f.TESTDT)});
+  cn.Execute("DELETE FROM TSDT WHERE TEST_NAME = ?", {Value(t.name)});
   cn.Execute("DELETE FROM BNMK WHERE TS_CODE = ?", {Value(codeText)});
-  cn.Execute("DELETE FROM BNMK WHERE TEST_NAME = ?", {Value(f.TESTDT)});
+  cn.Execute("DELETE FROM BNMK WHERE TEST_NAME = ?", {Value(t.name)});
   cn.Execute("DELETE FROM DNOTE WHERE TS_CODE = ?", {Value(codeText)});
 
-  const double p = Num(f.txtpr) > 0 ? Num(f.txtpr) : 0;
   data::InsertRow(cn, "TNMK",
-                  {{"TEST_NAME", f.TESTDT}, {"T_CODE", codeNumber}, {"AKEY", f.LOADED_AKEY}, {"DV", f.LOADED_DV},
-                   {"PV", f.tpv}, {"TS_TYPE", f.TXTTY}, {"PRICE", p}, {"USER_NAME", user}, {"USER_PASS", noPass},
-                   {"USER_TYPE", userType}, {"TIME", at}, {"TEST_GROUP", group}, {"TEST_GROUP_CODE", groupCode},
-                   {"RPT_TYPE", f.txtrpty}});
+                  {{"TEST_NAME", t.name}, {"T_CODE", t.code}, {"AKEY", t.LOADED_AKEY}, {"DV", t.LOADED_DV},
+                   {"PV", t.tpv}, {"TS_TYPE", t.type}, {"PRICE", t.price}, {"USER_NAME", user}, {"USER_PASS", noPass},
+                   {"USER_TYPE", userType}, {"TIME", at}, {"TEST_GROUP", t.group}, {"TEST_GROUP_CODE", t.groupCode},
+                   {"RPT_TYPE", t.reportType}});
 
   auto entry = [&](const std::string& name, double tCode, float price, const std::string& tsCode,
                    const std::string& gsCode, const std::string& shortName, float cgs, float lab) {
     data::InsertRow(cn, "BNMK",
-                    {{"TEST_NAME", name}, {"T_CODE", tCode}, {"TEST_CODE", f.LOADED_AKEY}, {"PRICE", price},
-                     {"TS_TYPE", f.TXTTY}, {"TS_CODE", tsCode}, {"GS_CODE", gsCode}, {"USER_NAME", user},
-                     {"USER_PASS", noPass}, {"USER_TYPE", userType}, {"TIME", at}, {"DLINE", Num(f.TXTLINE)},
-                     {"TEST_HEADING", f.TXTTEST_HD}, {"TEST_GROUP", group}, {"TEST_GROUP_CODE", groupCode},
-                     {"DSHORT_DES", shortName}, {"PRICE_CGS", cgs}, {"PRICE_LAB", lab}, {"RPT_TYPE", f.txtrpty},
-                     {"TEST_PLACE", f.txt_test_place}});
+                    {{"TEST_NAME", name}, {"T_CODE", tCode}, {"TEST_CODE", t.LOADED_AKEY}, {"PRICE", price},
+                     {"TS_TYPE", t.type}, {"TS_CODE", tsCode}, {"GS_CODE", gsCode}, {"USER_NAME", user},
+                     {"USER_PASS", noPass}, {"USER_TYPE", userType}, {"TIME", at}, {"DLINE", t.lineCount},
+                     {"TEST_HEADING", t.heading}, {"TEST_GROUP", t.group}, {"TEST_GROUP_CODE", t.groupCode},
+                     {"DSHORT_DES", shortName}, {"PRICE_CGS", cgs}, {"PRICE_LAB", lab}, {"RPT_TYPE", t.reportType},
+                     {"TEST_PLACE", t.place}});
   };
-  if (single) {
-    for (std::string* box : {&f.txtpr, &f.TXTPR_CG, &f.TXTPR_LAB})
-      if (!(Num(*box) > 0)) *box = "0";
-    entry(f.TESTDT, f.LOADED_T_CODE, static_cast<float>(Num(f.txtpr)), codeText, " ", f.TESTDT,
-          static_cast<float>(Num(f.TXTPR_CG)), static_cast<float>(Num(f.TXTPR_LAB)));
-  }
+  if (t.single)
+    entry(t.name, t.LOADED_T_CODE, static_cast<float>(t.price), codeText, " ", t.name,
+          static_cast<float>(t.priceCgs), static_cast<float>(t.priceLab));
 
-  auto storeLine = [&](const LineValues& v) {
+  for (const LineValues& v : t.lines) {
+    if (!t.single && v.price > 0 && !IsEndLine(v.description))
+      entry(v.description, v.lineNo, v.price, codeNumberText, v.grCode, v.shortName, v.priceCgs, v.priceLab);
     data::InsertRow(cn, "TSDT",
-                    {{"TEST_NAME", f.TESTDT}, {"DESCRIPTION", v.description}, {"TEST_V", v.value},
+                    {{"TEST_NAME", t.name}, {"DESCRIPTION", v.description}, {"TEST_V", v.value},
                      {"NORMAL_R", v.normal}, {"T_TYPE", v.type}, {"T_CODE", v.lineNo}, {"f_type", v.unit},
                      {"S_TYPE", v.scroll}, {"TS_CODE", codeNumberText}, {"GS_CODE", v.grCode}, {"PRICE", v.price},
-                     {"TS_TYPE", f.TXTTY}, {"USER_NAME", user}, {"USER_PASS", noPass}, {"USER_TYPE", userType},
-                     {"TIME", at}, {"TEST_HEADING", f.TXTTEST_HD}, {"TEST_GROUP", group},
-                     {"TEST_GROUP_CODE", groupCode}, {"DMETHOD", v.method}, {"DSHORT_DES", v.shortName},
-                     {"PRICE_CGS", v.priceCgs}, {"PRICE_LAB", v.priceLab}, {"RPT_TYPE", f.txtrpty},
-                     {"TEST_PLACE", f.txt_test_place}});
+                     {"TS_TYPE", t.type}, {"USER_NAME", user}, {"USER_PASS", noPass}, {"USER_TYPE", userType},
+                     {"TIME", at}, {"TEST_HEADING", t.heading}, {"TEST_GROUP", t.group},
+                     {"TEST_GROUP_CODE", t.groupCode}, {"DMETHOD", v.method}, {"DSHORT_DES", v.shortName},
+                     {"PRICE_CGS", v.priceCgs}, {"PRICE_LAB", v.priceLab}, {"RPT_TYPE", t.reportType},
+                     {"TEST_PLACE", t.place}});
     ++out.linesStored;
-  };
-  static const GridLine kEmpty{};
-  for (int line = 1; line <= kLastLine; ++line) {
-    const GridLine& cells = line <= int(f.lines.size()) ? f.lines[size_t(line - 1)] : kEmpty;
-    const LineValues v = ReadLine(line, cells);
-    if (IsEndLine(v.description)) {
-      out.endLineFound = true;
-      storeLine(v);
-      break;
-    }
-    if (!single && v.price > 0)
-      entry(v.description, line, v.price, codeNumberText, v.grCode, v.shortName, v.priceCgs, v.priceLab);
-    storeLine(v);
   }
+  out.endLineFound = t.endLineFound;
 
   data::Row note{{"TS_CODE", codeText}};
   for (int i = 0; i < 10; ++i) {

@@ -105,18 +105,44 @@ struct TestForm {
   std::string userName, userType;
 };
 
+// A test as the save stores it, read once from the editor: the code, the
+// prices, the line count and the group code as numbers, the lines as stored.
+struct TestRecord {
+  double code = 0;       // TCODE as a number: above 0, below 2147483648
+  std::string codeText;  // TCODE as typed, the key of its entry and notes
+  std::string name, type, reportType, place, group, heading;  // TESTDT, TXTTY, txtrpty, txt_test_place,
+                                                               // Txt_u_gp (" " when empty), TXTTEST_HD
+  bool single = false;   // TXTTY "Single", blanks around allowed
+  double price = 0;      // txtpr, 0 when not above 0
+  double priceCgs = 0, priceLab = 0;  // TXTPR_CG, TXTPR_LAB, the same
+  double lineCount = 0;  // TXTLINE
+  double groupCode = 0;  // TXT_GP_CODE
+  int32_t LOADED_T_CODE = 0;
+  std::string LOADED_AKEY, LOADED_DV, tpv;
+  std::vector<LineValues> lines;  // lines 1 .. the end line, or all kLastLine
+  bool endLineFound = false;
+  std::optional<std::array<std::string, 10>> notes;
+  std::string userName, userType;
+};
+// Reads the editor's texts once. Throws SaveRefusal for a code not above 0 or too large.
+TestRecord ReadTest(const TestForm& f);
+
 struct SaveResult {
   bool endLineFound = false;
   int linesStored = 0;
   std::array<std::string, 10> notes;  // the note lines stored
 };
 
-// The whole save in one statement group holding the write lock: the checks,
-// the deletes and the rows written afresh. A failure rolls everything back
-// (the stored test stays as it was) and is thrown: SaveRefusal for the code
-// checks, db::DbError for the database. The prices of a Single test that are
-// not above 0 read "0" in `f` afterwards.
+// The whole save in one statement group holding the write lock: the code's
+// owner checked, the deletes and the rows written afresh. A failure rolls
+// everything back (the stored test stays as it was) and is thrown:
+// SaveRefusal for a code another test holds, db::DbError for the database.
+SaveResult SaveTest(data::ScreenDb& s, const TestRecord& t, const std::string& time);
+// The same from the editor's texts: ReadTest, the save, then ShowSaved.
 SaveResult SaveTest(data::ScreenDb& s, TestForm& f, const std::string& time);
+// What the save stored that the boxes show: the prices of a Single test that
+// are not above 0 read "0".
+void ShowSaved(const TestRecord& t, TestForm& f);
 
 // --- the hidden actions ------------------------------------------------------
 

@@ -49,13 +49,13 @@ std::optional<std::string> hbPercentText(std::string_view hbText, float percentO
 }
 
 std::optional<float> meanCellVolume(float rbc, float pcv) {
-  if (!(rbc > 0)) return std::nullopt;
+  if (!(rbc > 0) || !(pcv > 0)) return std::nullopt;
   float q = pcv / rbc;
   return roundTwo(q * 10.0f);
 }
 
 std::optional<float> meanCellHb(float rbc, float hb) {
-  if (!(rbc > 0)) return std::nullopt;
+  if (!(rbc > 0) || !(hb > 0)) return std::nullopt;
   float q = hb / rbc;
   return roundTwo(q * 10.0f);
 }
@@ -67,7 +67,7 @@ std::optional<float> meanCellHbConc(float hb, float pcv) {
 }
 
 std::optional<std::string> averageGlucoseText(double hba1c) {
-  if (!(hba1c > 0)) return std::nullopt;
+  if (!(hba1c >= kHbA1cLow && hba1c <= kHbA1cHigh)) return std::nullopt;
   return rt::Format(hba1c * 28.7 - 46.7, "#.##");
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tv::results {
@@ -74,7 +75,32 @@ struct CalcOutcome {
                     // as each calculator says; after a scan without one, the
                     // row below the last result written (or below the trigger)
   int lastRow = 0;  // the row the scan visited last
+  // Result rows left as they were for want of an input (a blank cell, an
+  // input row missing, a zero the formula cannot take).
+  std::vector<int> notWorkedOut;
+  // What the run read: each input row with the number it took ("" for a
+  // blank cell); row -1 is the patient's age.
+  std::vector<std::pair<int, std::string>> inputs;
 };
+
+// What a result row shows instead of a value when its inputs lie outside the
+// formula's meaning (not marked out of range).
+namespace why {
+inline constexpr const char* kHbA1cOutside = "Not calculated: HbA1c outside 3-20 %";
+inline constexpr const char* kCreatinineNotAboveZero = "Not calculated: creatinine not above 0";
+inline constexpr const char* kWeightNotAboveZero = "Not calculated: weight not above 0";
+inline constexpr const char* kAgeTooHigh = "Not calculated: age 140 or above";
+inline constexpr const char* kDivisorZero = "Not calculated: divisor 0";
+inline constexpr const char* kTriglyceridesAbove400 = "Not calculated: triglycerides above 400";
+inline constexpr const char* kLdlNotAboveZero = "Not calculated: LDL not above 0";
+inline constexpr const char* kDirectAboveTotal = "Not calculated: direct above total bilirubin";
+inline constexpr const char* kAlbuminNotBelowTotal = "Not calculated: albumin not below total protein";
+}  // namespace why
+
+// HbA1c (%) for which the average glucose is worked out.
+inline constexpr double kHbA1cLow = 3, kHbA1cHigh = 20;
+// Triglycerides (mg/dl) above which TG / 5 is no estimate of VLDL.
+inline constexpr float kFriedewaldTgLimit = 400;
 
 enum class Calculator { HbPercent, RedCell, AverageGlucose, Egfr, BldSch, Lipid, Bilirubin, Protein };
 
@@ -87,13 +113,17 @@ std::optional<Calculator> calculatorFor(std::string_view code, bool egfrAndBldSc
 // value cells of the rows in its window and the normal-value cell of each
 // row it checks; writes as listed per calculator:
 //  HbPercent       row above: "NHB"/"nhb" value -> "12.5  gm/dl    86.21 %"
-//  RedCell         "NRBC" "NHB" "NPCV" -> "NMCV" "NMCH" "NMCHC" (checked)
-//  AverageGlucose  "GHP" -> "GHA"
-//  Egfr            age box, "NGWT", "NGC" -> "NGAG" (the age in years), "NGGFR" (checked)
-//  BldSch          "NBIR", "NBFR" -> "NBLSCH" (checked)
-//  Lipid           "NTO" "NT" "NH" -> "NL" "NV" "NTCH" "NLDHD" (checked)
-//  Bilirubin       "NTB" "NDB" -> "NINDB" (checked)
-//  Protein         "NTP" "NALB" -> "NGLB" "NAGR" (checked)
+//  RedCell         "NRBC" "NHB" "NPCV" -> "NMCV" "NMCH" "NMCHC" (checked;
+//                  emptied without both inputs above 0)
+//  AverageGlucose  "GHP" -> "GHA" (HbA1c 3 to 20 %)
+//  Egfr            age box, "NGWT", "NGC" -> "NGAG" (the age in years), "NGGFR"
+//                  (checked; creatinine and weight above 0, age below 140)
+//  BldSch          "NBIR", "NBFR" -> "NBLSCH" (checked; "NBFR" not 0)
+//  Lipid           "NTO" "NT" "NH" -> "NL" "NV" "NTCH" "NLDHD" (checked;
+//                  LDL and VLDL for triglycerides up to 400, LDL above 0)
+//  Bilirubin       "NTB" "NDB" -> "NINDB" (checked; direct not above total)
+//  Protein         "NTP" "NALB" -> "NGLB" "NAGR" (checked; globulin above 0)
+// Outside those limits the result row gets the text of `why` instead.
 // Updates the kept values of `state`.
 CalcOutcome runCalculator(Calculator calc, std::span<const CalcRow> rows, int trigger,
                           const CalcSettings& settings, const CalcPatient& patient, CalcState& state);
@@ -114,14 +144,14 @@ float roundOne(float x);           // one decimal, halves away from zero
 // off, the text is not a number (already carries a percentage) or full is 0.
 std::optional<std::string> hbPercentText(std::string_view hbText, float percentOn, float full);
 
-// Red-cell indices rounded to two decimals; nothing when a divisor is not
+// Red-cell indices rounded to two decimals; nothing when an input is not
 // above zero (the screen then empties the cell).
 std::optional<float> meanCellVolume(float rbc, float pcv);      // PCV / RBC x 10
 std::optional<float> meanCellHb(float rbc, float hb);           // Hb / RBC x 10
 std::optional<float> meanCellHbConc(float hb, float pcv);       // Hb x 100 / PCV
 
 // Average glucose (mg/dl) from HbA1c (%): 28.7 x HbA1c - 46.7 as "#.##";
-// nothing without an HbA1c above zero.
+// nothing for an HbA1c outside 3 to 20 %.
 std::optional<std::string> averageGlucoseText(double hba1c);
 
 // The age box's number in years, by the unit of the age-unit/sex box: a unit
@@ -136,6 +166,35 @@ std::optional<std::string> creatinineClearanceText(double age, double weight, do
 
 // "NBLSCH": (a + 100) / b as "####.0"; nothing when b is 0.
 std::optional<std::string> bldSchText(double a, double b);
+
+// ---- Derived rows that follow their inputs.
+
+// A calculator is followed once it has run on the loaded bill (Enter on its
+// trigger row) or the bill came with a value in one of its result rows. When
+// the inputs it reads differ from those of its last run, follow() runs it
+// again: its results are written, or emptied when an input went missing.
+// The haemoglobin percentage writes into its own input and is not followed.
+class DerivedRows {
+ public:
+  void clear() { followed_.clear(); }
+  // After a bill is loaded: follows each calculator whose result rows show a value.
+  void rest(std::span<const CalcRow> rows, const CalcSettings& settings, const CalcPatient& patient,
+            const CalcState& state, bool egfrAndBldSch = true);
+  // After Enter ran `calc` from `trigger`.
+  void ran(Calculator calc, int trigger, const CalcOutcome& out);
+  // The writes that bring every followed calculator in step with its inputs,
+  // in order; `rows` and `state` are left as the writes leave them.
+  std::vector<CellWrite> follow(std::vector<CalcRow>& rows, const CalcSettings& settings,
+                                const CalcPatient& patient, CalcState& state);
+  bool follows(int trigger) const;
+
+ private:
+  struct Followed {
+    Calculator calc;
+    std::vector<std::pair<int, std::string>> inputs;
+  };
+  std::vector<std::pair<int, Followed>> followed_;  // by trigger row, in row order
+};
 
 // ---- Differential count (rows coded "Y*", "*", "Ndfv1".."Ndfv5").
 

@@ -24,6 +24,15 @@ double cellDouble(std::string_view text) {
   }
 }
 
+bool blank(std::string_view text) { return rt::Trim(text).empty(); }
+
+CalcOutcome nothingDone(int nextRow, int lastRow) {
+  CalcOutcome out;
+  out.nextRow = nextRow;
+  out.lastRow = lastRow;
+  return out;
+}
+
 class Scan {
  public:
   Scan(std::span<const CalcRow> rows, int trigger, int offset, const CalcPatient& patient)
@@ -49,6 +58,19 @@ class Scan {
     bool mark = outOfRange(text, rows_[std::size_t(r)].normal, patient_.female);
     lastWritten_ = std::max(lastWritten_, r);
     out.writes.push_back({r, std::move(text), mark});
+  }
+  // The result of row r lies outside its formula's meaning: the row says why.
+  void explain(int r, const char* why) {
+    lastWritten_ = std::max(lastWritten_, r);
+    out.writes.push_back({r, why, false});
+  }
+  void notWorkedOut(int r) { out.notWorkedOut.push_back(r); }
+  // Row r is read as an input; true when its cell is blank.
+  bool input(int r) {
+    const std::string& v = value(r);
+    const bool isBlank = blank(v);
+    out.inputs.emplace_back(r, isBlank ? std::string() : rt::NumText(cellDouble(v)));
+    return isBlank;
   }
   // The scan ended without a closing row: the cursor goes on to the row to
   // type after the results, not to the grid's end or back up to the inputs.
@@ -90,16 +112,19 @@ CalcOutcome hbPercent(std::span<const CalcRow> rows, int trigger, const CalcSett
 
 CalcOutcome redCell(std::span<const CalcRow> rows, int trigger, const CalcSettings& s, const CalcPatient& p,
                     CalcState& st) {
-  if (s.D_CBC_CAL_YN <= 0) return {{}, trigger, trigger};
+  if (s.D_CBC_CAL_YN <= 0) return nothingDone(trigger, trigger);
   Scan scan(rows, trigger, s.D_HEAMTA_CAL, p);
   float hb = 0;
   for (int r = scan.start; r <= scan.last; ++r) {
     std::string code = scan.visit(r);
     if (is(code, "NRBC", true)) {
+      scan.input(r);
       takePositive(scan.value(r), st.TRBC);
     } else if (is(code, "NHB", true)) {
+      scan.input(r);
       takePositive(scan.value(r), hb);
     } else if (is(code, "NPCV", true)) {
+      scan.input(r);
       takePositive(scan.value(r), st.TPCV);
     } else if (is(code, "NMCV", true)) {
       auto v = meanCellVolume(st.TRBC, st.TPCV);
@@ -123,13 +148,18 @@ CalcOutcome redCell(std::span<const CalcRow> rows, int trigger, const CalcSettin
 CalcOutcome averageGlucose(std::span<const CalcRow> rows, int trigger, const CalcSettings& s,
                            const CalcPatient& p) {
   Scan scan(rows, trigger, s.D_HBA1C, p);
-  std::optional<double> hba1c;
+  double hba1c = 0;
+  bool seen = false, noHbA1c = true;
   for (int r = scan.start; r <= scan.last; ++r) {
     std::string code = scan.visit(r);
     if (code == "GHP") {
+      seen = true;
+      noHbA1c = scan.input(r);
       hba1c = cellDouble(scan.value(r));
-    } else if (code == "GHA" && hba1c) {
-      if (auto text = averageGlucoseText(*hba1c)) scan.write(r, *text);
+    } else if (code == "GHA" && seen) {
+      if (noHbA1c) scan.notWorkedOut(r);
+      else if (auto text = averageGlucoseText(hba1c)) scan.write(r, *text);
+      else scan.explain(r, why::kHbA1cOutside);
     }
   }
   return scan.ranOut();
@@ -138,17 +168,27 @@ CalcOutcome averageGlucose(std::span<const CalcRow> rows, int trigger, const Cal
 CalcOutcome egfr(std::span<const CalcRow> rows, int trigger, const CalcSettings& s, const CalcPatient& p) {
   Scan scan(rows, trigger, s.D_EGFR, p);
   double age = 0, weight = 0, creatinine = 0;
+  // Each input missing until its row is met with a value.
+  bool noAge = true, noWeight = true, noCreatinine = true;
   for (int r = scan.start; r <= scan.last; ++r) {
     std::string code = scan.visit(r);
     if (code == "NGAG") {
       age = ageInYears(cellDouble(p.ageText), p.ageUnitText);
+      noAge = blank(p.ageText);
+      scan.out.inputs.emplace_back(-1, p.ageText + "|" + p.ageUnitText + (p.female ? "|F" : "|M"));
       scan.write(r, rt::NumText(age));
     } else if (code == "NGWT") {
+      noWeight = scan.input(r);
       weight = cellDouble(scan.value(r));
     } else if (code == "NGC") {
+      noCreatinine = scan.input(r);
       creatinine = cellDouble(scan.value(r));
     } else if (code == "NGGFR") {
-      if (auto text = creatinineClearanceText(age, weight, creatinine, p.female)) scan.writeChecked(r, *text);
+      if (noAge || noWeight || noCreatinine) scan.notWorkedOut(r);
+      else if (!(creatinine > 0)) scan.explain(r, why::kCreatinineNotAboveZero);
+      else if (!(weight > 0)) scan.explain(r, why::kWeightNotAboveZero);
+      else if (age >= 140) scan.explain(r, why::kAgeTooHigh);
+      else if (auto text = creatinineClearanceText(age, weight, creatinine, p.female)) scan.writeChecked(r, *text);
     }
   }
   return scan.ranOut();
@@ -157,14 +197,19 @@ CalcOutcome egfr(std::span<const CalcRow> rows, int trigger, const CalcSettings&
 CalcOutcome bldSch(std::span<const CalcRow> rows, int trigger, const CalcSettings& s, const CalcPatient& p) {
   Scan scan(rows, trigger, s.D_BLD_SCH, p);
   double a = 0, b = 0;
+  bool noA = true, noB = true;
   for (int r = scan.start; r <= scan.last; ++r) {
     std::string code = scan.visit(r);
     if (code == "NBIR") {
+      noA = scan.input(r);
       a = cellDouble(scan.value(r));
     } else if (code == "NBFR") {
+      noB = scan.input(r);
       b = cellDouble(scan.value(r));
     } else if (code == "NBLSCH") {
-      if (auto text = bldSchText(a, b)) scan.writeChecked(r, *text);
+      if (noA || noB) scan.notWorkedOut(r);
+      else if (auto text = bldSchText(a, b)) scan.writeChecked(r, *text);
+      else scan.explain(r, why::kDivisorZero);
     }
   }
   return scan.ranOut();
@@ -173,35 +218,62 @@ CalcOutcome bldSch(std::span<const CalcRow> rows, int trigger, const CalcSetting
 CalcOutcome lipid(std::span<const CalcRow> rows, int trigger, const CalcSettings& s, const CalcPatient& p,
                   CalcState& st) {
   Scan scan(rows, trigger, s.D_LIPID_CAL, p);
+  // This run's LDL: worked out, or why not; the ratio takes no LDL of an earlier run.
+  bool ldlNow = false;
+  const char* ldlWhy = nullptr;
   for (int r = scan.start; r <= scan.last; ++r) {
     std::string code = scan.visit(r);
     if (code == "NTO") {
+      scan.input(r);
       takeInput(scan.value(r), st.TCL);
     } else if (code == "NT") {
+      scan.input(r);
       takeInput(scan.value(r), st.TGL);
     } else if (code == "NH") {
+      scan.input(r);
       takeInput(scan.value(r), st.HDL);
     } else if (code == "NL") {
       st.VLDL = st.TGL > 0 ? st.TGL / 5.0f : 0.0f;
+      ldlNow = false;
+      ldlWhy = nullptr;
       // Friedewald: LDL = TC - HDL - TG / 5; no LDL without an HDL.
       if (st.HDL > 0 && st.TCL > 0) {
         float sum = st.HDL + st.VLDL;
-        st.LDL = st.TCL - sum;
-        scan.writeChecked(r, numberText(st.LDL));
+        float ldl = st.TCL - sum;
+        if (st.TGL > kFriedewaldTgLimit) ldlWhy = why::kTriglyceridesAbove400;
+        else if (!(ldl > 0)) ldlWhy = why::kLdlNotAboveZero;
+        if (ldlWhy) {
+          st.LDL = 0;
+          scan.explain(r, ldlWhy);
+        } else {
+          st.LDL = ldl;
+          ldlNow = true;
+          scan.writeChecked(r, numberText(st.LDL));
+        }
+      } else {
+        scan.notWorkedOut(r);
       }
     } else if (code == "NV") {
-      if (st.VLDL > 0) scan.writeChecked(r, numberText(st.VLDL));
+      if (st.TGL > kFriedewaldTgLimit) scan.explain(r, why::kTriglyceridesAbove400);
+      else if (st.VLDL > 0) scan.writeChecked(r, numberText(st.VLDL));
+      else scan.notWorkedOut(r);
     } else if (code == "NTCH") {
       if (st.TCL > 0 && st.HDL > 0) {
         float q = st.TCL / st.HDL;
         st.TCHDL = roundOne(q);
         scan.writeChecked(r, numberText(st.TCHDL));
+      } else {
+        scan.notWorkedOut(r);
       }
     } else if (code == "NLDHD") {
-      if (st.LDL > 0 && st.HDL > 0) {
+      if (ldlWhy) {
+        scan.explain(r, ldlWhy);
+      } else if (ldlNow && st.LDL > 0 && st.HDL > 0) {
         float q = st.LDL / st.HDL;
         st.LDLHDL = roundOne(q);
         scan.writeChecked(r, numberText(st.LDLHDL));
+      } else {
+        scan.notWorkedOut(r);
       }
       scan.out.nextRow = r + 1;
       return std::move(scan.out);
@@ -216,16 +288,24 @@ CalcOutcome bilirubin(std::span<const CalcRow> rows, int trigger, const CalcSett
   for (int r = scan.start; r <= scan.last; ++r) {
     std::string code = scan.visit(r);
     if (is(code, "NTB", true)) {
+      scan.input(r);
       takeInput(scan.value(r), st.TBL);
     } else if (is(code, "NDB", true)) {
+      scan.input(r);
       takeInput(scan.value(r), st.TDBL);
     } else if (is(code, "NINDB", true)) {
       if (st.TBL > 0) {
         float d = st.TBL - st.TDBL;
-        st.TINDBL = roundOne(d);
-        scan.writeChecked(r, numberText(st.TINDBL));
+        if (d < 0) {
+          st.TINDBL = 0;
+          scan.explain(r, why::kDirectAboveTotal);
+        } else {
+          st.TINDBL = roundOne(d);
+          scan.writeChecked(r, numberText(st.TINDBL));
+        }
         scan.out.nextRow = r + 1;
       } else {
+        scan.notWorkedOut(r);
         scan.out.nextRow += 3;
       }
       return std::move(scan.out);
@@ -237,28 +317,51 @@ CalcOutcome bilirubin(std::span<const CalcRow> rows, int trigger, const CalcSett
 CalcOutcome protein(std::span<const CalcRow> rows, int trigger, const CalcSettings& s, const CalcPatient& p,
                     CalcState& st) {
   Scan scan(rows, trigger, s.D_GLALR_CAL, p);
+  bool noGlobulin = false;  // albumin not below total protein in this run
   for (int r = scan.start; r <= scan.last; ++r) {
     std::string code = scan.visit(r);
     if (is(code, "NTP", true)) {
+      scan.input(r);
       takeInput(scan.value(r), st.TOPRO);
     } else if (is(code, "NALB", true)) {
+      scan.input(r);
       takeInput(scan.value(r), st.TALB);
     } else if (is(code, "NGLB", true)) {
       if (!(st.TOPRO > 0)) {
+        // The ratio below goes unworked too.
+        scan.notWorkedOut(r);
+        for (int k = r + 1; k <= scan.last; ++k) {
+          const std::string next = rt::Trim(rows[std::size_t(k)].code);
+          if (is(next, "NGLB", true)) break;
+          if (is(next, "NAGR", true)) {
+            scan.notWorkedOut(k);
+            break;
+          }
+        }
         scan.out.nextRow += 3;
         return std::move(scan.out);
       }
       float d = st.TOPRO - st.TALB;
-      st.TGLB = roundOne(d);
-      scan.writeChecked(r, numberText(st.TGLB));
+      noGlobulin = !(roundOne(d) > 0);
+      if (noGlobulin) {
+        st.TGLB = 0;
+        scan.explain(r, why::kAlbuminNotBelowTotal);
+      } else {
+        st.TGLB = roundOne(d);
+        scan.writeChecked(r, numberText(st.TGLB));
+      }
       scan.out.nextRow = r + 1;
     } else if (is(code, "NAGR", true)) {
-      if (st.TALB > 0 && st.TGLB > 0) {
+      if (noGlobulin) {
+        scan.explain(r, why::kAlbuminNotBelowTotal);
+        scan.out.nextRow = r + 1;
+      } else if (st.TALB > 0 && st.TGLB > 0) {
         float q = st.TALB / st.TGLB;
         st.TAGR = roundOne(q);
         scan.writeChecked(r, numberText(st.TAGR));
         scan.out.nextRow = r + 1;
       } else {
+        scan.notWorkedOut(r);
         scan.out.nextRow += 3;
       }
       return std::move(scan.out);
@@ -294,7 +397,59 @@ CalcOutcome runCalculator(Calculator calc, std::span<const CalcRow> rows, int tr
     case Calculator::Bilirubin: return bilirubin(rows, trigger, settings, patient, state);
     case Calculator::Protein: return protein(rows, trigger, settings, patient, state);
   }
-  return {{}, trigger + 1, trigger};
+  return nothingDone(trigger + 1, trigger);
+}
+
+// ---- Derived rows that follow their inputs
+
+void DerivedRows::rest(std::span<const CalcRow> rows, const CalcSettings& settings, const CalcPatient& patient,
+                       const CalcState& state, bool egfrAndBldSch) {
+  followed_.clear();
+  for (int r = 1; r < int(rows.size()); ++r) {
+    const auto calc = calculatorFor(rows[std::size_t(r)].code, egfrAndBldSch);
+    if (!calc || *calc == Calculator::HbPercent) continue;
+    CalcState probe = state;
+    const CalcOutcome out = runCalculator(*calc, rows, r, settings, patient, probe);
+    auto shown = [&](int row) { return row >= 1 && row < int(rows.size()) && !blank(rows[std::size_t(row)].value); };
+    bool any = std::any_of(out.writes.begin(), out.writes.end(), [&](const CellWrite& w) { return shown(w.row); }) ||
+               std::any_of(out.notWorkedOut.begin(), out.notWorkedOut.end(), shown);
+    if (any) followed_.push_back({r, {*calc, out.inputs}});
+  }
+}
+
+void DerivedRows::ran(Calculator calc, int trigger, const CalcOutcome& out) {
+  if (calc == Calculator::HbPercent) return;
+  for (auto& [row, f] : followed_)
+    if (row == trigger) {
+      f = {calc, out.inputs};
+      return;
+    }
+  auto at = std::find_if(followed_.begin(), followed_.end(), [&](const auto& e) { return e.first > trigger; });
+  followed_.insert(at, {trigger, {calc, out.inputs}});
+}
+
+bool DerivedRows::follows(int trigger) const {
+  return std::any_of(followed_.begin(), followed_.end(), [&](const auto& e) { return e.first == trigger; });
+}
+
+std::vector<CellWrite> DerivedRows::follow(std::vector<CalcRow>& rows, const CalcSettings& settings,
+                                           const CalcPatient& patient, CalcState& state) {
+  std::vector<CellWrite> writes;
+  for (auto& [trigger, f] : followed_) {
+    if (trigger >= int(rows.size())) continue;
+    CalcState probe = state;
+    CalcOutcome out = runCalculator(f.calc, rows, trigger, settings, patient, probe);
+    if (out.inputs == f.inputs) continue;
+    state = probe;
+    f.inputs = out.inputs;
+    for (int r : out.notWorkedOut) out.writes.push_back({r, std::string(), false});
+    for (CellWrite& w : out.writes) {
+      if (w.row < 1 || w.row >= int(rows.size())) continue;
+      rows[std::size_t(w.row)].value = w.value;
+      writes.push_back(std::move(w));
+    }
+  }
+  return writes;
 }
 
 }  // namespace tv::results

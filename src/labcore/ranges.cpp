@@ -74,9 +74,9 @@ std::vector<Token> tokens(std::string_view t) {
     auto followedBy = [&](std::string_view word) {
       return i + 1 < raw.size() && raw[i + 1].kind == Tok::Word && rt::EqualsNoCase(raw[i + 1].text, word);
     };
-    if (k.text == "M" || w == "male") {
+    if (k.text == "M" || w == "male" || w == "men") {
       out.push_back({Tok::Male, {}});
-    } else if (k.text == "F" || w == "female") {
+    } else if (k.text == "F" || w == "female" || w == "women") {
       out.push_back({Tok::Female, {}});
     } else if (w == "upto") {
       out.push_back({Tok::Upper, {}, true});

@@ -29,7 +29,8 @@ struct NormalRange {
 // - Signs and words: "<", "<=", "Upto", "Up to", "Below", "Less than" give an
 //   upper limit; ">", ">=", "Above", "More than" a lower limit. "<", ">",
 //   "Below", "Above", "Less than" and "More than" leave the limit itself out.
-// - Sex markers "M"/"F" standing alone or the words "Male"/"Female", before
+// - Sex markers "M"/"F" standing alone or the words "Male"/"Female" and
+//   "Men"/"Women", before
 //   their range ("M: 13-17, F: 12-15") or after it ("13-17 M 12-15 F"). A
 //   sex without its own range takes an unmarked range after the last marker,
 //   else the first range; a lone number of one sex under the other sex's

@@ -89,6 +89,9 @@ class FRMHIST : public FindingScreen {
   bool savep();
   // The report on screen as the save reads it.
   HistoReport reportOnScreen() const;
+  // The save's record, read once from the boxes, and the boxes as the save leaves them.
+  HistoRead readReport() const;
+  void showSaved(const HistoRecord& r);
   void endScreen() override;
 
  protected:
@@ -120,6 +123,8 @@ class FRMRPBR : public FindingScreen {
 
  private:
   static forms::FormSpec design();
+  // The staging's record, read once from the reference box and the grid.
+  SmearRecord smearOnScreen() const;
   void Command1_Click();
   void Command3_Click();
   void fillDoctors(bool trim);

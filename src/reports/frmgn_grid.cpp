@@ -136,23 +136,30 @@ void FRMGN::NE() {
 
 // ---- storing and printing ----
 
-bool FRMGN::savep(gen::GeneralHeader& h, std::optional<int>& paperType) {
-  const gen::SaveRefusal refusal = gen::CheckSave(h);
+gen::GeneralRead FRMGN::readReport() { return gen::ReadReport(readHeader()); }
+
+void FRMGN::showSaved(const gen::GeneralRecord& r) {
+  txt("txtmr").setText(r.title);
+  txt("TXTSPECI").setText(r.specimen);
+  txt("TXTINV").setText(r.investigation);
+  if (r.doctor != txt("TXTDR").Text()) {
+    doctor_.text() = r.doctor;
+    txt("TXTDR").setText(r.doctor);
+  }
+}
+
+bool FRMGN::savep(const gen::GeneralRead& in, std::optional<int>& paperType) {
+  const gen::SaveRefusal refusal = in.refusal;
+  gen::GeneralRecord r = in.record;
   if (refusal != gen::SaveRefusal::None) {
     MessageBox::show(gen::RefusalMessage(refusal));
   } else {
-    gen::FillBlankHeader(h);
-    txt("txtmr").setText(h.txtmr);
-    txt("TXTSPECI").setText(h.TXTSPECI);
-    txt("TXTINV").setText(h.TXTINV);
-    if (h.TXTDR != txt("TXTDR").Text()) {
-      doctor_.text() = h.TXTDR;
-      txt("TXTDR").setText(h.TXTDR);
-    }
+    gen::FillBlankHeader(r);
+    showSaved(r);
   }
   try {
     data::StatementGroup g(db_, data::DbKind::DataFile, db::Begin::Immediate);
-    if (refusal == gen::SaveRefusal::None) gen::StoreReport(db_.cn, h, gen::StoredRows(h, readGrid()));
+    if (refusal == gen::SaveRefusal::None) gen::StoreReport(db_.cn, r, gen::StoredRows(r, readGrid()));
     data::skipFailure([&] { paperType = ReadPaperType(db_.cn); });
     g.close();
     return refusal == gen::SaveRefusal::None;
@@ -170,7 +177,7 @@ void FRMGN::printReport(bool preview) {
   txt("txtyfm").setText(h.txtyfm);
   txt("txtcdt").setText(h.txtcdt);
   std::optional<int> paperType;
-  savep(h, paperType);  // printing goes on when the save refuses
+  savep(readReport(), paperType);  // printing goes on when the save refuses
   h = readHeader();
 
   const data::SettingsRecord s = GeneralPrintSettings(SETTINGS_RECORD, paperType);
@@ -218,16 +225,15 @@ void FRMGN::printReport(bool preview) {
 
 // SAVE stores the report without printing it; a refusal goes back to the box it names.
 void FRMGN::Command2_Click() {
-  gen::GeneralHeader h = readHeader();
-  const gen::SaveRefusal refusal = gen::CheckSave(h);
+  const gen::GeneralRead in = readReport();
   std::optional<int> paperType;
-  if (savep(h, paperType)) {
+  if (savep(in, paperType)) {
     cmd("Command3").SetFocus();
     return;
   }
-  if (refusal == gen::SaveRefusal::NoName) txt("txtname").SetFocus();
-  else if (refusal == gen::SaveRefusal::NoReferenceOrDate)
-    ctl(rt::Trim(h.TXTREF).empty() ? "TXTREF" : "TXTRDT").SetFocus();
+  if (in.refusal == gen::SaveRefusal::NoName) txt("txtname").SetFocus();
+  else if (in.refusal == gen::SaveRefusal::NoReferenceOrDate)
+    ctl(rt::Trim(txt("TXTREF").Text()).empty() ? "TXTREF" : "TXTRDT").SetFocus();
 }
 
 void FRMGN::Command3_Click() {

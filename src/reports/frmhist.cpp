@@ -176,9 +176,16 @@ HistoReport FRMHIST::reportOnScreen() const {
   return r;
 }
 
+HistoRead FRMHIST::readReport() const { return readHistoReport(reportOnScreen()); }
+
+void FRMHIST::showSaved(const HistoRecord& r) {
+  if (txt("TXTINV").Text() != r.boxes.investigation) txt("TXTINV").setText(r.boxes.investigation);
+}
+
 bool FRMHIST::savep() {
-  HistoReport r = reportOnScreen();
-  if (const HistoCheck c = histoCheck(r); !c.message.empty()) {
+  HistoRead in = readReport();
+  if (in.refused()) {
+    const HistoCheck& c = in.check;
     MessageBox::show(c.message);
     // Back to the box the message names.
     const char* box = nullptr;
@@ -193,9 +200,9 @@ bool FRMHIST::savep() {
     return false;
   }
   data::StatementGroup g(db_, data::DbKind::DataFile, db::Begin::Immediate);
-  const HistoSaved s = saveHistoReport(db_.cn, r);
+  const HistoSaved s = saveHistoReport(db_.cn, in.record);
   g.close();
-  if (txt("TXTINV").Text() != r.investigation) txt("TXTINV").setText(r.investigation);
+  showSaved(in.record);
   if (s.saved()) savedState_ = stateOnScreen();
   return s.saved();
 }
@@ -204,10 +211,10 @@ bool FRMHIST::printStored(bool preview) {
   const HistoReport r = reportOnScreen();
   std::vector<StoredLine> lines;
   std::optional<HistoReport> stored;
-  if (referenceNumber(r.ref) && rt::ParseDayFirst(r.receivedDate)) {
+  if (const std::optional<HistoKey> key = readKey(r)) {
     data::StatementGroup g(db_, data::DbKind::DataFile);
-    lines = readHistoLines(db_.cn, keyOf(r));
-    stored = loadHistoReport(db_.cn, keyOf(r));
+    lines = readHistoLines(db_.cn, *key);
+    stored = loadHistoReport(db_.cn, *key);
     g.close();
   }
   if (lines.empty() || !stored) {

@@ -112,22 +112,26 @@ void FRMRPBR::NE() {
   txt("text2").setVisible(false);
 }
 
+SmearRecord FRMRPBR::smearOnScreen() const {
+  return smearRecordOf(txt("TXTREF").Text(), gridRows(), txt("TXTSPECI").Text());
+}
+
 void FRMRPBR::SAVE() {
-  const auto lines = smearLines(gridRows(), txt("TXTSPECI").Text());
+  const SmearRecord r = smearOnScreen();
   data::StatementGroup g(db_, data::DbKind::ProgramFolder, db::Begin::Immediate);
-  stageSmear(db_.cn, txt("TXTREF").Text(), lines);
+  stageSmear(db_.cn, r);
   g.close();
 }
 
 void FRMRPBR::Command1_Click() {
-  const std::string ref = txt("TXTREF").Text();
-  const auto staged = smearLines(gridRows(), txt("TXTSPECI").Text());
+  const SmearRecord staged = smearOnScreen();
+  const std::string& ref = staged.ref;
   std::vector<SmearLine> lines;
   {
     // Staged and read back in one transaction: another desk's save of the same
     // reference cannot come between.
     data::StatementGroup g(db_, data::DbKind::ProgramFolder, db::Begin::Immediate);
-    stageSmear(db_.cn, ref, staged);
+    stageSmear(db_.cn, staged);
     lines = readSmear(db_.cn, ref);
     g.close();
   }

@@ -52,9 +52,8 @@ void clearTexts(GeneralGrid& g) {
 }
 
 std::string averageGlucoseFor(float hba1c) {
-  const double whole = std::floor(double(hba1c));
-  if (whole < 4 || whole > 12) return {};
-  return results::averageGlucoseText(rt::SingleDecimal(hba1c)).value_or(std::string());
+  if (hba1c == 0) return {};
+  return results::averageGlucoseText(rt::SingleDecimal(hba1c)).value_or(results::why::kHbA1cOutside);
 }
 
 std::vector<int> averageGlucose(GeneralGrid& g, float& HBA1C_VALUE) {
@@ -78,11 +77,18 @@ db::Value ReportDateValue(std::string_view dateBox) {
   return Value();
 }
 
-SaveRefusal CheckSave(const GeneralHeader& h) {
-  if (rt::Trim(h.TXTREF).empty() || !reportDate(h.TXTRDT)) return SaveRefusal::NoReferenceOrDate;
-  if (rt::Trim(h.txtname).empty()) return SaveRefusal::NoName;
-  return SaveRefusal::None;
+GeneralRead ReadReport(const GeneralHeader& h) {
+  GeneralRead in;
+  const std::optional<rt::Date> date = reportDate(h.TXTRDT);
+  if (rt::Trim(h.TXTREF).empty() || !date) in.refusal = SaveRefusal::NoReferenceOrDate;
+  else if (rt::Trim(h.txtname).empty()) in.refusal = SaveRefusal::NoName;
+  if (in.refusal != SaveRefusal::None) return in;
+  in.record = {h.TXTREF,   *date,      h.txtmr,       h.txtname,           h.txtage, h.txtyfm, h.TXTSPECI,
+               h.TXTINV,   h.TXTDR,    h.sectionType, h.doctorListText};
+  return in;
 }
+
+SaveRefusal CheckSave(const GeneralHeader& h) { return ReadReport(h).refusal; }
 
 const char* RefusalMessage(SaveRefusal r) {
   switch (r) {
@@ -93,43 +99,43 @@ const char* RefusalMessage(SaveRefusal r) {
   return "";
 }
 
-void FillBlankHeader(GeneralHeader& h) {
-  if (h.txtmr.empty()) h.txtmr = " ";
-  for (std::string* box : {&h.TXTSPECI, &h.TXTINV, &h.TXTDR})
+void FillBlankHeader(GeneralRecord& r) {
+  if (r.title.empty()) r.title = " ";
+  for (std::string* box : {&r.specimen, &r.investigation, &r.doctor})
     if (rt::Trim(*box).empty()) *box = " ";
 }
 
-std::vector<data::Row> StoredRows(const GeneralHeader& h, const GeneralGrid& g) {
+std::vector<data::Row> StoredRows(const GeneralRecord& h, const GeneralGrid& g) {
   std::vector<data::Row> rows;
-  const Value date = ReportDateValue(h.TXTRDT);
+  const Value date(h.date);
   for (int i = 1; i <= kLines; ++i) {
     const std::string& d = g.at(i, col::Description);
     const std::string& v = g.at(i, col::Value);
     const std::string& code = g.at(i, col::Code);
     if (isEndMarker(d)) break;
-    rows.push_back({{"REF_NO", h.TXTREF},
+    rows.push_back({{"REF_NO", h.ref},
                     {"REC_DT", date},
-                    {"P_NAME", h.txtname},
-                    {"SPECI", h.TXTSPECI},
-                    {"INV", h.TXTINV},
-                    {"DR_NAME", h.TXTDR},
+                    {"P_NAME", h.name},
+                    {"SPECI", h.specimen},
+                    {"INV", h.investigation},
+                    {"DR_NAME", h.doctor},
                     {"TEST_V", v.empty() ? std::string(" ") : rt::Trim(v)},
                     {"S_CODE", i},
                     {"PAD", h.sectionType},
                     {"DR_LIST_NAME", h.doctorListText},
                     {"TEST_NAME", d.empty() ? std::string(" ") : rt::RTrim(d)},
-                    {"AGE", h.txtage},
-                    {"S_NAME", h.txtmr},
-                    {"L_AGE", h.txtyfm},
+                    {"AGE", h.age},
+                    {"S_NAME", h.title},
+                    {"L_AGE", h.ageSex},
                     {"S_TYPE", orBlank(code)}});
   }
   return rows;
 }
 
-int StoreReport(db::Connection& cn, const GeneralHeader& h, const std::vector<data::Row>& rows) {
+int StoreReport(db::Connection& cn, const GeneralRecord& h, const std::vector<data::Row>& rows) {
   data::CreateTables(cn, {"PERG_DT"});
   cn.Execute("DELETE FROM PERG_DT WHERE REF_NO = ? AND PAD = ? AND REC_DT = ?",
-             {Value(h.TXTREF), Value(h.sectionType), ReportDateValue(h.TXTRDT)});
+             {Value(h.ref), Value(h.sectionType), Value(h.date)});
   for (const auto& r : rows) data::InsertRow(cn, "PERG_DT", r);
   return int(rows.size());
 }

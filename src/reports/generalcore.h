@@ -5,7 +5,8 @@
 // look-ups of its load (the test, the bill line, a saved report).
 //
 // The screen copies its boxes into a GeneralHeader and its grid into a
-// GeneralGrid, and calls these inside its own statement groups.
+// GeneralGrid; a save reads the header once into a GeneralRecord. The screen
+// calls these inside its own statement groups.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -52,10 +53,10 @@ void clearTexts(GeneralGrid& g);
 // value from the number at the start of its value cell; every line coded
 // "GHA" takes the average glucose of the HbA1c value read last before it (or
 // kept from an earlier run): 28.7 x HbA1c - 46.7 as "#.##", the estimate of
-// the result grid, for an HbA1c whose whole part is 4 to 12. Outside that
-// range the average line is emptied. Returns the lines written.
+// the result grid, for an HbA1c of 3 to 20 %. Outside that range the average
+// line says so; without an HbA1c (0) it is emptied. Returns the lines written.
 std::vector<int> averageGlucose(GeneralGrid& g, float& HBA1C_VALUE);
-// The text an average line gets for an HbA1c value ("" outside the range).
+// The text an average line gets for an HbA1c value.
 std::string averageGlucoseFor(float hba1c);
 
 // ---- The header as the screen shows it ----
@@ -79,20 +80,36 @@ struct GeneralHeader {
 // ---- Storage (savep) ----
 
 enum class SaveRefusal { None, NoReferenceOrDate, NoName };
-// The checks, before anything is written: a blank reference, or a report
-// date that is not a date; a blank name.
+
+// The report as the store takes it: the report date as a date, the other
+// boxes as typed (the reference is stored as its text).
+struct GeneralRecord {
+  std::string ref;  // TXTREF
+  rt::Date date;    // TXTRDT
+  std::string title, name, age, ageSex, specimen, investigation, doctor;  // txtmr .. TXTDR
+  std::string sectionType, doctorListText;
+};
+// The header read once, with the checks made before anything is written: a
+// blank reference, or a report date that is not a date; a blank name. The
+// record is read only when none refuses.
+struct GeneralRead {
+  SaveRefusal refusal = SaveRefusal::None;
+  GeneralRecord record;
+};
+GeneralRead ReadReport(const GeneralHeader& h);
+// The checks alone.
 SaveRefusal CheckSave(const GeneralHeader& h);
 const char* RefusalMessage(SaveRefusal r);
 // The boxes a save sets to one blank when blank: title (when empty),
 // specimen, investigation, doctor.
-void FillBlankHeader(GeneralHeader& h);
+void FillBlankHeader(GeneralRecord& r);
 // The PERG_DT rows of a save: lines 1 up to the line before the first end
 // marker (or 24), blank lines included.
-std::vector<data::Row> StoredRows(const GeneralHeader& h, const GeneralGrid& g);
+std::vector<data::Row> StoredRows(const GeneralRecord& r, const GeneralGrid& g);
 // Replaces the report's rows (same REF_NO, PAD and REC_DT) with `rows`
 // inside the caller's write group on the data file. Returns the count stored.
 // Throws db::DbError; the caller's group then rolls the whole save back.
-int StoreReport(db::Connection& cn, const GeneralHeader& h, const std::vector<data::Row>& rows);
+int StoreReport(db::Connection& cn, const GeneralRecord& r, const std::vector<data::Row>& rows);
 // REC_DT of a report date box text; Null when it is not a date.
 db::Value ReportDateValue(std::string_view dateBox);
 

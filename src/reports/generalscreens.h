@@ -42,6 +42,9 @@ class FRMGN : public forms::Form {
   general::GeneralGrid readGrid();
   void writeTexts(const general::GeneralGrid& g);
   general::GeneralHeader readHeader();
+  // The save's record, read once from the boxes, and the boxes as the save leaves them.
+  general::GeneralRead readReport();
+  void showSaved(const general::GeneralRecord& r);
   void moveTo(int r, int c);
   void layEditor(bool show);
   void overtype(const char* box, int k);
@@ -77,7 +80,7 @@ class FRMGN : public forms::Form {
   void TEXT2_KeyPress(int& k);
 
   // Buttons.
-  bool savep(general::GeneralHeader& h, std::optional<int>& paperType);
+  bool savep(const general::GeneralRead& in, std::optional<int>& paperType);
   void Command2_Click();
   void Command3_Click();
   void buttonKey(int& k, bool onPrint);

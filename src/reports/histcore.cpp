@@ -100,15 +100,24 @@ std::optional<int64_t> referenceNumber(const std::string& ref) {
   return n;
 }
 
-HistoCheck histoCheck(const HistoReport& r) {
+namespace {
+
+// The checks, with the reference and the received date as read.
+HistoCheck checkOf(const HistoReport& r, bool refRead, bool dateRead) {
   using F = HistoField;
   if (blank(r.ref) || blank(r.receivedDate))
     return {"REFERENCE NO AND DATE  IS MUST FOR SAVE DATA", blank(r.ref) ? F::Reference : F::Date};
   if (blank(r.name)) return {"NAME IS NOT MENTIONED ", F::Name};
   if (blank(r.specimen)) return {"SPECIMEN IS NOT MENTIONED ", F::Specimen};
-  if (!referenceNumber(r.ref)) return {"REFERENCE NO MUST BE A WHOLE NUMBER FROM 1 TO 2147483647", F::Reference};
-  if (!rt::ParseDayFirst(r.receivedDate)) return {"DATE IS NOT CORRECT", F::Date};
+  if (!refRead) return {"REFERENCE NO MUST BE A WHOLE NUMBER FROM 1 TO 2147483647", F::Reference};
+  if (!dateRead) return {"DATE IS NOT CORRECT", F::Date};
   return {};
+}
+
+}  // namespace
+
+HistoCheck histoCheck(const HistoReport& r) {
+  return checkOf(r, referenceNumber(r.ref).has_value(), rt::ParseDayFirst(r.receivedDate).has_value());
 }
 
 std::string histoRefusal(const HistoReport& r) { return histoCheck(r).message; }
@@ -121,13 +130,38 @@ HistoKey keyOf(const HistoReport& r) {
   return k;
 }
 
+std::optional<HistoKey> readKey(const HistoReport& r) {
+  const std::optional<int64_t> ref = referenceNumber(r.ref);
+  const std::optional<rt::Date> date = rt::ParseDayFirst(r.receivedDate);
+  if (!ref || !date) return std::nullopt;
+  return HistoKey{*ref, *date, r.kind};
+}
+
+HistoRead readHistoReport(const HistoReport& r) {
+  HistoRead in;
+  const std::optional<int64_t> ref = referenceNumber(r.ref);
+  const std::optional<rt::Date> date = rt::ParseDayFirst(r.receivedDate);
+  in.check = checkOf(r, ref.has_value(), date.has_value());
+  if (in.refused()) return in;
+  in.record.key = {*ref, *date, r.kind};
+  in.record.boxes = r;
+  return in;
+}
+
 HistoSaved saveHistoReport(db::Connection& cn, HistoReport& r) {
+  HistoRead in = readHistoReport(r);
+  if (in.refused()) return {in.check.message, 0};
+  HistoSaved out = saveHistoReport(cn, in.record);
+  r = in.record.boxes;
+  return out;
+}
+
+HistoSaved saveHistoReport(db::Connection& cn, HistoRecord& record) {
   HistoSaved out;
-  out.refused = histoRefusal(r);
-  if (!out.saved()) return out;
+  HistoReport& r = record.boxes;
   if (blank(r.investigation)) r.investigation = " ";
   if (blank(r.doctor)) r.doctor = " ";
-  const HistoKey key = keyOf(r);
+  const HistoKey& key = record.key;
   const std::string time = r.time.empty() ? rt::TimeText() : r.time;
   cn.Execute("DELETE FROM PERH_DT WHERE REF_NO = ? AND REC_DT = ? AND PAD = ?",
              {db::Value(key.ref), db::Value(key.date), db::Value(key.kind)});
@@ -240,6 +274,12 @@ void stageSmear(db::Connection& cn, const std::string& ref, const std::vector<Sm
                     {{"D_SPECIMEN", l.specimen}, {"DESCRIPTION", l.description}, {"TEST_V", l.text},
                      {"S_CODE", l.order}, {"DREF", ref}, {"SL", ++sl}});
 }
+
+SmearRecord smearRecordOf(const std::string& ref, const std::vector<FindingRow>& grid, const std::string& specimen) {
+  return {ref, smearLines(grid, specimen)};
+}
+
+void stageSmear(db::Connection& cn, const SmearRecord& r) { stageSmear(cn, r.ref, r.lines); }
 
 std::vector<SmearLine> readSmear(db::Connection& cn, const std::string& ref) {
   db::Recordset rs;

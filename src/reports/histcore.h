@@ -72,15 +72,34 @@ struct HistoKey {
 };
 // The key of a report that passes the checks.
 HistoKey keyOf(const HistoReport& r);
+// The key read from the boxes: nothing when the reference is not a number or
+// the received date not a date.
+std::optional<HistoKey> readKey(const HistoReport& r);
+
+// A report as the store takes it: its key read once from the boxes (the
+// reference a number, the received date a date) beside the boxes' texts.
+struct HistoRecord {
+  HistoKey key;
+  HistoReport boxes;
+};
+// The boxes read once, with the checks; the record is read only when no check refuses.
+struct HistoRead {
+  HistoCheck check;
+  HistoRecord record;
+  bool refused() const { return !check.message.empty(); }
+};
+HistoRead readHistoReport(const HistoReport& r);
 
 struct HistoSaved {
   std::string refused;  // the message of the check that refused it; empty when saved
   int rows = 0;
   bool saved() const { return refused.empty(); }
 };
-// Checks, then (on `cn`, inside the caller's write transaction) replaces the
-// rows of this report with its lines. A blank investigation or doctor is
-// stored, and handed back, as one blank. Nothing is written when refused.
+// Replaces (on `cn`, inside the caller's write transaction) the rows of the
+// record's report with its lines. A blank investigation or doctor is stored,
+// and handed back, as one blank.
+HistoSaved saveHistoReport(db::Connection& cn, HistoRecord& r);
+// The same from the boxes: read, and nothing written when refused.
 HistoSaved saveHistoReport(db::Connection& cn, HistoReport& r);
 
 // The stored lines of one report in print order.
@@ -104,8 +123,16 @@ struct SmearLine {
 std::string smearPrintedLine(const FindingRow& row);
 // The lines staged from a grid, headings before the first line under them.
 std::vector<SmearLine> smearLines(const std::vector<FindingRow>& grid, const std::string& specimen);
+// A blood-smear report as the staging takes it, read once from the screen:
+// its reference and the lines of its grid.
+struct SmearRecord {
+  std::string ref;
+  std::vector<SmearLine> lines;
+};
+SmearRecord smearRecordOf(const std::string& ref, const std::vector<FindingRow>& grid, const std::string& specimen);
 // Replaces the staged lines of one reference (inside the caller's transaction).
 void stageSmear(db::Connection& cn, const std::string& ref, const std::vector<SmearLine>& lines);
+void stageSmear(db::Connection& cn, const SmearRecord& r);
 // The staged lines of one reference in print order.
 std::vector<SmearLine> readSmear(db::Connection& cn, const std::string& ref);
 

@@ -96,6 +96,13 @@ class FRMRP : public forms::Form {
   void gridOtherKey(int r, int k);
   void differentialCheck(int r);
   void runCalculator(Calculator c, int r);
+  // The grid's rows, the settings and the patient as the calculators read them.
+  std::vector<CalcRow> calcRows() const;
+  CalcSettings calcSettings() const;
+  CalcPatient calcPatient() const;
+  // Works out again the derived rows whose inputs changed since they were
+  // last worked out (see DerivedRows), before anything is stored or printed.
+  void followInputs();
   void settle(int row, int col);
   void openEditor(int r, const std::string& text);
   void openValueList(int r, int k);
@@ -128,7 +135,10 @@ class FRMRP : public forms::Form {
   void List2_KeyDown(int& k, int shift);
   void List3_KeyPress(int& k);
   void List3_KeyDown(int& k, int shift);
-  ResultSave readSave();
+  // The save's record, read once from the boxes and the grid (with the
+  // refusal of the first box that does not read), and the boxes as it leaves them.
+  ReadResult readResults();
+  void showSaved(const ResultRecord& r);
 
   // The doctor box, the doctor list and the investigation box's doctor search.
   void bindDoctor();
@@ -187,6 +197,7 @@ class FRMRP : public forms::Form {
   bool valueListOpen_ = false;    // a value list opened from the grid has not handed back yet
   bool valueListClosed_ = false;  // ... and it has closed
   CalcState calc_;
+  DerivedRows derived_;
   // Specimen type-ahead.
   std::string SPECI_SEARCH, SPECI_LAST;
   // The list position of the last match of any of the screen's searches

@@ -15,6 +15,7 @@ bool FRMRP::dateChecked() {
 
 void FRMRP::Command1_Click() {
   if (!dateChecked()) return;
+  followInputs();
   SAVE();
   savep();
   PRINT_PREVIEW_FLAG = 0;
@@ -24,6 +25,7 @@ void FRMRP::Command1_Click() {
 
 void FRMRP::Command6_Click() {
   if (!dateChecked()) return;
+  followInputs();
   // The preview's staging goes without the investigations; the stored
   // results and the box keep them.
   TextBox& inv = txt("TXTINV");
@@ -40,6 +42,7 @@ void FRMRP::Command6_Click() {
 
 void FRMRP::Command3_Click() {
   calc_.reset();
+  derived_.clear();
   NE();
   LAST_PATIENT_NAME.clear();
   TextBox& name = txt("txtname");

@@ -154,6 +154,7 @@ void FRMRP::applyValueListReturn() {
   auto place = [&] {
     setCell(r, col::Value, ROW_BUFFER[3]);
     markRow(r, outOfRange(cell(r, col::Value), cell(r, col::Normal), female_));
+    followInputs();
   };
   if (LIST_PICK_PENDING == -1) {
     place();
@@ -218,6 +219,7 @@ void FRMRP::MF3_KeyDown(int& k, int) {
     case keys::F9:
       g.setCol(col::Value);
       g.setText("");
+      followInputs();
       break;
     case keys::F10: cmd("Command1").SetFocus(); break;
     case keys::F11: cmd("Command6").SetFocus(); break;
@@ -303,26 +305,44 @@ void FRMRP::differentialCheck(int r) {
   settle(nextRow_, returnCol_);
 }
 
-void FRMRP::runCalculator(Calculator c, int r) {
-  FlexGrid& g = grid("MF3");
+CalcSettings FRMRP::calcSettings() const {
+  const auto& s = SETTINGS_RECORD;
+  return {s.D_HB_P, s.D_HB_CNVF, s.D_CBC_CAL_YN, s.D_HEAMTA_CAL, s.D_HBA1C,
+          s.D_EGFR, s.D_BLD_SCH, s.D_LIPID_CAL,  s.D_BILRU_CAL,  s.D_GLALR_CAL};
+}
+
+std::vector<CalcRow> FRMRP::calcRows() const {
+  const FlexGrid& g = grid("MF3");
   std::vector<CalcRow> rows(size_t(g.Rows()));
   for (int i = 1; i < g.Rows(); ++i)
     rows[size_t(i)] = {g.TextMatrix(i, col::SType), g.TextMatrix(i, col::Value), g.TextMatrix(i, col::Normal)};
-  const auto& s = SETTINGS_RECORD;
-  CalcSettings cs{s.D_HB_P,     s.D_HB_CNVF, s.D_CBC_CAL_YN, s.D_HEAMTA_CAL, s.D_HBA1C,
-                  s.D_EGFR,     s.D_BLD_SCH, s.D_LIPID_CAL,  s.D_BILRU_CAL,  s.D_GLALR_CAL};
-  CalcPatient patient{txt("txtage").Text(), female_, txt("txtyfm").Text()};
-  CalcOutcome out = results::runCalculator(c, rows, r, cs, patient, calc_);
+  return rows;
+}
+
+CalcPatient FRMRP::calcPatient() const { return {txt("txtage").Text(), female_, txt("txtyfm").Text()}; }
+
+void FRMRP::runCalculator(Calculator c, int r) {
+  FlexGrid& g = grid("MF3");
+  CalcOutcome out = results::runCalculator(c, calcRows(), r, calcSettings(), calcPatient(), calc_);
   for (const CellWrite& w : out.writes) {
     if (w.row < 1 || w.row >= g.Rows()) continue;
     setCell(w.row, col::Value, w.value);
     if (w.outOfRange) markRow(w.row, *w.outOfRange);
   }
+  derived_.ran(c, r, out);
   try {
     g.setRow(out.lastRow);
   } catch (const forms::Error&) {
   }
   nextRow_ = int16_t(out.nextRow);
+}
+
+void FRMRP::followInputs() {
+  std::vector<CalcRow> rows = calcRows();
+  for (const CellWrite& w : derived_.follow(rows, calcSettings(), calcPatient(), calc_)) {
+    setCell(w.row, col::Value, w.value);
+    if (w.outOfRange) markRow(w.row, *w.outOfRange);
+  }
 }
 
 void FRMRP::gridOtherKey(int r, int k) {
@@ -426,6 +446,7 @@ void FRMRP::TEXT2_KeyPress(int& k) {
     g.setCol(col::Value);
     g.setText(groupedResult(ed.Text()));
     N_V_P_CALL();
+    followInputs();
     nextRow_ = int16_t(r);
     returnCol_ = int16_t(g.Col());
     if (returnCol_ < kResultCols - 1) {

@@ -163,6 +163,8 @@ void FRMRP::applyLoad(const LoadedBill& r) {
   g.setCol(col::Value);
   doctor_.matched().clear();
   txt("txtname").setEnabled(SETTINGS_RECORD.D_NM_ED >= 1);
+  // The derived rows the bill came with follow their inputs from here.
+  derived_.rest(calcRows(), calcSettings(), calcPatient(), calc_, data::CurrentEdition().labColumns);
 }
 
 void FRMRP::MF3_EnterCell() {
@@ -193,6 +195,7 @@ void FRMRP::FCLEAN() {
     g.setRow(last);
     g.setCol(10);
   }
+  derived_.clear();
   restValues();
 }
 

@@ -6,7 +6,7 @@ namespace tv::results {
 
 using namespace forms;
 
-ResultSave FRMRP::readSave() {
+ReadResult FRMRP::readResults() {
   ResultSave s;
   s.TXTREF = txt("TXTREF").Text();
   s.TXTRDT = msk("TXTRDT").Text();
@@ -30,22 +30,27 @@ ResultSave FRMRP::readSave() {
   s.grid.resize(size_t(g.Rows()));
   for (int r = 1; r < g.Rows(); ++r)
     for (int c = 1; c < kResultCols; ++c) s.grid[size_t(r)][size_t(c)] = g.TextMatrix(r, c);
-  return s;
+  return ReadResults(s);
+}
+
+void FRMRP::showSaved(const ResultRecord& r) {
+  txt("TXTCARD").setText(r.card);
+  txt("txtage").setText(r.age);
+  txt("TXTSPECI").setText(r.specimen);
+  txt("TXTDR").setText(r.doctor);
 }
 
 bool FRMRP::savep() {
-  ResultSave s = readSave();
-  if (SaveRefusal why = CheckResultSave(s); why != SaveRefusal::None) {
-    MessageBox::show(RefusalMessage(why));
+  ReadResult in = readResults();
+  if (in.refusal != SaveRefusal::None) {
+    MessageBox::show(RefusalMessage(in.refusal));
     return false;
   }
-  FillBlankHeader(s);
-  txt("TXTCARD").setText(s.TXTCARD);
-  txt("txtage").setText(s.txtage);
-  txt("TXTSPECI").setText(s.TXTSPECI);
-  txt("TXTDR").setText(s.TXTDR);
+  ResultRecord& r = in.record;
+  FillBlankHeader(r);
+  showSaved(r);
   // One transaction: the bill's old rows go only when all its new rows are in.
-  const bool saved = kit::writeGroup(db_, {.failed = "RESULTS NOT SAVED: "}, [&] { StoreResults(db_.cn, s); });
+  const bool saved = kit::writeGroup(db_, {.failed = "RESULTS NOT SAVED: "}, [&] { StoreResults(db_.cn, r); });
   if (saved) restValues();
   return saved;
 }

@@ -46,17 +46,54 @@ double numberOf(const std::string& text) {
 
 bool blankOrEmpty(const std::string& t) { return rt::Trim(t).empty(); }
 
+std::optional<rt::Date> resultDateOf(const std::string& box) {
+  const db::Value v = ResultDateValue(DatePartsOf(box));
+  if (v.isNull()) return std::nullopt;
+  return v.toDate();
+}
+
+ResultRecord recordWith(const ResultSave& s, std::optional<rt::Date> date) {
+  ResultRecord r;
+  r.ref = referenceOf(s).value_or(0);
+  r.billNo = billOf(s).value_or(0);
+  r.resultDate = date;
+  r.name = s.txtname;
+  r.specimen = s.TXTSPECI;
+  r.investigation = s.TXTINV;
+  r.doctor = s.TXTDR;
+  r.age = s.txtage;
+  r.title = s.txtmr;
+  r.ageSex = s.txtyfm;
+  r.card = s.TXTCARD;
+  r.reportDate = s.txtcdt;
+  r.sectionType = s.sectionType;
+  r.doctorListText = s.doctorListText;
+  r.userName = s.userName;
+  r.userType = s.userType;
+  r.time = s.time;
+  r.grid = s.grid;
+  r.notes = s.notes;
+  return r;
+}
+
 }  // namespace
 
-SaveRefusal CheckResultSave(const ResultSave& s) {
-  if (blankOrEmpty(s.TXTREF) || blankOrEmpty(s.TXTRDT) || ResultDateValue(DatePartsOf(s.TXTRDT)).isNull())
-    return SaveRefusal::NoReferenceOrDate;
-  if (blankOrEmpty(s.txtname)) return SaveRefusal::NoName;
-  if (!referenceOf(s)) return SaveRefusal::BadReference;
-  if (!billOf(s)) return SaveRefusal::BadBillNumber;
-  if (!values::AgeOk(s.txtage)) return SaveRefusal::BadAge;
-  return SaveRefusal::None;
+ResultRecord RecordOf(const ResultSave& s) { return recordWith(s, resultDateOf(s.TXTRDT)); }
+
+ReadResult ReadResults(const ResultSave& s) {
+  ReadResult out;
+  const std::optional<rt::Date> date = blankOrEmpty(s.TXTRDT) ? std::nullopt : resultDateOf(s.TXTRDT);
+  if (blankOrEmpty(s.TXTREF) || !date) out.refusal = SaveRefusal::NoReferenceOrDate;
+  else if (blankOrEmpty(s.txtname)) out.refusal = SaveRefusal::NoName;
+  else if (!referenceOf(s)) out.refusal = SaveRefusal::BadReference;
+  else if (!billOf(s)) out.refusal = SaveRefusal::BadBillNumber;
+  else if (!values::AgeOk(s.txtage)) out.refusal = SaveRefusal::BadAge;
+  if (out.refusal != SaveRefusal::None) return out;
+  out.record = recordWith(s, date);  // the date as read above, once
+  return out;
 }
+
+SaveRefusal CheckResultSave(const ResultSave& s) { return ReadResults(s).refusal; }
 
 const char* RefusalMessage(SaveRefusal r) {
   switch (r) {
@@ -70,36 +107,43 @@ const char* RefusalMessage(SaveRefusal r) {
   return "";
 }
 
+void FillBlankHeader(ResultRecord& r) {
+  if (r.card.empty()) r.card = " ";
+  for (std::string* box : {&r.age, &r.specimen, &r.doctor})
+    if (blankOrEmpty(*box)) *box = " ";
+}
+
 void FillBlankHeader(ResultSave& s) {
   if (s.TXTCARD.empty()) s.TXTCARD = " ";
   for (std::string* box : {&s.txtage, &s.TXTSPECI, &s.TXTDR})
     if (blankOrEmpty(*box)) *box = " ";
 }
 
-std::vector<std::vector<Value>> ResultRows(const ResultSave& s) {
-  const int64_t ref = referenceOf(s).value_or(0);
-  const int64_t bill = billOf(s).value_or(0);
-  const Value recDt = ResultDateValue(DatePartsOf(s.TXTRDT));
+std::vector<std::vector<Value>> ResultRows(const ResultSave& s) { return ResultRows(RecordOf(s)); }
+
+std::vector<std::vector<Value>> ResultRows(const ResultRecord& s) {
+  const Value recDt = ResultDateValue(s.resultDate ? DateParts{s.resultDate->day, s.resultDate->month, s.resultDate->year}
+                                                   : DateParts{});
 
   // Header values, the same in every row.
-  const data::Row header = {{"REF_NO", ref},
+  const data::Row header = {{"REF_NO", s.ref},
                             {"REC_DT", recDt},
-                            {"P_NAME", s.txtname},
-                            {"SPECI", s.TXTSPECI},
-                            {"INV", s.TXTINV},
-                            {"DR_NAME", s.TXTDR},
+                            {"P_NAME", s.name},
+                            {"SPECI", s.specimen},
+                            {"INV", s.investigation},
+                            {"DR_NAME", s.doctor},
                             {"PAD", s.sectionType},
                             {"DR_LIST_NAME", s.doctorListText},
-                            {"AGE", s.txtage},
-                            {"S_NAME", s.txtmr},
-                            {"L_AGE", s.txtyfm},
+                            {"AGE", s.age},
+                            {"S_NAME", s.title},
+                            {"L_AGE", s.ageSex},
                             {"USER_NAME", s.userName},
                             {"USER_PASS", std::string()},
                             {"USER_TYPE", s.userType},
                             {"TIME", s.time},
-                            {"DCARD", s.TXTCARD},
-                            {"RPT_DT", s.txtcdt},
-                            {"BILL_NO", bill}};
+                            {"DCARD", s.card},
+                            {"RPT_DT", s.reportDate},
+                            {"BILL_NO", s.billNo}};
 
   struct Line {
     std::string description, value;
@@ -156,9 +200,11 @@ std::vector<std::vector<Value>> ResultRows(const ResultSave& s) {
   return out;
 }
 
-void StoreResults(db::Connection& cn, const ResultSave& s) {
-  const int64_t ref = referenceOf(s).value_or(0);
-  const int64_t bill = billOf(s).value_or(0);
+void StoreResults(db::Connection& cn, const ResultSave& s) { StoreResults(cn, RecordOf(s)); }
+
+void StoreResults(db::Connection& cn, const ResultRecord& s) {
+  const int64_t ref = s.ref;
+  const int64_t bill = s.billNo;
   cn.Execute("DELETE FROM PER_DT WHERE REF_NO = ? AND BILL_NO = ?", {Value(ref), Value(bill)});
   const std::string& insertSql = data::InsertSql("PER_DT");
   for (const auto& row : ResultRows(s)) cn.Execute(insertSql, row);

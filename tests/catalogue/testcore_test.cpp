@@ -115,6 +115,42 @@ TEST_F(Catalogue, SingleTestWithCodeTypedWithALeadingZero) {
   EXPECT_EQ(note[0].at("DNT2"), " ");
 }
 
+// The editor's texts read once into the record the save stores: numbers as
+// numbers, a Single test's prices not above 0 as 0, the lines down to the end line.
+TEST_F(Catalogue, EditorReadOnceIntoTheRecord) {
+  TestForm f = form("012", "KIDNEY PANEL", " Single ");
+  f.txtpr = "-5";
+  f.TXTPR_CG = "";
+  f.lines = {line({{col::Description, "UREA"}, {col::Price, "40"}}), line({{col::Description, " End "}}),
+             line({{col::Description, "below the end line"}})};
+  const TestRecord t = ReadTest(f);
+  EXPECT_DOUBLE_EQ(t.code, 12);
+  EXPECT_EQ(t.codeText, "012");
+  EXPECT_TRUE(t.single);
+  EXPECT_DOUBLE_EQ(t.price, 0);
+  EXPECT_DOUBLE_EQ(t.priceCgs, 0);
+  EXPECT_DOUBLE_EQ(t.priceLab, 150);
+  EXPECT_DOUBLE_EQ(t.lineCount, 4);
+  EXPECT_DOUBLE_EQ(t.groupCode, 2);
+  ASSERT_EQ(t.lines.size(), 2u);
+  EXPECT_TRUE(t.endLineFound);
+  EXPECT_FLOAT_EQ(t.lines[0].price, 40.f);
+  ShowSaved(t, f);
+  EXPECT_EQ(f.txtpr, "0");
+  EXPECT_EQ(f.TXTPR_CG, "0");
+  EXPECT_EQ(f.TXTPR_LAB, "150");
+
+  for (auto [code, why] : {std::pair{"0", kCodeNotPositive}, {"", kCodeNotPositive}, {"2147483648", kCodeTooLarge}}) {
+    f.TCODE = code;
+    try {
+      ReadTest(f);
+      ADD_FAILURE() << code;
+    } catch (const SaveRefusal& e) {
+      EXPECT_STREQ(e.what(), why) << code;
+    }
+  }
+}
+
 TEST_F(Catalogue, MultiTestBillsItsPricedLinesOnly) {
   TestForm f = form("7", "PANEL", "Multi");
   f.lines = {line({{col::GrCode, "A1"}, {col::Description, "ALPHA"}, {col::Price, "100"}, {col::Short, "ALP"},

@@ -93,6 +93,32 @@ TEST(HistoChecks, RefusalsInTheirOrder) {
   }
 }
 
+// The boxes read once: the key typed from the reference and the received
+// date, the check's refusal the same as the check alone gives.
+TEST(HistoChecks, BoxesReadOnceIntoTheRecord) {
+  HistoReport r;
+  r.ref = " 12 ";
+  r.receivedDate = "05/03/2026";
+  r.name = "ASHA";
+  r.specimen = "BREAST LUMP";
+  r.kind = "HISTOPATH";
+  const HistoRead in = readHistoReport(r);
+  ASSERT_FALSE(in.refused());
+  EXPECT_EQ(in.record.key.ref, 12);
+  EXPECT_EQ(in.record.key.date, (rt::Date{2026, 3, 5}));
+  EXPECT_EQ(in.record.key.kind, "HISTOPATH");
+  EXPECT_EQ(in.record.boxes.name, "ASHA");
+  for (const char* date : {"31/02/2026", "  "}) {
+    HistoReport bad = r;
+    bad.receivedDate = date;
+    const HistoRead refused = readHistoReport(bad);
+    EXPECT_TRUE(refused.refused()) << date;
+    EXPECT_EQ(refused.check.message, histoRefusal(bad)) << date;
+    EXPECT_EQ(refused.record.key.ref, 0) << date;
+  }
+  EXPECT_FALSE(readKey(HistoReport{}).has_value());
+}
+
 TEST(HistoTitle, BySectionComparedExactly) {
   EXPECT_EQ(histoTitle("HISTOPATH", "HISTOPATHOLOGY REPORT", "SKIN"), "HISTOPATHOLOGY REPORT");
   EXPECT_EQ(histoTitle("CULTURE", "x", "PUS"), "REPORT ON BACTERIOLOGICAL EXAMINATION ");

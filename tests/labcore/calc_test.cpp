@@ -95,7 +95,8 @@ TEST(Calculators, RedCellIndices) {
       {"4.5", "13.5", "40", "88.89", "30", "33.75"},
       {"", "13.5", "40", "", "", "33.75"},           // no count: MCV and MCH emptied
       {"4.5", "13.5  gm/dl    93.1 %", "40", "88.89", "30", "33.75"},
-      {"4.5", "", "40", "88.89", "0", ""},           // no haemoglobin: MCHC emptied
+      {"4.5", "", "40", "88.89", "", ""},            // no haemoglobin: MCH and MCHC emptied
+      {"4.5", "13.5", "0", "", "30", ""},            // no PCV: MCV and MCHC emptied
       {"-4.5", "13.5", "0", "", "", ""},
   };
   for (const auto& c : cases) {
@@ -231,9 +232,7 @@ TEST(Calculators, CreatinineClearance) {
       {"40", "60", "1", true, "70.8"},
       {"65", "72", "1.2", false, "62.5"},
       {"40 Yrs", "60 kg", "1.0 mg/dl", false, "83.3"},
-      {"40", "60", "0", false, nullptr},
       {"40", "60", "", false, nullptr},
-      {"40", "60", "NIL", true, nullptr},
   };
   for (const auto& c : cases) {
     Grid g;
@@ -294,7 +293,7 @@ TEST(Calculators, BldSch) {
   EXPECT_EQ(g.value(r), "30.0");
   EXPECT_FALSE(g.marks.at(r));
   EXPECT_EQ(out.nextRow, r + 1);
-  g.rows[std::size_t(b)].value = "0";
+  g.rows[std::size_t(b)].value = "";
   g.rows[std::size_t(r)].value = "old";
   g.run(Calculator::BldSch, r, settings(), st);
   EXPECT_EQ(g.value(r), "old");
@@ -315,7 +314,6 @@ TEST(Calculators, LipidProfile) {
       {"", "150", "45", "old", "30", "old", "old"},  // no total, no LDL yet
       {"210", "150", "0", "old", "30", "old", "old"},  // no HDL: no LDL, no ratios
       {"210", "150", "", "old", "30", "old", "old"},
-      {"100", "150", "80", "-10", "30", "1.3", "old"},
   };
   for (const auto& c : cases) {
     Grid g;
@@ -440,7 +438,6 @@ struct BilirubinCase {
 TEST(Calculators, Bilirubin) {
   const BilirubinCase cases[] = {
       {"NTB", "1.2", "NDB", "0.4", "0.8", 3},
-      {"NTB", "0.3", "NDB", "0.6", "-0.3", 3},
       {"ntb", "1.25", "ndb", "0.4", "0.9", 3},
       {"NTB", "", "NDB", "0.4", "old", 3},
       {"Ntb", "1.2", "NDB", "0.4", "old", 3},  // mixed case is passed over
@@ -505,6 +502,207 @@ TEST(Calculators, ProteinMarks) {
   EXPECT_FALSE(g.marks.at(agr));
   EXPECT_FLOAT_EQ(st.TGLB, 2.8f);
   EXPECT_FLOAT_EQ(st.TAGR, 1.5f);
+}
+
+// ---- Results outside their formula's meaning
+
+struct GuardCase {
+  const char* what;
+  Calculator calc;
+  std::vector<std::pair<const char*, const char*>> rows;  // code, value; the first row of calc's code triggers
+  std::vector<std::pair<const char*, const char*>> want;  // code, value after the run
+  const char* age = "40";
+};
+
+TEST(Calculators, ResultsOutsideTheirMeaningSayWhy) {
+  const char* kept = "old";
+  const GuardCase cases[] = {
+      {"HbA1c 0.65", Calculator::AverageGlucose, {{"GHP", "0.65"}, {"GHA", kept}, {"GHC", ""}}, {{"GHA", why::kHbA1cOutside}}},
+      {"HbA1c 65", Calculator::AverageGlucose, {{"GHP", "65"}, {"GHA", kept}, {"GHC", ""}}, {{"GHA", why::kHbA1cOutside}}},
+      {"HbA1c 2.9", Calculator::AverageGlucose, {{"GHP", "2.9"}, {"GHA", kept}, {"GHC", ""}}, {{"GHA", why::kHbA1cOutside}}},
+      {"HbA1c NIL", Calculator::AverageGlucose, {{"GHP", "NIL"}, {"GHA", kept}, {"GHC", ""}}, {{"GHA", why::kHbA1cOutside}}},
+      {"HbA1c 3", Calculator::AverageGlucose, {{"GHP", "3"}, {"GHA", kept}, {"GHC", ""}}, {{"GHA", "39.4"}}},
+      {"HbA1c 20", Calculator::AverageGlucose, {{"GHP", "20 %"}, {"GHA", kept}, {"GHC", ""}}, {{"GHA", "527.3"}}},
+      {"HbA1c blank", Calculator::AverageGlucose, {{"GHP", " "}, {"GHA", kept}, {"GHC", ""}}, {{"GHA", kept}}},
+      {"creatinine 0", Calculator::Egfr, {{"NGAG", ""}, {"NGWT", "60"}, {"NGC", "0"}, {"NGGFR", kept}},
+       {{"NGGFR", why::kCreatinineNotAboveZero}}},
+      {"creatinine NIL", Calculator::Egfr, {{"NGAG", ""}, {"NGWT", "60"}, {"NGC", "NIL"}, {"NGGFR", kept}},
+       {{"NGGFR", why::kCreatinineNotAboveZero}}},
+      {"creatinine -1", Calculator::Egfr, {{"NGAG", ""}, {"NGWT", "60"}, {"NGC", "-1"}, {"NGGFR", kept}},
+       {{"NGGFR", why::kCreatinineNotAboveZero}}},
+      {"weight 0", Calculator::Egfr, {{"NGAG", ""}, {"NGWT", "0"}, {"NGC", "1"}, {"NGGFR", kept}},
+       {{"NGGFR", why::kWeightNotAboveZero}}},
+      {"age 140", Calculator::Egfr, {{"NGAG", ""}, {"NGWT", "60"}, {"NGC", "1"}, {"NGGFR", kept}},
+       {{"NGGFR", why::kAgeTooHigh}}, "140"},
+      {"no age", Calculator::Egfr, {{"NGAG", ""}, {"NGWT", "60"}, {"NGC", "1"}, {"NGGFR", kept}}, {{"NGGFR", kept}}, ""},
+      {"no weight row", Calculator::Egfr, {{"NGAG", ""}, {"NGC", "1"}, {"NGGFR", kept}}, {{"NGGFR", kept}}},
+      {"NBFR 0", Calculator::BldSch, {{"NBIR", "20"}, {"NBFR", "0"}, {"NBLSCH", kept}}, {{"NBLSCH", why::kDivisorZero}}},
+      {"negative LDL", Calculator::Lipid,
+       {{"NTO", "100"}, {"NT", "150"}, {"NH", "80"}, {"NL", kept}, {"NV", kept}, {"NTCH", kept}, {"NLDHD", kept}},
+       {{"NL", why::kLdlNotAboveZero}, {"NV", "30"}, {"NTCH", "1.3"}, {"NLDHD", why::kLdlNotAboveZero}}},
+      {"triglycerides 450", Calculator::Lipid,
+       {{"NTO", "240"}, {"NT", "450"}, {"NH", "40"}, {"NL", kept}, {"NV", kept}, {"NTCH", kept}, {"NLDHD", kept}},
+       {{"NL", why::kTriglyceridesAbove400}, {"NV", why::kTriglyceridesAbove400}, {"NTCH", "6"},
+        {"NLDHD", why::kTriglyceridesAbove400}}},
+      {"triglycerides 400", Calculator::Lipid,
+       {{"NTO", "250"}, {"NT", "400"}, {"NH", "40"}, {"NL", kept}, {"NV", kept}, {"NTCH", kept}, {"NLDHD", kept}},
+       {{"NL", "130"}, {"NV", "80"}, {"NLDHD", "3.3"}}},
+      {"direct above total", Calculator::Bilirubin, {{"NTB", "0.3"}, {"NDB", "0.6"}, {"NINDB", kept}},
+       {{"NINDB", why::kDirectAboveTotal}}},
+      {"direct equal to total", Calculator::Bilirubin, {{"NTB", "1.0"}, {"NDB", "1.0"}, {"NINDB", kept}},
+       {{"NINDB", "0"}}},
+      {"albumin above total", Calculator::Protein, {{"NTP", "4.0"}, {"NALB", "4.2"}, {"NGLB", kept}, {"NAGR", kept}},
+       {{"NGLB", why::kAlbuminNotBelowTotal}, {"NAGR", why::kAlbuminNotBelowTotal}}},
+      {"albumin equal to total", Calculator::Protein, {{"NTP", "4.0"}, {"NALB", "4"}, {"NGLB", kept}, {"NAGR", kept}},
+       {{"NGLB", why::kAlbuminNotBelowTotal}, {"NAGR", why::kAlbuminNotBelowTotal}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Grid g;
+    std::map<std::string, int> at;
+    int trigger = 0;
+    for (const auto& [code, value] : c.rows) {
+      at[code] = g.add(code, value, "1-2");
+      if (!trigger && calculatorFor(code) == c.calc) trigger = at[code];
+    }
+    g.fill(12);
+    CalcSettings s = settings();
+    s.D_HBA1C = s.D_EGFR = s.D_BLD_SCH = s.D_LIPID_CAL = s.D_BILRU_CAL = s.D_GLALR_CAL = 6;
+    CalcState st;
+    g.run(c.calc, trigger, s, st, {c.age, false, "Yrs./M"});
+    for (const auto& [code, value] : c.want) {
+      const int r = at.at(code);
+      EXPECT_EQ(g.value(r), value) << code;
+      // A reason is never marked out of range.
+      if (std::string_view(value).rfind("Not calculated", 0) == 0) {
+        EXPECT_FALSE(g.marks.at(r)) << code;
+      }
+    }
+  }
+}
+
+// ---- Derived rows that follow their inputs
+
+struct Panel {
+  Grid g;
+  int tp, alb, glb, agr;
+  CalcSettings s = settings();
+  CalcState st;
+  DerivedRows derived;
+
+  Panel(const char* total, const char* albumin, const char* globulin = "", const char* ratio = "") {
+    tp = g.add("NTP", total);
+    alb = g.add("NALB", albumin);
+    glb = g.add("NGLB", globulin, "2.0-3.5");
+    agr = g.add("NAGR", ratio, "1.0-2.0");
+    g.fill(10);
+  }
+  void enter() { derived.ran(Calculator::Protein, glb, g.run(Calculator::Protein, glb, s, st)); }
+  std::vector<CellWrite> follow() {
+    g.marks.clear();
+    auto w = derived.follow(g.rows, s, {}, st);
+    for (const auto& x : w)
+      if (x.outOfRange) g.marks[x.row] = *x.outOfRange;
+    return w;
+  }
+};
+
+TEST(DerivedRows, ResultsFollowACorrectedInput) {
+  Panel p("7.0", "4.0");
+  p.enter();
+  ASSERT_EQ(p.g.value(p.glb), "3");
+  ASSERT_EQ(p.g.value(p.agr), "1.3");
+  EXPECT_TRUE(p.follow().empty());  // nothing changed, nothing written
+
+  p.g.rows[std::size_t(p.tp)].value = "9.9";
+  const auto w = p.follow();
+  EXPECT_EQ(w.size(), 2u);
+  EXPECT_EQ(p.g.value(p.glb), "5.9");
+  EXPECT_TRUE(p.g.marks.at(p.glb));
+  EXPECT_EQ(p.g.value(p.agr), "0.7");
+  EXPECT_FLOAT_EQ(p.st.TGLB, 5.9f);
+  EXPECT_TRUE(p.follow().empty());
+
+  // A value typed over a result stays while its inputs stay.
+  p.g.rows[std::size_t(p.glb)].value = "6.0";
+  EXPECT_TRUE(p.follow().empty());
+  EXPECT_EQ(p.g.value(p.glb), "6.0");
+
+  // Albumin above the total: the rows say why.
+  p.g.rows[std::size_t(p.alb)].value = "10.5";
+  p.follow();
+  EXPECT_EQ(p.g.value(p.glb), why::kAlbuminNotBelowTotal);
+  EXPECT_EQ(p.g.value(p.agr), why::kAlbuminNotBelowTotal);
+  EXPECT_FALSE(p.g.marks.at(p.glb));
+
+  // The total emptied: no earlier result is left beside it.
+  p.g.rows[std::size_t(p.tp)].value = "";
+  p.follow();
+  EXPECT_EQ(p.g.value(p.glb), "");
+  EXPECT_EQ(p.g.value(p.agr), "");
+}
+
+TEST(DerivedRows, FollowedOnceRunOrShownWithTheBill) {
+  // Inputs typed, the calculator never run: the result rows stay as typed.
+  Panel typed("7.0", "4.0");
+  typed.derived.rest(typed.g.rows, typed.s, {}, typed.st);
+  typed.g.rows[std::size_t(typed.tp)].value = "8.0";
+  EXPECT_TRUE(typed.follow().empty());
+  EXPECT_EQ(typed.g.value(typed.glb), "");
+
+  // A bill loaded with its results shown: a corrected input reworks them.
+  Panel loaded("7.0", "4.0", "3", "1.3");
+  loaded.derived.rest(loaded.g.rows, loaded.s, {}, loaded.st);
+  EXPECT_TRUE(loaded.derived.follows(loaded.glb));
+  EXPECT_TRUE(loaded.follow().empty());
+  loaded.g.rows[std::size_t(loaded.tp)].value = "9.9";
+  loaded.follow();
+  EXPECT_EQ(loaded.g.value(loaded.glb), "5.9");
+  EXPECT_EQ(loaded.g.value(loaded.agr), "0.7");
+
+  // A haemoglobin percentage written into the Hb cell is no change of input.
+  Grid g;
+  g.add("NRBC", "4.5");
+  int hb = g.add("NHB", "13.5");
+  g.add("NPCV", "40");
+  int mcv = g.add("NMCV", "88.89");
+  int mch = g.add("NMCH", "30");
+  g.add("NMCHC", "33.75");
+  g.fill(10);
+  CalcSettings s = settings();
+  CalcState st;
+  DerivedRows d;
+  d.rest(g.rows, s, {}, st);
+  g.rows[std::size_t(hb)].value = "13.5  gm/dl    93.1 %";
+  EXPECT_TRUE(d.follow(g.rows, s, {}, st).empty());
+  g.rows[std::size_t(hb)].value = "9";
+  d.follow(g.rows, s, {}, st);
+  EXPECT_EQ(g.value(mch), "20");
+  EXPECT_EQ(g.value(mcv), "88.89");
+}
+
+// The age box is an input of the clearance, as the rows are.
+TEST(DerivedRows, ClearanceFollowsTheAge) {
+  Grid g;
+  int age = g.add("NGAG", "");
+  g.add("NGWT", "60");
+  g.add("NGC", "1");
+  int gfr = g.add("NGGFR", "", "90-120");
+  g.fill(8);
+  CalcSettings s = settings();
+  CalcState st;
+  DerivedRows d;
+  CalcPatient p{"40", false, "Yrs./M"};
+  d.ran(Calculator::Egfr, gfr, g.run(Calculator::Egfr, gfr, s, st, p));
+  ASSERT_EQ(g.value(gfr), "83.3");
+  EXPECT_TRUE(d.follow(g.rows, s, p, st).empty());
+  p.ageText = "65";
+  d.follow(g.rows, s, p, st);
+  EXPECT_EQ(g.value(age), "65");
+  EXPECT_EQ(g.value(gfr), "62.5");
+  p.female = true;
+  d.follow(g.rows, s, p, st);
+  EXPECT_EQ(g.value(gfr), "53.1");
 }
 
 // ---- Differential count

@@ -42,6 +42,11 @@ TEST(NormalRange, BoundsBySex) {
       // Marker first: each marker takes the range after it.
       {"M 13-17 F 12-15", false, 13, 17},
       {"M 13-17 F 12-15", true, 12, 15},
+      // The words name the sex too, whatever the unit behind the range.
+      {"Men 0-15 Women 0-20 mm/1st hr", false, 0, 15},
+      {"Men 0-15 Women 0-20 mm/1st hr", true, 0, 20},
+      {"0-15 Men, 0-20 Women", true, 0, 20},
+      {"Male: 13-17 Female: 12-15", true, 12, 15},
       // A malformed number gives 0.
       {"1.2.3-5", false, 0, 5},
       // A marker with no female range after it leaves the first range.

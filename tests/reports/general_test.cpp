@@ -8,6 +8,7 @@
 
 #include "data/globals.h"
 #include "data/schema.h"
+#include "labcore/calc.h"
 #include "platform/forms/testing.h"
 #include "platform/printdb/printdb.h"
 #include "platform/printers/printers.h"
@@ -30,9 +31,11 @@ namespace {
 // ---- average glucose ----
 
 TEST(GeneralGlucose, AverageFollowsThePublishedEstimateWithinTheTable) {
+  const char* outside = tv::results::why::kHbA1cOutside;
   const std::pair<float, const char*> cases[] = {
-      {7.0f, "154.2"},   {6.5f, "139.85"}, {4.0f, "68.1"}, {12.9f, "323.53"}, {5.7f, "116.89"},
-      {3.9f, ""},        {13.0f, ""},      {0.0f, ""},
+      {7.0f, "154.2"},   {6.5f, "139.85"}, {4.0f, "68.1"},   {12.9f, "323.53"}, {5.7f, "116.89"},
+      {3.9f, "65.23"},   {13.0f, "326.4"}, {3.0f, "39.4"},   {20.0f, "527.3"},  {0.0f, ""},
+      {0.65f, outside},  {2.9f, outside},  {20.1f, outside}, {65.0f, outside},  {-1.0f, outside},
   };
   for (auto [hba1c, want] : cases) EXPECT_EQ(gen::averageGlucoseFor(hba1c), want) << hba1c;
 }
@@ -49,9 +52,12 @@ TEST(GeneralGlucose, GridLinesTakeTheLastHbA1cAndNothingOutsideTheTable) {
   EXPECT_EQ(g.at(5, gen::col::Value), "");
   EXPECT_FLOAT_EQ(kept, 7.0f);
 
-  // The next patient's HbA1c beyond the table empties the line: the earlier
-  // average is not left beside it.
-  g.at(2, gen::col::Value) = "15";
+  // The next patient's HbA1c beyond its meaning: the line says so, and the
+  // earlier average is not left beside it.
+  g.at(2, gen::col::Value) = "65";
+  gen::averageGlucose(g, kept);
+  EXPECT_EQ(g.at(3, gen::col::Value), tv::results::why::kHbA1cOutside);
+  g.at(2, gen::col::Value) = "";
   gen::averageGlucose(g, kept);
   EXPECT_EQ(g.at(3, gen::col::Value), "");
   g.at(2, gen::col::Value) = "6,5";  // a decimal comma reads as 6
@@ -74,6 +80,45 @@ TEST(GeneralGrid, InsertDeleteAndClearMoveOnlyTheTexts) {
   gen::clearTexts(g);
   EXPECT_EQ(g.at(5, 1), "");
   EXPECT_EQ(g.at(9, gen::col::Code), "GHP");
+}
+
+// ---- the save's record ----
+
+// The header is read once into the record the store takes; the first check
+// that fails refuses and leaves no record.
+TEST(GeneralSave, HeaderReadOnceIntoTheRecord) {
+  gen::GeneralHeader h;
+  h.TXTREF = "12";
+  h.TXTRDT = "29/02/2024";
+  h.txtname = "RAM";
+  h.TXTDR = "Dr. SEN";
+  h.sectionType = "GENERAL";
+  const gen::GeneralRead in = gen::ReadReport(h);
+  ASSERT_EQ(in.refusal, gen::SaveRefusal::None);
+  EXPECT_EQ(in.record.date, (tv::rt::Date{2024, 2, 29}));
+  EXPECT_EQ(in.record.ref, "12");
+  EXPECT_EQ(in.record.doctor, "Dr. SEN");
+  gen::GeneralRecord r = in.record;
+  gen::FillBlankHeader(r);
+  EXPECT_EQ(r.title, " ");
+  EXPECT_EQ(r.specimen, " ");
+  EXPECT_EQ(r.doctor, "Dr. SEN");
+
+  const std::tuple<const char*, const char*, const char*, gen::SaveRefusal> cases[] = {
+      {" ", "29/02/2024", "RAM", gen::SaveRefusal::NoReferenceOrDate},
+      {"12", "29/02/2023", "RAM", gen::SaveRefusal::NoReferenceOrDate},
+      {"12", "  /  /    ", "RAM", gen::SaveRefusal::NoReferenceOrDate},
+      {"12", "01/03/2024", "  ", gen::SaveRefusal::NoName},
+  };
+  for (const auto& [ref, date, name, want] : cases) {
+    gen::GeneralHeader bad = h;
+    bad.TXTREF = ref;
+    bad.TXTRDT = date;
+    bad.txtname = name;
+    const gen::GeneralRead refused = gen::ReadReport(bad);
+    EXPECT_EQ(refused.refusal, want) << ref << " " << date;
+    EXPECT_EQ(refused.record.ref, "") << ref << " " << date;
+  }
 }
 
 // ---- chooser routing ----

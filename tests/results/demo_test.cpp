@@ -5,7 +5,9 @@
 
 #include "bills.h"
 #include "data/globals.h"
+#include "data/printfile.h"
 #include "data/settings.h"
+#include "labcore/calc.h"
 #include "platform/forms/testing.h"
 #include "results/FRMRP.h"
 #include "support/fixture.h"
@@ -140,6 +142,138 @@ TEST_F(DemoCatalogue, EveryDerivedTestDerivesAndIsStored) {
   for (const auto& [description, v] : stored)
     EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE DESCRIPTION = ?", {db::Value(description)}).toText(), v)
         << description;
+}
+
+// A value corrected above a calculating line, with no Enter through that line
+// again: what the grid shows, stores and stages for print is worked out from
+// the corrected value.
+TEST_F(DemoCatalogue, CorrectedInputsReworkTheirDerivedRows) {
+  namespace why = results::why;
+  FRMRP& s = loaded();
+  FlexGrid& g = s.grid("MF3");
+  auto value = [&](const char* description) { return g.TextMatrix(rowOf(s, description), 3); };
+  auto flag = [&](const char* description) { return g.TextMatrix(rowOf(s, description), 13); };
+  auto typeAt = [&](const char* description, const char* v) {
+    ui::clickCell(g, rowOf(s, description), 3);
+    ui::type(v);
+    ASSERT_EQ(ui::focusedName(), "TEXT2") << description;
+    ui::enter();
+  };
+  auto stored = [&](const char* description) {
+    return f_.scalar("SELECT TEST_V || '|' || D_BL_YN FROM PER_DT WHERE DESCRIPTION = ?", {db::Value(description)})
+        .toText();
+  };
+  auto staged = [&](const char* description) {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(f_.file(data::kPrintDatabase), f_.dbPassword()));
+    db::Recordset rs;
+    rs.Open("SELECT TEST_V FROM TEMP_DT WHERE DESCRIPTION = ?", cn, {db::Value(description)});
+    std::string v = rs.Eof() ? "(none)" : rs["TEST_V"].toText();
+    rs.Close();
+    cn.Close();
+    return v;
+  };
+
+  // Worked out once along the Enter route.
+  walkTo(s, rowOf(s, "TOTAL CHOLESTEROL"));
+  for (const char* v : {"210", "150", "45"}) typeValue(v);
+  ui::enter();
+  walkTo(s, rowOf(s, "TOTAL PROTEIN"));
+  for (const char* v : {"7.0", "4.0"}) typeValue(v);
+  ui::enter();
+  ASSERT_EQ(value("GLOBULIN"), "3");
+  ASSERT_EQ(value("A/G RATIO"), "1.3");
+  walkTo(s, rowOf(s, "HbA1c"));
+  typeValue("6.5");
+  walkTo(s, rowOf(s, "INTERPRETATION"));
+  ui::enter();
+  walkTo(s, rowOf(s, "BODY WEIGHT"));
+  for (const char* v : {"60", "1"}) typeValue(v);
+  ui::enter();
+  ASSERT_EQ(value("LDL CHOLESTEROL"), "135");
+  ASSERT_EQ(value("ESTIMATED AVERAGE GLUCOSE"), "139.85");
+  ASSERT_EQ(value("CREATININE CLEARANCE"), "70.8");
+
+  // Corrected above the lines: the results follow at once, marked as they fall.
+  typeAt("TOTAL PROTEIN", "9.9");
+  EXPECT_EQ(value("GLOBULIN"), "5.9");
+  EXPECT_EQ(flag("GLOBULIN"), "1");  // above 2.0 - 3.5
+  EXPECT_TRUE(g.CellFontBold(rowOf(s, "GLOBULIN"), 3));
+  EXPECT_EQ(value("A/G RATIO"), "0.7");
+  EXPECT_EQ(flag("A/G RATIO"), "1");
+  typeAt("TRIGLYCERIDES", "450");
+  EXPECT_EQ(value("LDL CHOLESTEROL"), why::kTriglyceridesAbove400);
+  EXPECT_EQ(value("VLDL CHOLESTEROL"), why::kTriglyceridesAbove400);
+  EXPECT_EQ(flag("LDL CHOLESTEROL"), "0");
+  typeAt("HbA1c", "0.65");
+  EXPECT_EQ(value("ESTIMATED AVERAGE GLUCOSE"), why::kHbA1cOutside);
+  // The age box is an input too; it is read when the results are stored.
+  s.txt("txtage").setText("65");
+
+  ui::click(s.cmd("Command1"));  // PRINT: staged, then stored
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(stored("GLOBULIN"), "5.9|1");
+  EXPECT_EQ(stored("A/G RATIO"), "0.7|1");
+  EXPECT_EQ(stored("LDL CHOLESTEROL"), std::string(why::kTriglyceridesAbove400) + "|0");
+  EXPECT_EQ(stored("ESTIMATED AVERAGE GLUCOSE"), std::string(why::kHbA1cOutside) + "|0");
+  EXPECT_EQ(stored("CREATININE CLEARANCE"), "53.1|1");  // 65 years, a woman
+  EXPECT_EQ(staged("GLOBULIN"), "5.9");
+  EXPECT_EQ(staged("A/G RATIO"), "0.7");
+  EXPECT_EQ(staged("ESTIMATED AVERAGE GLUCOSE"), why::kHbA1cOutside);
+  EXPECT_EQ(staged("CREATININE CLEARANCE"), "53.1");
+
+  // Albumin emptied with F9: no ratio is left from the earlier albumin.
+  ui::clickCell(g, rowOf(s, "ALBUMIN"), 3);
+  ui::press(forms::keys::F9);
+  EXPECT_EQ(value("GLOBULIN"), "9.9");
+  EXPECT_EQ(value("A/G RATIO"), "");
+  ui::click(s.cmd("Command6"));  // PRINT PREVIEW
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(stored("GLOBULIN"), "9.9|1");
+  EXPECT_EQ(stored("A/G RATIO"), "");
+  EXPECT_EQ(staged("GLOBULIN"), "9.9");
+  EXPECT_EQ(staged("A/G RATIO"), "(none)");
+
+  // The age put back, then PRINT by the keys: F10, then a key on the button.
+  s.txt("txtage").setText("40");
+  ui::focus(g);
+  ui::press(forms::keys::F10);
+  ASSERT_EQ(ui::focusedName(), "Command1");
+  ui::enter();
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(stored("CREATININE CLEARANCE"), "70.8|1");
+  EXPECT_EQ(staged("CREATININE CLEARANCE"), "70.8");
+}
+
+// A bill loaded again with its stored results: a corrected input reworks the
+// derived rows the bill came with, also with no Enter on their line.
+TEST_F(DemoCatalogue, ReloadedBillReworksItsStoredDerivedRows) {
+  {
+    FRMRP& s = loaded();
+    FlexGrid& g = s.grid("MF3");
+    walkTo(s, rowOf(s, "TOTAL PROTEIN"));
+    for (const char* v : {"7.0", "4.0"}) typeValue(v);
+    ui::enter();
+    ASSERT_EQ(g.TextMatrix(rowOf(s, "GLOBULIN"), 3), "3");
+    ui::click(s.cmd("Command6"));
+    ASSERT_TRUE(ui::takeMessages().empty());
+    s.Unload();
+    ui::flush();
+  }
+  FRMRP& s = loaded();
+  FlexGrid& g = s.grid("MF3");
+  ASSERT_EQ(g.TextMatrix(rowOf(s, "GLOBULIN"), 3), "3");
+  ui::clickCell(g, rowOf(s, "TOTAL PROTEIN"), 3);
+  ui::type("9.9");
+  ui::enter();
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  auto stored = [&](const char* description) {
+    return f_.scalar("SELECT TEST_V || '|' || D_BL_YN FROM PER_DT WHERE DESCRIPTION = ?", {db::Value(description)})
+        .toText();
+  };
+  EXPECT_EQ(stored("GLOBULIN"), "5.9|1");
+  EXPECT_EQ(stored("A/G RATIO"), "0.7|1");
 }
 
 }  // namespace

@@ -130,4 +130,26 @@ TEST(ResultStore, BlankHeaderBoxesStoredAsOneBlank) {
   EXPECT_EQ(s.TXTINV, "");
 }
 
+// The boxes are read once into the record the store takes: numbers and the
+// date typed, a refusal leaving no record behind it.
+TEST(ResultStore, BoxesReadOnceIntoTheRecord) {
+  ResultSave s = header();
+  s.TXTCARD = "U7";
+  s.TXTREF = " 7/U7 ";
+  s.txtcdt = "29/02/2024";
+  ReadResult in = ReadResults(s);
+  ASSERT_EQ(in.refusal, SaveRefusal::None);
+  EXPECT_EQ(in.record.ref, 7);
+  EXPECT_EQ(in.record.billNo, 11);
+  EXPECT_EQ(in.record.resultDate, (rt::Date{2024, 3, 1}));
+  EXPECT_EQ(in.record.reportDate, "29/02/2024");  // the received date stays text
+  EXPECT_EQ(in.record.card, "U7");
+  EXPECT_EQ(ResultRows(in.record), ResultRows(s));
+
+  s.TXTRDT = "31/02/2024";
+  in = ReadResults(s);
+  EXPECT_EQ(in.refusal, SaveRefusal::NoReferenceOrDate);
+  EXPECT_EQ(in.record.ref, 0);
+}
+
 }  // namespace

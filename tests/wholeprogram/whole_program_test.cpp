@@ -613,6 +613,46 @@ TEST_F(WholeProgram, DemoTestsDeriveTheirValuesOnTheResultScreen) {
   EXPECT_EQ(rows("SELECT DISTINCT SEX FROM SALES WHERE BILL_NO = 1").at(0).at("SEX"), "Yrs./M");
 }
 
+// A value corrected above its calculating line with real keys, then PRINT at
+// once: the derived rows stored follow the corrected value.
+TEST_F(WholeProgram, CorrectedValueReworksItsDerivedRowsBeforePrint) {
+  ASSERT_NO_FATAL_FAILURE(openBill());
+  typeBill("ASHA ROY", {"lip", "liv"}, "100", "50", "1000");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 3).size(), 3u);
+  desk.key("Escape");
+  answer("DO WANT TO QUIT", "alt+y");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(desk.waitFocus(kMain));
+  desk.key({"Tab", "Return"});  // REPORT
+  desk.key({"Return", "Return"});
+  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
+  desk.type("1");
+  desk.key("Return");  // the bill loads
+  auto enter = [&](int times) {
+    for (int i = 0; i < times; ++i) desk.key("Return");
+  };
+  enter(2);  // over the headings to HAEMOGLOBIN
+  enter(16);  // over the blood count to the lipids
+  enter(10);  // over the lipids to TOTAL BILIRUBIN
+  enter(6);  // to TOTAL PROTEIN
+  for (const char* v : {"7.0", "4.0"}) {
+    desk.type(v);
+    desk.key("Return");
+  }
+  desk.key("Return");  // globulin 3, A/G 1.3; on below A/G
+  desk.key({"Up", "Up", "Up", "Up"});  // back to TOTAL PROTEIN
+  desk.type("9.9");
+  desk.key("Return");
+  desk.key({"F10", "Return"});  // PRINT stores the results
+  const Rows stored = waitRows("SELECT DESCRIPTION, TEST_V, D_BL_YN FROM PER_DT WHERE REF_NO = 1", 4);
+  std::map<std::string, std::string> got;
+  for (const auto& r : stored) got[r.at("DESCRIPTION")] = r.at("TEST_V") + "|" + r.at("D_BL_YN");
+  EXPECT_EQ(got["TOTAL PROTEIN"], "9.9|1");
+  EXPECT_EQ(got["GLOBULIN"], "5.9|1");
+  EXPECT_EQ(got["A/G RATIO"], "0.7|1");
+}
+
 // torvanhub opens on a sign-in: an administrator reaches its settings screen
 // (the start screen, "Form3") and nothing else; closing it ends the program,
 // and so does closing the sign-in.
