@@ -15,7 +15,8 @@
 //           quantity 2 (total 2250, net 2200, due 1000).
 //   bill 26 (07-03, Dr. B. SEN): CBC 350 + LFT 700, paid 300, a receipt of
 //           100 on 08-03, then cancelled (keepCancelledAmounts: with the
-//           amounts it was billed kept).
+//           amounts it was billed kept; zeroCancelledAmounts: as an older
+//           cancel left it).
 //   bill 27 (08-03, Dr. B. SEN): LIPID 600 less 200, paid 100; the columns
 //           an older program left Null (charge, sales person, mobile, UHID,
 //           test place, medical date, remark).
@@ -110,6 +111,16 @@ inline void keepCancelledAmounts(const ProgramFolder& pf) {
   pf.exec("UPDATE DSALE SET GROSS = (SELECT SUM(AMOUNT) FROM SALES WHERE BILL_NO = ?), "
           "NET_AMOUNT = (SELECT SUM(AMOUNT) FROM SALES WHERE BILL_NO = ?), DUES = 0 WHERE BILL_NO = ?",
           {no, no, no});
+}
+
+// The cancelled bill as an older cancel stored it: every amount of its lines
+// and its bill row zeroed, quantities, rates and what it collected kept.
+inline void zeroCancelledAmounts(const ProgramFolder& pf) {
+  const db::Value no(kCancelledBill);
+  pf.exec("UPDATE SALES SET AMOUNT = 0, TOT_AMT = 0, DISCP = 0, DISCOUNT = 0, D_COL_CH = 0, DUE_AMT = 0 "
+          "WHERE BILL_NO = ?",
+          {no});
+  pf.exec("UPDATE DSALE SET GROSS = 0, DISCOUNT = 0, NET_AMOUNT = 0, DUES = 0 WHERE BILL_NO = ?", {no});
 }
 
 inline void save(const ProgramFolder& pf) {

@@ -31,6 +31,7 @@ struct Stored {
   bool cancelled = false;
   double net = 0;      // DSALE.NET_AMOUNT: what the save stored
   double due = 0;      // SALES.DUE_AMT
+  double billDue = 0;  // DSALE.DUES
   double payment = 0;  // PAYMENT
   double gross = 0;    // TOT_AMT
   double received = 0; // every receipt, whatever its date
@@ -68,6 +69,7 @@ class Ledger : public ::testing::TestWithParam<Cancel> {
   void SetUp() override {
     lg::save(pf);
     if (GetParam() == Cancel::Kept) lg::keepCancelledAmounts(pf);
+    else lg::zeroCancelledAmounts(pf);
     db::Connection cn;
     pf.open(cn);
     {
@@ -90,8 +92,11 @@ class Ledger : public ::testing::TestWithParam<Cancel> {
       }
     }
     {
-      db::Cursor rs(cn, "SELECT BILL_NO, NET_AMOUNT FROM DSALE");
-      while (rs.Next()) bills[int(*rs.Number(0))].net = rs.Number(1).value_or(0);
+      db::Cursor rs(cn, "SELECT BILL_NO, NET_AMOUNT, DUES FROM DSALE");
+      while (rs.Next()) {
+        bills[int(*rs.Number(0))].net = rs.Number(1).value_or(0);
+        bills[int(*rs.Number(0))].billDue = rs.Number(2).value_or(0);
+      }
     }
     {
       db::Cursor rs(cn, "SELECT DREC_NO, REC_DT, DUES_RECE FROM RECEIVE");
@@ -185,8 +190,9 @@ TEST_P(Ledger, StoredRowsHoldOneFigurePerBill) {
   EXPECT_TRUE(bills.at(lg::kCancelledBill).cancelled);
   EXPECT_EQ(bills.at(lg::kCancelledBill).due, 0);
   for (const auto& [no, b] : bills) {
-    if (b.cancelled) continue;
     SCOPED_TRACE("bill " + std::to_string(no));
+    EXPECT_EQ(b.billDue, b.due) << "the bill row's due is its lines'";
+    if (b.cancelled) continue;
     EXPECT_EQ(b.due, std::max(0.0, b.net - b.payment - b.received));
   }
   EXPECT_EQ(live().size(), 5u);
