@@ -62,7 +62,7 @@ enum class Cancel { Zeroed, Kept };
 // The stock registers still count a cancelled bill's lines here (its
 // quantity, and its amounts where they are kept); the change that leaves
 // them out makes those rows agree: then set this false.
-constexpr bool kStockCountsCancelled = true;
+constexpr bool kStockCountsCancelled = false;
 
 class Ledger : public ::testing::TestWithParam<Cancel> {
  protected:
