@@ -59,9 +59,8 @@ struct Pick {
 // older cancel), or with the amounts it was billed kept.
 enum class Cancel { Zeroed, Kept };
 
-// The stock registers still count a cancelled bill's lines here (its
-// quantity, and its amounts where they are kept); the change that leaves
-// them out makes those rows agree: then set this false.
+// Whether the stock registers count a cancelled bill's lines (its quantity,
+// and its amounts where they are kept): they do not, so those rows are plain.
 constexpr bool kStockCountsCancelled = false;
 
 class Ledger : public ::testing::TestWithParam<Cancel> {
