@@ -65,11 +65,17 @@ struct SaleBill {
   db::Value name, ageSex, mobile, doctor, otherField;  // of its last line
   std::optional<float> discount;  // none when DISCOUNT is Null
   int32_t payment = 0;            // PAYMENT; a missing payment counts 0
-  float amount = 0, outside = 0;  // single-precision sums of its lines
+  float amount = 0, outside = 0;  // single-precision sums of its lines; a cancelled bill's amount is its TOT_AMT
+  std::optional<double> total;    // TOT_AMT; none when Null
+  double charge = 0;              // D_COL_CH; Null counts 0
+  std::optional<double> storedDue;  // DUE_AMT; none when Null
   int32_t received = 0;           // DUES_RECE of all its receipts, whatever their date
-  std::optional<float> net;       // amount less discount
-  int32_t dues = 0;               // net less payment and received; 0 without a net
-  bool cancelled() const { return remark == "CANCELLED"; }
+  std::optional<float> net;       // what it was billed for (total less discount, charge added)
+  int32_t dues = 0;               // the stored due (else net less payment and received); 0 without a net
+  bool isCancelled = false;       // a line marked CANCELLED: it owes nothing and counts in no total
+  bool cancelled() const { return isCancelled; }
+  // What it took in at billing that counts as cash: nothing on a cancelled bill.
+  int32_t cash() const { return isCancelled ? 0 : payment; }
 };
 
 // One dues payment collected in the range.
@@ -79,11 +85,12 @@ struct DuesReceipt {
   int32_t amount = 0;  // DUES_RECE; a missing amount counts 0
 };
 
+// Sums over the bills that are not cancelled.
 struct BillWiseTotals {
   float amount = 0, outside = 0;
   int32_t discount = 0, net = 0;  // rounded after every bill
   double payment = 0, dues = 0;
-  double collected = 0;           // the receipts listed
+  double collected = 0;           // the receipts listed (none of a cancelled bill)
   double cash() const { return payment + collected; }
 };
 
@@ -97,7 +104,8 @@ struct BillWise {
 // The bills of SALES dated from `from` to `to` (both included), in reference
 // order, one per bill number; with a user (any text but the empty one) only
 // that user's lines. With `receipts`, the dues collected in the range on the
-// bills that user saved (every user's bills without one). StepFailed.
+// bills that user saved (every user's bills without one), cancelled bills'
+// receipts left out. StepFailed.
 BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& to, const std::string& user,
                       bool receipts, const Progress& progress = {});
 
@@ -135,7 +143,7 @@ void WritePurchases(sheet::Workbook& wb, const Purchases& p, const std::string& 
 // --- profit and loss ---------------------------------------------------------
 
 struct ProfitLoss {
-  double sale = 0;      // net amount of the bills that are not cancelled
+  double sale = 0;      // what the bills that are not cancelled were billed for (their nets)
   double purchase = 0;  // PUR amounts
   double difference() const { return sale - purchase; }
 };

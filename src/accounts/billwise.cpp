@@ -8,6 +8,7 @@
 
 #include "accounts/accountscore.h"
 #include "accounts/cells.h"
+#include "data/billmoney.h"
 #include "data/dayspan.h"
 
 namespace tv::accounts {
@@ -48,11 +49,15 @@ double numberOf(const db::Cursor& rs, int i) {
   return rs.Field(i).toDouble();
 }
 
+// The bill's figures as stored: the net it was billed for and its due. A
+// cancelled bill shows what it was billed and owes nothing.
 void finish(SaleBill& b) {
-  if (b.discount) {
-    b.net = b.amount - *b.discount;
-    b.dues = rt::CLng(double(*b.net) - (double(b.payment) + double(b.received)));
-  }
+  if (b.isCancelled && b.total) b.amount = float(*b.total);
+  if (!b.discount) return;
+  b.net = float(data::BilledNet(b.total.value_or(b.amount), *b.discount, b.charge));
+  if (b.isCancelled) b.dues = 0;
+  else if (b.storedDue) b.dues = rt::CLng(*b.storedDue);
+  else b.dues = rt::CLng(double(*b.net) - (double(b.payment) + double(b.received)));
 }
 
 // --- the lines of a range, ordered here --------------------------------------
@@ -73,10 +78,10 @@ class Lines {
  public:
   // The columns read, in this order; those before kStored are kept.
   enum Col { kNo, kDay, kRef, kName, kAge, kSex, kMobile, kUhid, kDoctor, kPerson, kAmount, kDiscount, kPayment,
-             kRemark, kSl, kStored, kPlace = kStored, kRowId };
+             kRemark, kSl, kTotal, kCharge, kDue, kStored, kPlace = kStored, kRowId };
   static constexpr const char* kSelect =
       "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, AGE, SEX, DMBN, DUHID, DR_NAME, D_SALES_PER, AMOUNT, DISCOUNT, "
-      "PAYMENT, RPT_REM, SL, TEST_PLACE, ROWID FROM SALES";
+      "PAYMENT, RPT_REM, SL, TOT_AMT, D_COL_CH, DUE_AMT, TEST_PLACE, ROWID FROM SALES";
 
   void reserve(size_t n) {
     lines_.reserve(n);
@@ -85,7 +90,7 @@ class Lines {
   }
   void add(const db::Cursor& rs) {
     Line& l = lines_.emplace_back();
-    for (int i : {kNo, kDay, kSl, kAmount, kDiscount, kPayment}) l.f[i] = numeric(rs, i);
+    for (int i : {kNo, kDay, kSl, kAmount, kDiscount, kPayment, kTotal, kCharge, kDue}) l.f[i] = numeric(rs, i);
     for (int i : {kRef, kName, kAge, kSex, kMobile, kUhid, kDoctor, kPerson, kRemark}) l.f[i] = text(rs, i);
     // VAL(DREF) as the SQL function gives it: Null for Null (and for NaN,
     // which SQLite stores as Null), a text's leading number.
@@ -301,6 +306,9 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
                        ? std::nullopt
                        : std::optional<float>(lines.single(l, Lines::kDiscount));
       b.payment = lines.isNull(l, Lines::kPayment) ? 0 : rt::CLng(lines.number(l, Lines::kPayment));
+      b.total = lines.isNull(l, Lines::kTotal) ? std::nullopt : std::optional<double>(lines.number(l, Lines::kTotal));
+      b.charge = lines.isNull(l, Lines::kCharge) ? 0 : lines.number(l, Lines::kCharge);
+      b.storedDue = lines.isNull(l, Lines::kDue) ? std::nullopt : std::optional<double>(lines.number(l, Lines::kDue));
       finish(b);
     };
     // The lines of one bill number follow each other; a line without one is
@@ -333,6 +341,7 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
         b->salesPerson = person.isNull() ? db::Value(" ") : std::move(person);
         b->remark = lines.value(l, Lines::kRemark).toText();
       }
+      if (data::IsCancelledMark(lines.value(l, Lines::kRemark).toText())) b->isCancelled = true;
       const float amount = lines.single(l, Lines::kAmount);
       b->amount += amount;
       if (lines.outside(l)) b->outside += amount;
@@ -377,6 +386,7 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
   BillWiseTotals& t = out.totals;
   try {
     for (const SaleBill& b : out.bills) {
+      if (b.cancelled()) continue;
       t.amount += b.amount;
       t.outside += b.outside;
       if (b.discount) {
@@ -393,7 +403,10 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
   if (receipts && !out.bills.empty()) {
     try {
       std::vector<db::Value> p = range;
-      std::string sql = "SELECT DREF, REC_DT, DUES_RECE, NAME FROM RECEIVE WHERE REC_DT BETWEEN ? AND ?";
+      // What a cancelled bill collected is its refund, not cash of the day.
+      std::string sql =
+          "SELECT DREF, REC_DT, DUES_RECE, NAME FROM RECEIVE WHERE REC_DT BETWEEN ? AND ? AND NOT EXISTS "
+          "(SELECT 1 FROM SALES S WHERE S.BILL_NO = RECEIVE.DREC_NO AND UPPER(TRIM(S.RPT_REM)) = 'CANCELLED')";
       if (!user.empty()) {
         // Receipts belong to the user of their bill, as the payments do.
         sql += " AND DREC_NO IN (SELECT BILL_NO FROM SALES WHERE USER_NAME = ?)";
@@ -466,7 +479,7 @@ void WriteBillWise(sheet::Workbook& wb, const BillWise& b, const BillWiseColumns
     if (c.doctor) w.value(row, col++, s.doctor, row9);
     if (s.cancelled()) {
       // No heading of its own: the row's later cells stand two columns on.
-      w.text(row, col + 1, s.remark, row9);
+      w.text(row, col + 1, "CANCELLED", row9);
       col += 2;
     }
     if (c.discount) {
@@ -478,7 +491,7 @@ void WriteBillWise(sheet::Workbook& wb, const BillWise& b, const BillWiseColumns
       ++col;
     }
     if (c.cash) {
-      w.whole(row, col++, s.payment, row9);
+      w.whole(row, col++, s.cash(), row9);
       w.whole(row, col++, s.dues, row9);
     }
     if (c.salesPerson) w.value(row, col++, s.salesPerson, row9);

@@ -1,5 +1,6 @@
 #include "accounts/accountscore.h"
 #include "accounts/cells.h"
+#include "data/billmoney.h"
 
 namespace tv::accounts {
 
@@ -19,13 +20,24 @@ double sum(db::Connection& cn, const std::string& sql, const std::vector<db::Val
 ProfitLoss ReadProfitLoss(db::Connection& cn, const rt::Date& from, const rt::Date& to) {
   const std::vector<db::Value> range{db::Value(from), db::Value(to)};
   ProfitLoss p;
-  // Sales at their net amount: each bill's lines less its discount (the same
-  // on every line), cancelled bills left out.
-  p.sale = sum(cn,
-               "SELECT SUM(A - COALESCE(D, 0)) FROM (SELECT SUM(COALESCE(AMOUNT, 0)) AS A, MAX(DISCOUNT) AS D "
-               "FROM SALES WHERE BILL_DT BETWEEN ? AND ? GROUP BY BILL_NO "
-               "HAVING SUM(COALESCE(RPT_REM, '') = 'CANCELLED' COLLATE BINARY) = 0)",
-               range, "THE SALES OF THE RANGE COULD NOT BE READ: ");
+  // Sales at what each bill was billed for: its net as the save stored its
+  // figures (the same on every line), cancelled bills left out. A bill
+  // without a stored total counts its lines.
+  try {
+    db::Cursor rs(cn,
+                  "SELECT MAX(TOT_AMT), SUM(COALESCE(AMOUNT, 0)), MAX(DISCOUNT), MAX(D_COL_CH) FROM SALES "
+                  "WHERE BILL_DT BETWEEN ? AND ? GROUP BY BILL_NO "
+                  "HAVING SUM(UPPER(TRIM(COALESCE(RPT_REM, ''))) = 'CANCELLED') = 0",
+                  range);
+    double sale = 0;
+    while (rs.Next()) {
+      const double total = rs.IsNull(0) ? rs.Number(1).value_or(0) : rs.Number(0).value_or(0);
+      sale += data::BilledNet(total, float(rs.Number(2).value_or(0)), rs.Number(3).value_or(0));
+    }
+    p.sale = sale;
+  } catch (const std::exception& e) {
+    throw StepFailed(std::string("THE SALES OF THE RANGE COULD NOT BE READ: ") + e.what());
+  }
   p.purchase = sum(cn, "SELECT SUM(AMOUNT) FROM PUR WHERE BILL_DT BETWEEN ? AND ?", range,
                    "THE PURCHASES OF THE RANGE COULD NOT BE READ: ");
   return p;

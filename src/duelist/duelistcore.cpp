@@ -1,5 +1,6 @@
 #include "duelist/duelistcore.h"
 
+#include "data/billmoney.h"
 #include "data/dayspan.h"
 
 #include <algorithm>
@@ -156,15 +157,31 @@ ByBill receivedBesides(db::Connection& cn, std::vector<double> keys, const declt
   return out;
 }
 
-// Cancelled bills are zeroed on DSALE and marked on their SALES lines; only
-// bills with nothing to pay can be cancelled ones.
-std::unordered_set<double> cancelledAmong(db::Connection& cn, const std::vector<double>& candidates) {
-  std::unordered_set<double> out;
-  overKeys(cn,
-           "SELECT DISTINCT BILL_NO FROM SALES WHERE BILL_NO IN (%) AND UPPER(TRIM(RPT_REM)) = 'CANCELLED'",
-           candidates, [&](const db::Cursor& rs) {
-             if (auto k = keyOf(rs.Field(0))) out.insert(*k);
-           });
+// What the bills' lines say of each bill: cancelled, and the due stored on it.
+struct LineState {
+  bool cancelled = false;
+  std::optional<double> due;  // DUE_AMT; none when Null
+};
+using States = std::vector<std::pair<double, LineState>>;
+
+// The states of these bill numbers (sorted, unique): a scan of the numbers'
+// span when they lie close together, look-ups by number otherwise.
+States statesOf(db::Connection& cn, const std::vector<double>& keys) {
+  States out;
+  if (keys.empty()) return out;
+  static const std::string kCols =
+      "SELECT BILL_NO, MAX(UPPER(TRIM(COALESCE(RPT_REM, ''))) = 'CANCELLED'), MAX(DUE_AMT) FROM SALES WHERE ";
+  auto take = [&](const db::Cursor& rs) {
+    if (auto k = keyOf(rs.Field(0))) out.emplace_back(*k, LineState{rs.Number(1).value_or(0) > 0, rs.Number(2)});
+  };
+  if (keys.back() - keys.front() + 1 <= 4.0 * double(keys.size())) {
+    db::Cursor rs(cn, kCols + "BILL_NO BETWEEN ? AND ? GROUP BY BILL_NO", {Value(keys.front()), Value(keys.back())});
+    while (rs.Next()) take(rs);
+  } else {
+    overKeys(cn, kCols + "BILL_NO IN (%) GROUP BY BILL_NO", keys, take);
+  }
+  auto byNo = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(out.begin(), out.end(), byNo)) std::sort(out.begin(), out.end(), byNo);
   return out;
 }
 
@@ -251,11 +268,6 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
         return rs.StoredKind(0) != db::Kind::Text;
       },
       [](const ListedBill& a, const ListedBill& b) { return a.billNo < b.billNo; });
-  std::vector<double> candidates;
-  for (const auto& b : bills)
-    if (b.netWhole == 0 && b.gross.value_or(0) == 0 && b.billNo) candidates.push_back(*b.billNo);
-  const std::unordered_set<double> cancelled = cancelledAmong(cn, candidates);
-
   const data::DaySpan receiptDays = data::SpanOfDays(cn, "RECEIVE", "REC_DT", from, to);
   l.receipts = readInOrder<ListedReceipt>(
       cn,
@@ -307,6 +319,9 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   }
   std::vector<double> keys(billKeys.size() + receiptKeys.size());
   std::merge(billKeys.begin(), billKeys.end(), receiptKeys.begin(), receiptKeys.end(), keys.begin());
+  sortIfNeeded(keys);
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  const States states = statesOf(cn, keys);
   const ByBill received = receiptDays.holdsMost()
                               ? receivedBesides(cn, std::move(keys), l.receipts, range)
                               : receivedOn(cn, std::move(keys));
@@ -324,15 +339,25 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
     return i < v.size() ? v[i].second : 0;
   };
   Walk<ByBill> billsReceived(received), receiptsReceived(received), paidAtBilling(paymentOf);
+  auto stateOf = [&states](const Amount& billNo) -> LineState {
+    if (!billNo) return {};
+    auto it = std::lower_bound(states.begin(), states.end(), *billNo,
+                               [](const auto& e, double k) { return e.first < k; });
+    return it != states.end() && it->first == *billNo ? it->second : LineState{};
+  };
+  // The due as the bill stores it; worked out only where its lines hold none.
+  auto dueOf = [](const LineState& s, int64_t net, int64_t paid) {
+    return s.due ? static_cast<int64_t>(rt::RoundHalfEven(*s.due)) : net - paid;
+  };
 
-  if (!cancelled.empty())
-    bills.erase(std::remove_if(bills.begin(), bills.end(),
-                               [&](const ListedBill& b) { return b.billNo && cancelled.count(*b.billNo); }),
-                bills.end());
+  // A cancelled bill owes nothing and what it collected is its refund: it
+  // and its receipts are left out.
+  std::erase_if(bills, [&](const ListedBill& b) { return stateOf(b.billNo).cancelled; });
+  std::erase_if(l.receipts, [&](const ListedReceipt& r) { return stateOf(r.billNo).cancelled; });
   for (auto& b : bills) {
     b.received = figure(received, billsReceived, b.billNo);
     b.paid = b.payment + b.received;
-    b.dues = b.netWhole - b.paid;
+    b.dues = dueOf(stateOf(b.billNo), b.netWhole, b.paid);
     l.gross += wholeOf(b.gross);
     l.discount += wholeOf(b.discount);
     l.net += b.netWhole;
@@ -344,7 +369,7 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   l.bills = std::move(bills);
   for (auto& r : l.receipts) {
     r.paid = figure(paymentOf, paidAtBilling, r.billNo) + figure(received, receiptsReceived, r.billNo);
-    r.dues = r.netWhole - r.paid;
+    r.dues = dueOf(stateOf(r.billNo), r.netWhole, r.paid);
     l.receiptsTotal += r.amount;
   }
   return l;
@@ -441,14 +466,19 @@ SaleLine lineOf(const db::Recordset& rs) {
   l.noDoctor = rs.Field(3).isNull();
   if (!rs.Field(4).isNull()) l.amount = static_cast<float>(numberOf(rs.Field(4)));
   if (!rs.Field(5).isNull()) l.discount = static_cast<float>(numberOf(rs.Field(5)));
+  if (!rs.Field(6).isNull()) l.total = numberOf(rs.Field(6));
+  l.charge = numberOf(rs.Field(7));
   return l;
 }
 
+// The lines of bills that are not cancelled.
+constexpr const char* kLive = " AND UPPER(TRIM(COALESCE(RPT_REM, ''))) <> 'CANCELLED'";
+
 std::vector<SaleLine> readLines(db::Connection& cn, const rt::Date& from, const rt::Date& to, const char* order) {
   db::Recordset rs;
-  rs.Open(std::string("SELECT BILL_NO, BILL_DT, WT_NAME, DR_NAME, AMOUNT, DISCOUNT FROM SALES "
-                      "WHERE BILL_DT >= ? AND BILL_DT < ? ORDER BY ") +
-              order,
+  rs.Open(std::string("SELECT BILL_NO, BILL_DT, WT_NAME, DR_NAME, AMOUNT, DISCOUNT, TOT_AMT, D_COL_CH FROM SALES "
+                      "WHERE BILL_DT >= ? AND BILL_DT < ?") +
+              kLive + " ORDER BY " + order,
           cn, {Value(from), dayAfter(to)});
   std::vector<SaleLine> v;
   for (; !rs.Eof(); rs.MoveNext()) v.push_back(lineOf(rs));
@@ -482,6 +512,10 @@ struct Bill {
   std::string date, name, doctor;
   float amount = 0;
   std::optional<float> discount;
+  std::optional<double> total;
+  double charge = 0;
+  // What it was billed for: its stored total less the discount, the charge added.
+  float net() const { return float(data::BilledNet(total.value_or(amount), *discount, charge)); }
 };
 
 template <class F>
@@ -503,6 +537,8 @@ void eachBill(const std::vector<SaleLine>& lines, size_t begin, size_t end, F&& 
     b.name = l.name;
     b.doctor = l.doctor;
     b.discount = l.discount;
+    b.total = l.total;
+    b.charge = l.charge;
     b.amount += l.amount;
   }
   write(b);
@@ -520,7 +556,8 @@ std::vector<SaleLine> ReadSaleLinesByDoctor(db::Connection& cn, const rt::Date& 
 
 double SumOfAmounts(db::Connection& cn, const rt::Date& from, const rt::Date& to) {
   db::Recordset rs;
-  rs.Open("SELECT SUM(AMOUNT) FROM SALES WHERE BILL_DT >= ? AND BILL_DT < ?", cn, {Value(from), dayAfter(to)});
+  rs.Open(std::string("SELECT SUM(AMOUNT) FROM SALES WHERE BILL_DT >= ? AND BILL_DT < ?") + kLive, cn,
+          {Value(from), dayAfter(to)});
   const double s = rs.Eof() ? 0 : numberOf(rs.Field(0));
   rs.Close();
   return s;
@@ -529,8 +566,8 @@ double SumOfAmounts(db::Connection& cn, const rt::Date& from, const rt::Date& to
 std::vector<std::pair<std::string, double>> SumsByDoctor(db::Connection& cn, const rt::Date& from,
                                                          const rt::Date& to) {
   db::Recordset rs;
-  rs.Open("SELECT DR_NAME, SUM(AMOUNT) FROM SALES WHERE BILL_DT >= ? AND BILL_DT < ? AND DR_NAME IS NOT NULL "
-          "GROUP BY DR_NAME",
+  rs.Open(std::string("SELECT DR_NAME, SUM(AMOUNT) FROM SALES WHERE BILL_DT >= ? AND BILL_DT < ? AND DR_NAME IS NOT "
+                      "NULL") + kLive + " GROUP BY DR_NAME",
           cn, {Value(from), dayAfter(to)});
   std::vector<std::pair<std::string, double>> v;
   for (; !rs.Eof(); rs.MoveNext()) v.emplace_back(rt::UCase(textOf(rs.Field(0))), numberOf(rs.Field(1)));
@@ -561,7 +598,7 @@ bool WriteBillWise(sheet::Workbook& wb, const std::string& labName, const rt::Da
     put(wb, row, 5, rt::SingleDecimal(b.amount), "9", "normal");
     put(wb, row, 6, b.doctor, "9", "normal");
     if (b.discount) {
-      const float net = b.amount - *b.discount;
+      const float net = b.net();
       put(wb, row, 7, rt::SingleDecimal(*b.discount), "9", "normal");
       put(wb, row, 8, rt::SingleDecimal(net), "9", "normal");
       totalDiscount = static_cast<int64_t>(rt::RoundHalfEven(double(totalDiscount) + rt::SingleDecimal(*b.discount)));

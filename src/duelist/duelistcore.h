@@ -40,7 +40,7 @@ struct ListedBill {
   int64_t payment = 0;             // PAYMENT, paid at billing
   int64_t received = 0;            // DUES_RECE of all its receipts, whatever their date
   int64_t paid = 0;                // payment + received
-  int64_t dues = 0;                // net - paid
+  int64_t dues = 0;                // the due its lines store (DUE_AMT); net - paid where they hold none
   double refund = 0;               // amt_refund
 };
 
@@ -54,7 +54,7 @@ struct ListedReceipt {
   double stored = 0;     // DUES_RECE as stored, Null as 0
   int64_t amount = 0;    // DUES_RECE: this receipt, rounded
   int64_t paid = 0;      // the bill's payment at billing + all its receipts
-  int64_t dues = 0;      // net - paid
+  int64_t dues = 0;      // the bill's due as for a listed bill
 };
 
 struct DuesListing {
@@ -83,8 +83,10 @@ struct DuesListing {
 };
 
 // The bills whose BILL_DT lies in the range (both days included) in bill
-// number order, cancelled bills left out, and the RECEIVE rows collected
-// (REC_DT) in the range, in bill number and date order. Throws db::DbError.
+// number order, and the RECEIVE rows collected (REC_DT) in the range, in bill
+// number and date order. A cancelled bill (a line marked CANCELLED) owes
+// nothing and what it collected is its refund: it and its receipts are left
+// out. Throws db::DbError.
 DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& to);
 
 // A stored number as the grid shows it: its decimal text, Null as empty.
@@ -113,7 +115,10 @@ struct SaleLine {
   bool noDoctor = false;          // DR_NAME is Null
   float amount = 0;               // Null as 0
   std::optional<float> discount;  // the bill's DISCOUNT; Null as nothing
+  std::optional<double> total;    // the bill's TOT_AMT; Null as nothing
+  double charge = 0;              // the bill's D_COL_CH; Null as 0
 };
+// The workbooks leave cancelled bills out: their lines are not read or summed.
 // Lines whose BILL_DT lies in the range, by bill number (and line order).
 std::vector<SaleLine> ReadSaleLines(db::Connection& cn, const rt::Date& from, const rt::Date& to);
 // The same lines by doctor (case-blind), then bill number.
@@ -129,7 +134,7 @@ std::string SalesTitle(const rt::Date& from, const rt::Date& to);
 
 // The bill-wise sheet: the laboratory in D1, the title in C2, the headings
 // in row 4, one row per bill from row 6 (serial, bill number, " " and the
-// date, patient, amount, doctor, discount, net amount) and the GRAND TOTAL
+// date, patient, amount, doctor, discount, the net it was billed for) and the GRAND TOTAL
 // row two below the last bill (grand amount, rounded discount and net
 // totals). False, with only the title and headings written, when there is no line.
 bool WriteBillWise(sheet::Workbook& wb, const std::string& labName, const rt::Date& from, const rt::Date& to,

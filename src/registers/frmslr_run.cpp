@@ -162,7 +162,7 @@ void FRMSLR::BILL_ITEM() {
           [&](db::Connection& cn) {
             bills = ReadSaleBills(cn, *r, f, part(progress, 0, 0.4));
             received = ReceivedOnBills(cn, bills);
-            receipts = ReadReceipts(cn, *r);
+            receipts = ReadReceipts(cn, *r, f);
             progress(0.5);
           },
           &progress))

@@ -48,7 +48,15 @@ std::string RangeText(std::string_view boxText) {
 
 std::string SheetDate(const std::optional<rt::Date>& d) { return " " + (d ? rt::ToDayFirst(*d, '/') : std::string()); }
 
-bool IsCancelled(std::string_view remark) { return rt::UCase(rt::Trim(remark)) == "CANCELLED"; }
+bool IsCancelled(std::string_view remark) { return data::IsCancelledMark(remark); }
+
+float SaleBill::net() const { return float(data::BilledNet(total.value_or(amount), discount, charge)); }
+
+int32_t SaleBill::due(int32_t received) const {
+  if (cancelled) return 0;
+  if (storedDue) return int32_t(rt::RoundHalfEven(*storedDue));
+  return int32_t(rt::RoundHalfEven(double(net()) - (double(payment) + double(received))));
+}
 
 namespace {
 
@@ -65,6 +73,17 @@ std::string whereOf(const DateRange& range, const SaleFilter& filter, std::vecto
     params.emplace_back(*filter.salesPerson);
   }
   return sql;
+}
+
+std::optional<double> numberOf(const db::Value& v) {
+  return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+}
+
+// The bill's stored money: total, charge and due, columns from `tot` on.
+void storedMoney(SaleBill& b, const std::vector<db::Value>& r, int tot) {
+  b.total = numberOf(r[size_t(tot)]);
+  b.charge = numberOf(r[size_t(tot + 1)]).value_or(0);
+  b.storedDue = numberOf(r[size_t(tot + 2)]);
 }
 
 void billValues(SaleBill& b, const std::vector<db::Value>& r, int dt, int ref, int name, int mob, int inv, int disc,
@@ -102,12 +121,12 @@ std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range,
   // The bare columns come from each bill's last line (the one MAX picks).
   const std::string sql =
       "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, DISCOUNT, PAYMENT, DR_NAME, D_SALES_PER, CPER, M_DT, "
-      "SUM(AMOUNT) AS AMT, SUM(CASE WHEN TEST_PLACE = 'OUTSIDE' THEN AMOUNT ELSE 0 END) AS OUTAMT, "
+      "TOT_AMT, D_COL_CH, DUE_AMT, SUM(AMOUNT) AS AMT, SUM(CASE WHEN TEST_PLACE = 'OUTSIDE' THEN AMOUNT ELSE 0 END) AS OUTAMT, "
       "SUM(CASE WHEN UPPER(TRIM(COALESCE(RPT_REM, ''))) = 'CANCELLED' THEN 1 ELSE 0 END) AS CANC, COUNT(*) AS N, "
       "MAX(SL) AS LASTSL" +
       scanned + " GROUP BY BILL_NO, BILL_DT ORDER BY VAL(DREF), BILL_DT, BILL_NO";
   db::Cursor rs(cn, sql, params);
-  enum { NO, DT, REF, NAME, MOB, INV, DISC, PAY, DR, SP, CPER, MDT, AMT, OUT, CANC, N, kCount };
+  enum { NO, DT, REF, NAME, MOB, INV, DISC, PAY, DR, SP, CPER, MDT, TOT, CHG, DUE, AMT, OUT, CANC, N, kCount };
   std::vector<SaleBill> bills;
   std::vector<db::Value> r(kCount);
   double done = 0;
@@ -118,6 +137,7 @@ std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range,
     b.billNo = r[NO].isNull() ? 0 : r[NO].toDouble();
     b.salesPerson = r[SP].isNull() ? std::string(" ") : r[SP].toText();
     billValues(b, r, DT, REF, NAME, MOB, INV, DISC, PAY, DR, CPER, MDT);
+    storedMoney(b, r, TOT);
     b.amount = singleOf(r[AMT]);
     b.outside = singleOf(r[OUT]);
     b.cancelled = !r[CANC].isNull() && r[CANC].toDouble() > 0;
@@ -132,12 +152,12 @@ std::vector<SaleBill> ReadSaleBills(db::Connection& cn, const DateRange& range, 
   std::vector<db::Value> params;
   const std::string sql =
       "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, ITEM, AMOUNT, DISCOUNT, PAYMENT, TEST_PLACE, DR_NAME, "
-      "D_SALES_PER, CPER, RPT_REM, M_DT" +
+      "D_SALES_PER, CPER, RPT_REM, M_DT, TOT_AMT, D_COL_CH, DUE_AMT" +
       whereOf(range, filter, params) + " ORDER BY VAL(DREF), BILL_DT, BILL_NO, SL";
   db::Recordset rs;
   rs.Open(sql, cn, params);
   const auto& rows = rs.Rows();
-  enum { NO, DT, REF, NAME, MOB, INV, ITEM, AMT, DISC, PAY, PLACE, DR, SP, CPER, REM, MDT };
+  enum { NO, DT, REF, NAME, MOB, INV, ITEM, AMT, DISC, PAY, PLACE, DR, SP, CPER, REM, MDT, TOT };
   std::vector<SaleBill> bills;
   bool open = false;
   db::Value openNo, openDt;
@@ -162,6 +182,7 @@ std::vector<SaleBill> ReadSaleBills(db::Connection& cn, const DateRange& range, 
     if (line.outside) b.outside += line.amount;
     b.lines.push_back(std::move(line));
     billValues(b, r, DT, REF, NAME, MOB, INV, DISC, PAY, DR, CPER, MDT);
+    storedMoney(b, r, TOT);
     if (IsCancelled(textOf(r[REM]))) b.cancelled = true;
   }
   if (progress) progress(1);
@@ -187,10 +208,23 @@ std::map<double, int32_t> ReceivedOnBills(db::Connection& cn, const std::vector<
   return got;
 }
 
-std::vector<Receipt> ReadReceipts(db::Connection& cn, const DateRange& range) {
+std::vector<Receipt> ReadReceipts(db::Connection& cn, const DateRange& range, const SaleFilter& filter) {
+  std::vector<db::Value> params = rangeParams(range);
+  std::string of;  // the bill's lines the filter takes
+  if (filter.doctor) {
+    of += " AND S.DR_NAME = ?";
+    params.emplace_back(*filter.doctor);
+  }
+  if (filter.salesPerson) {
+    of += " AND S.D_SALES_PER = ?";
+    params.emplace_back(*filter.salesPerson);
+  }
+  std::string sql =
+      "SELECT DREF, NAME, REC_DT, DUES_RECE FROM RECEIVE WHERE REC_DT BETWEEN ? AND ? AND NOT EXISTS (SELECT 1 FROM "
+      "SALES S WHERE S.BILL_NO = RECEIVE.DREC_NO AND UPPER(TRIM(S.RPT_REM)) = 'CANCELLED')";
+  if (!of.empty()) sql += " AND EXISTS (SELECT 1 FROM SALES S WHERE S.BILL_NO = RECEIVE.DREC_NO" + of + ")";
   db::Recordset rs;
-  rs.Open("SELECT DREF, NAME, REC_DT, DUES_RECE FROM RECEIVE WHERE REC_DT BETWEEN ? AND ? ORDER BY REC_DT, DREC_NO",
-          cn, rangeParams(range));
+  rs.Open(sql + " ORDER BY REC_DT, DREC_NO", cn, params);
   std::vector<Receipt> v;
   for (; !rs.Eof(); rs.MoveNext())
     v.push_back({textOf(rs["DREF"]), textOf(rs["NAME"]), rs["REC_DT"].toDate(), wholeOf(rs["DUES_RECE"])});
@@ -244,7 +278,7 @@ std::vector<GridCell> DoctorRegister(db::Connection& cn, const DateRange& range,
     const std::string remark = rs["RPT_REM"].isNull() ? std::string(" ") : rs["RPT_REM"].toText();
     const float qty = singleOf(rs["QTY"]);
     const double rate = rs["RATE"].isNull() ? 0 : rt::RoundHalfEven(rs["RATE"].toDouble());
-    const float amount = remark == "CANCELLED" ? 0.f : singleOf(rs["AMOUNT"]);
+    const float amount = IsCancelled(remark) ? 0.f : singleOf(rs["AMOUNT"]);
     const int32_t cut = wholeOf(rs["CPER"]);
     const auto d = rs["BILL_DT"].toDate();
     put(row, 1, textOf(rs["DREF"]));

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/billmoney.h"
 #include "platform/db/db.h"
 #include "platform/runtime/vbrt.h"
 #include "registers/rptitem.h"
@@ -61,6 +62,9 @@ struct SaleBill {
   float amount = 0;   // sum of the lines' AMOUNT, in single precision
   float outside = 0;  // of those sent OUTSIDE
   float discount = 0;
+  std::optional<double> total;      // TOT_AMT, the bill's stored total; none when Null
+  double charge = 0;                // D_COL_CH; Null counts 0
+  std::optional<double> storedDue;  // DUE_AMT; none when Null
   int32_t payment = 0;
   int32_t cut = 0;  // CPER: the doctor's cut in percent when the bill was saved
   bool cancelled = false;
@@ -70,7 +74,14 @@ struct SaleBill {
     bool outside = false;
   };
   std::vector<Line> lines;
-  float net() const { return amount - discount; }
+  // What the bill was billed for: its stored total less the discount, the
+  // collection charge added (its lines' sum where no total is stored).
+  float net() const;
+  // Its stored total (a cancelled bill's lines may hold 0).
+  float billed() const { return total ? float(*total) : amount; }
+  // What it still owes: the stored due (else net less payment and
+  // `received`); nothing on a cancelled bill.
+  int32_t due(int32_t received) const;
 };
 // The bills whose BILL_DT lies in the range, in the order of their
 // reference's numeric value, then date and bill number.
@@ -90,7 +101,9 @@ struct Receipt {
   std::optional<rt::Date> date;
   int32_t amount = 0;
 };
-std::vector<Receipt> ReadReceipts(db::Connection& cn, const DateRange& range);
+// The receipts of the range on bills the filter takes (whatever the bill's
+// date); a cancelled bill's receipts are its refund and are left out.
+std::vector<Receipt> ReadReceipts(db::Connection& cn, const DateRange& range, const SaleFilter& filter = {});
 
 // A purchase or expense bill of PUR: its lines gathered by BILL_NO.
 struct PurchaseBill {

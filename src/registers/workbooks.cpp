@@ -251,7 +251,7 @@ void WriteBillItemSales(sheet::Workbook& wb, const std::string& lab, const DateR
     auto got = received.find(b.billNo);
     const int32_t rec = got == received.end() ? 0 : got->second;
     const float net = b.net();
-    const int32_t dues = int32_t(rt::RoundHalfEven(double(net) - (double(b.payment) + double(rec))));
+    const int32_t dues = b.due(rec);
     grandAmount += b.amount;
     grandDiscount = addRounded(grandDiscount, b.discount);
     grandNet = addRounded(grandNet, net);
@@ -284,7 +284,7 @@ void WriteBillItemSales(sheet::Workbook& wb, const std::string& lab, const DateR
     text(wb, r, 3, SheetDate(b.date), &kLine);
     text(wb, r, 4, b.patient, &kLine);
     text(wb, r, 5, "CANCELLED", &kLine);
-    single(wb, r, 6, b.amount, &kLine);
+    single(wb, r, 6, b.billed(), &kLine);
     single(wb, r, 9, b.net(), &kLine);
   });
 

@@ -36,9 +36,10 @@ void WriteDoctorSales(sheet::Workbook& wb, const std::string& lab, const DateRan
 void WriteCompanySales(sheet::Workbook& wb, const std::string& lab, const DateRange& range,
                        const std::string& companyBox, const std::string& partyBox, const std::vector<SaleBill>& bills,
                        const Progress& progress = {});
-// Bill and item: each bill's lines and its TOTAL row from row 5, the grand
-// total, the dues collected in the range and the cash taken in. `received`
-// holds what each bill (by number) has received.
+// Bill and item: each bill's lines and its TOTAL row from row 5 (net and
+// dues as the bill stores them), the grand total, the dues collected in the
+// range and the cash taken in. `received` holds what each bill (by number)
+// has received.
 void WriteBillItemSales(sheet::Workbook& wb, const std::string& lab, const DateRange& range,
                         const std::vector<SaleBill>& bills, const std::map<double, int32_t>& received,
                         const std::vector<Receipt>& receipts, bool outsideColumn, const Progress& progress = {});

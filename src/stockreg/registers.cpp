@@ -375,8 +375,12 @@ std::vector<BillLine> BillWise(db::Connection& cn, const Range& r, double p, Bil
   for (const auto& c : def->columns) columns += (columns.empty() ? "\"" : ", \"") + c.name + "\"";
   const std::vector<Value> range = {dayValue(r.from), dayAfter(r.to)};
   cn.Execute("DELETE FROM TDSALE");
+  // A cancelled bill is no sale, whatever amounts it keeps.
+  const std::string live = from == Bills::Sales ? " AND NOT EXISTS (SELECT 1 FROM SALES S WHERE S.BILL_NO = "
+                                                  "DSALE.BILL_NO AND UPPER(TRIM(S.RPT_REM)) = 'CANCELLED')"
+                                                : "";
   cn.Execute("INSERT INTO TDSALE (" + columns + ") SELECT " + columns + " FROM " + source +
-                 " WHERE BILL_DT >= ? AND BILL_DT < ?",
+                 " WHERE BILL_DT >= ? AND BILL_DT < ?" + live,
              range);
   const Value factor(p / 100);
   cn.Execute("UPDATE TDSALE SET GROSS = GROSS * ?, DISCOUNT = DISCOUNT * ?, SV_AMT = SV_AMT * ?, "

@@ -90,8 +90,9 @@ struct BillLine {
   std::string name;  // the patient (sale) or the party (purchase)
   db::Value gross, discount, tax, net;
 };
-// The sale bills (DSALE) or purchase bills (DPUR) of the range, copied into
-// TDSALE and scaled there, then read back in date and bill order. Needs an
+// The sale bills (DSALE, cancelled bills left out) or purchase bills (DPUR)
+// of the range, copied into TDSALE and scaled there, then read back in date
+// and bill order. Needs an
 // open write group (the scratch rows are replaced within it).
 enum class Bills { Sales, Purchases };
 std::vector<BillLine> BillWise(db::Connection& cn, const Range& r, double p, Bills from);

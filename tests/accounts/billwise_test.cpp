@@ -29,7 +29,8 @@ const rt::Date kFrom{2024, 3, 1}, kTo{2024, 3, 31};
 
 // Bills around March 2024: two days sharing a reference, a bill without a
 // payment, a cancelled one, another user's, and bills outside the range whose
-// receipts fall inside it.
+// receipts fall inside it. Their stored totals and dues are Null, as on
+// older rows: the net and dues are worked out from the lines.
 std::vector<FixtureBill> Bills() {
   std::vector<FixtureBill> v;
   FixtureBill b;
@@ -81,8 +82,13 @@ Figures figuresOf(const FixtureBill& b) {
   f.payment = b.payment.isNull() ? 0 : b.payment.toInt();
   for (const auto& r : Receipts())
     if (r.billNo == b.no) f.received += r.amount.toInt();
-  f.net = f.amount - b.discount.toDouble();
+  f.net = rt::RoundHalfEven(f.amount - b.discount.toDouble());
   f.dues = f.net - double(f.payment) - double(f.received);
+  if (b.remark == "CANCELLED") {
+    // It owes nothing and took no cash.
+    f.payment = 0;
+    f.dues = 0;
+  }
   return f;
 }
 
@@ -161,6 +167,7 @@ TEST_F(BillWise, EveryColumnOnReadBackByLibreOffice) {
     EXPECT_EQ(rb.at(row, c + 3), num(f.dues));
     EXPECT_EQ(rb.at(row, c + 4), b.salesPerson.isNull() ? " " : b.salesPerson.toText());
     EXPECT_EQ(rb.at(row, c + 5), b.mobile);
+    if (b.remark == "CANCELLED") continue;  // in no total
     total.amount += f.amount;
     total.outside += f.outside;
     total.net += f.net;
@@ -224,7 +231,7 @@ TEST_F(BillWise, OneUserFilterForPaymentsAndReceipts) {
   for (const auto& b : Bills())
     if (b.user == "MANAGER") {
       mine.push_back(b.no);
-      if (inRange(b.date)) payment += figuresOf(b).payment;
+      if (inRange(b.date)) payment += figuresOf(b).payment;  // nothing of the cancelled bill
     }
   for (const auto& r : Receipts())
     if (inRange(r.date) && std::find(mine.begin(), mine.end(), r.billNo) != mine.end())
@@ -258,17 +265,17 @@ TEST_F(BillWise, ColumnsFollowTheSwitches) {
     std::vector<std::pair<int, double>> grand;  // columns of the grand total row
   };
   const std::vector<Case> cases{
-      {"all off", {0, 0, 0, 0, 0, 0, 0, -1}, {"SL", "BIL NO", "DATE", "PATIENT NAME", "AMOUNT"}, 7, {{5, 1600}}},
+      {"all off", {0, 0, 0, 0, 0, 0, 0, -1}, {"SL", "BIL NO", "DATE", "PATIENT NAME", "AMOUNT"}, 7, {{5, 1100}}},
       {"cash only",
        {0, 0, 0, 0, 0, 1, 0, 0},
        {"SL", "BIL NO", "DATE", "PATIENT NAME", "AMOUNT", "CASH REC.", "DUES"},
        7,
-       {{5, 1600}, {6, 1100}, {7, 205}}},
+       {{5, 1100}, {6, 600}, {7, 205}}},
       {"no doctor",
        {1, 0, 1, -3, 2, 0, 0, 0},
        {"SL", "BIL NO", "DATE", "PATIENT NAME", "AGE/SEX", "AMOUNT", "TEST AMT_OUT", "DISCOUNT", "NET AMOUNT"},
        9,
-       {{6, 1600}, {7, 250.5}, {8, 60}, {9, 1540}}},
+       {{6, 1100}, {7, 250.5}, {8, 60}, {9, 1040}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -356,7 +363,8 @@ TEST_F(BillWise, BillsAreTheirBillNumbersAndMissingValuesCountZero) {
   EXPECT_EQ(b.bills[2].dues, 140);
   EXPECT_TRUE(b.bills[3].ageSex.isNull());
   EXPECT_TRUE(b.bills[3].cancelled());
-  EXPECT_EQ(b.totals.payment, 1100);
+  EXPECT_EQ(b.bills[3].dues, 0);
+  EXPECT_EQ(b.totals.payment, 600) << "a cancelled bill's payment is its refund, not cash";
 }
 
 // The bills come in the order of ORDER BY VAL(DREF), BILL_NO, SL over the date

@@ -118,7 +118,8 @@ TEST_F(Accounts, PurchasesNothingInTheRangeOrUnreadable) {
   EXPECT_EQ(savedCopies(), 0u);
 }
 
-// Sales at their net amount, cancelled bills left out; purchases above sales.
+// Sales at what the bills were billed for (each net rounded as the bill
+// rounds it), cancelled bills left out; purchases above sales.
 TEST_F(Accounts, ProfitAndLossOfKnownFigures) {
   std::vector<FixtureBill> bills{
       {201, {2024, 3, 1}, "1", "A", {{100}, {250.5f, "OUTSIDE"}, {49.5f}}, 50.0f, 300},
@@ -131,8 +132,9 @@ TEST_F(Accounts, ProfitAndLossOfKnownFigures) {
   for (const auto& b : bills) {
     add(b);
     if (b.date < kFrom || b.date > kTo || b.remark == "CANCELLED") continue;
-    for (const auto& l : b.lines) sale += l.amount;
-    sale -= b.discount.toDouble();
+    double amount = 0;
+    for (const auto& l : b.lines) amount += l.amount;
+    sale += rt::RoundHalfEven(amount - b.discount.toDouble());
   }
   double purchase = 0;
   for (const auto& p : Purchases())

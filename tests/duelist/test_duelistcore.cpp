@@ -117,7 +117,7 @@ TEST_F(DuesList, ANullShowsEmptyAndRepeatsNothing) {
   EXPECT_EQ(rows.at(2)[3], "");
   EXPECT_EQ(rows.at(2)[5], "");
   EXPECT_EQ(rows.at(2)[7], "0");   // no payment: nothing paid
-  EXPECT_EQ(rows.at(2)[8], "980");
+  EXPECT_EQ(rows.at(2)[8], "0");   // the due its lines store, paid in full
 }
 
 // However rows are stored (a bill saved after later ones, receipts typed

@@ -275,19 +275,19 @@ TEST_F(DuesScreens, WorkbooksAreReadBackByLibreOffice) {
   EXPECT_EQ(cell(6, 5), "980.00");
   EXPECT_EQ(cell(6, 6), "Dr. ANCHOR");
   EXPECT_EQ(cell(7, 2), "13");
-  EXPECT_EQ(cell(8, 2), "14");  // the cancelled bill, at 0
-  EXPECT_EQ(cell(8, 5), "0.00");
-  EXPECT_EQ(cell(10, 4), "GRAND TOTAL");
-  EXPECT_EQ(cell(10, 5), "1960.00");
-  EXPECT_EQ(cell(10, 8), "1960.00");
+  EXPECT_EQ(cell(8, 2), "");  // the cancelled bill 14 is no sale
+  EXPECT_EQ(cell(9, 4), "GRAND TOTAL");
+  EXPECT_EQ(cell(9, 5), "1960.00");
+  EXPECT_EQ(cell(9, 8), "1960.00");
 
   ASSERT_TRUE(test::ReadWithLibreOffice(launched[1], rows, error)) << error;
   EXPECT_EQ(cell(4, 6), "DOCTOR NAME");
-  EXPECT_EQ(cell(8, 1), "3");
-  EXPECT_EQ(cell(10, 4), "Sub Total");
-  EXPECT_EQ(cell(10, 5), "1960.00");
-  EXPECT_EQ(cell(12, 4), "GRAND TOTAL");
-  EXPECT_EQ(cell(12, 5), "1960.00");
+  EXPECT_EQ(cell(7, 1), "2");
+  EXPECT_EQ(cell(8, 1), "");
+  EXPECT_EQ(cell(9, 4), "Sub Total");
+  EXPECT_EQ(cell(9, 5), "1960.00");
+  EXPECT_EQ(cell(11, 4), "GRAND TOTAL");
+  EXPECT_EQ(cell(11, 5), "1960.00");
 
   ASSERT_TRUE(test::ReadWithLibreOffice(launched[2], rows, error)) << error;
   for (size_t r = 1; r <= std::min<size_t>(rows.size(), 200); ++r)

@@ -212,12 +212,30 @@ TEST_F(SaleRegister, WorkbooksAreWrittenFromTheBoxes) {
   ASSERT_EQ(launched.size(), 2u);
   EXPECT_EQ(sheet::Workbook::Open(launched.back()).text(4, 3), "COMPANY NAME Dr. A. K. SEN");
 
+  // The bill and item workbook's receipts are the chosen doctor's too: 50
+  // on Dr. SEN's bill 102; none on Dr. IYER's bill 103 (paid 1000 at billing).
+  auto collected = [&](const sheet::Workbook& wb, const char* caption) {
+    for (int r = 1; r < 100; ++r)
+      if (wb.text(r, 6) == caption) return wb.number(r, 9).value_or(-1);
+    return -1.0;
+  };
   ft::click(f->cmd("CMD_BL_IT"));
   ASSERT_EQ(launched.size(), 3u);
   {
     auto wb = sheet::Workbook::Open(launched.back());
     EXPECT_EQ(wb.text(5, 4), "ASHA ROY");
     EXPECT_EQ(wb.number(8, 11), 50) << "bill 101's own receipt";
+    EXPECT_EQ(collected(wb, "TOTAL DUES COLLECTION"), 50);
+  }
+  EXPECT_EQ(ft::takeMessages(), V{});
+  chooseDoctor(f, "meera");
+  ft::click(f->cmd("CMD_BL_IT"));
+  ASSERT_EQ(launched.size(), 4u);
+  {
+    auto wb = sheet::Workbook::Open(launched.back());
+    EXPECT_EQ(wb.text(5, 4), "CHAND PAL");
+    EXPECT_EQ(collected(wb, "TOTAL DUES COLLECTION"), 0);
+    EXPECT_EQ(collected(wb, "TOTAL CASH(SALE+DUE COLLECTION)"), 1000);
   }
   EXPECT_EQ(ft::takeMessages(), V{});
 
@@ -231,7 +249,7 @@ TEST_F(SaleRegister, WorkbooksAreWrittenFromTheBoxes) {
   f->opt("Option2").setValue(true);
   ft::click(f->cmd("Command6"));
   EXPECT_EQ(ft::takeMessages(), V{" NO DATA FOUND"});
-  EXPECT_EQ(launched.size(), 3u);
+  EXPECT_EQ(launched.size(), 4u);
 }
 
 TEST_F(SaleRegister, AFailedExportSaysWhatFailedAndLeavesNoWorkbook) {

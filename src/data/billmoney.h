@@ -1,0 +1,23 @@
+#pragma once
+// How the registers read a stored bill's money: the net it was billed for,
+// from the figures its save stored, and the mark of a cancelled bill. A
+// cancelled bill owes nothing and counts as no sale and no cash; what it
+// collected is its refund.
+#include <optional>
+#include <string_view>
+
+#include "platform/runtime/vbrt.h"
+
+namespace tv::data {
+
+// A SALES line's RPT_REM marks its bill cancelled (blanks and case aside).
+inline bool IsCancelledMark(std::string_view remark) { return rt::UCase(rt::Trim(remark)) == "CANCELLED"; }
+
+// The net a bill was billed for, rounded as the bill screen rounds it: its
+// total (TOT_AMT) less the discount amount, then the collection charge added.
+inline double BilledNet(double total, double discount, double charge) {
+  const double net = rt::RoundHalfEven(total - discount);
+  return charge > 0 ? rt::RoundHalfEven(net + charge) : net;
+}
+
+}  // namespace tv::data
