@@ -105,8 +105,12 @@ function(tv_needs_moc target out)
   set(${out} OFF PARENT_SCOPE)
 endfunction()
 
+option(TV_PRECOMPILED_HEADERS "Compile with precompiled headers" ON)
+
 function(tv_tune_targets)
-  tv_add_pch_hosts()
+  if(TV_PRECOMPILED_HEADERS)
+    tv_add_pch_hosts()
+  endif()
   tv_targets_below("${CMAKE_SOURCE_DIR}" targets)
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
@@ -119,10 +123,13 @@ function(tv_tune_targets)
       set_target_properties(${t} PROPERTIES AUTOMOC ${moc})
     endif()
     tv_link_closure(${t} closure)
-    # GCC 12 reports std::string copies inlined from a precompiled header as
-    # overflowing (the same false positive as -Wno-restrict).
+    if(NOT TV_PRECOMPILED_HEADERS)
+      continue()
+    endif()
+    # With a precompiled header GCC 12 reports these inside the standard
+    # library's inlined string and vector code, which it does not without one.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-      target_compile_options(${t} PRIVATE -Wno-stringop-overflow)
+      target_compile_options(${t} PRIVATE -Wno-stringop-overflow -Wno-array-bounds)
     endif()
     if("GTest::gtest" IN_LIST closure AND "Qt6::Widgets" IN_LIST closure)
       target_precompile_headers(${t} REUSE_FROM tv_pch_test)
