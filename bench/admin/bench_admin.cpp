@@ -14,13 +14,14 @@
 #include "data/setup.h"
 #include "platform/db/backup.h"
 #include "platform/db/db.h"
+#include "../sizes.h"
 
 namespace {
 
 using namespace tv;
 using namespace tv::billing;
 
-constexpr int kBills = 100000;
+const int kBills = bench::Sized(100000);
 const char* kKey = "bench-key";
 const rt::Date kDay{2026, 3, 7};
 
@@ -37,8 +38,7 @@ BillForm bill(int billNo) {
   f.TXTSAMP = "GENERAL";
   f.TXTINV = "Dr. A";
   f.txtdisp = f.txtpay = f.TXTCOL_CH = "0";
-  f.LBLTOT = f.LBLDISTOT = "250.00";
-  f.lbldue = "250";
+  f.LBLTOT = "250.00";
   f.userName = "ADMIN";
   f.userType = "SADM";
   Line l{};

@@ -18,6 +18,7 @@
 #include "data/schema.h"
 #include "data/setup.h"
 #include "platform/db/pool.h"
+#include "../floor.h"
 
 namespace {
 
@@ -47,8 +48,6 @@ BillForm bill(int billNo) {
   f.txtpay = "0";
   f.TXTCOL_CH = "0";
   f.LBLTOT = "2190.00";
-  f.LBLDISTOT = "2190.00";
-  f.lbldue = "2190";
   f.userName = "ADMIN";
   f.userType = "SADM";
   for (int i = 0; i < kLines; ++i) f.lines.push_back(bench::BillLine(i + 1));
@@ -100,12 +99,14 @@ void BM_SaveBill(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveBill)->Unit(benchmark::kMicrosecond);
 
-void BM_RawBillInsert(benchmark::State& state) {
-  Folder& folder = Folder::get();
+// The bill's rows saved with the raw SQLite API on `file`, whose encrypted
+// pages are `pageSize` bytes (0: the default).
+void rawBillInsert(benchmark::State& state, const std::string& file, int pageSize) {
   sqlite3* db = nullptr;
-  std::string file = folder.dir + "/TORVANB.mdb";
   sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   sqlite3_key(db, kKey, int(strlen(kKey)));
+  if (pageSize)
+    sqlite3_exec(db, ("PRAGMA cipher_page_size = " + std::to_string(pageSize)).c_str(), nullptr, nullptr, nullptr);
   db::RegisterJetFunctions(db);  // the SALES indexes use VAL
   sqlite3_stmt *delS = nullptr, *delD = nullptr, *insS = nullptr, *insD = nullptr;
   sqlite3_prepare_v2(db, "DELETE FROM SALES WHERE BILL_NO = ?", -1, &delS, nullptr);
@@ -152,7 +153,21 @@ void BM_RawBillInsert(benchmark::State& state) {
   for (sqlite3_stmt* st : {delS, delD, insS, insD}) sqlite3_finalize(st);
   sqlite3_close(db);
 }
+
+void BM_RawBillInsert(benchmark::State& state) {
+  rawBillInsert(state, Folder::get().dir + "/TORVANB.mdb", 0);
+}
 BENCHMARK(BM_RawBillInsert)->Unit(benchmark::kMicrosecond);
+
+// The same save on copies of the file with encrypted pages of 1 KiB and 4 KiB.
+void BM_RawBillInsertPages(benchmark::State& state) {
+  Folder& folder = Folder::get();
+  const int pageSize = int(state.range(0));
+  const std::string copy = folder.dir + "/pages-" + std::to_string(pageSize) + ".mdb";
+  if (!std::filesystem::exists(copy)) bench::CopyWithPageSize(folder.dir + "/TORVANB.mdb", kKey, copy, pageSize);
+  rawBillInsert(state, copy, pageSize);
+}
+BENCHMARK(BM_RawBillInsertPages)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 void BM_NextNumbers(benchmark::State& state) {
   Folder::get();

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 
 #include "data/config.h"
 #include "data/connect.h"
@@ -12,12 +14,14 @@
 #include "data/setup.h"
 #include "duelist/duelistcore.h"
 #include "platform/db/pool.h"
+#include "../floor.h"
+#include "../sizes.h"
 
 namespace {
 
 using namespace tv;
 
-constexpr int kBills = 100000;
+const int kBills = bench::Sized(100000);
 constexpr int kReceiptsPerBill = 2;
 const char* kKey = "bench-list-key";
 const rt::Date kFirst{2025, 4, 1};
@@ -73,5 +77,58 @@ void BM_DuesList(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DuesList)->Unit(benchmark::kMillisecond);
+
+// The year's bills and receipts with the fields the list shows, stepped bare
+// in one read transaction; the year is the whole table, read in its order.
+void BM_DuesListFloor(benchmark::State& state) {
+  YearFolder& f = YearFolder::get();
+  static bench::FloorHandle h(f.file, kKey);  // kept open, as the pool keeps its handle
+  const std::vector<std::string> range{rt::ToIso(kFirst), rt::ToIso(dayOf(365))};
+  for (auto _ : state) {
+    h.exec("BEGIN");
+    const size_t bills = h.step(
+        "SELECT BILL_NO, BILL_DT, DREF, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, amt_refund FROM DSALE "
+        "NOT INDEXED WHERE BILL_DT >= ? AND BILL_DT < ?",
+        range, "ntttnnnnn");
+    const size_t receipts = h.step(
+        "SELECT DREC_NO, REC_DT, DREF, NAME, BL_TOT, BL_DISC, BL_NET, DUES_RECE FROM RECEIVE "
+        "NOT INDEXED WHERE REC_DT >= ? AND REC_DT < ?",
+        range, "nttnnnnn");
+    h.exec("COMMIT");
+    if (bills != size_t(kBills) || receipts != size_t(kBills * kReceiptsPerBill))
+      state.SkipWithError("the year is not stepped whole");
+  }
+}
+BENCHMARK(BM_DuesListFloor)->Unit(benchmark::kMillisecond);
+
+// The floor on copies of the year with encrypted pages of 1 KiB and 4 KiB
+// (arg 0), read with the handle kept (arg 1 = 0: pages cached from the last
+// read) or opened for each read (1: every page decrypted).
+void BM_DuesListFloorPages(benchmark::State& state) {
+  YearFolder& f = YearFolder::get();
+  const int pageSize = int(state.range(0));
+  const bool cold = state.range(1) != 0;
+  const std::string copy = f.dir + "/pages-" + std::to_string(pageSize) + ".mdb";
+  if (!std::filesystem::exists(copy)) bench::CopyWithPageSize(f.file, kKey, copy, pageSize);
+  const std::vector<std::string> range{rt::ToIso(kFirst), rt::ToIso(dayOf(365))};
+  // Kept from one run to the next, as the pool keeps its handle.
+  static std::map<int, std::unique_ptr<bench::FloorHandle>> kept;
+  std::unique_ptr<bench::FloorHandle>& h = kept[pageSize];
+  for (auto _ : state) {
+    if (cold || !h) h = std::make_unique<bench::FloorHandle>(copy, kKey, pageSize);
+    h->exec("BEGIN");
+    h->step("SELECT BILL_NO, BILL_DT, DREF, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, amt_refund FROM DSALE "
+            "NOT INDEXED WHERE BILL_DT >= ? AND BILL_DT < ?",
+            range, "ntttnnnnn");
+    h->step("SELECT DREC_NO, REC_DT, DREF, NAME, BL_TOT, BL_DISC, BL_NET, DUES_RECE FROM RECEIVE "
+            "NOT INDEXED WHERE REC_DT >= ? AND REC_DT < ?",
+            range, "nttnnnnn");
+    h->exec("COMMIT");
+  }
+  state.counters["MB"] = double(std::filesystem::file_size(copy)) / 1e6;
+}
+BENCHMARK(BM_DuesListFloorPages)
+    ->ArgsProduct({{1024, 4096}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

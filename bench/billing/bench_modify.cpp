@@ -49,8 +49,6 @@ BillForm modifyForm(int billNo, int lines) {
     total += 101 + i;
   }
   f.LBLTOT = rt::NumText(total);
-  f.LBLDISTOT = f.LBLTOT;
-  f.lbldue = f.LBLTOT;
   f.userName = "ADMIN";
   f.userType = "SADM";
   return f;
@@ -147,7 +145,6 @@ void BM_ModifyBill(benchmark::State& state) {
       total += Num(l[col::Amount]);
     }
     f.LBLTOT = rt::NumText(total);
-    f.LBLDISTOT = f.LBLTOT;
     ResaveResult r = ResaveBill(s, f, "12:00:00", kDay);
     benchmark::DoNotOptimize(r);
   }

@@ -15,13 +15,14 @@
 #include "reports/findercore.h"
 #include "results/billload.h"
 #include "results/resultsave.h"
+#include "../sizes.h"
 
 using namespace tv;
 using db::Value;
 
 namespace {
 
-constexpr int kBills = 100000;
+const int kBills = bench::Sized(100000);
 constexpr int kBillsPerDay = 100;
 constexpr int kTests = 15;
 constexpr int kParams = 8;
@@ -206,7 +207,7 @@ BENCHMARK(BM_SaveResults)->Unit(benchmark::kMillisecond);
 // eight lines each: checks, then the report's rows replaced in one transaction.
 namespace histo {
 
-constexpr int kStoredReports = 50000;
+const int kStoredReports = bench::Sized(50000);
 constexpr int kReportLines = 60;
 
 struct HistoFolder {
@@ -277,7 +278,7 @@ BENCHMARK(BM_SaveHistopathology)->Unit(benchmark::kMillisecond);
 
 namespace finder {
 
-constexpr int kDays = 30;
+const int kDays = std::max(2, bench::Sized(30));
 constexpr int kBillsADay = 110;
 constexpr int kLinesABill = 30;
 constexpr int kGeneralADay = 20;

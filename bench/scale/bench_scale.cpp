@@ -343,7 +343,7 @@ void BM_SaveBill(benchmark::State& state) {
     f.TXTSAMP = "GENERAL";
     f.TXTINV = "Dr. A";
     f.txtdisp = f.txtpay = f.TXTCOL_CH = "0";
-    f.LBLTOT = f.LBLDISTOT = f.lbldue = "3000";
+    f.LBLTOT = "3000";
     f.userName = "ADMIN";
     f.userType = "SADM";
     for (int i = 1; i <= 20; ++i) f.lines.push_back(line(i));
@@ -426,8 +426,10 @@ BENCHMARK(BM_LoadBill)->Unit(benchmark::kMillisecond);
 
 // --- finder and general report ---------------------------------------------------
 
-// Arg 0: by reference "7" (a bill on every day); 1: by a patient's name.
-void BM_FinderList(benchmark::State& state) {
+// The finder's first screenful, which shows before the rest is read (Arg 0:
+// by reference "7", a bill on every day; 1: by a patient's name), and the
+// whole listing that follows it.
+void finderList(benchmark::State& state, size_t lines) {
   Fixture& fx = Fixture::get();
   const bool byName = state.range(0) == 1;
   const std::string typed = byName ? "PATIENT " + std::to_string(fx.shape.middleBill(7) + 1) : "7";
@@ -435,13 +437,16 @@ void BM_FinderList(benchmark::State& state) {
     db::Connection cn;
     cn.Open(fx.cs());
     reports::FinderListing l =
-        reports::ListReports(cn, byName ? reports::FinderKey::Name : reports::FinderKey::Reference, typed);
+        reports::ListReports(cn, byName ? reports::FinderKey::Name : reports::FinderKey::Reference, typed, lines);
     cn.Close();
     if (l.lines.empty()) state.SkipWithError("nothing listed");
     benchmark::DoNotOptimize(l);
   }
 }
+void BM_FinderList(benchmark::State& state) { finderList(state, reports::kFinderScreenful); }
 BENCHMARK(BM_FinderList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+void BM_FinderListWhole(benchmark::State& state) { finderList(state, SIZE_MAX); }
+BENCHMARK(BM_FinderListWhole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The bill line of test 7 and reference 7. Arg 1: on a middle day's date;
 // 0: no date (the latest).

@@ -5,12 +5,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 
 #include "accounts/accountscore.h"
 #include "data/rows.h"
 #include "data/schema.h"
 #include "platform/db/db.h"
+#include "platform/db/pool.h"
 #include "platform/sheet/sheet.h"
+#include "../floor.h"
+#include "../sizes.h"
 
 using namespace tv;
 namespace fs = std::filesystem;
@@ -29,14 +34,16 @@ data::Row rowOf(std::string_view table, const data::Row& set) {
   return r;
 }
 
+constexpr const char* kKey = "bench-key";
+
 struct YearFile {
   fs::path dir;
-  std::string cs;
-  YearFile(int bills) {
+  std::string file, cs;
+  explicit YearFile(int bills) {
     dir = fs::temp_directory_path() / ("torvan-bench-billwise-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const std::string file = (dir / "DATA.mdb").string();
-    db::CreateDatabaseFile(file, "bench-key");
+    file = (dir / "DATA.mdb").string();
+    db::CreateDatabaseFile(file, kKey);
     cs = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Jet OLEDB:Database Password=bench-key";
     db::Connection cn;
     cn.Open(cs, db::Begin::Immediate);
@@ -79,14 +86,23 @@ struct YearFile {
     s.columns = {{2, 10, "", false}, {4, 30, "", false}};
     sheet::WriteNewWorkbook((dir / accounts::kBillWiseTemplate).string(), s);
   }
-  ~YearFile() { fs::remove_all(dir); }
+  ~YearFile() {
+    db::pool::CloseIdle();
+    fs::remove_all(dir);
+  }
+  // One year of 100 000 bills, made on first use.
+  static YearFile& get() {
+    static YearFile f(yearBills());
+    return f;
+  }
+  static int yearBills() { return bench::Sized(100000); }
 };
 
 }  // namespace
 
 // Read, gather, write and save the copy, every column on.
 static void BM_BillWiseYear(benchmark::State& state) {
-  YearFile year(int(state.range(0)));
+  YearFile& year = YearFile::get();
   accounts::BillWiseColumns c;
   c.ageSex = c.otherField = c.outside = c.doctor = c.discount = c.cash = c.salesPerson = c.mobile = true;
   c.otherCaption = "UHID";
@@ -100,6 +116,52 @@ static void BM_BillWiseYear(benchmark::State& state) {
     accounts::WriteBillWise(wb, bills, c, "CITY LABORATORY", {2024, 4, 1}, {2025, 3, 31}, "");
     wb.SaveAs(out);
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetItemsProcessed(state.iterations() * YearFile::yearBills());
 }
-BENCHMARK(BM_BillWiseYear)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BillWiseYear)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The year's lines with the fields the sheet is made of, and the receipts of
+// its bills, stepped bare in one read transaction; the year is the whole
+// table, read in its order.
+static void BM_BillWiseYearFloor(benchmark::State& state) {
+  YearFile& year = YearFile::get();
+  static bench::FloorHandle h(year.file, kKey);  // kept open, as the pool keeps its handle
+  const std::vector<std::string> range{"2024-04-01", "2025-03-31"};
+  for (auto _ : state) {
+    h.exec("BEGIN");
+    const size_t lines = h.step(
+        "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, AGE, SEX, DMBN, DUHID, DR_NAME, D_SALES_PER, AMOUNT, DISCOUNT, "
+        "PAYMENT, RPT_REM, SL, TEST_PLACE FROM SALES NOT INDEXED WHERE BILL_DT BETWEEN ? AND ?",
+        range, "ntttttttttnnntnt");
+    h.step("SELECT DREC_NO, DUES_RECE, DREF, REC_DT, NAME FROM RECEIVE NOT INDEXED", {}, "nnttt");
+    h.exec("COMMIT");
+    if (lines != size_t(3 * YearFile::yearBills())) state.SkipWithError("the year is not stepped whole");
+  }
+  state.SetItemsProcessed(state.iterations() * YearFile::yearBills());
+}
+BENCHMARK(BM_BillWiseYearFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor on copies of the year with encrypted pages of 1 KiB and 4 KiB
+// (arg 0), read with the handle kept (arg 1 = 0) or opened for each read (1).
+static void BM_BillWiseYearFloorPages(benchmark::State& state) {
+  YearFile& year = YearFile::get();
+  const int pageSize = int(state.range(0));
+  const bool cold = state.range(1) != 0;
+  const std::string copy = (year.dir / ("pages-" + std::to_string(pageSize) + ".mdb")).string();
+  if (!fs::exists(copy)) bench::CopyWithPageSize(year.file, kKey, copy, pageSize);
+  const std::vector<std::string> range{"2024-04-01", "2025-03-31"};
+  // Kept from one run to the next, as the pool keeps its handle.
+  static std::map<int, std::unique_ptr<bench::FloorHandle>> kept;
+  std::unique_ptr<bench::FloorHandle>& h = kept[pageSize];
+  for (auto _ : state) {
+    if (cold || !h) h = std::make_unique<bench::FloorHandle>(copy, kKey, pageSize);
+    h->exec("BEGIN");
+    h->step("SELECT BILL_NO, BILL_DT, DREF, WT_NAME, AGE, SEX, DMBN, DUHID, DR_NAME, D_SALES_PER, AMOUNT, DISCOUNT, "
+            "PAYMENT, RPT_REM, SL, TEST_PLACE FROM SALES NOT INDEXED WHERE BILL_DT BETWEEN ? AND ?",
+            range, "ntttttttttnnntnt");
+    h->step("SELECT DREC_NO, DUES_RECE, DREF, REC_DT, NAME FROM RECEIVE NOT INDEXED", {}, "nnttt");
+    h->exec("COMMIT");
+  }
+  state.counters["MB"] = double(fs::file_size(copy)) / 1e6;
+}
+BENCHMARK(BM_BillWiseYearFloorPages)->ArgsProduct({{1024, 4096}, {0, 1}})->Unit(benchmark::kMillisecond);

@@ -13,6 +13,8 @@
 #include "platform/db/pool.h"
 #include "registers/salescore.h"
 #include "registers/workbooks.h"
+#include "../floor.h"
+#include "../sizes.h"
 
 using namespace tv;
 namespace fs = std::filesystem;
@@ -20,6 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kKey = "bench-sales-key";
+// A year of 100 000 bills.
+int yearBills() { return bench::Sized(100000); }
 
 // A program folder with a year of 100 000 bills of three lines each, all of
 // one doctor: made once per run of the program.
@@ -49,7 +53,7 @@ struct SalesYear {
     const char* items[3] = {"CBC", "LFT", "LIPID PROFILE"};
     const double amounts[3] = {150, 350.5, 800};
     const int64_t first = rt::DayNumber({2024, 4, 1});
-    for (int b = 0; b < 100000; ++b) {
+    for (int b = 0; b < yearBills(); ++b) {
       const int64_t day = first + b / 274;  // 274 bills a day, a year in all
       const std::string date = rt::ToIso(rt::FromDayNumber(day));
       const std::string ref = std::to_string(b % 274 + 1);
@@ -79,6 +83,10 @@ struct SalesYear {
     db::pool::CloseIdle();
     fs::remove_all(dir);
   }
+  static SalesYear& get() {
+    static SalesYear y;
+    return y;
+  }
 };
 
 }  // namespace
@@ -86,7 +94,7 @@ struct SalesYear {
 // Reading the year's lines of one doctor, gathering them into bills and
 // writing the doctor-wise workbook from AS29.xlsx.
 static void BM_DoctorSales(benchmark::State& state) {
-  SalesYear year;
+  SalesYear& year = SalesYear::get();
   const auto range = registers::ReadRange("01/04/2024", "31/03/2025");
   const std::string tpl = (year.dir / registers::kSalesTemplate).string(), out = (year.dir / "out.xlsx").string();
   size_t bills = 0;
@@ -104,3 +112,22 @@ static void BM_DoctorSales(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(bills));
 }
 BENCHMARK(BM_DoctorSales)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The year's lines of the doctor with the fields his sheet is made of,
+// stepped bare in one read transaction; the year is the whole table, read in
+// its order.
+static void BM_DoctorSalesFloor(benchmark::State& state) {
+  SalesYear& year = SalesYear::get();
+  static bench::FloorHandle h(year.file, kKey);  // kept open, as the pool keeps its handle
+  const std::vector<std::string> params{"2024-04-01", "2025-03-31", "Dr. A. K. SEN"};
+  for (auto _ : state) {
+    h.exec("BEGIN");
+    const size_t lines = h.step(
+        "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, DISCOUNT, PAYMENT, DR_NAME, D_SALES_PER, CPER, M_DT, "
+        "AMOUNT, TEST_PLACE, RPT_REM, SL FROM SALES NOT INDEXED WHERE BILL_DT BETWEEN ? AND ? AND DR_NAME = ?",
+        params, "ntttttnnttntnttn");
+    h.exec("COMMIT");
+    if (lines != size_t(3 * yearBills())) state.SkipWithError("the year is not stepped whole");
+  }
+}
+BENCHMARK(BM_DoctorSalesFloor)->Unit(benchmark::kMillisecond)->Iterations(3);

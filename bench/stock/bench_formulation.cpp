@@ -12,12 +12,13 @@
 #include "data/rows.h"
 #include "data/setup.h"
 #include "rawmat/formulation.h"
+#include "../sizes.h"
 
 using namespace tv;
 
 namespace {
 
-constexpr int kProducts = 500;
+const int kProducts = bench::Sized(500);
 constexpr int kLinesSaved = 40;
 
 struct FormulationFolder {

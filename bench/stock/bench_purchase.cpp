@@ -16,13 +16,14 @@
 #include "data/setup.h"
 #include "platform/db/pool.h"
 #include "stock/purchasecore.h"
+#include "../sizes.h"
 
 namespace {
 
 using namespace tv;
 using namespace tv::stock;
 
-constexpr int kEarlierPurchases = 50000;
+const int kEarlierPurchases = bench::Sized(50000);
 constexpr int kLines = 30;
 constexpr int kMaterials = 200;
 const char* kPurchaseKey = "bench-key";

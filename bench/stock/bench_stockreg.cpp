@@ -2,8 +2,6 @@
 // the page model: 2 000 raw materials, 50k purchase lines and 50k issues.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include <filesystem>
 #include <memory>
 
@@ -16,14 +14,15 @@
 #include "stockreg/layouts.h"
 #include "stockreg/registers.h"
 #include "stockreg/stockregcore.h"
+#include "../sizes.h"
 
 namespace {
 
 using namespace tv;
 
-constexpr int kMaterials = 2000;
-constexpr int kPurchases = 50000;
-constexpr int kIssues = 50000;
+const int kMaterials = bench::Sized(2000);
+const int kPurchases = bench::Sized(50000);
+const int kIssues = bench::Sized(50000);
 const char* kKey = "bench-key";
 const rt::Date kFirst{2025, 4, 1}, kLast{2026, 3, 31};
 
@@ -69,20 +68,8 @@ struct StockFolder {
   }
 };
 
-// The page model needs a GUI application (text measurement).
-void needGui() {
-  static std::unique_ptr<QGuiApplication> app;
-  if (QGuiApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char arg0[] = "bench_stock";
-  static char* argv[] = {arg0, nullptr};
-  app = std::make_unique<QGuiApplication>(argc, argv);
-}
-
 void BM_StockRegister(benchmark::State& state) {
   StockFolder::get();
-  needGui();
   data::ScreenDb s;
   const stockreg::Range year{kFirst, kLast};
   for (auto _ : state) {

@@ -72,7 +72,7 @@ class FRMBILL : public forms::Form {
   void escThen(int& k);
   // The boxes' texts, read once for a save.
   BillForm readForm() const;
-  // The boxes show what a save stored.
+  // The boxes and the totals line show what a save stored.
   void showSaved(const Bill& b, const SaveResult& r);
   // Before lines are saved over stored bill billNo: when tests with stored
   // results are taken off, asks whether their results may go (drop). False:

@@ -48,6 +48,8 @@ class FRMBILLed : public FRMBILL {
   bool editMode_ = true;
   int32_t received_ = 0;    // dues receipts of the loaded bill
   bool cancelled_ = false;  // the loaded bill is cancelled
+  bool billShown_ = false;  // a loaded bill is on the screen
+  bool typeTyped_ = false;  // a key was typed into the patient-type box since it got the focus
 };
 
 // Registers FRMBILLed with the form registry.

@@ -119,6 +119,7 @@ class FRMDUECOL : public forms::Form {
   // The loaded bill's money as stored; nothing until a bill is loaded.
   std::optional<StoredMoney> loaded_;
   bool leavingDateByUp_ = false;  // Up in the bill date goes to the bill number
+  bool overpaid_ = false;  // the payment box holds more than the due
 };
 
 // Registers FRMDUECOL with the form registry.

@@ -70,45 +70,55 @@ TotcalResult Totcal(const std::function<std::string(int, int)>& cell, int lastLi
   return r;
 }
 
+BillMoney MoneyOf(const MoneyInput& in) {
+  BillMoney m;
+  double net = in.total;
+  if (in.discount > 0) {
+    const float typed = static_cast<float>(in.discount);
+    m.discount = in.percentMode ? static_cast<float>(static_cast<double>(in.total) * typed / 100.0) : typed;
+    net = rt::RoundHalfEven(net - static_cast<double>(m.discount));
+  }
+  if (in.charge > 0) net = rt::RoundHalfEven(net + in.charge);
+  m.net = net;
+  // The payment as PAYMENT stores it.
+  m.paid = in.paid > 0 ? static_cast<double>(Whole(in.paid).value_or(0)) : 0.0;
+  const double received = in.received > 0 ? in.received : 0.0;
+  if (in.cancelled) {
+    m.refund = m.paid + received;
+    return m;
+  }
+  const double owed = net - m.paid - received;
+  if (owed > 0) m.due = owed;
+  else m.refund = -owed;
+  return m;
+}
+
 SuncalResult Suncal(const SuncalInput& in) {
   SuncalResult r;
-  double net = 0;
-  double disc = Num(in.discount);
+  const double disc = Num(in.discount), charge = Num(in.collection), paid = Num(in.paid);
+  const BillMoney m = MoneyOf({.total = in.billTotal,
+                               .discount = disc,
+                               .percentMode = in.percentMode,
+                               .charge = charge,
+                               .paid = paid});
+  r.billDiscount = m.discount;
   if (disc > 0) {
-    if (in.percentMode) {
-      float pct = static_cast<float>(disc);
-      r.billDiscount = static_cast<float>(static_cast<double>(in.billTotal) * pct / 100.0);
-    } else {
-      r.discountCaption = true;
-      r.billDiscount = static_cast<float>(disc);
-    }
-    net = rt::RoundHalfEven(static_cast<double>(in.billTotal) - static_cast<double>(r.billDiscount));
-    r.lbldisamt = rt::FormatSingle(r.billDiscount, "######.00");
+    r.discountCaption = !in.percentMode;
+    r.lbldisamt = rt::FormatSingle(m.discount, "######.00");
   } else {
     r.resetDiscount = true;
-    r.billDiscount = 0;
-    net = in.billTotal;
   }
-  r.LBLDISTOT = fmt(net);
-
-  double charge = Num(in.collection);
-  if (charge > 0) {
-    net = rt::RoundHalfEven(net + charge);
-    r.LBLCOL_CH = fmt(charge);
-    r.LBLDISTOT = fmt(net);
-  } else {
-    r.resetCollection = true;
-  }
-
-  double paid = Num(in.paid);
+  if (charge > 0) r.LBLCOL_CH = fmt(charge);
+  else r.resetCollection = true;
+  r.LBLDISTOT = fmt(m.net);
   if (paid > 0) {
-    if (paid > net) r.lblrefund = fmt(paid - net);
-    else if (paid < net) r.lbldue = fmt(net - paid);
+    if (m.refund > 0) r.lblrefund = fmt(m.refund);
+    else if (m.due > 0) r.lbldue = fmt(m.due);
   } else {
     r.resetPaid = true;
-    r.lbldue = rt::NumText(net);
+    r.lbldue = rt::NumText(m.net);
   }
-  r.net = Whole(net).value_or(0);
+  r.net = Whole(m.net).value_or(0);
   return r;
 }
 
@@ -262,10 +272,7 @@ Bill BillOf(const BillForm& f) {
   b.discountTyped = Num(f.txtdisp);
   b.collection = Num(f.TXTCOL_CH);
   b.total = Num(f.LBLTOT);
-  b.net = Num(f.LBLDISTOT);
-  b.due = Num(f.lbldue);
-  b.refund = Num(f.lblrefund);
-  b.billDiscount = f.billDiscount;
+  b.percentMode = f.percentMode;
   b.outsideTotal = f.outsideTotal;
   b.userName = f.userName;
   b.userType = f.userType;
@@ -277,6 +284,16 @@ Bill ReadBill(const BillForm& f, bool needBillNo) {
   if (needBillNo && !BillNumber(f.txtkot)) throw SaveRefusal(kBillNoOutOfRange);
   CheckBillValues(f);
   return BillOf(f);
+}
+
+void WorkOutMoney(Bill& b, double received, bool cancelled) {
+  b.money = MoneyOf({.total = Whole(b.total).value_or(0),
+                     .discount = b.discountTyped,
+                     .percentMode = b.percentMode,
+                     .charge = b.collection,
+                     .paid = b.paid,
+                     .received = received,
+                     .cancelled = cancelled});
 }
 
 void FillBlanks(Bill& b) {
@@ -315,7 +332,7 @@ data::Row SalesRow(const Bill& b, const BillLine& l, int sl, const std::string& 
       {"TIME", time},
       {"PAYMENT", rt::CLng(b.paid)},
       {"DISCP", rt::CLng(b.discountTyped)},
-      {"DISCOUNT", b.billDiscount},
+      {"DISCOUNT", b.money.discount},
       {"DSAMP", b.sample},
       {"CPER", rt::CInt(l.drcp)},
       {"DREF", b.ref},
@@ -323,7 +340,7 @@ data::Row SalesRow(const Bill& b, const BillLine& l, int sl, const std::string& 
       {"AGE", b.age},
       {"SEX", b.sex},
       {"TOT_AMT", rt::CLng(b.total)},
-      {"DUE_AMT", numValue(b.due)},
+      {"DUE_AMT", numValue(b.money.due)},
       {"DLINE", single(l.dline)},
       {"TEST_HEADING", textCell(l.heading)},
       {"TEST_GROUP", textCell(l.group)},
@@ -348,10 +365,10 @@ data::Row DsaleRow(const Bill& b, const BillLine& last, const std::string& time,
       {"NAME", b.name},
       {"GROSS", numValue(b.total)},
       {"DISCOUNT", rt::CLng(b.discountTyped)},  // as typed
-      {"NET_AMOUNT", numValue(b.net)},
+      {"NET_AMOUNT", numValue(b.money.net)},
       {"PAYMENT", rt::CLng(b.paid)},
-      {"DUES", numValue(b.due)},
-      {"amt_refund", numValue(b.refund)},
+      {"DUES", numValue(b.money.due)},
+      {"amt_refund", numValue(b.money.refund)},
       {"DREF", b.ref},
       {"LAST_GROUP", textCell(last.group)},
       {"LAST_GROUP_CODE", rt::CLng(last.groupCode)},
@@ -423,8 +440,10 @@ SaveResult SaveBill(data::ScreenDb& s, Bill& b, const SaveOptions& o) {
       return SavedOver(rr);
     }
   }
+  WorkOutMoney(b, 0, false);
   FillBlanks(b);
   SaveResult r = WriteBill(s.cn, b, o.time, o.today);
+  r.money = b.money;
   r.billNoTaken = taken;
   g.close();
   return r;
@@ -447,10 +466,6 @@ void ShowSaved(const Bill& b, const SaveResult& r, BillForm& f) {
   f.txtage = b.age;
   f.txtyfm = b.sex;
   f.TXT_SALES_PER = b.salesPerson;
-  if (r.dueWorkedOut) {
-    f.lbldue = rt::NumText(r.due);
-    f.lblrefund = r.refund > 0 ? rt::NumText(r.refund) : std::string();
-  }
 }
 
 }  // namespace tv::billing

@@ -54,6 +54,30 @@ struct TotcalResult {
 TotcalResult Totcal(const std::function<std::string(int, int)>& cell, int lastLine = kLastLine,
                     float startLineAmount = 0);
 
+// --- the bill's money ------------------------------------------------------
+// What a bill's money is worked out from: its total and the boxes as numbers,
+// with what was received on it since.
+struct MoneyInput {
+  int32_t total = 0;         // the bill total (TOTCAL, or typed over it)
+  double discount = 0;       // as typed: an amount, or a percentage in percentMode
+  bool percentMode = false;  // D_DIS_PER >= 1
+  double charge = 0;         // collection charge
+  double paid = 0;           // paid at billing
+  double received = 0;       // dues receipts since
+  bool cancelled = false;
+};
+struct BillMoney {
+  float discount = 0;  // the discount amount
+  double net = 0;      // total less discount plus charge, a whole number
+  double paid = 0;     // paid at billing as stored: a whole number, not negative
+  double due = 0;      // what is still owed
+  double refund = 0;   // what was paid beyond the net
+};
+// The one working of a bill's net, due and refund: what the screens show and
+// what every save stores. A cancelled bill keeps its net but owes nothing, and
+// all it collected is to be refunded.
+BillMoney MoneyOf(const MoneyInput& in);
+
 // --- SUNCAL ---------------------------------------------------------------
 struct SuncalInput {
   int32_t billTotal = 0;
@@ -68,6 +92,7 @@ struct SuncalResult {
   bool discountCaption = false;  // "DISCOUNT" written into LBLDIS_C
   std::string lbldisamt, LBLCOL_CH, LBLDISTOT, lbldue, lblrefund;
 };
+// The totals line's captions, from MoneyOf.
 SuncalResult Suncal(const SuncalInput& in);
 
 // --- numbering ----------------------------------------------------------
@@ -112,9 +137,9 @@ std::string NumberText(double x);
 struct BillForm {
   std::string txtkot, TXTRDT, TXTMDT, TXTREF, txtname, txtmr, txtage, txtyfm, txtmob, TXTSAMP, TXTUHID;
   std::string TXTINV, TXTINVD, txtdisp, txtpay, TXTCOL_CH, TXT_SALES_PER;
-  std::string LBLTOT, LBLDISTOT, lbldue, lblrefund;
-  float billDiscount = 0;   // BILL_DISCOUNT
-  double outsideTotal = 0;  // OUTSIDE_TOTAL
+  std::string LBLTOT;
+  bool percentMode = false;  // D_DIS_PER: the discount box holds a percentage
+  double outsideTotal = 0;   // OUTSIDE_TOTAL
   std::string userName, userType;
   std::vector<Line> lines;  // lines 1..n in grid order (index 0 = line 1)
 };
@@ -138,10 +163,11 @@ struct Bill {
   std::string ref, name, mr, age, sex, mobile, sample, uhid, doctor, doctorDetail, salesPerson;
   double paid = 0;          // txtpay
   double discountTyped = 0; // txtdisp, as typed (amount or percent)
+  bool percentMode = false; // D_DIS_PER
   double collection = 0;    // TXTCOL_CH
   double total = 0;         // LBLTOT
-  double net = 0, due = 0, refund = 0;  // LBLDISTOT, lbldue, lblrefund
-  float billDiscount = 0;   // BILL_DISCOUNT
+  // Worked out by the save (MoneyOf), never read from the screen.
+  BillMoney money;
   double outsideTotal = 0;  // OUTSIDE_TOTAL
   std::string userName, userType;
   std::vector<BillLine> lines;  // lines 1..n in grid order
@@ -162,6 +188,9 @@ Bill BillOf(const BillForm& f);
 // kBillNoOutOfRange first when the save needs the number as typed
 // (needBillNo), then as CheckBillValues says.
 Bill ReadBill(const BillForm& f, bool needBillNo);
+// The bill's money worked out (MoneyOf) from its total, boxes and the
+// receipts taken on it, into b.money.
+void WorkOutMoney(Bill& b, double received, bool cancelled);
 // Empty texts that the save stores as a single blank; the mobile number loses
 // the blanks around it.
 void FillBlanks(Bill& b);
@@ -182,9 +211,9 @@ struct SaveResult {
   int linesStored = 0;
   int16_t lastDrcp = 0;  // column 9 of the last line scanned
   bool billNoTaken = false;  // the number saved is not the one the box held
-  // Saved over a stored bill: the due worked out again from its receipts.
-  bool dueWorkedOut = false;
-  double due = 0, refund = 0;
+  // Saved over a stored bill: its receipts counted in the money.
+  bool savedOver = false;
+  BillMoney money;  // as stored
 };
 // Deletes the bill's rows and writes them again on an open connection (one
 // statement group). Throws db::DbError or rt::ConversionError; the caller's
@@ -217,7 +246,7 @@ struct SaveOptions {
 // A replacing save needs b.billNo.
 SaveResult SaveBill(data::ScreenDb& s, Bill& b, const SaveOptions& o);
 // The same from the boxes' texts: ReadBill, then the save; f then shows what
-// was stored (numbers taken, blanks filled, the due worked out again).
+// was stored (numbers taken, blanks filled).
 SaveResult SaveBill(data::ScreenDb& s, BillForm& f, const SaveOptions& o);
 // What a save changed in the boxes, written back into f.
 void ShowSaved(const Bill& b, const SaveResult& r, BillForm& f);

@@ -125,20 +125,7 @@ std::optional<EditBill> LoadBillByRef(db::Connection& cn, const std::string& ref
   return LoadBillByNo(cn, billNo);
 }
 
-EditDue DueAfterEdit(double net, double payment, int32_t received, bool cancelled) {
-  // A cancelled bill is worth nothing: all that was paid goes back.
-  const double due = (cancelled ? 0 : net) - payment - received;
-  return {due > 0 ? due : 0, due < 0 ? -due : 0};
-}
-
 namespace {
-
-// A cancelled bill's figures, zeroed alike by the cancel and a re-save.
-const data::Row kCancelledSales{{"AMOUNT", db::Value(0LL)},   {"TOT_AMT", db::Value(0LL)},
-                                {"DISCP", db::Value(0LL)},    {"DISCOUNT", db::Value(0LL)},
-                                {"D_COL_CH", db::Value(0LL)}, {"DUE_AMT", db::Value(0LL)}};
-const data::Row kCancelledBill{{"GROSS", db::Value(0LL)}, {"DISCOUNT", db::Value(0LL)},
-                               {"NET_AMOUNT", db::Value(0LL)}, {"DUES", db::Value(0LL)}};
 
 // Does the re-save write this line? Named lines up to an END line, with an
 // amount unless the bill is cancelled.
@@ -159,8 +146,17 @@ std::vector<const BillLine*> writtenLines(const std::vector<BillLine>& lines, bo
 
 std::string codeKey(const std::string& tsCode) { return rt::UCase(rt::Trim(tsCode)); }
 
+using StoredRow = std::map<std::string, db::Value>;
+
+StoredRow rowOf(const db::Recordset& rs) {
+  StoredRow row;
+  for (int i = 0; i < rs.FieldCount(); ++i) row.emplace(rs.Fields()[size_t(i)].name, rs.Field(i));
+  return row;
+}
+
 struct StoredLines {
   std::multimap<std::string, std::string> marks;  // printed marks by test
+  std::multimap<std::string, StoredRow> rows;     // every column, by test
   std::map<std::string, std::string> tests;       // test code -> name
   bool cancelled = false;
 };
@@ -168,14 +164,29 @@ struct StoredLines {
 StoredLines storedLines(db::Connection& cn, int32_t billNo) {
   StoredLines s;
   db::Recordset rs;
-  rs.Open("SELECT TS_CODE, ITEM, RPT_REM FROM SALES WHERE BILL_NO = ? ORDER BY SL", cn, {db::Value(billNo)});
+  rs.Open("SELECT * FROM SALES WHERE BILL_NO = ? ORDER BY SL", cn, {db::Value(billNo)});
   for (; !rs.Eof(); rs.MoveNext()) {
     const std::string mark = textOf(rs["RPT_REM"]), code = textOf(rs["TS_CODE"]), item = textOf(rs["ITEM"]);
     if (rt::Trim(mark) == kCancelledMark) s.cancelled = true;
     s.marks.emplace(lineKey(code, item), mark);
+    s.rows.emplace(lineKey(code, item), rowOf(rs));
     if (!codeKey(code).empty()) s.tests.emplace(codeKey(code), rt::Trim(item));
   }
   return s;
+}
+
+// A column the bill held as Null stays Null when the screen leaves it empty
+// (a blank, 0, or no medical date): a box walked over keeps its value.
+void keepNulls(data::Row& row, const StoredRow& stored, bool noMedDate) {
+  for (auto& [name, v] : row) {
+    const auto it = stored.find(name);
+    if (it == stored.end() || !it->second.isNull()) continue;
+    // The investigation list of lines without short names names nothing.
+    const bool noNames = name == "DINV" && v.textPtr() && v.textPtr()->find_first_not_of(" ,") == std::string::npos;
+    const bool empty = v.isNull() || noNames || (v.textPtr() && rt::Trim(*v.textPtr()).empty()) ||
+                       (v.isNumber() && v.toDouble() == 0) || ((name == "M_DT" || name == "MED_DT") && noMedDate);
+    if (empty) v = db::Value();
+  }
 }
 
 // The stored tests no written line keeps, whose results are stored: code -> name.
@@ -229,9 +240,8 @@ SaveResult SavedOver(const ResaveResult& rr) {
   SaveResult r;
   r.linesStored = rr.linesStored;
   r.lastDrcp = rr.lastDrcp;
-  r.dueWorkedOut = true;
-  r.due = rr.due;
-  r.refund = rr.refund;
+  r.savedOver = true;
+  r.money = rr.money;
   return r;
 }
 
@@ -246,13 +256,15 @@ ResaveResult RewriteBill(db::Connection& cn, Bill& b, int32_t billNo, const std:
   const std::map<std::string, std::string> removed = removedWithResults(cn, no, stored, b.lines);
   if (!removed.empty() && !dropResults) throw SaveRefusal(kResultsOfRemovedTests);
 
-  const int32_t received = ReceivedOn(cn, no);
-  const EditDue due = DueAfterEdit(b.net, b.paid, received, r.cancelled);
-  r.due = due.due;
-  r.refund = due.refund;
-  // Stored as the screen shows them.
-  b.due = Num(rt::NumText(r.due));
-  b.refund = r.refund > 0 ? Num(rt::NumText(r.refund)) : 0;
+  WorkOutMoney(b, ReceivedOn(cn, no), r.cancelled);
+  r.money = b.money;
+  StoredRow storedBill;
+  {
+    db::Recordset rs;
+    rs.Open("SELECT * FROM DSALE WHERE BILL_NO = ? LIMIT 1", cn, {db::Value(no)});
+    if (!rs.Eof()) storedBill = rowOf(rs);
+    rs.Close();
+  }
   FillBlanks(b);
 
   cn.Execute("DELETE FROM SALES WHERE BILL_NO = ?", {db::Value(no)});
@@ -272,12 +284,15 @@ ResaveResult RewriteBill(db::Connection& cn, Bill& b, int32_t billNo, const std:
     data::Row row = SalesRow(b, l, sl, time, billDt, medDt);
     auto it = stored.marks.find(lineKey(l.tsCode, l.name));
     if (r.cancelled) {
-      for (const auto& [c, v] : kCancelledSales) column(row, c.c_str()) = v;
       column(row, "RPT_REM") = db::Value(std::string(kCancelledMark));
     } else if (it != stored.marks.end()) {
       column(row, "RPT_REM") = db::Value(it->second);
     }
     if (it != stored.marks.end()) stored.marks.erase(it);
+    if (auto kept = stored.rows.find(lineKey(l.tsCode, l.name)); kept != stored.rows.end()) {
+      keepNulls(row, kept->second, !b.medDate);
+      stored.rows.erase(kept);
+    }
     data::InsertRow(cn, "SALES", row);
     ++sl;
   }
@@ -288,8 +303,11 @@ ResaveResult RewriteBill(db::Connection& cn, Bill& b, int32_t billNo, const std:
     r.lastDrcp = 0;
   }
   data::Row bill = DsaleRow(b, *last, time, billDt, medDt);
+  // A cancelled bill's row keeps its gross and net as its cancel left them.
   if (r.cancelled)
-    for (const auto& [c, v] : kCancelledBill) column(bill, c.c_str()) = v;
+    for (const char* c : {"GROSS", "NET_AMOUNT"})
+      if (auto it = storedBill.find(c); it != storedBill.end()) column(bill, c) = it->second;
+  keepNulls(bill, storedBill, !b.medDate);
   data::InsertRow(cn, "DSALE", bill);
   return r;
 }
@@ -297,7 +315,8 @@ ResaveResult RewriteBill(db::Connection& cn, Bill& b, int32_t billNo, const std:
 namespace {
 
 // The cancel of the rows a where clause picks, in one statement group.
-CancelResult cancelWhere(data::ScreenDb& s, const char* where, const std::vector<db::Value>& key, double billNo) {
+CancelResult cancelWhere(data::ScreenDb& s, const char* where, const std::vector<db::Value>& key, int32_t billNo,
+                         bool zeroAmounts) {
   CancelResult r;
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   {
@@ -310,12 +329,15 @@ CancelResult cancelWhere(data::ScreenDb& s, const char* where, const std::vector
     rs.Close();
   }
   r.received = ReceivedOn(s.cn, billNo);
-  data::Row sales = kCancelledSales;
-  sales.emplace_back("RPT_REM", db::Value(std::string(kCancelledMark)));
+  data::Row sales{{"RPT_REM", db::Value(std::string(kCancelledMark))}, {"DUE_AMT", db::Value(0LL)}};
+  if (zeroAmounts) sales.emplace_back("AMOUNT", db::Value(0LL));
   r.lines = data::UpdateRows(s.cn, "SALES", sales, where, key);
   // The bill row keeps what was paid; all of it is the refund now.
-  data::Row bill = kCancelledBill;
-  bill.emplace_back("amt_refund", whole(r.collected()));
+  data::Row bill{{"DUES", db::Value(0LL)}, {"amt_refund", whole(r.collected())}};
+  if (zeroAmounts) {
+    bill.emplace_back("GROSS", db::Value(0LL));
+    bill.emplace_back("NET_AMOUNT", db::Value(0LL));
+  }
   r.bills = data::UpdateRows(s.cn, "DSALE", bill, where, key);
   g.close();
   return r;
@@ -323,14 +345,27 @@ CancelResult cancelWhere(data::ScreenDb& s, const char* where, const std::vector
 
 }  // namespace
 
-CancelResult CancelBill(data::ScreenDb& s, std::string_view billNo, std::string_view ref) {
-  if (!rt::IsNumeric(ref) || !rt::IsNumeric(billNo)) return {};
-  return cancelWhere(s, "BILL_NO = ? AND VAL(DREF) = ?", {whole(Num(billNo)), db::Value(Num(ref))}, Num(billNo));
+std::optional<CancelKey> EditCancelKey(std::string_view billNo, std::string_view ref) {
+  if (!rt::IsNumeric(ref) || !rt::IsNumeric(billNo)) return std::nullopt;
+  const double n = Num(billNo);
+  const std::optional<int32_t> no = Whole(n);
+  if (!no || *no != n) return std::nullopt;
+  return CancelKey{*no, Num(ref), true};
 }
 
-CancelResult CancelBillNo(data::ScreenDb& s, int32_t billNo) {
-  return cancelWhere(s, "BILL_NO = ?", {db::Value(billNo)}, billNo);
+CancelResult CancelBill(data::ScreenDb& s, const CancelKey& k) {
+  if (k.ref)
+    return cancelWhere(s, "BILL_NO = ? AND VAL(DREF) = ?", {db::Value(k.billNo), db::Value(*k.ref)}, k.billNo,
+                       k.zeroAmounts);
+  return cancelWhere(s, "BILL_NO = ?", {db::Value(k.billNo)}, k.billNo, k.zeroAmounts);
 }
+
+CancelResult CancelBill(data::ScreenDb& s, std::string_view billNo, std::string_view ref) {
+  const std::optional<CancelKey> k = EditCancelKey(billNo, ref);
+  return k ? CancelBill(s, *k) : CancelResult{};
+}
+
+CancelResult CancelBillNo(data::ScreenDb& s, int32_t billNo) { return CancelBill(s, CancelKey{billNo, {}, false}); }
 
 DeleteResult DeleteBill(data::ScreenDb& s, int32_t billNo) {
   DeleteResult r;

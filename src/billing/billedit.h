@@ -47,14 +47,6 @@ std::optional<EditBill> LoadBillByNo(db::Connection& cn, double billNo);
 // bill date; when two bills share them, the one with the smaller number.
 std::optional<EditBill> LoadBillByRef(db::Connection& cn, const std::string& ref, const rt::Date& billDate);
 
-// The due after an edit: the net less the payment box and every receipt;
-// what was paid beyond the net is to be refunded. A cancelled bill owes
-// nothing. The bill-edit screen shows it and the re-save stores it.
-struct EditDue {
-  double due = 0, refund = 0;
-};
-EditDue DueAfterEdit(double net, double payment, int32_t received, bool cancelled);
-
 // The tests stored on a bill whose results (PER_DT) a re-save with these
 // lines would delete: the tests no written line keeps, by test name.
 std::vector<std::string> ResultsOfRemovedTests(db::Connection& cn, int32_t billNo, const std::vector<BillLine>& lines);
@@ -63,15 +55,15 @@ std::vector<std::string> ResultsOfRemovedTests(db::Connection& cn, int32_t billN
 struct ResaveResult {
   int linesStored = 0;
   bool cancelled = false;  // the bill was cancelled and stays so
-  double due = 0;          // stored in DUE_AMT / DUES
-  double refund = 0;
+  BillMoney money;         // as stored, every receipt counted
   int16_t lastDrcp = 0;    // column 9 of the last line scanned
 };
 // Replaces the bill b.billNo names (all its SALES lines and its DSALE row) in
 // one statement group holding the write lock. Kept lines (same test code and
 // name) keep their printed mark; a cancelled bill stays cancelled with all its
-// named lines. An END line ends the lines; the bill row is still written. The
-// due is worked out from the stored receipts and written into b. The
+// named lines, owing nothing, its bill row's gross and net as they were. An
+// END line ends the lines; the bill row is still written. The money is
+// worked out (MoneyOf) with the stored receipts and written into b. The
 // stored results of a test no line keeps are deleted with it when
 // dropResults, otherwise the save is refused (kResultsOfRemovedTests).
 // Throws SaveRefusal (bad bill number, no such bill, no line to write,
@@ -99,12 +91,27 @@ struct CancelResult {
   double refund() const { return collected() - refunded; }  // still to be given back
   bool found() const { return lines + bills > 0; }
 };
-// Marks the bill cancelled in one statement group: lines at amount 0 with the
-// CANCELLED mark, and the bill's figures zeroed alike on its lines and its
-// bill row (total, discount, charge, net, due). What was collected stays
-// recorded (PAYMENT, RECEIVE); the bill row's refund becomes all of it.
+// The bill a cancel acts on, read once from the screen's boxes.
+struct CancelKey {
+  int32_t billNo = 0;
+  std::optional<double> ref;  // the bill edit's reference box; none: any reference
+  // The bill edit's cancel: line amounts and the bill row's gross and net
+  // become 0. Otherwise every amount stays as billed.
+  bool zeroAmounts = false;
+};
+// The bill edit's boxes as a cancel key; none when the bill number or the
+// reference is not a number (nothing is cancelled then).
+std::optional<CancelKey> EditCancelKey(std::string_view billNo, std::string_view ref);
+// Marks the bill cancelled in one statement group: every line gets the
+// CANCELLED mark and owes nothing (DUE_AMT, DUES 0); what was collected stays
+// recorded (PAYMENT, RECEIVE) and all of it becomes the bill row's refund
+// (amt_refund). The total, discount and charge stay as billed; the line
+// amounts, gross and net too unless key.zeroAmounts.
+CancelResult CancelBill(data::ScreenDb& s, const CancelKey& key);
+// The bill edit's cancel from its boxes' texts (EditCancelKey); nothing when
+// they do not read.
 CancelResult CancelBill(data::ScreenDb& s, std::string_view billNo, std::string_view ref);
-// CancelBill for the bill of a number, whatever its reference.
+// The cancel screen's cancel of a bill number, whatever its reference.
 CancelResult CancelBillNo(data::ScreenDb& s, int32_t billNo);
 
 inline constexpr const char* kNoBillToDelete = "NO SAVED BILL WITH THIS BILL NO: NOTHING IS DELETED";

@@ -50,16 +50,19 @@ StoredMoney moneyOf(const db::Recordset& rs) {
 }  // namespace
 
 int32_t NetOf(const StoredMoney& m) {
-  double net = double(m.total);
-  if (m.discount > 0) net = rt::RoundHalfEven(net - double(m.discount));
-  if (m.charge > 0) net = rt::RoundHalfEven(net + m.charge);
-  return Whole(net).value_or(0);
+  // The stored discount is an amount, whatever was typed.
+  return Whole(MoneyOf({.total = m.total, .discount = m.discount, .charge = m.charge}).net).value_or(0);
 }
 
 std::optional<int32_t> PaymentOf(std::string_view text) { return Whole(Num(text)); }
 
 std::optional<int32_t> DueAfterPayment(int32_t due, int32_t payment) {
   return Whole(double(due) - double(payment));
+}
+
+std::string OverpaidMessage(int32_t due, int32_t payment) {
+  return "AMOUNT PAID RS. " + std::to_string(payment) + " IS MORE THAN THE DUE OF RS. " +
+         std::to_string(due < 0 ? 0 : due) + kPaymentNotSaved;
 }
 
 std::optional<double> DuesRef(std::string_view text) {
@@ -165,7 +168,9 @@ DuesTotals DuesSuncal(const DuesTotalsInput& in) {
   if (in.stored) {
     // As the receipt will store it: the bill's due less the payment taken.
     const int32_t taken = r.resetPaid ? 0 : PaymentOf(in.paid).value_or(0);
-    r.balance = DueAfterPayment(in.stored->due, taken).value_or(in.stored->due);
+    // More than the due is not taken: the due stays as it is.
+    r.overpaid = taken > 0 && taken > in.stored->due;
+    r.balance = r.overpaid ? in.stored->due : DueAfterPayment(in.stored->due, taken).value_or(in.stored->due);
   } else {
     r.balance = Whole(double(r.net) - (double(r.paidBefore) + p)).value_or(0);
   }
@@ -243,6 +248,10 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const Receipt& in) {
     g.rollback();
     throw SaveRefusal(kBillCancelled);
   }
+  if (r.paid > 0 && r.paid > r.dueBefore) {
+    g.rollback();
+    throw SaveRefusal(OverpaidMessage(r.dueBefore, r.paid));
+  }
   const std::optional<int32_t> due = DueAfterPayment(r.dueBefore, r.paid);
   const std::optional<int32_t> disc = Whole(money.discount);
   if (!due || !disc) {
@@ -262,6 +271,8 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const Receipt& in) {
                    {"DREC_NO", db::Value(in.billNo)},
                    {"DREF", in.refText}});
   data::UpdateRows(s.cn, "SALES", {{"DUE_AMT", r.due}}, billKey(in.refByDate), key);
+  // The bill row holds the same due.
+  data::UpdateRows(s.cn, "DSALE", {{"DUES", r.due}}, "BILL_NO = ?", {db::Value(in.billNo)});
   g.close();
   return r;
 }

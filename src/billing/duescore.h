@@ -38,6 +38,8 @@ std::optional<int32_t> PaymentOf(std::string_view text);
 // What is due once `payment` is taken on a stored due. The dues screen shows
 // it and the receipt save stores it; nothing when it does not fit.
 std::optional<int32_t> DueAfterPayment(int32_t due, int32_t payment);
+// A payment beyond the due is refused: the message that says so.
+std::string OverpaidMessage(int32_t due, int32_t payment);
 
 // --- finding the bill -----------------------------------------------------
 struct DuesBill {
@@ -76,6 +78,7 @@ struct DuesTotals {
   int32_t net = 0;                                // COLLECT_NET
   int32_t paidBefore = 0;                         // PAID_BEFORE_NOW
   int32_t balance = 0;                            // BALANCE_DUE
+  bool overpaid = false;  // the payment is more than the loaded bill's due: not taken
   std::string lbldisamt, LBLDISTOT, paidCaption, lbldue;
 };
 DuesTotals DuesSuncal(const DuesTotalsInput& in);
@@ -119,7 +122,8 @@ struct StoredReceipt {
 };
 // One statement group holding the write lock from the start: the bill of the
 // form's bill number and reference (and bill date with refByDate) is read
-// again, its stored due less the payment becomes its DUE_AMT, and the RECEIVE
+// again, its stored due less the payment becomes its DUE_AMT on every line and
+// the DUES of its bill row (a payment beyond the due is refused), and the RECEIVE
 // row is written with the bill's total, discount amount and net (charge
 // included) as stored. Throws SaveRefusal (kNoBillForPayment, kBillCancelled,
 // kBadBillDate, kAmountOutOfRange, kInvalidRef, kBadCollectionDate, or an

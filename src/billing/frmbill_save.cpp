@@ -29,10 +29,7 @@ BillForm FRMBILL::readForm() const {
   f.TXTCOL_CH = txt("TXTCOL_CH").Text();
   f.TXT_SALES_PER = txt("TXT_SALES_PER").Text();
   f.LBLTOT = txt("LBLTOT").Text();
-  f.LBLDISTOT = lbl("LBLDISTOT").Caption();
-  f.lbldue = lbl("lbldue").Caption();
-  f.lblrefund = lbl("lblrefund").Caption();
-  f.billDiscount = BILL_DISCOUNT;
+  f.percentMode = SETTINGS_RECORD.D_DIS_PER >= 1;
   f.outsideTotal = OUTSIDE_TOTAL;
   f.userName = CURRENT_USER_NAME;
   f.userType = CURRENT_USER_TYPE;
@@ -59,6 +56,9 @@ bool FRMBILL::askDropResults(int32_t billNo, const std::vector<Line>& lines, boo
 }
 
 void FRMBILL::showSaved(const Bill& b, const SaveResult& r) {
+  // The totals line as the save worked it out, also when a command was
+  // clicked without Enter through the money boxes.
+  SUNCAL();
   BillForm f;
   ShowSaved(b, r, f);
   if (r.billNoTaken) txt("txtkot").setText(f.txtkot);
@@ -70,9 +70,9 @@ void FRMBILL::showSaved(const Bill& b, const SaveResult& r) {
   txt("txtage").setText(f.txtage);
   txt("txtyfm").setText(f.txtyfm);
   txt("TXT_SALES_PER").setText(f.TXT_SALES_PER);
-  if (r.dueWorkedOut) {  // a bill saved over counts its receipts
-    lbl("lbldue").setCaption(f.lbldue);
-    lbl("lblrefund").setCaption(f.lblrefund);
+  if (r.savedOver) {  // a bill saved over counts its receipts
+    lbl("lbldue").setCaption(rt::NumText(r.money.due));
+    lbl("lblrefund").setCaption(r.money.refund > 0 ? rt::NumText(r.money.refund) : std::string());
   }
 }
 

@@ -70,6 +70,7 @@ void FRMBILLed::CLEAR_FIELDS() {
   FRMBILL::CLEAR_FIELDS();
   received_ = 0;
   cancelled_ = false;
+  billShown_ = false;
   lbl("LBL_TOT_AMT_PAID").setCaption(kPaidCaption);
 }
 
@@ -90,11 +91,16 @@ void FRMBILLed::SUNCAL() {
 }
 
 void FRMBILLed::showDue() {
-  const double payment = Num(txt("txtpay").Text());
-  const EditDue d = DueAfterEdit(Num(lbl("LBLDISTOT").Caption()), payment, received_, cancelled_);
-  lbl("lbldue").setCaption(rt::NumText(d.due));
-  lbl("lblrefund").setCaption(d.refund > 0 ? rt::NumText(d.refund) : std::string());
-  const int32_t paid = Whole(payment + received_).value_or(0);
+  const BillMoney m = MoneyOf({.total = BILL_TOTAL,
+                               .discount = Num(txt("txtdisp").Text()),
+                               .percentMode = SETTINGS_RECORD.D_DIS_PER >= 1,
+                               .charge = Num(txt("TXTCOL_CH").Text()),
+                               .paid = Num(txt("txtpay").Text()),
+                               .received = double(received_),
+                               .cancelled = cancelled_});
+  lbl("lbldue").setCaption(rt::NumText(m.due));
+  lbl("lblrefund").setCaption(m.refund > 0 ? rt::NumText(m.refund) : std::string());
+  const int32_t paid = Whole(m.paid + received_).value_or(0);
   lbl("LBL_TOT_AMT_PAID").setCaption(std::string(kPaidCaption) + "  Rs." + std::to_string(paid) + "/=");
 }
 
@@ -184,6 +190,7 @@ void FRMBILLed::showBill(const EditBill& b) {
   // included), with every receipt counted as paid.
   received_ = b.received;
   cancelled_ = b.cancelled;
+  billShown_ = true;
   SUNCAL();
 }
 
@@ -212,8 +219,8 @@ bool FRMBILLed::SAVE() {
 void FRMBILLed::CMDDEL_Click() {
   if (MessageBox::ask("ARE YOU SURE TO CANCEL THIS BILL", Icon::Question) != Answer::Yes) return;
   CancelResult r;
-  if (!kit::saveReported<kit::NoRefusal>({.busy = kDataFileBusy},
-                                         [&] { r = CancelBill(db_, txt("txtkot").Text(), txt("TXTREF").Text()); }))
+  const std::optional<CancelKey> key = EditCancelKey(txt("txtkot").Text(), txt("TXTREF").Text());
+  if (key && !kit::saveReported<kit::NoRefusal>({.busy = kDataFileBusy}, [&] { r = CancelBill(db_, *key); }))
     return;
   if (!r.found()) {
     MessageBox::show(kNoBillToCancel);

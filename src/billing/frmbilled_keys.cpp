@@ -89,7 +89,13 @@ void FRMBILLed::bindEditKeys() {
   });
 
   // Enter on the emptied patient-type box once the list was opened takes
-  // the list's entry; Esc is no quit here but a key the search refuses.
+  // the list's entry; Enter on a loaded bill's box walked over, nothing
+  // typed into it, keeps the bill's type. Esc is no quit here but a key the search refuses.
+  auto typeFocus = ctl("TXTSAMP").on().GotFocus;
+  onGotFocus("TXTSAMP", [this, typeFocus] {
+    typeTyped_ = false;
+    typeFocus();
+  });
   auto typePress = ctl("TXTSAMP").on().KeyPress;
   onKeyPress("TXTSAMP", [this, typePress](int& k) {
     auto& box = txt("TXTSAMP");
@@ -100,10 +106,36 @@ void FRMBILLed::bindEditKeys() {
       k = 0;
       return;
     }
-    if (k != keys::Return || !box.Text().empty() || state_.PICK_LIST_OPENED == 0) return typePress(k);
+    if (k != keys::Return) {
+      typeTyped_ = true;
+      return typePress(k);
+    }
+    if (billShown_ && !typeTyped_ && state_.PICK_LIST_OPENED == 0) {
+      box.setBackColor(colors::White);
+      type_.take(box.Text());
+      type_.moveOn();
+      return;
+    }
+    if (!box.Text().empty() || state_.PICK_LIST_OPENED == 0) return typePress(k);
     box.setBackColor(colors::White);
     type_.take(list.ListIndex() >= 0 ? list.Text() : std::string());
     type_.moveOn();
+  });
+
+  // Enter on a title walked over keeps the bill's age unit and sex when the
+  // sex already agrees with the title.
+  auto titlePress = ctl("txtmr").on().KeyPress;
+  onKeyPress("txtmr", [this, titlePress](int& k) {
+    if (k == keys::Return) {
+      const std::string sex = kit::SexOfTitle(txt("txtmr").Text());
+      const std::string held = rt::Trim(txt("txtyfm").Text());
+      if (!sex.empty() && !held.empty() && held.back() == sex.back()) {
+        txt("txtmr").setBackColor(colors::White);
+        txt("txtname").SetFocus();
+        return;
+      }
+    }
+    titlePress(k);
   });
 
   // Esc opens the age-unit list like any key; in the list it does nothing.

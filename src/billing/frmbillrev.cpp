@@ -298,6 +298,18 @@ bool FRMBILLE::changed() const { return kind_ == Kind::Modify && loaded_ && snap
 
 bool FRMBILLE::SAVE() {
   if (kind_ != Kind::Modify || !passed() || !haveBill()) return false;
+  // Nothing changed: nothing is written, the bill stays as it is stored.
+  if (!changed()) {
+    bool stored = false;
+    if (!kit::saveReported<kit::NoRefusal>({.busy = kDataFileBusy, .failed = "THE BILL WAS NOT READ: "}, [&] {
+          data::StatementGroup g(db_, data::DbKind::DataFile);
+          stored = BillExists(db_.cn, *loaded_);
+          g.close();
+        }))
+      return false;
+    if (!stored) MessageBox::show(kNoBillToResave);
+    return stored;
+  }
   // The found bill is the one written, whatever the number box shows.
   txt("txtkot").setText(NumberText(*loaded_));
   if (!FRMBILLed::SAVE()) return false;

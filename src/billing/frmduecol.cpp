@@ -208,6 +208,7 @@ void FRMDUECOL::SUNCAL() {
   COLLECT_NET = t.net;
   PAID_BEFORE_NOW = t.paidBefore;
   BALANCE_DUE = t.balance;
+  overpaid_ = t.overpaid;
   boxes_.showMoney({t.resetDiscount, t.resetPaid, t.lbldisamt, t.LBLDISTOT, t.lbldue});
   lbl("LBL_TOT_AMT_PAID").setCaption(t.paidCaption);
 }
@@ -290,6 +291,14 @@ void FRMDUECOL::txtpay_KeyPress(int& k) {
   auto& box = txt("txtpay");
   if (!(Num(box.Text()) > 0)) box.setText("0");
   SUNCAL();
+  if (loaded_ && overpaid_) {
+    // More than the due is not taken: the amount is typed again.
+    MessageBox::show(OverpaidMessage(loaded_->due, PaymentOf(box.Text()).value_or(0)));
+    box.SetFocus();
+    box.setSelStart(0);
+    box.setSelLength(static_cast<int>(box.Text().size()));
+    return;
+  }
   cmd("Command6").SetFocus();
 }
 

@@ -264,7 +264,11 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
       " ORDER BY DREC_NO, REC_DT", range, expectedRows(cn, "RECEIVE", receiptDays),
       [](const db::Cursor& rs, ListedReceipt& r) {
         r.billNo = rs.Number(0);
-        r.recDt = rs.Day(1);
+        // An ISO day (as stored by the program) is parsed once.
+        const db::Kind day = rs.StoredKind(1);
+        std::optional<rt::Date> iso;
+        if (day == db::Kind::Text && rs.StoredText(1).size() == 10) iso = rt::ParseIso(rs.StoredText(1));
+        r.recDt = iso ? iso : rs.Day(1);
         r.dref = rs.Text(2);
         r.name = rs.Text(3);
         r.gross = rs.Number(4);
@@ -273,10 +277,7 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
         r.netWhole = wholeOf(r.net);
         r.stored = rs.Number(7).value_or(0);
         r.amount = wholeOf(Amount(r.stored));
-        const db::Kind day = rs.StoredKind(1);
-        return rs.StoredKind(0) != db::Kind::Text &&
-               (day == db::Kind::Null ||
-                (day == db::Kind::Text && rs.StoredText(1).size() == 10 && rt::ParseIso(rs.StoredText(1))));
+        return rs.StoredKind(0) != db::Kind::Text && (day == db::Kind::Null || iso);
       },
       [](const ListedReceipt& a, const ListedReceipt& b) {
         return a.billNo != b.billNo ? a.billNo < b.billNo : a.recDt < b.recDt;

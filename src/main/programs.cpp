@@ -26,8 +26,9 @@
 
 namespace tv::programs {
 
-void RegisterLabScreens() {
-  data::SetEdition(data::Edition::Lab());
+namespace {
+// Both programs register the same screens; what sets them apart is the edition.
+void RegisterScreens() {
   app::RegisterAppScreens();
   app::RegisterUtilityScreens();
   masters::RegisterMasterScreens();
@@ -51,32 +52,17 @@ void RegisterLabScreens() {
   rawmat::RegisterRawmatScreens();
   registers::RegisterRegisterScreens();
 }
+}  // namespace
+
+void RegisterLabScreens() {
+  data::SetEdition(data::Edition::Lab());
+  RegisterScreens();
+}
 
 void RegisterHubScreens() {
   // torvanhub's variants of torvanlab's screens and routines (data/edition.h).
   data::SetEdition(data::Edition::Hub());
-  app::RegisterAppScreens();
-  app::RegisterUtilityScreens();
-  masters::RegisterMasterScreens();
-  billing::RegisterBillingScreens();
-  billing::RegisterBillEditScreens();
-  billing::RegisterBillRevisionScreens();
-  billing::RegisterDuesScreens();
-  billing::print::RegisterBillLayouts();
-  masters::RegisterQuickAddScreens();
-  results::RegisterResultScreens();
-  reports::RegisterResultLayouts();
-  reports::RegisterGeneralScreens();
-  admin::RegisterAdminScreens();
-  admin::RegisterConfigScreens();
-  catalogue::RegisterCatalogueScreens();
-  reports::RegisterReportScreens();
-  reports::RegisterHistoLayouts();
-  stockreg::RegisterStockRegisterScreens();
-  duelist::RegisterDuesListScreens();
-  stock::RegisterStockScreens();
-  rawmat::RegisterRawmatScreens();
-  registers::RegisterRegisterScreens();
+  RegisterScreens();
 }
 
 }  // namespace tv::programs

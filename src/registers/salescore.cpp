@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "data/dayspan.h"
 #include "data/values.h"
 
 namespace tv::registers {
@@ -93,13 +94,18 @@ std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range,
     db::Cursor c(cn, "SELECT COUNT(*)" + from, params);
     if (c.Next() && !c.Field(0).isNull()) lines = c.Field(0).toDouble();
   }
+  // A range of most of the table's days reads the table in its order rather
+  // than looking each line up from the date index.
+  std::string scanned = from;
+  if (data::SpanOfDays(cn, "SALES", "BILL_DT", range.from, range.to).holdsMost())
+    scanned.insert(scanned.find(" WHERE"), " NOT INDEXED");
   // The bare columns come from each bill's last line (the one MAX picks).
   const std::string sql =
       "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, DISCOUNT, PAYMENT, DR_NAME, D_SALES_PER, CPER, M_DT, "
       "SUM(AMOUNT) AS AMT, SUM(CASE WHEN TEST_PLACE = 'OUTSIDE' THEN AMOUNT ELSE 0 END) AS OUTAMT, "
       "SUM(CASE WHEN UPPER(TRIM(COALESCE(RPT_REM, ''))) = 'CANCELLED' THEN 1 ELSE 0 END) AS CANC, COUNT(*) AS N, "
       "MAX(SL) AS LASTSL" +
-      from + " GROUP BY BILL_NO, BILL_DT ORDER BY VAL(DREF), BILL_DT, BILL_NO";
+      scanned + " GROUP BY BILL_NO, BILL_DT ORDER BY VAL(DREF), BILL_DT, BILL_NO";
   db::Cursor rs(cn, sql, params);
   enum { NO, DT, REF, NAME, MOB, INV, DISC, PAY, DR, SP, CPER, MDT, AMT, OUT, CANC, N, kCount };
   std::vector<SaleBill> bills;

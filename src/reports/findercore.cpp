@@ -1,6 +1,7 @@
 #include "reports/findercore.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "platform/runtime/vbrt.h"
 
@@ -106,7 +107,18 @@ FinderLine heading(const char* word) {
 }  // namespace
 
 FinderListing ListReports(db::Connection& cn, FinderKey key, const std::string& typed) {
+  return ListReports(cn, key, typed, SIZE_MAX);
+}
+
+FinderListing ListReports(db::Connection& cn, FinderKey key, const std::string& typed, size_t firstLines) {
   FinderListing out;
+  // Room for one more line; when there is none, the listing stops there.
+  auto room = [&] {
+    if (out.lines.size() < firstLines) return true;
+    out.complete = false;
+    out.lastResultRef.reset();
+    return false;
+  };
   const Keyed k = keyed(key);
   double number = 0;
   try {
@@ -120,16 +132,20 @@ FinderListing ListReports(db::Connection& cn, FinderKey key, const std::string& 
   db::Recordset rs;
   const Value salesKey = key == FinderKey::BillNo ? Value(number) : Value(typed);
   std::string firstRef;
+  // A line more than fits tells that lines are left out.
+  const std::string limit = firstLines < SIZE_MAX ? " LIMIT " + std::to_string(firstLines + 1) : std::string();
   rs.Open(std::string("SELECT DREF, BILL_NO, BILL_DT, WT_NAME, ITEM, AMOUNT, USER_NAME, TIME FROM SALES WHERE ") +
-              k.sales + " ORDER BY rowid",
+              k.sales + " ORDER BY rowid" + limit,
           cn, {salesKey});
   if (!rs.Eof()) {
     out.billFound = true;
     firstRef = rs["DREF"].toText();
+    if (!room()) return out;
     out.lines.reserve(size_t(rs.RecordCount()) + 1);  // thousands of lines for a reference of every day
     out.lines.push_back(heading("BILL DETAILS"));
     bool first = true;
     for (; !rs.Eof(); rs.MoveNext()) {
+      if (!room()) return out;
       FinderLine l;
       l.kind = LineKind::Bill;
       l.billNo = rs["BILL_NO"].isNull() ? 0 : rs["BILL_NO"].toDouble();
@@ -160,6 +176,7 @@ FinderListing ListReports(db::Connection& cn, FinderKey key, const std::string& 
           cn, {resultKey});
   bool headed = false;
   if (!rs.Eof()) {
+    if (!room()) return out;
     headed = true;
     out.lines.push_back(heading("REPORT DETAILS"));
     const std::string firstBill = rs["BILL_NO"].toText();
@@ -178,6 +195,7 @@ FinderListing ListReports(db::Connection& cn, FinderKey key, const std::string& 
         if (r >= -32768 && r <= 32767) remembered = int16_t(r);
       }
       if (!gives) continue;
+      if (!room()) return out;
       FinderLine l;
       l.kind = LineKind::Result;
       l.ref = *out.lastResultRef;
@@ -210,12 +228,14 @@ FinderListing ListReports(db::Connection& cn, FinderKey key, const std::string& 
   for (; !rs.Eof(); rs.MoveNext()) reports.push_back({rs["REF_NO"], rs["REC_DT"], rs["PAD"]});
   rs.Close();
   for (const auto& r : reports) {
-    rs.Open("SELECT P_NAME, INV FROM PERG_DT WHERE REF_NO = ? AND PAD = ? AND REC_DT = ? ORDER BY S_CODE LIMIT 1", cn,
-            {r[0], r[2], r[1]});
     if (!headed) {
+      if (!room()) return out;
       headed = true;
       out.lines.push_back(heading("REPORT DETAILS"));
     }
+    if (!room()) return out;
+    rs.Open("SELECT P_NAME, INV FROM PERG_DT WHERE REF_NO = ? AND PAD = ? AND REC_DT = ? ORDER BY S_CODE LIMIT 1", cn,
+            {r[0], r[2], r[1]});
     FinderLine l;
     l.kind = LineKind::General;
     l.ref = r[0].toText();

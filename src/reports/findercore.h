@@ -60,10 +60,18 @@ struct FinderListing {
   std::vector<FinderLine> lines;
   // REPORT_REF_NO after a report block (the last result row's reference).
   std::optional<std::string> lastResultRef;
+  // False when a first screenful was asked for and lines were left out
+  // (lastResultRef is then not known).
+  bool complete = true;
 };
 
 // RPL, RPL_B, RPL2 and RPL3 over SALES, PER_DT and PERG_DT.
 FinderListing ListReports(db::Connection& cn, FinderKey key, const std::string& typed);
+// More lines than the finder's grid shows at once.
+inline constexpr size_t kFinderScreenful = 40;
+// The listing's first `firstLines` lines, read without the rest: what a
+// screen shows at once while the whole listing follows.
+FinderListing ListReports(db::Connection& cn, FinderKey key, const std::string& typed, size_t firstLines);
 
 // The question's second line: what deleting the line removes.
 std::string DescribeDeletion(const FinderLine& line);

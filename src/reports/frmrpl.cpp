@@ -1,4 +1,6 @@
 // The report chooser FRMRP_D and the finder FRMRPL.
+#include <QCoreApplication>
+
 #include "data/globals.h"
 #include "reports/generalscreens.h"
 
@@ -293,24 +295,40 @@ const FinderLine* FRMRPL::lineAt(int row) const {
 }
 
 void FRMRPL::list(FinderKey key, const std::string& typed) {
+  // The first screenful shows at once; a reference of every day has
+  // thousands of lines, which follow.
   FinderListing out;
   {
     data::StatementGroup g(db_, data::DbKind::DataFile);
-    data::skipFailure([&] { out = ListReports(db_.cn, key, typed); });
+    data::skipFailure([&] { out = ListReports(db_.cn, key, typed, kFinderScreenful); });
     g.close();
   }
   if (!out.ran) return;
   if (!out.billFound) MessageBox::show("Bill No Not Found");
-  FlexGrid& g = grid("MF3");
-  int row = 1;
-  for (const auto& l : out.lines) {
-    if (row >= kFinderRows) break;
-    for (int c = 1; c < kFinderCols; ++c)
-      if (l.cells[size_t(c)]) g.setTextMatrix(row, c, *l.cells[size_t(c)]);
-    rows_[size_t(row)] = l;
-    ++row;
+  showLines(out);
+  if (!out.complete) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    out = FinderListing{};
+    {
+      data::StatementGroup g(db_, data::DbKind::DataFile);
+      data::skipFailure([&] { out = ListReports(db_.cn, key, typed); });
+      g.close();
+    }
+    showLines(out);  // read again whole: rewritten from the top
   }
   if (out.lastResultRef) REPORT_REF_NO = *out.lastResultRef;
+}
+
+// The listing's lines from grid row 1 on, as far as the grid goes.
+void FRMRPL::showLines(const FinderListing& out) {
+  FlexGrid& g = grid("MF3");
+  for (size_t i = 0; i < out.lines.size() && i + 1 < size_t(kFinderRows); ++i) {
+    const FinderLine& l = out.lines[i];
+    const int row = int(i) + 1;
+    for (int c = 1; c < kFinderCols; ++c)
+      if (l.cells[size_t(c)]) g.setTextMatrix(row, c, *l.cells[size_t(c)]);
+    rows_[i + 1] = l;
+  }
 }
 
 void FRMRPL::MF3_KeyDown(int& k, int) {

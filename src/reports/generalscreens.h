@@ -136,6 +136,7 @@ class FRMRPL : public forms::Form {
   void Form_Unload(bool& cancel) override;
 
  private:
+  void showLines(const FinderListing& out);
   static forms::FormSpec design();
   void MF3_KeyPress(int& k);
   void MF3_KeyDown(int& k, int shift);

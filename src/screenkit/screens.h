@@ -7,77 +7,67 @@
 
 namespace tv::screens {
 
-inline constexpr std::string_view frmlogin = "frmlogin";
-inline constexpr std::string_view FRMMAIN = "FRMMAIN";
-inline constexpr std::string_view FRMI = "FRMI";
-inline constexpr std::string_view FRMBILL = "FRMBILL";
-inline constexpr std::string_view FRMRP = "FRMRP";
-inline constexpr std::string_view FRMNT = "FRMNT";
-inline constexpr std::string_view FRMUT = "FRMUT";
-inline constexpr std::string_view Form1 = "Form1";
-inline constexpr std::string_view FRMADM = "FRMADM";
-inline constexpr std::string_view FRMCLEAN = "FRMCLEAN";
-inline constexpr std::string_view FRMWI = "FRMWI";
-inline constexpr std::string_view FRMPRINTER = "FRMPRINTER";
-inline constexpr std::string_view FRMSMS = "FRMSMS";
-inline constexpr std::string_view FRM_CONFO = "FRM_CONFO";
-inline constexpr std::string_view FRMSADM = "FRMSADM";
-inline constexpr std::string_view FRMBCP = "FRMBCP";
-inline constexpr std::string_view FRMRCP = "FRMRCP";
-inline constexpr std::string_view FRMDRE = "FRMDRE";
-inline constexpr std::string_view FRMTADD = "FRMTADD";
-inline constexpr std::string_view FRMDR = "FRMDR";
-inline constexpr std::string_view FRMTEJ = "FRMTEJ";
-inline constexpr std::string_view FRMFIND = "FRMFIND";
-inline constexpr std::string_view FRMAUTOENT = "FRMAUTOENT";
-inline constexpr std::string_view FRMSPD = "FRMSPD";
-inline constexpr std::string_view FRM_GNAD = "FRM_GNAD";
-inline constexpr std::string_view FRM_GPAD = "FRM_GPAD";
-inline constexpr std::string_view FRMTEJE = "FRMTEJE";
-inline constexpr std::string_view FRMHIST = "FRMHIST";
-inline constexpr std::string_view FRMRPBR = "FRMRPBR";
-inline constexpr std::string_view FRMRP_D = "FRMRP_D";
-inline constexpr std::string_view FRMRPL = "FRMRPL";
-inline constexpr std::string_view FRMDUECOL = "FRMDUECOL";
-inline constexpr std::string_view FRMGN = "FRMGN";
-inline constexpr std::string_view FRMDA = "FRMDA";
-inline constexpr std::string_view frmuna = "frmuna";
-inline constexpr std::string_view FRMBILLed = "FRMBILLed";
+// Every screen of both programs, once. A constant, its place in All() and the
+// registration test come from this one list, so a screen cannot be left out of
+// the guards that walk All().
+#define TV_SCREENS(X) \
+  X(frmlogin) \
+  X(FRMMAIN) \
+  X(FRMI) \
+  X(FRMBILL) \
+  X(FRMRP) \
+  X(FRMNT) \
+  X(FRMUT) \
+  X(Form1) \
+  X(FRMADM) \
+  X(FRMCLEAN) \
+  X(FRMWI) \
+  X(FRMPRINTER) \
+  X(FRMSMS) \
+  X(FRM_CONFO) \
+  X(FRMSADM) \
+  X(FRMBCP) \
+  X(FRMRCP) \
+  X(FRMDRE) \
+  X(FRMTADD) \
+  X(FRMDR) \
+  X(FRMTEJ) \
+  X(FRMFIND) \
+  X(FRMAUTOENT) \
+  X(FRMSPD) \
+  X(FRM_GNAD) \
+  X(FRM_GPAD) \
+  X(FRMTEJE) \
+  X(FRMHIST) \
+  X(FRMRPBR) \
+  X(FRMRP_D) \
+  X(FRMRPL) \
+  X(FRMDUECOL) \
+  X(FRMGN) \
+  X(FRMDA) \
+  X(frmuna) \
+  X(FRMBILLed) \
+  X(FRMRMA) \
+  X(FRMPUR) \
+  X(FRMSLR) \
+  X(FRMBILLE) \
+  X(FRMBILLD) \
+  X(rm) \
+  X(FRMDULIST) \
+  X(FRMDELREC) \
+  X(FRMNM) \
+  X(FRMSTOCK)
 
-// Opened by the screens above but built by later issues: until a program
-// registers one, opening it does nothing.
-inline constexpr std::string_view FRMRMA = "FRMRMA";
-inline constexpr std::string_view FRMPUR = "FRMPUR";
-inline constexpr std::string_view FRMSLR = "FRMSLR";
-inline constexpr std::string_view FRMBILLE = "FRMBILLE";
-inline constexpr std::string_view FRMBILLD = "FRMBILLD";
-inline constexpr std::string_view rm = "rm";
-inline constexpr std::string_view FRMDULIST = "FRMDULIST";
-inline constexpr std::string_view FRMDELREC = "FRMDELREC";
-inline constexpr std::string_view FRMNM = "FRMNM";
-inline constexpr std::string_view FRMSTOCK = "FRMSTOCK";
+#define TV_SCREEN_NAME(n) inline constexpr std::string_view n = #n;
+TV_SCREENS(TV_SCREEN_NAME)
+#undef TV_SCREEN_NAME
 
 // Every name above.
 inline const std::vector<std::string_view>& All() {
-  static const std::vector<std::string_view> all = {
-      frmlogin, FRMMAIN, FRMI, FRMBILL, FRMRP, FRMNT, FRMUT, Form1, FRMADM, FRMCLEAN, FRMWI, FRMPRINTER,
-      FRMSMS, FRM_CONFO, FRMSADM, FRMBCP, FRMRCP, FRMDRE, FRMTADD, FRMDR, FRMTEJ, FRMFIND, FRMAUTOENT, FRMSPD,
-      FRM_GNAD, FRM_GPAD, FRMTEJE, FRMHIST, FRMRPBR, FRMRP_D, FRMRPL, FRMDUECOL, FRMGN, FRMDA, frmuna,
-      FRMBILLed,
-      FRMRMA,
-      FRMSLR,
-      FRMDULIST,
-      FRMDELREC,
-      FRMNM,
-      FRMSTOCK,
-  };
+#define TV_SCREEN_ENTRY(n) n,
+  static const std::vector<std::string_view> all = {TV_SCREENS(TV_SCREEN_ENTRY)};
+#undef TV_SCREEN_ENTRY
   return all;
-}
-// The names not built yet (the second group above).
-inline const std::vector<std::string_view>& NotBuiltYet() {
-  static const std::vector<std::string_view> later = {
-  };
-  return later;
 }
 
 }  // namespace tv::screens

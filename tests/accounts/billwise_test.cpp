@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -86,9 +87,9 @@ Figures figuresOf(const FixtureBill& b) {
 }
 
 std::string num(double v) {
+  // Formed the same in every locale, as the program writes it.
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.10g", v);
-  return buf;
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 10).ptr);
 }
 
 class BillWise : public test::AccountsTest {

@@ -1,5 +1,6 @@
 // The purchase and expense workbook, the profit and loss statement and the
 // blanked copy of the shared sales template, read back by LibreOffice.
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,9 +29,9 @@ std::string slurp(const std::string& p) {
 }
 
 std::string cents(double v) {
+  // Formed the same in every locale, as the program writes it.
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2).ptr);
 }
 
 std::vector<FixturePurchase> Purchases() {

@@ -58,11 +58,7 @@ inline void saveBill(const SavedBill& b) {
   int32_t total = 0;
   for (const Line& l : b.lines) total += int32_t(billing::Num(l[col::Amount]));
   f.LBLTOT = std::to_string(total);
-  const billing::SuncalResult s = billing::Suncal({total, b.discount, b.charge, b.paid, b.percent});
-  f.billDiscount = s.billDiscount;
-  f.LBLDISTOT = s.LBLDISTOT;
-  f.lbldue = s.lbldue;
-  f.lblrefund = s.lblrefund;
+  f.percentMode = b.percent;
   data::ScreenDb db;
   billing::SaveOptions o;
   o.time = "10:00:00";
@@ -88,9 +84,18 @@ inline std::vector<std::map<std::string, std::string>> rows(const ProgramFolder&
 }
 
 // The due every line of a bill holds, as text ("" when the lines disagree).
+// The bill's due, which every line and the bill row hold alike; otherwise
+// what each holds.
 inline std::string dueOf(const ProgramFolder& pf, int billNo) {
-  auto r = rows(pf, "SELECT DISTINCT DUE_AMT FROM SALES WHERE BILL_NO = " + std::to_string(billNo));
-  return r.size() == 1 ? r[0]["DUE_AMT"] : std::string();
+  auto lines = rows(pf, "SELECT DISTINCT DUE_AMT FROM SALES WHERE BILL_NO = " + std::to_string(billNo));
+  auto bill = rows(pf, "SELECT DUES FROM DSALE WHERE BILL_NO = " + std::to_string(billNo));
+  if (lines.size() == 1 && bill.size() == 1 && billing::Num(lines[0]["DUE_AMT"]) == billing::Num(bill[0]["DUES"]))
+    return lines[0]["DUE_AMT"];
+  std::string seen = "lines:";
+  for (auto& l : lines) seen += " " + l["DUE_AMT"];
+  seen += " bill row:";
+  for (auto& b : bill) seen += " " + b["DUES"];
+  return seen;
 }
 
 inline int receipts(const ProgramFolder& pf) {

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "billing/billcore.h"
+#include "billing/billedit.h"
 #include "data/config.h"
 #include "data/connect.h"
 #include "data/globals.h"
@@ -83,9 +84,6 @@ BillForm bill(int no, std::vector<Line> lines) {
   f.txtpay = "300";
   f.TXTCOL_CH = "20";
   f.LBLTOT = "350.00";
-  f.LBLDISTOT = "360.00";
-  f.lbldue = "60.00";
-  f.billDiscount = 10;
   f.outsideTotal = 200;
   f.userName = "ADMIN";
   f.userType = "SADM";
@@ -278,6 +276,34 @@ TEST(BillTotals, TotcalWithEveryLineFilledAndHugeAmounts) {
   EXPECT_EQ(huge.billTotal, 50);
 }
 
+// The bill's one money working: receipts and a cancel as the saves count
+// them, the payment as PAYMENT stores it.
+TEST(BillTotals, MoneyOfTable) {
+  struct Case {
+    const char* what;
+    MoneyInput in;
+    float discount;
+    double net, due, refund;
+  };
+  const Case cases[] = {
+      {"lines, discount, charge, payment", {1650, 50, false, 0, 1000}, 50, 1600, 600, 0},
+      {"and a receipt", {1650, 50, false, 0, 1000, 200}, 50, 1600, 400, 0},
+      {"paid beyond the net", {950, 50, false, 0, 1000, 200}, 50, 900, 0, 300},
+      {"percentage and charge", {1005, 10, true, 50, 0}, 100.5f, 954, 954, 0},
+      {"a half payment stored to even", {100, 0, false, 0, 40.5}, 0, 100, 60, 0},
+      {"nothing typed", {100, -5, false, -1, -3}, 0, 100, 100, 0},
+      {"cancelled: owes nothing, all collected back", {1650, 50, false, 0, 1000, 200, true}, 50, 1600, 0, 1200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const BillMoney m = MoneyOf(c.in);
+    EXPECT_FLOAT_EQ(m.discount, c.discount);
+    EXPECT_EQ(m.net, c.net);
+    EXPECT_EQ(m.due, c.due);
+    EXPECT_EQ(m.refund, c.refund);
+  }
+}
+
 TEST(BillTotals, SuncalTable) {
   struct Case {
     int32_t total;
@@ -405,7 +431,8 @@ TEST(BillSave, BoxesAreReadOnceIntoATypedBill) {
   EXPECT_FALSE(b.medDate);  // an unfilled date is today at the save
   EXPECT_EQ(b.paid, 300);
   EXPECT_EQ(b.total, 350);
-  EXPECT_EQ(b.due, 60);
+  EXPECT_EQ(b.discountTyped, 10);
+  EXPECT_EQ(b.collection, 20);
   EXPECT_EQ(b.mobile, "  9800000000");  // texts as typed
   ASSERT_EQ(b.lines.size(), 2u);
   EXPECT_EQ(b.lines[0].amount, 12.5);
@@ -488,14 +515,22 @@ TEST(BillSave, SavingOverABillKeepsMarksCancellationAndTheBillRow) {
   EXPECT_EQ(rows[1]["ITEM"].toText(), "C");
   EXPECT_EQ(rows[1]["RPT_REM"].toText(), " ");
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 3"), 1);
-  EXPECT_EQ(b.lbldue, "10");  // 360 less 300 paid and 50 received
+  // 350 less 10 discount plus 20 charge, less 300 paid and 50 received.
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3 AND DUE_AMT = 10"), 2);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 3 AND DUES = 10"), 1);
 
-  pf.exec("UPDATE SALES SET AMOUNT = 0, RPT_REM = 'CANCELLED' WHERE BILL_NO = 3");
+  {
+    data::ScreenDb s;
+    ASSERT_TRUE(CancelBill(s, "3", "15").found());
+  }
   BillForm c = bill(3, {line("E", "10")});
   resave(c);
-  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3 AND RPT_REM = 'CANCELLED' AND AMOUNT = 0"), 1);
-  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 3 AND GROSS = 0 AND NET_AMOUNT = 0"), 1);
+  // Still cancelled, owing nothing, all it collected to be refunded; the
+  // bill row's gross and net as the cancel left them.
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3 AND RPT_REM = 'CANCELLED' AND DUE_AMT = 0"), 1);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 3 AND GROSS = 0 AND NET_AMOUNT = 0 AND DUES = 0 "
+                      "AND amt_refund = 350"),
+            1);
 
   // A chosen number with no bill is saved as a new bill.
   BillForm d = bill(5, {line("F", "10"), line("END", "")});
@@ -785,7 +820,7 @@ TEST(BillSave, SingleColumnsStoreTheSinglesDecimal) {
   l[col::Rate] = "33.3";
   l[col::Dline] = "2.7";
   BillForm f = bill(8, {l});
-  f.billDiscount = 0.3f;
+  f.txtdisp = "0.3";
   save(f);
   // The stored numbers themselves, not as the single columns read back.
   db::Connection cn;

@@ -58,8 +58,6 @@ BillForm bill(int no, const std::string& ref, std::vector<Line> lines) {
   double total = 0;
   for (const Line& l : lines) total += Num(l[col::Amount]);
   f.LBLTOT = rt::NumText(total);
-  f.LBLDISTOT = rt::NumText(total);
-  f.lbldue = rt::NumText(total - 300);
   f.userName = "ADMIN";
   f.userType = "SADM";
   f.lines = std::move(lines);
@@ -102,7 +100,6 @@ BillForm formOf(const EditBill& b) {
   f.TXTCOL_CH = b.D_COL_CH.value_or("0");
   f.TXT_SALES_PER = b.D_SALES_PER.value_or(" ");
   f.LBLTOT = rt::NumText(b.totAmt);
-  f.LBLDISTOT = rt::NumText(b.totAmt - Num(b.DISCP));
   f.userName = "EDITOR";
   f.userType = "ADM";
   f.lines = b.lines;
@@ -121,6 +118,29 @@ CancelResult cancel(const std::string& no, const std::string& ref) {
 
 long count(const test::ProgramFolder& pf, const std::string& sql, const std::vector<db::Value>& p = {}) {
   return long(pf.scalar(sql, p).toInt());
+}
+
+// Every stored column of a bill's lines and bill row, Null told apart from a
+// blank, but for the time of the save.
+std::string dump(const test::ProgramFolder& pf, int billNo) {
+  db::Connection cn;
+  pf.open(cn);
+  std::string out;
+  for (const char* sql : {"SELECT * FROM SALES WHERE BILL_NO = ? ORDER BY SL", "SELECT * FROM DSALE WHERE BILL_NO = ?"}) {
+    db::Recordset rs;
+    rs.Open(sql, cn, {db::Value(billNo)});
+    for (; !rs.Eof(); rs.MoveNext()) {
+      for (int i = 0; i < rs.FieldCount(); ++i) {
+        const std::string& name = rs.Fields()[size_t(i)].name;
+        if (name == "TIME" || name == "BILL_TIME") continue;
+        out += name + "=" + (rs.Field(i).isNull() ? "<null>" : rs.Field(i).toText()) + ";";
+      }
+      out += "\n";
+    }
+    rs.Close();
+  }
+  cn.Close();
+  return out;
 }
 
 void receipt(const test::ProgramFolder& pf, int billNo, int amount) {
@@ -155,12 +175,10 @@ TEST(BillEdit, LoadEditResaveReload) {
   f.lines.push_back(line("LFT", "400", "14"));
   f.LBLTOT = "660";
   f.txtdisp = "20";
-  f.billDiscount = 20;
-  f.LBLDISTOT = "640";
   const std::vector<Line> edited = f.lines;
   ResaveResult r = resave(f);
   EXPECT_EQ(r.linesStored, 3);
-  EXPECT_EQ(r.due, 340);
+  EXPECT_EQ(r.money.due, 340);
 
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3"), 3);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 3"), 1);
@@ -218,18 +236,23 @@ TEST(BillEdit, DueCountsReceiptsAlreadyCollected) {
   EXPECT_EQ(b->received, 40);
   EXPECT_EQ(b->paid, 340);
 
+  // Total 360, paid 300 and 40 received: the net by the discount typed.
   struct Case {
-    const char* net;
-    double due, refund;
-  } cases[] = {{"350", 10, 0}, {"340", 0, 0}, {"320", 0, 20}};
+    const char* discount;
+    double net, due, refund;
+  } cases[] = {{"10", 350, 10, 0}, {"20", 340, 0, 0}, {"40", 320, 0, 20}};
   for (const Case& c : cases) {
     BillForm f = formOf(*b);
-    f.LBLDISTOT = c.net;
+    f.txtdisp = c.discount;
     ResaveResult r = resave(f);
-    EXPECT_EQ(r.due, c.due) << c.net;
-    EXPECT_EQ(r.refund, c.refund) << c.net;
-    EXPECT_EQ(pf.scalar("SELECT DUES FROM DSALE WHERE BILL_NO = 3").toDouble(), c.due) << c.net;
-    EXPECT_EQ(pf.scalar("SELECT MAX(DUE_AMT) FROM SALES WHERE BILL_NO = 3").toDouble(), c.due) << c.net;
+    SCOPED_TRACE(c.discount);
+    EXPECT_EQ(r.money.net, c.net);
+    EXPECT_EQ(r.money.due, c.due);
+    EXPECT_EQ(r.money.refund, c.refund);
+    EXPECT_EQ(pf.scalar("SELECT NET_AMOUNT FROM DSALE WHERE BILL_NO = 3").toDouble(), c.net);
+    EXPECT_EQ(pf.scalar("SELECT DUES FROM DSALE WHERE BILL_NO = 3").toDouble(), c.due);
+    EXPECT_EQ(pf.scalar("SELECT amt_refund FROM DSALE WHERE BILL_NO = 3").toDouble(), c.refund);
+    EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3 AND DUE_AMT = ?", {db::Value(c.due)}), 2);
   }
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM RECEIVE"), 1);
 }
@@ -247,7 +270,7 @@ TEST(BillEdit, CancelClearsTheDueAndResaveKeepsItCancelled) {
   EXPECT_EQ(c.lines, 2);
   EXPECT_EQ(c.bills, 1);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3 AND RPT_REM = 'CANCELLED' AND AMOUNT = 0 "
-                      "AND DUE_AMT = 0 AND TOT_AMT = 0"),
+                      "AND DUE_AMT = 0 AND TOT_AMT = 360"),
             2);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 3 AND GROSS = 0 AND NET_AMOUNT = 0 AND DUES = 0"),
             1);
@@ -426,33 +449,33 @@ TEST(BillEdit, RemovedTestTakesItsResultsAlong) {
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM PER_DT WHERE BILL_NO = 4"), 1);
 }
 
-// Cancelling a bill on which money was taken: the figures are zeroed alike on
-// the lines and the bill row, the receipts stay, and all that was collected
-// (less a refund already given) is to be refunded; a re-save keeps it so.
+// Cancelling a bill on which money was taken: the line amounts, gross and net
+// become 0, what was billed (total, discount, charge) and paid stays, nothing
+// is owed, the receipts stay, and all that was collected (less a refund
+// already given) is to be refunded; a re-save keeps it so.
 TEST(BillEdit, CancelWithReceiptsTellsTheRefund) {
   test::ProgramFolder pf;
   BillForm paid = bill(3, "15", {line("GLUCOSE", "100", "11"), line("UREA", "260", "12")});
   paid.TXTCOL_CH = "40";
   paid.txtdisp = "20";
-  paid.billDiscount = 20;
   saveNew(paid);
   receipt(pf, 3, 40);
   receipt(pf, 3, 20);
   BillForm over = bill(4, "16", {line("CBC", "110", "13")});
-  over.txtpay = "300";
-  over.lbldue = "";
-  over.lblrefund = "190";
+  over.txtpay = "300";  // 190 to be refunded at billing
   saveNew(over);
 
   struct Case {
     const char* no;
     const char* ref;
-    double collected, refund;
+    double total, discount, charge, collected, refund;
     const char* message;
   };
   const Case cases[] = {
-      {"3", "15", 360, 360, "RS. 360 WAS COLLECTED ON THIS BILL (300 AT BILLING, 60 AS DUES): RS. 360 IS TO BE REFUNDED"},
-      {"4", "16", 300, 110, "RS. 300 WAS COLLECTED ON THIS BILL (300 AT BILLING, 0 AS DUES): RS. 110 IS TO BE REFUNDED"},
+      {"3", "15", 360, 20, 40, 360, 360,
+       "RS. 360 WAS COLLECTED ON THIS BILL (300 AT BILLING, 60 AS DUES): RS. 360 IS TO BE REFUNDED"},
+      {"4", "16", 110, 0, 0, 300, 110,
+       "RS. 300 WAS COLLECTED ON THIS BILL (300 AT BILLING, 0 AS DUES): RS. 110 IS TO BE REFUNDED"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.no);
@@ -460,32 +483,33 @@ TEST(BillEdit, CancelWithReceiptsTellsTheRefund) {
     EXPECT_EQ(r.collected(), c.collected);
     EXPECT_EQ(r.refund(), c.refund);
     EXPECT_EQ(RefundMessage(r), c.message);
-    const std::vector<db::Value> no{db::Value(Num(c.no))};
+    const db::Value no(Num(c.no));
     EXPECT_EQ(count(pf,
-                    "SELECT COUNT(*) FROM SALES WHERE BILL_NO = ? AND TOT_AMT = 0 AND AMOUNT = 0 AND DISCOUNT = 0 "
-                    "AND DISCP = 0 AND D_COL_CH = 0 AND DUE_AMT = 0 AND RPT_REM = 'CANCELLED' AND PAYMENT = 300",
-                    no),
-              count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = ?", no));
+                    "SELECT COUNT(*) FROM SALES WHERE BILL_NO = ? AND TOT_AMT = ? AND AMOUNT = 0 AND DISCOUNT = ? "
+                    "AND DISCP = ? AND IFNULL(D_COL_CH, 0) = ? AND DUE_AMT = 0 AND RPT_REM = 'CANCELLED' "
+                    "AND PAYMENT = 300",
+                    {no, db::Value(c.total), db::Value(c.discount), db::Value(c.discount), db::Value(c.charge)}),
+              count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = ?", {no}));
     EXPECT_EQ(count(pf,
-                    "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = ? AND GROSS = 0 AND DISCOUNT = 0 AND NET_AMOUNT = 0 "
+                    "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = ? AND GROSS = 0 AND DISCOUNT = ? AND NET_AMOUNT = 0 "
                     "AND DUES = 0 AND PAYMENT = 300 AND amt_refund = ?",
-                    {no[0], db::Value(c.collected)}),
+                    {no, db::Value(c.discount), db::Value(c.collected)}),
               1);
   }
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM RECEIVE"), 2);
   // Nothing was paid: nothing to say.
   EXPECT_EQ(RefundMessage(CancelResult{}), "");
 
-  // Loaded and saved again, the cancelled bill keeps its zeros and its refund.
+  // Loaded and saved again, the cancelled bill stays as its cancel left it.
+  const std::string before = dump(pf, 3);
   auto b = load("15", kDay);
   ASSERT_TRUE(b);
-  EXPECT_EQ(b->totAmt, 0);
+  EXPECT_EQ(b->totAmt, 360);
   BillForm f = formOf(*b);
-  f.LBLDISTOT = "0";
+  f.userName = "ADMIN";
+  f.userType = "SADM";
   const ResaveResult r = resave(f);
-  EXPECT_EQ(r.due, 0);
-  EXPECT_EQ(r.refund, 360);
-  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3 AND TOT_AMT = 0 AND D_COL_CH = 0 AND DUE_AMT = 0"),
-            2);
-  EXPECT_EQ(pf.scalar("SELECT amt_refund FROM DSALE WHERE BILL_NO = 3").toDouble(), 360);
+  EXPECT_EQ(r.money.due, 0);
+  EXPECT_EQ(r.money.refund, 360);
+  EXPECT_EQ(dump(pf, 3), before);
 }

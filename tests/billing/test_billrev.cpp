@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -99,8 +100,6 @@ class BillRevision : public ::testing::Test {
     double total = 0;
     for (const Line& l : lines) total += Num(l[col::Amount]);
     f.LBLTOT = rt::NumText(total);
-    f.LBLDISTOT = rt::NumText(total + 40);
-    f.lbldue = rt::NumText(total + 40 - 300);
     f.outsideTotal = no == 1 ? 300 : 0;
     f.userName = "ADMIN";
     f.userType = "SADM";
@@ -119,7 +118,8 @@ class BillRevision : public ::testing::Test {
     Rows out;
     for (; !rs.Eof(); rs.MoveNext()) {
       auto& r = out.emplace_back();
-      for (int i = 0; i < rs.FieldCount(); ++i) r[rs.Fields()[size_t(i)].name] = rs.Field(i).toText();
+      for (int i = 0; i < rs.FieldCount(); ++i)
+        r[rs.Fields()[size_t(i)].name] = rs.Field(i).isNull() ? "<null>" : rs.Field(i).toText();
     }
     rs.Close();
     cn.Close();
@@ -335,6 +335,8 @@ TEST_F(BillRevision, DeleteTakesResultsNotesAndReceiptsOfTheFoundBillOnly) {
 }
 
 TEST_F(BillRevision, CancelMarksTheFoundBillAndLeavesNoDue) {
+  Rows lines = rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL");
+  Rows bill = rows("SELECT * FROM DSALE WHERE BILL_NO = 1");
   FRMBILLE* f = open(screens::rm);
   EXPECT_EQ(f->cmd("Command3").Caption(), "CANCEL");
   EXPECT_FALSE(f->txt("TXTREF").Visible());
@@ -366,8 +368,15 @@ TEST_F(BillRevision, CancelMarksTheFoundBillAndLeavesNoDue) {
   EXPECT_NE(m[2].find("IS TO BE REFUNDED"), std::string::npos) << m[2];
   EXPECT_EQ(count("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 1 AND RPT_REM = 'CANCELLED'"), 3);
   EXPECT_EQ(count("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 2 AND RPT_REM = 'CANCELLED'"), 0);
-  EXPECT_EQ(Num(pf.scalar("SELECT DUES FROM DSALE WHERE BILL_NO = 1").toText()), 0);
-  EXPECT_EQ(f->txt("LBLTOT").Text(), ".00");  // the bill as stored now
+  // The amounts stay as billed: only the mark, nothing owed and the refund.
+  for (Row& r : lines) r["RPT_REM"] = "CANCELLED", r["DUE_AMT"] = "0";
+  bill[0]["DUES"] = "0";
+  bill[0]["amt_refund"] = "300";
+  EXPECT_EQ(rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL"), lines);
+  EXPECT_EQ(rows("SELECT * FROM DSALE WHERE BILL_NO = 1"), bill);
+  EXPECT_EQ(f->txt("LBLTOT").Text(), "650.00");  // the bill as stored now
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "0");
+  EXPECT_EQ(f->lbl("lblrefund").Caption(), "300");
   {
     // Refused by the result and dues screens.
     data::ScreenDb s;
@@ -513,6 +522,171 @@ TEST_F(BillRevision, ABillDeletedElsewhereIsNotWrittenBack) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 1"), 0);
   EXPECT_FALSE(report::isLoaded("RPTBILL"));
   EXPECT_EQ(f->loadedBill(), 1);
+}
+
+// A line changed or taken off, then PRINT or PRINT PREVIEW clicked without
+// Enter through the discount and payment boxes: the net, due and refund stored
+// and printed are the lines' own, with the receipt taken since counted.
+TEST_F(BillRevision, AClickedPrintStoresTheFiguresOfTheLines) {
+  struct Case {
+    const char* what;
+    std::function<void(FRMBILLE&)> change;
+    const char* button;
+    double gross, net, due, refund;
+  };
+  const Case cases[] = {
+      {"LIPID's QTY to 2", [this](FRMBILLE& f) { typeQty(f, 2, "2"); }, "Command6", 2250, 2200, 1000, 0},
+      {"LFT taken off",
+       [](FRMBILLE& f) {
+         auto& g = f.grid("MF2");
+         g.SetFocus();
+         g.setRow(3);
+         g.setCol(col::Name);
+         press(keys::F7);
+       },
+       "Command3", 950, 900, 0, 300},
+  };
+  int ref = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // CBC 350 + LIPID 600 + LFT 700, discount 50, paid 1000, then 200 received.
+    const std::string refText = std::to_string(++ref);
+    BillForm b;
+    b.txtkot = std::to_string(ref);
+    b.TXTRDT = "07/03/2026";
+    b.TXTREF = refText;
+    b.txtname = "RAM";
+    b.TXTSAMP = "GENERAL";
+    b.txtdisp = "50";
+    b.txtpay = "1000";
+    b.TXTCOL_CH = "0";
+    b.LBLTOT = "1650";
+    b.lines = {line("CBC", "350", "4"), line("LIPID", "600", "5"), line("LFT", "700", "6")};
+    {
+      data::ScreenDb s;
+      SaveOptions o;
+      o.time = "10:00:00";
+      o.today = kDay;
+      SaveBill(s, b, o);
+      ReceiptForm r;
+      r.TXTRDT = r.TXTRDT1 = "07/03/2026";
+      r.TXTREF = refText;
+      r.txtkot = b.txtkot;
+      r.txtpay = "200";
+      SaveReceipt(s, r);
+    }
+
+    FRMBILLE* f = open(screens::FRMBILLE);
+    if (!f->unlocked()) unlock();
+    find(*f, refText);
+    ASSERT_EQ(f->loadedBill(), ref);
+    EXPECT_EQ(Num(f->lbl("lbldue").Caption()), 400);
+    c.change(*f);
+    EXPECT_EQ(Num(f->txt("LBLTOT").Text()), c.gross);
+    EXPECT_EQ(Num(f->lbl("lbldue").Caption()), 400);  // the totals line waits for Enter
+    click(f->cmd(c.button));
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+
+    const std::string where = " WHERE BILL_NO = " + b.txtkot;
+    const Rows bill = rows("SELECT * FROM DSALE" + where);
+    ASSERT_EQ(bill.size(), 1u);
+    EXPECT_EQ(Num(bill[0].at("GROSS")), c.gross);
+    EXPECT_EQ(Num(bill[0].at("NET_AMOUNT")), c.net);
+    EXPECT_EQ(Num(bill[0].at("DUES")), c.due);
+    EXPECT_EQ(Num(bill[0].at("amt_refund")), c.refund);
+    for (const Row& l : rows("SELECT * FROM SALES" + where)) {
+      EXPECT_EQ(Num(l.at("TOT_AMT")), c.gross);
+      EXPECT_EQ(Num(l.at("DUE_AMT")), c.due);
+      EXPECT_EQ(Num(l.at("DISCOUNT")), 50);
+    }
+    // Printed as stored.
+    ASSERT_TRUE(report::isLoaded("RPTBILL"));
+    const report::PageModel m = report::get("RPTBILL").render();
+    auto text = [&](const char* name) {
+      const report::Item* it = m.pages.empty() ? nullptr : m.pages.front().first(name);
+      return it ? it->text : std::string("<none>");
+    };
+    EXPECT_EQ(Num(text("lbldistot")), c.net);
+    EXPECT_EQ(text("lbldr"), c.due > 0 ? "Amount Due" : "Amount to be Refund");
+    EXPECT_EQ(Num(text("lbldrm")), c.due > 0 ? c.due : c.refund);
+    f->Unload();
+    report::unloadAll();
+  }
+}
+
+// A bill stored with most columns Null (as an older program left it): a
+// modify that changes nothing writes nothing, and one that changes the name
+// changes the name and the stamp of the save, every Null column staying Null
+// and the medical date unset.
+TEST_F(BillRevision, AModifyChangesOnlyWhatWasChanged) {
+  pf.exec("INSERT INTO SALES (BILL_NO, BILL_DT, WT_NAME, SL, ITEM, QTY, RATE, AMOUNT, TS_CODE, DREF, TOT_AMT, "
+          "PAYMENT, DISCP, DISCOUNT, DUE_AMT, USER_NAME, TIME) VALUES (30, ?, 'OLD', 1, 'GLUCOSE', 1, 150, 150, '1', "
+          "'30', 150, 100, 0, 0, 50, 'ADMIN', '09:00:00')",
+          {db::Value(kDay)});
+  pf.exec("INSERT INTO DSALE (BILL_NO, BILL_DT, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, DUES, DREF) "
+          "VALUES (30, ?, 'OLD', 150, 0, 150, 100, 50, '30')",
+          {db::Value(kDay)});
+  const Rows lines = rows("SELECT * FROM SALES WHERE BILL_NO = 30");
+  const Rows bill = rows("SELECT * FROM DSALE WHERE BILL_NO = 30");
+  const long nulls = count("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 30 AND M_DT IS NULL AND DSAMP IS NULL "
+                           "AND DMBN IS NULL AND D_COL_CH IS NULL AND TEST_PLACE IS NULL AND CPER IS NULL");
+  ASSERT_EQ(nulls, 1);
+
+  FRMBILLE* f = open(screens::FRMBILLE);
+  unlock();
+  find(*f, "30");
+  ASSERT_EQ(f->loadedBill(), 30);
+  ASSERT_EQ(focusedName(), "TXTSAMP");
+  enter();  // the empty patient type walked over
+  EXPECT_EQ(focusedName(), "txtmr");
+  click(f->cmd("Command3"));  // PRINT
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(printed, std::vector<std::string>{"RPTBILL"});
+  EXPECT_EQ(rows("SELECT * FROM SALES WHERE BILL_NO = 30"), lines);
+  EXPECT_EQ(rows("SELECT * FROM DSALE WHERE BILL_NO = 30"), bill);
+
+  f->txt("txtname").setText("NEW");
+  click(f->cmd("Command3"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  Rows after = rows("SELECT * FROM SALES WHERE BILL_NO = 30");
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].at("WT_NAME"), "NEW");
+  EXPECT_EQ(after[0].at("USER_NAME"), "DESK2");
+  for (const char* c : {"WT_NAME", "USER_NAME", "USER_TYPE", "TIME"}) after[0][c] = lines[0].at(c);
+  EXPECT_EQ(after, lines);
+  Rows afterBill = rows("SELECT * FROM DSALE WHERE BILL_NO = 30");
+  ASSERT_EQ(afterBill.size(), 1u);
+  EXPECT_EQ(afterBill[0].at("NAME"), "NEW");
+  for (const char* c : {"NAME", "BILL_TIME"}) afterBill[0][c] = bill[0].at(c);
+  EXPECT_EQ(afterBill, bill);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 30 AND M_DT IS NULL AND DSAMP IS NULL "
+                  "AND DMBN IS NULL AND D_COL_CH IS NULL AND TEST_PLACE IS NULL AND CPER IS NULL"),
+            1);
+}
+
+// The header walked with Enter from the patient type to the doctor keeps
+// every box as the bill holds it; a change elsewhere is stored with the
+// bill's patient type on every line.
+TEST_F(BillRevision, WalkingTheHeaderKeepsThePatientType) {
+  FRMBILLE* f = open(screens::FRMBILLE);
+  unlock();
+  find(*f, "15");
+  const Rows before = rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL");
+  ASSERT_EQ(focusedName(), "TXTSAMP");
+  for (int i = 0; i < 10 && focusedName() != "TXTINV"; ++i) enter();
+  ASSERT_EQ(focusedName(), "TXTINV");
+  EXPECT_EQ(f->txt("TXTSAMP").Text(), "GENERAL");
+  EXPECT_EQ(f->txt("txtyfm").Text(), "Yrs./M");
+  EXPECT_FALSE(f->changed());
+  f->txt("txtname").setText("RAM K");
+  click(f->cmd("Command3"));  // PRINT
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  const Rows after = rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL");
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].at("WT_NAME"), "RAM K");
+    for (const char* c : {"DSAMP", "AGE", "SEX", "S_NAME", "DUHID"}) EXPECT_EQ(after[i].at(c), before[i].at(c)) << c;
+  }
 }
 
 }  // namespace

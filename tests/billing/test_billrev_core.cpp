@@ -29,8 +29,6 @@ void save(int no, const std::string& ref, const std::string& date, const std::st
   f.txtdisp = "0";
   f.txtpay = "100";
   f.LBLTOT = "150";
-  f.LBLDISTOT = "150";
-  f.lbldue = "50";
   f.lines = {l};
   data::ScreenDb s;
   SaveOptions o;

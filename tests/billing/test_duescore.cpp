@@ -71,7 +71,7 @@ TEST(DuesSuncal, LoadedBillBalanceIsItsStoredDueLessThePayment) {
       {"percentage in the box", {980, 98, 0, 382}, "10", "300", 882, 82, "98.00"},
       {"half payment stored to even", {1000, 0, 0, 501}, "0", "100.5", 1000, 401, ".00"},
       {"negative payment", {1000, 0, 0, 500}, "0", "-100", 1000, 500, ".00"},
-      {"overpaid", {430, 0, 50, 50}, "0", "60", 480, -10, ".00"},
+      {"overpaid", {430, 0, 50, 50}, "0", "60", 480, 50, ".00"},  // not taken
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -82,6 +82,7 @@ TEST(DuesSuncal, LoadedBillBalanceIsItsStoredDueLessThePayment) {
     EXPECT_EQ(t.lbldue, std::to_string(c.balance));
     EXPECT_EQ(t.lbldisamt, c.lbldisamt);
     EXPECT_EQ(t.paidBefore, 300);
+    EXPECT_EQ(t.overpaid, std::string_view(c.what) == "overpaid");
   }
 }
 
@@ -231,9 +232,16 @@ TEST_F(DuesStore, EachPaymentIsARowAndTheDueGoesDownFromWhatIsStored) {
   EXPECT_EQ(r.paid, 180);  // halves to even
   EXPECT_EQ(dueOf(pf, 12), "0");
   EXPECT_EQ(receipts(pf), 2);
-  // A further payment stores a row and a refund shows as a negative due.
-  r = save(form("50"));
-  EXPECT_EQ(r.due, -50);
+  // Nothing is taken beyond the due: no row, no negative due.
+  try {
+    save(form("50"));
+    ADD_FAILURE() << "a payment beyond the due was taken";
+  } catch (const SaveRefusal& e) {
+    EXPECT_EQ(e.what(), OverpaidMessage(0, 50));
+    EXPECT_EQ(e.what(), std::string("AMOUNT PAID RS. 50 IS MORE THAN THE DUE OF RS. 0. THE PAYMENT IS NOT SAVED"));
+  }
+  EXPECT_EQ(dueOf(pf, 12), "0");
+  EXPECT_EQ(receipts(pf), 2);
 }
 
 TEST_F(DuesStore, RefusedPaymentsWriteNothing) {

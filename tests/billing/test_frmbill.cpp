@@ -506,6 +506,69 @@ TEST_F(BillFlow, PriceByPatientTypeAndPercentDiscountSavedByF2) {
   EXPECT_TRUE(printed.empty());
 }
 
+// Lines typed, then a discount and a payment typed into their boxes and PRINT
+// or PRINT PREVIEW clicked, no Enter through the money boxes: the bill is
+// stored with the net and due of its lines, and printed so.
+TEST_F(BillFlow, AClickedPrintStoresTheFiguresOfTheLines) {
+  struct Case {
+    const char* button;
+    const char* paid;
+  };
+  for (const Case& c : {Case{"Command3", "100"}, Case{"Command6", "5000"}}) {
+    SCOPED_TRACE(c.button);
+    FRMBILL* f = open();
+    const int billNo = std::stoi(f->txt("txtkot").Text());
+    ASSERT_EQ(focusedName(), "TXTRDT");
+    enter();
+    enter();
+    ASSERT_EQ(focusedName(), "txtmob");
+    enter();
+    enter();  // GENERAL
+    enter();
+    type("P");
+    enter();
+    enter();
+    enter();
+    enter();
+    enter();  // SELF
+    enter();
+    ASSERT_EQ(focusedName(), "MF2");
+    enter();
+    enter();  // the first test
+    const double total = Num(f->txt("LBLTOT").Text());
+    ASSERT_GT(total, 0);
+    click(f->txt("txtdisp"));
+    type("10");
+    click(f->txt("txtpay"));
+    type(c.paid);
+    EXPECT_EQ(f->lbl("LBLDISTOT").Caption(), "");  // no Enter: nothing worked out yet
+    answers({Answer::Yes});  // PRINT BILL
+    click(f->cmd(c.button));
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+
+    const double net = total - 10, paid = Num(c.paid);
+    const double due = net > paid ? net - paid : 0, refund = paid > net ? paid - net : 0;
+    const auto sale = rows("SELECT * FROM SALES WHERE BILL_NO = " + std::to_string(billNo));
+    ASSERT_EQ(sale.size(), 1u);
+    EXPECT_EQ(Num(sale[0].at("TOT_AMT")), total);
+    EXPECT_EQ(Num(sale[0].at("DISCOUNT")), 10);
+    EXPECT_EQ(Num(sale[0].at("DUE_AMT")), due);
+    const auto bill = rows("SELECT * FROM DSALE WHERE BILL_NO = " + std::to_string(billNo));
+    ASSERT_EQ(bill.size(), 1u);
+    EXPECT_EQ(Num(bill[0].at("NET_AMOUNT")), net);
+    EXPECT_EQ(Num(bill[0].at("DUES")), due);
+    EXPECT_EQ(Num(bill[0].at("amt_refund")), refund);
+    ASSERT_TRUE(report::isLoaded("RPTBILL"));
+    const report::PageModel m = report::get("RPTBILL").render();
+    ASSERT_FALSE(m.pages.empty());
+    const report::Item* shown = m.pages.front().first("lbldrm");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Num(shown->text), due > 0 ? due : refund);
+    f->Unload();
+    report::unloadAll();
+  }
+}
+
 // Quotes, long text and letters where numbers belong: text is stored as
 // typed; a box that must hold a number refuses what is not one, naming the
 // box, and nothing is stored until it is put right; never a crash and never a

@@ -232,6 +232,46 @@ TEST_F(BillEditFlow, LoadEditResaveAndReprint) {
   EXPECT_EQ(focusedName(), "TXTRDT");
 }
 
+// A line taken off and a discount typed, then PRINT PREVIEW clicked without
+// Enter through the money boxes: the bill is stored and printed with the net
+// and due of its lines, and the screen shows them.
+TEST_F(BillEditFlow, AClickedPreviewStoresTheFiguresOfTheLines) {
+  saveBillOnTheBillScreen();  // 950, paid 500
+  FRMBILLed* f = openEdit();
+  auto& g = f->grid("MF2");
+  loadRef(*f, "1");
+  ASSERT_EQ(f->lbl("lbldue").Caption(), "450");
+  clickCell(g, 1, 1);
+  press(keys::F7);  // CBC off
+  const double total = Num(f->txt("LBLTOT").Text());
+  ASSERT_LT(total, 950);
+  click(f->txt("txtdisp"));
+  type("50");
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "450");  // the totals line waits for Enter
+  answers({Answer::Yes});  // PRINT BILL
+  click(f->cmd("Command6"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+
+  const double net = total - 50, due = net - 500;
+  ASSERT_GT(due, 0);
+  const Rows dsale = rows("SELECT * FROM DSALE");
+  ASSERT_EQ(dsale.size(), 1u);
+  EXPECT_EQ(Num(dsale[0].at("GROSS")), total);
+  EXPECT_EQ(Num(dsale[0].at("NET_AMOUNT")), net);
+  EXPECT_EQ(Num(dsale[0].at("DUES")), due);
+  for (const auto& l : rows("SELECT * FROM SALES")) {
+    EXPECT_EQ(Num(l.at("DUE_AMT")), due);
+    EXPECT_EQ(Num(l.at("DISCOUNT")), 50);
+  }
+  ASSERT_TRUE(report::isLoaded("RPTBILL"));
+  auto* w = report::get("RPTBILL").previewWindow();
+  ASSERT_TRUE(w);
+  const report::PageModel m = w->model();
+  EXPECT_EQ(Num(textOf(m, "lbldistot")), net);
+  EXPECT_EQ(textOf(m, "lbldr"), "Amount Due");
+  EXPECT_EQ(Num(textOf(m, "lbldrm")), due);
+}
+
 TEST_F(BillEditFlow, CancelAskedThenRefusedByResultAndDuesScreens) {
   saveBillOnTheBillScreen();
   FRMBILLed* f = openEdit();
@@ -585,11 +625,13 @@ TEST_F(BillEditFlow, CancelWithReceiptsTellsTheRefund) {
                                       "RS. 650 WAS COLLECTED ON THIS BILL (500 AT BILLING, 150 AS DUES): RS. 650 IS "
                                       "TO BE REFUNDED"}));
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM RECEIVE").toInt(), 1);
-  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES WHERE TOT_AMT = 0 AND DUE_AMT = 0").toInt(), 2);
+  // The lines at amount 0 with the total billed; the bill row's gross and net 0.
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES WHERE AMOUNT = 0 AND TOT_AMT = 950 AND DUE_AMT = 0").toInt(), 2);
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM DSALE WHERE GROSS = 0 AND NET_AMOUNT = 0 AND DUES = 0").toInt(), 1);
   EXPECT_EQ(pf.scalar("SELECT amt_refund FROM DSALE").toDouble(), 650);
   f->msk("TXTRDT").SetFocus();
   loadRef(*f, "1");
-  EXPECT_EQ(f->txt("LBLTOT").Text(), ".00");
+  EXPECT_EQ(f->txt("LBLTOT").Text(), "950.00");
   EXPECT_EQ(f->lbl("lbldue").Caption(), "0");
   EXPECT_EQ(f->lbl("lblrefund").Caption(), "650");
 }

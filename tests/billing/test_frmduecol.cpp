@@ -423,7 +423,7 @@ TEST_F(DuesScreen, ShownDueIsTheStoredDueWithAChargeOrAPercentDiscount) {
       {"a due of the charge alone", {.billNo = "22", .ref = "32", .paid = "430", .charge = "50", .lines = one}, 480,
        ".00", {{"50", 0}}},
       {"percent discount", {.billNo = "23", .ref = "33", .discount = "10", .percent = true}, 882, "98.00",
-       {{"300", 82}, {"100", -18}}},
+       {{"300", 82}, {"82", 0}}},
       {"percent discount and charge",
        {.billNo = "24", .ref = "34", .discount = "10", .paid = "0", .charge = "20", .percent = true}, 902, "98.00",
        {{"900", 2}, {"2", 0}}},
@@ -461,6 +461,43 @@ TEST_F(DuesScreen, ShownDueIsTheStoredDueWithAChargeOrAPercentDiscount) {
     EXPECT_EQ(f->lbl("lbldue").Caption(), dueOf(pf, billNo));
     EXPECT_EQ(f->txt("txtpay").Enabled(), c.payments.back().second >= 1);
   }
+}
+
+// More than the due is not taken, by Enter or by a click on either print
+// button: the message says so, the due stays shown and stored, nothing is
+// received or printed; the due itself is then taken.
+TEST_F(DuesScreen, MoreThanTheDueIsRefused) {
+  saveBill({.billNo = "25", .ref = "35", .paid = "890", .lines = {saleLine("COMPLETE BLOOD COUNT", "980")}});
+  FRMDUECOL* f = open();
+  const std::string refused = "AMOUNT PAID RS. 400 IS MORE THAN THE DUE OF RS. 90. THE PAYMENT IS NOT SAVED";
+  load(*f, "35");
+  ASSERT_EQ(f->lbl("lbldue").Caption(), "90");
+  ASSERT_EQ(focusedName(), "TXTRDT1");
+  type("09032026");
+  click(f->txt("txtpay"));
+  press(keys::End);
+  press(keys::Back);
+  type("400");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{refused});
+  EXPECT_EQ(focusedName(), "txtpay");
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "90");
+  EXPECT_EQ(f->lbl("lblrefund").Caption(), "");
+  for (const char* button : {"Command6", "Command3"}) {
+    click(f->cmd(button));
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{refused}) << button;
+  }
+  EXPECT_EQ(dueOf(pf, 25), "90");
+  EXPECT_EQ(receipts(pf), 0);
+  EXPECT_EQ(textOf(previewed(), "lblpay"), "<none>");
+
+  f->txt("txtpay").setText("");
+  focus(f->txt("txtpay"));
+  type("90");
+  click(f->cmd("Command6"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(dueOf(pf, 25), "0");
+  EXPECT_EQ(receipts(pf), 1);
 }
 
 }  // namespace

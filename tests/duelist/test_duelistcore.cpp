@@ -187,7 +187,7 @@ TEST_F(DuesList, EachBillCountsAllItsReceiptsWhicheverWayTheyAreSummed) {
   // Receipts after the range, stored so that their bill numbers go back.
   test::duelist::receipt("15", "5", "15/03/2026", "24/03/2026", "30");
   test::duelist::receipt("12", "2", "07/03/2026", "23/03/2026", "20");
-  test::duelist::receipt("13", "3", "07/03/2026", "25/03/2026", "10");
+  test::duelist::receipt("11", "1", "28/02/2026", "25/03/2026", "10");
   for (const auto& [from, to] : {std::pair{rt::Date{2026, 3, 1}, rt::Date{2026, 3, 20}}, std::pair{kFrom, kTo},
                                  std::pair{rt::Date{2026, 3, 7}, rt::Date{2026, 3, 9}}}) {
     SCOPED_TRACE(rt::ToIso(from) + " to " + rt::ToIso(to));

@@ -125,9 +125,8 @@ TEST_F(Desktop, MainWindowOpensFillingTheDesktop) {
 // up: shown whole, nothing scrolls.
 TEST_F(Desktop, EveryScreenShowsWhole) {
   mainWindow();
-  const auto& later = screens::NotBuiltYet();
   for (std::string_view name : screens::All()) {
-    if (std::find(later.begin(), later.end(), name) != later.end() || name == screens::FRMMAIN) continue;
+    if (name == screens::FRMMAIN) continue;
     SCOPED_TRACE(std::string(name));
     ft::answers({forms::Answer::No, forms::Answer::No, forms::Answer::No});
     forms::Form* f = forms::show(name);

@@ -15,13 +15,15 @@ using namespace tv;
 
 namespace {
 
-bool notBuilt(std::string_view name) {
-  const auto& later = screens::NotBuiltYet();
-  return std::find(later.begin(), later.end(), name) != later.end();
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
 }
 
-// Every screen either program can open is registered in it; a screen still
-// listed as not built is not (take it off the list once it is built).
+// Every screen either program can open is registered in it, and every screen
+// class either program registers is on the list the guards walk (the fit test,
+// this test): a screen left off the list fails here.
 TEST(Programs, RegisterEveryScreenTheirScreensOpen) {
   const struct {
     const char* program;
@@ -31,10 +33,14 @@ TEST(Programs, RegisterEveryScreenTheirScreensOpen) {
   for (const auto& p : programs) {
     registry.reset();
     p.registerScreens();
+    std::vector<std::string> listed;
     for (std::string_view name : screens::All()) {
-      if (notBuilt(name)) EXPECT_FALSE(registry.has(name)) << p.program << " now has " << name;
-      else EXPECT_TRUE(registry.has(name)) << p.program << " does not register " << name;
+      EXPECT_TRUE(registry.has(name)) << p.program << " does not register " << name;
+      listed.push_back(upper(name));
     }
+    for (const std::string& name : registry.names())
+      EXPECT_NE(std::find(listed.begin(), listed.end(), upper(name)), listed.end())
+          << p.program << " registers " << name << ", which screens::All() does not list";
     EXPECT_EQ(registry.mdiParent(), screens::FRMMAIN) << p.program;
   }
   registry.reset();

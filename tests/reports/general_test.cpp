@@ -198,6 +198,54 @@ TEST(GeneralBillLine, FinderListsGeneralReportsOfTheReferenceAsANumber) {
   EXPECT_EQ(names, (std::vector<std::string>{"FIRST", "SECOND"}));
 }
 
+// The first lines of a listing, for every count: the whole listing's start,
+// complete only when nothing was left out, and the reference kept for the
+// report screen only from a complete one.
+TEST(GeneralBillLine, FinderFirstLinesAreTheStartOfTheWholeListing) {
+  test::ProgramFolder pf;
+  const db::Value b(" ");
+  for (const auto& [name, day] : {std::pair{"FIRST", rt::Date{2024, 3, 2}}, {"SECOND", rt::Date{2024, 3, 9}}})
+    pf.insert("PERG_DT", {{"REF_NO", "7"}, {"REC_DT", day}, {"P_NAME", name}, {"SPECI", b}, {"INV", "INV"},
+                          {"DR_NAME", b}, {"TEST_V", "1"}, {"S_CODE", 1}, {"PAD", "SEMEN ANALYSIS"},
+                          {"DR_LIST_NAME", b}, {"TEST_NAME", "X"}, {"AGE", "30"}, {"S_NAME", b}, {"L_AGE", b},
+                          {"S_TYPE", b}});
+  db::Connection cn;
+  pf.open(cn);
+  // Bills 12 and 10 of reference 7 (saved in that order), one of another.
+  for (double no : {12.0, 10.0, 11.0}) {
+    test::Bill bill;
+    bill.billNo = no;
+    bill.ref = no == 11 ? "8" : "7";
+    bill.lines = {test::Cbc(), test::Lipid()};
+    test::InsertBill(cn, bill);
+  }
+  for (const char* code : {"2", "1", "1"}) {
+    test::StoredResult r;
+    r.refNo = 7;
+    r.tsCode = code;
+    r.billNo = 12;
+    test::InsertStored(cn, r);
+  }
+  const reports::FinderListing whole = reports::ListReports(cn, reports::FinderKey::Reference, "7");
+  ASSERT_EQ(whole.lines.size(), 10u);  // 2 headings, 4 bill lines, 2 results, 2 general reports
+  ASSERT_TRUE(whole.lastResultRef);
+  for (size_t n = 0; n <= whole.lines.size() + 1; ++n) {
+    SCOPED_TRACE(n);
+    const reports::FinderListing first = reports::ListReports(cn, reports::FinderKey::Reference, "7", n);
+    const size_t shown = std::min(n, whole.lines.size());
+    ASSERT_EQ(first.lines.size(), shown);
+    for (size_t i = 0; i < shown; ++i) {
+      EXPECT_EQ(first.lines[i].kind, whole.lines[i].kind);
+      EXPECT_EQ(first.lines[i].cells, whole.lines[i].cells);
+      EXPECT_EQ(first.lines[i].billNo, whole.lines[i].billNo);
+    }
+    EXPECT_TRUE(first.billFound);
+    EXPECT_EQ(first.complete, n >= whole.lines.size());
+    EXPECT_EQ(first.lastResultRef, first.complete ? whole.lastResultRef : std::nullopt);
+  }
+  cn.Close();
+}
+
 TEST(GeneralBillLine, TheLookUpsReadThroughIndexes) {
   test::ProgramFolder pf;
   const db::Value n(7.0), day(rt::Date{2024, 3, 1});
@@ -683,6 +731,35 @@ TEST_F(GeneralScreens, TwoProgramsStagingOnePrintDatabaseWaitForEachOther) {
   reports::testing::setGeneralPrinter(nullptr);
   EXPECT_EQ(seen, "mine");
   EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{});
+}
+
+// More lines than a screenful: the first show, then the grid holds the whole
+// listing down to the report lines and the reference of the last result.
+TEST_F(GeneralScreens, FinderListsBeyondTheFirstScreenful) {
+  const int bills = int(reports::kFinderScreenful) + 5;
+  for (int b = 1; b <= bills; ++b) addBill("9", 100 + b, "RAM");
+  db::Connection cn;
+  f_.open(cn);
+  test::StoredResult r;
+  r.billNo = 101;
+  r.refNo = 9;
+  r.tsCode = "10";
+  r.date = rt::Today();
+  test::InsertStored(cn, r);
+  cn.Close();
+  REPORT_REF_NO = "";
+  auto* finder = forms::get<reports::FRMRPL>(screens::FRMRPL);
+  finder->Show();
+  ui::typeInto(finder->txt("TXTN"), "RAM");
+  ui::enter();
+  FlexGrid& g = finder->grid("MF3");
+  EXPECT_EQ(g.TextMatrix(1, 3), "BILL DETAILS");
+  EXPECT_EQ(g.TextMatrix(bills + 1, 8), std::to_string(100 + bills));
+  EXPECT_EQ(g.TextMatrix(bills + 2, 3), "REPORT DETAILS");
+  const auto* result = finder->lineAt(bills + 3);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->kind, reports::LineKind::Result);
+  EXPECT_EQ(REPORT_REF_NO, "9");
 }
 
 TEST_F(GeneralScreens, FinderDeletesTheChosenReportOnly) {

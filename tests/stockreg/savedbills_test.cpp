@@ -48,8 +48,6 @@ void saveBill(int no, const std::string& day, const std::string& patient) {
   f.txtpay = "0";
   f.TXTCOL_CH = "0";
   f.LBLTOT = "450.00";
-  f.LBLDISTOT = "450.00";
-  f.lbldue = "450";
   f.userName = "ADMIN";
   f.userType = "SADM";
   f.lines = {testLine("CBC", 300), testLine("ESR", 150)};

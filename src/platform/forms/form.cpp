@@ -715,6 +715,11 @@ void FormRegistry::add(std::string_view className, FormFactory factory) {
   factories_[upper(className)] = std::move(factory);
 }
 bool FormRegistry::has(std::string_view className) const { return factories_.count(upper(className)) > 0; }
+std::vector<std::string> FormRegistry::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, factory] : factories_) out.push_back(name);
+  return out;
+}
 
 Form* FormRegistry::find(std::string_view className) const {
   auto it = loaded_.find(upper(className));

@@ -252,6 +252,7 @@ class FormRegistry {
   // Registers (or replaces) the factory of a class name.
   void add(std::string_view className, FormFactory factory);
   bool has(std::string_view className) const;
+  std::vector<std::string> names() const;  // every registered class name
   // The single instance, created and loaded (Form_Load) on first use; an MDI
   // child is shown when it loads. nullptr when the class is not registered.
   Form* get(std::string_view className);
