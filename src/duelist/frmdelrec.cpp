@@ -83,7 +83,6 @@ void FRMDELREC::Command1_Click() {
     done = DeleteRecords(db_.cn, *from, *to);
     g.close();
   } catch (const std::exception& e) {
-    data::forgetOpenGroup();
     MessageBox::show(std::string("NOTHING IS DELETED: ") + e.what());
     return;
   }

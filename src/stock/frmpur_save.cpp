@@ -36,9 +36,7 @@ bool FRMPUR::SAVE() {
       takenMeanwhile = e.what();
     }
   });
-  if (!saved) data::forgetOpenGroup();
   if (!takenMeanwhile.empty()) {
-    data::forgetOpenGroup();
     // The next free number is proposed; the lines stay for it.
     int32_t next = 0;
     {
@@ -47,7 +45,6 @@ bool FRMPUR::SAVE() {
         next = NextBillNo(db_.cn);
         g.close();
       });
-      data::forgetOpenGroup();
     }
     std::string text = kNotSaved + takenMeanwhile;
     if (next > 0) {
@@ -87,7 +84,6 @@ void FRMPUR::txtkot_LostFocus() {
   std::optional<StoredPurchase> p;
   const std::optional<double> no = BillNoOf(box.Text());
   if (no) data::skipFailure([&] { p = LoadPurchase(db_, *no); });
-  data::forgetOpenGroup();
   if (!p) {
     SAVED_BILL_LOADED = false;
     LOADED_BILL_NO = 0;
@@ -149,7 +145,6 @@ void FRMPUR::Command5_Click() {
   Deleted d;
   if (!kit::saveReported<kit::NoRefusal>({.failed = "THE PURCHASE BILL IS NOT DELETED: "},
                                          [&] { d = DeletePurchase(db_, n); })) {
-    data::forgetOpenGroup();
     return;
   }
   if (LOADED_BILL_NO == n) {

@@ -420,7 +420,6 @@ TEST_F(Deletion, AFailureHalfWayLeavesEveryRow) {
   pf.exec("CREATE VIEW SALES AS SELECT * FROM SALES_AWAY");  // a delete on a view fails
   const long before = count("SELECT COUNT(*) FROM RECEIVE") + count("SELECT COUNT(*) FROM PER_DT");
   EXPECT_THROW(run({2026, 3, 1}, {2026, 3, 8}), db::DbError);
-  data::forgetOpenGroup();
   EXPECT_EQ(count("SELECT COUNT(*) FROM RECEIVE") + count("SELECT COUNT(*) FROM PER_DT"), before);
 }
 

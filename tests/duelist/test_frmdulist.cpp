@@ -152,7 +152,7 @@ TEST_F(DuesScreens, F10InTheGridGoesToQuitAndQuitGoesBackToTheMenu) {
   enter();
   EXPECT_FALSE(forms::isLoaded(screens::FRMDULIST));
   EXPECT_TRUE(forms::isLoaded(screens::FRMUT));
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
 }
 
 TEST_F(DuesScreens, PrintGivesTheListedRowsThroughTheDialog) {
@@ -337,7 +337,7 @@ TEST_F(DeleteScreen, AskedConfirmedAndCounted) {
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM RECEIVE WHERE DREC_NO NOT IN (SELECT BILL_NO FROM DSALE)").toInt(), 0);
   EXPECT_FALSE(forms::isLoaded(screens::FRMDELREC));
   EXPECT_TRUE(forms::isLoaded(screens::FRMUT));
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
 }
 
 TEST_F(DeleteScreen, RefusedWithoutTheRightOrWithAReversedOrBadRange) {

@@ -68,7 +68,7 @@ TEST_F(RawmatCore, NamesAreStoredExactly) {
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM SCHEEMR"), 4);
   EXPECT_EQ(count("SELECT LENGTH(SG_NAME) FROM SCHEEMR WHERE SG_CODE = '2'"), 40000);
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
 }
 
 // SAVE refuses a stored name (letter case aside) and a stored code; UPDATE
@@ -111,7 +111,7 @@ TEST_F(RawmatCore, DuplicatesAreRefusedAndNothingIsWritten) {
   EXPECT_EQ(DeleteRawMaterial(db, "9"), 0);
   EXPECT_EQ(DeleteRawMaterial(db, "2"), 1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM SCHEEMR"), 1);
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
 }
 
 // The proposed code that another desk took meanwhile gives way to the next.
@@ -208,7 +208,7 @@ TEST_F(RawmatCore, FormulationIsReplacedWholeAndReadBackInOrder) {
   o = SaveFormulation(db, f, true);
   EXPECT_EQ(o.kind, Saved::Nothing);
   EXPECT_EQ(SaveMessage(o), "NO LINE IS FILLED: NOTHING SAVED");
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
 }
 
 // A line that fails to go in leaves the stored formulation as it was.
@@ -218,7 +218,6 @@ TEST_F(RawmatCore, AFailedSaveLeavesTheStoredLines) {
   pf.exec("CREATE TRIGGER no_bad BEFORE INSERT ON frmu WHEN NEW.rm_name = 'BAD' BEGIN SELECT RAISE(ABORT, 'bad line'); END");
   f.lines = {{"NEW", 1, 1, 1, "ML"}, {"BAD", 1, 1, 1, "ML"}};
   EXPECT_THROW(SaveFormulation(db, f, false), db::DbError);
-  data::forgetOpenGroup();
   EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(rm_name) FROM frmu").toText(), "OLD");
 }
 
