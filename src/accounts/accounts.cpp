@@ -46,10 +46,8 @@ struct Export {
       g.close();
       return true;
     } catch (const StepFailed& e) {
-      data::forgetOpenGroup();
       failed(e.what());
     } catch (const std::exception& e) {
-      data::forgetOpenGroup();
       failed(std::string("THE DATA FILE COULD NOT BE READ: ") + e.what());
     }
     return false;

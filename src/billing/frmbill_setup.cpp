@@ -186,7 +186,6 @@ void FRMBILL::Form_Load() {
   txt("txtkot").setVisible(!network);
   txt("TXTREF").setVisible(!network);
   if (!network) BILLGEON();
-  data::forgetOpenGroup();
 }
 
 void FRMBILL::Form_Activate() {

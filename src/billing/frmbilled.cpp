@@ -47,7 +47,6 @@ void FRMBILLed::Form_Load() {
   txt("TXTREF").setVisible(true);
   if (SETTINGS_RECORD.D_BILL_NETWORK >= 1) {
     BILLGEON();
-    data::forgetOpenGroup();
   }
   editMode_ = SETTINGS_RECORD.D_EDFM >= 1;
   applyMode();

@@ -355,7 +355,6 @@ void FRMBILLE::reviseAndPrint(bool preview) {
   r.editScreen = preview;  // the edit screen's bill is always previewed
   BILL_PRINT_FLAG = 0;
   print::PRT(r);
-  data::forgetOpenGroup();
   if (const std::string why = print::TakePrintProblem(); !why.empty()) MessageBox::show(why);
   if (!preview) return;
   // The preview stays open beside the screen, which is ready for the next bill.
@@ -371,7 +370,6 @@ void FRMBILLE::preview() {
   r.remark = remark_;
   BILL_PRINT_FLAG = 0;
   print::PRT(r);
-  data::forgetOpenGroup();
 }
 
 void FRMBILLE::deleteBill() {

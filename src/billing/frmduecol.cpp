@@ -163,7 +163,6 @@ void FRMDUECOL::Form_Load() {
   lst("List1").setVisible(false);
   lst("List4").setVisible(false);
   data::skipFailure([&] { grp.close(); });
-  data::forgetOpenGroup();
   lst("DLIST").setVisible(false);
   type_.reset();
   doctor_.text().clear();
@@ -386,7 +385,6 @@ void FRMDUECOL::Command6_Click() {
   BILL_PRINT_FLAG = 0;
   MF2().setEnabled(false);
   PRT();
-  data::forgetOpenGroup();
   if (BILL_PRINT_FLAG == -1) CLEAR_FIELDS();
 }
 

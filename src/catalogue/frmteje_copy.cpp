@@ -31,7 +31,6 @@ void FRMTEJE::fillCopyList(bool oldData) {
     kit::fillList(list, old_, "SELECT TEST_NAME FROM BNMK ORDER BY TEST_NAME", "TEST_NAME");
     data::skipFailure([&] { g.close(); });
     OLD_DATA_OPEN = 0;
-    data::forgetOpenGroup();
     if (!opened)
       MessageBox::show("THE OLD DATA FILE " + data::ProgramFile(data::kOldDatabase) +
                        " COULD NOT BE OPENED WITH THE SECOND DATABASE PASSWORD: NO TEST CAN BE COPIED FROM IT");
@@ -40,7 +39,6 @@ void FRMTEJE::fillCopyList(bool oldData) {
   data::StatementGroup g(db_, data::DbKind::DataFile);
   kit::fillList(list, db_, "SELECT TEST_NAME FROM BNMK ORDER BY TEST_NAME", "TEST_NAME");
   data::skipFailure([&] { g.close(); });
-  data::forgetOpenGroup();
 }
 
 void FRMTEJE::TXTF_KeyPress(int& k) {
@@ -103,12 +101,10 @@ void FRMTEJE::loadLines(bool fromList) {
     g.close();
   } catch (const db::DbError& e) {
     OLD_DATA_OPEN = 0;
-    data::forgetOpenGroup();
     MessageBox::show(e.what());
     return;
   }
   OLD_DATA_OPEN = 0;
-  data::forgetOpenGroup();
   if (!lines) {
     list.setVisible(false);
     gridTo(fromList ? 1 : static_cast<int>(NEXT_FREE_GRID_ROW), 1);

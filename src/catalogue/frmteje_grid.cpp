@@ -135,16 +135,13 @@ bool FRMTEJE::SAVE() {
     REPORT_NOTE_LINES = r.notes;
     showSaved(t);
   } catch (const SaveRefusal& e) {
-    data::forgetOpenGroup();
     MessageBox::show(e.what());
     return false;
   } catch (const db::DbError& e) {
-    data::forgetOpenGroup();
     MessageBox::show(e.number == db::err::kLocked ? std::string(kFileBusy)
                                                   : std::string("THE TEST IS NOT SAVED: ") + e.what());
     return false;
   } catch (const rt::ConversionError& e) {
-    data::forgetOpenGroup();
     MessageBox::show(std::string("THE TEST IS NOT SAVED: ") + e.what());
     return false;
   }
@@ -169,7 +166,6 @@ void FRMTEJE::CMDNT_Click() {
       db_.rs.Close();
     });
     data::skipFailure([&] { g.close(); });
-    data::forgetOpenGroup();
   }
   notesOpened_ = true;
   Form* nt = forms::get(screens::FRMNT);
@@ -183,19 +179,18 @@ void FRMTEJE::Command1_Click() {
   try {
     MessageBox::show(DeleteMessage(DeleteTest(db_, code), code));
   } catch (const db::DbError& e) {
-    data::forgetOpenGroup();
     MessageBox::show(std::string("THE TEST IS NOT DELETED: ") + e.what());
   }
 }
 
 void FRMTEJE::Command2_Click() {
-  kit::writeGroup<db::DbError>(db_, {.failed = "THE TEMPLATE LINES ARE NOT COPIED: ", .clearFlag = true}, [&] {
+  kit::writeGroup<db::DbError>(db_, {.failed = "THE TEMPLATE LINES ARE NOT COPIED: "}, [&] {
     db_.cn.Execute("INSERT INTO TSDT SELECT * FROM TSDT1 WHERE TS_CODE = ?", {db::Value(txt("TCODE").Text())});
   });
 }
 
 void FRMTEJE::Command3_Click() {
-  kit::writeGroup<db::DbError>(db_, {.failed = "THE LINES ARE NOT DELETED: ", .clearFlag = true}, [&] {
+  kit::writeGroup<db::DbError>(db_, {.failed = "THE LINES ARE NOT DELETED: "}, [&] {
     db_.cn.Execute("DELETE FROM TSDT WHERE TS_CODE = ?", {db::Value(txt("TCODE").Text())});
   });
 }

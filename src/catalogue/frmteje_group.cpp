@@ -107,7 +107,6 @@ bool FRMTEJE::takeGroup() {
     }
   });
   data::skipFailure([&] { g.close(); });
-  data::forgetOpenGroup();
   if (taken) {
     showGroupText();
     list.setVisible(false);

@@ -176,7 +176,6 @@ void FRMTEJE::Form_Load() {
   for (const char* l : {"List2", "list_u_gp"}) lst(l).setVisible(false);
   txt("TEXT2").setVisible(false);
   data::skipFailure([&] { g.close(); });
-  data::forgetOpenGroup();
   editor_.resetFirstFocus();
 }
 

@@ -77,7 +77,6 @@ void MasterGrid::Form_Load() {
   for (int r = 1; r < g.Rows(); ++r) g.setTextMatrix(r, 0, std::to_string(r));
   for (size_t r = 0; r < rows.size(); ++r)
     for (int c = 0; c < cols; ++c) g.setTextMatrix(int(r) + 1, c + 1, rows[r][size_t(c)]);
-  data::forgetOpenGroup();
   editor_.resetFirstFocus();
 }
 
@@ -94,11 +93,9 @@ bool MasterGrid::SAVE() {
   try {
     SaveMasterRows(db_, d_.table, d_.keyColumn, loadedKeys_, d_.rows(lines));
   } catch (const db::DbError& e) {
-    data::forgetOpenGroup();
     MessageBox::show(std::string("THE LIST IS NOT SAVED: ") + e.what());
     return false;
   } catch (const rt::ConversionError& e) {
-    data::forgetOpenGroup();
     MessageBox::show(std::string("THE LIST IS NOT SAVED: ") + e.what());
     return false;
   }

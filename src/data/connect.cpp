@@ -99,13 +99,12 @@ void connectFile(ScreenDb& s, const std::string& path, const std::string& passwo
 }
 
 void StatementGroup::begin() {
-  if (CONNECTION_OPEN != 0) s_.cn.Close();
+  if (s_.cn.IsOpen()) s_.cn.Close();
   s_.rs.Close();
 }
 
 StatementGroup::StatementGroup(ScreenDb& s, DbKind kind, db::Begin how) : s_(s) {
   begin();
-  CONNECTION_OPEN = -1;
   connect(s_, kind, how);
 }
 
@@ -113,12 +112,11 @@ StatementGroup::StatementGroup(ScreenDb& s, const std::string& path, const std::
     : s_(s) {
   begin();
   connectFile(s_, path, password, how);
-  CONNECTION_OPEN = -1;
 }
 
 StatementGroup::~StatementGroup() {
   if (done_) return;
-  // Left by a failure: undo the group now; the flag stays set, as a failed group leaves it.
+  // Left by a failure: undo the group now.
   try {
     s_.cn.Rollback();
   } catch (...) {
@@ -130,13 +128,7 @@ void StatementGroup::close() {
   if (done_) return;
   done_ = true;
   s_.rs.Close();
-  try {
-    s_.cn.Close();
-  } catch (...) {
-    CONNECTION_OPEN = 0;
-    throw;
-  }
-  CONNECTION_OPEN = 0;
+  s_.cn.Close();
 }
 
 void StatementGroup::rollback() {
@@ -144,22 +136,16 @@ void StatementGroup::rollback() {
   done_ = true;
   s_.rs.Close();
   s_.cn.Rollback();
-  CONNECTION_OPEN = 0;
 }
 
 void closeIfOpen(ScreenDb& s) {
-  if (CONNECTION_OPEN == 0) return;
+  if (!s.cn.IsOpen()) return;
   s.rs.Close();
   s.cn.Close();
-  CONNECTION_OPEN = 0;
 }
 
 void rollbackIfOpen(ScreenDb& s) {
-  if (CONNECTION_OPEN == 0) return;
   s.cn.Rollback();
-  CONNECTION_OPEN = 0;
 }
-
-void forgetOpenGroup() { CONNECTION_OPEN = 0; }
 
 }  // namespace tv::data

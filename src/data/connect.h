@@ -6,8 +6,8 @@
 //   g.close();                                 // commit, close, flag 0
 //
 // A group left by an exception is rolled back at once and its connection
-// closed; CONNECTION_OPEN stays -1 until the screen's next group, as a failed
-// group leaves it.
+// closed. Whether a screen's group is open is its connection's to say
+// (`ScreenDb::cn.IsOpen()`); no flag beside it.
 //
 // A group that writes passes db::Begin::Immediate: it takes the write lock at
 // once, waiting for another program's save up to the busy timeout. A lock
@@ -65,10 +65,10 @@ class StatementGroup {
   StatementGroup(const StatementGroup&) = delete;
   StatementGroup& operator=(const StatementGroup&) = delete;
 
-  // Commits, closes the connection and clears CONNECTION_OPEN. A failed commit
+  // Commits and closes the connection. A failed commit
   // throws db::DbError after rolling back.
   void close();
-  // Rolls back, closes and clears CONNECTION_OPEN (a handler that stops on purpose).
+  // Rolls back and closes (a handler that stops on purpose).
   void rollback();
   // Is the connection open (did `connect` succeed)?
   bool connected() const { return s_.cn.IsOpen(); }
@@ -79,16 +79,10 @@ class StatementGroup {
   bool done_ = false;
 };
 
-// CONNECTION_OPEN is set by a group begun and cleared by its close or
-// rollback; a group left by a failure keeps it set. These clear it:
-//
-// Commits and closes a connection left flagged open, and clears the flag.
+// Commits and closes a screen's connection left open.
 void closeIfOpen(ScreenDb& s);
-// Rolls back a connection left flagged open, and clears the flag.
+// Rolls back and closes a screen's connection left open.
 void rollbackIfOpen(ScreenDb& s);
-// Clears the flag without touching a connection (a group left by a failure
-// is already rolled back and closed).
-void forgetOpenGroup();
 
 // Runs one statement of a handler that skips failing statements: true when it
 // ran, false when it failed (database error or a value that did not convert).

@@ -1,6 +1,5 @@
 #pragma once
-// Program-wide variables of the session: settings, the connection flag and the
-// signed-in user.
+// Program-wide variables of the session: settings and the signed-in user.
 #include <cstdint>
 #include <string>
 
@@ -11,8 +10,6 @@ namespace tv {
 struct SessionGlobals {
   // The settings record, filled at each launcher load.
   data::SettingsRecord SETTINGS_RECORD;
-  // -1 while a statement group runs, else 0; one flag for all screens.
-  int16_t CONNECTION_OPEN = 0;
   // The signed-in user, kept until the program ends.
   std::string CURRENT_USER_NAME;
   std::string CURRENT_USER_TYPE;
@@ -29,7 +26,6 @@ struct SessionGlobals {
 inline SessionGlobals SESSION_GLOBALS;
 
 inline data::SettingsRecord& SETTINGS_RECORD = SESSION_GLOBALS.SETTINGS_RECORD;
-inline int16_t& CONNECTION_OPEN = SESSION_GLOBALS.CONNECTION_OPEN;
 inline std::string& CURRENT_USER_NAME = SESSION_GLOBALS.CURRENT_USER_NAME;
 inline std::string& CURRENT_USER_TYPE = SESSION_GLOBALS.CURRENT_USER_TYPE;
 inline std::string& CURRENT_USER_PASSWORD = SESSION_GLOBALS.CURRENT_USER_PASSWORD;

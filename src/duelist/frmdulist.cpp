@@ -122,7 +122,6 @@ bool FRMDULIST::list() {
     listing_ = std::move(l);
     return true;
   } catch (const std::exception& e) {
-    data::forgetOpenGroup();
     MessageBox::show(std::string("THE DUES LIST COULD NOT BE READ: ") + e.what());
     return false;
   }

@@ -66,7 +66,6 @@ bool readForSheet(data::ScreenDb& db, F&& read) {
     g.close();
     return true;
   } catch (const std::exception& e) {
-    data::forgetOpenGroup();
     MessageBox::show(std::string("THE SALES OF THIS RANGE COULD NOT BE READ: ") + e.what());
     return false;
   }

@@ -94,7 +94,6 @@ void FRMFIND::CANCEL() {
     rows_.Close();
     FIND_LIST_OPEN = 0;
   }
-  data::forgetOpenGroup();
 }
 
 void FRMFIND::Form_QueryUnload(bool&, UnloadMode mode) {

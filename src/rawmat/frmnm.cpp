@@ -64,7 +64,6 @@ void FRMNM::Form_Load() {
     kit::fillList(lst("wlist"), db_, "select * from BNMK ORDER BY TEST_NAME ", "TEST_NAME");
     g.close();
   });
-  data::forgetOpenGroup();
   auto& g = MF2();
   for (int r = 1; r <= kLines; ++r) g.setTextMatrix(r, 0, std::to_string(r));
   for (int c = 1; c <= 5; ++c) g.setTextMatrix(0, c, kHeadings[c - 1]);
@@ -190,7 +189,6 @@ void FRMNM::choose(bool byList) {
     }
     g.close();
   });
-  data::forgetOpenGroup();
   if (stored) {
     if (bySearchText) list.setVisible(false);
     return loadStored(*stored, bySearchText);
@@ -347,7 +345,6 @@ bool FRMNM::SAVE() {
       o = SaveFormulation(db_, f, true);
     }
   } catch (const db::DbError& e) {
-    data::forgetOpenGroup();
     kit::reportSaveFailure(e, {.failed = "FORMULATION NOT SAVED: "});
     return false;
   }
@@ -369,7 +366,6 @@ void FRMNM::OBCAL() {
     db_.rs.Close();
     g.close();
   });
-  data::forgetOpenGroup();
 }
 
 void RegisterRawmatScreens() {

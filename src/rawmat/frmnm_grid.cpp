@@ -176,7 +176,6 @@ void FRMNM::fillByName() {
     m = FindByName(db_.cn, entry);
     grp.close();
   });
-  data::forgetOpenGroup();
   if (!m) {
     MessageBox::show("BARCODE NOT FOUND");
   } else {
@@ -218,7 +217,6 @@ void FRMNM::List1_KeyPress(int& k) {
     }
     grp.close();
   });
-  data::forgetOpenGroup();
   if (!found) {
     MessageBox::show("BARCODE NOT FOUND");
     list.setVisible(false);

@@ -74,7 +74,6 @@ void FRMRMA::Form_Load() {
     kit::fillList(lst("List1"), db_, "SELECT * FROM UNM ORDER BY UN_NAME", "UN_NAME");
     g.close();
   });
-  data::forgetOpenGroup();
   BILLGEON();
   lst("List1").setVisible(false);
 }
@@ -88,7 +87,6 @@ void FRMRMA::reported(F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    data::forgetOpenGroup();
     MessageBox::show(std::string("ERROR") + e.what());
   }
 }
@@ -111,7 +109,6 @@ void FRMRMA::BILLGEON() {
     next = NextCode(db_.cn);
     g.close();
   });
-  data::forgetOpenGroup();
   proposed_ = std::to_string(next);
   txt("TXTCODE").setText(proposed_);
 }
@@ -186,7 +183,6 @@ void FRMRMA::SAVE_Click() {
     txt("TXTCODE").SetFocus();
     return;
   } catch (const db::DbError& e) {
-    data::forgetOpenGroup();
     kit::reportSaveFailure(e, {.failed = "RAW MATERIAL NOT SAVED: "});
     return;
   }

@@ -56,10 +56,8 @@ bool FRMSLR::read(const std::string& failed, const std::function<void(db::Connec
     g.close();
     return true;
   } catch (const Stopped&) {
-    data::forgetOpenGroup();
     return false;
   } catch (const std::exception& e) {
-    data::forgetOpenGroup();
     if (progress) progress->close();
     MessageBox::show(failed + e.what());
     return false;

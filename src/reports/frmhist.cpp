@@ -135,7 +135,6 @@ void FRMHIST::Form_Load() {
     loadParameterRows();
     data::skipFailure([&] { g.close(); });
   }
-  data::forgetOpenGroup();
   VALUE_LIST_RETURNED = 0;
   for (const char* h : {"DLIST", "Text2", "TXTRDTW"}) ctl(h).setVisible(false);
   doctor_.searchActive = 0;

@@ -91,7 +91,6 @@ void FRMRPBR::Form_Load() {
     doctor_.text().clear();
     data::skipFailure([&] { g.close(); });
   }
-  data::forgetOpenGroup();
   VALUE_LIST_RETURNED = 0;
   lst("DLIST").setVisible(false);
   txt("text2").setVisible(false);
@@ -110,7 +109,6 @@ void FRMRPBR::NE() {
     doctor_.text().clear();
     data::skipFailure([&] { g.close(); });
   }
-  data::forgetOpenGroup();
   lst("DLIST").setVisible(false);
   txt("text2").setVisible(false);
 }

@@ -79,7 +79,6 @@ void requireOpen(const data::StatementGroup& g, const Write& w) {
 }
 
 void showFailure(const Write& w, const std::exception& e) {
-  if (w.clearFlag) data::forgetOpenGroup();
   reportSaveFailure(e, {.failed = w.failed, .icon = w.icon});
 }
 }  // namespace detail

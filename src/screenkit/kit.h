@@ -49,8 +49,8 @@ struct Seek {
 };
 bool seekEntry(forms::ListBox& list, std::string_view typed, int16_t& lastMatch, Seek seek = {});
 
-// A screen's connection left flagged open (CONNECTION_OPEN) is closed and the
-// flag cleared: committing, or rolling back (data::closeIfOpen, data::rollbackIfOpen).
+// A screen's connection left open by a group is closed: committing, or rolling
+// back (data::closeIfOpen, data::rollbackIfOpen).
 void closeIfOpen(data::ScreenDb& db);
 void rollbackIfOpen(data::ScreenDb& db);
 
@@ -101,7 +101,6 @@ struct Write {
   std::string failed{};                // the failure message, the error's text follows
   forms::Icon icon = forms::Icon::None;
   std::string unopened{};              // when set: a connection that does not open fails with this text
-  bool clearFlag = false;              // a failure clears CONNECTION_OPEN (else it stays as the group left it)
 };
 namespace detail {
 void requireOpen(const data::StatementGroup& g, const Write& w);

@@ -227,7 +227,6 @@ bool FRMPUR::lookupItem(bool byCode) {
       if (!item && byCode) data::skipFailure([&] { read("SG_CODE"); });
     }
     data::skipFailure([&] { grp.close(); });
-    data::forgetOpenGroup();
   }
   list.setVisible(false);
   if (!item) {

@@ -43,7 +43,6 @@ void FRMPUR::NTOWORD(int32_t net) {
       words = ReadNumberWords(db_.cn);
       g.close();
     });
-    data::forgetOpenGroup();
   }
   AMOUNT_WORDS = AmountInWords(words, net);
 }

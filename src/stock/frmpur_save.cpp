@@ -42,9 +42,7 @@ bool FRMPUR::SAVE() {
       takenMeanwhile = e.what();
     }
   });
-  if (!saved) data::forgetOpenGroup();
   if (!takenMeanwhile.empty()) {
-    data::forgetOpenGroup();
     // The next free number is proposed; the lines stay for it.
     int32_t next = 0;
     {
@@ -53,7 +51,6 @@ bool FRMPUR::SAVE() {
         next = NextBillNo(db_.cn);
         g.close();
       });
-      data::forgetOpenGroup();
     }
     std::string text = kNotSaved + takenMeanwhile;
     if (next > 0) {
@@ -101,7 +98,6 @@ void FRMPUR::txtkot_LostFocus() {
   std::optional<StoredPurchase> p;
   const std::optional<double> no = BillNoOf(box.Text());
   if (no) data::skipFailure([&] { p = LoadPurchase(db_, *no); });
-  data::forgetOpenGroup();
   if (!p) {
     SAVED_BILL_LOADED = false;
     LOADED_BILL_NO = 0;
@@ -171,7 +167,6 @@ bool FRMPUR::deleteBill(int32_t n) {
   Deleted d;
   if (!kit::saveReported<kit::NoRefusal>({.failed = "THE PURCHASE BILL IS NOT DELETED: "},
                                          [&] { d = DeletePurchase(db_, n); })) {
-    data::forgetOpenGroup();
     return false;
   }
   if (LOADED_BILL_NO == n) {

@@ -107,7 +107,6 @@ void FRMPUR::Form_Load() {
       db_.rs.Close();
     });
     data::skipFailure([&] { g.close(); });
-    data::forgetOpenGroup();
   }
   auto& g = MF2();
   for (int r = 1; r <= kLastLine; ++r) g.setTextMatrix(r, 0, std::to_string(r));
@@ -275,7 +274,6 @@ void FRMPUR::BILLGEON() {
     data::StatementGroup g(db_, data::DbKind::DataFile);
     if (!data::skipFailure([&] { PROPOSED_BILL_NO = NextBillNo(db_.cn); })) PROPOSED_BILL_NO = 1;
     data::skipFailure([&] { g.close(); });
-    data::forgetOpenGroup();
   }
   txt("txtkot").setText(std::to_string(PROPOSED_BILL_NO));
   SAVED_BILL_LOADED = false;
@@ -288,7 +286,6 @@ void FRMPUR::TBLREF() {
   data::StatementGroup g(db_, data::DbKind::DataFile);
   kit::fillList(list, db_, "select * from tbl order by tbl_no", "TBL_NO");
   data::skipFailure([&] { g.close(); });
-  data::forgetOpenGroup();
 }
 
 void RegisterStockScreens() { forms::registerForm<FRMPUR>(screens::FRMPUR); }

@@ -122,7 +122,6 @@ void FRMPUR::billcal(double counter) {
   Merge m;
   if (!kit::saveReported<kit::NoRefusal>({.failed = "THE ORDER LINES ARE NOT MERGED: "},
                                          [&] { m = MergeOrderLines(db_, counter); })) {
-    data::forgetOpenGroup();
     return;
   }
   GROSS_TOTAL = 0;

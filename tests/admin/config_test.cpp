@@ -234,7 +234,7 @@ TEST_F(ConfigScreen, EscAsksToQuitOnlyWhereTheChainSaysSo) {
   forms::test::answers({Answer::Yes});
   forms::test::esc();
   EXPECT_FALSE(forms::isLoaded(screens::FRM_CONFO));
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
 }
 
 // The bill and result screens follow the saved values once the launcher has

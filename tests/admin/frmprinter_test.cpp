@@ -83,7 +83,7 @@ TEST_F(PrinterSetup, SaveStoresBothNamesAsTypedAndAnEmptyBoxAsABlank) {
   EXPECT_EQ(stored("d_bill_printer"), " ");
   EXPECT_EQ(SETTINGS_RECORD.d_kot_printer, "lab laser ");
   EXPECT_EQ(SETTINGS_RECORD.d_bill_printer, " ");
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
 
   s.Unload();
   auto& again = open();

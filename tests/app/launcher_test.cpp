@@ -49,7 +49,7 @@ TEST_F(Launcher, LoadsTheSettingsAndHidesThePaperOptions) {
   EXPECT_EQ(SETTINGS_RECORD.D_RPT_TY, 0) << "the row's paper type wins over the option";
   EXPECT_FALSE(l->fra("Frame1").Visible());
   EXPECT_FALSE(l->cmd("Command2").Visible());
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
   EXPECT_EQ(l->BackColor(), forms::RGB(255, 255, 192));
   EXPECT_TRUE(l->isMdiChild());
 }
@@ -112,7 +112,7 @@ TEST_F(Launcher, HubSettingsRowWithoutTheLabColumnsLoadsWhole) {
   EXPECT_EQ(SETTINGS_RECORD.D_COMP_NAME, "HUB LAB");
   EXPECT_EQ(SETTINGS_RECORD.D_EDFM, 1);
   EXPECT_TRUE(l->cmd("Command2").Visible());
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
 }
 
 TEST_F(Launcher, RightsOfTheButtons) {

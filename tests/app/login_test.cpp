@@ -299,7 +299,6 @@ TEST_F(LoginFileFaults, SaysOnceWhatIsWrongWithTheFile) {
     fs::remove(file);
     fs::copy_file(saved, file);
     secrets.set(data::kDatabasePassword, key);
-    CONNECTION_OPEN = 0;
   }
   EXPECT_TRUE(openLogin().empty()) << "a sound file says nothing";
 }

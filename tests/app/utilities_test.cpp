@@ -67,7 +67,7 @@ TEST_F(Utilities, MenuListsTheCatalogueAndFitsTheScreen) {
   EXPECT_EQ(e[3], "D-DENGUE");
   EXPECT_EQ(e.back(), "4-DATA CLEAR");
   EXPECT_EQ(ft::focusedName(), "List1");
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
   EXPECT_LE(f->Left() + f->Width(), 15360);  // 1024 x 768 at 15 twips a pixel
   EXPECT_LE(f->Top() + f->Height(), 11520);
 }
@@ -424,7 +424,7 @@ TEST_F(DataClear, DeletesOnlyTheTickedTablesOfTheDataFileAfterOneQuestion) {
   EXPECT_EQ(count("PER_DT"), 3);
   EXPECT_EQ(count("DNOTE_PER"), 3);
   EXPECT_EQ(folder.scalar("SELECT COUNT(*) FROM DSALE").toText(), "1") << "the program-folder file is not touched";
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
 }
 
 TEST_F(DataClear, DateWiseTakesTheDaysOfTheRangeAndTheirNotes) {

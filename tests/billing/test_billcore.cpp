@@ -638,7 +638,7 @@ TEST(BillSave, AnotherProgramsLockIsWaitedForThenReported) {
     } catch (const db::DbError& e) {
       EXPECT_EQ(e.number, db::err::kLocked) << e.what();
     }
-    EXPECT_EQ(CONNECTION_OPEN, -1);
+    EXPECT_FALSE(db::pool::GroupOpen());
   }
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 0);
 
@@ -696,7 +696,7 @@ TEST(BillSave, AFailingStatementLeavesTheEarlierBillIntact) {
   auto rows = salesRows(pf, 9);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]["ITEM"].toText(), "A");
-  EXPECT_EQ(CONNECTION_OPEN, -1);
+  EXPECT_FALSE(db::pool::GroupOpen());
   pf.exec("DROP TRIGGER NO_DSALE");
 
   // A total that does not fit a whole number is refused before anything is written.
@@ -797,7 +797,7 @@ TEST(BillSave, HostileValuesAreRefusedAndNothingIsWritten) {
       EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 1);
       EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES"), 1);
       EXPECT_EQ(salesRows(pf, 5).at(0)["ITEM"].toText(), "KEPT");
-      EXPECT_EQ(CONNECTION_OPEN, 0);
+      EXPECT_FALSE(db::pool::GroupOpen());
     }
   }
   // The edges themselves are stored; a blank age and a negative line amount too.

@@ -287,7 +287,7 @@ TEST_F(DuesStore, RefusedPaymentsWriteNothing) {
     }
     EXPECT_EQ(receipts(pf), 0);
     EXPECT_EQ(dueOf(pf, 12), "480");
-    EXPECT_EQ(CONNECTION_OPEN, 0);
+    EXPECT_FALSE(db::pool::GroupOpen());
   }
 }
 

@@ -108,7 +108,7 @@ TEST_F(PrintCommandsTest, UnsavedBillAsksAndShowsNothing) {
   EXPECT_EQ(BILL_PRINT_FLAG, 0);
   EXPECT_EQ(previewed("RPTBILL").pageCount(), 0);
   EXPECT_EQ(previewed("RPTSALES").pageCount(), 0);
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(Catalogue, SingleTestWithCodeTypedWithALeadingZero) {
   const SaveResult r = SaveTest(db, f, "10:15:00");
   EXPECT_TRUE(r.endLineFound);
   EXPECT_EQ(r.linesStored, 3);
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
 
   const auto tnmk = rows("SELECT * FROM TNMK");
   ASSERT_EQ(tnmk.size(), 1u);

@@ -42,12 +42,12 @@ TEST(Connect, FailsSilentlyAndStatementsFailInTurn) {
     {
       data::StatementGroup g(s, data::DbKind::DataFile);
       EXPECT_FALSE(g.connected());
-      EXPECT_EQ(CONNECTION_OPEN, -1);
+      EXPECT_FALSE(db::pool::GroupOpen());
       EXPECT_FALSE(data::skipFailure([&] { s.rs.Open("SELECT * FROM USM", s.cn); }));
       EXPECT_FALSE(data::skipFailure([&] { s.cmd.Execute("DELETE FROM USM", {}); }));
       g.close();
     }
-    EXPECT_EQ(CONNECTION_OPEN, 0);
+    EXPECT_FALSE(db::pool::GroupOpen());
   }
   // The program-folder kind still works.
   data::ScreenDb s;
@@ -81,14 +81,14 @@ TEST(Connect, FailedGroupRollsBackAndLeavesTheFlag) {
     FAIL();
   } catch (const db::DbError&) {
   }
-  EXPECT_EQ(CONNECTION_OPEN, -1);
+  EXPECT_FALSE(db::pool::GroupOpen());
   EXPECT_FALSE(s.cn.IsOpen()) << "no transaction stays open between events";
   EXPECT_EQ(f.scalar("SELECT GROUP_CONCAT(USER_NAME) FROM USM").toText(), "ADMIN");
 
   data::StatementGroup g(s, data::DbKind::DataFile);
   s.cmd.Execute("INSERT INTO DSPECIMAN VALUES (?)", {Value("SERUM")});
   g.close();
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
   EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM DSPECIMAN").toInt(), 1);
 }
 

@@ -154,7 +154,7 @@ TEST_F(DuesScreens, F10InTheGridGoesToQuitAndQuitGoesBackToTheMenu) {
   enter();
   EXPECT_FALSE(forms::isLoaded(screens::FRMDULIST));
   EXPECT_TRUE(forms::isLoaded(screens::FRMUT));
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
 }
 
 TEST_F(DuesScreens, PrintGivesTheListedRowsThroughTheDialog) {
@@ -339,7 +339,7 @@ TEST_F(DeleteScreen, AskedConfirmedAndCounted) {
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM RECEIVE WHERE DREC_NO NOT IN (SELECT BILL_NO FROM DSALE)").toInt(), 0);
   EXPECT_FALSE(forms::isLoaded(screens::FRMDELREC));
   EXPECT_TRUE(forms::isLoaded(screens::FRMUT));
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
 }
 
 // A year's deletion shows its progress while it runs; the dialog is gone

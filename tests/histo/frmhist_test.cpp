@@ -71,7 +71,7 @@ TEST_F(Histo, LoadShowsTheCatalogueLinesAndFitsTheScreen) {
   EXPECT_EQ(ui::focusedName(), "TXTREF");
   ui::activate(s);
   for (auto* c : {&s.ctl("Label10"), &s.ctl("MF3"), &s.ctl("TXTSEC3")}) EXPECT_LE(c->Left() + c->Width(), s.Width());
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
 }
 
 TEST_F(Histo, ReportTypedSavedFoundAgainAndPrinted) {

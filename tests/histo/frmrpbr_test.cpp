@@ -97,7 +97,7 @@ TEST_F(Smear, TypedStagedAndPrintedWithoutTouchingTheResultReportsStagedRows) {
   ui::click(s.cmd("Command2"));
   EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM TEMPB_DT WHERE DREF = '7'").toInt(), 5);
   EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM TEMPB_DT WHERE DREF = '8'").toInt(), 5);
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
 }
 
 // A finding typed and left without Enter: PRINT and SAVE, clicked, stage it.

@@ -128,7 +128,6 @@ TEST_F(Find, PickMatchesTheWholeTextExactlyAndTheFirstOfTwins) {
 }
 
 TEST_F(Find, EmptyTablesUnknownCallersEscAndTheCloseBox) {
-  CONNECTION_OPEN = -1;
   forms::Form* f = open("FRMSAMPS");
   EXPECT_EQ(items(f), std::vector<std::string>{});
   EXPECT_EQ(FIND_LIST_OPEN, 0);
@@ -136,7 +135,7 @@ TEST_F(Find, EmptyTablesUnknownCallersEscAndTheCloseBox) {
   EXPECT_EQ(Caller::calls, 0);
   ft::esc();
   EXPECT_FALSE(f->Visible());
-  EXPECT_EQ(CONNECTION_OPEN, 0) << "Esc clears the flag even with an empty list";
+  EXPECT_FALSE(db::pool::GroupOpen()) << "Esc leaves no group open even with an empty list";
 
   folder.exec("INSERT INTO SAMPS VALUES (1, 'ONE')");
   Caller::calls = 0;

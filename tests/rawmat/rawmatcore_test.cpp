@@ -68,7 +68,7 @@ TEST_F(RawmatCore, NamesAreStoredExactly) {
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM SCHEEMR"), 4);
   EXPECT_EQ(count("SELECT LENGTH(SG_NAME) FROM SCHEEMR WHERE SG_CODE = '2'"), 40000);
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
 }
 
 // SAVE refuses a stored name (letter case aside) and a stored code; UPDATE
@@ -111,7 +111,7 @@ TEST_F(RawmatCore, DuplicatesAreRefusedAndNothingIsWritten) {
   EXPECT_EQ(DeleteRawMaterial(db, "9"), 0);
   EXPECT_EQ(DeleteRawMaterial(db, "2"), 1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM SCHEEMR"), 1);
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
 }
 
 // A new name carries to the purchases, formulations and issues of the old
@@ -134,7 +134,6 @@ TEST_F(RawmatCore, ARenamedRawMaterialKeepsItsHistory) {
   };
   pf.exec("CREATE TRIGGER NO_RMOUT BEFORE UPDATE ON RMOUT BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   EXPECT_THROW(UpdateRawMaterial(db, {"1", "NORMAL SALINE", "ML", 1, 0, 0}), db::DbError);
-  data::forgetOpenGroup();
   EXPECT_EQ(names(), "SALINE,SALINE WATER|SALINE,SALINE WATER|SALINE,SALINE WATER");
   EXPECT_EQ(pf.scalar("SELECT SG_NAME FROM SCHEEMR WHERE SG_CODE = '1'").toText(), "SALINE");
   pf.exec("DROP TRIGGER NO_RMOUT");
@@ -253,7 +252,7 @@ TEST_F(RawmatCore, FormulationIsReplacedWholeAndReadBackInOrder) {
   o = SaveFormulation(db, f, true);
   EXPECT_EQ(o.kind, Saved::Nothing);
   EXPECT_EQ(SaveMessage(o), "NO LINE IS FILLED: NOTHING SAVED");
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
 }
 
 // A line that fails to go in leaves the stored formulation as it was.
@@ -263,7 +262,6 @@ TEST_F(RawmatCore, AFailedSaveLeavesTheStoredLines) {
   pf.exec("CREATE TRIGGER no_bad BEFORE INSERT ON frmu WHEN NEW.rm_name = 'BAD' BEGIN SELECT RAISE(ABORT, 'bad line'); END");
   f.lines = {{"NEW", 1, 1, 1, "ML"}, {"BAD", 1, 1, 1, "ML"}};
   EXPECT_THROW(SaveFormulation(db, f, false), db::DbError);
-  data::forgetOpenGroup();
   EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(rm_name) FROM frmu").toText(), "OLD");
 }
 

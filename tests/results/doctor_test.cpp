@@ -190,7 +190,7 @@ TEST_F(ResultDoctor, QuickAddOnlyForAnAdministrator) {
   EXPECT_TRUE(ui::takeMessages().empty());
   EXPECT_TRUE(forms::isLoaded(screens::FRMDA));
   EXPECT_EQ(s.doctorPick().searchActive, -1);
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
   // What the quick add hands back shows the next time the box has the focus.
   CURRENT_DOCTOR_NAME = "Dr. NEW";
   forms::unload(screens::FRMDA);

@@ -124,7 +124,7 @@ TEST_F(ResultScreen, BillChosenFromTheDayListLoadsIntoTheGrid) {
   EXPECT_EQ(ui::focusedName(), "MF3");
   EXPECT_EQ(s.lst("RLIST").ListCount(), 2);
   EXPECT_EQ(REPORT_SECTION_TYPE, "BLOOD SUGAR");
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
   ASSERT_NE(noteEditor(), nullptr);
 }
 

@@ -559,7 +559,7 @@ TEST_F(ResultGrid, FailedStoreRollsBackWhole) {
   EXPECT_NE(msgs[0].find("RESULTS NOT SAVED"), std::string::npos);
   EXPECT_EQ(count("SELECT COUNT(*) FROM PER_DT"), 2);
   EXPECT_EQ(f_.scalar("SELECT DNT1 FROM DNOTE_PER").toText(), "FIRST");
-  EXPECT_EQ(CONNECTION_OPEN, -1);
+  EXPECT_FALSE(db::pool::GroupOpen());
 }
 
 }  // namespace

@@ -149,7 +149,6 @@ TEST_F(Purchase, AFailingSaveKeepsTheStoredBill) {
   // The bill row is refused after the old rows went and the new lines were written.
   pf.exec("CREATE TRIGGER NO_DPUR BEFORE INSERT ON DPUR BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   EXPECT_THROW(save(form("9", {{"SALINE", "3", "7", "21", "ML"}}), /*replace=*/true), db::DbError);
-  data::forgetOpenGroup();
   EXPECT_EQ(rows("SELECT * FROM PUR ORDER BY SL"), before);
   EXPECT_EQ(rows("SELECT * FROM DPUR"), bills);
   EXPECT_DOUBLE_EQ(price("SALINE"), 5);  // the price of the refused save is not kept either
@@ -173,7 +172,7 @@ TEST_F(Purchase, AStoredNumberIsReplacedOnlyWhenTheScreenHoldsThatBill) {
     EXPECT_EQ(std::string(e.what()), AlreadySavedMessage(4));
   }
   EXPECT_EQ(pf.scalar("SELECT ITEM FROM PUR WHERE BILL_NO = 4").toText(), "A");
-  EXPECT_EQ(CONNECTION_OPEN, 0);
+  EXPECT_FALSE(db::pool::GroupOpen());
 }
 
 TEST_F(Purchase, OnlyARateAboveZeroSetsThePrice) {

@@ -25,7 +25,6 @@ ProgramFolder::ProgramFolder(const Options& o) : key_(o.dbPassword) {
   data::Secrets::instance().set(data::kDatabasePassword, key_);
   SETTINGS_RECORD = {};
   SETTINGS_RECORD.D_DATA_FL = database();
-  CONNECTION_OPEN = 0;
 }
 
 ProgramFolder::~ProgramFolder() {

@@ -57,7 +57,7 @@ enum class BillCommand {
 };
 
 // The questions and outputs of a print command, after the save. Sets
-// BILL_PRINT_FLAG to 0 first and CONNECTION_OPEN to 0 after each output.
+// BILL_PRINT_FLAG to 0 first.
 // Needs a QApplication (message boxes, preview windows).
 void PrintBillCommands(const BillPrintRequest& bill, BillCommand command);
 

@@ -20,7 +20,6 @@ void PrintBillCommands(const BillPrintRequest& bill, BillCommand command) {
       PRT(bill);
     }
     if (const std::string why = TakePrintProblem(); !why.empty()) MessageBox::show(why);
-    data::forgetOpenGroup();
   }
 
   if (command == BillCommand::DiscountF2 || s.D_REQ_P <= 0) return;
@@ -30,7 +29,6 @@ void PrintBillCommands(const BillPrintRequest& bill, BillCommand command) {
     } else {
       prt3(bill);
     }
-    data::forgetOpenGroup();
   }
 }
 

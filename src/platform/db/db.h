@@ -234,6 +234,8 @@ namespace pool {
 void CloseIdle();
 // Count of handles currently held open (idle or in use).
 int OpenHandles();
+// Is any statement group open on any pooled handle?
+bool GroupOpen();
 // How long a statement waits for another program's lock before it fails, in
 // milliseconds (5000 unless set); applies to open handles too.
 void SetBusyTimeout(int ms);

@@ -167,6 +167,12 @@ bool EntryInUse(const std::string& path) {
 }
 
 namespace pool {
+bool GroupOpen() {
+  for (const auto& e : entries())
+    if (e->txDepth > 0) return true;
+  return false;
+}
+
 void CloseIdle() {
   auto& list = entries();
   std::erase_if(list, [](const std::unique_ptr<PoolEntry>& e) { return e->users == 0; });
