@@ -1,9 +1,9 @@
 // FRMDELREC: the bills of a range of dates deleted with all their rows, after
 // a question, by an administrator, in one transaction.
 #include "data/globals.h"
+#include "data/screens.h"
 #include "duelist/duelist.h"
 #include "screenkit/kit.h"
-#include "screenkit/screens.h"
 
 namespace tv::duelist {
 

@@ -11,8 +11,8 @@
 
 #include "data/connect.h"
 #include "data/rows.h"
+#include "data/screens.h"
 #include "platform/forms/form.h"
-#include "screenkit/screens.h"
 
 namespace tv::kit {
 

@@ -1,7 +1,7 @@
 #include "screenkit/patienttype.h"
 
 #include "data/globals.h"
-#include "screenkit/screens.h"
+#include "data/screens.h"
 
 namespace tv::kit {
 
