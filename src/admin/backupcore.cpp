@@ -1,6 +1,8 @@
 #include "admin/backupcore.h"
 
 #include <filesystem>
+#include <optional>
+#include <set>
 
 #include "data/config.h"
 #include "data/connect.h"
@@ -42,7 +44,44 @@ class Shares {
   std::vector<double> starts_, weights_;
   double total_ = 0;
 };
+
+// The names of the tables a file holds, in capitals; nullopt when it does not open.
+std::optional<std::set<std::string>> tablesOf(const std::string& path, const std::string& password) {
+  try {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(path, password) + ";Mode=Read");
+    db::Recordset rs;
+    rs.Open("SELECT name FROM sqlite_master WHERE type = 'table'", cn);
+    std::set<std::string> names;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      const std::string name = rt::UCase(rs.Field(0).toText());
+      if (name.rfind("SQLITE_", 0) != 0) names.insert(name);
+    }
+    rs.Close();
+    cn.Close();
+    return names;
+  } catch (const db::DbError&) {
+    return std::nullopt;
+  }
+}
 }  // namespace
+
+std::string LacksTablesOf(const std::string& copy, const std::string& live, const std::string& password) {
+  const auto held = tablesOf(live, password);
+  if (!held) return {};
+  const auto copied = tablesOf(copy, password);
+  if (!copied) return "'" + copy + "' could not be read.";
+  std::string missing;
+  std::size_t count = 0;
+  for (const auto& t : *held)
+    if (!copied->count(t)) {
+      missing += (missing.empty() ? "" : ", ") + t;
+      ++count;
+    }
+  if (missing.empty()) return {};
+  return "'" + copy + "' is not a whole backup of " + live + ": it lacks " + (count == 1 ? "the table " : "the tables ") +
+         missing + " that the file holds.";
+}
 
 std::string ChosenPath(const std::string& folder) { return folder + "/" + data::kProgramDatabase; }
 
@@ -113,6 +152,8 @@ void RestoreBackup(const std::string& chosen, const data::SettingsRecord& rec, c
     if (std::string why = db::CheckDatabaseFile(f.copy, password(), shares.of(i)); !why.empty())
       throw db::DbError(db::err::kGeneric, why);
     if (std::string why = NotABackup(f.copy, password(), i == 0); !why.empty())
+      throw db::DbError(db::err::kGeneric, why);
+    if (std::string why = LacksTablesOf(f.copy, f.live, password()); !why.empty())
       throw db::DbError(db::err::kGeneric, why);
   }
   db::pool::CloseIdle();

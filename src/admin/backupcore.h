@@ -37,9 +37,14 @@ void TakeBackup(const std::string& chosen, const data::SettingsRecord& rec, cons
 // program-folder file (`programFile`) without users. Empty when it is one.
 std::string NotABackup(const std::string& path, const std::string& password, bool programFile);
 
+// Why the copy `copy` cannot take the place of the live file `live`: the
+// tables `live` holds that the copy lacks, named. Empty when it holds them
+// all, or when `live` does not open (missing or damaged).
+std::string LacksTablesOf(const std::string& copy, const std::string& live, const std::string& password);
+
 // Checks every copy first (nothing is touched when one is damaged, missing,
-// keyed otherwise or not a backup of this program), then restores them over
-// the live files. Throws db::DbError.
+// keyed otherwise, not a backup of this program or without a table of the
+// file it replaces), then restores them over the live files. Throws db::DbError.
 void RestoreBackup(const std::string& chosen, const data::SettingsRecord& rec, const db::Progress& progress = {});
 
 }  // namespace tv::admin

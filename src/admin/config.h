@@ -1,9 +1,12 @@
 #pragma once
 // The configuration screen, the administrator settings screen, and the backup
 // and restore screens.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "admin/configcore.h"
+#include "admin/sadmcore.h"
 #include "data/connect.h"
 #include "platform/forms/form.h"
 
@@ -22,7 +25,9 @@ class FRM_CONFO : public forms::Form {
   static forms::FormSpec design();
   void Command7_Click();
   void ES_CALL2();
-  BoxTexts texts() const;
+  // The boxes showing the texts the load gives, and read once as what the save stores.
+  void show(const BoxTexts& texts);
+  Configuration read() const;
 
   data::ScreenDb db_;
 };
@@ -39,6 +44,12 @@ class FRMSADM : public forms::Form {
  private:
   static forms::FormSpec design();
   void Command7_Click();
+  // The boxes' texts in AdminFields() order, and the boxes showing texts.
+  std::vector<std::string> boxTexts() const;
+  void show(const std::vector<std::string>& texts);
+  // The boxes read once as the record the save takes, blanks filled and
+  // shown as stored; empty when a box does not read (the refusal is shown).
+  std::optional<AdminSettings> read();
 
   data::ScreenDb db_;
 };

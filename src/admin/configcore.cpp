@@ -325,35 +325,44 @@ Converted ConvertText(Save rule, const std::string& t) {
   return c;
 }
 
-ConfigUpdate ConvertConfiguration(const BoxTexts& texts, data::SettingsRecord& rec) {
-  ConfigUpdate u;
-  std::map<std::string, db::Value> held;
+namespace {
+// Where the record keeps a number that only the table holds.
+double Configuration::*heldOf(const std::string& column) {
+  if (column == "DBDL") return &Configuration::linesPerPage;
+  if (column == "D_FRM_LOGIN") return &Configuration::loginScreen;
+  if (column == "D_RPT_CHECK") return &Configuration::footerSignature;
+  throw std::logic_error("no kept number for " + column);
+}
+}  // namespace
+
+Configuration ReadConfiguration(const BoxTexts& texts, const data::SettingsRecord& current) {
+  Configuration c{current};
   for (const auto& b : ConfigBoxes()) {
     if (b.save == Save::None) continue;
     auto it = texts.find(b.box);
-    const Converted c = ConvertText(b.save, it == texts.end() ? std::string() : it->second);
+    const Converted v = ConvertText(b.save, it == texts.end() ? std::string() : it->second);
     if (b.kept == Kept::Table) {
       // Held by the save alone; a text that does not read keeps 0.
-      held[b.column] = db::Value(c.number.value_or(0.0));
+      c.*heldOf(b.column) = v.number.value_or(0.0);
       continue;
     }
-    if (!c.ok()) continue;
+    if (!v.ok()) continue;
     const data::SettingField& f = fieldOf(b.column);
-    if (c.text) rec.*f.txt = *c.text;
-    else assignNumber(f, *c.number, rec);
+    if (v.text) c.settings.*f.txt = *v.text;
+    else assignNumber(f, *v.number, c.settings);
   }
-  for (const auto& b : ConfigBoxes()) {
-    if (b.kept == Kept::Table) u.settings.push_back({b.column, held[b.column]});
-    else if (b.kept == Kept::Both) u.settings.push_back({b.column, recordValue(fieldOf(b.column), rec)});
-  }
-  u.reportType = rec.D_RPT_TY;
-  return u;
+  return c;
 }
 
-void WriteConfiguration(db::Connection& cn, const ConfigUpdate& u) {
+void WriteConfiguration(db::Connection& cn, const Configuration& c) {
+  data::Row settings;
+  for (const auto& b : ConfigBoxes()) {
+    if (b.kept == Kept::Table) settings.push_back({b.column, db::Value(c.*heldOf(b.column))});
+    else if (b.kept == Kept::Both) settings.push_back({b.column, recordValue(fieldOf(b.column), c.settings)});
+  }
   try {
-    if (data::UpdateRows(cn, "RPTSS", u.settings, "", {}) == 0) throw SaveError("THE SETTINGS ROW IS MISSING");
-    if (data::UpdateRows(cn, "COMPD", {{"RPT_TYPE", db::Value(int64_t(u.reportType))}}, "", {}) == 0)
+    if (data::UpdateRows(cn, "RPTSS", settings, "", {}) == 0) throw SaveError("THE SETTINGS ROW IS MISSING");
+    if (data::UpdateRows(cn, "COMPD", {{"RPT_TYPE", db::Value(int64_t(c.settings.D_RPT_TY))}}, "", {}) == 0)
       throw SaveError("THE REPORT TYPE ROW IS MISSING");
   } catch (const db::DbError& e) {
     throw SaveError(e.what());

@@ -68,19 +68,25 @@ struct Converted {
 };
 Converted ConvertText(Save rule, const std::string& text);
 
-// What the save writes: the RPTSS columns by name and COMPD's report type.
-struct ConfigUpdate {
-  data::Row settings;
-  int16_t reportType = 0;
+// What the save stores, typed: the settings record as the boxes leave it
+// (its paper type goes to COMPD too) and the three numbers only the table
+// keeps.
+struct Configuration {
+  data::SettingsRecord settings;
+  double linesPerPage = 0;     // DBDL
+  double loginScreen = 0;      // D_FRM_LOGIN
+  double footerSignature = 0;  // D_RPT_CHECK
 };
-// Converts every box into the record (memory rows) and gives what goes to the tables.
-ConfigUpdate ConvertConfiguration(const BoxTexts& texts, data::SettingsRecord& rec);
+// The boxes' texts read once: each converted by its box's rule over the
+// settings in force (`current`); a text that does not convert leaves its
+// setting as it was (a number kept by the table only then gives 0).
+Configuration ReadConfiguration(const BoxTexts& texts, const data::SettingsRecord& current);
 
 // The save's failure: a statement failed, or a table had no row to update.
 struct SaveError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 // Both updates on the caller's open connection (one transaction: the caller's group).
-void WriteConfiguration(db::Connection& cn, const ConfigUpdate& u);
+void WriteConfiguration(db::Connection& cn, const Configuration& c);
 
 }  // namespace tv::admin

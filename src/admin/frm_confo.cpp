@@ -1,6 +1,7 @@
 // The configuration screen FRM_CONFO: its boxes, the Enter chain and the save.
 #include "admin/config.h"
 #include "data/globals.h"
+#include "platform/db/share.h"
 #include "screenkit/kit.h"
 
 namespace tv::admin {
@@ -148,7 +149,7 @@ void FRM_CONFO::Form_Load() {
     shown = LoadConfiguration(db_.cn, SETTINGS_RECORD);
     data::skipFailure([&] { g.close(); });
   }
-  for (const auto& [box, text] : shown) txt(box).setText(text);
+  show(shown);
   txt("TXT_LINE_4").SetFocus();
 }
 
@@ -160,26 +161,33 @@ void FRM_CONFO::ES_CALL2() {
   Unload();
 }
 
-BoxTexts FRM_CONFO::texts() const {
+void FRM_CONFO::show(const BoxTexts& texts) {
+  for (const auto& [box, text] : texts) txt(box).setText(text);
+}
+
+Configuration FRM_CONFO::read() const {
   BoxTexts t;
   for (const auto& b : ConfigBoxes()) t[b.box] = txt(b.box).Text();
-  return t;
+  return ReadConfiguration(t, SETTINGS_RECORD);
 }
 
 void FRM_CONFO::Command7_Click() {
-  const data::SettingsRecord before = SETTINGS_RECORD;
+  const Configuration c = read();
   try {
-    const ConfigUpdate u = ConvertConfiguration(texts(), SETTINGS_RECORD);
     data::StatementGroup g(db_, data::DbKind::DataFile, db::Begin::Immediate);
-    if (!g.connected()) throw SaveError("THE DATA FILE COULD NOT BE OPENED");
-    WriteConfiguration(db_.cn, u);
+    if (!g.connected()) {
+      // A data file on a share where nothing is written: say why and what to do.
+      const std::string why = db::UnsafeShareProblem(SETTINGS_RECORD.D_DATA_FL);
+      throw SaveError(why.empty() ? "THE DATA FILE COULD NOT BE OPENED" : why);
+    }
+    WriteConfiguration(db_.cn, c);
     g.close();
   } catch (const std::exception& e) {
     // Nothing was stored: the settings in force stay as they were.
-    SETTINGS_RECORD = before;
     MessageBox::show(std::string("DATA NOT UPDATED: ") + e.what(), Icon::Exclamation);
     return;
   }
+  SETTINGS_RECORD = c.settings;
   MessageBox::show("DATA UPDATED SUCESSFULLY");
 }
 

@@ -1,7 +1,9 @@
 // The administrator settings screen FRMSADM.
 #include "admin/config.h"
-#include "admin/sadmcore.h"
+#include "data/connect.h"
+#include "data/config.h"
 #include "data/globals.h"
+#include "platform/db/share.h"
 #include "screenkit/kit.h"
 
 namespace tv::admin {
@@ -42,22 +44,41 @@ void FRMSADM::Form_Load() {
     MessageBox::show(std::string("THE SETTINGS COULD NOT BE READ: ") + e.what(), Icon::Exclamation);
     return;
   }
-  for (std::size_t i = 0; i < texts.size(); ++i) txt(AdminFields()[i].box).setText(texts[i]);
+  show(texts);
 }
 
 void FRMSADM::Form_Activate() { Move(2000, 100, 19500, 9000); }
 
-void FRMSADM::Command7_Click() {
+std::vector<std::string> FRMSADM::boxTexts() const {
   std::vector<std::string> texts;
   for (const auto& f : AdminFields()) texts.push_back(txt(f.box).Text());
-  texts = FilledAdminTexts(std::move(texts));
-  for (std::size_t i = 0; i < texts.size(); ++i) txt(AdminFields()[i].box).setText(texts[i]);
+  return texts;
+}
+
+void FRMSADM::show(const std::vector<std::string>& texts) {
+  for (std::size_t i = 0; i < texts.size() && i < AdminFields().size(); ++i) txt(AdminFields()[i].box).setText(texts[i]);
+}
+
+std::optional<AdminSettings> FRMSADM::read() {
+  const std::vector<std::string> filled = FilledAdminTexts(boxTexts());
+  show(filled);
+  std::optional<AdminSettings> s;
+  kit::saveReported<AdminSaveError>({.failed = "DATA NOT UPDATED: ", .icon = Icon::Exclamation},
+                                    [&] { s = ReadAdminSettings(filled); });
+  return s;
+}
+
+void FRMSADM::Command7_Click() {
+  const std::optional<AdminSettings> s = read();
+  if (!s) return;
+  // A program folder on a share where nothing is written: say why and what to do.
+  const std::string share = db::UnsafeShareProblem(data::ProgramFile(data::kProgramDatabase));
   if (kit::writeGroup(db_,
                       {.kind = data::DbKind::ProgramFolder,
                        .failed = "DATA NOT UPDATED: ",
                        .icon = Icon::Exclamation,
-                       .unopened = "THE DATABASE FILE COULD NOT BE OPENED"},
-                      [&] { SaveAdminSettings(db_.cn, texts); }))
+                       .unopened = share.empty() ? "THE DATABASE FILE COULD NOT BE OPENED" : share},
+                      [&] { SaveAdminSettings(db_.cn, *s); }))
     MessageBox::show("DATA UPDATED SUCESSFULLY");
 }
 

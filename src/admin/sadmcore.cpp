@@ -6,6 +6,7 @@
 #include "data/edition.h"
 #include "data/rows.h"
 #include "data/settings.h"
+#include "platform/db/share.h"
 #include "platform/runtime/vbrt.h"
 
 namespace tv::admin {
@@ -13,29 +14,35 @@ namespace tv::admin {
 namespace {
 const std::vector<AdminField>& allAdminFields() {
   static const std::vector<AdminField> fields = {
-      {"TXT_PRINT_FL", "PRINT FILE LOCATION", false, 2040, false, {"D_PRINT_FL"}, 1},
-      {"TXT_D_FL", "DATA FILE", false, 3480, false, {"D_DATA_FL"}, 3},
-      {"TXT_PP_SHOW", "PRINT PREIVEW", false, 3960, true, {"D_PP_SHOW"}, 4},
-      {"TXT_OD_SLIP", "ORDER SLIP", false, 4440, true, {"D_SLREG_OD_SU", "D_SLREG_OD_D", "D_SLREG_OD_IT"}, 5},
-      {"TXT_BG", "BACK GROUND", false, 4920, true, {"D_BG"}, 6},
-      {"TXT_REQ", "REQUISITION", false, 5400, true, {"D_REQ_P"}, 7},
-      {"TXT_IT_BL", "ITEM WISE SALE", false, 5880, true, {"D_IT_BL"}, 8},
-      {"TXT_BL_NT", "BILL NT", false, 6360, true, {"D_BILL_NETWORK"}, 9},
-      {"TXT_NM_ED", "NAME MODIFY", false, 6840, true, {"D_NM_ED"}, 10},
-      {"TXT_DR_ED", "DOCTOR EDIT", false, 7320, true, {"D_DR_ED"}, 11},
-      {"TXT_AMT_O", "AMT_OUT", true, 2520, true, {"D_RPT_OUT"}, 12},
-      {"TXT_RPT_DUE", "DUE ON", true, 2040, true, {"D_DUE_RPT"}, 13},
-      {"TXT_SENDER", "SENDER", true, 4920, false, {"DMSDR"}, 14},
-      {"TXT_RADIO", "RADIOLOGY", true, 5400, true, {"D_RPT_SINGLE"}, 15},
-      {"TXT_BL_CL", "BL_CL", true, 5880, true, {"D_BL_CL"}, 16},
-      {"TXT_RPT_DES", "RPT_DES", true, 6360, true, {"D_RPT_DES"}, 17},
-      {"TXT_EXF", "EXTRA FIELD", true, 1080, false, {"D_EXF"}, 18},
-      {"TXT_UHID_MRJ", "UHID MRJ", true, 1560, true, {"D_UHID_MRJ"}, 19},
-      {"TXT_NM_CP", "NAME CAPITAL", true, 600, true, {"D_NM_CP"}, 20},
-      {"TXTEDFM", "EDFM", true, 8040, true, {"D_EDFM"}, 21},
-      {"TXT_CROM", "CROME FILE LOCATION", false, 1440, false, {"D_CROM_FL"}, 22},
+      {"TXT_PRINT_FL", "PRINT FILE LOCATION", false, 2040, false, {"D_PRINT_FL"}, 1, &AdminSettings::printFile},
+      {"TXT_D_FL", "DATA FILE", false, 3480, false, {"D_DATA_FL"}, 3, &AdminSettings::dataFile},
+      {"TXT_PP_SHOW", "PRINT PREIVEW", false, 3960, true, {"D_PP_SHOW"}, 4, nullptr, &AdminSettings::printPreview},
+      {"TXT_OD_SLIP", "ORDER SLIP", false, 4440, true, {"D_SLREG_OD_SU", "D_SLREG_OD_D", "D_SLREG_OD_IT"}, 5, nullptr, &AdminSettings::orderSlip},
+      {"TXT_BG", "BACK GROUND", false, 4920, true, {"D_BG"}, 6, nullptr, &AdminSettings::background},
+      {"TXT_REQ", "REQUISITION", false, 5400, true, {"D_REQ_P"}, 7, nullptr, &AdminSettings::requisition},
+      {"TXT_IT_BL", "ITEM WISE SALE", false, 5880, true, {"D_IT_BL"}, 8, nullptr, &AdminSettings::itemWiseSale},
+      {"TXT_BL_NT", "BILL NT", false, 6360, true, {"D_BILL_NETWORK"}, 9, nullptr, &AdminSettings::billNetwork},
+      {"TXT_NM_ED", "NAME MODIFY", false, 6840, true, {"D_NM_ED"}, 10, nullptr, &AdminSettings::nameModify},
+      {"TXT_DR_ED", "DOCTOR EDIT", false, 7320, true, {"D_DR_ED"}, 11, nullptr, &AdminSettings::doctorEdit},
+      {"TXT_AMT_O", "AMT_OUT", true, 2520, true, {"D_RPT_OUT"}, 12, nullptr, &AdminSettings::amountOut},
+      {"TXT_RPT_DUE", "DUE ON", true, 2040, true, {"D_DUE_RPT"}, 13, nullptr, &AdminSettings::dueOn},
+      {"TXT_SENDER", "SENDER", true, 4920, false, {"DMSDR"}, 14, &AdminSettings::sender},
+      {"TXT_RADIO", "RADIOLOGY", true, 5400, true, {"D_RPT_SINGLE"}, 15, nullptr, &AdminSettings::radiology},
+      {"TXT_BL_CL", "BL_CL", true, 5880, true, {"D_BL_CL"}, 16, nullptr, &AdminSettings::billClose},
+      {"TXT_RPT_DES", "RPT_DES", true, 6360, true, {"D_RPT_DES"}, 17, nullptr, &AdminSettings::reportDescription},
+      {"TXT_EXF", "EXTRA FIELD", true, 1080, false, {"D_EXF"}, 18, &AdminSettings::extraField},
+      {"TXT_UHID_MRJ", "UHID MRJ", true, 1560, true, {"D_UHID_MRJ"}, 19, nullptr, &AdminSettings::uhidMargin},
+      {"TXT_NM_CP", "NAME CAPITAL", true, 600, true, {"D_NM_CP"}, 20, nullptr, &AdminSettings::nameCapital},
+      {"TXTEDFM", "EDFM", true, 8040, true, {"D_EDFM"}, 21, nullptr, &AdminSettings::edfm},
+      {"TXT_CROM", "CROME FILE LOCATION", false, 1440, false, {"D_CROM_FL"}, 22, &AdminSettings::browser},
   };
   return fields;
+}
+
+// The data file and the print database: files the programs write.
+bool isDatabasePath(const AdminField& f) {
+  const std::string column = f.columns.front();
+  return column == "D_DATA_FL" || column == "D_PRINT_FL";
 }
 }  // namespace
 
@@ -68,23 +75,38 @@ std::vector<std::string> FilledAdminTexts(std::vector<std::string> texts) {
   return texts;
 }
 
-void SaveAdminSettings(db::Connection& cn, const std::vector<std::string>& texts) {
-  data::Row row;
+AdminSettings ReadAdminSettings(const std::vector<std::string>& texts) {
+  AdminSettings s;
   for (std::size_t i = 0; i < AdminFields().size(); ++i) {
     const AdminField& f = AdminFields()[i];
     const std::string& t = i < texts.size() ? texts[i] : std::string();
-    db::Value v(t);
-    if (f.number) {
-      double d = 0;
-      try {
-        d = rt::RoundHalfEven(rt::CDbl(t));
-      } catch (const rt::ConversionError&) {
-        throw AdminSaveError(std::string(f.label) + " IS NOT A NUMBER");
-      }
-      if (d < std::numeric_limits<int16_t>::min() || d > std::numeric_limits<int16_t>::max())
-        throw AdminSaveError(std::string(f.label) + " IS OUT OF RANGE");
-      v = db::Value(int64_t(d));
+    if (!f.number) {
+      s.*f.text = t;
+      continue;
     }
+    double d = 0;
+    try {
+      d = rt::RoundHalfEven(rt::CDbl(t));
+    } catch (const rt::ConversionError&) {
+      throw AdminSaveError(std::string(f.label) + " IS NOT A NUMBER");
+    }
+    if (d < std::numeric_limits<int16_t>::min() || d > std::numeric_limits<int16_t>::max())
+      throw AdminSaveError(std::string(f.label) + " IS OUT OF RANGE");
+    s.*f.whole = int16_t(d);
+  }
+  return s;
+}
+
+void SaveAdminSettings(db::Connection& cn, const AdminSettings& s) {
+  data::Row row;
+  for (const AdminField& f : AdminFields()) {
+    if (!f.number) {
+      const std::string& t = s.*f.text;
+      // A database file where the sign-in would refuse it locks everybody out.
+      if (isDatabasePath(f) && !rt::Trim(t).empty())
+        if (std::string why = db::UnsafeShareProblem(rt::Trim(t)); !why.empty()) throw AdminSaveError(why);
+    }
+    const db::Value v = f.number ? db::Value(int64_t(s.*f.whole)) : db::Value(s.*f.text);
     for (const char* c : f.columns) row.push_back({c, v});
   }
   try {

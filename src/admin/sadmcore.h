@@ -2,6 +2,7 @@
 // The administrator settings screen without widgets: its fields, the load of
 // the program-folder settings row into them and the save of all of them in
 // one statement.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +10,20 @@
 #include "platform/db/db.h"
 
 namespace tv::admin {
+
+// The administrator settings as the save stores them: texts and 16-bit
+// numbers, read once from the screen's boxes (ReadAdminSettings).
+struct AdminSettings {
+  std::string printFile;  // D_PRINT_FL
+  std::string dataFile;   // D_DATA_FL
+  int16_t printPreview = 0, orderSlip = 0, background = 0, requisition = 0, itemWiseSale = 0, billNetwork = 0,
+          nameModify = 0, doctorEdit = 0, amountOut = 0, dueOn = 0;
+  std::string sender;  // DMSDR
+  int16_t radiology = 0, billClose = 0, reportDescription = 0;
+  std::string extraField;  // D_EXF
+  int16_t uhidMargin = 0, nameCapital = 0, edfm = 0;
+  std::string browser;  // D_CROM_FL (torvanlab only)
+};
 
 struct AdminField {
   const char* box;
@@ -18,6 +33,8 @@ struct AdminField {
   bool number;  // written as a number; else as text
   std::vector<const char*> columns;  // the first is the one shown
   int tab;
+  std::string AdminSettings::*text = nullptr;  // where the record keeps it: a text
+  int16_t AdminSettings::*whole = nullptr;     // or a number
 };
 // The 21 fields (20 for a settings row without the lab-only columns), in tab
 // order (the button "UPDATE" is second).
@@ -33,11 +50,18 @@ std::vector<std::string> LoadAdminSettings(db::Connection& cn);
 std::vector<std::string> FilledAdminTexts(std::vector<std::string> texts);
 
 // The save's failure: a number field that is not a whole number in range, a
-// statement that failed, or no settings row to update. Nothing is stored.
+// data file or print database on a share where the programs refuse to write
+// (the reason and what to do), a statement that failed, or no settings row to
+// update. Nothing is stored.
 struct AdminSaveError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-// One update of every column from the (filled) texts on the caller's open connection.
-void SaveAdminSettings(db::Connection& cn, const std::vector<std::string>& texts);
+// The (filled) texts of the boxes in AdminFields() order as the record; the
+// first number box that is not a whole number in range is refused
+// (AdminSaveError naming it).
+AdminSettings ReadAdminSettings(const std::vector<std::string>& texts);
+
+// One update of every column from the record on the caller's open connection.
+void SaveAdminSettings(db::Connection& cn, const AdminSettings& s);
 
 }  // namespace tv::admin

@@ -79,6 +79,7 @@ void frmlogin::Form_Load() {
   });
   for (const auto& file : files)
     if (refusal_.empty() && !file.empty()) refusal_ = db::UnsafeShareProblem(file);
+  if (!refusal_.empty()) refusal_ = "Nobody can sign in here. " + refusal_;
   // Nobody signs in while a file lies where another desk's saves would damage it: say why, once.
   if (!refusal_.empty()) {
     MessageBox::show(refusal_, Icon::Exclamation);
@@ -120,9 +121,17 @@ void frmlogin::acceptUser(bool skip) {
         type = db_.rs["P_TYPE"].toText();
       }
     };
-    if (skip) data::skipFailure(lookup);
+    // Refused on a share, the program folder's file may not open at all.
+    if (skip || !refusal_.empty()) data::skipFailure(lookup);
     else lookup();
-    g.close();
+    data::skipFailure([&] { g.close(); });
+  }
+  if (!refusal_.empty() && !found) {
+    // The name may well be right: the sign-in is refused for where the files lie.
+    clearUser();
+    MessageBox::show(refusal_, Icon::Exclamation);
+    txt("TXTUSER").SetFocus();
+    return;
   }
   if (!found) {
     clearUser();

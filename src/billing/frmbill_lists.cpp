@@ -4,6 +4,7 @@
 #include "billing/FRMBILL.h"
 #include "data/globals.h"
 #include "screenkit/kit.h"
+#include "screenkit/listsearch.h"
 
 namespace tv::billing {
 
@@ -151,11 +152,13 @@ void FRMBILL::TXTGP_KeyPress(int& k) {
     state_.GROUP_SEARCH_TEXT.clear();
     state_.GROUP_SEARCH_MATCHED.clear();
   } else {
-    // Case-blind prefix search; a character that matches nothing is refused.
-    state_.GROUP_SEARCH_TEXT += static_cast<char>(k);
-    const std::string typed = rt::RTrim(state_.GROUP_SEARCH_TEXT);
-    if (kit::seekEntry(groups, typed, LAST_MATCH_INDEX)) state_.GROUP_SEARCH_MATCHED = typed;
-    else state_.GROUP_SEARCH_TEXT = state_.GROUP_SEARCH_MATCHED;
+    // The kit's list search by prefix; a character that matches nothing is refused.
+    kit::ListSearch(*this, {.list = "List6",
+                            .anywhere = false,
+                            .text = &state_.GROUP_SEARCH_TEXT,
+                            .matched = &state_.GROUP_SEARCH_MATCHED,
+                            .matchAt = &LAST_MATCH_INDEX})
+        .type(static_cast<char>(k));
   }
   k = 0;  // the box shows the search text
   box.setText(state_.GROUP_SEARCH_TEXT);
@@ -278,13 +281,12 @@ void FRMBILL::TXT_SALES_PER_KeyPress(int& k) {
     CURRENT_SALES_PERSON.clear();
     SALES_PERSON_MATCHED_TEXT.clear();
   } else {
-    // Case-blind search anywhere in an entry; a character that matches nothing is refused.
-    CURRENT_SALES_PERSON += static_cast<char>(key);
-    const std::string typed = rt::RTrim(CURRENT_SALES_PERSON);
-    if (kit::seekEntry(list, typed, LAST_MATCH_INDEX, {.how = kit::Match::Anywhere}))
-      SALES_PERSON_MATCHED_TEXT = typed;
-    else
-      CURRENT_SALES_PERSON = SALES_PERSON_MATCHED_TEXT;
+    // The kit's list search; a character that matches nothing is refused.
+    kit::ListSearch(*this, {.list = "DLIST",
+                            .text = &CURRENT_SALES_PERSON,
+                            .matched = &SALES_PERSON_MATCHED_TEXT,
+                            .matchAt = &LAST_MATCH_INDEX})
+        .type(static_cast<char>(key));
   }
   showSalesPerson();
 }

@@ -51,14 +51,20 @@ Secrets& Secrets::instance() {
   return s;
 }
 
-Secrets::Secrets() {
-  reload();
+Secrets::Secrets() { reload(); }
+
+namespace {
+// In place before the program's first share check, whatever comes first: the
+// setting is read from the environment and the settings file.
+[[maybe_unused]] const bool kSingleDeskRule = [] {
   db::SetSingleDeskRule({[] { return Secrets::instance().get(kSingleDesk) == "1"; },
                          [] {
                            return std::string(kSingleDesk) + "=1 in " + Secrets::instance().filePath() +
                                   " or TORVAN_" + kSingleDesk + "=1 in the environment";
                          }});
-}
+  return true;
+}();
+}  // namespace
 
 std::string Secrets::filePath() const {
   if (const char* p = std::getenv("TORVAN_CONFIG"); p && *p) return p;

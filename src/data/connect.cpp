@@ -89,6 +89,7 @@ std::string ProgramFileProblem() {
              "damaged. Set the right password, or restore the file from a backup.";
     case db::FileState::InUse:
       return "The database file " + file + " is locked by another program. Try again in a moment.";
+    case db::FileState::Interrupted: return db::RollBackInterruptedWrite(file, key);
     default: return "The database file " + file + " is damaged." + restore;
   }
 }

@@ -6,7 +6,6 @@
 #include "data/globals_general.h"
 #include "data/globals_masters.h"
 #include "data/globals_patient.h"
-#include "data/globals_rawmat.h"
 #include "data/globals_reports.h"
 #include "data/globals_results.h"
 #include "data/globals_session.h"
@@ -22,7 +21,6 @@ inline void ResetAllGlobals() {
   GENERAL_GLOBALS.reset();
   MASTERS_GLOBALS.reset();
   REPORT_SCREEN_GLOBALS.reset();
-  RAWMAT_GLOBALS.reset();
   data::SetEdition(data::Edition::Lab());
 }
 

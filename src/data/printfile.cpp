@@ -143,6 +143,7 @@ std::string PreparePrintDatabase(const std::string& path, const std::string& pas
         return "The print database " + file + " cannot be read with the configured database password: the "
                "password is not this file's, or the file is damaged.";
       case db::FileState::InUse: return "The print database " + file + " is locked by another program. Try again.";
+      case db::FileState::Interrupted: return db::RollBackInterruptedWrite(file, password);
       case db::FileState::NotReadable: return "The print database " + file + " cannot be read and written by this user.";
       default: return "The print database " + file + " is damaged or is not a database file.";
     }

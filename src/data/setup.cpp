@@ -80,6 +80,17 @@ std::string ValidateUser(const std::string& name, const std::string& password, c
   return {};
 }
 
+const std::vector<std::string>& CommonUnits() {
+  static const std::vector<std::string> units = {"BOX", "BOTTLE", "GM", "KG", "KIT", "L", "MG", "ML", "NOS", "PACK",
+                                                 "PCS", "ROLL", "STRIP", "TEST", "TUBE", "VIAL"};
+  return units;
+}
+
+void WriteUnits(db::Connection& cn) {
+  int no = 0;
+  for (const std::string& u : CommonUnits()) InsertRow(cn, "UNM", {{"UN_NO", ++no}, {"UN_NAME", u}});
+}
+
 void InitProgramFolder(const std::string& folder, const std::string& dbPassword, const std::string& adminName,
                        const std::string& adminPassword, const std::string& adminType) {
   if (auto why = ValidateUser(adminName, adminPassword, adminType); !why.empty()) throw SetupError(why);
@@ -102,6 +113,7 @@ void InitProgramFolder(const std::string& folder, const std::string& dbPassword,
     InsertRow(cn, "COMPD", {{"RPT_TYPE", 0}});
     InsertRow(cn, "RPT", {{"DPASS", std::string()}, {"RPTS_TY", " "}, {"VATP", 0}, {"DDISp", 100}});
     WriteNumberWords(cn);
+    WriteUnits(cn);
     InsertRow(cn, "USM", {{"USER_NAME", upper(rt::Trim(adminName))},
                           {"PASS", MakeStoredPassword(adminPassword)},
                           {"P_TYPE", adminType}});

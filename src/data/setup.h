@@ -16,9 +16,16 @@ struct SetupError : std::runtime_error {
 // The default value written to a settings column of a new row.
 db::Value DefaultSettingValue(const std::string& column, const std::string& dataFile);
 
+// The common laboratory units a new data file's unit list (UNM) holds, and
+// writing them.
+const std::vector<std::string>& CommonUnits();
+void WriteUnits(db::Connection& cn);
+
 // Creates <folder>/TORVANB.mdb keyed with the database password, with all
 // tables, one RPTSS row (D_DATA_FL naming that file), one COMPD row, one RPT
-// row and a first user. Throws SetupError when the file exists or a step fails.
+// row, the common units and a first user. Throws SetupError when the file
+// exists or a step fails.
+
 void InitProgramFolder(const std::string& folder, const std::string& dbPassword, const std::string& adminName,
                        const std::string& adminPassword, const std::string& adminType = "SADM");
 

@@ -11,15 +11,6 @@ namespace tv::rawmat {
 
 namespace {
 
-// The leading number of a cell; beyond the double range, infinity.
-double leading(const std::string& text) {
-  try {
-    return rt::Val(text);
-  } catch (const rt::ConversionError&) {
-    return rt::Trim(text).rfind('-', 0) == 0 ? -INFINITY : INFINITY;
-  }
-}
-
 const char* columnName(int c) {
   switch (c) {
     case col::Qty: return "QTY.";
@@ -28,14 +19,18 @@ const char* columnName(int c) {
   }
 }
 
-// A figure of a stored line: above 0 kept, else 0; refused beyond a single's exact range.
-float figure(const CellLine& line, int c, int lineNo) {
-  const double x = leading(line[size_t(c)]);
-  if (!(x > 0)) return 0;
-  if (x > values::kMaxSingle)
-    throw Refusal("LINE " + std::to_string(lineNo) + ": " + columnName(c) + " SHOULD BE A NUMBER FROM 0 TO " +
-                  rt::NumText(values::kMaxSingle));
+// A figure of a stored line by the value rule, refused naming its line and column.
+float figure(const CellLine& line, int c, int lineNo, bool aboveZero) {
+  const std::string box = "LINE " + std::to_string(lineNo) + ": " + columnName(c);
+  const double x = values::Quantity(box, line[size_t(c)], values::Column::Single);
+  if (aboveZero && !(x > 0)) throw Refusal(box + " SHOULD BE ABOVE 0");
   return static_cast<float>(x);
+}
+
+bool filled(const CellLine& l) {
+  for (int c = col::RawMaterial; c <= col::Unit; ++c)
+    if (!rt::Trim(l[size_t(c)]).empty()) return true;
+  return false;
 }
 
 std::optional<float> single(const db::Value& v) {
@@ -47,9 +42,9 @@ std::optional<float> single(const db::Value& v) {
 }  // namespace
 
 float CellNumber(const std::string& text) {
-  const double x = leading(text);
-  if (!std::isfinite(x) || std::fabs(x) > FLT_MAX) return 0;
-  return static_cast<float>(x);
+  const std::optional<double> x = values::Number(text);
+  if (!x || std::fabs(*x) > FLT_MAX) return 0;
+  return static_cast<float>(*x);
 }
 
 std::string NumberText(float x) { return rt::NumTextSingle(x); }
@@ -64,13 +59,15 @@ std::vector<FormulationLine> LinesToStore(const std::vector<CellLine>& grid) {
   std::vector<FormulationLine> out;
   for (std::size_t i = 0; i < grid.size() && i < size_t(kLines); ++i) {
     const CellLine& l = grid[i];
+    if (!filled(l)) continue;
     const int lineNo = int(i) + 1;
+    if (rt::Trim(l[col::RawMaterial]).empty())
+      throw Refusal("LINE " + std::to_string(lineNo) + ": RAWMATERIAL IS EMPTY");
     FormulationLine f;
-    f.amount = figure(l, col::Amount, lineNo);
-    if (!(f.amount > 0)) break;
-    f.qty = figure(l, col::Qty, lineNo);
-    f.rate = figure(l, col::Rate, lineNo);
-    if (!l[col::RawMaterial].empty()) f.rawMaterial = l[col::RawMaterial];
+    f.qty = figure(l, col::Qty, lineNo, true);
+    f.rate = figure(l, col::Rate, lineNo, false);
+    f.amount = figure(l, col::Amount, lineNo, true);
+    f.rawMaterial = l[col::RawMaterial];
     if (!l[col::Unit].empty()) f.unit = l[col::Unit];
     out.push_back(std::move(f));
   }
@@ -79,13 +76,13 @@ std::vector<FormulationLine> LinesToStore(const std::vector<CellLine>& grid) {
 
 float GridTotal(const std::vector<CellLine>& grid, int* endLine) {
   float total = 0;
-  int r = 1;
-  for (; r <= kLines && r <= int(grid.size()); ++r) {
+  int end = 0;
+  for (int r = 1; r <= kLines && r <= int(grid.size()); ++r) {
     const float a = CellNumber(grid[size_t(r - 1)][col::Amount]);
-    if (!(a > 0)) break;
-    total += a;
+    if (a > 0) total += a;
+    else if (end == 0) end = r;
   }
-  if (endLine) *endLine = r;
+  if (endLine) *endLine = end == 0 ? std::min<int>(kLines, int(grid.size())) + 1 : end;
   return total;
 }
 

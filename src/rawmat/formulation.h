@@ -22,8 +22,9 @@ inline constexpr int RawMaterial = 1, Qty = 2, Rate = 3, Amount = 4, Unit = 5;
 }
 using CellLine = std::array<std::string, 6>;  // cells 1..5 (0 unused)
 
-// The number at the start of a cell (blanks skipped, "." the decimal point;
-// 0 for none), as a single; 0 for a number a single cannot hold.
+// A cell's number by the value rule (data/values.h: the whole text a
+// number, blank 0), as a single; 0 for a text that is no number or a number
+// a single cannot hold. The save refuses what this reads as 0.
 float CellNumber(const std::string& text);
 // A single as the cells show it: at most seven significant digits.
 std::string NumberText(float x);
@@ -38,14 +39,16 @@ struct FormulationLine {
   std::string unit = " ";
 };
 
-// The lines a save stores: from line 1, each line whose AMOUNT is above 0,
-// up to the first that is not. Names and units stay as typed (" " for an
-// empty cell); a QTY. or RATE not above 0 is stored as 0. A figure above
-// 9999999 is refused, naming its line and column.
+// The lines a save stores: every filled line in order (empty lines between
+// are passed over). Each needs a raw material, a QTY. and an AMOUNT above 0
+// and a RATE from 0, each a number by the value rule up to 9999999; a line
+// that cannot be stored is refused naming its line and column. Units stay as
+// typed (" " for an empty cell).
 std::vector<FormulationLine> LinesToStore(const std::vector<CellLine>& grid);
 
-// The total of the AMOUNT column: lines from 1 up to the first whose AMOUNT
-// is not above 0. `endLine` gets that line (kLines + 1 past a full grid).
+// The total of the AMOUNT column: the amounts above 0 of every line (the
+// sum a save stores). `endLine` gets the first line whose AMOUNT is not
+// above 0 (kLines + 1 past a full grid).
 float GridTotal(const std::vector<CellLine>& grid, int* endLine = nullptr);
 
 // A product's formulation.

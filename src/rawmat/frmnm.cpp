@@ -1,7 +1,6 @@
 // FRMNM, the formulation screen: the product (a test of BNMK), the quantity
 // and unit it is made in, the raw-material lines of the grid MF2 (grid in
 // frmnm_grid.cpp), and the save that rewrites the product's lines in frmu.
-#include "data/globals.h"
 #include "data/values.h"
 #include "rawmat/screens.h"
 #include "screenkit/kit.h"
@@ -17,13 +16,6 @@ using kit::colors::White;
 
 constexpr const char* kHeadings[] = {"RAWMATERIAL", "QTY.", "RATE", "AMOUNT", "UNIT"};
 constexpr int kWidths[] = {500, 6000, 1000, 1000, 1000, 900};
-
-// The text with its last character dropped, counted on the text without
-// blanks around it (the search texts' Backspace).
-std::string shortened(const std::string& text) {
-  const std::size_t n = rt::CharCount(rt::Trim(text));
-  return n > 0 ? rt::Left(text, n - 1) : std::string();
-}
 
 void caretAt(TextBox& box, std::size_t at) {
   box.setSelStart(static_cast<int>(std::min(at, rt::CharCount(box.Text()))));
@@ -42,6 +34,8 @@ FormSpec FRMNM::design() {
   c.push_back(flexGrid("MF2", kLines + 1, 6, 150, 840, 10700, 6600).fixed(1, 1).tab(3));
   c.push_back(label("Label4", "TOTAL", 7000, 7640, 900, 300));
   c.push_back(label("LBLTOT", "", 8000, 7600, 2000, 400));
+  c.push_back(label("Label5", "F2: SAVE    F7: DELETE LINE    ESC: CLOSE", 150, 7640, 5000, 300)
+                  .fore(forms::RGB(160, 0, 0)));
   // Pick lists and the cell editor, over the rest when shown.
   c.push_back(listBox("wlist", 1800, 200 + 500, 4800, 3000).hidden().tab(4));
   c.push_back(listBox("List2", 9400, 640, 1300, 2400).hidden().tab(5));
@@ -51,13 +45,18 @@ FormSpec FRMNM::design() {
 }
 
 FRMNM::FRMNM()
-    : Form(design()), editor_(*this, {.grid = "MF2", .box = "TEXT2", .firstCol = col::RawMaterial}) {
+    : Form(design()),
+      editor_(*this, {.grid = "MF2", .box = "TEXT2", .firstCol = col::RawMaterial, .keyAlone = true}),
+      lines_(*this, {.grid = "MF2", .editor = "TEXT2", .list = "List1"}),
+      product_(*this, {.list = "wlist"}),
+      unit_(*this, {.list = "List2"}) {
   bindBoxes();
   bindGrid();
 }
 
 void FRMNM::Form_Load() {
-  NAME_SEARCH_TEXT.clear();
+  product_.forget();
+  unit_.forget();
   data::skipFailure([&] {
     data::StatementGroup g(db_, data::DbKind::DataFile);
     kit::fillList(lst("List1"), db_, "select * from SCHEEMR  order by SG_NAME", "SG_NAME");
@@ -76,26 +75,36 @@ void FRMNM::Form_Load() {
 
 void FRMNM::Form_Activate() { Move(100, 600, 11000, 9000); }
 
-void FRMNM::Form_Unload(bool&) {
-  NAME_SEARCH_TEXT.clear();
-  kit::closeIfOpen(db_);
+void FRMNM::Form_Unload(bool&) { kit::closeIfOpen(db_); }
+
+// Esc in a box or the grid: the screen closes, asked first while the grid holds lines.
+void FRMNM::leave() {
+  bool typed = false;
+  for (const CellLine& l : gridLines())
+    for (int c = col::RawMaterial; c <= col::Unit && !typed; ++c) typed = !rt::Trim(l[size_t(c)]).empty();
+  if (typed && MessageBox::ask("LEAVE THE FORMULATION? LINES NOT SAVED WITH F2 ARE LOST", Icon::Question) !=
+                   Answer::Yes)
+    return;
+  Unload();
 }
 
 // --- the product, quantity and unit boxes -----------------------------------
 
 void FRMNM::bindBoxes() {
-  onGotFocus("txtname", [this] {
-    auto& b = txt("txtname");
-    b.setBackColor(Current);
-    b.setText(NAME_SEARCH_TEXT);
-    SEARCH_LEN = static_cast<int16_t>(rt::CharCount(NAME_SEARCH_TEXT));
-    caretAt(b, size_t(SEARCH_LEN));
+  // The product and unit boxes show their search text, the cursor after it.
+  auto showSearch = [this](const char* box, kit::ListSearch& search) {
+    auto& b = txt(box);
+    if (b.Text() != search.text()) b.setText(search.text());
+    caretAt(b, rt::CharCount(search.text()));
+  };
+  onGotFocus("txtname", [this, showSearch] {
+    txt("txtname").setBackColor(Current);
+    showSearch("txtname", product_);
   });
   onChange("txtname", [this] {
     auto& b = txt("txtname");
     b.setBackColor(White);
-    SEARCH_LEN = static_cast<int16_t>(rt::CharCount(NAME_SEARCH_TEXT));
-    caretAt(b, size_t(SEARCH_LEN));
+    caretAt(b, rt::CharCount(product_.text()));
   });
   onLostFocus("txtname", [this] { txt("txtname").setBackColor(White); });
   onKeyPress("txtname", &FRMNM::txtname_KeyPress);
@@ -106,16 +115,13 @@ void FRMNM::bindBoxes() {
     k = 0;
     txt("TXTUN").SetFocus();
   });
-  onGotFocus("TXTUN", [this] {
-    auto& b = txt("TXTUN");
-    b.setText(UNIT_TEXT);
-    SEARCH_LEN = static_cast<int16_t>(rt::CharCount(UNIT_TEXT));
-    caretAt(b, size_t(SEARCH_LEN));
+  onKeyDown("TXTQTY", [this](int& k, int) {
+    if (k != keys::Escape) return;
+    k = 0;
+    leave();
   });
-  onChange("TXTUN", [this] {
-    SEARCH_LEN = static_cast<int16_t>(rt::CharCount(UNIT_TEXT));
-    caretAt(txt("TXTUN"), size_t(SEARCH_LEN));
-  });
+  onGotFocus("TXTUN", [this, showSearch] { showSearch("TXTUN", unit_); });
+  onChange("TXTUN", [this] { caretAt(txt("TXTUN"), rt::CharCount(unit_.text())); });
   onKeyPress("TXTUN", &FRMNM::TXTUN_KeyPress);
   onKeyDown("TXTUN", &FRMNM::TXTUN_KeyDown);
   onKeyPress("List2", &FRMNM::List2_KeyPress);
@@ -127,33 +133,27 @@ void FRMNM::txtname_KeyPress(int& k) {
     txt("txtname").setBackColor(White);
     return choose(false);
   }
+  if (k == keys::Escape) return;
   auto& list = lst("wlist");
   list.setVisible(true);
-  if (k == keys::Back) {
-    NAME_SEARCH_TEXT = shortened(NAME_SEARCH_TEXT);
-    NAME_MATCHED_TEXT = NAME_SEARCH_TEXT;
-    return;
-  }
-  NAME_SEARCH_TEXT += static_cast<char>(k);
-  const std::string typed = rt::RTrim(NAME_SEARCH_TEXT);
-  SEARCH_LEN = static_cast<int16_t>(rt::CharCount(typed));
-  if (kit::seekEntry(list, typed, MATCHED_INDEX, {.from = 1})) {
-    NAME_MATCHED_TEXT = typed;
-    return;
-  }
-  // Nothing begins so: the box keeps the text that still matched.
+  if (k == keys::Back) product_.back();
+  else product_.type(static_cast<char>(k));
+  // The box shows the search text: a key that matches nothing is not typed,
+  // Backspace cuts one character of what is shown.
   k = 0;
-  NAME_SEARCH_TEXT = NAME_MATCHED_TEXT;
   auto& b = txt("txtname");
-  b.setText("");
-  b.setText(NAME_SEARCH_TEXT);
-  caretAt(b, rt::CharCount(NAME_SEARCH_TEXT));
+  b.setText(product_.text());
+  caretAt(b, rt::CharCount(product_.text()));
 }
 
 void FRMNM::txtname_KeyDown(int& k, int) {
+  if (k == keys::Escape) {
+    k = 0;
+    return leave();
+  }
   if (k != keys::Down) return;
   auto& list = lst("wlist");
-  if (MATCHED_INDEX + 1 < list.ListCount()) list.setListIndex(MATCHED_INDEX + 1);
+  product_.down();
   list.SetFocus();  // a hidden list takes no focus: only the selection moves
 }
 
@@ -161,7 +161,7 @@ void FRMNM::wlist_KeyPress(int& k) {
   if (k != keys::Return) return;
   k = 0;
   choose(true);
-  MATCHED_INDEX = 0;
+  product_.lastMatch() = 0;
 }
 
 // Enter in the product box or its list: the product's stored lines, or a new
@@ -170,12 +170,12 @@ void FRMNM::choose(bool byList) {
   auto& list = lst("wlist");
   const std::string current = list.ListIndex() >= 0 ? list.Text() : std::string();
   if (byList) {
-    NAME_SEARCH_TEXT = current;
+    product_.text() = current;
     txt("txtname").setText(current);
     list.setVisible(false);
-  } else if (txt("txtname").Text().empty() && LIST_OFFERED == 0) {
+  } else if (txt("txtname").Text().empty() && !listOffered_) {
     kit::showList(list);
-    LIST_OFFERED = -1;
+    listOffered_ = true;
     return;
   }
   FORMULATION_TOTAL = 0;
@@ -185,7 +185,7 @@ void FRMNM::choose(bool byList) {
     data::StatementGroup g(db_, data::DbKind::DataFile);
     stored = ReadFormulation(db_.cn, current);
     if (!stored && !byList) {
-      stored = ReadFormulation(db_.cn, NAME_SEARCH_TEXT);
+      stored = ReadFormulation(db_.cn, product_.text());
       bySearchText = stored.has_value();
     }
     g.close();
@@ -195,21 +195,21 @@ void FRMNM::choose(bool byList) {
     if (bySearchText) list.setVisible(false);
     return loadStored(*stored, bySearchText);
   }
+  product_.text() = current;
   txt("txtname").setText(current);
-  NAME_SEARCH_TEXT = current;
   list.setVisible(false);
   CLEAR_FIELDS1();
   txt("TXTQTY").SetFocus();
 }
 
 void FRMNM::loadStored(const StoredFormulation& f, bool appendToList) {
-  NAME_SEARCH_TEXT = f.item;
+  product_.text() = f.item;
   txt("txtname").setText(f.item);
   CLEAR_FIELDS1();
   if (f.qty) txt("TXTQTY").setText(NumberText(*f.qty));
   if (f.unit) {
-    UNIT_TEXT = *f.unit;
-    txt("TXTUN").setText(UNIT_TEXT);
+    unit_.text() = *f.unit;
+    txt("TXTUN").setText(unit_.text());
   }
   auto& g = MF2();
   int r = 1;
@@ -226,9 +226,9 @@ void FRMNM::loadStored(const StoredFormulation& f, bool appendToList) {
     ++r;
   }
   lbl("LBLTOT").setCaption(NumberText(FORMULATION_TOTAL));
-  if (appendToList) lst("wlist").AddItem(NAME_SEARCH_TEXT);
+  if (appendToList) lst("wlist").AddItem(product_.text());
   else lst("wlist").setVisible(false);
-  MATCHED_INDEX = 0;
+  product_.lastMatch() = 0;
   if (f.lines.size() > size_t(kLines))
     MessageBox::show("THE STORED FORMULATION HAS " + std::to_string(f.lines.size()) + " LINES; THE GRID SHOWS THE FIRST " +
                      std::to_string(kLines) + " AND A SAVE KEEPS ONLY THOSE");
@@ -240,37 +240,34 @@ void FRMNM::TXTUN_KeyPress(int& k) {
   auto& b = txt("TXTUN");
   if (k == keys::Return) {
     k = 0;
-    if (b.Text().empty()) return kit::showList(list);
-    GRID_ROW = GRID_COL = 1;
+    if (rt::Trim(b.Text()).empty()) return kit::showList(list);
+    list.setVisible(false);
+    lines_.row = lines_.col = 1;
     auto& g = MF2();
     g.setRow(1);
-    g.setRowSel(GRID_ROW);
-    g.setCol(GRID_COL);
+    g.setRowSel(1);
+    g.setCol(1);
     g.SetFocus();
     return;
   }
+  if (k == keys::Escape) return;
   list.setVisible(true);
-  if (k == keys::Back) {
-    UNIT_TEXT = shortened(UNIT_TEXT);
-    UNIT_MATCHED_TEXT = UNIT_TEXT;
-    return;
-  }
-  UNIT_TEXT += static_cast<char>(k);
-  const std::string typed = rt::RTrim(UNIT_TEXT);
-  SEARCH_LEN = static_cast<int16_t>(rt::CharCount(typed));
-  if (kit::seekEntry(list, typed, MATCHED_INDEX, {.from = 1})) {
-    UNIT_MATCHED_TEXT = typed;
-    return;
-  }
-  k = 0;
-  UNIT_TEXT = UNIT_MATCHED_TEXT;
-  b.setText(UNIT_TEXT);
+  if (k == keys::Back) unit_.back();
+  else unit_.type(static_cast<char>(k));
+  k = 0;  // the box shows the search text
+  b.setText(unit_.text());
+  caretAt(b, rt::CharCount(unit_.text()));
 }
 
 void FRMNM::TXTUN_KeyDown(int& k, int) {
+  if (k == keys::Escape) {
+    k = 0;
+    return leave();
+  }
   if (k != keys::Down) return;
   auto& list = lst("List2");
-  if (MATCHED_INDEX + 1 < list.ListCount()) list.setListIndex(MATCHED_INDEX + 1);
+  list.setVisible(true);
+  unit_.down();
   list.SetFocus();
 }
 
@@ -278,7 +275,7 @@ void FRMNM::List2_KeyPress(int& k) {
   if (k != keys::Return) return;
   k = 0;
   auto& list = lst("List2");
-  if (list.ListIndex() >= 0) UNIT_TEXT = list.Text();
+  if (list.ListIndex() >= 0) unit_.text() = list.Text();
   list.setVisible(false);
   txt("TXTUN").SetFocus();
 }
@@ -287,7 +284,8 @@ void FRMNM::List2_KeyPress(int& k) {
 
 void FRMNM::CLEAR_FIELDS1() {
   txt("TXTQTY").setText("0");
-  txt("TXTUN").setText(" ");
+  unit_.forget();
+  txt("TXTUN").setText("");
   auto& g = MF2();
   for (int r = 1; r <= kLines; ++r) {
     if (g.TextMatrix(r, col::RawMaterial).empty()) {
@@ -300,7 +298,7 @@ void FRMNM::CLEAR_FIELDS1() {
 }
 
 void FRMNM::CLEAR_FIELDS() {
-  txt("txtname").setText(" ");
+  txt("txtname").setText("");  // the product's text stays: it shows again with the focus
   CLEAR_FIELDS1();
 }
 
@@ -310,9 +308,11 @@ bool FRMNM::CHECK_FIELDS() {
     txt(box).SetFocus();
     return false;
   };
-  if (txt("txtname").Text().empty()) return refuse("Product Name is Empty", "txtname");
-  if (!(CellNumber(txt("TXTQTY").Text()) > 0)) return refuse("Qty is Empty", "TXTQTY");
-  if (txt("TXTUN").Text().empty()) return refuse("Unit is Empty", "TXTUN");
+  if (rt::Trim(txt("txtname").Text()).empty()) return refuse("Product Name is Empty", "txtname");
+  // A blank or zero quantity is unfilled; any other text goes to the value rule.
+  const std::optional<double> qty = values::Number(txt("TXTQTY").Text());
+  if (qty && *qty == 0) return refuse("Qty is Empty", "TXTQTY");
+  if (rt::Trim(txt("TXTUN").Text()).empty()) return refuse("Unit is Empty", "TXTUN");
   return true;
 }
 
@@ -361,10 +361,10 @@ bool FRMNM::SAVE() {
 void FRMNM::OBCAL() {
   data::skipFailure([&] {
     data::StatementGroup g(db_, data::DbKind::DataFile);
-    db_.rs.Open("SELECT NAME FROM ACCOUNT WHERE NAME = ?", db_.cn, {db::Value(NAME_SEARCH_TEXT)});
+    db_.rs.Open("SELECT NAME FROM ACCOUNT WHERE NAME = ?", db_.cn, {db::Value(product_.text())});
     if (!db_.rs.Eof()) {
-      NAME_SEARCH_TEXT = db_.rs["NAME"].toText();
-      txt("txtname").setText(NAME_SEARCH_TEXT);
+      product_.text() = db_.rs["NAME"].toText();
+      txt("txtname").setText(product_.text());
     }
     db_.rs.Close();
     g.close();

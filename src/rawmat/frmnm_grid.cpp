@@ -1,7 +1,6 @@
 // FRMNM: the line grid MF2 on the kit's cell editor TEXT2, the raw-material
 // search in the name column with its list List1, the line's amount and the
 // total, F2 (save) and F7 (delete the line).
-#include "data/globals.h"
 #include "rawmat/screens.h"
 #include "screenkit/kit.h"
 
@@ -12,11 +11,6 @@ using namespace forms;
 namespace {
 using kit::colors::CellLeft;
 using kit::colors::White;
-
-std::string shortened(const std::string& text) {
-  const std::size_t n = rt::CharCount(rt::Trim(text));
-  return n > 0 ? rt::Left(text, n - 1) : std::string();
-}
 
 // A moved line carries its figures as numbers.
 const kit::LineMove kLineMove{.lastCol = col::Unit, .blankLast = true, .cell = [](int c, const std::string& text) {
@@ -33,52 +27,28 @@ void FRMNM::bindGrid() {
   kitGridFocus_ = ctl("MF2").on().GotFocus;
   editor_.functionKeys = [this](int& k, int shift) { MF2_KeyDown(k, shift); };
   onKeyPress("MF2", &FRMNM::MF2_KeyPress);
-  onLeaveCell("MF2", [this] {
-    auto& g = MF2();
-    if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(CellLeft);
-  });
+  // The tint of the cells, the cursor kept on leaving and the editor showing
+  // the search text are the line grid's (lines_).
   onGotFocus("MF2", [this] {
     kitGridFocus_();
     lst("List2").setVisible(false);
     lst("wlist").setVisible(false);
   });
-  onLostFocus("MF2", [this] {
-    auto& g = MF2();
-    g.setCellBackColor(CellLeft);
-    GRID_ROW = static_cast<int16_t>(g.Row());
-    GRID_COL = static_cast<int16_t>(g.Col());
-  });
   onKeyPress("TEXT2", &FRMNM::TEXT2_KeyPress);
   onKeyDown("TEXT2", &FRMNM::TEXT2_KeyDown);
-  onGotFocus("TEXT2", [this] { TEXT2_ShowSearch(); });
-  onChange("TEXT2", [this] {
-    if (GRID_COL != col::RawMaterial) return;
-    SEARCH_LEN = static_cast<int16_t>(rt::CharCount(SEARCH_TEXT));
-    auto& e = txt("TEXT2");
-    e.setSelStart(static_cast<int>(std::min<std::size_t>(size_t(SEARCH_LEN), rt::CharCount(e.Text()))));
-  });
   onKeyPress("List1", &FRMNM::List1_KeyPress);
 }
 
-// In the name column the editor shows the search text.
-void FRMNM::TEXT2_ShowSearch() {
-  if (GRID_COL != col::RawMaterial) return;
-  auto& e = txt("TEXT2");
-  if (e.Text() != SEARCH_TEXT) e.setText(SEARCH_TEXT);
-  SEARCH_LEN = static_cast<int16_t>(rt::CharCount(SEARCH_TEXT));
-  e.setSelStart(SEARCH_LEN);
-}
-
-void FRMNM::placeList() {
-  auto& g = MF2();
-  lst("List1").Move(g.Left() + g.CellLeft(), g.Top() + g.CellTop() + 300, g.CellWidth());
-}
+void FRMNM::placeList() { lines_.placeOverlays(false, true); }
 
 void FRMNM::MF2_KeyDown(int& k, int) {
   if (k == keys::F2) {
     k = 0;
     MF2().setCellBackColor(White);
     SAVE();
+  } else if (k == keys::Escape) {
+    k = 0;
+    leave();
   } else if (k == keys::F7) {
     k = 0;
     ROWDEL();
@@ -87,20 +57,17 @@ void FRMNM::MF2_KeyDown(int& k, int) {
 
 void FRMNM::MF2_KeyPress(int& k) {
   auto& g = MF2();
-  GRID_COL = static_cast<int16_t>(g.Col());
-  GRID_ROW = static_cast<int16_t>(g.Row());
-  if (GRID_COL != col::RawMaterial) {
-    const bool lineEnd = k == keys::Return && GRID_COL == col::Unit;
+  lines_.keepCursor();
+  if (lines_.col != col::RawMaterial) {
+    const bool lineEnd = k == keys::Return && lines_.col == col::Unit;
     if (lineEnd) TOTCAL();
     kitGridPress_(k);  // Enter moves on (the line's end: the next line's name); a key opens the editor
-    if (lineEnd) {
-      GRID_ROW = static_cast<int16_t>(g.Row());
-      GRID_COL = static_cast<int16_t>(g.Col());
-    }
+    if (lineEnd) lines_.keepCursor();
     return;
   }
   const int key = k;
   k = 0;
+  if (key == keys::Escape) return;
   if (!ROWCH()) {
     MessageBox::show("INVALID SL.NO" + std::to_string(g.Row() - 1));
     return;
@@ -108,9 +75,9 @@ void FRMNM::MF2_KeyPress(int& k) {
   auto& editor = txt("TEXT2");
   if (key == keys::Return) {
     if (!g.TextMatrix(g.Row(), col::RawMaterial).empty()) {
-      GRID_COL = col::Qty;
-      g.setCol(GRID_COL);
-      g.setColSel(GRID_COL);
+      lines_.col = col::Qty;
+      g.setCol(lines_.col);
+      g.setColSel(lines_.col);
       return;
     }
     placeList();
@@ -121,107 +88,56 @@ void FRMNM::MF2_KeyPress(int& k) {
     return;
   }
   if (key == keys::Back) {
-    SEARCH_TEXT = shortened(SEARCH_TEXT);
-    MATCHED_TEXT = SEARCH_TEXT;
+    lines_.back();
     return;
   }
-  if (key == keys::Escape) return;
-  SEARCH_TEXT += static_cast<char>(key);
   placeList();
   lst("List1").setVisible(true);
   editor_.placeBox();
   editor.setVisible(true);
   editor.SetFocus();
-  searchFromGrid();
-}
-
-// The first raw material from the list's second entry on that begins with
-// the search text; a character that matches nothing is dropped.
-void FRMNM::searchFromGrid() {
-  const std::string typed = rt::RTrim(SEARCH_TEXT);
-  SEARCH_LEN = static_cast<int16_t>(rt::CharCount(typed));
-  if (kit::seekEntry(lst("List1"), typed, MATCHED_INDEX, {.from = 1})) {
-    MATCHED_TEXT = typed;
-    return;
-  }
-  auto& editor = txt("TEXT2");
-  if (rt::CharCount(rt::Trim(SEARCH_TEXT)) > 0) {
-    SEARCH_TEXT = shortened(SEARCH_TEXT);
-    MATCHED_TEXT = SEARCH_TEXT;
-  } else {
-    SEARCH_TEXT = MATCHED_TEXT;
-  }
-  editor.setText("");
-  editor.setText(SEARCH_TEXT);
-  editor.SetFocus();
+  lines_.search().type(static_cast<char>(key));
+  lines_.showSearch();
 }
 
 bool FRMNM::ROWCH() {
-  auto& g = MF2();
-  if (GRID_ROW < 2) {
-    GRID_ROW = 1;
-    return true;
-  }
-  if (!g.TextMatrix(GRID_ROW - 1, col::RawMaterial).empty()) return true;
-  // The row above is empty: the cursor goes there.
-  --GRID_ROW;
-  GRID_COL = col::RawMaterial;
-  g.setRow(GRID_ROW);
-  g.setCol(GRID_COL);
-  return false;
+  lines_.checkRow();
+  return lines_.rowValid != 0;
 }
 
 void FRMNM::TEXT2_KeyDown(int& k, int) {
-  if (k != keys::Down || GRID_COL != col::RawMaterial) return;
-  k = 0;
-  auto& list = lst("List1");
-  if (MATCHED_INDEX + 1 < list.ListCount()) list.setListIndex(MATCHED_INDEX + 1);
-  list.SetFocus();
+  if (lines_.col != col::RawMaterial) return;
+  if (k == keys::Down) {
+    k = 0;
+    lines_.search().down();
+    lst("List1").SetFocus();
+  } else if (k == keys::Up) {
+    k = 0;
+    lines_.search().up();
+  }
 }
 
 void FRMNM::TEXT2_KeyPress(int& k) {
-  auto& editor = txt("TEXT2");
-  if (GRID_COL != col::RawMaterial) {
-    if (k == keys::Return && (GRID_COL == col::Qty || GRID_COL == col::Rate)) {
-      MF2().setText(editor.Text());
-      computeAmount(GRID_COL);
+  if (lines_.col != col::RawMaterial) {
+    if (k == keys::Return && (lines_.col == col::Qty || lines_.col == col::Rate)) {
+      MF2().setText(txt("TEXT2").Text());
+      computeAmount(lines_.col);
     }
     const bool enter = k == keys::Return;
     kitEditorPress_(k);  // Enter: the cell takes the text and the cursor moves on
-    if (enter) {
-      GRID_ROW = static_cast<int16_t>(MF2().Row());
-      GRID_COL = static_cast<int16_t>(MF2().Col());
-    }
+    if (enter) lines_.keepCursor();
     return;
   }
   if (k == keys::Return) {
     k = 0;
     return fillByName();
   }
-  auto& list = lst("List1");
   placeList();
-  list.setVisible(true);
-  if (k == keys::Back) {
-    SEARCH_TEXT = shortened(SEARCH_TEXT);
-    MATCHED_TEXT = SEARCH_TEXT;
-    return;
-  }
-  SEARCH_TEXT += static_cast<char>(k);
-  const std::string typed = rt::RTrim(SEARCH_TEXT);
-  SEARCH_LEN = static_cast<int16_t>(rt::CharCount(typed));
-  if (kit::seekEntry(list, typed, MATCHED_INDEX, {.from = 1})) {
-    MATCHED_TEXT = typed;
-    return;
-  }
-  k = 0;
-  if (rt::CharCount(rt::Trim(SEARCH_TEXT)) > 0) {
-    SEARCH_TEXT = shortened(SEARCH_TEXT);
-    MATCHED_TEXT = SEARCH_TEXT;
-  } else {
-    SEARCH_TEXT = MATCHED_TEXT;
-  }
-  editor.setText(SEARCH_TEXT);
-  editor.setSelStart(static_cast<int>(rt::CharCount(SEARCH_TEXT)));
+  lst("List1").setVisible(true);
+  if (k == keys::Back) lines_.back();
+  else lines_.search().type(static_cast<char>(k));
+  k = 0;  // the editor shows the search text
+  lines_.showSearch();
 }
 
 // The amount of the line after its quantity or rate was entered, then the total.
@@ -233,9 +149,7 @@ void FRMNM::computeAmount(int column) {
     LINE_QTY = CellNumber(typed);
     LINE_RATE = CellNumber(g.TextMatrix(r, col::Rate));
   } else {
-    // An empty or unreadable quantity keeps the last quantity worked with.
-    const std::string q = g.TextMatrix(r, col::Qty);
-    if (rt::IsNumeric(q)) LINE_QTY = CellNumber(q);
+    LINE_QTY = CellNumber(g.TextMatrix(r, col::Qty));
     LINE_RATE = CellNumber(typed);
   }
   LINE_AMOUNT = RoundedAmount(LINE_QTY, LINE_RATE);
@@ -268,20 +182,19 @@ void FRMNM::fillByName() {
   } else {
     const int r = g.Row();
     if (m->price) LINE_RATE = *m->price;
-    if (m->unit) UNIT_TEXT = *m->unit;
+    const std::string unit = m->unit.value_or("");
     LINE_QTY = 1;
     LINE_AMOUNT = RoundedAmount(LINE_QTY, LINE_RATE);
     g.setTextMatrix(r, col::RawMaterial, m->name);
     g.setTextMatrix(r, col::Qty, "1");
     g.setTextMatrix(r, col::Rate, NumberText(LINE_RATE));
     g.setTextMatrix(r, col::Amount, NumberText(LINE_AMOUNT));
-    g.setTextMatrix(r, col::Unit, UNIT_TEXT);
-    SEARCH_TEXT.clear();
-    MATCHED_TEXT.clear();
+    g.setTextMatrix(r, col::Unit, unit);
+    lines_.forgetSearch();
   }
   list.setVisible(false);
   // On to the quantity of the same line.
-  GRID_COL = col::Qty;
+  lines_.col = col::Qty;
   editor_.moveNext(g.Row(), col::RawMaterial);
   editor.setText("");
   g.SetFocus();
@@ -311,25 +224,24 @@ void FRMNM::List1_KeyPress(int& k) {
     list.setVisible(false);
     return;
   }
-  const int r = g.Row(), c = GRID_COL;
+  const int r = g.Row(), c = col::RawMaterial;
   if (found->m.price) LINE_RATE = *found->m.price;
   LINE_QTY = 1;
-  if (found->m.unit) UNIT_TEXT = *found->m.unit;
+  const std::string unit = found->m.unit.value_or("");
   g.setTextMatrix(r, c, found->byName ? entry : found->m.name);
   list.setVisible(false);
   g.setTextMatrix(r, c + 1, "1");
   g.setTextMatrix(r, c + 2, NumberText(LINE_RATE));
   g.setTextMatrix(r, c + 3, NumberText(LINE_QTY * LINE_RATE));
-  g.setTextMatrix(r, c + 4, UNIT_TEXT);
-  GRID_COL = static_cast<int16_t>(c + 1);
-  g.setCol(GRID_COL);
-  g.setColSel(GRID_COL);
+  g.setTextMatrix(r, c + 4, unit);
+  lines_.col = static_cast<int16_t>(c + 1);
+  g.setCol(lines_.col);
+  g.setColSel(lines_.col);
   editor_.placeBox();
   auto& editor = txt("TEXT2");
   editor.setText("");
   editor.setVisible(false);
-  SEARCH_TEXT.clear();
-  MATCHED_TEXT.clear();
+  lines_.forgetSearch();
   g.SetFocus();
 }
 
@@ -340,7 +252,7 @@ void FRMNM::TOTCAL() {
 
 void FRMNM::ROWDEL() {
   auto& g = MF2();
-  GRID_ROW = static_cast<int16_t>(g.Row());
+  lines_.row = static_cast<int16_t>(g.Row());
   kit::DeleteLine(g, kLineMove, col::RawMaterial);
   int end = 0;
   FORMULATION_TOTAL = GridTotal(gridLines(), &end);

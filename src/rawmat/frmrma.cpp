@@ -239,8 +239,7 @@ void FRMRMA::List1_KeyPress(int& k) {
   auto& l = lst("List1");
   if (k != keys::Return && k != keys::Escape) return;
   if (k == keys::Return && l.ListIndex() >= 0) {
-    UNIT_TEXT = l.Text();
-    txt("TXTUN").setText(UNIT_TEXT);
+    txt("TXTUN").setText(l.Text());
   }
   k = 0;
   l.setVisible(false);

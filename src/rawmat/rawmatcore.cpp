@@ -105,7 +105,18 @@ bool UpdateRawMaterial(data::ScreenDb& s, const RawMaterial& m) {
     g.rollback();
     throw Refusal(kNameTaken);
   }
+  std::optional<std::string> oldName;
+  s.rs.Open("SELECT SG_NAME FROM SCHEEMR WHERE SG_CODE = ?", s.cn, {db::Value(m.code)});
+  if (!s.rs.Eof() && !s.rs["SG_NAME"].isNull()) oldName = s.rs["SG_NAME"].toText();
+  s.rs.Close();
   const int64_t changed = data::UpdateRows(s.cn, "SCHEEMR", figures(m), "SG_CODE = ?", {db::Value(m.code)});
+  // A new name carries to the purchases, formulations and issues under the old one.
+  if (changed > 0 && oldName && *oldName != m.name) {
+    const std::vector<db::Value> names{db::Value(m.name), db::Value(*oldName)};
+    s.cn.Execute("UPDATE PUR SET ITEM = ? WHERE ITEM = ?", names);
+    s.cn.Execute("UPDATE frmu SET rm_name = ? WHERE rm_name = ?", names);
+    s.cn.Execute("UPDATE RMOUT SET ITEM = ? WHERE ITEM = ?", names);
+  }
   g.close();
   return changed > 0;
 }

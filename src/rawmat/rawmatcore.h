@@ -52,9 +52,11 @@ std::optional<StoredRawMaterial> FindByName(db::Connection& cn, const std::strin
 // next free code. Returns the code stored.
 std::string SaveRawMaterial(data::ScreenDb& s, const RawMaterial& m, bool proposed);
 
-// Changes name, unit and figures of the row of `m.code` in one transaction.
-// Refused (kNameTaken) when another code's row has the name; false when no
-// row has the code (nothing changed).
+// Changes name, unit and figures of the row of `m.code` in one transaction;
+// a new name replaces the old one in the purchase lines (PUR), the
+// formulations' raw materials (frmu) and the issues (RMOUT) in the same
+// transaction. Refused (kNameTaken) when another code's row has the name;
+// false when no row has the code (nothing changed).
 bool UpdateRawMaterial(data::ScreenDb& s, const RawMaterial& m);
 
 // Deletes the rows of the code; the count deleted (0: no row had it).

@@ -9,6 +9,8 @@
 #include "platform/forms/form.h"
 #include "rawmat/formulation.h"
 #include "screenkit/celleditor.h"
+#include "screenkit/linegrid.h"
+#include "screenkit/listsearch.h"
 
 namespace tv::rawmat {
 
@@ -55,15 +57,12 @@ class FRMNM : public forms::Form {
   // F2 in the grid: checks, then rewrites the product's lines; false when
   // refused or not saved (said in a message).
   bool SAVE();
-  // Sets the product box to the ACCOUNT name that equals NAME_SEARCH_TEXT.
+  // Sets the product box to the ACCOUNT name that equals the product search text.
   void OBCAL();
   void TOTCAL();
   void ROWDEL();
 
-  // The screen's working state.
-  int16_t GRID_ROW = 0, GRID_COL = 0;
-  std::string SEARCH_TEXT, MATCHED_TEXT;
-  int16_t SEARCH_LEN = 0, MATCHED_INDEX = 0;
+  // The line's figures and the total.
   float LINE_QTY = 0, LINE_RATE = 0, LINE_AMOUNT = 0, FORMULATION_TOTAL = 0;
 
  protected:
@@ -85,6 +84,8 @@ class FRMNM : public forms::Form {
   void choose(bool byList);
   void loadStored(const StoredFormulation& f, bool appendToList);
   void TXTUN_KeyPress(int& k);
+  // Esc: leaves the screen, asked first while the grid holds lines.
+  void leave();
   void TXTUN_KeyDown(int& k, int shift);
   void List2_KeyPress(int& k);
 
@@ -97,13 +98,16 @@ class FRMNM : public forms::Form {
   void searchFromGrid();
   void TEXT2_KeyPress(int& k);
   void TEXT2_KeyDown(int& k, int shift);
-  void TEXT2_ShowSearch();
   void List1_KeyPress(int& k);
   void fillByName();
   void computeAmount(int column);
 
   data::ScreenDb db_;
   kit::CellEditor editor_;
+  kit::LineGrid lines_;      // MF2, TEXT2, List1: the cursor and the raw-material search
+  kit::ListSearch product_;  // txtname over wlist
+  kit::ListSearch unit_;     // TXTUN over List2
+  bool listOffered_ = false; // Enter in the empty product box has shown the list
   std::function<void(int&)> kitGridPress_, kitEditorPress_;
   std::function<void()> kitGridFocus_;
 };

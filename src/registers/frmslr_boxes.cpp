@@ -4,6 +4,7 @@
 #include "registers/FRMSLR.h"
 #include "registers/registerstate.h"
 #include "screenkit/kit.h"
+#include "screenkit/listsearch.h"
 
 namespace tv::registers {
 
@@ -11,36 +12,20 @@ using namespace forms;
 
 namespace {
 
-// Backspace in a search box: the text, trimmed, less its last character.
-void backOne(std::string& text, std::string& matched) {
-  const size_t n = rt::Trim(text).size();
-  if (n > 0) {
-    text = text.substr(0, n - 1);
-    matched = text;
-  } else {
-    text.clear();
-    matched.clear();
-  }
+// The search of a box over its list (the kit's list search, the text kept
+// where the register keeps it): Backspace cuts the text's last character; a
+// typed character selects the first entry beginning with the text, else
+// holding it, and one after which nothing matches is taken back.
+kit::ListSearch::Setup searchOf(const char* list, std::string& text, std::string& matched) {
+  return {.list = list, .text = &text, .matched = &matched, .matchAt = &SALE_REGISTER.LAST_MATCH_INDEX};
 }
 
-// A character typed in a search box: the first entry holding the text,
-// case-blind, is selected; a character after which none holds it is taken
-// back.
-bool typeOne(ListBox& list, std::string& text, std::string& matched, char c) {
-  text += c;
-  const std::string typed = rt::RTrim(text);
-  if (kit::seekEntry(list, typed, SALE_REGISTER.LAST_MATCH_INDEX, {.how = kit::Match::Anywhere})) {
-    matched = typed;
-    return true;
-  }
-  const size_t m = rt::Trim(text).size();
-  if (m > 0) {
-    text = text.substr(0, m - 1);
-    matched = text;
-  } else {
-    text = matched;
-  }
-  return false;
+void backOne(Form& f, const char* list, std::string& text, std::string& matched) {
+  kit::ListSearch(f, searchOf(list, text, matched)).back();
+}
+
+bool typeOne(Form& f, const char* list, std::string& text, std::string& matched, char c) {
+  return kit::ListSearch(f, searchOf(list, text, matched)).type(c);
 }
 
 }  // namespace
@@ -175,8 +160,8 @@ void FRMSLR::TXT_SALES_PER_KeyPress(int& k) {
   }
   salesTyped_ = true;
   list.setVisible(true);
-  if (key == keys::Back) backOne(CURRENT_SALES_PERSON, SALES_PERSON_MATCHED_TEXT);
-  else typeOne(list, CURRENT_SALES_PERSON, SALES_PERSON_MATCHED_TEXT, static_cast<char>(key));
+  if (key == keys::Back) backOne(*this, "DLIST", CURRENT_SALES_PERSON, SALES_PERSON_MATCHED_TEXT);
+  else typeOne(*this, "DLIST", CURRENT_SALES_PERSON, SALES_PERSON_MATCHED_TEXT, static_cast<char>(key));
   showSalesPerson();
 }
 
@@ -269,10 +254,10 @@ void FRMSLR::TEXT2_KeyPress(int& k) {
   }
   list.setVisible(true);
   if (key == keys::Back) {
-    backOne(st.TEST_SEARCH_TEXT, st.TEST_MATCHED_TEXT);
+    backOne(*this, "List1", st.TEST_SEARCH_TEXT, st.TEST_MATCHED_TEXT);
   } else {
     st.TEST_LIST_OPENED = 0;
-    typeOne(list, st.TEST_SEARCH_TEXT, st.TEST_MATCHED_TEXT, static_cast<char>(key));
+    typeOne(*this, "List1", st.TEST_SEARCH_TEXT, st.TEST_MATCHED_TEXT, static_cast<char>(key));
   }
   showTest();
 }

@@ -2,6 +2,7 @@
 
 #include "data/globals.h"
 #include "screenkit/kit.h"
+#include "screenkit/listsearch.h"
 
 namespace tv::kit {
 
@@ -108,21 +109,8 @@ bool DoctorPick::typePrefix(char c, const Prefix& p) {
 bool DoctorPick::typeAnywhere(char c) {
   ListBox& l = list();
   l.setVisible(true);
-  std::string& t = text();
-  t += c;
-  const std::string typed = rt::RTrim(t);
-  if (seekEntry(l, typed, lastMatch(), {.how = Match::Anywhere})) {
-    matched() = typed;
-    return true;
-  }
-  const size_t n = rt::Trim(t).size();
-  if (n > 0) {
-    t = rt::Left(t, n - 1);
-    matched() = t;
-  } else {
-    t = matched();
-  }
-  return false;
+  ListSearch search(form_, {.list = setup_.list, .text = &text(), .matched = &matched(), .matchAt = matchAt_});
+  return search.type(c);
 }
 
 void DoctorPick::open(int index) {

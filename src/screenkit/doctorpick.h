@@ -86,9 +86,10 @@ class DoctorPick {
   // A character typed: the text grows and the first entry beginning with it
   // is selected and focused. True on a match.
   bool typePrefix(char c, const Prefix& p);
-  // A character typed: the text grows and the first entry holding it
-  // anywhere is selected; a character that leaves no match is refused (the
-  // text goes back). True on a match.
+  // A character typed: the text grows and the list search (ListSearch: an
+  // entry beginning with it, else one holding it) selects its entry; a
+  // character that leaves no match is refused (the text goes back). True on
+  // a match.
   bool typeAnywhere(char c);
   // The list shown with `index` selected (when in range) and the focus.
   void open(int index);

@@ -6,8 +6,11 @@ namespace tv::kit {
 
 using namespace forms;
 
-LineGrid::LineGrid(Form& form, Setup setup) : form_(form), setup_(std::move(setup)) {
-  matchAt_ = setup_.matchAt ? setup_.matchAt : &ownMatch_;
+LineGrid::LineGrid(Form& form, Setup setup)
+    : form_(form),
+      setup_(std::move(setup)),
+      matchAt_(setup_.matchAt ? setup_.matchAt : &ownMatch_),
+      search_(form, {.list = setup_.list, .text = &typed, .matched = &matched, .matchAt = matchAt_}) {
   form_.onEnterCell(setup_.grid, [this] {
     FlexGrid& g = grid();
     if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(colors::Current);
@@ -74,7 +77,7 @@ void LineGrid::openEditor(bool withList) {
 
 bool LineGrid::searchPrefix(bool emptyFirst) {
   const std::string t = rt::RTrim(typed);
-  if (seekEntry(list(), t, lastMatch())) {
+  if (search_.seek(t)) {
     matched = t;
     return true;
   }
@@ -93,7 +96,7 @@ bool LineGrid::searchPrefix(bool emptyFirst) {
 
 bool LineGrid::searchAnywhere() {
   const std::string t = rt::RTrim(typed);
-  if (seekEntry(list(), t, lastMatch(), {.how = Match::Anywhere, .from = 1, .blankMatches = false})) {
+  if (search_.seek(t)) {
     matched = t;
     return true;
   }
@@ -102,11 +105,7 @@ bool LineGrid::searchAnywhere() {
   return false;
 }
 
-void LineGrid::back() {
-  const size_t n = rt::Trim(typed).size();
-  typed = n > 0 ? rt::Left(typed, n - 1) : std::string();
-  matched = typed;
-}
+void LineGrid::back() { search_.back(); }
 
 void LineGrid::forgetSearch() {
   typed.clear();

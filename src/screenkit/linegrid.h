@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/forms/form.h"
+#include "screenkit/listsearch.h"
 
 namespace tv::kit {
 
@@ -64,15 +65,18 @@ class LineGrid {
   // Opens the editor over the current cell with the focus; `withList` shows
   // the test list below it too.
   void openEditor(bool withList);
-  // Prefix search of the list from its first entry. A miss drops the typed
-  // character (a blank text goes back to its last match) and the editor
-  // shows the search text (emptied first with `emptyFirst`). True on a match.
+  // The search of the typed text over the list (ListSearch: an entry
+  // beginning with it first, else one holding it, from the first entry). A
+  // miss drops the typed character (a blank text goes back to its last
+  // match) and the editor shows the search text (emptied first with
+  // `emptyFirst`). True on a match.
   bool searchPrefix(bool emptyFirst = true);
-  // Search anywhere in an entry from the second one; a miss goes back to
-  // the text of the last match, shown in the editor. True on a match.
+  // The same search; a miss goes back to the text of the last match, shown
+  // in the editor. True on a match.
   bool searchAnywhere();
-  // Backspace: the search text, trimmed, less its last character; the
-  // matched text follows it.
+  ListSearch& search() { return search_; }
+  // Backspace: the search text less its last character; the matched text
+  // follows it.
   void back();
   // The search text and its last match forgotten.
   void forgetSearch();
@@ -118,6 +122,7 @@ class LineGrid {
   Setup setup_;
   int16_t ownMatch_ = 0;
   int16_t* matchAt_;
+  ListSearch search_;
 };
 
 }  // namespace tv::kit

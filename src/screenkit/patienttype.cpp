@@ -2,6 +2,7 @@
 
 #include "data/globals.h"
 #include "data/screens.h"
+#include "screenkit/listsearch.h"
 
 namespace tv::kit {
 
@@ -32,23 +33,18 @@ void PatientTypeBox::reset() {
   matched_.clear();
 }
 
+ListSearch::Setup PatientTypeBox::search() {
+  return {.list = setup_.list, .from = setup_.from, .anywhere = false, .text = &typed(), .matched = &matched_,
+          .matchAt = matchAt_};
+}
+
 void PatientTypeBox::back() {
-  const size_t n = rt::Trim(typed()).size();
-  if (n > 0) {
-    typed() = rt::Left(typed(), n - 1);
-    matched_ = typed();
-  } else {
-    reset();
-  }
+  if (rt::Trim(typed()).empty()) return reset();
+  ListSearch(form_, search()).back();
 }
 
 bool PatientTypeBox::type(char c) {
-  typed() += c;
-  const std::string t = rt::RTrim(typed());
-  if (seekEntry(list(), t, *matchAt_, {.from = setup_.from})) {
-    matched_ = t;
-    return true;
-  }
+  if (ListSearch(form_, search()).type(c)) return true;
   refuse();
   return false;
 }

@@ -11,6 +11,7 @@
 #include "data/connect.h"
 #include "platform/forms/form.h"
 #include "screenkit/kit.h"
+#include "screenkit/listsearch.h"
 
 namespace tv::kit {
 
@@ -45,10 +46,11 @@ class PatientTypeBox {
   void cursorToEnd();
   // A load or a new bill: the text and the match forgotten.
   void reset();
-  // Backspace: the text, trimmed, less its last character, the match with it.
+  // Backspace: the text less its last character, the match with it.
   void back();
   // A character typed: the text grows and the list's first entry beginning
-  // with it is selected. True on a match; else `refuse`.
+  // with it (the kit's list search, by prefix) is selected. True on a match;
+  // else `refuse`.
   bool type(char c);
   // The text goes back to the last match, the box showing it.
   void refuse();
@@ -62,6 +64,8 @@ class PatientTypeBox {
   void quickAdd();
 
  private:
+  ListSearch::Setup search();
+
   forms::Form& form_;
   data::ScreenDb& db_;
   Setup setup_;

@@ -10,6 +10,8 @@
 #include "data/connect.h"
 #include "platform/forms/form.h"
 #include "screenkit/celleditor.h"
+#include "screenkit/linegrid.h"
+#include "screenkit/listsearch.h"
 #include "stock/purchasecore.h"
 
 namespace tv::stock {
@@ -34,6 +36,8 @@ class FRMPUR : public forms::Form {
   void PRT();
   void NTOWORD(int32_t net);
   void LINESET_INIT();
+  // The cursor on line 1's DESCRIPTION, the item search forgotten.
+  void toFirstLine();
   // The counter's open order lines merged into the line set and the TOTAL figures.
   void billcal(double counter);
 
@@ -42,10 +46,6 @@ class FRMPUR : public forms::Form {
   int32_t TAXABLE_TOTAL = 0;
   float DISC_PER = 0, DISC_AMT = 0, GST_PER = 0, GST_AMT = 0;
   int32_t NET_TOTAL = 0;
-  // Grid position, row check and item search.
-  int16_t CUR_ROW = 0, CUR_COL = 0, ROW_VALID = 0;
-  std::string TYPED_TEXT, MATCHED_TEXT;
-  int16_t MATCH_INDEX = 0;
   // The header's values.
   int32_t PROPOSED_BILL_NO = 0;
   std::string DEFAULT_GST = "0";
@@ -109,7 +109,6 @@ class FRMPUR : public forms::Form {
   void bindGrid();
   bool MF2_KeyPress(int& k);
   void MF2_KeyDown(int& k, int shift);
-  void MF2_LostFocus();
   bool TEXT2_KeyPress(int& k);
   void TEXT2_KeyDown(int& k, int shift);
   bool commitCell(int row, int col, const std::string& text);
@@ -117,8 +116,9 @@ class FRMPUR : public forms::Form {
   void placeList();
   void placeEditor();
   void openEditor();
-  // One step of the item search for a typed character; false when nothing matched.
-  bool searchItem();
+  // One step of the item search for a typed character; false when nothing
+  // matched (the character is taken back, the editor shows the search text).
+  bool searchItem(char c);
   // The item row of SCHEEMR for the highlighted entry (by name, then by code
   // when `byCode`) written as the line on the grid's current row.
   bool lookupItem(bool byCode);
@@ -132,9 +132,18 @@ class FRMPUR : public forms::Form {
   // save, delete, reprint (frmpur_save.cpp)
   void Command5_Click();
   void Command2_Click();
+  // Asks, then deletes the stored bill of that number; true when deleted.
+  bool deleteBill(int32_t n);
+  // The totals of the grid and the percentage boxes shown; false (nothing
+  // changed) when a box is refused.
+  bool showBillTotals();
 
   data::ScreenDb db_;
   kit::CellEditor editor_;
+  // The cursor, the row check and the item search over List1.
+  kit::LineGrid lines_;
+  // The counter search over tlist.
+  kit::ListSearch counter_;
 };
 
 // Registers FRMPUR with the form registry.

@@ -19,19 +19,8 @@ void FRMPUR::bindGrid() {
   editor_.gotFocus = [this] {
     lst("tlist").setVisible(false);
     lst("wlist").setVisible(false);
-    CUR_ROW = int16_t(MF2().Row());
-    CUR_COL = int16_t(MF2().Col());
+    lines_.keepCursor();
   };
-  onLostFocus("MF2", &FRMPUR::MF2_LostFocus);
-  onGotFocus("Text2", [this] {
-    if (CUR_COL != 1) return;
-    auto& t = txt("Text2");
-    t.setText(TYPED_TEXT);
-    t.setSelStart(int(rt::CharCount(TYPED_TEXT)));
-  });
-  onChange("Text2", [this] {
-    if (CUR_COL == 1) txt("Text2").setSelStart(int(rt::CharCount(TYPED_TEXT)));
-  });
   onKeyDown("Text2", &FRMPUR::TEXT2_KeyDown);
   onKeyPress("List1", &FRMPUR::List1_KeyPress);
 }
@@ -44,10 +33,7 @@ std::vector<GridRow> FRMPUR::gridRows() const {
   return rows;
 }
 
-void FRMPUR::placeList() {
-  auto& g = MF2();
-  lst("List1").Move(g.Left() + g.CellLeft(), g.Top() + g.CellTop() + 300, g.CellWidth());
-}
+void FRMPUR::placeList() { lines_.placeOverlays(false, true); }
 
 void FRMPUR::placeEditor() { editor_.placeBox(); }
 
@@ -62,14 +48,13 @@ void FRMPUR::openEditor() {
 // columns go to the kit's editor (Enter moves on, a key opens the editor).
 bool FRMPUR::MF2_KeyPress(int& k) {
   auto& g = MF2();
-  CUR_COL = int16_t(g.Col());
-  CUR_ROW = int16_t(g.Row());
-  if (CUR_ROW < 1 || CUR_COL < 1) return false;
-  if (CUR_COL == 1) {
+  lines_.keepCursor();
+  if (lines_.row < 1 || lines_.col < 1) return false;
+  if (lines_.col == 1) {
     const int key = k;
     k = 0;  // the grid never edits a cell itself
-    ROWCH();
-    if (!ROW_VALID) {
+    lines_.checkRow();
+    if (!lines_.rowValid) {
       MessageBox::show("INVALID SL.NO" + std::to_string(g.Row() - 1));
       return true;
     }
@@ -77,7 +62,7 @@ bool FRMPUR::MF2_KeyPress(int& k) {
       if (!g.Text().empty()) {
         g.setCol(2);
         g.setColSel(2);
-        CUR_COL = 2;
+        lines_.col = 2;
       } else {
         placeList();
         kit::showList(lst("List1"));
@@ -86,24 +71,22 @@ bool FRMPUR::MF2_KeyPress(int& k) {
       return true;
     }
     if (key == keys::Back) {
-      const size_t n = rt::CharCount(rt::Trim(TYPED_TEXT));
-      TYPED_TEXT = n > 0 ? rt::Left(TYPED_TEXT, n - 1) : std::string();
-      MATCHED_TEXT = TYPED_TEXT;
+      lines_.back();
       return true;
     }
     if (opt("Option1").Value()) {  // Barcode: a scanner's characters go to the editor
-      TYPED_TEXT = std::string(1, static_cast<char>(key));
+      lines_.typed.clear();
+      searchItem(static_cast<char>(key));
       openEditor();
       return true;
     }
-    TYPED_TEXT += static_cast<char>(key);
     placeList();
     lst("List1").setVisible(true);
     openEditor();
-    searchItem();
+    searchItem(static_cast<char>(key));
     return true;
   }
-  if (CUR_COL == 5 && k == keys::Return) {
+  if (lines_.col == 5 && k == keys::Return) {
     // The line is done: the total first, then the next line's description.
     const int row = g.Row();
     TOTCAL();
@@ -112,32 +95,20 @@ bool FRMPUR::MF2_KeyPress(int& k) {
       g.setCol(5);
     } catch (const InvalidRowCol&) {
     }
-    CUR_ROW = int16_t(std::min(row + 1, kLastLine));
-    CUR_COL = 1;
+    lines_.row = int16_t(std::min(row + 1, kLastLine));
+    lines_.col = 1;
     return false;
   }
   return false;
 }
 
-bool FRMPUR::searchItem() {
+bool FRMPUR::searchItem(char c) {
   auto& list = lst("List1");
   placeList();
   list.setVisible(true);
-  const std::string typed = rt::RTrim(TYPED_TEXT);
-  if (kit::seekEntry(list, typed, MATCH_INDEX, {.from = 1})) {
-    MATCHED_TEXT = rt::Left(TYPED_TEXT, rt::CharCount(typed));
-    return true;
-  }
-  // Nothing continues the text: the character is taken back.
-  const size_t n = rt::CharCount(rt::Trim(TYPED_TEXT));
-  if (n > 0) {
-    TYPED_TEXT = rt::Left(TYPED_TEXT, n - 1);
-    MATCHED_TEXT = TYPED_TEXT;
-  } else {
-    TYPED_TEXT = MATCHED_TEXT;
-  }
-  txt("Text2").setText(TYPED_TEXT);
-  return false;
+  const bool hit = lines_.search().type(c);
+  lines_.showSearch();
+  return hit;
 }
 
 void FRMPUR::MF2_KeyDown(int& k, int) {
@@ -152,68 +123,49 @@ void FRMPUR::MF2_KeyDown(int& k, int) {
   }
 }
 
-void FRMPUR::MF2_LostFocus() {
-  auto& g = MF2();
-  if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(kit::colors::CellLeft);
-  CUR_ROW = int16_t(g.Row());
-  CUR_COL = int16_t(g.Col());
-}
-
-void FRMPUR::ROWCH() {
-  auto& g = MF2();
-  if (CUR_ROW < 2) {
-    CUR_ROW = 1;
-    ROW_VALID = -1;
-  } else {
-    CUR_ROW = int16_t(CUR_ROW - 1);
-    g.setRow(CUR_ROW);
-    g.setCol(1);
-    ROW_VALID = g.Text().empty() ? 0 : -1;
-    if (ROW_VALID) CUR_ROW = int16_t(CUR_ROW + 1);
-  }
-  g.setRow(CUR_ROW);
-}
+void FRMPUR::ROWCH() { lines_.checkRow(); }
 
 void FRMPUR::ROWDEL() {
   auto& g = MF2();
-  CUR_ROW = int16_t(g.Row());
-  if (CUR_ROW < 1) return;
+  lines_.row = int16_t(g.Row());
+  if (lines_.row < 1) return;
   // The lines below move up one row; their figures as number text.
   kit::DeleteLine(g,
                   {.lastCol = 5,
                    .blankLast = true,
                    .cell = [](int c, const std::string& text) {
-                     return c >= 2 && c <= 4 && !text.empty() ? CellText(Lead(text)) : text;
+                     return c >= 2 && c <= 4 && values::Number(text) && !rt::Trim(text).empty() ? CellText(Figure(text)) : text;
                    }},
                   1);
   TOTCAL();
 }
 
 // The editor: on the description column each key is a step of the item
-// search; elsewhere the kit's editing stands.
+// search, the editor showing the search text; elsewhere the kit's editing
+// stands.
 bool FRMPUR::TEXT2_KeyPress(int& k) {
-  if (CUR_COL != 1 || k == keys::Return) return false;
-  if (k == keys::Back) {
-    const size_t n = rt::CharCount(rt::Trim(TYPED_TEXT));
-    TYPED_TEXT = n > 0 ? rt::Left(TYPED_TEXT, n - 1) : std::string();
-    MATCHED_TEXT = TYPED_TEXT;
-    placeList();
-    lst("List1").setVisible(true);
-    return true;  // the box deletes as usual
-  }
-  TYPED_TEXT += static_cast<char>(k);
-  // A character that matches nothing is not typed: the box shows what is searched.
-  if (!searchItem()) k = 0;
+  if (lines_.col != 1 || k == keys::Return) return false;
+  placeList();
+  lst("List1").setVisible(true);
+  if (k == keys::Back) lines_.back();
+  else searchItem(static_cast<char>(k));
+  k = 0;
+  lines_.showSearch();
   return true;
 }
 
 void FRMPUR::TEXT2_KeyDown(int& k, int) {
-  if (CUR_COL != 1 || k != keys::Down) return;
-  k = 0;
+  if (lines_.col != 1) return;
   auto& list = lst("List1");
-  if (MATCH_INDEX + 1 < list.ListCount()) list.setListIndex(MATCH_INDEX + 1);
-  list.setVisible(true);
-  list.SetFocus();
+  if (k == keys::Down) {
+    k = 0;
+    list.setVisible(true);
+    lines_.search().down();
+    list.SetFocus();
+  } else if (k == keys::Up) {
+    k = 0;
+    lines_.search().up();
+  }
 }
 
 bool FRMPUR::commitCell(int row, int col, const std::string& text) {
@@ -230,11 +182,11 @@ bool FRMPUR::commitCell(int row, int col, const std::string& text) {
   if (col != 2 && col != 3) return false;
   g.setText(text);
   if (col == 2) {
-    WORK_QTY = Lead(text);
-    WORK_RATE = Lead(g.TextMatrix(row, 3));
+    WORK_QTY = Figure(text);
+    WORK_RATE = Figure(g.TextMatrix(row, 3));
   } else {
-    WORK_QTY = Lead(g.TextMatrix(row, 2));
-    WORK_RATE = Lead(text);
+    WORK_QTY = Figure(g.TextMatrix(row, 2));
+    WORK_RATE = Figure(text);
   }
   WORK_AMOUNT = LineAmount(WORK_QTY, WORK_RATE);
   g.setTextMatrix(row, 4, CellText(WORK_AMOUNT));
@@ -264,7 +216,7 @@ bool FRMPUR::lookupItem(bool byCode) {
         Item i;
         i.name = column == std::string("SG_NAME") ? entry : db_.rs["SG_NAME"].toText();
         const db::Value& price = db_.rs["PRICE"];
-        i.price = price.isNull() ? 0.0f : Lead(price.toText());
+        i.price = price.isNull() ? 0.0f : Figure(price.toText());
         i.unit = db_.rs["GR_NAME"].isNull() ? std::string() : db_.rs["GR_NAME"].toText();
         item = i;
       }
@@ -292,8 +244,7 @@ bool FRMPUR::lookupItem(bool byCode) {
   WORK_QTY = 1;
   WORK_RATE = item->price;
   WORK_AMOUNT = item->price;
-  TYPED_TEXT.clear();
-  MATCHED_TEXT.clear();
+  lines_.forgetSearch();
   return true;
 }
 
@@ -309,7 +260,7 @@ void FRMPUR::List1_KeyPress(int& k) {
   auto& g = MF2();
   g.setCol(2);
   g.setColSel(2);
-  CUR_COL = 2;
+  lines_.col = 2;
   t.setVisible(false);
   t.setText("");
   placeEditor();

@@ -25,10 +25,16 @@ bool FRMPUR::SAVE() {
   f.time = BILL_TIME;
   PurchaseBill b;
   std::string takenMeanwhile;  // the refusal of a number another desk saved since it was proposed
+  bool emptied = false;        // a reloaded bill left without a line
   const bool saved = kit::saveReported<Refusal>({.busy = kBusy, .failed = kNotSaved}, [&] {
     b = ReadPurchase(f);
     // A stored number is replaced only by the bill reloaded from it.
     const bool replace = SAVED_BILL_LOADED && LOADED_BILL_NO == b.billNo;
+    if (b.lines.empty()) {
+      if (!replace) throw Refusal(kNoLine);
+      emptied = true;
+      return;
+    }
     try {
       SavePurchase(db_, b, replace);
     } catch (const Refusal& e) {
@@ -58,6 +64,14 @@ bool FRMPUR::SAVE() {
     return false;
   }
   if (!saved) return false;
+  if (emptied) {
+    // Taking every line off a stored bill deletes it, as DELETE does: asked first.
+    if (!deleteBill(b.billNo)) return false;
+    CLEAR_FIELDS();
+    BILLGEON();
+    txt("txtdt").SetFocus();
+    return true;
+  }
   PrintSet p;
   p.billNo = std::to_string(b.billNo);
   p.date = rt::ToDayFirst(b.date);
@@ -119,16 +133,21 @@ void FRMPUR::txtkot_LostFocus() {
     g.setTextMatrix(k, 5, l.unit);
     ps.lines.push_back({k, l.item, l.qtyValue, l.rateValue, l.amountValue});
   }
-  try {
-    g.setRow(std::max(k, 1));
-    g.setCol(5);
-  } catch (const InvalidRowCol&) {
-  }
-  GROSS_TOTAL = p->gross;
-  lbl("lbltot").setText(CellText(GROSS_TOTAL));
-  SUNCAL();
-  ps.totals = TotalsOf(GROSS_TOTAL, DISC_PER, GST_PER);
+  // The bill's own percentages and totals, as stored; lines stored without
+  // totals count no discount and no GST.
+  const Totals t = p->totals ? *p->totals : TotalsOf(p->gross, 0, 0);
+  txt("TXTDISP").setText(PercentText(t.discPer));
+  txt("TXTTXP").setText(PercentText(t.gstPer));
+  GROSS_TOTAL = t.gross;
+  DISC_PER = t.discPer;
+  DISC_AMT = t.discAmt;
+  GST_PER = t.gstPer;
+  GST_AMT = t.gstAmt;
+  NET_TOTAL = t.net;
+  showTotals(t);
+  ps.totals = t;
   PRINT_SET = std::move(ps);
+  toFirstLine();
 }
 
 void FRMPUR::Command5_Click() {
@@ -144,19 +163,23 @@ void FRMPUR::Command5_Click() {
     MessageBox::show("BILL NO SHOULD BE A WHOLE NUMBER FROM 1 TO " + std::to_string(kMaxBillNo));
     return;
   }
-  const int32_t n = int32_t(*no);
-  if (MessageBox::ask("DELETE PURCHASE BILL NO " + std::to_string(n) + "?", Icon::Question) != Answer::Yes) return;
+  deleteBill(int32_t(*no));
+}
+
+bool FRMPUR::deleteBill(int32_t n) {
+  if (MessageBox::ask("DELETE PURCHASE BILL NO " + std::to_string(n) + "?", Icon::Question) != Answer::Yes) return false;
   Deleted d;
   if (!kit::saveReported<kit::NoRefusal>({.failed = "THE PURCHASE BILL IS NOT DELETED: "},
                                          [&] { d = DeletePurchase(db_, n); })) {
     data::forgetOpenGroup();
-    return;
+    return false;
   }
   if (LOADED_BILL_NO == n) {
     SAVED_BILL_LOADED = false;
     LOADED_BILL_NO = 0;
   }
   MessageBox::show(DeletedMessage(n, d));
+  return true;
 }
 
 void FRMPUR::Command2_Click() { PRT(); }

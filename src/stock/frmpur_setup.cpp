@@ -81,7 +81,10 @@ FRMPUR::FRMPUR()
                       .box = "Text2",
                       .firstCol = 1,
                       .leftColor = kit::colors::CellLeft,
-                      .keyAlone = true}) {
+                      .keyAlone = true}),
+      lines_(*this, {.grid = "MF2", .editor = "Text2", .list = "List1"}),
+      counter_(*this, {.list = "tlist", .prefix = true, .anywhere = false, .text = &COUNTER_NO,
+                       .matched = &COUNTER_PREFIX}) {
   bindHeader();
   bindGrid();
   bindTotals();
@@ -177,20 +180,8 @@ void FRMPUR::TXTTBL_KeyPress(int& k) {
     return;
   }
   list.setVisible(true);
-  if (k == keys::Back) {
-    const size_t n = rt::CharCount(rt::Trim(COUNTER_NO));
-    COUNTER_NO = n > 0 ? rt::Left(COUNTER_NO, n - 1) : std::string();
-    COUNTER_PREFIX = COUNTER_NO;
-    return;
-  }
-  const std::string s = COUNTER_NO + static_cast<char>(k);
-  const std::string typed = rt::RTrim(s);
-  if (kit::seekEntry(list, typed, MATCH_INDEX, {.from = 1})) {
-    COUNTER_NO = s;
-    COUNTER_PREFIX = rt::Left(s, rt::CharCount(typed));
-  } else {
-    COUNTER_NO = COUNTER_PREFIX;  // the typed character is dropped
-  }
+  if (k == keys::Back) counter_.back();
+  else counter_.type(static_cast<char>(k));
 }
 
 void FRMPUR::TXTTBL_KeyDown(int& k, int) {
@@ -201,7 +192,7 @@ void FRMPUR::TXTTBL_KeyDown(int& k, int) {
     auto& list = lst("tlist");
     if (!list.Visible()) return;
     k = 0;
-    if (MATCH_INDEX + 1 < list.ListCount()) list.setListIndex(MATCH_INDEX + 1);
+    counter_.down();
     list.SetFocus();
   }
 }
@@ -220,19 +211,16 @@ void FRMPUR::txtname_KeyPress(int& k) {
   if (k != keys::Return) return;
   k = 0;
   txt("TXTNAME").setBackColor(colors::White);
-  CUR_ROW = 1;
-  CUR_COL = 1;
-  auto& g = MF2();
-  g.setRow(1);
-  g.setRowSel(1);
-  g.SetFocus();
+  // Every bill starts on line 1's DESCRIPTION, wherever the last one left the cursor.
+  toFirstLine();
+  MF2().SetFocus();
 }
 
 void FRMPUR::Option1_Click() {
   auto& g = MF2();
   try {
-    g.setRow(CUR_ROW);
-    g.setRowSel(CUR_ROW);
+    g.setRow(lines_.row);
+    g.setRowSel(lines_.row);
     g.setCol(1);
     g.setColSel(1);
   } catch (const InvalidRowCol&) {
@@ -242,8 +230,8 @@ void FRMPUR::Option1_Click() {
 void FRMPUR::Option2_Click() {
   auto& g = MF2();
   try {
-    g.setRow(CUR_ROW);
-    g.setRowSel(CUR_ROW);
+    g.setRow(lines_.row);
+    g.setRowSel(lines_.row);
     g.setCol(1);
   } catch (const InvalidRowCol&) {
   }
@@ -251,23 +239,34 @@ void FRMPUR::Option2_Click() {
 }
 
 void FRMPUR::CLEAR_FIELDS() {
+  // Every line row is emptied, also rows below a gap, so nothing of this bill
+  // can reach the next one; then the boxes, then the totals they would show.
+  auto& g = MF2();
+  for (int r = 1; r <= kLastLine; ++r)
+    for (int c = 1; c <= 5; ++c) g.setTextMatrix(r, c, "");
+  toFirstLine();
+  g.setCellBackColor(1, 1, kit::colors::CellLeft);
   txt("txtkot").setText("0");
   COUNTER_NO.clear();
   txt("TXTTBL").setText("");
   PARTY_NAME.clear();
-  txt("TXTNAME").setText(" ");
-  lbl("lbltot").setText("");
+  txt("TXTNAME").setText("");
   txt("TXTDISP").setText("");
-  lbl("LBLDISAMT").setText("");
   txt("TXTTXP").setText(DEFAULT_GST);
-  lbl("LBLSVAMT").setText("");
-  lbl("LBLNETAMT").setText("");
-  // Every line row is emptied, also rows below a gap, so nothing of this bill
-  // can reach the next one.
+  for (const char* l : {"lbltot", "LBLDISAMT", "LBLSVAMT", "LBLNETAMT"}) lbl(l).setText("");
+}
+
+void FRMPUR::toFirstLine() {
   auto& g = MF2();
-  for (int r = 1; r <= kLastLine; ++r)
-    for (int c = 1; c <= 5; ++c) g.setTextMatrix(r, c, "");
-  g.setCellBackColor(1, 1, kit::colors::CellLeft);
+  g.setRow(1);
+  g.setRowSel(1);
+  g.setCol(1);
+  g.setColSel(1);
+  lines_.row = 1;
+  lines_.col = 1;
+  lines_.search().forget();
+  lst("List1").setVisible(false);
+  txt("Text2").setVisible(false);
 }
 
 void FRMPUR::BILLGEON() {

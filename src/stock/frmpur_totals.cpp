@@ -9,6 +9,15 @@ namespace tv::stock {
 using namespace forms;
 
 void FRMPUR::bindTotals() {
+  // The totals follow each change of a percentage box.
+  onChange("TXTDISP", [this] {
+    txt("TXTDISP").setBackColor(colors::White);
+    showBillTotals();
+  });
+  onChange("TXTTXP", [this] {
+    txt("TXTTXP").setBackColor(colors::White);
+    showBillTotals();
+  });
   onKeyPress("TXTDISP", [this](int& k) {
     if (k != keys::Return) return;
     k = 0;
@@ -36,22 +45,30 @@ void FRMPUR::showTotals(const Totals& t) {
   lbl("LBLNETAMT").setText(MoneyText(t.net));
 }
 
+// The totals come from the grid and the boxes through the same reading the
+// save stores (BillTotals), so what is shown is what is stored.
 bool FRMPUR::SUNCAL() {
-  auto percent = [this](const char* box, const char* name, Percent& p) {
+  for (const char* box : {"TXTDISP", "TXTTXP"}) {
     try {
-      p = PercentOf(name, txt(box).Text());
-      return true;
+      PercentOf(box == std::string("TXTDISP") ? kDiscBox : kGstBox, txt(box).Text());
     } catch (const Refusal& e) {
       MessageBox::show(e.what());
       txt(box).SetFocus();
       return false;
     }
-  };
-  Percent disc, gst;
-  if (!percent("TXTDISP", kDiscBox, disc)) return false;
-  if (disc.blank) txt("TXTDISP").setText("0");
-  if (!percent("TXTTXP", kGstBox, gst)) return false;
-  const Totals t = TotalsOf(GROSS_TOTAL, disc.value, gst.value);
+  }
+  if (rt::Trim(txt("TXTDISP").Text()).empty()) txt("TXTDISP").setText("0");
+  return showBillTotals();
+}
+
+bool FRMPUR::showBillTotals() {
+  Totals t;
+  try {
+    t = BillTotals(gridRows(), txt("TXTDISP").Text(), txt("TXTTXP").Text());
+  } catch (const Refusal&) {
+    return false;
+  }
+  GROSS_TOTAL = t.gross;
   DISC_PER = t.discPer;
   DISC_AMT = t.discAmt;
   GST_PER = t.gstPer;

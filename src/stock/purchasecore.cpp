@@ -49,8 +49,8 @@ float single(double x) {
 
 // --- the grid's figures -------------------------------------------------------------
 
-float Lead(std::string_view text) {
-  const auto v = leading(text);
+float Figure(std::string_view text) {
+  const std::optional<double> v = values::Number(text);
   return v ? single(*v) : 0.0f;
 }
 
@@ -61,31 +61,36 @@ float LineAmount(float qty, float rate) {
   return a ? float(*a) : 0.0f;
 }
 
+bool Filled(const GridRow& row) {
+  for (const std::string& cell : row)
+    if (!rt::Trim(cell).empty()) return true;
+  return false;
+}
+
 GridTotal TotalOf(const std::vector<GridRow>& rows) {
   GridTotal t;
   const int last = std::min<int>(int(rows.size()), kLastLine);
-  int r = 1;
-  for (; r <= last; ++r) {
+  t.stopRow = last + 1;
+  for (int r = 1; r <= last; ++r) {
     const GridRow& row = rows[size_t(r - 1)];
-    const float a = Lead(row[3]);
-    if (!(a > 0)) break;
+    const float a = Figure(row[3]);
+    if (!(a > 0)) {
+      t.stopRow = std::min(t.stopRow, r);
+      continue;
+    }
     t.gross = single(double(t.gross) + a);
-    if (Lead(row[4]) > 0)
+    if (single(leading(row[4]).value_or(0)) > 0)
       if (auto w = whole(double(t.taxable) + a)) t.taxable = *w;
   }
-  t.stopRow = r;
   return t;
 }
 
 // --- the totals ------------------------------------------------------------------------
 
 Percent PercentOf(std::string_view box, std::string_view text) {
-  const std::string refused = std::string(box) + " SHOULD BE A NUMBER FROM 0 TO 100";
-  const auto lead = leading(text);
-  if (!lead) throw Refusal(refused);
-  if (!(*lead > 0)) return {0, true};
+  if (rt::Trim(text).empty()) return {0, true};
   const std::optional<double> v = values::Number(text);
-  if (!v || *v < 0 || *v > 100) throw Refusal(refused);
+  if (!v || *v < 0 || *v > 100) throw Refusal(std::string(box) + " SHOULD BE A NUMBER FROM 0 TO 100");
   return {float(*v), false};
 }
 
@@ -101,6 +106,24 @@ Totals TotalsOf(float gross, float discPer, float gstPer) {
   return t;
 }
 
+Totals BillTotals(const std::vector<GridRow>& rows, std::string_view discText, std::string_view gstText) {
+  const Percent disc = PercentOf(kDiscBox, discText);
+  const Percent gst = PercentOf(kGstBox, gstText);
+  return TotalsOf(TotalOf(rows).gross, disc.value, gst.value);
+}
+
+float GstPercentOf(float gross, float gstAmt) {
+  if (!(gstAmt > 0) || !(gross > 0)) return 0;
+  const double exact = double(gstAmt) * 100 / double(gross);
+  for (double scale : {1.0, 10.0, 100.0, 1000.0, 10000.0}) {
+    const float p = float(std::round(exact * scale) / scale);
+    if (p <= 100 && TotalsOf(gross, 0, p).gstAmt == gstAmt) return p;
+  }
+  return float(std::min(exact, 100.0));
+}
+
+std::string PercentText(float p) { return CellText(p); }
+
 std::string MoneyText(double x) { return rt::Format(x, "##,###.00"); }
 
 // --- a bill --------------------------------------------------------------------------------
@@ -109,12 +132,19 @@ std::vector<PurchaseLine> LinesOf(const std::vector<GridRow>& rows) {
   std::vector<PurchaseLine> lines;
   for (size_t i = 0; i < rows.size() && int(i) < kLastLine; ++i) {
     const GridRow& row = rows[i];
+    if (!Filled(row)) continue;
+    const std::string line = "LINE " + std::to_string(i + 1) + ": ";
+    if (rt::Trim(row[0]).empty()) throw Refusal(line + "DESCRIPTION IS EMPTY");
+    auto figure = [&](int c, const char* name, bool aboveZero) {
+      const double x = values::Quantity(line + name, row[size_t(c)], values::Column::Single);
+      if (aboveZero && !(x > 0)) throw Refusal(line + name + " SHOULD BE ABOVE 0");
+      return float(x);
+    };
     PurchaseLine l;
-    l.amount = Lead(row[3]);
-    if (!(l.amount > 0)) break;
-    l.item = row[0].empty() ? " " : row[0];
-    l.qty = std::max(Lead(row[1]), 0.0f);
-    l.rate = std::max(Lead(row[2]), 0.0f);
+    l.item = row[0];
+    l.qty = figure(1, "QTY.", true);
+    l.rate = figure(2, "RATE", false);
+    l.amount = figure(3, "AMOUNT", true);
     l.unit = row[4].empty() ? " " : row[4];
     lines.push_back(std::move(l));
   }
@@ -128,20 +158,7 @@ PurchaseBill ReadPurchase(const PurchaseForm& f) {
   b.time = f.time;
   b.party = f.TXTNAME.empty() ? " " : f.TXTNAME;
   b.lines = LinesOf(f.rows);
-  // Each stored figure keeps its seven digits: larger ones are refused.
-  static constexpr const char* kNames[] = {"", "QTY.", "RATE", "AMOUNT"};
-  for (size_t i = 0; i < b.lines.size(); ++i)
-    for (int c = 1; c <= 3; ++c) {
-      const auto v = leading(f.rows[i][size_t(c)]);
-      if (!v || *v > values::kMaxSingle)
-        throw Refusal("LINE " + std::to_string(i + 1) + ": " + kNames[c] + " SHOULD BE A NUMBER FROM 0 TO " +
-                      rt::NumText(values::kMaxSingle));
-    }
-  const Percent disc = PercentOf(kDiscBox, f.TXTDISP);
-  const Percent gst = PercentOf(kGstBox, f.TXTTXP);
-  float gross = 0;
-  for (const auto& l : b.lines) gross = single(double(gross) + l.amount);
-  b.totals = TotalsOf(gross, disc.value, gst.value);
+  b.totals = BillTotals(f.rows, f.TXTDISP, f.TXTTXP);
   return b;
 }
 
@@ -164,6 +181,7 @@ std::string AlreadySavedMessage(int32_t billNo) {
 }
 
 void SavePurchase(data::ScreenDb& s, const PurchaseBill& b, bool replace) {
+  if (b.lines.empty()) throw Refusal(kNoLine);
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   const std::vector<db::Value> no{db::Value(b.billNo)};
   if (!replace) {
@@ -198,7 +216,7 @@ void SavePurchase(data::ScreenDb& s, const PurchaseBill& b, bool replace) {
     // A line without a rate leaves the raw material's price alone.
     if (l.rate > 0) data::UpdateRows(s.cn, "SCHEEMR", {{"PRICE", l.rate}}, "SG_NAME = ?", {db::Value(l.item)});
   }
-  if (!b.lines.empty()) {
+  {
     const Totals& t = b.totals;
     data::InsertRow(s.cn, "DPUR",
                     {{"BILL_NO", b.billNo},
@@ -247,6 +265,19 @@ std::optional<StoredPurchase> LoadPurchase(data::ScreenDb& s, double billNo) {
     l.unit = textOf(s.rs["UNIT"]);
     p.gross = single(double(p.gross) + l.amountValue);
     p.lines.push_back(std::move(l));
+  }
+  s.rs.Close();
+  s.rs.Open("SELECT GROSS, DIS_PER, DISCOUNT, SV_AMT, NET_AMOUNT FROM DPUR WHERE BILL_NO = ?", s.cn,
+            {db::Value(billNo)});
+  if (!s.rs.Eof()) {
+    Totals t;
+    t.gross = single(numberOf(s.rs["GROSS"]));
+    t.discPer = single(numberOf(s.rs["DIS_PER"]));
+    t.discAmt = single(numberOf(s.rs["DISCOUNT"]));
+    t.gstAmt = single(numberOf(s.rs["SV_AMT"]));
+    t.net = whole(numberOf(s.rs["NET_AMOUNT"])).value_or(0);
+    t.gstPer = GstPercentOf(t.gross, t.gstAmt);
+    p.totals = t;
   }
   s.rs.Close();
   g.close();

@@ -28,9 +28,10 @@ inline constexpr int kLastLine = 104;       // grid rows 1..104 take lines
 inline constexpr int32_t kMaxBillNo = 2147483647;
 
 // --- the grid's figures ------------------------------------------------------
-// The leading number of a cell's text as a single-precision value; 0 for a
-// text that does not begin with a number or whose number is out of range.
-float Lead(std::string_view text);
+// A cell's number by the value rule (data/values.h: the whole text a
+// number, blank 0) as a single-precision value; 0 for a text that is no
+// number or a number out of range. The save refuses what this reads as 0.
+float Figure(std::string_view text);
 // A cell's number as the grid writes it: up to seven digits, no trailing zeros.
 std::string CellText(float x);
 // A line's amount: quantity x rate + 0.1, to the nearest whole number, halves
@@ -40,20 +41,23 @@ float LineAmount(float qty, float rate);
 // The line texts of one grid row: DESCRIPTION, QTY., RATE, AMOUNT, UNIT.
 using GridRow = std::array<std::string, 5>;
 
-// The gross total: the amounts of the rows from the first, down to the first
-// whose amount is not positive; the taxable part is the amounts of the lines
+// A row with any cell holding more than blanks is a line.
+bool Filled(const GridRow& row);
+
+// The gross total: the positive amounts of every line, in row order (the
+// same sum a save stores); the taxable part is the amounts of the lines
 // whose UNIT begins with a positive number, kept whole.
 struct GridTotal {
   float gross = 0;
   int32_t taxable = 0;
-  int stopRow = 1;  // the row whose amount ended the scan (kLastLine + 1: none did)
+  int stopRow = 1;  // the first row whose amount is not positive (kLastLine + 1: none)
 };
 GridTotal TotalOf(const std::vector<GridRow>& rows);
 
 // --- the totals ----------------------------------------------------------------
-// A percentage box: a text without a positive leading number counts as 0
-// (`blank` then says so); otherwise the whole text must be a number from 0 to
-// 100, else Refusal ("<BOX> SHOULD BE A NUMBER FROM 0 TO 100").
+// A percentage box: a blank box counts as 0 (`blank` then says so);
+// otherwise the whole text must be a number from 0 to 100, else Refusal
+// ("<BOX> SHOULD BE A NUMBER FROM 0 TO 100").
 struct Percent {
   float value = 0;
   bool blank = false;
@@ -73,6 +77,14 @@ struct Totals {
   int32_t net = 0;
 };
 Totals TotalsOf(float gross, float discPer, float gstPer);
+// The totals of the grid's rows with the two percentage boxes: what the
+// screen shows and what a save stores. Refusal for a percentage box.
+Totals BillTotals(const std::vector<GridRow>& rows, std::string_view discText, std::string_view gstText);
+// The GST percentage that gives the stored GST amount on the gross: the
+// one with the fewest decimals (up to four) that does; 0 for no GST.
+float GstPercentOf(float gross, float gstAmt);
+// A percentage as a box shows it: its number text.
+std::string PercentText(float p);
 // Money as the totals show it: thousands grouped, two decimals, .00 for 0.
 std::string MoneyText(double x);
 
@@ -98,11 +110,15 @@ struct PurchaseForm {
   std::vector<GridRow> rows;  // grid rows 1.. in order
   std::string time;           // the time of day the save started
 };
-// The lines a save stores: the rows down to the first whose amount is not
-// positive; quantity, rate and amount their positive leading number, else 0.
+// The lines a save stores: every filled row in order (empty rows between
+// are passed over). Each line needs a description, and its figures by the
+// value rule (data/values.h): quantity and amount numbers above 0, the rate
+// a number from 0, each at most 9999999. A line that cannot be stored is
+// refused naming its line number ("LINE 2: QTY. SHOULD BE ...").
 std::vector<PurchaseLine> LinesOf(const std::vector<GridRow>& rows);
-// Reads the form into a bill, or refuses it (bill number, date, a line's
-// figures, a percentage) with the message to show.
+// Reads the form into a bill, or refuses it (bill number, date, a line, a
+// percentage) with the message to show. A bill without a line is read (the
+// screen decides: a new bill is refused, a reloaded one deleted on asking).
 PurchaseBill ReadPurchase(const PurchaseForm& f);
 
 // --- the stored bills -------------------------------------------------------------
@@ -110,12 +126,15 @@ PurchaseBill ReadPurchase(const PurchaseForm& f);
 // largest is the last whole number, so that no stored bill is proposed.
 int32_t NextBillNo(db::Connection& cn);
 
+inline constexpr const char* kNoLine = "NO LINE IS FILLED";
+
 // Stores the bill in one transaction begun at once: the number's stored rows
 // are replaced by one PUR row per line and, with a line, one DPUR row; each
 // line's rate above 0 becomes the price of the raw materials of its name.
 // A number that already has stored rows is replaced only when `replace`
-// says the screen holds that stored bill; otherwise Refusal. Any failure
-// leaves the stored rows as they were.
+// says the screen holds that stored bill; otherwise Refusal. A bill without
+// a line is refused (kNoLine): deleting goes through DeletePurchase. Any
+// failure leaves the stored rows as they were.
 void SavePurchase(data::ScreenDb& s, const PurchaseBill& b, bool replace);
 std::string AlreadySavedMessage(int32_t billNo);
 
@@ -129,6 +148,8 @@ struct StoredPurchase {
   std::string party, counter, time;
   std::vector<StoredLine> lines;  // in SL order
   float gross = 0;
+  // The bill's stored totals (DPUR); none for lines stored without them.
+  std::optional<Totals> totals;
 };
 // The bill number a box names: its whole text a number above 0, else nothing.
 std::optional<double> BillNoOf(std::string_view text);

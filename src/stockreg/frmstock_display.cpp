@@ -15,6 +15,7 @@ constexpr const char* kNoItem = "no item found";
 constexpr const char* kNoName = "Waiter Name is Not Selected";
 constexpr const char* kBadFrom = "THE FROM DATE IS NOT A DATE (DD/MM/YYYY): NO REGISTER IS SHOWN";
 constexpr const char* kBadTo = "THE TO DATE IS NOT A DATE (DD/MM/YYYY): NO REGISTER IS SHOWN";
+constexpr const char* kBadPercent = "THE REGISTER PERCENTAGE SHOULD BE A NUMBER FROM 0 TO 100: NO REGISTER IS SHOWN";
 
 }  // namespace
 
@@ -49,6 +50,11 @@ void FRMSTOCK::Command1_Click() {
   if (!to) {
     MessageBox::show(kBadTo);
     txt("TXTDT2").SetFocus();
+    return;
+  }
+  if (!PercentIn(txt("TXTDIS").Text())) {
+    MessageBox::show(kBadPercent);
+    if (txt("TXTDIS").Visible()) txt("TXTDIS").SetFocus();
     return;
   }
   range_ = {*from, *to};

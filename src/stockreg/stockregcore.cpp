@@ -5,6 +5,7 @@
 
 #include "data/password.h"
 #include "data/rows.h"
+#include "data/values.h"
 
 namespace tv::stockreg {
 
@@ -48,35 +49,30 @@ Settings ReadSettings(db::Connection& cn) {
   db::Recordset rs;
   rs.Open("SELECT DDISp, DPASS, VATP FROM RPT LIMIT 1", cn);
   if (rs.Eof()) return s;
-  if (!rs["DDISp"].isNull()) s.percent = PercentOf(rs["DDISp"].toText());
+  // A stored value that is no percentage counts as none.
+  if (!rs["DDISp"].isNull()) s.percent = PercentIn(rs["DDISp"].toText()).value_or(kFullPercent);
   s.storedPassword = rs["DPASS"].toText();
-  if (!rs["VATP"].isNull()) s.vat = PercentOf(rs["VATP"].toText());
+  if (!rs["VATP"].isNull()) s.vat = PercentIn(rs["VATP"].toText());
   return s;
 }
 
-double PercentOf(std::string_view text) {
-  try {
-    return rt::Val(text);
-  } catch (const rt::ConversionError&) {
-    return 0;
-  }
+std::optional<double> PercentIn(std::string_view text) {
+  if (rt::Trim(text).empty()) return std::nullopt;
+  const std::optional<double> x = values::Number(text);
+  if (!x || *x < 0 || *x > 100) return std::nullopt;
+  return *x;
 }
+
+double PercentOf(std::string_view text) { return PercentIn(text).value_or(kFullPercent); }
 
 NewSettings ReadNewSettings(std::string_view percentText, const std::string& password, std::string_view vatText) {
   NewSettings s;
-  try {
-    s.percent = rt::Val(percentText);
-  } catch (const rt::ConversionError&) {
-    throw Refused(kPercentNotNumber);
-  }
-  if (!std::isfinite(s.percent)) throw Refused(kPercentNotNumber);
-  if (!rt::IsNumeric(vatText)) throw Refused(kVatNotNumber);
-  try {
-    s.vat = rt::CDbl(vatText);
-  } catch (const rt::ConversionError&) {
-    throw Refused(kVatNotNumber);
-  }
-  if (!std::isfinite(s.vat)) throw Refused(kVatNotNumber);
+  const auto percent = PercentIn(percentText);
+  if (!percent) throw Refused(kPercentNotNumber);
+  s.percent = *percent;
+  const auto vat = PercentIn(vatText);
+  if (!vat) throw Refused(kVatNotNumber);
+  s.vat = *vat;
   if (password.empty()) throw Refused(kPasswordEmpty);
   s.password = password;
   return s;

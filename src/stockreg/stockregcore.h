@@ -25,17 +25,18 @@ struct Settings {
 Settings ReadSettings(db::Connection& cn);
 
 // What UPDATE refuses, as the screen shows it; nothing is written then.
-inline constexpr const char* kVatNotNumber = "VAT % SHOULD BE A NUMBER: THE SETTINGS ARE NOT SAVED";
+inline constexpr const char* kVatNotNumber = "VAT % SHOULD BE A NUMBER FROM 0 TO 100: THE SETTINGS ARE NOT SAVED";
 inline constexpr const char* kPasswordEmpty = "THE PASSWORD MUST NOT BE EMPTY: THE SETTINGS ARE NOT SAVED";
-inline constexpr const char* kPercentNotNumber = "THE REGISTER PERCENTAGE IS TOO LARGE: THE SETTINGS ARE NOT SAVED";
+inline constexpr const char* kPercentNotNumber =
+    "THE REGISTER PERCENTAGE SHOULD BE A NUMBER FROM 0 TO 100: THE SETTINGS ARE NOT SAVED";
 
 struct Refused : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The settings a user typed, read once: percentage (the leading number of
-// its box), the new edit password and the VAT percentage (the whole text a
-// number). Throws Refused with one of the texts above.
+// The settings a user typed, read once by the value rule (data/values.h):
+// the percentage and the VAT percentage each a number from 0 to 100, and the
+// new edit password. Throws Refused with one of the texts above.
 struct NewSettings {
   double percent = 0;
   std::string password;
@@ -47,8 +48,11 @@ NewSettings ReadNewSettings(std::string_view percentText, const std::string& pas
 // stored password form written. Run inside a write group.
 std::string WriteSettings(db::Connection& cn, const NewSettings& s);
 
-// The register percentage of a box: the number its text begins with, blanks
-// skipped, 0 when there is none (or it is beyond a double's range).
+// A percentage by the value rule: the whole text a number from 0 to 100;
+// nothing for a blank box or any other text.
+std::optional<double> PercentIn(std::string_view text);
+// The register percentage of a box; 100 (the stored figures) when the box
+// holds no percentage (the register screen refuses such a box first).
 double PercentOf(std::string_view text);
 // Is the percentage the stored figures themselves?
 inline bool IsFullPercent(double p) { return p == kFullPercent; }

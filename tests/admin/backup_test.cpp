@@ -432,8 +432,9 @@ TEST_F(BackupScreens, RestoreAsksFirstAndRefusesAWronglyKeyedFile) {
   EXPECT_EQ(bytesOf(folder.database()), before);
 }
 
-// A backup is only what holds this program's settings row and users: an empty
-// file or another keyed database is refused and the live files stay.
+// A backup is only what holds this program's settings row, users and every
+// table of the file it replaces: an empty file, another keyed database or a
+// copy without the bill tables is refused and the live files stay.
 TEST_F(BackupScreens, RestoreRefusesAFileThatIsNotABackupOfThisProgram) {
   const std::string copy = target + "/TORVANB.mdb";
   const std::string key = folder.dbPassword();
@@ -462,6 +463,20 @@ TEST_F(BackupScreens, RestoreRefusesAFileThatIsNotABackupOfThisProgram) {
          execOn(copy, key, "DELETE FROM USM");
        },
        "holds no users (USM)"},
+      {"a program file without the bill tables",
+       [&] {
+         fs::copy_file(folder.database(), copy);
+         execOn(copy, key, "DROP TABLE SALES");
+         execOn(copy, key, "DROP TABLE DSALE");
+       },
+       "lacks the tables DSALE, SALES that the file holds"},
+      {"a settings row and one user only",
+       [&] {
+         fs::copy_file(folder.database(), copy);
+         for (const auto& t : rowsOf(copy, key, "SELECT name FROM sqlite_master WHERE type = 'table'"))
+           if (t[0] != "RPTSS" && t[0] != "USM") execOn(copy, key, "DROP TABLE " + t[0]);
+       },
+       "lacks the tables"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -470,7 +485,7 @@ TEST_F(BackupScreens, RestoreRefusesAFileThatIsNotABackupOfThisProgram) {
     c.make();
     db::pool::CloseIdle();
     const std::string before = bytesOf(folder.database());
-    EXPECT_NE(admin::NotABackup(copy, key, true), "");
+    EXPECT_NE(admin::NotABackup(copy, key, true) + admin::LacksTablesOf(copy, folder.database(), key), "");
     auto* r = forms::show(screens::FRMRCP);
     r->txt("TXTPI").setText(copy);
     forms::test::answers({Answer::Yes});
@@ -489,6 +504,42 @@ TEST_F(BackupScreens, RestoreRefusesAFileThatIsNotABackupOfThisProgram) {
   fs::remove(copy);
   admin::TakeBackup(copy, SETTINGS_RECORD);
   EXPECT_EQ(admin::NotABackup(copy, key, true), "");
+}
+
+// A separate data file's copy must hold that file's tables too; nothing of
+// either file is touched when it does not.
+TEST_F(BackupScreens, ADataFileCopyWithoutTheBillTablesIsRefused) {
+  fs::create_directories(folder.file("data"));
+  const std::string dataFile = folder.file("data/DATA.mdb");
+  db::pool::CloseIdle();
+  fs::copy_file(folder.database(), dataFile);
+  SETTINGS_RECORD.D_DATA_FL = dataFile;
+  const std::string chosen = target + "/TORVANB.mdb";
+  admin::TakeBackup(chosen, SETTINGS_RECORD);
+  const std::string dataCopy = target + "/DATA.mdb";
+  execOn(dataCopy, folder.dbPassword(), "DROP TABLE SALES");
+  execOn(dataFile, folder.dbPassword(), "UPDATE RPTSS SET D_BKP_FL = 'live'");
+  db::pool::CloseIdle();
+  const std::string programBefore = bytesOf(folder.database()), dataBefore = bytesOf(dataFile);
+  try {
+    admin::RestoreBackup(chosen, SETTINGS_RECORD);
+    ADD_FAILURE() << "restored";
+  } catch (const db::DbError& e) {
+    EXPECT_NE(std::string(e.what()).find(dataCopy + "' is not a whole backup of " + dataFile + ": it lacks the table SALES"),
+              std::string::npos)
+        << e.what();
+  }
+  db::pool::CloseIdle();
+  EXPECT_EQ(bytesOf(folder.database()), programBefore);
+  EXPECT_EQ(bytesOf(dataFile), dataBefore);
+  // The whole copy is restored, and holds every table.
+  fs::remove(dataCopy);
+  admin::TakeBackup(chosen, SETTINGS_RECORD);
+  execOn(dataFile, folder.dbPassword(), "UPDATE RPTSS SET D_BKP_FL = 'changed'");
+  db::pool::CloseIdle();
+  admin::RestoreBackup(chosen, SETTINGS_RECORD);
+  EXPECT_EQ(rowsOf(dataFile, folder.dbPassword(), "SELECT D_BKP_FL FROM RPTSS"), Rows{{"live"}});
+  EXPECT_EQ(admin::LacksTablesOf(dataCopy, dataFile, folder.dbPassword()), "");
 }
 
 // The bar shows once the work has run its while, filled to the share done.

@@ -53,6 +53,25 @@ TEST(ConfigConversion, RulesAsTheSaveReadsTexts) {
   }
 }
 
+// The boxes read once into the record the save takes: the settings in force
+// are its start and stay as they are; a box that does not read keeps its
+// setting; the numbers only the table keeps are typed apart.
+TEST(ConfigConversion, TheBoxesAreReadOnceAsARecord) {
+  data::SettingsRecord current;
+  current.D_FT_SZ = 9;
+  current.D_COMP_NAME = "OLD LAB";
+  const BoxTexts texts = {{"TXT_FONT", "12pt"}, {"TXT_COMP_NAME", "NEW LAB"}, {"TXT_E_RPT", "abc"},
+                          {"TXT_LN_PG", "55.5"}, {"TXT_FRM_LOGIN", "x"}, {"TXT_RPT", "2"}};
+  const Configuration c = ReadConfiguration(texts, current);
+  EXPECT_EQ(c.settings.D_FT_SZ, 12);
+  EXPECT_EQ(c.settings.D_COMP_NAME, "NEW LAB");
+  EXPECT_EQ(c.settings.D_END_RPT, current.D_END_RPT) << "a box that does not read";
+  EXPECT_EQ(c.settings.D_RPT_TY, 2);
+  EXPECT_EQ(c.linesPerPage, 55.5);
+  EXPECT_EQ(c.loginScreen, 0);
+  EXPECT_EQ(current.D_COMP_NAME, "OLD LAB");
+}
+
 class ConfigScreen : public ::testing::Test {
  protected:
   ConfigScreen() {

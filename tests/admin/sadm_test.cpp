@@ -103,4 +103,36 @@ TEST_F(AdminSettings, ANullShowsEmptyAndTheFieldsAfterItStillLoad) {
   EXPECT_TRUE(forms::test::takeMessages().empty());
 }
 
+// The boxes are read once into the record the save takes: numbers rounded
+// half to even, texts as typed, and the first box that does not read named.
+TEST_F(AdminSettings, TheBoxesAreReadOnceAsARecord) {
+  std::vector<std::string> texts;
+  for (const auto& fld : AdminFields()) texts.push_back(fld.number ? "2.5" : std::string(" ") + fld.box);
+  const tv::admin::AdminSettings s = ReadAdminSettings(texts);
+  EXPECT_EQ(s.dataFile, " TXT_D_FL");
+  EXPECT_EQ(s.sender, " TXT_SENDER");
+  EXPECT_EQ(s.orderSlip, 2);
+  EXPECT_EQ(s.edfm, 2);
+  const struct {
+    const char* box;
+    const char* text;
+    const char* refusal;
+  } refused[] = {
+      {"TXT_REQ", "C", "REQUISITION IS NOT A NUMBER"},
+      {"TXT_BG", "40000", "BACK GROUND IS OUT OF RANGE"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.box);
+    auto bad = texts;
+    for (std::size_t i = 0; i < AdminFields().size(); ++i)
+      if (std::string(AdminFields()[i].box) == r.box) bad[i] = r.text;
+    try {
+      ReadAdminSettings(bad);
+      ADD_FAILURE() << "read";
+    } catch (const AdminSaveError& e) {
+      EXPECT_EQ(std::string(e.what()), r.refusal);
+    }
+  }
+}
+
 }  // namespace

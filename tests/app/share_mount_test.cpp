@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "admin/config.h"
 #include "app_fixture.h"
 #include "data/config.h"
 #include "data/connect.h"
 #include "data/screens.h"
 #include "data/setup.h"
 #include "platform/db/share.h"
+#include "support/secondprocess.h"
 
 using namespace tv;
 namespace fs = std::filesystem;
@@ -193,6 +195,14 @@ TEST_F(SshfsShare, TheLoginRefusesAProgramFolderOnTheShare) {
   EXPECT_NE(shown[0].find(share.mounted("lab/TORVANB.mdb")), std::string::npos) << shown[0];
   EXPECT_NE(shown[0].find("sshfs"), std::string::npos) << shown[0];
   EXPECT_NE(data::ProgramFileProblem().find("sshfs"), std::string::npos) << "the same reason when the file is checked";
+  // An existing user is told why the sign-in is refused, not that the name is unknown.
+  EXPECT_EQ(shown[0].rfind("Nobody can sign in here. ", 0), 0u) << shown[0];
+  auto* f = forms::get(screens::frmlogin);
+  ASSERT_NE(f, nullptr);
+  ft::typeInto(f->txt("TXTUSER"), "ADMIN");
+  ft::enter();
+  EXPECT_EQ(ft::takeMessages(), shown);
+  EXPECT_FALSE(f->cmd("Command1").Enabled());
   db::pool::CloseIdle();
   EXPECT_EQ(filesOf(share.backing("")), before);
 }
@@ -247,6 +257,101 @@ TEST_F(SshfsShare, OneDeskMayGoOnAtItsOwnRisk) {
   rs.Open("SELECT D_BKP_FL FROM RPTSS", cn);
   EXPECT_EQ(rs.Field(0).toText(), "one desk");
   cn.Close();
+}
+
+// A program started afresh reads SINGLE_DESK from its settings file before
+// its first look at where the files lie.
+const char* kFreshLoginEnv = "TV_FRESH_LOGIN";
+
+TEST(FreshLoginHelper, SignsInOnTheShare) {
+  const char* spec = std::getenv(kFreshLoginEnv);
+  if (!spec) GTEST_SKIP() << "run by SshfsShare.OneDeskSaysSoInTheSettingsFile";
+  // config|program folder|expected: "in" (signed in) or "refused"
+  const std::string s(spec);
+  const auto a = s.find('|'), b = s.find('|', a + 1);
+  setenv("TORVAN_CONFIG", s.substr(0, a).c_str(), 1);
+  data::SetProgramFolder(s.substr(a + 1, b - a - 1));
+  const bool signsIn = s.substr(b + 1) == "in";
+  forms::test::Session session;
+  app::RegisterAppScreens();
+  auto* f = forms::show(screens::frmlogin);
+  ASSERT_NE(f, nullptr);
+  const auto shown = ft::takeMessages();
+  if (signsIn) {
+    EXPECT_EQ(shown, std::vector<std::string>{});
+  } else {
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("SINGLE_DESK=1 in " + s.substr(0, a)), std::string::npos) << shown[0];
+  }
+  ft::typeInto(f->txt("TXTUSER"), "ADMIN");
+  ft::enter();
+  if (signsIn) {
+    ft::type("admin-pass");
+    ft::enter();
+  }
+  // Refused, the user is told why at the name already.
+  EXPECT_EQ(ft::takeMessages(), signsIn ? std::vector<std::string>{} : shown);
+  EXPECT_EQ(f->cmd("Command1").Enabled(), signsIn);
+  db::pool::CloseIdle();
+}
+
+TEST_F(SshfsShare, OneDeskSaysSoInTheSettingsFile) {
+  data::InitProgramFolder(share.backing("lab"), folder.dbPassword(), "ADMIN", "admin-pass");
+  db::pool::CloseIdle();
+  const std::string config = folder.file("fresh-config");
+  for (const bool oneDesk : {false, true}) {
+    SCOPED_TRACE(oneDesk ? "SINGLE_DESK=1 in the file" : "no setting");
+    std::ofstream(config) << "DATABASE_PASSWORD=" << folder.dbPassword() << "\n" << (oneDesk ? "SINGLE_DESK=1\n" : "");
+    ::chmod(config.c_str(), 0600);
+    test::SecondProcess fresh(std::string(kFreshLoginEnv) + "=" + config + "|" + share.mounted("lab") + "|" +
+                                  (oneDesk ? "in" : "refused"),
+                              "FreshLoginHelper.*");
+    ASSERT_TRUE(fresh.started());
+    EXPECT_TRUE(fresh.finish()) << "the fresh program's sign-in went otherwise";
+  }
+}
+
+// The settings screens refuse a database file on the share when it is saved:
+// nobody is locked out of the programs by a setting.
+TEST_F(SshfsShare, TheSettingsScreensRefuseADatabaseFileOnTheShare) {
+  admin::RegisterConfigScreens();
+  CURRENT_USER_TYPE = "SUADM";
+  const std::string before = folder.scalar("SELECT D_DATA_FL FROM RPTSS").toText();
+  for (const char* box : {"TXT_D_FL", "TXT_PRINT_FL"}) {
+    SCOPED_TRACE(box);
+    auto* f = forms::show(screens::FRMSADM);
+    ASSERT_NE(f, nullptr);
+    ft::takeMessages();
+    f->txt(box).setText(share.mounted("DATA.mdb"));
+    ft::click(f->cmd("Command7"));
+    const auto shown = ft::takeMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("DATA NOT UPDATED: The database file " + share.mounted("DATA.mdb"), 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find("sshfs"), std::string::npos) << shown[0];
+    f->Unload();
+  }
+  EXPECT_EQ(folder.scalar("SELECT D_DATA_FL FROM RPTSS").toText(), before);
+  EXPECT_NE(folder.scalar("SELECT D_PRINT_FL FROM RPTSS").toText(), share.mounted("DATA.mdb"));
+  // Saying the laboratory uses the file from one desk lets it through.
+  data::Secrets::instance().set(data::kSingleDesk, "1");
+  auto* f = forms::show(screens::FRMSADM);
+  f->txt("TXT_D_FL").setText(share.mounted("DATA.mdb"));
+  ft::click(f->cmd("Command7"));
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"DATA UPDATED SUCESSFULLY"});
+  f->Unload();
+
+  // The configuration's save on a data file there says why it stores nothing.
+  data::Secrets::instance().set(data::kSingleDesk, "");
+  db::pool::CloseIdle();
+  fs::copy_file(folder.database(), share.backing("DATA.mdb"));
+  useDataFile(share.mounted("DATA.mdb"));
+  auto* c = forms::show(screens::FRM_CONFO);
+  ASSERT_NE(c, nullptr);
+  ft::takeMessages();
+  ft::click(c->cmd("Command7"));
+  const auto shown = ft::takeMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("DATA NOT UPDATED: The database file " + share.mounted("DATA.mdb"), 0), 0u) << shown[0];
 }
 
 }  // namespace

@@ -94,4 +94,34 @@ TEST(Share, LocalFilesMayBeWritten) {
   }
 }
 
+// A network file system whose line in the mount table cannot be read is
+// taken as one whose locks stay here; a local one stays a local disk.
+TEST(Share, ANetworkFileSystemWithoutItsMountLineCountsAsUnsafe) {
+  constexpr long kNfs = 0x6969, kCifs = 0xFF534D42, kSmb2 = 0xFE534D42, kFuse = 0x65735546, kExt4 = 0xEF53;
+  const struct {
+    long type;
+    db::ShareKind kind;
+    bool locksShared;
+    const char* why;
+  } cases[] = {
+      {kNfs, db::ShareKind::Nfs, false, "an NFS share whose mount options could not be read from /proc/self/mountinfo"},
+      {kCifs, db::ShareKind::Smb, false, "an SMB share whose mount options could not be read"},
+      {kSmb2, db::ShareKind::Smb, false, "an SMB share whose mount options could not be read"},
+      {kFuse, db::ShareKind::FuseNetwork, false, "a FUSE file system whose mount options could not be read"},
+      {kExt4, db::ShareKind::LocalDisk, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const db::Placement p = db::PlacementFor(c.type, std::nullopt);
+    EXPECT_EQ(p.kind, c.kind);
+    EXPECT_EQ(p.locksShared, c.locksShared);
+    EXPECT_EQ(p.why.rfind(c.why, 0), 0u) << p.why;
+  }
+  // With its line read, the options decide as before.
+  const auto nfs = db::ParseMountInfoLine("45 27 0:40 / /mnt/lab rw - nfs4 server:/lab rw,vers=4.2");
+  ASSERT_TRUE(nfs);
+  EXPECT_TRUE(db::PlacementFor(kNfs, nfs).locksShared);
+  EXPECT_EQ(db::PlacementFor(kNfs, nfs).kind, db::ShareKind::Nfs);
+}
+
 }  // namespace

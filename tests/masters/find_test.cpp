@@ -62,6 +62,7 @@ TEST_F(Find, EachCallerListsItsTableAndTakesTheFirstRowByTheArrowKey) {
   folder.exec("INSERT INTO PGP VALUES ('G2', 'SPICES'), ('G1', 'GRAINS'), ('G3', NULL)");
   folder.exec("INSERT INTO TBL VALUES (12, 'CORNER'), (3, 'WINDOW')");
   folder.exec("INSERT INTO WTM VALUES (7, 'RAVI'), (2, 'ANIL')");
+  folder.exec("DELETE FROM UNM");  // the units a new folder comes with
   folder.exec("INSERT INTO UNM VALUES (5, 'PIECE'), (4, 'DOZEN')");
   folder.exec("INSERT INTO SAMPS VALUES (21, 'NORTH CENTRE'), (20, 'EAST CENTRE')");
   const struct {

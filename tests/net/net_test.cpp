@@ -62,6 +62,7 @@ TEST(NetPost, AServerThatNeverAnswersEndsAtTheTimeOut) {
   EXPECT_EQ(r.error, "no answer within 0.4 seconds");
   EXPECT_LT(clock.elapsed(), 4000);
   EXPECT_EQ(server.requests().size(), 1u) << "the request went out before the wait";
+  EXPECT_TRUE(r.requestSent);
 }
 
 TEST(NetPost, NoServerOrABadAddressIsAFailureWithoutTheAddress) {

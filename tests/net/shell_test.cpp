@@ -1,5 +1,10 @@
 // Starting a program: the address stays one argument, whatever it holds.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <QDir>
 #include <QFile>
@@ -46,4 +51,37 @@ TEST(Shell, TestsCaptureTheCall) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].first, "/usr/bin/browser");
   EXPECT_EQ(calls[0].second, std::vector<std::string>{"https://mail"});
+}
+
+// The program's settings in the environment, its secrets among them, stay
+// with it: a program started from it gets the rest of the environment only.
+TEST(Shell, AStartedProgramGetsNoSecretsFromTheEnvironment) {
+  QTemporaryDir dir;
+  const std::string fifo = dir.filePath("env").toStdString();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const QString script = dir.filePath("env.sh");
+  QFile f(script);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(("#!/bin/sh\nenv > '" + QString::fromStdString(fifo) + "'\n").toUtf8());
+  f.close();
+  f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+  setenv("TORVAN_DATABASE_PASSWORD", "db-secret", 1);
+  setenv("TORVAN_SMS_GATEWAY_KEY", "sms-secret", 1);
+  setenv("SHELL_TEST_KEPT", "kept", 1);
+  const bool started = shell::start(script.toStdString(), {});
+  unsetenv("TORVAN_DATABASE_PASSWORD");
+  unsetenv("TORVAN_SMS_GATEWAY_KEY");
+  unsetenv("SHELL_TEST_KEPT");
+  ASSERT_TRUE(started);
+  // Read to its end once the program has opened the pipe to write.
+  const int fd = open(fifo.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  std::string env;
+  char buf[4096];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) env.append(buf, size_t(n));
+  close(fd);
+  EXPECT_NE(env.find("SHELL_TEST_KEPT=kept"), std::string::npos) << env;
+  EXPECT_EQ(env.find("TORVAN_"), std::string::npos) << env;
+  EXPECT_EQ(env.find("secret"), std::string::npos) << env;
 }

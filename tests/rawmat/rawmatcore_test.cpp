@@ -114,6 +114,34 @@ TEST_F(RawmatCore, DuplicatesAreRefusedAndNothingIsWritten) {
   EXPECT_EQ(CONNECTION_OPEN, 0);
 }
 
+// A new name carries to the purchases, formulations and issues of the old
+// one in the same transaction; a failure there leaves the old name everywhere.
+TEST_F(RawmatCore, ARenamedRawMaterialKeepsItsHistory) {
+  store("1", "SALINE");
+  store("2", "SALINE WATER");
+  for (const char* item : {"SALINE", "SALINE WATER"}) {
+    pf.insert("PUR", {{"BILL_NO", 1}, {"BILL_DT", rt::Date{2026, 3, 7}}, {"TIME", "10:00:00"}, {"TBL_NO", 1},
+                      {"WT_NAME", "P"}, {"SL", 1}, {"ICODE", 0}, {"ITEM", item}, {"QTY", 1}, {"RATE", 1},
+                      {"AMOUNT", 1}, {"TAX", 0}, {"UNIT", " "}});
+    pf.insert("frmu", {{"item", "CBC"}, {"qty", 1.f}, {"UNIT", "TEST"}, {"rm_name", item}, {"rm_qty", 1.f},
+                       {"rm_RATE", 1.f}, {"rm_amount", 1.f}, {"rm_unIT", "ML"}});
+    pf.insert("RMOUT", {{"BILL_DT", rt::Date{2026, 3, 7}}, {"ITEM", item}, {"QTY", 1}, {"AMOUNT", 1}});
+  }
+  auto names = [&] {
+    return pf.scalar("SELECT (SELECT GROUP_CONCAT(ITEM, ',') FROM PUR) || '|' || (SELECT GROUP_CONCAT(rm_name, ',') "
+                     "FROM frmu) || '|' || (SELECT GROUP_CONCAT(ITEM, ',') FROM RMOUT)")
+        .toText();
+  };
+  pf.exec("CREATE TRIGGER NO_RMOUT BEFORE UPDATE ON RMOUT BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  EXPECT_THROW(UpdateRawMaterial(db, {"1", "NORMAL SALINE", "ML", 1, 0, 0}), db::DbError);
+  data::forgetOpenGroup();
+  EXPECT_EQ(names(), "SALINE,SALINE WATER|SALINE,SALINE WATER|SALINE,SALINE WATER");
+  EXPECT_EQ(pf.scalar("SELECT SG_NAME FROM SCHEEMR WHERE SG_CODE = '1'").toText(), "SALINE");
+  pf.exec("DROP TRIGGER NO_RMOUT");
+  EXPECT_TRUE(UpdateRawMaterial(db, {"1", "NORMAL SALINE", "ML", 1, 0, 0}));
+  EXPECT_EQ(names(), "NORMAL SALINE,SALINE WATER|NORMAL SALINE,SALINE WATER|NORMAL SALINE,SALINE WATER");
+}
+
 // The proposed code that another desk took meanwhile gives way to the next.
 TEST_F(RawmatCore, ProposedCodeTakenMeanwhileTakesTheNext) {
   store("7", "TAKEN BY THE OTHER DESK");
@@ -126,33 +154,50 @@ CellLine line(std::string name, std::string qty, std::string rate, std::string a
   return {"", std::move(name), std::move(qty), std::move(rate), std::move(amount), std::move(unit)};
 }
 
-TEST(FormulationLines, TheWalkStopsAtTheFirstLineWithoutAnAmount) {
+// Every filled line is stored or the save is refused naming it: no line
+// after a gap or a zero amount is dropped, no figure is read from the start
+// of a text.
+TEST(FormulationLines, EveryFilledLineIsStoredOrRefusedByItsNumber) {
   const std::vector<CellLine> grid = {
       line("SLIDE", "2.50", "4", "10", "PCS"),
-      line("", "x", "-3", "5 kg"),          // stored: blank name, 0, 0, 5
-      line("STAIN", "1", "2", "2"),
-      line("GAP", "1", "1", "0"),           // ends the walk
-      line("AFTER", "1", "1", "9"),
+      line("", "", "", "", ""),  // passed over
+      line("STAIN", "1", "", "2"),
   };
   const auto lines = LinesToStore(grid);
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].rawMaterial, "SLIDE");
   EXPECT_EQ(lines[0].qty, 2.5f);
   EXPECT_EQ(lines[0].unit, "PCS");
-  EXPECT_EQ(lines[1].rawMaterial, " ");
-  EXPECT_EQ(lines[1].qty, 0.f);
+  EXPECT_EQ(lines[1].rawMaterial, "STAIN");
   EXPECT_EQ(lines[1].rate, 0.f);
-  EXPECT_EQ(lines[1].amount, 5.f);
+  EXPECT_EQ(lines[1].amount, 2.f);
   EXPECT_EQ(lines[1].unit, " ");
-  EXPECT_TRUE(LinesToStore({line("A", "1", "1", ""), line("B", "1", "1", "4")}).empty());
-
   std::vector<CellLine> full(kLines, line("RM", "1", "1", "1"));
   EXPECT_EQ(LinesToStore(full).size(), size_t(kLines));
-  try {
-    LinesToStore({line("A", "1", "1", "1"), line("B", "1", "99999999", "1")});
-    ADD_FAILURE();
-  } catch (const Refusal& e) {
-    EXPECT_EQ(std::string(e.what()), "LINE 2: RATE SHOULD BE A NUMBER FROM 0 TO 9999999");
+
+  struct Case {
+    std::vector<CellLine> grid;
+    const char* message;
+  };
+  const Case refused[] = {
+      {{line("A", "1", "1", "1"), line("B", "1", "99999999", "1")}, "LINE 2: RATE SHOULD BE A NUMBER FROM 0 TO 9999999"},
+      {{line("A", "12abc", "1", "12")}, "LINE 1: QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
+      {{line("A", "x", "1", "5")}, "LINE 1: QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
+      {{line("A", "0", "1", "10")}, "LINE 1: QTY. SHOULD BE ABOVE 0"},
+      {{line("A", "1", "-3", "5")}, "LINE 1: RATE SHOULD BE A NUMBER FROM 0 TO 9999999"},
+      {{line("A", "1", "1", "0"), line("B", "1", "1", "9")}, "LINE 1: AMOUNT SHOULD BE ABOVE 0"},
+      {{line("A", "1", "1", ""), line("B", "1", "1", "4")}, "LINE 1: AMOUNT SHOULD BE ABOVE 0"},
+      {{line("A", "1", "1", "1"), line("", "", "", ""), line("C", "1", "1", "5 kg")},
+       "LINE 3: AMOUNT SHOULD BE A NUMBER FROM 0 TO 9999999"},
+      {{line("", "1", "1", "5")}, "LINE 1: RAWMATERIAL IS EMPTY"},
+  };
+  for (const Case& c : refused) {
+    try {
+      LinesToStore(c.grid);
+      ADD_FAILURE() << c.message << ": stored";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
   }
 }
 
@@ -160,11 +205,11 @@ TEST(FormulationLines, TotalAndAmounts) {
   int end = 0;
   EXPECT_EQ(GridTotal({line("", "", "", "10"), line("", "", "", "20"), line("", "", "", ""), line("", "", "", "30")},
                       &end),
-            30.f);
+            60.f);
   EXPECT_EQ(end, 3);
   EXPECT_EQ(NumberText(GridTotal({line("", "", "", "12.5"), line("", "", "", "7.25")})), "19.75");
-  EXPECT_EQ(GridTotal({line("", "", "", "1,000")}), 1.f);
-  EXPECT_EQ(GridTotal({line("", "", "", "-4"), line("", "", "", "4")}), 0.f);
+  EXPECT_EQ(GridTotal({line("", "", "", "1,000")}), 1000.f);
+  EXPECT_EQ(GridTotal({line("", "", "", "-4"), line("", "", "", "4"), line("", "", "", "4abc")}), 4.f);
   std::vector<CellLine> full(kLines, line("", "", "", "1"));
   EXPECT_EQ(GridTotal(full, &end), float(kLines));
   EXPECT_EQ(end, kLines + 1);

@@ -213,6 +213,7 @@ class Formulation : public Screens {
     for (const char* t : {"ALBUMIN", "CBC", "LIPID PROFILE"})
       pf.exec("INSERT INTO BNMK (TEST_NAME) VALUES (?)", {db::Value(t)});
     int n = 1;
+    pf.exec("DELETE FROM UNM");
     for (const char* u : {"BOX", "KG", "LTR"}) pf.insert("UNM", {{"UN_NO", n++}, {"UN_NAME", u}});
     rawMaterial("1", "ALCOHOL", 0.333f, "LTR");
     rawMaterial("2", "SLIDE", 2, "PCS");
@@ -250,7 +251,6 @@ TEST_F(Formulation, TypedSavedAndLoadedAgain) {
   header(f, "c", "2.50", "kz");  // z matches no unit and is dropped
   EXPECT_EQ(f->txt("txtname").Text(), "CBC");
   EXPECT_EQ(f->txt("TXTUN").Text(), "k");
-  EXPECT_EQ(UNIT_TEXT, "k");
   auto& g = f->grid("MF2");
   EXPECT_EQ(g.Row(), 1);
   EXPECT_EQ(g.Col(), 1);
@@ -307,7 +307,6 @@ TEST_F(Formulation, ListsAreReachedAndTakenByKeys) {
   enter();
   EXPECT_TRUE(f->lst("wlist").Visible());
   EXPECT_EQ(f->lst("wlist").Text(), "ALBUMIN");
-  EXPECT_EQ(LIST_OFFERED, -1);
   EXPECT_EQ(focusedName(), "txtname");
   press(keys::Down);
   ASSERT_EQ(focusedName(), "wlist");
@@ -344,6 +343,7 @@ TEST_F(Formulation, ListsAreReachedAndTakenByKeys) {
 
 // The unit box of the master offers the units on Down.
 TEST_F(Master, UnitListOnDown) {
+  pf.exec("DELETE FROM UNM");
   for (const char* u : {"BOX", "ML"}) pf.insert("UNM", {{"UN_NO", 1}, {"UN_NAME", u}});
   auto* f = open();
   focus(f->txt("TXTUN"));
@@ -353,7 +353,6 @@ TEST_F(Master, UnitListOnDown) {
   enter();
   EXPECT_EQ(focusedName(), "TXTUN");
   EXPECT_EQ(f->txt("TXTUN").Text(), "ML");
-  EXPECT_EQ(UNIT_TEXT, "ML");
   EXPECT_FALSE(f->lst("List1").Visible());
 }
 
@@ -395,7 +394,9 @@ TEST_F(Formulation, AnEmptyGridIsStoredOnlyWhenConfirmed) {
   enter();
   f->txt("TXTQTY").setText("1");
   enter();
+  type("b");
   enter();
+  ASSERT_EQ(focusedName(), "MF2");
   press(keys::F2);
   EXPECT_EQ(takeMessages(), Texts{"NO LINE IS FILLED: NOTHING SAVED"});
 }
@@ -429,6 +430,51 @@ TEST_F(Formulation, ChecksAndLineRules) {
   press(keys::F2);
   EXPECT_EQ(takeMessages(), Texts{"Unit is Empty"});
   EXPECT_EQ(focusedName(), "TXTUN");
+}
+
+// On a new folder, from the keyboard alone: the units come with the folder,
+// a key typed on a filled cell replaces it, Backspace in the product box
+// cuts one character of what it shows, Esc leaves (asked while lines are
+// typed) and the screen says so.
+TEST_F(Screens, AFormulationTypedOnANewFolder) {
+  pf.exec("INSERT INTO BNMK (TEST_NAME) VALUES ('CBC')");
+  rawMaterial("1", "STAIN", 6, "ML");
+  auto* f = dynamic_cast<rawmat::FRMNM*>(forms::show(screens::FRMNM));
+  ASSERT_NE(f, nullptr);
+  EXPECT_NE(f->lbl("Label5").Caption().find("F2: SAVE"), std::string::npos);
+  EXPECT_NE(f->lbl("Label5").Caption().find("ESC: CLOSE"), std::string::npos);
+  focus(f->txt("txtname"));
+  type("cbx");
+  EXPECT_EQ(f->txt("txtname").Text(), "cb");
+  press(keys::Back);
+  EXPECT_EQ(f->txt("txtname").Text(), "c");
+  enter();
+  ASSERT_EQ(focusedName(), "TXTQTY");
+  f->txt("TXTQTY").setText("1");
+  enter();
+  type("ml");
+  EXPECT_EQ(f->txt("TXTUN").Text(), "ml");
+  EXPECT_EQ(f->lst("List2").Text(), "ML");
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  type("st");
+  enter();
+  EXPECT_EQ(f->grid("MF2").TextMatrix(1, col::Qty), "1");
+  type("2");  // replaces the 1
+  enter();
+  EXPECT_EQ(f->grid("MF2").TextMatrix(1, col::Qty), "2");
+  EXPECT_EQ(f->grid("MF2").TextMatrix(1, col::Amount), "12");
+  answers({Answer::No});
+  press(keys::Escape);
+  EXPECT_EQ(takeMessages(), Texts{"LEAVE THE FORMULATION? LINES NOT SAVED WITH F2 ARE LOST"});
+  EXPECT_TRUE(forms::isLoaded(screens::FRMNM));
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+  EXPECT_EQ(cell("SELECT item || '/' || UNIT || '/' || rm_name || '/' || rm_qty || '/' || rm_amount FROM frmu"),
+            "CBC/ml/STAIN/2.0/12.0");
+  press(keys::Escape);
+  EXPECT_EQ(takeMessages(), Texts{});
+  EXPECT_FALSE(forms::isLoaded(screens::FRMNM));
 }
 
 // F7 moves the lines below up with their figures as numbers.

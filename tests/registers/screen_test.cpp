@@ -131,7 +131,9 @@ TEST_F(SaleRegister, DoctorAndSalesPersonBoxesSearchTheListAndTakeTheTypedChoice
   ft::press(keys::Back);
   ft::press(keys::Back);
   ft::type("se");
-  EXPECT_EQ(list.Text(), "A. K. SEN") << "the first entry holding the text, before SELF";
+  EXPECT_EQ(list.Text(), "SELF") << "an entry beginning with the text first";
+  ft::type("n");
+  EXPECT_EQ(list.Text(), "A. K. SEN") << "then the first entry holding the text";
   ft::enter();
   EXPECT_EQ(box.Text(), "Dr. A. K. SEN");
   EXPECT_EQ(DOCTOR_LIST_TEXT, "A. K. SEN");

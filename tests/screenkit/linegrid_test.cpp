@@ -33,10 +33,10 @@ void fill(forms::FlexGrid& g, std::initializer_list<const char*> names) {
   }
 }
 
-// Prefix search from the first entry drops a key that matches nothing (a
-// blank text goes back to its last match); the anywhere search starts at the
-// second entry and goes back to the last match's text; Backspace cuts the
-// trimmed text and the match follows it.
+// Both searches take an entry beginning with the text first, from the first
+// entry; a miss drops the key (prefix) or goes back to the last match's text
+// (anywhere), and the editor shows the text whose match is selected.
+// Backspace cuts the text's last character and the match follows it.
 TEST(LineGrid, SearchesKeepTheirLastMatch) {
   forms::test::Session session;
   LinesForm f;
@@ -54,7 +54,11 @@ TEST(LineGrid, SearchesKeepTheirLastMatch) {
 
   f.lines.forgetSearch();
   f.lines.typed = "cbc";
-  EXPECT_FALSE(f.lines.searchAnywhere());  // the first entry is not searched
+  EXPECT_TRUE(f.lines.searchAnywhere());  // the first entry is reachable
+  EXPECT_EQ(f.lines.list().ListIndex(), 0);
+  f.lines.typed = "s";
+  EXPECT_TRUE(f.lines.searchAnywhere());  // SUGAR FASTING begins so; ESR only holds it
+  EXPECT_EQ(f.lines.list().ListIndex(), 3);
   f.lines.typed = "f";
   EXPECT_TRUE(f.lines.searchAnywhere());
   EXPECT_EQ(f.lines.list().ListIndex(), 2);
@@ -65,9 +69,12 @@ TEST(LineGrid, SearchesKeepTheirLastMatch) {
 
   f.lines.typed = "esr ";
   f.lines.back();
+  EXPECT_EQ(f.lines.typed, "esr");
+  EXPECT_EQ(f.lines.matched, "esr");
+  EXPECT_EQ(f.lines.list().ListIndex(), 1);
+  f.lines.back();
   EXPECT_EQ(f.lines.typed, "es");
-  EXPECT_EQ(f.lines.matched, "es");
-  f.lines.typed = "  ";
+  f.lines.typed = "";
   f.lines.back();
   EXPECT_EQ(f.lines.typed, "");
 }

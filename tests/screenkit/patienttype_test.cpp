@@ -55,13 +55,13 @@ TEST(PatientTypeBox, TypeAheadMatchesFromTheFirstSearchedEntryAndRefusesAMiss) {
   }
 }
 
-// Backspace cuts the trimmed text and the match with it; the pick moves on
+// Backspace cuts the text's last character and the match with it; the pick moves on
 // to the next box with the list hidden; Down focuses the list once shown.
 TEST(PatientTypeBox, BackspacePickAndDown) {
   forms::test::Session session;
   TypeForm f;
   f.Show();
-  for (const auto& [before, after] : {std::pair{"CG  ", "C"}, {"C", ""}, {"", ""}}) {
+  for (const auto& [before, after] : {std::pair{"CG  ", "CG "}, {"CG", "C"}, {"C", ""}, {" ", ""}, {"", ""}}) {
     kit::PatientTypeBox::typed() = before;
     f.box.back();
     EXPECT_EQ(kit::PatientTypeBox::typed(), after);

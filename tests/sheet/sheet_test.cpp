@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <cmath>
 #include <filesystem>
@@ -8,6 +12,9 @@
 #include <sstream>
 
 #include "platform/sheet/sheet.h"
+#include "platform/sheet/zipio.h"
+#include "platform/shell/shell.h"
+#include "support/secondprocess.h"
 #include "support/libreoffice.h"
 
 using namespace tv;
@@ -245,6 +252,89 @@ TEST_F(Sheet, ShowSavesAFreshCopyAndHandsItToTheLauncher) {
 
   sheet::setLauncher([](const std::string&) { return false; });
   EXPECT_FALSE(sheet::Show(wb, "ASPR").opened);
+}
+
+// The desktop opener is started without the program's secrets (see
+// shell::start), through the one way programs are started.
+TEST_F(Sheet, TheDesktopOpenerIsStartedAsEveryProgramIs) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> calls;
+  shell::testing::capture([&](const std::string& p, const std::vector<std::string>& a) {
+    calls.emplace_back(p, a);
+    return true;
+  });
+  const char* display = std::getenv("DISPLAY");
+  const std::string kept = display ? display : "";
+  setenv("DISPLAY", ":99", 1);
+  const bool opened = sheet::OpenWithDesktop("/tmp/x y.xlsx");
+  if (display) setenv("DISPLAY", kept.c_str(), 1);
+  else unsetenv("DISPLAY");
+  shell::testing::capture({});
+  EXPECT_TRUE(opened);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].first, "xdg-open");
+  EXPECT_EQ(calls[0].second, std::vector<std::string>{"/tmp/x y.xlsx"});
+}
+
+const char* kExportHelperEnv = "TV_SHEET_EXPORT_HELPER";
+
+// Shows a workbook from the template in the folder it is given, and is
+// killed once the first bytes of the file are written.
+TEST(SheetExportHelper, ExportsUntilKilled) {
+  const char* folder = std::getenv(kExportHelperEnv);
+  if (!folder) GTEST_SKIP() << "run by AnExportKilledMidWriteLeavesNoScratchFile";
+  sheet::setOutputFolder(std::string(folder) + "/out");
+  sheet::setLauncher([](const std::string&) { return true; });
+  sheet::detail::testing::onScratchWritten([](const std::string&) {
+    char c = 'x';
+    if (write(4, &c, 1) == 1 && read(3, &c, 1) < 0) return;  // waits until killed
+  });
+  auto wb = sheet::Workbook::Open(std::string(folder) + "/T.xlsx");
+  for (int r = 4; r < 3000; ++r) wb.setText(r, 2, "row " + std::to_string(r));
+  sheet::Show(wb, "KILLED");
+}
+
+// Scratch files of the output folder: the workbooks' ".xlsx.part" and digits.
+std::vector<std::string> scratchIn(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().find(".part") != std::string::npos) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(Sheet, AnExportKilledMidWriteLeavesNoScratchFile) {
+  makeTemplate();
+  {
+    test::SecondProcess desk(std::string(kExportHelperEnv) + "=" + dir.string(), "SheetExportHelper.*");
+    ASSERT_TRUE(desk.started());
+    char c = 0;
+    ASSERT_EQ(read(desk.in(), &c, 1), 1) << "the export did not start writing";
+    desk.kill();
+  }
+  const fs::path out = dir / "out";
+  const auto left = scratchIn(out);
+  ASSERT_EQ(left.size(), 1u) << "the killed export's scratch file";
+  EXPECT_EQ(left[0].rfind("KILLED-", 0), 0u) << left[0];
+
+  // Beside it: an export still being written (its first byte locked), and a
+  // file of the user's own.
+  const std::string running = (out / "RUNNING-1.xlsx.part42").string();
+  std::ofstream(running) << "being written";
+  const int busy = ::open(running.c_str(), O_RDWR);
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_len = 1;
+  ASSERT_EQ(::fcntl(busy, F_OFD_SETLK, &fl), 0);
+  std::ofstream(out / "notes.xlsx.partial") << "the user's own";
+
+  sheet::setLauncher([](const std::string&) { return true; });
+  auto wb = sheet::Workbook::Open((dir / "T.xlsx").string());
+  wb.setText(1, 1, "next");
+  const auto next = sheet::Show(wb, "NEXT");
+  ::close(busy);
+  EXPECT_EQ(scratchIn(out), (std::vector<std::string>{"RUNNING-1.xlsx.part42", "notes.xlsx.partial"}));
+  EXPECT_EQ(sheet::Workbook::Open(next.path).text(1, 1), "next");
 }
 
 }  // namespace

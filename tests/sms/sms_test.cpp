@@ -132,6 +132,40 @@ TEST_F(SmsSend, TheKeyIsMaskedInEveryFormTheGatewayEchoes) {
   EXPECT_EQ(sms::SendToPatient("1", "x").message, "ERROR the SMS gateway answered with HTTP status 401: k3y&+=secret");
 }
 
+// A key holding "%" reads two ways at that character (as it stands, or
+// %25): every form is found, mixed forms too.
+TEST_F(SmsSend, AKeyHoldingAPercentSignIsMaskedInEveryForm) {
+  data::Secrets::instance().set(sms::kGatewayKey, "9f%41pass word+z");
+  const struct {
+    const char* what;
+    std::string body;
+  } cases[] = {
+      {"as it stands", "key 9f%41pass word+z refused"},
+      {"form-encoded", "key 9f%2541pass+word%2Bz refused"},
+      {"lower-case hex", "key 9f%2541pass%20word%2bz refused"},
+      {"every byte encoded", "key %39%66%25%34%31%70%61%73%73%20%77%6f%72%64%2B%7A refused"},
+      {"mixed", "key 9f%2541pass word%2Bz refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.answer(403, c.body);
+    const sms::Outcome o = sms::SendToPatient("9876543210", "x");
+    EXPECT_EQ(o.message, "ERROR the SMS gateway answered with HTTP status 403: key **** refused");
+  }
+}
+
+// The answer is cut to 200 characters after the key is masked: a key that
+// straddles the cut leaves no part of itself.
+TEST_F(SmsSend, NoPartOfTheKeyIsLeftAtTheCut) {
+  for (size_t at : {185, 190, 196, 199}) {
+    SCOPED_TRACE(at);
+    server.answer(401, std::string(at, '.') + "k3y%26%2B%3Dsecret" + std::string(100, '.'));
+    const sms::Outcome o = sms::SendToPatient("9876543210", "x");
+    for (const char* part : {"k3y", "secr", "%3D"}) EXPECT_EQ(o.message.find(part), std::string::npos) << o.message;
+    EXPECT_NE(o.message.find('*'), std::string::npos) << o.message;
+  }
+}
+
 // A gateway that drops the connection once it has read the request gets it
 // once, and the user is told the message may have gone.
 TEST_F(SmsSend, ADroppedConnectionAfterSendingIsNotSentAgain) {
@@ -148,12 +182,13 @@ TEST_F(SmsSend, ADroppedConnectionAfterSendingIsNotSentAgain) {
   }
 }
 
-TEST_F(SmsSend, AGatewayThatNeverAnswersEndsAtTheTimeOut) {
+// The request went out before the wait ended: the gateway may have sent it.
+TEST_F(SmsSend, AGatewayThatNeverAnswersEndsAtTheTimeOutAndMayHaveSent) {
   sms::testing::setTimeout(500ms);
   server.silent();
   const sms::Outcome o = sms::SendToPatient("9876543210", "x");
   EXPECT_FALSE(o.sent);
-  EXPECT_EQ(o.message, "ERROR the SMS gateway gave no answer within 0.5 seconds");
+  EXPECT_EQ(o.message, std::string("ERROR ") + sms::kMaybeSent + ": no answer within 0.5 seconds");
   EXPECT_EQ(server.requests().size(), 1u);
 }
 

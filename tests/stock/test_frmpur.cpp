@@ -155,7 +155,7 @@ TEST_F(PurchaseScreen, FourLinesByNameScannerListAndCodeSavedReloadedPrintedDele
   EXPECT_EQ(focusedName(), "txtdt");
   EXPECT_EQ(f->txt("txtkot").Text(), "2");
   EXPECT_EQ(f->txt("txtdt").Text(), "05-03-2024");
-  EXPECT_EQ(f->txt("TXTNAME").Text(), " ");
+  EXPECT_EQ(f->txt("TXTNAME").Text(), "");
   EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{}));
 
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR WHERE BILL_NO = 1").toInt(), 4);
@@ -335,6 +335,171 @@ TEST_F(PurchaseScreen, AReloadedBillIsSavedOverItselfAndANumberTakenMeanwhileIsN
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR WHERE BILL_NO = 2").toInt(), 3);
   EXPECT_EQ(pf.scalar("SELECT GROSS FROM DPUR WHERE BILL_NO = 2").toDouble(), 1180);
   EXPECT_EQ(pf.scalar("SELECT WT_NAME FROM PUR WHERE BILL_NO = 1").toText(), "OTHER DESK");
+}
+
+// Bills typed one after another, all from the keyboard: each starts on line
+// 1's DESCRIPTION, whatever cell the last save left current; the totals the
+// screen shows before Enter in GST % are the ones stored; a reloaded bill
+// brings back its own percentages and prints its stored totals, and saved
+// again stores them unchanged.
+TEST_F(PurchaseScreen, BillsInARowReloadedAndSavedAgainKeepWhatWasShown) {
+  FRMPUR* f = open();
+  auto& g = f->grid("MF2");
+  enter();  // txtkot -> txtdt
+  auto bill = [&](const char* party, std::vector<std::pair<const char*, const char*>> items, const char* disc,
+                  const char* gst, const char* shownNet) {
+    ASSERT_EQ(focusedName(), "txtdt");
+    enter();
+    type(party);
+    enter();
+    ASSERT_EQ(focusedName(), "MF2");
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.Col(), 1);
+    for (auto [item, qty] : items) {
+      type(item);
+      enter();
+      finishLine(qty);
+    }
+    press(keys::F2);
+    type(disc);
+    enter();
+    f->txt("TXTTXP").setText(gst);
+    EXPECT_EQ(f->lbl("LBLNETAMT").Text(), shownNet);
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  };
+  // 2 x 250 + 10 x 3 = 530; 10 % off 53; GST 12 % of 530 = 63.6 -> 64; 477 + 64.
+  bill("MEDI SUPPLIERS", {{"glu", "2"}, {"glo", "10"}}, "10", "12", "541.00");
+  // 900 + 2 x 120 = 1140; GST 5 % = 57.
+  bill("LAB DEPOT", {{"cbc", ""}, {"alb", "2"}}, "", "5", "1,197.00");
+
+  auto stored = [&](int no) {
+    return pf.scalar("SELECT GROUP_CONCAT(printf('%s/%g/%g/%g/%s', ITEM, QTY, RATE, AMOUNT, WT_NAME), '|') "
+                     "FROM (SELECT * FROM PUR WHERE BILL_NO = ? ORDER BY SL)",
+                     {db::Value(no)})
+        .toText();
+  };
+  EXPECT_EQ(stored(1), "GLUCOSE KIT/2/250/500/MEDI SUPPLIERS|GLOVES/10/3/30/MEDI SUPPLIERS");
+  EXPECT_EQ(stored(2), "CBC DILUENT/1/900/900/LAB DEPOT|ALBUMIN REAGENT/2/120/240/LAB DEPOT");
+  EXPECT_EQ(pf.scalar("SELECT printf('%g/%g/%g', DIS_PER, SV_AMT, NET_AMOUNT) FROM DPUR WHERE BILL_NO = 1").toText(),
+            "10/64/541");
+  EXPECT_EQ(pf.scalar("SELECT NET_AMOUNT FROM DPUR WHERE BILL_NO = 2").toInt(), 1197);
+  EXPECT_DOUBLE_EQ(price("ALBUMIN REAGENT"), 120);
+
+  // Bill 1 reloaded: its own percentages and totals, also on the reprint.
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("1");
+  enter();
+  EXPECT_EQ(f->txt("TXTDISP").Text(), "10");
+  EXPECT_EQ(f->txt("TXTTXP").Text(), "12");
+  EXPECT_EQ(f->lbl("LBLNETAMT").Text(), "541.00");
+  click(f->cmd("Command2"));
+  const auto page = report::get("RPTSALES").render().pages.at(0);
+  EXPECT_TRUE(page.hasText("541.00")) << ::testing::PrintToString(page.texts());
+  EXPECT_TRUE(page.hasText("Disc.  10 %")) << ::testing::PrintToString(page.texts());
+  report::unloadAll();
+  // Saved again along the Enter route: the cursor starts on line 1 and the bill is stored as it was.
+  focus(f->txt("txtdt"));
+  enter();
+  enter();
+  EXPECT_EQ(g.Row(), 1);
+  EXPECT_EQ(g.Col(), 1);
+  press(keys::F2);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(stored(1), "GLUCOSE KIT/2/250/500/MEDI SUPPLIERS|GLOVES/10/3/30/MEDI SUPPLIERS");
+  EXPECT_EQ(pf.scalar("SELECT printf('%g/%g/%g', DIS_PER, SV_AMT, NET_AMOUNT) FROM DPUR WHERE BILL_NO = 1").toText(),
+            "10/64/541");
+
+  // The third bill: its line picked with the mouse from the list, then Enter.
+  ASSERT_EQ(focusedName(), "txtdt");
+  EXPECT_EQ(f->txt("txtkot").Text(), "3");
+  enter();
+  type("CLINIC STORE");
+  enter();
+  enter();  // the empty DESCRIPTION opens the list
+  auto& list = f->lst("List1");
+  ASSERT_TRUE(list.Visible());
+  clickItem(list, 4);  // GLUCOSE KIT
+  enter();
+  EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{"GLUCOSE KIT", "1", "250", "250", "BOX"}));
+  finishLine("");
+  press(keys::F2);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(stored(3), "GLUCOSE KIT/1/250/250/CLINIC STORE");
+}
+
+// A line that cannot be stored is refused by its number and the screen keeps
+// every line; taking every line off a stored bill deletes it only after the
+// DELETE button's question.
+TEST_F(PurchaseScreen, NothingVanishesWithoutAWord) {
+  FRMPUR* f = open();
+  auto& g = f->grid("MF2");
+  focus(g);
+  type("lan");  // LANCETS: price 0, so amount 0
+  enter();
+  finishLine("");
+  press(keys::F2);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"THE PURCHASE BILL IS NOT SAVED: LINE 1: AMOUNT SHOULD BE ABOVE 0"});
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt(), 0);
+  EXPECT_EQ(line(f, 1)[0], "LANCETS");
+
+  // Letters as quantity.
+  g.setRow(1);
+  g.setCol(2);
+  focus(g);
+  type("two");
+  enter();
+  press(keys::F2);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(),
+            std::vector<std::string>{"THE PURCHASE BILL IS NOT SAVED: LINE 1: QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"});
+
+  // An empty new bill stores nothing and says so.
+  g.setRow(1);
+  focus(g);
+  press(keys::F7);
+  press(keys::F2);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"THE PURCHASE BILL IS NOT SAVED: NO LINE IS FILLED"});
+
+  // A stored bill emptied line by line: the delete question first.
+  g.setRow(1);
+  g.setCol(1);
+  focus(g);
+  type("glo");
+  enter();
+  finishLine("");
+  press(keys::F2);
+  enter();
+  enter();
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("1");
+  enter();
+  ASSERT_EQ(line(f, 1)[0], "GLOVES");
+  g.setRow(1);
+  focus(g);
+  press(keys::F7);
+  press(keys::F2);
+  enter();
+  answers({Answer::No});
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"DELETE PURCHASE BILL NO 1?"});
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR WHERE BILL_NO = 1").toInt(), 1);
+  answers({Answer::Yes});
+  enter();
+  EXPECT_EQ(takeMessages(), (std::vector<std::string>{"DELETE PURCHASE BILL NO 1?",
+                                                      "PURCHASE BILL HASBEEN DELETED SUCCESSFULLY: BILL NO 1, 1 LINE"}));
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt() + pf.scalar("SELECT COUNT(*) FROM DPUR").toInt(), 0);
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
 }
 
 }  // namespace

@@ -70,11 +70,11 @@ class Purchase : public ::testing::Test {
 TEST_F(Purchase, SaveAndReloadRoundTripColumnByColumn) {
   material("7", "GLUCOSE KIT", "BOX", 100);
   material("8", "D'SOUZA REAGENT", "ML", 2);
+  // An empty row between lines is passed over; a blank rate is 0.
   save(form("12", {{"GLUCOSE KIT", "3", "250", "750", "BOX"},
-                   {"D'SOUZA REAGENT", "2 kg", "2.25", "5", "5ML"},
-                   {"", "1", "", "1234.5", ""},
-                   {"NOT SAVED", "1", "1", "", "X"},
-                   {"NOR THIS", "1", "1", "9", "X"}}));
+                   {"D'SOUZA REAGENT", "2", "2.25", "5", "5ML"},
+                   {"", "", "", "", " "},
+                   {"LANCETS", "1", "", "1234.5", ""}}));
 
   const Rows pur = rows("SELECT * FROM PUR ORDER BY SL");
   const Rows expected = {
@@ -85,7 +85,7 @@ TEST_F(Purchase, SaveAndReloadRoundTripColumnByColumn) {
        {"WT_NAME", "MEDI SUPPLIERS"}, {"SL", "2"}, {"ICODE", "0"}, {"ITEM", "D'SOUZA REAGENT"}, {"QTY", "2"},
        {"RATE", "2.25"}, {"AMOUNT", "5"}, {"TAX", "0"}, {"UNIT", "5ML"}},
       {{"BILL_NO", "12"}, {"BILL_DT", "05-03-2024"}, {"TIME", "10:15:00"}, {"TBL_NO", "1"},
-       {"WT_NAME", "MEDI SUPPLIERS"}, {"SL", "3"}, {"ICODE", "0"}, {"ITEM", " "}, {"QTY", "1"}, {"RATE", "0"},
+       {"WT_NAME", "MEDI SUPPLIERS"}, {"SL", "3"}, {"ICODE", "0"}, {"ITEM", "LANCETS"}, {"QTY", "1"}, {"RATE", "0"},
        {"AMOUNT", "1234.5"}, {"TAX", "0"}, {"UNIT", " "}},
   };
   EXPECT_EQ(pur, expected);
@@ -118,13 +118,21 @@ TEST_F(Purchase, SaveAndReloadRoundTripColumnByColumn) {
   const std::vector<std::array<std::string, 5>> shown = {
       {"GLUCOSE KIT", "3", "250", "750", "BOX"},
       {"D'SOUZA REAGENT", "2", "2.25", "5", "5ML"},
-      {" ", "1", "0", "1234.5", " "},
+      {"LANCETS", "1", "0", "1234.5", " "},
   };
   for (size_t i = 0; i < shown.size(); ++i) {
     const StoredLine& l = back->lines[i];
     EXPECT_EQ((std::array<std::string, 5>{l.item, l.qty, l.rate, l.amount, l.unit}), shown[i]) << "line " << i + 1;
   }
   EXPECT_FLOAT_EQ(back->gross, 1989.5f);
+  // The stored totals come back with the bill, the GST percentage found from its amount.
+  ASSERT_TRUE(back->totals);
+  EXPECT_FLOAT_EQ(back->totals->gross, 1989.5f);
+  EXPECT_EQ(back->totals->discPer, 5);
+  EXPECT_FLOAT_EQ(back->totals->discAmt, 99.475f);
+  EXPECT_EQ(back->totals->gstAmt, 358);
+  EXPECT_EQ(back->totals->gstPer, 18);
+  EXPECT_EQ(back->totals->net, 2248);
   EXPECT_FALSE(LoadPurchase(db_, 13));
   EXPECT_FALSE(BillNoOf("12a"));
   EXPECT_FALSE(BillNoOf("0"));
@@ -201,6 +209,32 @@ TEST_F(Purchase, RefusedFormsWriteNothing) {
        "LINE 1: AMOUNT SHOULD BE A NUMBER FROM 0 TO 9999999"},
       {"a rate past the double range", [](PurchaseForm& f) { f.rows[0][2] = "1e999"; },
        "LINE 1: RATE SHOULD BE A NUMBER FROM 0 TO 9999999"},
+      {"a negative discount", [](PurchaseForm& f) { f.TXTDISP = "-3"; }, "DISC % SHOULD BE A NUMBER FROM 0 TO 100"},
+      {"GST as text", [](PurchaseForm& f) { f.TXTTXP = "abc"; }, "GST % SHOULD BE A NUMBER FROM 0 TO 100"},
+      {"a quantity with letters after it", [](PurchaseForm& f) { f.rows[0][1] = "12abc"; },
+       "LINE 1: QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
+      {"a quantity of letters", [](PurchaseForm& f) { f.rows[0][1] = "two"; },
+       "LINE 1: QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
+      {"quantity 0 with an amount", [](PurchaseForm& f) { f.rows[0][1] = "0"; }, "LINE 1: QTY. SHOULD BE ABOVE 0"},
+      {"a negative rate", [](PurchaseForm& f) { f.rows[0][2] = "-3"; },
+       "LINE 1: RATE SHOULD BE A NUMBER FROM 0 TO 9999999"},
+      // Nothing vanishes: a line that cannot be stored is named, not dropped.
+      {"the only line's amount 0", [](PurchaseForm& f) { f.rows[0][3] = "0"; }, "LINE 1: AMOUNT SHOULD BE ABOVE 0"},
+      {"a line after a zero-amount line",
+       [](PurchaseForm& f) {
+         f.rows[0][3] = "0";
+         f.rows.push_back({"C", "1", "5", "5", ""});
+       },
+       "LINE 1: AMOUNT SHOULD BE ABOVE 0"},
+      {"a zero amount below a good line",
+       [](PurchaseForm& f) {
+         f.rows.push_back({"", "", "", "", ""});
+         f.rows.push_back({"C", "1", "5", "", ""});
+       },
+       "LINE 3: AMOUNT SHOULD BE ABOVE 0"},
+      {"figures without a description", [](PurchaseForm& f) { f.rows.push_back({" ", "1", "5", "5", ""}); },
+       "LINE 2: DESCRIPTION IS EMPTY"},
+      {"no line at all", [](PurchaseForm& f) { f.rows = {{"", "", "", "", ""}}; }, kNoLine},
   };
   for (const Case& c : cases) {
     PurchaseForm f = form("3", {{"B", "2", "20", "40", ""}});
@@ -213,10 +247,10 @@ TEST_F(Purchase, RefusedFormsWriteNothing) {
     }
     EXPECT_EQ(pf.scalar("SELECT ITEM FROM PUR WHERE BILL_NO = 3").toText(), "A") << c.what;
   }
-  // Blank and non-positive percentages count as 0.
+  // Blank percentages count as 0.
   PurchaseForm f = form("3", {{"B", "2", "20", "40", ""}});
   f.TXTDISP = "";
-  f.TXTTXP = "-4";
+  f.TXTTXP = " ";
   const PurchaseBill b = ReadPurchase(f);
   EXPECT_EQ(b.totals.discPer, 0);
   EXPECT_EQ(b.totals.gstPer, 0);
@@ -278,20 +312,29 @@ TEST(PurchaseFigures, LineAmountsTotalsAndMoney) {
   EXPECT_EQ(MoneyText(0.5), ".50");
   EXPECT_EQ(MoneyText(0), ".00");
 
-  // The scan ends at the first amount that is not positive; a UNIT starting
-  // with a number makes the line taxable.
+  // Every line's positive amount counts (a save refuses the others); a UNIT
+  // starting with a number makes the line taxable; a cell is read whole.
   const GridTotal t = TotalOf({{"A", "", "", "250", "5KG"},
                                {"B", "", "", "250.5", "KG"},
                                {"C", "", "", "0", ""},
-                               {"D", "", "", "900", "5"}});
-  EXPECT_FLOAT_EQ(t.gross, 500.5f);
-  EXPECT_EQ(t.taxable, 250);
+                               {"D", "", "", "900", "5"},
+                               {"E", "", "", "12abc", "5"}});
+  EXPECT_FLOAT_EQ(t.gross, 1400.5f);
+  EXPECT_EQ(t.taxable, 1150);
   EXPECT_EQ(t.stopRow, 3);
+  EXPECT_EQ(Figure("1,000"), 1000);
+  EXPECT_EQ(Figure("12abc"), 0);
   EXPECT_EQ(TotalOf({{"A", "", "", "", ""}}).gross, 0);
 
   EXPECT_EQ(PercentOf(kGstBox, "18").value, 18);
-  EXPECT_TRUE(PercentOf(kDiscBox, "abc").blank);
+  EXPECT_TRUE(PercentOf(kDiscBox, "  ").blank);
+  EXPECT_THROW(PercentOf(kDiscBox, "abc"), Refusal);
   EXPECT_THROW(PercentOf(kGstBox, "1e999"), Refusal);
+  // The GST percentage a stored GST amount came from.
+  EXPECT_EQ(GstPercentOf(1000, 180), 18);
+  EXPECT_FLOAT_EQ(GstPercentOf(6555, 828), 12.63f);
+  EXPECT_EQ(TotalsOf(6555, 0, GstPercentOf(6555, 828)).gstAmt, 828);
+  EXPECT_EQ(GstPercentOf(1000, 0), 0);
 }
 
 TEST_F(Purchase, AmountInWordsFromTheWordsTheFileComesWith) {

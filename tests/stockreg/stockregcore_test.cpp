@@ -57,9 +57,8 @@ TEST(Texts, HeadingTotalAndPercentage) {
   EXPECT_EQ(TotalText(0), ".00");
   EXPECT_EQ(TotalText(950), "950.00");
   EXPECT_EQ(TotalText(12345), "12,345.00");
-  EXPECT_EQ(PercentOf(" 12.5abc"), 12.5);
-  EXPECT_EQ(PercentOf("abc"), 0);
-  EXPECT_EQ(PercentOf("1e999"), 0);
+  EXPECT_EQ(PercentOf(" 12.5 "), 12.5);
+  EXPECT_EQ(PercentOf(" 12.5abc"), 100);  // no percentage: the stored figures
   EXPECT_EQ(PercentNote(100), "");
   EXPECT_EQ(PercentNote(70), "SHOWN AT 70 % OF THE STORED FIGURES");
   EXPECT_EQ(PercentNote(99.5), "SHOWN AT 99.5 % OF THE STORED FIGURES");
@@ -89,7 +88,7 @@ TEST(Settings, WrittenSaltedAndRefusedWhole) {
   EXPECT_THROW(ReadNewSettings("70", "secret", "5%"), Refused);
   EXPECT_THROW(ReadNewSettings("70", "", "5"), Refused);
   EXPECT_THROW(ReadNewSettings("1e999", "secret", "5"), Refused);
-  const NewSettings s = ReadNewSettings("12.5 per cent", "new pass", "18");
+  const NewSettings s = ReadNewSettings("12.5", "new pass", "18");
   EXPECT_EQ(s.percent, 12.5);
   db::Connection cn;
   pf.open(cn);
@@ -102,6 +101,39 @@ TEST(Settings, WrittenSaltedAndRefusedWhole) {
   EXPECT_FALSE(data::CheckPassword("New pass", kept));
   EXPECT_EQ(pf.scalar("SELECT DDISp FROM RPT").toDouble(), 12.5);
   EXPECT_EQ(pf.scalar("SELECT VATP FROM RPT").toDouble(), 18);
+}
+
+// Both percentages are read by the value rule: the whole text a number from
+// 0 to 100, typed or stored; nothing is written for any other.
+TEST(Settings, PercentagesOnlyFromZeroToHundred) {
+  for (const char* bad : {"-3", "1e39", "9223372036854775808", "2026-03-07", "12.5 per cent", "abc", "", "100.5"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(PercentIn(bad));
+    try {
+      ReadNewSettings(bad, "secret", "5");
+      ADD_FAILURE() << "percentage taken";
+    } catch (const Refused& e) {
+      EXPECT_STREQ(e.what(), kPercentNotNumber);
+    }
+    try {
+      ReadNewSettings("70", "secret", bad);
+      ADD_FAILURE() << "VAT taken";
+    } catch (const Refused& e) {
+      EXPECT_STREQ(e.what(), kVatNotNumber);
+    }
+  }
+  for (const char* bad : {"inf", "Inf", "nan"}) EXPECT_FALSE(PercentIn(bad)) << bad;
+  EXPECT_EQ(PercentIn("0"), 0.0);
+  EXPECT_EQ(PercentIn(" 100 "), 100.0);
+
+  test::ProgramFolder pf;
+  pf.exec("UPDATE RPT SET DDISp = '2026-03-07', VATP = 'Inf'");
+  db::Connection cn;
+  pf.open(cn);
+  const Settings s = ReadSettings(cn);
+  EXPECT_EQ(s.percent, 100);
+  EXPECT_FALSE(s.vat);
+  cn.Rollback();
 }
 
 TEST(ClearData, EveryBillWithItsResultsNotesReceiptsAndOrderLines) {

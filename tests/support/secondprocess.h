@@ -4,6 +4,7 @@
 // second program reads what this one writes to out() on its descriptor 3 and
 // writes what this one reads from in() on its descriptor 4.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +40,13 @@ class SecondProcess {
   bool started() const { return pid_ > 0; }
   int in() const { return fromChild_[0]; }
   int out() const { return toChild_[1]; }
+
+  // Ends the second program at once (SIGKILL), as a crash or a power cut
+  // would, and waits for it.
+  void kill() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    finish();
+  }
 
   // Closes this program's ends and waits for the second one: true when it
   // ended with status 0.

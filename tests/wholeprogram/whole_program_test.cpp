@@ -243,6 +243,70 @@ TEST_F(WholeProgramPurchase, PurchaseTypedFromTheUtilitiesMenuIsSavedWithItsLine
   EXPECT_TRUE(desk.waitFocus("^Purchase bill 1$")) << "no preview of the purchase bill in front";
 }
 
+// Two bills typed one after the other with real keys: the second starts on
+// its first line's DESCRIPTION like the first, the list's first raw material
+// is reached by typing, and each bill is stored as typed.
+TEST_F(WholeProgramPurchase, TwoBillsInARowAreStoredAsTyped) {
+  desk.key({"Tab", "Tab", "Return"});  // UTILITY
+  QThread::msleep(800);
+  desk.key("Tab");
+  desk.type("  PU");
+  desk.key({"shift+Tab", "Return"});  // PURCHASE
+  QThread::msleep(800);
+  desk.key({"Return", "Return"});  // the proposed number, today's date
+  desk.type("MEDI SUPPLIERS");
+  desk.key("Return");
+  desk.type("glu");
+  desk.key("Return");
+  desk.type("2");
+  desk.key({"Return", "Return", "Return", "Return"});
+  desk.key("F2");
+  desk.type("10");
+  desk.key({"Return", "Return"});  // GST 18 % stays; saved
+  ASSERT_EQ(waitRows("SELECT * FROM DPUR WHERE BILL_NO = 1", 1).size(), 1u) << "the first bill was not saved";
+
+  desk.key("Return");  // the date stays
+  desk.type("LAB DEPOT");
+  desk.key("Return");
+  desk.type("alb");  // the list's first entry
+  desk.key("Return");
+  desk.type("3");
+  desk.key({"Return", "Return", "Return", "Return"});
+  desk.type("glo");
+  desk.key("Return");
+  desk.type("10");
+  desk.key({"Return", "Return", "Return", "Return"});
+  desk.key({"F2", "Return"});  // no discount
+  desk.key("ctrl+a");
+  desk.type("5");
+  desk.key("Return");
+  ASSERT_EQ(waitRows("SELECT * FROM DPUR WHERE BILL_NO = 2", 1).size(), 1u) << "the second bill was not saved";
+
+  const Rows pur = rows("SELECT * FROM PUR ORDER BY BILL_NO, SL");
+  const std::vector<std::vector<std::string>> want{{"1", "GLUCOSE KIT", "2", "250", "500", "MEDI SUPPLIERS"},
+                                                   {"2", "ALBUMIN REAGENT", "3", "120", "360", "LAB DEPOT"},
+                                                   {"2", "GLOVES", "10", "3", "30", "LAB DEPOT"}};
+  ASSERT_EQ(pur.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i + 1));
+    EXPECT_EQ(pur[i].at("BILL_NO"), want[i][0]);
+    EXPECT_EQ(pur[i].at("ITEM"), want[i][1]);
+    EXPECT_EQ(pur[i].at("QTY"), want[i][2]);
+    EXPECT_EQ(pur[i].at("RATE"), want[i][3]);
+    EXPECT_EQ(pur[i].at("AMOUNT"), want[i][4]);
+    EXPECT_EQ(pur[i].at("WT_NAME"), want[i][5]);
+  }
+  // 500 less 10 % is 450, GST 18 % is 90; 390 with GST 5 % (19.5, to the even 20).
+  const Rows bills = rows("SELECT * FROM DPUR ORDER BY BILL_NO");
+  ASSERT_EQ(bills.size(), 2u);
+  EXPECT_EQ(bills[0].at("NET_AMOUNT"), "540");
+  EXPECT_EQ(bills[1].at("GROSS"), "390");
+  EXPECT_EQ(bills[1].at("SV_AMT"), "20");
+  EXPECT_EQ(bills[1].at("NET_AMOUNT"), "410");
+  for (const auto& [name, price] : std::map<std::string, std::string>{{"ALBUMIN REAGENT", "120"}, {"GLOVES", "3"}})
+    EXPECT_EQ(rows("SELECT PRICE FROM SCHEEMR WHERE SG_NAME = '" + name + "'")[0].at("PRICE"), price) << name;
+}
+
 // F3 in the doctor list opens the doctor quick add; the doctor added there is
 // the bill's doctor once its window closes, and the bill is saved with it.
 TEST_F(WholeProgram, DoctorAddedWithF3IsSavedWithTheBill) {
@@ -785,6 +849,46 @@ TEST_F(WholeProgramStock, RawMaterialTypedAlongTheEnterRouteIsStored) {
   EXPECT_EQ(r[0].at("PRICE"), "12.5");
   EXPECT_EQ(r[0].at("TAX"), "0");
   EXPECT_EQ(r[0].at("OD_QTY"), "4");
+}
+
+// A new folder as --init makes it, with one raw material added: the unit
+// comes from the folder's own units, a key on the picked quantity replaces
+// it, and Esc leaves once the formulation is saved.
+class WholeProgramNewFolder : public WholeProgramStock {
+ protected:
+  void prepare() override {
+    insert("SCHEEMR", {{"SG_CODE", "1"}, {"SG_NAME", "SLIDE"}, {"GR_NAME", "PCS"}, {"PRICE", 2.f}, {"TAX", 0.f},
+                       {"OD_QTY", 0.f}});
+  }
+};
+
+TEST_F(WholeProgramNewFolder, FormulationTypedFromTheKeyboardAlone) {
+  ASSERT_NO_FATAL_FAILURE(openFromMenu("  FO", "^FROMULATION$"));
+  const std::string screen = desk.waitWindow("^FROMULATION$");
+  desk.type("lip");
+  desk.key("Return");
+  desk.key("BackSpace");
+  desk.type("1");
+  desk.key("Return");
+  desk.type("ml");
+  desk.key("Return");  // on to the grid
+  desk.type("sl");
+  desk.key("Return");  // SLIDE, quantity 1
+  desk.type("5");      // replaces the 1
+  desk.key({"Return", "Return", "Return", "Return"});
+  desk.key("F2");
+  answer("FORMULATION SAVED: 1 LINE", "Return");
+  if (HasFatalFailure()) return;
+  const Rows r = waitRows("SELECT * FROM frmu", 1);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].at("item"), "LIPID PROFILE");
+  EXPECT_EQ(r[0].at("qty"), "1");
+  EXPECT_EQ(rt::UCase(r[0].at("UNIT")), "ML");
+  EXPECT_EQ(r[0].at("rm_name"), "SLIDE");
+  EXPECT_EQ(r[0].at("rm_qty"), "5");
+  EXPECT_EQ(r[0].at("rm_amount"), "10");
+  desk.key("Escape");
+  EXPECT_TRUE(desk.waitClosed(screen)) << "Esc did not close the formulation screen";
 }
 
 TEST_F(WholeProgramStock, FormulationTypedInTheGridIsStored) {

@@ -1,7 +1,9 @@
 #include "billing/sms/sms.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "data/config.h"
 #include "data/globals.h"
@@ -62,45 +64,41 @@ int percentByte(const std::string& text, size_t at) {
 }
 
 // The length of the key's text at `at` in any of its forms, character by
-// character: as it stands, each byte percent-encoded (upper or lower case),
-// the Western code page's %XX (URLEncode), a blank as "+"; 0 when the key
-// does not stand there.
+// character: as it stands, each byte percent-encoded (upper or lower case
+// hex), the Western code page's %XX (URLEncode), a blank as "+"; 0 when the
+// key does not stand there. The forms may mix, and a character may be read
+// more than one way ("%" as it stands or as %25): every way is followed.
 size_t keyAt(const std::string& text, size_t at, std::string_view key) {
-  size_t t = at;
-  for (size_t k = 0; k < key.size();) {
+  std::vector<size_t> ends{at}, later;
+  for (size_t k = 0; k < key.size() && !ends.empty();) {
     const size_t start = k;
     const char32_t cp = next(key, k);
     const std::string_view raw = key.substr(start, k - start);
-    if (text.compare(t, raw.size(), raw) == 0) {
-      t += raw.size();
-      continue;
-    }
-    if (cp == ' ' && t < text.size() && text[t] == '+') {
-      ++t;
-      continue;
-    }
-    // Every byte of the character percent-encoded.
-    size_t u = t;
-    bool all = true;
-    for (char b : raw) {
-      if (percentByte(text, u) != static_cast<unsigned char>(b)) {
-        all = false;
-        break;
+    later.clear();
+    auto reach = [&later](size_t t) {
+      if (std::find(later.begin(), later.end(), t) == later.end()) later.push_back(t);
+    };
+    for (const size_t t : ends) {
+      if (text.compare(t, raw.size(), raw) == 0) reach(t + raw.size());
+      if (cp == ' ' && t < text.size() && text[t] == '+') reach(t + 1);
+      // Every byte of the character percent-encoded.
+      size_t u = t;
+      bool all = true;
+      for (char b : raw) {
+        if (percentByte(text, u) != static_cast<unsigned char>(b)) {
+          all = false;
+          break;
+        }
+        u += 3;
       }
-      u += 3;
+      if (all) reach(u);
+      const int western = westernCode(cp);
+      if (cp >= 0x80 && western != '?' && percentByte(text, t) == western) reach(t + 3);
     }
-    if (all) {
-      t = u;
-      continue;
-    }
-    const int western = westernCode(cp);
-    if (cp >= 0x80 && western != '?' && percentByte(text, t) == western) {
-      t += 3;
-      continue;
-    }
-    return 0;
+    ends.swap(later);
   }
-  return t - at;
+  if (ends.empty()) return 0;
+  return *std::max_element(ends.begin(), ends.end()) - at;
 }
 
 // Hides the key wherever a text to be shown repeats it, in any form.
@@ -173,12 +171,15 @@ Outcome Send(const std::string& mobiles, const std::string& message) {
     return failure(e.what());
   }
   const net::Response r = net::postForm(GatewayAddress(url), body, Timeout());
-  if (r.timedOut) return failure("the SMS gateway gave " + r.error);
-  if (!r.answered && r.requestSent) return failure(std::string(kMaybeSent) + ": " + r.error);
-  if (!r.answered) return failure("the SMS gateway could not be reached: " + r.error);
+  // Nothing the gateway or the network layer says is shown with the key in it.
+  const auto shown = [&key](const std::string& why) { return failure(withoutKey(why, key)); };
+  if (!r.answered && r.requestSent) return shown(std::string(kMaybeSent) + ": " + r.error);
+  if (r.timedOut) return shown("the SMS gateway gave " + r.error);
+  if (!r.answered) return shown("the SMS gateway could not be reached: " + r.error);
   if (!r.success()) {
-    std::string said = rt::Trim(r.body.substr(0, 200));
-    return failure(withoutKey("the SMS gateway answered with " + r.error + (said.empty() ? "" : ": " + said), key));
+    // Masked whole before the cut, so no part of the key is left at the cut.
+    const std::string said = rt::Trim(withoutKey(r.body, key).substr(0, 200));
+    return shown("the SMS gateway answered with " + r.error + (said.empty() ? "" : ": " + said));
   }
   if (r.body.empty()) return failure("the SMS gateway sent an empty answer");
   return {true, kSentMessage};

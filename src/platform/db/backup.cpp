@@ -40,7 +40,7 @@ bool isFile(const std::string& path) {
 
 // Opens an existing file with the key; the first read proves the key.
 void openKeyed(Handle& h, const std::string& path, const std::string& password, int flags,
-               const char* vfs = nullptr) {
+               const char* vfs = nullptr, bool rolledBack = false) {
   if (!isFile(path)) throw DbError(err::kGeneric, "Could not find file '" + path + "'.");
   if (sqlite3_open_v2(path.c_str(), &h.db, flags, vfs) != SQLITE_OK)
     throw DbError(err::kGeneric, "Could not open '" + path + "'.");
@@ -48,6 +48,13 @@ void openKeyed(Handle& h, const std::string& path, const std::string& password, 
   sqlite3_busy_timeout(h.db, pool::BusyTimeout());
   RegisterJetFunctions(h.db);  // the schema may name them
   const int rc = sqlite3_exec(h.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK && WaitsForRollBack(h.db) && !rolledBack) {
+    // A write cut short: rolled back, then opened again as asked.
+    h.close();
+    if (std::string why = RollBackInterruptedWrite(path, password); !why.empty()) throw DbError(err::kGeneric, why);
+    openKeyed(h, path, password, flags, vfs, true);
+    return;
+  }
   if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
     throw DbError(err::kLocked, "'" + path + "' is in use.");
   if (rc != SQLITE_OK)

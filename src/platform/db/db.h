@@ -260,7 +260,16 @@ enum class FileState {
   WrongKeyOrFirstPage,
   InUse,           // locked by another program
   Damaged,         // opens, but its pages are malformed
+  Interrupted,     // a write cut short that could not be rolled back here
 };
+// Rolls back a write cut short first (RollBackInterruptedWrite).
 FileState CheckFile(const std::string& path, const std::string& password);
+
+// A program that stopped in the middle of a write leaves the file whole with
+// its journal beside it; a read-only handle cannot roll that journal back and
+// fails as if the file were not a database. Rolls it back through one
+// read-write open, as the next writer would (not on a share where writing is
+// refused). Empty when done; otherwise why not, in words.
+std::string RollBackInterruptedWrite(const std::string& path, const std::string& password);
 
 }  // namespace tv::db

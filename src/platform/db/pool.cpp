@@ -107,6 +107,12 @@ PoolEntry* AcquireEntry(const std::string& path, const std::string& password, bo
   // Wait for another program's commit rather than fail the check below.
   sqlite3_busy_timeout(db, busyTimeoutMs);
   rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK && WaitsForRollBack(db)) {
+    // A write cut short: rolled back by one writing open, then opened as asked.
+    closeHandle(db);
+    if (std::string why = RollBackInterruptedWrite(path, password); !why.empty()) throw DbError(err::kGeneric, why);
+    return AcquireEntry(path, password, readOnly);
+  }
   if (rc != SQLITE_OK) {
     closeHandle(db);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
@@ -199,6 +205,29 @@ void CreateDatabaseFile(const std::string& path, const std::string& password) {
   }
 }
 
+bool WaitsForRollBack(sqlite3* db) { return db && sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK; }
+
+std::string RollBackInterruptedWrite(const std::string& path, const std::string& password) {
+  const std::string cut = "The last write to " + path + " was cut short (a program stopped while saving). The file is "
+                          "whole and is put right when it is next opened to write";
+  if (std::string why = UnsafeShareProblem(path); !why.empty()) return cut + ", but not from here. " + why;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc == SQLITE_OK) {
+    if (!password.empty()) sqlite3_key(db, password.data(), int(password.size()));
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    // The first read of a writing handle rolls the journal back.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  }
+  const int code = db ? sqlite3_extended_errcode(db) : rc;
+  closeHandle(db);
+  if (rc == SQLITE_OK) return {};
+  if (Classify(code) == Failure::ReadOnly)
+    return cut + ", but this user cannot write the file or its folder: " + FailureText(Failure::ReadOnly, path);
+  if (Classify(code) == Failure::Busy) return cut + ". " + FailureText(Failure::Busy, path);
+  return cut + ", but it does not open with the database password or is not a database.";
+}
+
 FileState CheckFile(const std::string& path, const std::string& password) {
   struct stat sb {};
   if (::stat(path.c_str(), &sb) != 0) return errno == EACCES ? FileState::NotReadable : FileState::Missing;
@@ -230,9 +259,14 @@ FileState CheckFile(const std::string& path, const std::string& password) {
           },
           &ok, nullptr);
       if (rc == SQLITE_OK && !ok) rc = SQLITE_CORRUPT;
+    } else if (WaitsForRollBack(db)) {
+      rc = SQLITE_READONLY_ROLLBACK;
     }
   }
   closeHandle(db);
+  // A write cut short: rolled back by one writing open, then checked.
+  if (rc == SQLITE_READONLY_ROLLBACK)
+    return RollBackInterruptedWrite(path, password).empty() ? CheckFile(path, password) : FileState::Interrupted;
   switch (rc) {
     case SQLITE_OK: return FileState::Opens;
     case SQLITE_BUSY:

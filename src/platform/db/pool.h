@@ -31,6 +31,9 @@ PoolEntry* AcquireForReading(const std::string& path, const std::string& passwor
 // Is a pooled handle on this file held by an open connection?
 bool EntryInUse(const std::string& path);
 void RegisterJetFunctions(sqlite3* db);
+// Did the last statement on the read-only handle `db` fail because a write cut
+// short waits to be rolled back (RollBackInterruptedWrite)?
+bool WaitsForRollBack(sqlite3* db);
 [[noreturn]] void ThrowSqlite(sqlite3* db, int rc, const std::string& context = {});
 
 }  // namespace tv::db

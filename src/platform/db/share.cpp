@@ -26,6 +26,8 @@ constexpr long kCifsMagic = 0xFF534D42;
 constexpr long kSmb2Magic = 0xFE534D42;
 constexpr long kFuseMagic = 0x65735546;
 
+constexpr const char* kMountTable = "/proc/self/mountinfo";
+
 // mountinfo writes blanks, tabs, newlines and backslashes as \ooo.
 std::string unescape(std::string_view s) {
   std::string out;
@@ -176,11 +178,11 @@ Placement PlacementOf(const std::string& path) {
   if (type != kNfsMagic && type != kSmbMagic && type != kCifsMagic && type != kSmb2Magic && type != kFuseMagic)
     return {};
   struct stat sb {};
-  if (::stat(at.c_str(), &sb) != 0) return {};
+  if (::stat(at.c_str(), &sb) != 0) return PlacementFor(type, std::nullopt);
   std::error_code ec;
   const std::string canon = fs::weakly_canonical(at, ec).string();
   // The mount of the file's device; of several (bind mounts), the one nearest the path.
-  std::ifstream in("/proc/self/mountinfo");
+  std::ifstream in(kMountTable);
   std::optional<MountEntry> best;
   for (std::string line; std::getline(in, line);) {
     auto m = ParseMountInfoLine(line);
@@ -188,12 +190,27 @@ Placement PlacementOf(const std::string& path) {
     const bool under = canon.rfind(m->mountPoint, 0) == 0;
     if (!best || (under && m->mountPoint.size() > best->mountPoint.size())) best = m;
   }
-  Placement p;
-  if (best) p = ClassifyMount(*best);
+  return PlacementFor(type, best);
+}
+
+Placement PlacementFor(long statfsType, const std::optional<MountEntry>& mount) {
+  if (statfsType != kNfsMagic && statfsType != kSmbMagic && statfsType != kCifsMagic && statfsType != kSmb2Magic &&
+      statfsType != kFuseMagic)
+    return {};
+  if (!mount) {
+    // Its options unseen, a network file system may keep its locks here.
+    Placement p;
+    p.kind = statfsType == kNfsMagic ? ShareKind::Nfs : statfsType == kFuseMagic ? ShareKind::FuseNetwork : ShareKind::Smb;
+    p.why = std::string(p.kind == ShareKind::Nfs ? "an NFS share" : p.kind == ShareKind::Smb ? "an SMB share" : "a FUSE file system") +
+            " whose mount options could not be read from " + kMountTable;
+    p.locksShared = false;
+    return p;
+  }
+  Placement p = ClassifyMount(*mount);
   if (p.kind == ShareKind::LocalDisk) {
     // Nothing in mountinfo names the file system: its kind still shows.
-    if (type == kNfsMagic) p.kind = ShareKind::Nfs;
-    else if (type != kFuseMagic) p.kind = ShareKind::Smb;
+    if (statfsType == kNfsMagic) p.kind = ShareKind::Nfs;
+    else if (statfsType != kFuseMagic) p.kind = ShareKind::Smb;
   }
   return p;
 }

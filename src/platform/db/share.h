@@ -37,6 +37,10 @@ Placement ClassifyMount(const MountEntry& m);
 // The placement of `path` (or of its folder when the file does not exist yet),
 // found with statfs and /proc/self/mountinfo.
 Placement PlacementOf(const std::string& path);
+// The placement on a file system of the statfs type `statfsType` whose mount
+// table line is `mount`. An NFS, SMB or FUSE file system whose line could not
+// be read (nullopt) counts as one whose locks stay on this computer.
+Placement PlacementFor(long statfsType, const std::optional<MountEntry>& mount);
 
 // A laboratory that uses its files from one desk only may write on any file
 // system. `allowed` is asked at each check; `how` tells the user how to say so.

@@ -6,11 +6,8 @@
 #include <filesystem>
 #include <mutex>
 
-#include <QProcess>
-#include <QString>
-#include <QStringList>
-
 #include "platform/sheet/sheet.h"
+#include "platform/shell/shell.h"
 
 namespace tv::sheet {
 
@@ -30,8 +27,9 @@ State& state() {
 
 bool desktopLaunch(const std::string& path) {
   if (!HasDesktop()) return false;
-  // The path is one argument of its own; no shell reads it.
-  return QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{QString::fromStdString(path)});
+  // The path is one argument of its own; no shell reads it, and neither the
+  // opener nor the spreadsheet program it starts gets the secrets.
+  return shell::start("xdg-open", {path});
 }
 
 // A folder only this user can enter; a folder of that name owned by someone

@@ -1,5 +1,7 @@
 #include "platform/sheet/zipio.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <random>
 #include <system_error>
 #include <thread>
 
@@ -137,6 +140,108 @@ struct DeflatedSource {
   }
 };
 
+
+// Scratch files: "<target>.part" and digits beside the target, made new (never
+// an existing file), and marked as being written by a lock on their first
+// byte, held while the descriptor stays open. One left by an export that was
+// cut short (the program killed) carries no lock and the next write removes it.
+constexpr const char* kScratchMark = ".part";
+
+std::function<void(const std::string&)>& scratchHook() {
+  static std::function<void(const std::string&)> h;
+  return h;
+}
+
+bool lockFirstByte(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+int makeScratch(const std::string& target, std::string& scratch) {
+  std::random_device rd;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    scratch = target + kScratchMark + std::to_string(rd() % 1000000);
+    const int fd = ::open(scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    lockFirstByte(fd);
+    return fd;
+  }
+  return -1;
+}
+
+// Removes the workbooks' scratch files in `dir` that no running write holds.
+void removeStaleScratch(const fs::path& dir) {
+  const std::string mark = std::string(".xlsx") + kScratchMark;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const size_t at = name.rfind(mark);
+    if (at == std::string::npos || at == 0 || at + mark.size() == name.size()) continue;
+    if (name.find_first_not_of("0123456789", at + mark.size()) != std::string::npos) continue;
+    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    const int fd = ::open(it->path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (lockFirstByte(fd)) ::unlink(it->path().c_str());
+    ::close(fd);
+  }
+}
+
+// Writes the package held in `memory` to a scratch file beside `path`, which
+// then takes the target's name; a failure removes it.
+void writeOut(zip_source_t* memory, const std::string& path) {
+  const auto cannot = [&path](const std::string& why) {
+    return SheetError("The workbook " + path + " cannot be written: " + why + ".");
+  };
+  std::string scratch;
+  const int fd = makeScratch(path, scratch);
+  if (fd < 0) throw cannot(std::strerror(errno));
+  struct Scratch {
+    int fd;
+    const std::string& name;
+    bool kept = false;
+    ~Scratch() {
+      ::close(fd);
+      if (!kept) ::unlink(name.c_str());
+    }
+  } out{fd, scratch};
+  if (zip_source_open(memory) < 0) throw cannot(zip_error_strerror(zip_source_error(memory)));
+  std::vector<char> buf(size_t(1) << 20);
+  bool first = true;
+  for (;;) {
+    const zip_int64_t n = zip_source_read(memory, buf.data(), buf.size());
+    if (n < 0) {
+      zip_source_close(memory);
+      throw cannot(zip_error_strerror(zip_source_error(memory)));
+    }
+    if (n == 0) break;
+    for (zip_int64_t done = 0; done < n;) {
+      const ssize_t w = ::write(fd, buf.data() + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        const std::string why = std::strerror(errno);
+        zip_source_close(memory);
+        throw cannot(why);
+      }
+      done += w;
+    }
+    if (first && scratchHook()) scratchHook()(scratch);
+    first = false;
+  }
+  zip_source_close(memory);
+  std::error_code ec;
+  fs::rename(scratch, path, ec);
+  if (ec) throw cannot(ec.message());
+  out.kept = true;
+}
+
 }  // namespace
 
 std::vector<Part> ReadPackage(const std::string& path) {
@@ -173,19 +278,31 @@ std::vector<Part> ReadPackage(const std::string& path) {
 }
 
 void WritePackage(const std::string& path, const std::vector<Part>& parts) {
-  const std::string tmp = path + ".part";
-  std::error_code ec;
-  fs::remove(tmp, ec);
-  int code = 0;
-  zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-  if (!za) throw SheetError("The workbook " + path + " cannot be written: " + zipErrorText(code) + ".");
+  const fs::path target(path);
+  removeStaleScratch(target.has_parent_path() ? target.parent_path() : fs::path("."));
+  // The package is made in memory, then written to a scratch file of ours.
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_t* za = memory ? zip_open_from_source(memory, ZIP_TRUNCATE, &error) : nullptr;
+  if (!za) {
+    const std::string why = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    if (memory) zip_source_free(memory);
+    throw SheetError("The workbook " + path + " cannot be written: " + why + ".");
+  }
+  zip_error_fini(&error);
+  zip_source_keep(memory);
+  struct Memory {
+    zip_source_t* src;
+    ~Memory() { zip_source_free(src); }
+  } held{memory};
   // The large parts are packed here beforehand; their sources live until the
   // package is closed.
   std::vector<std::unique_ptr<Deflated>> packed;
   std::vector<std::unique_ptr<DeflatedSource>> sources;
   auto fail = [&](const std::string& why) {
     zip_discard(za);
-    fs::remove(tmp, ec);
     throw SheetError("The workbook " + path + " cannot be written: " + why + ".");
   };
   for (const Part& p : parts) {
@@ -216,11 +333,11 @@ void WritePackage(const std::string& path, const std::vector<Part>& parts) {
     }
   }
   if (zip_close(za) != 0) fail(zip_strerror(za));
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    throw SheetError("The workbook " + path + " cannot be written: " + ec.message() + ".");
-  }
+  writeOut(memory, path);
 }
+
+namespace testing {
+void onScratchWritten(std::function<void(const std::string&)> f) { scratchHook() = std::move(f); }
+}  // namespace testing
 
 }  // namespace tv::sheet::detail

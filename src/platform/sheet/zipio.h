@@ -19,7 +19,14 @@ struct Part {
 // SheetError when the file is missing, unreadable or not a zip package.
 std::vector<Part> ReadPackage(const std::string& path);
 // Writes beside the target and renames it into place, so a failed write never
-// leaves half a file under the target's name. SheetError on failure.
+// leaves half a file under the target's name, and a write cut short (the
+// program killed) leaves a scratch file that the next write to that folder
+// removes. SheetError on failure.
 void WritePackage(const std::string& path, const std::vector<Part>& parts);
+
+namespace testing {
+// Called with the scratch file's name once its first bytes are written.
+void onScratchWritten(std::function<void(const std::string&)> f);
+}  // namespace testing
 
 }  // namespace tv::sheet::detail

@@ -7,8 +7,13 @@
 
 namespace tv::shell {
 
-// Starts `program` with `args` and returns at once. False when the program
-// cannot be started (empty name, not found, not executable).
+// The program's own settings in the environment, the secrets among them
+// (TORVAN_DATABASE_PASSWORD, ...): no program started from here gets them.
+inline constexpr const char* kSecretPrefix = "TORVAN_";
+
+// Starts `program` with `args` and returns at once, with this program's
+// environment less every TORVAN_ variable. False when the program cannot be
+// started (empty name, not found, not executable).
 bool start(const std::string& program, const std::vector<std::string>& args);
 
 namespace testing {

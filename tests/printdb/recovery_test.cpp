@@ -1,0 +1,117 @@
+// A desk killed while it stages rows in the shared print database: the next
+// print's check on any desk puts the file right and goes on; a damaged file
+// is still refused.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <QTemporaryDir>
+
+#include "data/connect.h"
+#include "data/printfile.h"
+#include "platform/db/backup.h"
+#include "platform/db/db.h"
+#include "support/secondprocess.h"
+
+using namespace tv;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kStagingHelperEnv = "TV_PRINT_STAGING_HELPER";
+const std::string kKey = "print-key";
+
+long rowsOf(const std::string& file, const std::string& station) {
+  db::Connection cn;
+  cn.Open(data::ConnectionStringFor(file, kKey) + ";Mode=Read");
+  db::Recordset rs;
+  rs.Open("SELECT count(*) FROM TEMP_DT WHERE D_STATION = ?", cn, {db::Value(station)});
+  const long n = long(rs.Field(0).toInt());
+  rs.Close();
+  cn.Close();
+  return n;
+}
+
+// Stages a few thousand rows in one write, more than its cache holds, so
+// pages reach the file; then says so and waits to be killed.
+TEST(PrintStagingHelper, StagesUntilKilled) {
+  const char* file = std::getenv(kStagingHelperEnv);
+  if (!file) GTEST_SKIP() << "run by ADeskKilledWhileStagingBlocksNoLaterPrint";
+  db::Connection cn;
+  cn.Open(data::ConnectionStringFor(file, kKey), db::Begin::Immediate);
+  cn.Execute("PRAGMA cache_size = 10");
+  cn.Execute(
+      "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 3000) "
+      "INSERT INTO TEMP_DT (D_STATION, DESCRIPTION) SELECT 'killed desk', hex(randomblob(200)) FROM s");
+  char c = 'x';
+  ASSERT_EQ(write(4, &c, 1), 1);
+  if (read(3, &c, 1) < 0) return;  // waits until killed
+}
+
+class PrintFileRecovery : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    data::CreatePrintDatabase(file, kKey);
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(file, kKey), db::Begin::Immediate);
+    cn.Execute("INSERT INTO TEMP_DT (D_STATION, DESCRIPTION) VALUES ('earlier desk', 'kept')");
+    cn.Close();
+    db::pool::CloseIdle();
+  }
+  void TearDown() override { db::pool::CloseIdle(); }
+  QTemporaryDir dir;
+  std::string file = dir.filePath("TORVANP.mdb").toStdString();
+};
+
+TEST_F(PrintFileRecovery, ADeskKilledWhileStagingBlocksNoLaterPrint) {
+  {
+    test::SecondProcess desk(std::string(kStagingHelperEnv) + "=" + file, "PrintStagingHelper.*");
+    ASSERT_TRUE(desk.started());
+    char c = 0;
+    ASSERT_EQ(read(desk.in(), &c, 1), 1) << "the second desk did not stage";
+    desk.kill();
+  }
+  ASSERT_TRUE(fs::exists(file + "-journal")) << "the write was cut short";
+
+  // The check before a print, as every desk runs it.
+  EXPECT_EQ(data::PreparePrintDatabase(file, kKey), "");
+  EXPECT_FALSE(fs::exists(file + "-journal"));
+  EXPECT_EQ(db::CheckDatabaseFile(file, kKey), "");
+  EXPECT_EQ(rowsOf(file, "killed desk"), 0) << "the cut write is undone";
+  EXPECT_EQ(rowsOf(file, "earlier desk"), 1);
+  // The next desk stages and prints as before.
+  db::Connection cn;
+  cn.Open(data::ConnectionStringFor(file, kKey), db::Begin::Immediate);
+  cn.Execute("INSERT INTO TEMP_DT (D_STATION, DESCRIPTION) VALUES ('next desk', 'printed')");
+  cn.Close();
+  EXPECT_EQ(rowsOf(file, "next desk"), 1);
+}
+
+// Pages overwritten in the middle of the file: no check lets it through.
+TEST_F(PrintFileRecovery, ADamagedFileIsStillRefused) {
+  {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(file, kKey), db::Begin::Immediate);
+    cn.Execute(
+        "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 500) "
+        "INSERT INTO TEMP_DT (D_STATION, DESCRIPTION) SELECT 'filler', hex(randomblob(200)) FROM s");
+    cn.Close();
+    db::pool::CloseIdle();
+  }
+  const auto size = fs::file_size(file);
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(std::streamoff(size / 2));
+    const std::string junk(4096, '\x5a');
+    f.write(junk.data(), std::streamsize(junk.size()));
+  }
+  const std::string why = data::PreparePrintDatabase(file, kKey);
+  EXPECT_NE(why.find("is damaged or is not a database file"), std::string::npos) << why;
+  EXPECT_NE(db::CheckDatabaseFile(file, kKey), "");
+}
+
+}  // namespace
