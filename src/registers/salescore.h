@@ -15,7 +15,7 @@
 
 #include "platform/db/db.h"
 #include "platform/runtime/vbrt.h"
-#include "registers/rptitem.h"
+#include "registers/itempages.h"
 
 namespace tv::registers {
 
