@@ -26,6 +26,7 @@
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/setup.h"
+#include "duelist/duelistcore.h"
 #include "platform/db/pool.h"
 #include "reports/findercore.h"
 #include "reports/generalcore.h"
@@ -275,8 +276,15 @@ struct Fixture {
     sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL", -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
+    // Nor triggers: the kept stock sums are made from the lines at the end.
+    std::vector<std::string> triggers;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'trigger'", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+      triggers.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
     exec(db, "BEGIN");
     for (const auto& i : indexes) exec(db, "DROP INDEX \"" + i + "\"");
+    for (const auto& t : triggers) exec(db, "DROP TRIGGER \"" + t + "\"");
     fillCatalogue(db);
     fillBills(db, shape);
     exec(db, "COMMIT");
@@ -465,6 +473,30 @@ void BM_FindBillLine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FindBillLine)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// --- record deletion -------------------------------------------------------------
+
+// The bills of a middle month deleted with all their rows, step by step, and
+// rolled back: the steps share the benchmark's own group, so the file stays
+// as made (and no step pays a commit of its own).
+void BM_DeleteRecordsMonth(benchmark::State& state) {
+  Fixture& fx = Fixture::get();
+  const rt::Date mid = fx.shape.date(fx.shape.bills / 2);
+  const rt::Date from{mid.year, mid.month, 1};
+  const rt::Date to = rt::FromDayNumber(rt::DayNumber(rt::Date{mid.month == 12 ? mid.year + 1 : mid.year,
+                                                               mid.month == 12 ? 1 : mid.month + 1, 1}) - 1);
+  int64_t bills = 0;
+  for (auto _ : state) {
+    db::Connection outer;
+    outer.Open(fx.cs(), db::Begin::Immediate);
+    const duelist::Deleted d = duelist::DeleteRecords(fx.cs(), from, to);
+    outer.Rollback();
+    bills = d.bills;
+    if (d.bills == 0) state.SkipWithError("no bill deleted");
+  }
+  state.counters["bills"] = double(bills);
+}
+BENCHMARK(BM_DeleteRecordsMonth)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

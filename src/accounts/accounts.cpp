@@ -5,12 +5,12 @@
 #include <optional>
 
 #include <QCoreApplication>
-#include <QProgressDialog>
 #include <QString>
 
 #include "accounts/accountscore.h"
 #include "data/config.h"
 #include "platform/forms/messagebox.h"
+#include "screenkit/progress.h"
 
 namespace tv::accounts {
 
@@ -19,34 +19,7 @@ namespace {
 using forms::Icon;
 using forms::MessageBox;
 
-// A range longer than this many days shows its progress at once.
-constexpr int kLongRangeDays = 31;
-
-class ProgressDialog {
- public:
-  ProgressDialog(QWidget* parent, const char* label, const rt::Date& from, const rt::Date& to)
-      : d_(std::make_unique<QProgressDialog>(QString::fromUtf8(label), QString(), 0, 1000, parent)) {
-    d_->setObjectName("ACCOUNTS_PROGRESS");
-    d_->setWindowTitle(QString::fromUtf8(label));
-    d_->setWindowModality(Qt::WindowModal);
-    d_->setAutoClose(false);
-    d_->setAutoReset(false);
-    const bool longRange = rt::DayNumber(to) - rt::DayNumber(from) >= kLongRangeDays;
-    d_->setMinimumDuration(longRange ? 0 : 1000);
-    d_->setValue(0);
-  }
-  ~ProgressDialog() { d_->close(); }
-  void operator()(double share) {
-    const int v = static_cast<int>(std::clamp(share, 0.0, 1.0) * 1000);
-    if (v != d_->value()) d_->setValue(v);
-  }
-  Progress callback() {
-    return [this](double share) { (*this)(share); };
-  }
-
- private:
-  std::unique_ptr<QProgressDialog> d_;
-};
+using kit::ProgressDialog;
 
 // The steps of one export; a failure says which step and why, and nothing is saved.
 struct Export {

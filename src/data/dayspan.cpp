@@ -30,6 +30,30 @@ DaySpan SpanOfDays(db::Connection& cn, const std::string& table, const std::stri
   return s;
 }
 
+std::vector<DayBounds> StoredDaySpans(const rt::Date& from, const rt::Date& to) {
+  std::vector<DayBounds> spans{{rt::ToIso(from), rt::ToIso(rt::FromDayNumber(rt::DayNumber(to) + 1))}};
+  // Day-first texts: a day of one or two digits and then '-' or '/'; before
+  // them, texts led by a blank. No bound reads as a number: the column's
+  // numeric affinity would turn it into one.
+  const std::string past = "/\x7f";
+  spans.push_back({"", past});
+  auto digits = [](int n, int width) {
+    std::string s = std::to_string(n);
+    return std::string(size_t(width) - s.size(), '0') + s;
+  };
+  for (int d = 0; d <= 9; ++d) spans.push_back({digits(d, 1) + "-", digits(d, 1) + past});
+  for (int d = 0; d <= 31; ++d) spans.push_back({digits(d, 2) + "-", digits(d, 2) + past});
+  return spans;
+}
+
+std::string DayCondition(const std::string& column) {
+  return column + " >= ? AND " + column + " < ? AND STORED_DAY(" + column + ") BETWEEN ? AND ?";
+}
+
+std::vector<db::Value> DayValues(const DayBounds& b, const rt::Date& from, const rt::Date& to) {
+  return {db::Value(b.lo), db::Value(b.hi), db::Value(rt::ToIso(from)), db::Value(rt::ToIso(to))};
+}
+
 double RowsByIds(db::Connection& cn, const std::string& table) {
   auto id = [&](const char* which) -> std::optional<double> {
     db::Cursor rs = end(cn, which, "ROWID", table);

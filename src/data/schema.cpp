@@ -8,6 +8,7 @@
 #include "data/schema_parts.h"
 #include "data/schema_stock.h"
 #include "data/settings.h"
+#include "data/stocktotals.h"
 
 namespace tv::data {
 namespace {
@@ -196,6 +197,7 @@ const TableDef* FindTable(std::string_view name) {
 
 void CreateSchema(db::Connection& cn) {
   for (const auto& t : AllTables()) createTable(cn, t);
+  EnsureStockTotals(cn);
 }
 
 bool UpgradeSchema(db::Connection& cn) {
@@ -214,6 +216,10 @@ bool UpgradeSchema(db::Connection& cn) {
   }
   if (missing) CreateSchema(cn);
   if (!have.count("NUM")) WriteNumberWords(cn);  // the words a purchase bill's amount is spelt with
+  if (!HasStockTotals(cn)) {
+    EnsureStockTotals(cn);
+    missing = true;
+  }
   return missing;
 }
 

@@ -31,10 +31,12 @@ struct TableDef {
 const std::vector<TableDef>& AllTables();
 const TableDef* FindTable(std::string_view name);
 
-// Creates every table and index that does not exist yet.
+// Creates every table and index that does not exist yet, and the kept stock
+// sums (data/stocktotals.h).
 void CreateSchema(db::Connection& cn);
 // Adds the tables and indexes an older file lacks (a file made by an earlier
-// version); true when anything was added. A file without tables is left alone.
+// version), the kept stock sums included; true when anything was added. A
+// file without tables is left alone.
 bool UpgradeSchema(db::Connection& cn);
 // Creates the listed tables only (the print database holds just its staging tables).
 void CreateTables(db::Connection& cn, const std::vector<std::string>& names);

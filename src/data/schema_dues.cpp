@@ -15,9 +15,12 @@ void AddDuesTables(std::vector<TableDef>& t) {
                      {"BL_NET", K::Whole}, {"DUES_RECE", K::Whole}, {"BL_DUE", K::Whole}, {"REC_DT", K::Date},
                      {"DREC_NO", K::Number}, {"DREF", K::Text}}),
                {{"DREC_NO"}, {"REC_DT"}, {"BL_DT"}, {"DREC_NO", "DUES_RECE"}}});
-  // The dues list reads the bills of a range of bill dates.
-  for (auto& table : t)
+  // The dues list reads the bills of a range of bill dates; record deletion
+  // finds them, and the results reported in a range, by their day.
+  for (auto& table : t) {
     if (table.name == "DSALE") table.indexes.push_back({"BILL_DT"});
+    if (table.name == "PER_DT") table.indexes.push_back({"REC_DT"});
+  }
 }
 
 }  // namespace tv::data::schema_parts

@@ -56,7 +56,7 @@ void AddStockTables(std::vector<TableDef>& t) {
                {{"ITEM", "BILL_DT"}}});
   t.push_back({"RMOUT",
                cols({{"BILL_DT", K::Date}, {"ITEM", K::Text}, {"QTY", K::Number}, {"AMOUNT", K::Number}}),
-               {{"ITEM", "BILL_DT"}}});
+               {{"ITEM", "BILL_DT"}, {"BILL_DT"}}});
   // Accounts.
   t.push_back({"ACCOUNT", cols({{"NAME", K::Text}, {"ADC", K::Text}, {"OP_BAL", K::Number}}), {}});
   // Words for the numbers 1 to 99 (the amount in words).

@@ -655,35 +655,140 @@ int64_t Deleted::rows(const std::string& table) const {
   return n;
 }
 
-Deleted DeleteRecords(db::Connection& cn, const rt::Date& from, const rt::Date& to) {
-  if (to < from) throw Refusal(kReversedRange);
-  const std::vector<Value> range{Value(from), Value(to)};
-  Deleted d;
-  // The bills of the range, found once: their rows go by bill number.
-  cn.Execute("CREATE TEMP TABLE IF NOT EXISTS dl_bills (BILL_NO NUMERIC PRIMARY KEY)", {});
-  cn.Execute("DELETE FROM temp.dl_bills", {});
-  cn.Execute("INSERT OR IGNORE INTO temp.dl_bills SELECT BILL_NO FROM DSALE WHERE STORED_DAY(BILL_DT) BETWEEN ? AND ? "
-             "AND BILL_NO IS NOT NULL UNION SELECT BILL_NO FROM SALES WHERE STORED_DAY(BILL_DT) BETWEEN ? AND ? "
-             "AND BILL_NO IS NOT NULL",
-             {range[0], range[1], range[0], range[1]});
-  {
-    db::Recordset rs;
-    rs.Open("SELECT COUNT(*) FROM temp.dl_bills", cn);
-    d.bills = rs.Eof() ? 0 : rs.Field(0).toInt();
-    rs.Close();
+namespace {
+
+// The distinct, non-Null values of `what` over the rows of `table` whose
+// `column` holds a day of the range, in their order.
+std::vector<Value> inRange(db::Connection& cn, const std::string& what, const std::string& table,
+                           const std::string& column, const rt::Date& from, const rt::Date& to,
+                           std::unordered_set<std::string>& seen) {
+  std::vector<Value> found;
+  for (const auto& span : data::StoredDaySpans(from, to)) {
+    db::Cursor rs(cn, "SELECT " + what + " FROM " + table + " WHERE " + data::DayCondition(column) +
+                          " AND " + what + " IS NOT NULL",
+                  data::DayValues(span, from, to));
+    while (rs.Next()) {
+      Value v = rs.Field(0);
+      if (seen.insert(v.toText()).second) found.push_back(std::move(v));
+    }
   }
-  const std::string ofBills = " IN (SELECT BILL_NO FROM temp.dl_bills)";
-  auto del = [&](const char* table, const std::string& where, const std::vector<Value>& params = {}) {
-    d.tables.emplace_back(table, cn.Execute(std::string("DELETE FROM ") + table + " WHERE " + where, params));
+  return found;
+}
+
+// One write group on the file of `cs`: committed when `f` returns, rolled
+// back when it throws.
+template <class F>
+void step(const std::string& cs, F&& f) {
+  db::Connection cn;
+  cn.Open(cs, db::Begin::Immediate);
+  try {
+    f(cn);
+  } catch (...) {
+    cn.Rollback();
+    throw;
+  }
+  cn.Close();
+}
+
+// temp.dl_bills holds the bills of one step.
+void holdBills(db::Connection& cn, const std::vector<Value>& bills, size_t first, size_t last) {
+  cn.Execute("CREATE TEMP TABLE IF NOT EXISTS dl_bills (BILL_NO NUMERIC PRIMARY KEY)");
+  cn.Execute("DELETE FROM temp.dl_bills");
+  for (size_t i = first; i < last; ++i) cn.Execute("INSERT OR IGNORE INTO temp.dl_bills VALUES (?)", {bills[i]});
+}
+
+}  // namespace
+
+Deleted DeleteRecords(const std::string& cs, const rt::Date& from, const rt::Date& to, const Progress& progress,
+                      int billsPerStep) {
+  if (to < from) throw Refusal(kReversedRange);
+  const size_t per = size_t(std::max(1, billsPerStep));
+  const Value fromDay(rt::ToIso(from)), toDay(rt::ToIso(to));
+  Deleted d;
+  auto stopped = [&](const std::exception& e) { return DeletionStopped(e.what(), d); };
+  // The bills of the range, and the bills with results reported in it.
+  std::vector<Value> bills, reported;
+  try {
+    db::Connection cn;
+    cn.Open(cs);
+    std::unordered_set<std::string> seen;
+    bills = inRange(cn, "BILL_NO", "DSALE", "BILL_DT", from, to, seen);
+    for (auto& b : inRange(cn, "BILL_NO", "SALES", "BILL_DT", from, to, seen)) bills.push_back(std::move(b));
+    std::unordered_set<std::string> seenReported;
+    reported = inRange(cn, "BILL_NO", "PER_DT", "REC_DT", from, to, seenReported);
+    cn.Close();
+  } catch (const db::DbError& e) {
+    throw stopped(e);
+  }
+  const double steps = double((bills.size() + per - 1) / per + (reported.size() + per - 1) / per + 1);
+  double done = 0;
+  auto advance = [&] {
+    if (progress) progress(++done / steps);
   };
-  del("PER_DT", "BILL_NO" + ofBills);
-  del("DNOTE_PER", "BILL_NO" + ofBills);
-  del("RECEIVE", "DREC_NO" + ofBills);
-  del("SALES", "BILL_NO" + ofBills);
-  del("DSALE", "BILL_NO" + ofBills);
-  // Result lines reported in the range, whatever their bill's date.
-  del("PER_DT", "STORED_DAY(REC_DT) BETWEEN ? AND ?", range);
-  cn.Execute("DELETE FROM temp.dl_bills", {});
+  if (progress) progress(0);
+  const std::string ofBills = " IN (SELECT BILL_NO FROM temp.dl_bills)";
+  const std::string inDays = "STORED_DAY(BILL_DT) BETWEEN ? AND ?";
+  for (size_t first = 0; first < bills.size(); first += per) {
+    std::vector<std::pair<std::string, int64_t>> rows;
+    int64_t count = 0;
+    try {
+      step(cs, [&](db::Connection& cn) {
+        holdBills(cn, bills, first, std::min(bills.size(), first + per));
+        // A bill given another day since it was found stays.
+        cn.Execute("DELETE FROM temp.dl_bills WHERE NOT EXISTS (SELECT 1 FROM DSALE WHERE DSALE.BILL_NO = "
+                   "dl_bills.BILL_NO AND " + inDays + ") AND NOT EXISTS (SELECT 1 FROM SALES WHERE SALES.BILL_NO = "
+                   "dl_bills.BILL_NO AND " + inDays + ")",
+                   {fromDay, toDay, fromDay, toDay});
+        {
+          db::Cursor n(cn, "SELECT COUNT(*) FROM temp.dl_bills");
+          count = n.Next() ? int64_t(n.Number(0).value_or(0)) : 0;
+        }
+        auto del = [&](const char* table, const char* column) {
+          rows.emplace_back(table, cn.Execute(std::string("DELETE FROM ") + table + " WHERE " + column + ofBills));
+        };
+        del("PER_DT", "BILL_NO");
+        del("DNOTE_PER", "BILL_NO");
+        del("RECEIVE", "DREC_NO");
+        del("SALES", "BILL_NO");
+        del("DSALE", "BILL_NO");
+        cn.Execute("DELETE FROM temp.dl_bills");
+      });
+    } catch (const db::DbError& e) {
+      throw stopped(e);
+    }
+    d.bills += count;
+    for (auto& r : rows) d.tables.push_back(std::move(r));
+    advance();
+  }
+  // Result lines reported in the range, whatever their bill's date, a bill's at a time.
+  const std::string reportedInDays = " AND STORED_DAY(REC_DT) BETWEEN ? AND ?";
+  for (size_t first = 0; first < reported.size(); first += per) {
+    int64_t n = 0;
+    try {
+      step(cs, [&](db::Connection& cn) {
+        holdBills(cn, reported, first, std::min(reported.size(), first + per));
+        n = cn.Execute("DELETE FROM PER_DT WHERE BILL_NO" + ofBills + reportedInDays, {fromDay, toDay});
+        cn.Execute("DELETE FROM temp.dl_bills");
+      });
+    } catch (const db::DbError& e) {
+      throw stopped(e);
+    }
+    d.tables.emplace_back("PER_DT", n);
+    advance();
+  }
+  // And those of no bill.
+  int64_t unbilled = 0;
+  try {
+    step(cs, [&](db::Connection& cn) {
+      for (const auto& span : data::StoredDaySpans(from, to))
+        unbilled += cn.Execute("DELETE FROM PER_DT WHERE BILL_NO IS NULL AND " + data::DayCondition("REC_DT"),
+                               data::DayValues(span, from, to));
+    });
+  } catch (const db::DbError& e) {
+    throw stopped(e);
+  }
+  d.tables.emplace_back("PER_DT", unbilled);
+  advance();
   return d;
 }
 

@@ -6,6 +6,7 @@
 // and deleting the bills of a range with every row that belongs to them.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -157,12 +158,27 @@ struct Deleted {
   std::vector<std::pair<std::string, int64_t>> tables;  // rows deleted per table
   int64_t rows(const std::string& table) const;
 };
+// The share of a long piece of work done, 0 to 1.
+using Progress = std::function<void(double)>;
+
+// The deletion stopped at a failing step: the steps before it stay done (what
+// they deleted is `done`), the failing one is rolled back whole.
+struct DeletionStopped : std::runtime_error {
+  DeletionStopped(const std::string& why, Deleted d) : std::runtime_error(why), done(std::move(d)) {}
+  Deleted done;
+};
+
 // Deletes every bill whose BILL_DT lies in the range (on SALES or DSALE) with
 // all its rows: its results (PER_DT) and notes (DNOTE_PER), its receipts
 // (RECEIVE), its lines (SALES) and the bill (DSALE); then the result lines
-// reported (REC_DT) in the range. Runs on the caller's open connection, its one
-// transaction; Refusal(kReversedRange) when `from` is after `to`, with nothing
-// deleted; db::DbError at the first failing statement.
-Deleted DeleteRecords(db::Connection& cn, const rt::Date& from, const rt::Date& to);
+// reported (REC_DT) in the range. The rows are found through the date indexes
+// (stored ISO days, and the day-first texts STORED_DAY reads). It deletes in
+// steps of `billsPerStep` bills, each a write group of its own on the file of
+// `cs`, so another desk saves between two steps; a bill goes whole or not at
+// all. Opened inside a group of the caller on the same file, the steps share
+// its transaction. Refusal(kReversedRange) when `from` is after `to`, with
+// nothing deleted; DeletionStopped at a failing step.
+Deleted DeleteRecords(const std::string& cs, const rt::Date& from, const rt::Date& to, const Progress& progress = {},
+                      int billsPerStep = 250);
 
 }  // namespace tv::duelist

@@ -1,9 +1,11 @@
 // FRMDELREC: the bills of a range of dates deleted with all their rows, after
-// a question, by an administrator, in one transaction.
+// a question, by an administrator, a few bills at a time under a progress
+// dialog.
 #include "data/globals.h"
 #include "data/screens.h"
 #include "duelist/duelist.h"
 #include "screenkit/kit.h"
+#include "screenkit/progress.h"
 
 namespace tv::duelist {
 
@@ -76,14 +78,19 @@ void FRMDELREC::Command1_Click() {
   }
   const std::string range = rt::ToDayFirst(*from, '-') + " TO " + rt::ToDayFirst(*to, '-');
   if (MessageBox::ask("DELETE OLD RECORDS", Icon::Question) != Answer::Yes) return;
+  // Step by step, each step a short write group of its own: other desks
+  // save between them.
   Deleted done;
   try {
-    data::StatementGroup g(db_, data::DbKind::DataFile, db::Begin::Immediate);
-    if (!g.connected()) throw db::DbError(db::err::kConnectionClosed, "the data file could not be opened");
-    done = DeleteRecords(db_.cn, *from, *to);
-    g.close();
+    kit::ProgressDialog progress(this, "DELETE RECORDS", kit::ProgressDialog::IsLongRange(*from, *to));
+    done = DeleteRecords(data::ConnectionStringFor(data::DbKind::DataFile), *from, *to, progress.callback());
+  } catch (const DeletionStopped& e) {
+    if (e.done.bills == 0) MessageBox::show(std::string("NOTHING IS DELETED: ") + e.what());
+    else
+      MessageBox::show(std::string("THE DELETION STOPPED: ") + e.what() + "\n" + std::to_string(e.done.bills) +
+                       (e.done.bills == 1 ? " BILL WAS" : " BILLS WERE") + " DELETED BEFORE IT STOPPED.");
+    return;
   } catch (const std::exception& e) {
-    data::forgetOpenGroup();
     MessageBox::show(std::string("NOTHING IS DELETED: ") + e.what());
     return;
   }

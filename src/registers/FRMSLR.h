@@ -13,6 +13,7 @@
 #include "platform/sheet/sheet.h"
 #include "registers/salescore.h"
 #include "screenkit/doctorpick.h"
+#include "screenkit/progress.h"
 
 namespace tv::registers {
 
@@ -43,11 +44,13 @@ class FRMSLR : public forms::Form {
   // nothing runs.
   std::optional<DateRange> range();
   // Reads inside one statement group; a failure is shown as `failed` and
-  // its own text. False then.
-  bool read(const std::string& failed, const std::function<void(db::Connection&)>& work);
-  // Fills a workbook from its template and shows it; says what failed.
-  void showWorkbook(const char* templateName, const std::string& stem, const std::string& what,
-                    const std::function<void(sheet::Workbook&, const Progress&)>& fill);
+  // its own text, after the progress dialog has gone. False then.
+  bool read(const std::string& failed, const std::function<void(db::Connection&)>& work,
+            kit::ProgressDialog* progress = nullptr);
+  // Fills a workbook from its template and shows it, the progress dialog
+  // going on from `done`; says what failed once the dialog has gone.
+  void showWorkbook(kit::ProgressDialog& progress, double done, const char* templateName, const std::string& stem,
+                    const std::string& what, const std::function<void(sheet::Workbook&, const Progress&)>& fill);
 
   // Boxes and lists (frmslr_boxes.cpp).
   void TXTDT_KeyPress(const char* box, int& k);

@@ -1,8 +1,6 @@
 // FRMSLR: the registers its buttons run, each read in one statement group
-// and shown as a workbook or a preview; long work under a progress dialog.
-#include <QCoreApplication>
-#include <QProgressDialog>
-
+// and shown as a workbook or a preview; each workbook's reading, filling and
+// saving under one progress dialog, gone before any message.
 #include "data/config.h"
 #include "data/globals.h"
 #include "data/values.h"
@@ -22,32 +20,16 @@ struct Stopped : std::runtime_error {
   Stopped() : std::runtime_error("STOPPED") {}
 };
 
-// A progress dialog that shows once the work has run a second; STOP ends the
-// work. While it is hidden no key or click reaches the screen.
-class Work {
- public:
-  Work(QWidget* parent, const std::string& what)
-      : dlg_(QString::fromStdString(what), QStringLiteral("STOP"), 0, 1000, parent) {
-    dlg_.setWindowTitle(QStringLiteral("SALE REGISTER"));
-    dlg_.setWindowModality(Qt::ApplicationModal);
-    dlg_.setMinimumDuration(1000);
-    dlg_.setAutoClose(false);
-    dlg_.setAutoReset(false);
-    dlg_.setValue(0);
-  }
-  // The share of the dialog from `low` to `high`.
-  Progress part(double low, double high) {
-    return [this, low, high](double f) { step(low + (high - low) * f); };
-  }
+// The share of the dialog from `low` to `high`; its STOP ends the work.
+Progress part(kit::ProgressDialog& progress, double low, double high) {
+  return [&progress, low, high](double f) {
+    progress(low + (high - low) * f);
+    if (progress.stopped()) throw Stopped();
+  };
+}
 
- private:
-  void step(double f) {
-    dlg_.setValue(int(f * 1000));
-    QCoreApplication::processEvents(dlg_.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    if (dlg_.wasCanceled()) throw Stopped();
-  }
-  QProgressDialog dlg_;
-};
+// The button of an export's dialog that stops it.
+constexpr const char* kStop = "STOP";
 
 bool blank(const std::string& s) { return rt::Trim(s).empty(); }
 
@@ -66,7 +48,8 @@ std::optional<DateRange> FRMSLR::range() {
   }
 }
 
-bool FRMSLR::read(const std::string& failed, const std::function<void(db::Connection&)>& work) {
+bool FRMSLR::read(const std::string& failed, const std::function<void(db::Connection&)>& work,
+                  kit::ProgressDialog* progress) {
   try {
     data::StatementGroup g(db_, data::DbKind::DataFile);
     work(db_.cn);
@@ -77,24 +60,27 @@ bool FRMSLR::read(const std::string& failed, const std::function<void(db::Connec
     return false;
   } catch (const std::exception& e) {
     data::forgetOpenGroup();
+    if (progress) progress->close();
     MessageBox::show(failed + e.what());
     return false;
   }
 }
 
-void FRMSLR::showWorkbook(const char* templateName, const std::string& stem, const std::string& what,
+void FRMSLR::showWorkbook(kit::ProgressDialog& progress, double done, const char* templateName,
+                          const std::string& stem, const std::string& what,
                           const std::function<void(sheet::Workbook&, const Progress&)>& fill) {
   // Nothing is saved until the whole workbook is written; the copy shown is
   // written beside its name and moved into place at once.
-  Work work(this, what);
   sheet::Shown shown;
   try {
     auto wb = sheet::Workbook::Open(data::ProgramFile(templateName));
-    fill(wb, work.part(0, 1));
+    fill(wb, part(progress, done, 1));
     shown = sheet::Show(wb, stem);
+    progress.close();
   } catch (const Stopped&) {
     return;
   } catch (const std::exception& e) {
+    progress.close();
     MessageBox::show(what + " IS NOT MADE: " + e.what());
     return;
   }
@@ -114,18 +100,18 @@ void FRMSLR::DR_SALE() {
   if (!blank(doctor)) f.doctor = doctor;
   if (!blank(sales)) f.salesPerson = sales;
   std::vector<SaleBill> bills;
-  {
-    Work work(this, "READING THE BILLS");
-    if (!read("THE DOCTOR WISE SALES REPORT IS NOT MADE: ",
-              [&](db::Connection& cn) { bills = ReadSaleTotals(cn, *r, f, work.part(0, 1)); }))
-      return;
-  }
+  const std::string what = "THE DOCTOR WISE SALES REPORT";
+  kit::ProgressDialog progress(this, what.c_str(), r->from, r->to, kStop);
+  if (!read(what + " IS NOT MADE: ",
+            [&](db::Connection& cn) { bills = ReadSaleTotals(cn, *r, f, part(progress, 0, 0.5)); }, &progress))
+    return;
   if (bills.empty()) {
+    progress.close();
     MessageBox::show(" NO DATA FOUND");
     return;
   }
   const bool outside = SETTINGS_RECORD.D_RPT_OUT > 0;
-  showWorkbook(kSalesTemplate, "AS29", "THE DOCTOR WISE SALES REPORT", [&](sheet::Workbook& wb, const Progress& p) {
+  showWorkbook(progress, 0.5, kSalesTemplate, "AS29", what, [&](sheet::Workbook& wb, const Progress& p) {
     WriteDoctorSales(wb, SETTINGS_RECORD.D_COMP_NAME, *r, doctor, sales, bills, outside, p,
                      data::CurrentEdition().salesRegisterByLicMode ? DoctorColumns::OutsideOnly
                                                                    : DoctorColumns::TestsThenOutside);
@@ -144,17 +130,17 @@ void FRMSLR::D_LIC_SALE() {
   f.doctor = company;
   if (!blank(party)) f.salesPerson = party;
   std::vector<SaleBill> bills;
-  {
-    Work work(this, "READING THE BILLS");
-    if (!read("THE COMPANY WISE SALES REPORT IS NOT MADE: ",
-              [&](db::Connection& cn) { bills = ReadSaleTotals(cn, *r, f, work.part(0, 1)); }))
-      return;
-  }
+  const std::string what = "THE COMPANY WISE SALES REPORT";
+  kit::ProgressDialog progress(this, what.c_str(), r->from, r->to, kStop);
+  if (!read(what + " IS NOT MADE: ",
+            [&](db::Connection& cn) { bills = ReadSaleTotals(cn, *r, f, part(progress, 0, 0.5)); }, &progress))
+    return;
   if (bills.empty()) {
+    progress.close();
     MessageBox::show(" NO DATA FOUND");
     return;
   }
-  showWorkbook(kSalesTemplate, "AS29", "THE COMPANY WISE SALES REPORT", [&](sheet::Workbook& wb, const Progress& p) {
+  showWorkbook(progress, 0.5, kSalesTemplate, "AS29", what, [&](sheet::Workbook& wb, const Progress& p) {
     WriteCompanySales(wb, SETTINGS_RECORD.D_COMP_NAME, *r, company, party, bills, p);
   });
 }
@@ -169,21 +155,25 @@ void FRMSLR::BILL_ITEM() {
   std::vector<SaleBill> bills;
   std::map<double, int32_t> received;
   std::vector<Receipt> receipts;
-  {
-    Work work(this, "READING THE BILLS");
-    if (!read("THE BILL AND ITEM SALES REPORT IS NOT MADE: ", [&](db::Connection& cn) {
-          bills = ReadSaleBills(cn, *r, f, work.part(0, 0.8));
-          received = ReceivedOnBills(cn, bills);
-          receipts = ReadReceipts(cn, *r);
-        }))
-      return;
-  }
+  const std::string what = "THE BILL AND ITEM SALES REPORT";
+  kit::ProgressDialog progress(this, what.c_str(), r->from, r->to, kStop);
+  if (!read(
+          what + " IS NOT MADE: ",
+          [&](db::Connection& cn) {
+            bills = ReadSaleBills(cn, *r, f, part(progress, 0, 0.4));
+            received = ReceivedOnBills(cn, bills);
+            receipts = ReadReceipts(cn, *r);
+            progress(0.5);
+          },
+          &progress))
+    return;
   if (bills.empty()) {
+    progress.close();
     MessageBox::show("NO DATA FOUND");
     return;
   }
   const bool outside = SETTINGS_RECORD.D_RPT_OUT > 0;
-  showWorkbook(kBillItemTemplate, "AS29I", "THE BILL AND ITEM SALES REPORT",
+  showWorkbook(progress, 0.5, kBillItemTemplate, "AS29I", what,
                [&](sheet::Workbook& wb, const Progress& p) {
                  WriteBillItemSales(wb, SETTINGS_RECORD.D_COMP_NAME, *r, bills, received, receipts, outside, p);
                });
@@ -193,13 +183,15 @@ void FRMSLR::PURCHASES() {
   const auto r = range();
   if (!r) return;
   Purchases p;
-  if (!read("THE PURCHASE/EXPENSE REPORT IS NOT MADE: ", [&](db::Connection& cn) { p = ReadPurchases(cn, *r); }))
-    return;
+  const std::string what = "THE PURCHASE/EXPENSE REPORT";
+  kit::ProgressDialog progress(this, what.c_str(), r->from, r->to, kStop);
+  if (!read(what + " IS NOT MADE: ", [&](db::Connection& cn) { p = ReadPurchases(cn, *r); }, &progress)) return;
   if (p.bills.empty()) {
+    progress.close();
     MessageBox::show("NO DATA FOUND");
     return;
   }
-  showWorkbook(kPurchaseTemplate, "AS29P", "THE PURCHASE/EXPENSE REPORT", [&](sheet::Workbook& wb, const Progress&) {
+  showWorkbook(progress, 0.5, kPurchaseTemplate, "AS29P", what, [&](sheet::Workbook& wb, const Progress&) {
     WritePurchases(wb, SETTINGS_RECORD.D_COMP_NAME, *r, p);
   });
 }

@@ -7,6 +7,7 @@
 
 #include "data/connect.h"
 #include "platform/forms/form.h"
+#include "screenkit/progress.h"
 #include "stockreg/registers.h"
 
 namespace tv::stockreg {
@@ -54,9 +55,9 @@ class FRMSTOCK : public forms::Form {
   double percent() const;
   std::string heading(const char* title) const;
   // Runs one register's reads in a group of their own; a failure of the
-  // file is told and shows nothing.
+  // file is told, after the progress dialog has gone, and shows nothing.
   template <class F>
-  bool read(db::Begin begin, F&& f);
+  bool read(db::Begin begin, F&& f, kit::ProgressDialog* progress = nullptr);
 
   data::ScreenDb db_;
   std::string STOCK_EDIT_PASSWORD;  // RPT.DPASS, stored form

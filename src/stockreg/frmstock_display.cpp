@@ -26,12 +26,13 @@ std::string FRMSTOCK::heading(const char* title) const {
 }
 
 template <class F>
-bool FRMSTOCK::read(db::Begin begin, F&& f) {
+bool FRMSTOCK::read(db::Begin begin, F&& f, kit::ProgressDialog* progress) {
   try {
     data::StatementGroup g(db_, data::DbKind::DataFile, begin);
     f();
     g.close();
   } catch (const std::exception& e) {
+    if (progress) progress->close();
     MessageBox::show(std::string("THE REGISTER CANNOT BE READ: ") + e.what());
     return false;
   }
@@ -152,7 +153,11 @@ void FRMSTOCK::RPTRM() {
 void FRMSTOCK::ITSTD() {
   const double p = percent();
   StockRegister reg;
-  if (!read(db::Begin::Deferred, [&] { reg = StockThroughIssues(db_.cn, range_, p); })) return;
+  {
+    // A long range may take a while; the dialog goes before the register shows.
+    kit::ProgressDialog progress(this, "STOCK  THROUGH RM (IN/OUT)", range_.from, range_.to);
+    if (!read(db::Begin::Deferred, [&] { reg = StockThroughIssues(db_.cn, range_, p, progress.callback()); }, &progress)) return;
+  }
   if (reg.noItems) {
     MessageBox::show(kNoItem);
     return;
@@ -163,7 +168,11 @@ void FRMSTOCK::ITSTD() {
 void FRMSTOCK::ITST() {
   const double p = percent();
   StockRegister reg;
-  if (!read(db::Begin::Deferred, [&] { reg = StockThroughFormulation(db_.cn, range_, p); })) return;
+  {
+    // A long range may take a while; the dialog goes before the register shows.
+    kit::ProgressDialog progress(this, "STOCK THROUGH FORMULATION", range_.from, range_.to);
+    if (!read(db::Begin::Deferred, [&] { reg = StockThroughFormulation(db_.cn, range_, p, progress.callback()); }, &progress)) return;
+  }
   if (reg.noItems) {
     MessageBox::show(kNoItem);
     return;
@@ -177,7 +186,11 @@ void FRMSTOCK::ITST() {
 void FRMSTOCK::ITROD() {
   const double p = percent();
   ReorderList reg;
-  if (!read(db::Begin::Deferred, [&] { reg = Reorder(db_.cn, range_, p); })) return;
+  {
+    // A long range may take a while; the dialog goes before the register shows.
+    kit::ProgressDialog progress(this, "REORDER LIST", range_.from, range_.to);
+    if (!read(db::Begin::Deferred, [&] { reg = Reorder(db_.cn, range_, p, progress.callback()); }, &progress)) return;
+  }
   if (reg.noItems) {
     MessageBox::show(kNoItem);
     return;

@@ -1,8 +1,10 @@
 #include "stockreg/registers.h"
 
+#include <cmath>
 #include <unordered_map>
 
 #include "data/schema.h"
+#include "data/stocktotals.h"
 #include "stockreg/stockregcore.h"
 
 namespace tv::stockreg {
@@ -32,6 +34,11 @@ double number(const Value& v) {
 float single(double x) { return static_cast<float>(x); }
 double whole(double x) { return rt::RoundHalfEven(x); }
 
+// Lines grouped by item name as the text columns compare (without regard to
+// ASCII case), through an expression: grouping by the column itself would
+// walk a whole index in name order instead of the range's days.
+const std::string byName = " GROUP BY UPPER(ITEM)";
+
 // A sum over no rows is empty (Null).
 struct Sums {
   Value qty, amount;
@@ -47,31 +54,66 @@ SumsByItem sumsInRange(db::Connection& cn, const std::string& table, const Range
   params.insert(params.end(), extraValues.begin(), extraValues.end());
   db::Recordset rs;
   rs.Open("SELECT ITEM, SUM(QTY) AS Q, SUM(AMOUNT) AS A FROM " + table +
-              " WHERE BILL_DT >= ? AND BILL_DT < ?" + extra + " GROUP BY ITEM",
+              " WHERE BILL_DT >= ? AND BILL_DT < ?" + extra + byName,
           cn, params);
   for (; !rs.Eof(); rs.MoveNext()) sums[key(rs["ITEM"].toText())] = {rs["Q"], rs["A"]};
   return sums;
 }
 
 // Before the range and in it, by item; a table that cannot be read counts as
-// no lines.
+// no lines. Only dated lines of an item count (SALES: of no cancelled bill).
 struct Movement {
   double qtyBefore = 0, amountBefore = 0, qty = 0, amount = 0;
 };
 using MovementByItem = std::unordered_map<std::string, Movement>;
 
+// The kept sum less the lines from the range's first day on leaves a
+// difference of the sums' last bits; the stored figures have far fewer.
+double tidy(double x) { return std::abs(x) < 1e9 ? std::round(x * 1e6) / 1e6 : x; }
+
 MovementByItem movement(db::Connection& cn, const std::string& table, const Range& r, bool amounts) {
   MovementByItem m;
   const std::string a = amounts ? "AMOUNT" : "0";
+  const std::string counted =
+      " AND ITEM IS NOT NULL" + (table == "SALES" ? " AND " + data::UncancelledSaleLine() : std::string());
   try {
+    if (!data::HasStockTotals(cn)) {
+      db::Recordset rs;
+      rs.Open("SELECT ITEM, SUM(CASE WHEN BILL_DT < ? THEN QTY END) AS QB, SUM(CASE WHEN BILL_DT < ? THEN " + a +
+                  " END) AS AB, SUM(CASE WHEN BILL_DT >= ? THEN QTY END) AS QP, SUM(CASE WHEN BILL_DT >= ? THEN " +
+                  a + " END) AS AP FROM " + table + " WHERE BILL_DT < ?" + counted + byName,
+              cn, {dayValue(r.from), dayValue(r.from), dayValue(r.from), dayValue(r.from), dayAfter(r.to)});
+      for (; !rs.Eof(); rs.MoveNext())
+        m[key(rs["ITEM"].toText())] = {number(rs["QB"]), number(rs["AB"]), number(rs["QP"]), number(rs["AP"])};
+      return m;
+    }
+    // Everything ever, less what lies from the range's first day on.
+    {
+      db::Recordset rs;
+      rs.Open("SELECT ITEM, QTY, " + std::string(amounts ? "AMOUNT" : "0") + " AS A FROM STOCK_TOTAL WHERE TBL = ?",
+              cn, {Value(table)});
+      for (; !rs.Eof(); rs.MoveNext()) {
+        Movement& x = m[key(rs["ITEM"].toText())];
+        x.qtyBefore += number(rs["QTY"]);
+        x.amountBefore += number(rs["A"]);
+      }
+    }
     db::Recordset rs;
-    rs.Open("SELECT ITEM, SUM(CASE WHEN BILL_DT < ? THEN QTY END) AS QB, SUM(CASE WHEN BILL_DT < ? THEN " + a +
-                " END) AS AB, SUM(CASE WHEN BILL_DT >= ? THEN QTY END) AS QP, SUM(CASE WHEN BILL_DT >= ? THEN " +
-                a + " END) AS AP FROM " + table + " NOT INDEXED WHERE BILL_DT < ? GROUP BY ITEM",
-            cn,
-            {dayValue(r.from), dayValue(r.from), dayValue(r.from), dayValue(r.from), dayAfter(r.to)});
-    for (; !rs.Eof(); rs.MoveNext())
-      m[key(rs["ITEM"].toText())] = {number(rs["QB"]), number(rs["AB"]), number(rs["QP"]), number(rs["AP"])};
+    rs.Open("SELECT ITEM, SUM(CASE WHEN BILL_DT < ? THEN QTY END) AS QP, SUM(CASE WHEN BILL_DT < ? THEN " + a +
+                " END) AS AP, SUM(QTY) AS QL, SUM(" + a + ") AS AL FROM " + table + " WHERE BILL_DT >= ?" + counted +
+                byName,
+            cn, {dayAfter(r.to), dayAfter(r.to), dayValue(r.from)});
+    for (; !rs.Eof(); rs.MoveNext()) {
+      Movement& x = m[key(rs["ITEM"].toText())];
+      x.qtyBefore -= number(rs["QL"]);
+      x.amountBefore -= number(rs["AL"]);
+      x.qty += number(rs["QP"]);
+      x.amount += number(rs["AP"]);
+    }
+    for (auto& [_, x] : m) {
+      x.qtyBefore = tidy(x.qtyBefore);
+      x.amountBefore = tidy(x.amountBefore);
+    }
   } catch (const db::DbError&) {
     m.clear();
   }
@@ -136,7 +178,9 @@ ItemRegister ItemWiseSale(db::Connection& cn, const Range& r, double p, SaleLine
     reg.noItems = true;
     return reg;
   }
-  const SumsByItem sums = sumsInRange(cn, from == SaleLines::Sales ? "SALES" : "NSALES", r);
+  const SumsByItem sums = from == SaleLines::Sales
+                              ? sumsInRange(cn, "SALES", r, " AND " + data::UncancelledSaleLine())
+                              : sumsInRange(cn, "NSALES", r);
   int64_t grand = 0;
   for (const auto& group : groups) {
     int64_t groupTotal = 0;
@@ -211,7 +255,8 @@ ItemRegister ItemSaleOfName(db::Connection& cn, const Range& r, double p, const 
     reg.noItems = true;
     return reg;
   }
-  const SumsByItem sums = sumsInRange(cn, "SALES", r, " AND WT_NAME = ?", {Value(name)});
+  const SumsByItem sums =
+      sumsInRange(cn, "SALES", r, " AND WT_NAME = ? AND " + data::UncancelledSaleLine(), {Value(name)});
   double total = 0;
   for (const auto& [code, item] : items) {
     float q = 0, a = 0;
@@ -227,15 +272,18 @@ ItemRegister ItemSaleOfName(db::Connection& cn, const Range& r, double p, const 
   return reg;
 }
 
-StockRegister StockThroughIssues(db::Connection& cn, const Range& r, double p) {
+StockRegister StockThroughIssues(db::Connection& cn, const Range& r, double p, const Progress& progress) {
   StockRegister reg;
   const auto list = materials(cn);
   if (list.empty()) {
     reg.noItems = true;
     return reg;
   }
+  if (progress) progress(0.1);
   const MovementByItem bought = movement(cn, "PUR", r, true);
+  if (progress) progress(0.5);
   const MovementByItem issued = movement(cn, "RMOUT", r, false);
+  if (progress) progress(0.9);
   double total = 0;
   for (const auto& m : list) {
     const Movement& out = movementOf(issued, m.name);
@@ -248,7 +296,7 @@ StockRegister StockThroughIssues(db::Connection& cn, const Range& r, double p) {
   return reg;
 }
 
-StockRegister StockThroughFormulation(db::Connection& cn, const Range& r, double p) {
+StockRegister StockThroughFormulation(db::Connection& cn, const Range& r, double p, const Progress& progress) {
   StockRegister reg;
   const auto list = materials(cn);
   if (list.empty()) {
@@ -270,8 +318,11 @@ StockRegister StockThroughFormulation(db::Connection& cn, const Range& r, double
   } catch (const db::DbError&) {
     uses.clear();
   }
+  if (progress) progress(0.1);
   const MovementByItem sold = movement(cn, "SALES", r, false);
+  if (progress) progress(0.5);
   const MovementByItem bought = movement(cn, "PUR", r, true);
+  if (progress) progress(0.9);
   double total = 0;
   for (const auto& m : list) {
     double before = 0, inRange = 0;
@@ -292,15 +343,18 @@ StockRegister StockThroughFormulation(db::Connection& cn, const Range& r, double
   return reg;
 }
 
-ReorderList Reorder(db::Connection& cn, const Range& r, double p) {
+ReorderList Reorder(db::Connection& cn, const Range& r, double p, const Progress& progress) {
   ReorderList reg;
   const auto list = materials(cn);
   if (list.empty()) {
     reg.noItems = true;
     return reg;
   }
+  if (progress) progress(0.1);
   const MovementByItem bought = movement(cn, "PUR", r, false);
+  if (progress) progress(0.5);
   const MovementByItem issued = movement(cn, "RMOUT", r, false);
+  if (progress) progress(0.9);
   for (const auto& m : list) {
     const Movement& out = movementOf(issued, m.name);
     const Stock s = stockOf(p, movementOf(bought, m.name), out.qtyBefore * p / 100, out.qty * p / 100);

@@ -4,8 +4,11 @@
 // percentage p (the share of the stored figures shown, 100 for all of them).
 // Every function reads only, on the caller's open connection, with the dates
 // and names bound; the bill-wise registers also rewrite the scratch table
-// TDSALE and so need a write group.
+// TDSALE and so need a write group. The SALES lines of a cancelled bill
+// (remark "CANCELLED") count in no item-wise or stock register, whatever
+// amounts they keep.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +53,9 @@ ItemRegister ItemSaleOfName(db::Connection& cn, const Range& r, double p, const 
 
 // --- Stock registers --------------------------------------------------------
 
+// The share of a register built so far, 0 to 1 (for a progress dialog).
+using Progress = std::function<void(double)>;
+
 struct StockLine {
   std::string code, item, unit;
   double op = 0, pur = 0, sale = 0, stock = 0, value = 0;
@@ -60,9 +66,10 @@ struct StockRegister {
   bool noItems = false;
 };
 // Stock through purchases (PUR) and raw-material issues (RMOUT).
-StockRegister StockThroughIssues(db::Connection& cn, const Range& r, double p);
+StockRegister StockThroughIssues(db::Connection& cn, const Range& r, double p, const Progress& progress = {});
 // Stock through purchases and the formulations (frmu) of the tests sold (SALES).
-StockRegister StockThroughFormulation(db::Connection& cn, const Range& r, double p);
+StockRegister StockThroughFormulation(db::Connection& cn, const Range& r, double p,
+                                      const Progress& progress = {});
 
 struct ReorderLine {
   std::string code, item, unit;
@@ -73,7 +80,7 @@ struct ReorderList {
   bool noItems = false;
 };
 // The raw materials whose stock through issues is at or below their minimum.
-ReorderList Reorder(db::Connection& cn, const Range& r, double p);
+ReorderList Reorder(db::Connection& cn, const Range& r, double p, const Progress& progress = {});
 
 // --- Bill-wise registers ----------------------------------------------------
 

@@ -2,12 +2,19 @@
 // own saves; the sales sheets' cells; deleting old records.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "accounts/accountscore.h"
 #include "data/connect.h"
 #include "data/globals.h"
 #include "duelist/duelistcore.h"
 #include "duelist_fixture.h"
+#include "platform/db/pool.h"
 #include "platform/db/value.h"
+#include "support/queryplan.h"
+#include "support/secondprocess.h"
+
+#include <unistd.h>
 
 using namespace tv;
 using namespace tv::duelist;
@@ -377,12 +384,8 @@ class Deletion : public ::testing::Test {
            count("SELECT COUNT(*) FROM SALES WHERE BILL_NO NOT IN (SELECT BILL_NO FROM DSALE)") +
            count("SELECT COUNT(*) FROM DSALE WHERE BILL_NO NOT IN (SELECT BILL_NO FROM SALES)");
   }
-  Deleted run(rt::Date from, rt::Date to) {
-    data::ScreenDb s;
-    data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
-    Deleted d = DeleteRecords(s.cn, from, to);
-    g.close();
-    return d;
+  Deleted run(rt::Date from, rt::Date to, int billsPerStep = 250) {
+    return DeleteRecords(data::ConnectionStringFor(data::DbKind::DataFile), from, to, {}, billsPerStep);
   }
   test::ProgramFolder pf;
 };
@@ -409,6 +412,126 @@ TEST_F(Deletion, TheRangeEndsAreIncluded) {
   EXPECT_EQ(orphans(), 0);
 }
 
+// Bills stored with a day-first day (older files) or a time after the day are
+// found as the result load reads them; those of other days stay.
+TEST_F(Deletion, DaysStoredInOtherFormsAreFound) {
+  const std::vector<std::pair<int, std::string>> stored = {
+      {31, "05-03-2026"}, {32, " 5/3/2026"}, {33, "2026-03-05 10:30:00"}, {34, "05/03/26"},
+      {35, "05-04-2026"}, {36, "2026-03-11"}, {37, "not a day"}};
+  for (const auto& [bill, day] : stored) {
+    pf.exec("INSERT INTO DSALE (BILL_NO, BILL_DT) VALUES (?, ?)", {db::Value(bill), db::Value(day)});
+    pf.exec("INSERT INTO SALES (BILL_NO, BILL_DT, ITEM) VALUES (?, ?, 'T')", {db::Value(bill), db::Value(day)});
+  }
+  pf.insert("PER_DT", test::duelist::fullRow("PER_DT", {{"BILL_NO", 35}, {"REC_DT", "06/03/2026"}, {"REF_NO", 35}}));
+  const Deleted d = run({2026, 3, 1}, {2026, 3, 8});
+  EXPECT_EQ(d.bills, 3 + 4);  // 12, 13, 14 and 31 to 34
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DSALE WHERE BILL_NO BETWEEN 31 AND 37"), 3);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SALES WHERE BILL_NO IN (35, 36, 37)"), 3);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PER_DT WHERE BILL_NO = 35"), 0) << "reported on a day of the range";
+}
+
+// A step that fails leaves its bills whole; the steps before it stay done,
+// each bill with all its rows.
+TEST_F(Deletion, AFailingStepKeepsItsBillsWhole) {
+  pf.exec("CREATE TRIGGER keep14 BEFORE DELETE ON DSALE WHEN OLD.BILL_NO = 14 BEGIN SELECT RAISE(ABORT, 'kept'); END");
+  std::vector<double> shares;
+  try {
+    DeleteRecords(data::ConnectionStringFor(data::DbKind::DataFile), {2026, 3, 1}, {2026, 3, 8},
+                  [&](double f) { shares.push_back(f); }, 1);
+    ADD_FAILURE() << "the step of bill 14 should fail";
+  } catch (const DeletionStopped& e) {
+    EXPECT_EQ(e.done.bills + count("SELECT COUNT(*) FROM DSALE WHERE BILL_NO IN (12, 13)"), 2);
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 14"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 14"), 2);
+  EXPECT_EQ(orphans(), 0);
+  ASSERT_FALSE(shares.empty());
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+
+  pf.exec("DROP TRIGGER keep14");
+  shares.clear();
+  DeleteRecords(data::ConnectionStringFor(data::DbKind::DataFile), {2026, 3, 1}, {2026, 3, 8},
+                [&](double f) { shares.push_back(f); }, 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DSALE WHERE BILL_NO IN (12, 13, 14)"), 0);
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  EXPECT_DOUBLE_EQ(shares.back(), 1);
+}
+
+// Every statement finds its rows through an index: the cost follows the
+// range, not the size of the file.
+TEST_F(Deletion, RowsAreFoundThroughTheIndexes) {
+  db::Connection outer;
+  pf.open(outer);
+  const auto statements = test::StatementsOf(outer.handle(), [&] { run({2026, 3, 1}, {2026, 3, 8}); });
+  ASSERT_GT(statements.size(), 10u);
+  for (const auto& sql : statements)
+    EXPECT_EQ(test::WholeReads(outer.handle(), sql, {"SALES", "DSALE", "PER_DT", "DNOTE_PER", "RECEIVE"}),
+              std::vector<std::string>{})
+        << sql;
+  outer.Rollback();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DSALE"), 5) << "the steps shared the caller's group";
+}
+
+// Another desk saves a bill while a range is being deleted: it waits for one
+// step at most, never for the whole deletion.
+constexpr const char* kDeskEnv = "TV_DELETION_DESK";
+
+TEST(DeletionDesk, SavesABillWhenTold) {
+  const char* spec = std::getenv(kDeskEnv);
+  if (!spec) GTEST_SKIP() << "run by Deletion.ABillSavedMeanwhileIsStored";
+  std::string s(spec);
+  const auto bar = s.find('|');
+  const std::string cs = data::ConnectionStringFor(s.substr(0, bar), s.substr(bar + 1));
+  // A desk that waits a second at most for the write lock.
+  db::pool::SetBusyTimeout(1000);
+  char c = 0;
+  ASSERT_EQ(read(3, &c, 1), 1);
+  try {
+    db::Connection cn;
+    cn.Open(cs, db::Begin::Immediate);
+    cn.Execute("INSERT INTO DSALE (BILL_NO, BILL_DT, NAME) VALUES (99, '2026-04-02', 'MEANWHILE')");
+    cn.Execute("INSERT INTO SALES (BILL_NO, BILL_DT, WT_NAME, ITEM) VALUES (99, '2026-04-02', 'MEANWHILE', 'T')");
+    cn.Close();
+    c = 's';
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
+    c = 'f';
+  }
+  ASSERT_EQ(write(4, &c, 1), 1);
+}
+
+TEST_F(Deletion, ABillSavedMeanwhileIsStored) {
+  // Enough bills for many steps.
+  for (int b = 100; b < 130; ++b) {
+    pf.exec("INSERT INTO DSALE (BILL_NO, BILL_DT) VALUES (?, '2026-03-04')", {db::Value(b)});
+    pf.exec("INSERT INTO SALES (BILL_NO, BILL_DT, ITEM) VALUES (?, '2026-03-04', 'T')", {db::Value(b)});
+  }
+  db::pool::CloseIdle();
+  test::SecondProcess desk(std::string(kDeskEnv) + "=" + pf.database() + "|" + pf.dbPassword(),
+                           "DeletionDesk.*");
+  ASSERT_TRUE(desk.started());
+  // Half way through the steps the desk saves, and the deletion goes on
+  // once it has.
+  char answer = 0;
+  bool told = false;
+  const Deleted d = DeleteRecords(
+      data::ConnectionStringFor(data::DbKind::DataFile), {2026, 3, 1}, {2026, 3, 8},
+      [&](double f) {
+        if (told || f < 0.5) return;
+        told = true;
+        char go = 'g';
+        ASSERT_EQ(write(desk.out(), &go, 1), 1);
+        ASSERT_EQ(read(desk.in(), &answer, 1), 1);
+      },
+      5);
+  EXPECT_TRUE(told);
+  EXPECT_EQ(answer, 's') << "the desk's save was refused";
+  EXPECT_TRUE(desk.finish());
+  EXPECT_EQ(d.bills, 3 + 30);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DSALE WHERE NAME = 'MEANWHILE'"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DSALE WHERE BILL_NO BETWEEN 100 AND 129"), 0);
+}
+
 TEST_F(Deletion, AReversedRangeDeletesNothing) {
   const long before = count("SELECT COUNT(*) FROM SALES") + count("SELECT COUNT(*) FROM RECEIVE");
   EXPECT_THROW(run({2026, 3, 10}, {2026, 3, 1}), Refusal);
@@ -419,8 +542,7 @@ TEST_F(Deletion, AFailureHalfWayLeavesEveryRow) {
   pf.exec("ALTER TABLE SALES RENAME TO SALES_AWAY");
   pf.exec("CREATE VIEW SALES AS SELECT * FROM SALES_AWAY");  // a delete on a view fails
   const long before = count("SELECT COUNT(*) FROM RECEIVE") + count("SELECT COUNT(*) FROM PER_DT");
-  EXPECT_THROW(run({2026, 3, 1}, {2026, 3, 8}), db::DbError);
-  data::forgetOpenGroup();
+  EXPECT_THROW(run({2026, 3, 1}, {2026, 3, 8}), DeletionStopped);
   EXPECT_EQ(count("SELECT COUNT(*) FROM RECEIVE") + count("SELECT COUNT(*) FROM PER_DT"), before);
 }
 

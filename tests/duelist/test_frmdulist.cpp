@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -338,6 +340,32 @@ TEST_F(DeleteScreen, AskedConfirmedAndCounted) {
   EXPECT_FALSE(forms::isLoaded(screens::FRMDELREC));
   EXPECT_TRUE(forms::isLoaded(screens::FRMUT));
   EXPECT_EQ(CONNECTION_OPEN, 0);
+}
+
+// A year's deletion shows its progress while it runs; the dialog is gone
+// before the message that says what was deleted.
+TEST_F(DeleteScreen, AYearsDeletionShowsItsProgress) {
+  FRMDELREC* f = openDelete();
+  range(*f, "01-04-2025", "31-03-2026");
+  auto visible = [f] {
+    for (auto* d : f->findChildren<QProgressDialog*>())
+      if (d->isVisible() && d->labelText() == "DELETE RECORDS") return true;
+    return false;
+  };
+  bool shown = false, atMessage = true;
+  QTimer::singleShot(0, f, [&] { shown = visible(); });
+  forms::MessageBox::setObserver([&](const forms::ShownMessage& m) {
+    if (m.text.rfind("RECORDS DELETED", 0) == 0) atMessage = visible();
+  });
+  answers({Answer::Yes});
+  click(f->cmd("Command1"));
+  forms::MessageBox::setObserver({});
+  EXPECT_EQ(takeMessages(), (std::vector<std::string>{
+                                "DELETE OLD RECORDS",
+                                "RECORDS DELETED SUCESSFULLY\n5 BILLS DELETED FROM 01-04-2025 TO 31-03-2026."}));
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(atMessage);
+  EXPECT_EQ(bills(), 0);
 }
 
 TEST_F(DeleteScreen, RefusedWithoutTheRightOrWithAReversedOrBadRange) {

@@ -2,6 +2,9 @@
 // doctor list, the test chooser, the registers its buttons run, the grid.
 #include <filesystem>
 
+#include <QProgressDialog>
+#include <QTimer>
+
 #include "data/edition.h"
 #include "accounts/accountscore.h"
 #include "platform/forms/testing.h"
@@ -336,6 +339,54 @@ TEST_F(SaleRegister, TheGridRegisterAndQuit) {
 // The accounts' buttons write their workbooks for the boxes' range: the
 // bill-wise sales, the item-wise purchases, profit and loss and the cleared
 // template, each opened as a copy; a date that is not one is refused first.
+// A year's workbook shows its progress while it is read, filled and saved;
+// the dialog is gone before any message, the "saved as" one included.
+TEST_F(SaleRegister, AYearsWorkbookShowsItsProgress) {
+  auto* f = april();
+  chooseDoctor(f, "sen");
+  f->msk("TXTDT1").setText("01/04/2023");
+  f->msk("TXTDT2").setText("31/03/2025");
+  auto visible = [f](const char* label) {
+    for (auto* d : f->findChildren<QProgressDialog*>())
+      if (d->isVisible() && (!label || d->labelText() == label)) return true;
+    return false;
+  };
+  for (const auto& [button, label] : {std::pair{"Command6", "THE DOCTOR WISE SALES REPORT"},
+                                      std::pair{"CMD_BL_IT", "THE BILL AND ITEM SALES REPORT"}}) {
+    SCOPED_TRACE(button);
+    bool shown = false;
+    QTimer::singleShot(0, f, [&, label = label] { shown = visible(label); });
+    const std::size_t before = launched.size();
+    ft::click(f->cmd(button));
+    EXPECT_EQ(ft::takeMessages(), V{});
+    EXPECT_EQ(launched.size(), before + 1);
+    EXPECT_TRUE(shown);
+    ft::flush();
+    EXPECT_TRUE(f->findChildren<QProgressDialog*>().empty()) << "gone once the workbook is shown";
+  }
+
+  // No spreadsheet program: the place of the copy is said with no dialog over it.
+  sheet::setLauncher([](const std::string&) { return false; });
+  bool dialogAtMessage = true;
+  forms::MessageBox::setObserver([&](const forms::ShownMessage&) { dialogAtMessage = visible(nullptr); });
+  ft::click(f->cmd("CMD_BL_IT"));
+  forms::MessageBox::setObserver({});
+  const auto m = ft::takeMessages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].rfind("NO SPREADSHEET PROGRAM COULD BE STARTED. THE BILL AND ITEM SALES REPORT IS SAVED AS ", 0), 0u)
+      << m[0];
+  EXPECT_FALSE(dialogAtMessage);
+
+  // A day's range shows none.
+  f->msk("TXTDT1").setText("10/04/2024");
+  f->msk("TXTDT2").setText("10/04/2024");
+  bool shown = false;
+  QTimer::singleShot(0, f, [&] { shown = visible(nullptr); });
+  ft::click(f->cmd("Command6"));
+  ft::takeMessages();
+  EXPECT_FALSE(shown);
+}
+
 TEST_F(SaleRegister, AccountsButtonsWriteTheirWorkbooksForTheBoxesRange) {
   accounts::WriteAccountTemplates(folder.path());
   purchase(7, {2024, 4, 3}, "MEDI SUPPLY", 170.5);

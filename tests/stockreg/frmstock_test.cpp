@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -271,6 +273,38 @@ TEST_F(StockScreen, EachRegisterOfTheDispatcher) {
   choose(f, "Option3");
   click(f->cmd("Command1"));
   EXPECT_FALSE(shown(kItemLayout).pages.at(0).hasText("NONE CHARGEABLE SALE DETAILS"));
+}
+
+// A year's stock registers show their progress while they are read, and the
+// dialog is gone before the register shows; a month's shows none.
+TEST_F(StockScreen, AYearsStockRegisterShowsItsProgress) {
+  auto* f = open();
+  auto visible = [f](const char* label) {
+    for (auto* d : f->findChildren<QProgressDialog*>())
+      if (d->isVisible() && (!label || d->labelText() == label)) return true;
+    return false;
+  };
+  f->txt("TXTDT1").setText("01/05/2023");
+  f->txt("TXTDT2").setText("30/04/2024");
+  for (const auto& [option, label] : {std::pair{"Option4", "STOCK THROUGH FORMULATION"},
+                                      std::pair{"Option9", "STOCK  THROUGH RM (IN/OUT)"},
+                                      std::pair{"Option10", "REORDER LIST"}}) {
+    SCOPED_TRACE(option);
+    choose(f, option);
+    bool shown = false;
+    QTimer::singleShot(0, f, [&, label = label] { shown = visible(label); });
+    click(f->cmd("Command1"));
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    EXPECT_TRUE(shown);
+    flush();
+    EXPECT_TRUE(f->findChildren<QProgressDialog*>().empty());
+  }
+  typeApril(f);
+  choose(f, "Option4");
+  bool shown = false;
+  QTimer::singleShot(0, f, [&] { shown = visible(nullptr); });
+  click(f->cmd("Command1"));
+  EXPECT_FALSE(shown);
 }
 
 TEST_F(StockScreen, ThePreviewOfTheItemWisePurchaseRegisterAsPdf) {

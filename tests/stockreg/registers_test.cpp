@@ -1,7 +1,10 @@
 // The registers' figures against the fixture's sums worked out by hand.
 #include <gtest/gtest.h>
 
+#include "data/schema.h"
+#include "data/stocktotals.h"
 #include "stock_fixture.h"
+#include "support/queryplan.h"
 #include "stockreg/registers.h"
 #include "stockreg/stockregcore.h"
 
@@ -174,6 +177,140 @@ TEST_F(Registers, StockThroughFormulation) {
   auto half = StockThroughFormulation(cn, kApril, 50);
   EXPECT_DOUBLE_EQ(half.lines[0].stock, 107 * 0.5);
   EXPECT_EQ(half.total, reg.total);
+}
+
+// Everything a register shows, as text, to compare two builds of it.
+std::string figures(const ItemRegister& r) {
+  std::string s;
+  for (const auto& l : r.lines) s += l.item + " " + l.qty.toText() + " " + l.rate.toText() + " " + l.amount.toText() + "\n";
+  return s + "total " + std::to_string(r.total);
+}
+std::string figures(const StockRegister& r) {
+  std::string s;
+  char buf[160];
+  for (const auto& l : r.lines) {
+    std::snprintf(buf, sizeof buf, "%s %.9g %.9g %.9g %.9g %.9g\n", l.item.c_str(), l.op, l.pur, l.sale, l.stock,
+                  l.value);
+    s += buf;
+  }
+  return s + "total " + std::to_string(r.total);
+}
+std::string figures(const ReorderList& r) {
+  std::string s;
+  for (const auto& l : r.lines) s += l.item + " " + std::to_string(l.stock) + " " + std::to_string(l.toOrder) + "\n";
+  return s;
+}
+
+// Every register that reads SALES, PUR or RMOUT, at full and half percentage,
+// over April and over March (a range with lines after it).
+std::string allRegisters(db::Connection& cn) {
+  std::string s;
+  for (const Range& r : {kApril, Range{{2024, 3, 1}, {2024, 3, 31}}})
+    for (double p : {100.0, 50.0}) {
+      s += figures(ItemWiseSale(cn, r, p, SaleLines::Sales)) + "\n";
+      s += figures(ItemSaleOfName(cn, r, p, "RAVI")) + "\n";
+      s += figures(StockThroughFormulation(cn, r, p)) + "\n";
+      s += figures(StockThroughIssues(cn, r, p)) + "\n";
+      s += figures(Reorder(cn, r, p)) + "\n";
+    }
+  return s;
+}
+
+// A cancelled bill is no sale and uses no reagent, whether its cancel kept
+// its amounts or zeroed them (older files), whatever the blanks and case of
+// its mark.
+TEST_F(Registers, CancelledBillsCountInNoRegister) {
+  const std::string before = allRegisters(cn);
+  auto cancelled = [&](const rt::Date& d, const char* item, double qty, double amount, const char* remark) {
+    cn.Execute("INSERT INTO SALES (BILL_NO, BILL_DT, ITEM, QTY, AMOUNT, WT_NAME, RPT_REM) VALUES (90, ?, ?, ?, ?, "
+               "'RAVI', ?)",
+               {db::Value(d), db::Value(item), db::Value(qty), db::Value(amount), db::Value(remark)});
+  };
+  cancelled({2024, 4, 10}, "CBC", 25, 7500, "CANCELLED");  // amounts kept
+  cancelled({2024, 4, 10}, "ESR", 100, 0, "CANCELLED");    // amounts zeroed
+  cancelled({2024, 3, 10}, "CBC", 40, 0, " cancelled ");   // before April: no opening use either
+  cancelled({2024, 4, 12}, "LFT", 4, 2400, "Cancelled");
+  EXPECT_EQ(allRegisters(cn), before);
+
+  // A line printed with another remark still counts.
+  cn.Execute("INSERT INTO SALES (BILL_NO, BILL_DT, ITEM, QTY, AMOUNT, WT_NAME, RPT_REM) VALUES (91, ?, 'LFT', 1, "
+             "600, 'ASHA', 'PRINTED')",
+             {db::Value(rt::Date{2024, 4, 12})});
+  EXPECT_EQ(ItemWiseSale(cn, kApril, 100, SaleLines::Sales).lines[1].qty.toText(), "5");
+  EXPECT_DOUBLE_EQ(StockThroughFormulation(cn, kApril, 100).lines[0].sale, 25 * 0.2 + 5 * 0.5);
+}
+
+// The kept sums stay those of the lines through inserts, changes of item,
+// quantity, day and remark, and deletes; a file without them gets them from
+// its lines; and every register reads the same with them as without.
+TEST_F(Registers, KeptStockSumsEqualTheLines) {
+  // By item as the registers match names (without regard to case); items
+  // whose sums came back to 0 may keep a row.
+  auto byItem = [&](const std::string& sql, const std::vector<db::Value>& params = {}) {
+    std::string s;
+    db::Recordset rs;
+    rs.Open("SELECT UPPER(ITEM) AS I, TOTAL(Q) AS Q, TOTAL(A) AS A FROM (" + sql +
+                ") GROUP BY UPPER(ITEM) HAVING TOTAL(Q) <> 0 OR TOTAL(A) <> 0 ORDER BY 1",
+            cn, params);
+    for (; !rs.Eof(); rs.MoveNext())
+      s += rs["I"].toText() + " " + rt::NumText(rs["Q"].toDouble()) + " " + rt::NumText(rs["A"].toDouble()) + "\n";
+    return s;
+  };
+  auto sums = [&](const std::string& table) {
+    const std::string counted = table == "SALES" ? " AND " + data::UncancelledSaleLine() : "";
+    return byItem("SELECT ITEM, QTY AS Q, AMOUNT AS A FROM " + table +
+                  " WHERE ITEM IS NOT NULL AND BILL_DT IS NOT NULL" + counted);
+  };
+  auto kept = [&](const std::string& table) {
+    return byItem("SELECT ITEM, QTY AS Q, AMOUNT AS A FROM STOCK_TOTAL WHERE TBL = ?", {db::Value(table)});
+  };
+  auto expectKept = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (const char* t : {"PUR", "RMOUT", "SALES"}) EXPECT_EQ(kept(t), sums(t)) << t;
+  };
+  expectKept("the fixture");
+  const std::string registers = allRegisters(cn);
+
+  cn.Execute("UPDATE PUR SET ITEM = 'FLOUR' WHERE ITEM = 'flour'");
+  cn.Execute("UPDATE PUR SET QTY = QTY + 0.25, AMOUNT = NULL WHERE ITEM = 'SUGAR'");
+  cn.Execute("UPDATE RMOUT SET BILL_DT = NULL WHERE ITEM = 'YEAST'");
+  cn.Execute("UPDATE SALES SET RPT_REM = 'CANCELLED' WHERE ITEM = 'LFT'");
+  cn.Execute("UPDATE SALES SET RPT_REM = NULL WHERE ITEM = 'LFT'");
+  cn.Execute("UPDATE SALES SET RPT_REM = 'CANCELLED' WHERE ITEM = 'ESR'");
+  cn.Execute("UPDATE SALES SET QTY = '3 units' WHERE ITEM = 'cbc'");
+  cn.Execute("INSERT INTO SALES (BILL_DT, ITEM, QTY) VALUES (NULL, 'CBC', 7)");
+  cn.Execute("INSERT INTO PUR (BILL_DT, ITEM, QTY, AMOUNT) VALUES (?, NULL, 7, 7)", {db::Value(kFrom)});
+  cn.Execute("DELETE FROM RMOUT WHERE ITEM = 'FLOUR' AND QTY = 50");
+  expectKept("after the changes");
+  const std::string changed = allRegisters(cn);
+  EXPECT_NE(changed, registers);
+
+  // Without the kept sums the registers read the whole history.
+  for (const char* t : {"PUR", "RMOUT", "SALES"})
+    for (const char* w : {"I", "D", "U"}) cn.Execute(std::string("DROP TRIGGER TG_STOCK_TOTAL_") + t + "_" + w);
+  cn.Execute("DROP TABLE STOCK_TOTAL");
+  EXPECT_FALSE(data::HasStockTotals(cn));
+  EXPECT_EQ(allRegisters(cn), changed);
+  // An older file gets them, summed from its lines.
+  cn.Execute("INSERT INTO PUR (BILL_DT, ITEM, QTY, AMOUNT) VALUES (?, 'Rice', 1.5, 60)", {db::Value(kFrom)});
+  EXPECT_TRUE(data::UpgradeSchema(cn));
+  EXPECT_TRUE(data::HasStockTotals(cn));
+  expectKept("after the upgrade");
+  const std::string upgraded = allRegisters(cn);
+  for (const char* t : {"PUR", "RMOUT", "SALES"})
+    for (const char* w : {"I", "D", "U"}) cn.Execute(std::string("DROP TRIGGER TG_STOCK_TOTAL_") + t + "_" + w);
+  EXPECT_EQ(allRegisters(cn), upgraded);
+}
+
+// A month's registers read the lines of the month (and after it) through the
+// date index, never a whole table of lines: their cost follows the range,
+// not the years of the file.
+TEST_F(Registers, TheLinesAreReadThroughTheDateIndex) {
+  const auto statements = test::StatementsOf(cn.handle(), [&] { allRegisters(cn); });
+  ASSERT_GT(statements.size(), 10u);
+  for (const auto& sql : statements)
+    EXPECT_EQ(test::WholeReads(cn.handle(), sql, {"PUR", "RMOUT", "SALES", "NSALES"}), std::vector<std::string>{})
+        << sql;
 }
 
 TEST_F(Registers, ReorderListsStockAtOrBelowTheMinimum) {
