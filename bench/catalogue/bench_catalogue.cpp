@@ -14,7 +14,7 @@
 #include "data/rows.h"
 #include "data/setup.h"
 #include "platform/forms/form.h"
-#include "screenkit/screens.h"
+#include "data/screens.h"
 
 using namespace tv;
 using db::Value;

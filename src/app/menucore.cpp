@@ -1,7 +1,7 @@
 #include "app/menucore.h"
 
+#include "data/screens.h"
 #include "platform/runtime/vbrt.h"
-#include "screenkit/screens.h"
 
 namespace tv::app {
 

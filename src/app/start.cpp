@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
+#include "data/screens.h"
 #include "platform/forms/form.h"
-#include "screenkit/screens.h"
 
 namespace tv::app {
 

@@ -1,5 +1,5 @@
 #include "billing/billcore.h"
-#include "billing/billedit.h"
+#include "billing/billrewrite.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,18 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "billing/billcore.h"
+#include "billing/billrewrite.h"
 
 namespace tv::billing {
 
-inline constexpr const char* kCancelledMark = "CANCELLED";
 inline constexpr const char* kBillCancelledDone = "BILL IS CAMNCELLED SUCCESSFULLY";
 inline constexpr const char* kNoBillToCancel = "NO BILL WITH THIS BILL NO AND REF NO: NOTHING IS CANCELLED";
 inline constexpr const char* kNoBillToResave = "NO SAVED BILL WITH THIS BILL NO: NOTHING IS SAVED";
-inline constexpr const char* kNoLinesToResave =
-    "THE BILL HAS NO TEST LINE: NOTHING IS SAVED. TO EMPTY A BILL, CANCEL IT";
-inline constexpr const char* kResultsOfRemovedTests =
-    "RESULTS ARE STORED FOR A TEST TAKEN OFF THE BILL: NOTHING IS SAVED. SAVE AGAIN TO BE ASKED ABOUT THEM";
 
 // One saved bill as the edit screen shows it.
 struct EditBill {
@@ -47,17 +42,6 @@ std::optional<EditBill> LoadBillByNo(db::Connection& cn, double billNo);
 // bill date; when two bills share them, the one with the smaller number.
 std::optional<EditBill> LoadBillByRef(db::Connection& cn, const std::string& ref, const rt::Date& billDate);
 
-// The tests stored on a bill whose results (PER_DT) a re-save with these
-// lines would delete: the tests no written line keeps, by test name.
-std::vector<std::string> ResultsOfRemovedTests(db::Connection& cn, int32_t billNo, const std::vector<BillLine>& lines);
-std::vector<std::string> ResultsOfRemovedTests(db::Connection& cn, int32_t billNo, const std::vector<Line>& lines);
-
-struct ResaveResult {
-  int linesStored = 0;
-  bool cancelled = false;  // the bill was cancelled and stays so
-  BillMoney money;         // as stored, every receipt counted
-  int16_t lastDrcp = 0;    // column 9 of the last line scanned
-};
 // Replaces the bill b.billNo names (all its SALES lines and its DSALE row) in
 // one statement group holding the write lock. Kept lines (same test code and
 // name) keep their printed mark; a cancelled bill stays cancelled with all its
@@ -74,13 +58,6 @@ ResaveResult ResaveBill(data::ScreenDb& s, Bill& b, const std::string& time, con
 // save; f then shows what was stored (blanks filled, the due).
 ResaveResult ResaveBill(data::ScreenDb& s, BillForm& f, const std::string& time, const rt::Date& today,
                         bool dropResults = false);
-// The rows of ResaveBill on an open connection inside the caller's statement
-// group, for a bill known to be stored.
-ResaveResult RewriteBill(db::Connection& cn, Bill& b, int32_t billNo, const std::string& time,
-                         const rt::Date& today, bool dropResults = false);
-
-// A re-save as a save's result: the due worked out again.
-SaveResult SavedOver(const ResaveResult& rr);
 
 struct CancelResult {
   int64_t lines = 0, bills = 0;

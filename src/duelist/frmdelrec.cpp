@@ -2,10 +2,10 @@
 // a question, by an administrator, a few bills at a time under a progress
 // dialog.
 #include "data/globals.h"
+#include "data/screens.h"
 #include "duelist/duelist.h"
 #include "screenkit/kit.h"
 #include "screenkit/progress.h"
-#include "screenkit/screens.h"
 
 namespace tv::duelist {
 

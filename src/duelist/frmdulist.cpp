@@ -1,10 +1,10 @@
 // FRMDULIST: design, the listing of a range, the date boxes with their
 // overlay, and the grid's current cell.
 #include "data/globals.h"
+#include "data/screens.h"
 #include "duelist/duelist.h"
 #include "duelist/duesprint.h"
 #include "screenkit/kit.h"
-#include "screenkit/screens.h"
 
 namespace tv::duelist {
 

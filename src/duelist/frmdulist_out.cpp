@@ -1,10 +1,10 @@
 // FRMDULIST: PRINT, PRINT PREVIEW, QUIT and the three workbook buttons.
 #include "data/config.h"
 #include "data/globals.h"
+#include "data/screens.h"
 #include "duelist/duelist.h"
 #include "duelist/duesprint.h"
 #include "screenkit/kit.h"
-#include "screenkit/screens.h"
 
 namespace tv::duelist {
 

@@ -4,8 +4,8 @@
 
 #include "data/rows.h"
 #include "data/schema.h"
+#include "data/screens.h"
 #include "platform/runtime/vbrt.h"
-#include "screenkit/screens.h"
 
 namespace tv::masters {
 

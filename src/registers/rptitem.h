@@ -12,9 +12,7 @@
 //   r.total = "1800";
 //   registers::ShowItemReport(r);                           // the preview
 //   report::PageModel m = registers::RenderItemReport(r);   // the pages, for tests
-#include <array>
-#include <string>
-#include <vector>
+#include "registers/itempages.h"
 
 namespace tv::report {
 class ReportLayout;
@@ -26,36 +24,6 @@ namespace tv::registers {
 
 inline constexpr const char* kItemLayout = "RPTITEM";
 inline constexpr const char* kSlipLayout = "RPTITEMD";
-
-// RPTITEM's page: the three header lines, an optional note line, the four
-// column captions, one row per line (numbers as text, printed "#,##0.00";
-// other texts as they are) and the footer total.
-struct ItemReport {
-  std::string caption = "ITEM WISE DETAILS";  // the preview window's title
-  std::string heading1;                       // LBLHD1: the laboratory
-  std::string heading2;                       // LBLHD2: what and when
-  std::string heading3;                       // LBLWT: a further line, often empty
-  // LBLPCT: a line under LBLWT on every page (the stock registers' percentage);
-  // when empty the label is hidden and the page header keeps its height.
-  std::string percentNote;
-  std::array<std::string, 4> columns{"ITEM", "QTY", "RATE", "AMOUNT"};
-  struct Row {
-    std::string item, qty, rate, amount;
-  };
-  std::vector<Row> rows;
-  std::string total;  // LBLTOT
-};
-
-// RPTITEMD's page: five header lines and one row per line (a date as
-// "dd-mm-yyyy" prints "dd. MM. yy"; other texts as they are).
-struct SlipReport {
-  std::string caption = "DataReport2";
-  std::array<std::string, 5> headings;  // LBLHD1 to LBLHD5
-  struct Row {
-    std::string ref, date, patient, doctor;
-  };
-  std::vector<Row> rows;
-};
 
 // The layouts' makers, registered under their names (once, at start-up).
 void RegisterItemLayouts();

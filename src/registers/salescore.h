@@ -16,7 +16,7 @@
 #include "data/billmoney.h"
 #include "platform/db/db.h"
 #include "platform/runtime/vbrt.h"
-#include "registers/rptitem.h"
+#include "registers/itempages.h"
 
 namespace tv::registers {
 

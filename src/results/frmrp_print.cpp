@@ -4,11 +4,11 @@
 #include "data/config.h"
 #include "data/globals.h"
 #include "data/printfile.h"
+#include "data/screens.h"
 #include "reports/printdb/selectprinter.h"
 #include "reports/resultreport.h"
 #include "reports/send/links.h"
 #include "results/FRMRP.h"
-#include "screenkit/screens.h"
 
 namespace tv::results {
 

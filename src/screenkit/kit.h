@@ -2,7 +2,7 @@
 // The habits every screen repeats, in one place: rows by column name
 // (data/rows.h), lists filled from a query, type-ahead over a list, closing a
 // connection left flagged open, the focus tint and the shared colours. Screen
-// names are in screenkit/screens.h.
+// names are in data/screens.h.
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
@@ -11,8 +11,8 @@
 
 #include "data/connect.h"
 #include "data/rows.h"
+#include "data/screens.h"
 #include "platform/forms/form.h"
-#include "screenkit/screens.h"
 
 namespace tv::kit {
 

@@ -1,8 +1,8 @@
 #include "screenkit/patienttype.h"
 
 #include "data/globals.h"
+#include "data/screens.h"
 #include "screenkit/listsearch.h"
-#include "screenkit/screens.h"
 
 namespace tv::kit {
 

@@ -2,8 +2,8 @@
 // clearing of the bills.
 #include "data/globals.h"
 #include "data/password.h"
+#include "data/screens.h"
 #include "screenkit/kit.h"
-#include "screenkit/screens.h"
 #include "stockreg/FRMSTOCK.h"
 #include "stockreg/layouts.h"
 #include "stockreg/stockregcore.h"

@@ -20,10 +20,10 @@
 #include "data/config.h"
 #include "data/connect.h"
 #include "data/globals.h"
+#include "data/screens.h"
 #include "platform/db/backup.h"
 #include "platform/forms/filelists.h"
 #include "platform/forms/testing.h"
-#include "screenkit/screens.h"
 #include "support/fixture.h"
 
 using namespace tv;

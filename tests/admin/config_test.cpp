@@ -8,9 +8,9 @@
 #include "app/screens.h"
 #include "billing/FRMBILL.h"
 #include "data/globals.h"
+#include "data/screens.h"
 #include "platform/forms/testing.h"
 #include "results/FRMRP.h"
-#include "screenkit/screens.h"
 #include "support/fixture.h"
 
 using namespace tv;

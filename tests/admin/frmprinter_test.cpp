@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "admin/admin.h"
-#include "screenkit/screens.h"
+#include "data/screens.h"
 #include "data/globals.h"
 #include "platform/forms/testing.h"
 #include "platform/printers/printers.h"

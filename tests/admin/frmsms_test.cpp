@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "admin/admin.h"
-#include "screenkit/screens.h"
+#include "data/screens.h"
 #include "billing/sms/sms.h"
 #include "data/config.h"
 #include "data/globals.h"

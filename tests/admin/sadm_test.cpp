@@ -4,8 +4,8 @@
 #include "admin/config.h"
 #include "admin/sadmcore.h"
 #include "data/globals.h"
+#include "data/screens.h"
 #include "platform/forms/testing.h"
-#include "screenkit/screens.h"
 #include "support/fixture.h"
 
 using namespace tv;

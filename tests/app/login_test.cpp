@@ -6,8 +6,8 @@
 #include "data/config.h"
 #include "data/password.h"
 #include "data/schema.h"
+#include "data/screens.h"
 #include "data/setup.h"
-#include "screenkit/screens.h"
 
 using namespace tv;
 using forms::Answer;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/menucore.h"
-#include "screenkit/screens.h"
+#include "data/screens.h"
 
 using namespace tv;
 using app::Dispatch;

@@ -14,9 +14,9 @@
 #include "app_fixture.h"
 #include "data/config.h"
 #include "data/connect.h"
+#include "data/screens.h"
 #include "data/setup.h"
 #include "platform/db/share.h"
-#include "screenkit/screens.h"
 #include "support/secondprocess.h"
 
 using namespace tv;

@@ -8,7 +8,7 @@
 #include "data/config.h"
 #include "data/password.h"
 #include "data/schema.h"
-#include "screenkit/screens.h"
+#include "data/screens.h"
 
 using namespace tv;
 using forms::Answer;

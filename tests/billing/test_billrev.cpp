@@ -16,10 +16,10 @@
 #include "data/connect.h"
 #include "data/globals.h"
 #include "data/password.h"
+#include "data/screens.h"
 #include "platform/forms/testing.h"
 #include "platform/report/report.h"
 #include "results/billload.h"
-#include "screenkit/screens.h"
 #include "support/fixture.h"
 
 using namespace tv;

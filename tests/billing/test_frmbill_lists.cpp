@@ -9,9 +9,9 @@
 #include "billing/FRMBILL.h"
 #include "billing/print/billprint.h"
 #include "data/globals.h"
+#include "data/screens.h"
 #include "platform/forms/testing.h"
 #include "platform/report/report.h"
-#include "screenkit/screens.h"
 #include "support/fixture.h"
 
 using namespace tv;

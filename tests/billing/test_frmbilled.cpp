@@ -13,7 +13,7 @@
 #include "data/connect.h"
 #include "data/globals.h"
 #include "platform/forms/testing.h"
-#include "screenkit/screens.h"
+#include "data/screens.h"
 #include "platform/report/report.h"
 #include "results/billload.h"
 #include "support/fixture.h"

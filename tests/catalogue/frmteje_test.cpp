@@ -14,7 +14,7 @@
 #include "data/rows.h"
 #include "data/schema.h"
 #include "platform/forms/testing.h"
-#include "screenkit/screens.h"
+#include "data/screens.h"
 #include "platform/report/report.h"
 #include "results/FRMRP.h"
 #include "results/billload.h"

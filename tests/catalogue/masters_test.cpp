@@ -6,8 +6,8 @@
 #include "catalogue/FRMTEJE.h"
 #include "catalogue/masters.h"
 #include "data/globals.h"
+#include "data/screens.h"
 #include "platform/forms/testing.h"
-#include "screenkit/screens.h"
 #include "support/fixture.h"
 
 using namespace tv;

@@ -15,12 +15,12 @@
 
 #include "accounts/accountscore.h"
 #include "data/globals.h"
+#include "data/screens.h"
 #include "duelist/duelist.h"
 #include "duelist/duesprint.h"
 #include "duelist_fixture.h"
 #include "platform/forms/testing.h"
 #include "platform/report/report.h"
-#include "screenkit/screens.h"
 #include "support/libreoffice.h"
 
 using namespace tv;

@@ -13,10 +13,10 @@
 
 #include "app/screens.h"
 #include "data/globals.h"
+#include "data/screens.h"
 #include "main/programs.h"
 #include "platform/forms/flexgrid.h"
 #include "platform/forms/testing.h"
-#include "screenkit/screens.h"
 #include "support/fixture.h"
 
 using namespace tv;

@@ -7,9 +7,9 @@
 #include <regex>
 #include <sstream>
 
+#include "data/screens.h"
 #include "main/programs.h"
 #include "platform/forms/form.h"
-#include "screenkit/screens.h"
 
 using namespace tv;
 

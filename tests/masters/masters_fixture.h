@@ -4,9 +4,9 @@
 #include "app/screens.h"
 #include "app/utilities.h"
 #include "data/globals.h"
+#include "data/screens.h"
 #include "masters/masters.h"
 #include "platform/forms/testing.h"
-#include "screenkit/screens.h"
 #include "support/fixture.h"
 
 namespace tv::test {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "data/globals.h"
+#include "data/screens.h"
 #include "masters/masters.h"
 #include "platform/forms/testing.h"
 #include "rawmat/screens.h"
-#include "screenkit/screens.h"
 #include "support/fixture.h"
 
 using namespace tv;

@@ -14,7 +14,7 @@
 #include "registers/workbooks.h"
 #include "registers_fixture.h"
 #include "screenkit/kit.h"
-#include "screenkit/screens.h"
+#include "data/screens.h"
 
 using namespace tv;
 using namespace tv::registers;

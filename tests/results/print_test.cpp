@@ -19,7 +19,7 @@
 #include "reports/resultreport.h"
 #include "reports/send/links.h"
 #include "results/FRMRP.h"
-#include "screenkit/screens.h"
+#include "data/screens.h"
 #include "support/fixture.h"
 #include "support/httpserver.h"
 

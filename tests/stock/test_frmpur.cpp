@@ -5,9 +5,9 @@
 
 #include "app/screens.h"
 #include "data/globals.h"
+#include "data/screens.h"
 #include "platform/forms/testing.h"
 #include "platform/report/report.h"
-#include "screenkit/screens.h"
 #include "stock/FRMPUR.h"
 #include "support/fixture.h"
 

@@ -11,9 +11,9 @@
 
 #include "data/globals.h"
 #include "data/password.h"
+#include "data/screens.h"
 #include "platform/forms/testing.h"
 #include "platform/report/report.h"
-#include "screenkit/screens.h"
 #include "stock_fixture.h"
 #include "stockreg/FRMSTOCK.h"
 #include "stockreg/layouts.h"

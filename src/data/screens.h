@@ -2,6 +2,7 @@
 // The class names of the screens. Screens are opened, looked up and
 // registered through these constants only, so a misspelt name does not
 // compile; each program registers its screens in one place (src/main/programs.cpp).
+// Header-only on the standard library, so the widget-free cores may name screens.
 #include <string_view>
 #include <vector>
 
