@@ -346,7 +346,8 @@ MonthFolder& month() {
   return f;
 }
 
-// Arg 0: by reference; 1: by patient name.
+// Arg 0: by reference; 1: by patient name (names are found by their start:
+// "PATIENT 20" starts no other name of the month).
 void BM_FinderList(benchmark::State& state) {
   MonthFolder& f = month();
   const bool byName = state.range(0) == 1;
@@ -354,7 +355,7 @@ void BM_FinderList(benchmark::State& state) {
     db::Connection cn;
     cn.Open(data::ConnectionStringFor(f.file, f.key));
     reports::FinderListing l = reports::ListReports(cn, byName ? reports::FinderKey::Name : reports::FinderKey::Reference,
-                                                    byName ? "PATIENT 7" : "7");
+                                                    byName ? "PATIENT 20" : "7");
     cn.Close();
     // 30 bills of 3 lines; one line for each of the 10 tests (the rows of a
     // test come together across the month); 30 general reports; 2 headings.
