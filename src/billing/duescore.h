@@ -70,7 +70,7 @@ struct DuesTotalsInput {
   int32_t paidAtBilling = 0, receivedEarlier = 0;
   // A loaded bill: the discount, net and balance come from what it stores
   // (discount amount, collection charge, due), not from the discount box.
-  std::optional<StoredMoney> stored;
+  std::optional<StoredMoney> stored{};
 };
 struct DuesTotals {
   bool resetDiscount = false, resetPaid = false;  // "0" written back into the box

@@ -49,7 +49,7 @@ struct CalcSettings {
 struct CalcPatient {
   std::string ageText;  // the age box txtage
   bool female = false;  // isFemale() of the age-unit/sex box, taken at the load
-  std::string ageUnitText;  // the age-unit/sex box txtyfm ("Months/F")
+  std::string ageUnitText{};  // the age-unit/sex box txtyfm ("Months/F")
 };
 
 // One grid row as the calculators see it; rows[r] is grid row r (rows[0] the

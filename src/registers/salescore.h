@@ -47,8 +47,8 @@ bool IsCancelled(std::string_view remark);
 // Which bills: each set filter is one more condition, its text compared as
 // it stands (untrimmed).
 struct SaleFilter {
-  std::optional<std::string> doctor;       // DR_NAME
-  std::optional<std::string> salesPerson;  // D_SALES_PER
+  std::optional<std::string> doctor{};       // DR_NAME
+  std::optional<std::string> salesPerson{};  // D_SALES_PER
 };
 
 // A bill of SALES: its lines gathered by bill number and date (two bills

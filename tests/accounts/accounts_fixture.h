@@ -19,7 +19,7 @@ namespace tv::test {
 
 struct SaleLine {
   float amount = 0;
-  std::string place;  // "OUTSIDE" or empty
+  std::string place{};  // "OUTSIDE" or empty
 };
 struct FixtureBill {
   double no = 0;
@@ -29,8 +29,8 @@ struct FixtureBill {
   db::Value discount = 0.0f, payment = 0;
   std::string remark = " ";
   std::string user = "MANAGER";
-  db::Value age = "35", sex = "Yrs./M", salesPerson;
-  std::string mobile, doctor, uhid;
+  db::Value age = "35", sex = "Yrs./M", salesPerson{};
+  std::string mobile{}, doctor{}, uhid{};
 };
 struct FixtureReceipt {
   double billNo = 0;

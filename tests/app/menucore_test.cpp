@@ -23,7 +23,6 @@ TEST(MenuRights, ByUserTypeAndEntry) {
   const auto s = settings();
   constexpr auto Open = Dispatch::Open;
   constexpr auto Refused = Dispatch::Refused;
-  constexpr auto Nothing = Dispatch::Nothing;
   const char* no = "YOU ARE NOT AUTHORISED";
   const struct {
     const char* type;

@@ -71,7 +71,9 @@ TEST_F(BillRevisionCore, ReferenceIsMatchedAsTypedOnTheBillDate) {
   for (const auto& c : cases) {
     const auto b = byRef(c.ref, c.day);
     EXPECT_EQ(b ? b->billNo : 0, c.bill) << "'" << c.ref << "'";
-    if (b) EXPECT_EQ(b->lines.size(), 1u) << c.ref;
+    if (b) {
+      EXPECT_EQ(b->lines.size(), 1u) << c.ref;
+    }
   }
   data::ScreenDb s;
   data::StatementGroup g(s, data::DbKind::DataFile);

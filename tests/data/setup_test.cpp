@@ -313,7 +313,7 @@ TEST(SetupCommands, CheckSaysWhetherTheFilesAreWhole) {
   const std::string file = home.toStdString() + "/TORVANB.mdb";
   auto [rc, err] = prog.run({"--home", home, "--check"}, "");
   EXPECT_EQ(rc, 0) << err;
-  for (const std::string f : {file, home.toStdString() + "/TORVANP.mdb"})
+  for (const std::string& f : {file, home.toStdString() + "/TORVANP.mdb"})
     EXPECT_NE(err.find(f + ": ok"), std::string::npos) << err;
 
   {

@@ -86,7 +86,7 @@ TEST(Share, FileSystemsWhoseLocksStayOnThisComputer) {
 // is judged by its folder.
 TEST(Share, LocalFilesMayBeWritten) {
   const auto dir = std::filesystem::temp_directory_path();
-  for (const std::string path : {dir.string(), (dir / "not-made-yet" / "TORVANB.mdb").string()}) {
+  for (const std::string& path : {dir.string(), (dir / "not-made-yet" / "TORVANB.mdb").string()}) {
     SCOPED_TRACE(path);
     EXPECT_TRUE(db::PlacementOf(path).locksShared);
     EXPECT_EQ(db::UnsafeShareProblem(path), "");

@@ -403,7 +403,9 @@ TEST(FocusModel, QuitOnFocusWaitsForWalkingKeys) {
     test::focus(f->txt("B"));
     c.act(*f);
     EXPECT_EQ(quits > 0, c.quits);
-    if (!c.quits) EXPECT_EQ(test::focusedName(), "QUIT") << "the focus stops on the button";
+    if (!c.quits) {
+      EXPECT_EQ(test::focusedName(), "QUIT") << "the focus stops on the button";
+    }
   }
 }
 

@@ -29,8 +29,8 @@ struct Bill {
   std::vector<BillLine> lines;
   double discount = 0;
   int payment = 0;
-  std::string salesPerson;  // empty: Null
-  std::string remark;       // "CANCELLED" or empty
+  std::string salesPerson{};  // empty: Null
+  std::string remark{};       // "CANCELLED" or empty
   std::string mobile = "98300 00000";
 };
 

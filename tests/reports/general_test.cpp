@@ -169,7 +169,9 @@ TEST(GeneralBillLine, TheBillOnTheReportDateFirstElseTheLatest) {
     SCOPED_TRACE(std::string(c.code) + " " + c.ref + " " + c.dateBox);
     const auto line = gen::FindBillLine(cn, c.code, c.ref, c.dateBox);
     ASSERT_EQ(line.has_value(), c.name != nullptr);
-    if (line) EXPECT_EQ(line->name, c.name);
+    if (line) {
+      EXPECT_EQ(line->name, c.name);
+    }
   }
   cn.Close();
 }

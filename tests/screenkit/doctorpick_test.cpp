@@ -55,7 +55,9 @@ TEST(DoctorPick, PrefixSearchGrowsOrRestartsAndSaysWhereAMissEnds) {
     EXPECT_EQ(f.txt("TXTDR").Text(), c.text);
     EXPECT_TRUE(f.pick.list().Visible());
     EXPECT_EQ(f.pick.list().ListIndex(), c.selected);
-    if (c.hit) EXPECT_EQ(f.pick.lastMatch(), c.selected);
+    if (c.hit) {
+      EXPECT_EQ(f.pick.lastMatch(), c.selected);
+    }
   }
 }
 

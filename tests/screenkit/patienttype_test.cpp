@@ -46,12 +46,16 @@ TEST(PatientTypeBox, TypeAheadMatchesFromTheFirstSearchedEntryAndRefusesAMiss) {
     TypeForm f({.from = c.from});
     f.Show();
     f.box.reset();
-    if (*c.before) ASSERT_TRUE(f.box.type(c.before[0]));
+    if (*c.before) {
+      ASSERT_TRUE(f.box.type(c.before[0]));
+    }
     EXPECT_EQ(f.box.type(c.key), c.hit);
     EXPECT_EQ(kit::PatientTypeBox::typed(), c.text);
     EXPECT_EQ(f.box.matched(), c.text);
     EXPECT_EQ(f.box.list().ListIndex(), c.selected);
-    if (!c.hit) EXPECT_EQ(f.box.box().Text(), c.text);
+    if (!c.hit) {
+      EXPECT_EQ(f.box.box().Text(), c.text);
+    }
   }
 }
 
