@@ -3,7 +3,8 @@
 #   cmake -DEXE=<program> -DFILTER=<regex> -DTMP=<folder> [-DSCALE_BILLS=N] -P clean_exit.cmake
 file(REMOVE_RECURSE "${TMP}")
 file(MAKE_DIRECTORY "${TMP}")
-set(env TMPDIR=${TMP} TORVAN_BENCH_QUICK=1 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${TMP}-runtime)
+# Benchmark flags are read as the C locale writes numbers.
+set(env LC_ALL=C TMPDIR=${TMP} TORVAN_BENCH_QUICK=1 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${TMP}-runtime)
 if(SCALE_BILLS)
   list(APPEND env TORVAN_SCALE_BILLS=${SCALE_BILLS})
 endif()
