@@ -66,4 +66,34 @@ TEST(Programs, ScreensAreNamedByTheirConstants) {
   EXPECT_EQ(found, std::vector<std::string>{});
 }
 
+// Every group of program-wide variables (an `inline Type NAME;` in a header)
+// is reset before each test: by ResetAllGlobals, or by the test main for a
+// group above the data layer. A group added without its reset fails here.
+TEST(Programs, EveryProgramWideGroupIsResetBetweenTests) {
+  const std::filesystem::path src = TORVAN_SOURCE_DIR;
+  const auto text = [](const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  const std::string resets =
+      text(src / "data" / "globals.h") + text(src.parent_path() / "tests" / "support" / "test_main.cpp");
+  const std::regex group(R"(^inline\s+[A-Za-z_:<>]+\s+([A-Z][A-Z0-9_]+)\s*;)");
+  std::vector<std::string> found, missing;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(src)) {
+    if (!e.is_regular_file() || e.path().extension() != ".h") continue;
+    std::ifstream in(e.path());
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line))
+      if (std::regex_search(line, m, group)) {
+        found.push_back(m[1]);
+        if (resets.find(m[1].str() + ".reset()") == std::string::npos) missing.push_back(m[1]);
+      }
+  }
+  EXPECT_GE(found.size(), 8u) << "the scan found the groups";
+  EXPECT_EQ(missing, std::vector<std::string>{});
+}
+
 }  // namespace
