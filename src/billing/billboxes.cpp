@@ -18,10 +18,10 @@ BillBoxes::BillBoxes(Form& form, data::ScreenDb& db, Setup setup) : form_(form),
 void BillBoxes::clear() {
   Form& f = form_;
   f.txt("txtkot").setText("0");
-  kit::DoctorPick::text().clear();
+  kit::DoctorPick::sharedText().clear();
   f.txt("txtname").setText("");
   f.txt("TXTSAMP").setText("");
-  f.txt("TXTINV").setText(kit::DoctorPick::text());
+  f.txt("TXTINV").setText(kit::DoctorPick::sharedText());
   BILL_TOTAL = 0;
   f.txt("LBLTOT").setText("0");
   f.txt("txtdisp").setText("0");

@@ -3,7 +3,9 @@
 // doctor or company and a sales person or party taken from the doctor list,
 // it writes the sales workbooks, previews the item summary and the order
 // slips of a test, and can fill its grid with a doctor's register. Its
-// working state lives in SALE_REGISTER (registerstate.h).
+// doctor pick keeps its own doctor; the doctor of the bill and report screens
+// is left alone.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,10 +19,29 @@
 
 namespace tv::registers {
 
+// The register's working state, for as long as the screen is open.
+struct SaleRegisterState {
+  // CPER of the last DNMK row taken on the register (doctor or sales person).
+  float REGISTER_CUT_PERCENT = 0;
+  // The list entry last matched by any of the register's search boxes.
+  int16_t LAST_MATCH_INDEX = 0;
+  // The doctor box's last search text that matched an entry.
+  std::string DOCTOR_MATCHED_TEXT;
+  // The test chooser: its text, the part of it that last matched, and
+  // whether Enter on the empty box opened the list.
+  std::string TEST_SEARCH_TEXT;
+  std::string TEST_MATCHED_TEXT;
+  int16_t TEST_LIST_OPENED = 0;
+  // The last register's range, as "DD-MMM-YYYY".
+  std::string DATE_RANGE_FROM;
+  std::string DATE_RANGE_TO;
+};
+
 class FRMSLR : public forms::Form {
  public:
   FRMSLR();
   const kit::DoctorPick& doctorPick() const { return doctor_; }
+  const SaleRegisterState& state() const { return state_; }
 
   // The registers, as the buttons run them.
   void DR_SALE();     // doctor-wise workbook
@@ -69,6 +90,7 @@ class FRMSLR : public forms::Form {
   void listUser();
 
   data::ScreenDb db_;
+  SaleRegisterState state_;
   kit::DoctorPick doctor_;
   // A key was typed in the sales-person box since it got the focus.
   bool salesTyped_ = false;

@@ -4,7 +4,6 @@
 #include "accounts/accounts.h"
 #include "data/globals.h"
 #include "data/settings.h"
-#include "registers/registerstate.h"
 #include "registers/rptitem.h"
 #include "screenkit/kit.h"
 
@@ -84,8 +83,9 @@ FRMSLR::FRMSLR()
       doctor_(*this, db_,
               {.box = "TXTINV",
                .list = "DLIST",
-               .matchAt = &SALE_REGISTER.LAST_MATCH_INDEX,
-               .matched = &SALE_REGISTER.DOCTOR_MATCHED_TEXT}) {
+               .matchAt = &state_.LAST_MATCH_INDEX,
+               .matched = &state_.DOCTOR_MATCHED_TEXT,
+               .ownText = true}) {
   bindBoxes();
   onQuitFocus("Command2", [this] { quit(); });
   onClick("Command6", [this] {
@@ -98,7 +98,7 @@ FRMSLR::FRMSLR()
   onClick("Command9", [this] { ITCAL_D(); });
   onClick("Command10", [this] {
     fra("Frame2").setVisible(true);
-    SALE_REGISTER.TEST_SEARCH_TEXT.clear();
+    state_.TEST_SEARCH_TEXT.clear();
     txt("TEXT2").SetFocus();
     showTest();
   });
@@ -147,8 +147,8 @@ void FRMSLR::Form_Load() {
   for (int col = 1; col < g.Cols(); ++col) g.setTextMatrix(0, col, heads[col - 1]);
   for (int col = 1; col <= 8; ++col) g.setColWidth(col, widths[col - 1]);
 
-  SALE_REGISTER.DATE_RANGE_FROM = RangeText(msk("TXTDT1").Text());
-  SALE_REGISTER.DATE_RANGE_TO = RangeText(msk("TXTDT2").Text());
+  state_.DATE_RANGE_FROM = RangeText(msk("TXTDT1").Text());
+  state_.DATE_RANGE_TO = RangeText(msk("TXTDT2").Text());
 
   auto& doctors = lst("DLIST");
   auto& tests = lst("List1");
@@ -188,8 +188,6 @@ void FRMSLR::Form_Load() {
   txt("TXTINV").setText("");
   txt("TXT_SALES_PER").setText("");
   doctors.setVisible(false);
-  CURRENT_DOCTOR_NAME.clear();
-  DOCTOR_LIST_TEXT.clear();
   txt("TXTINV").setText("");
 }
 
@@ -209,8 +207,8 @@ void FRMSLR::listUser() {
 void FRMSLR::SLRCAL() {
   auto& g = grid("MF3");
   g.Clear();
-  SALE_REGISTER.DATE_RANGE_FROM = RangeText(msk("TXTDT1").Text());
-  SALE_REGISTER.DATE_RANGE_TO = RangeText(msk("TXTDT2").Text());
+  state_.DATE_RANGE_FROM = RangeText(msk("TXTDT1").Text());
+  state_.DATE_RANGE_TO = RangeText(msk("TXTDT2").Text());
   txt("TEXT2").setVisible(false);
   const auto r = range();
   if (!r) return;

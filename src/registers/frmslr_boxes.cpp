@@ -2,7 +2,6 @@
 // the test chooser over List1.
 #include "data/globals.h"
 #include "registers/FRMSLR.h"
-#include "registers/registerstate.h"
 #include "screenkit/kit.h"
 #include "screenkit/listsearch.h"
 
@@ -16,16 +15,16 @@ namespace {
 // where the register keeps it): Backspace cuts the text's last character; a
 // typed character selects the first entry beginning with the text, else
 // holding it, and one after which nothing matches is taken back.
-kit::ListSearch::Setup searchOf(const char* list, std::string& text, std::string& matched) {
-  return {.list = list, .text = &text, .matched = &matched, .matchAt = &SALE_REGISTER.LAST_MATCH_INDEX};
+kit::ListSearch::Setup searchOf(const char* list, std::string& text, std::string& matched, int16_t& matchAt) {
+  return {.list = list, .text = &text, .matched = &matched, .matchAt = &matchAt};
 }
 
-void backOne(Form& f, const char* list, std::string& text, std::string& matched) {
-  kit::ListSearch(f, searchOf(list, text, matched)).back();
+void backOne(Form& f, const char* list, std::string& text, std::string& matched, int16_t& matchAt) {
+  kit::ListSearch(f, searchOf(list, text, matched, matchAt)).back();
 }
 
-bool typeOne(Form& f, const char* list, std::string& text, std::string& matched, char c) {
-  return kit::ListSearch(f, searchOf(list, text, matched)).type(c);
+bool typeOne(Form& f, const char* list, std::string& text, std::string& matched, int16_t& matchAt, char c) {
+  return kit::ListSearch(f, searchOf(list, text, matched, matchAt)).type(c);
 }
 
 }  // namespace
@@ -67,10 +66,8 @@ void FRMSLR::TXTDT_KeyPress(const char* box, int& k) {
 // --- the doctor box ---------------------------------------------------------
 
 void FRMSLR::takeDoctor(const kit::Doctor& d) {
-  if (d.title) CURRENT_DOCTOR_NAME = d.titled();
-  DOCTOR_LIST_TEXT = d.name;
-  if (auto c = d.cutNumber()) DOCTOR_CUT_PERCENT = *c;
-  SALE_REGISTER.REGISTER_CUT_PERCENT = d.cut.isNull() ? 0.f : float(d.cut.toDouble());
+  if (d.title) doctor_.text() = d.titled();
+  state_.REGISTER_CUT_PERCENT = d.cut.isNull() ? 0.f : float(d.cut.toDouble());
   doctor_.show();
 }
 
@@ -89,8 +86,7 @@ void FRMSLR::TXTINV_KeyPress(int& k) {
       list.setVisible(true);
       if (list.ListCount() > 0) list.setListIndex(0);
       doctor_.searchActive = -1;
-      DOCTOR_LIST_TEXT = list.ListIndex() >= 0 ? list.Text() : std::string();
-      CURRENT_DOCTOR_NAME = DOCTOR_LIST_TEXT;
+      doctor_.text() = list.ListIndex() >= 0 ? list.Text() : std::string();
       doctor_.show();
       txt("TXT_SALES_PER").SetFocus();
       return;
@@ -117,7 +113,7 @@ void FRMSLR::TXTINV_KeyDown(int& k, int) {
   if (k != keys::Down) return;
   SALE_LIST_MODE = "DOCTOR";
   auto& list = lst("DLIST");
-  const int at = SALE_REGISTER.LAST_MATCH_INDEX + 1;
+  const int at = state_.LAST_MATCH_INDEX + 1;
   if (at < list.ListCount()) list.setListIndex(at);
   list.SetFocus();
 }
@@ -160,8 +156,9 @@ void FRMSLR::TXT_SALES_PER_KeyPress(int& k) {
   }
   salesTyped_ = true;
   list.setVisible(true);
-  if (key == keys::Back) backOne(*this, "DLIST", CURRENT_SALES_PERSON, SALES_PERSON_MATCHED_TEXT);
-  else typeOne(*this, "DLIST", CURRENT_SALES_PERSON, SALES_PERSON_MATCHED_TEXT, static_cast<char>(key));
+  auto& at = state_.LAST_MATCH_INDEX;
+  if (key == keys::Back) backOne(*this, "DLIST", CURRENT_SALES_PERSON, SALES_PERSON_MATCHED_TEXT, at);
+  else typeOne(*this, "DLIST", CURRENT_SALES_PERSON, SALES_PERSON_MATCHED_TEXT, at, static_cast<char>(key));
   showSalesPerson();
 }
 
@@ -170,7 +167,7 @@ void FRMSLR::TXT_SALES_PER_KeyDown(int& k, int) {
   SALE_LIST_MODE = "SALE";
   auto& list = lst("DLIST");
   list.setVisible(true);
-  const int at = SALE_REGISTER.LAST_MATCH_INDEX > 0 ? SALE_REGISTER.LAST_MATCH_INDEX + 1 : 0;
+  const int at = state_.LAST_MATCH_INDEX > 0 ? state_.LAST_MATCH_INDEX + 1 : 0;
   if (at < list.ListCount()) list.setListIndex(at);
   list.SetFocus();
 }
@@ -188,20 +185,19 @@ void FRMSLR::DLIST_KeyPress(int& k) {
     // No stored row (the empty entry, SELF): the doctor box shows the entry
     // when it next gets the focus.
     if (salesPerson) return;
-    DOCTOR_LIST_TEXT = entry;
-    CURRENT_DOCTOR_NAME = entry;
+    doctor_.text() = entry;
     return;
   }
   if (!salesPerson) {
-    CURRENT_DOCTOR_NAME = entry;
+    doctor_.text() = entry;
     takeDoctor(*d);
-    txt("TXTINV").setText(CURRENT_DOCTOR_NAME);
+    txt("TXTINV").setText(doctor_.text());
     list.setVisible(false);
   } else {
     // A sales person leaves the doctor as it is.
     CURRENT_SALES_PERSON = d->title ? d->titled() : entry;
     showSalesPerson();
-    SALE_REGISTER.REGISTER_CUT_PERCENT = d->cut.isNull() ? 0.f : float(d->cut.toDouble());
+    state_.REGISTER_CUT_PERCENT = d->cut.isNull() ? 0.f : float(d->cut.toDouble());
   }
   cmd("Command6").SetFocus();
 }
@@ -210,7 +206,7 @@ void FRMSLR::DLIST_KeyPress(int& k) {
 
 void FRMSLR::showTest() {
   auto& box = txt("TEXT2");
-  if (box.Text() != SALE_REGISTER.TEST_SEARCH_TEXT) box.setText(SALE_REGISTER.TEST_SEARCH_TEXT);
+  if (box.Text() != state_.TEST_SEARCH_TEXT) box.setText(state_.TEST_SEARCH_TEXT);
   box.setSelStart(static_cast<int>(box.Text().size()));
 }
 
@@ -229,7 +225,7 @@ void FRMSLR::takeTest(const std::vector<std::string>& candidates) {
   });
   if (db_.rs.IsOpen()) db_.rs.Close();
   if (!found) return;
-  SALE_REGISTER.TEST_SEARCH_TEXT = *found;
+  state_.TEST_SEARCH_TEXT = *found;
   showTest();
   ITCAL_D();
 }
@@ -239,7 +235,7 @@ void FRMSLR::TEXT2_KeyPress(int& k) {
   k = 0;
   auto& box = txt("TEXT2");
   auto& list = lst("List1");
-  auto& st = SALE_REGISTER;
+  auto& st = state_;
   if (key == keys::Return) {
     box.setBackColor(colors::White);
     if (!box.Text().empty() && st.TEST_LIST_OPENED) return;
@@ -254,10 +250,10 @@ void FRMSLR::TEXT2_KeyPress(int& k) {
   }
   list.setVisible(true);
   if (key == keys::Back) {
-    backOne(*this, "List1", st.TEST_SEARCH_TEXT, st.TEST_MATCHED_TEXT);
+    backOne(*this, "List1", st.TEST_SEARCH_TEXT, st.TEST_MATCHED_TEXT, st.LAST_MATCH_INDEX);
   } else {
     st.TEST_LIST_OPENED = 0;
-    typeOne(*this, "List1", st.TEST_SEARCH_TEXT, st.TEST_MATCHED_TEXT, static_cast<char>(key));
+    typeOne(*this, "List1", st.TEST_SEARCH_TEXT, st.TEST_MATCHED_TEXT, st.LAST_MATCH_INDEX, static_cast<char>(key));
   }
   showTest();
 }
@@ -266,7 +262,7 @@ void FRMSLR::TEXT2_KeyDown(int& k, int) {
   if (k != keys::Down) return;
   auto& list = lst("List1");
   list.setVisible(true);
-  const int at = SALE_REGISTER.LAST_MATCH_INDEX + 1;
+  const int at = state_.LAST_MATCH_INDEX + 1;
   if (at < list.ListCount()) list.setListIndex(at);
   list.SetFocus();
 }

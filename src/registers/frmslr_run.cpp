@@ -5,7 +5,6 @@
 #include "data/globals.h"
 #include "data/values.h"
 #include "registers/FRMSLR.h"
-#include "registers/registerstate.h"
 #include "registers/rptitem.h"
 #include "registers/workbooks.h"
 #include "screenkit/kit.h"
@@ -37,8 +36,8 @@ bool blank(const std::string& s) { return rt::Trim(s).empty(); }
 
 std::optional<DateRange> FRMSLR::range() {
   const std::string from = msk("TXTDT1").Text(), to = msk("TXTDT2").Text();
-  SALE_REGISTER.DATE_RANGE_FROM = RangeText(from);
-  SALE_REGISTER.DATE_RANGE_TO = RangeText(to);
+  state_.DATE_RANGE_FROM = RangeText(from);
+  state_.DATE_RANGE_TO = RangeText(to);
   try {
     return ReadRange(from, to);
   } catch (const values::Refused& e) {

@@ -40,6 +40,7 @@ DoctorPick::DoctorPick(Form& form, data::ScreenDb& db, Setup setup)
     : form_(form), db_(db), setup_(std::move(setup)) {
   matchAt_ = setup_.matchAt ? setup_.matchAt : &ownMatch_;
   matched_ = setup_.matched ? setup_.matched : &ownMatched_;
+  text_ = setup_.ownText ? &ownText_ : &sharedText();
   if (setup_.keepShown) {
     form_.onGotFocus(setup_.box, [this] { show(); });
     form_.onChange(setup_.box, [this] { show(); });
@@ -50,11 +51,22 @@ DoctorPick::DoctorPick(Form& form, data::ScreenDb& db, Setup setup)
     });
 }
 
-std::string& DoctorPick::text() { return CURRENT_DOCTOR_NAME; }
+std::string& DoctorPick::sharedText() { return CURRENT_DOCTOR_NAME; }
 TextBox& DoctorPick::box() const { return form_.txt(setup_.box); }
 ListBox& DoctorPick::list() const { return form_.lst(setup_.list); }
 
+void DoctorPick::takeBack() {
+  if (!handedOver_) return;
+  if (sharedText() != handed_) {
+    text() = sharedText();
+    handedOver_ = false;
+  } else if (!forms::isLoaded(screens::FRMDA)) {
+    handedOver_ = false;  // closed without a change
+  }
+}
+
 void DoctorPick::show() {
+  takeBack();
   TextBox& b = box();
   if (b.Text() != text()) b.setText(text());
   if (setup_.cursorToEnd) b.setSelStart(int(b.Text().size()));
@@ -171,6 +183,10 @@ void DoctorPick::quickAdd() {
     return;
   }
   if (setup_.flagReturn) searchActive = -1;
+  if (setup_.ownText) {
+    sharedText() = handed_ = text();
+    handedOver_ = true;
+  }
   forms::show(screens::FRMDA);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The doctor pick of the report and bill screens: a doctor box whose text is
-// the doctor typed or taken (program-wide: other screens read it), over a
+// the doctor typed or taken (program-wide: other screens read it, unless the
+// pick keeps its own), over a
 // doctor list filled from DNMK. Typing searches the list, Backspace
 // shortens the search, Enter in the list or the box takes the doctor with
 // its title, F3 in the list opens the doctor quick add. The part keeps the
@@ -50,6 +51,10 @@ class DoctorPick {
     // Where the last match and its text are kept (unset: in the part).
     int16_t* matchAt = nullptr;
     std::string* matched = nullptr;
+    // The doctor text is the part's own, not the program-wide one. The quick
+    // add still answers through the program-wide text: F3 hands the part's
+    // text over, and the box takes the text back when the quick add changed it.
+    bool ownText = false;
   };
   // Prefix search from the doctor box.
   struct Prefix {
@@ -66,8 +71,12 @@ class DoctorPick {
   // a quick add (doctor or collection centre) was opened; the screen's own.
   int16_t searchActive = 0;
 
-  // The doctor text (program-wide).
-  static std::string& text();
+  // The doctor text: the program-wide one, or the part's own (ownText).
+  std::string& text() { return *text_; }
+  const std::string& text() const { return *text_; }
+  // The program-wide doctor text, shown by the doctor boxes of the bill and
+  // report screens and set by the quick add.
+  static std::string& sharedText();
   forms::TextBox& box() const;
   forms::ListBox& list() const;
   int16_t& lastMatch() { return *matchAt_; }
@@ -123,6 +132,12 @@ class DoctorPick {
   std::string ownMatched_;
   int16_t* matchAt_;
   std::string* matched_;
+  std::string ownText_;
+  std::string* text_;
+  // An own-text pick whose F3 handed `handed_` over to the quick add.
+  bool handedOver_ = false;
+  std::string handed_;
+  void takeBack();
 };
 
 }  // namespace tv::kit

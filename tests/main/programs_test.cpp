@@ -92,7 +92,7 @@ TEST(Programs, EveryProgramWideGroupIsResetBetweenTests) {
         if (resets.find(m[1].str() + ".reset()") == std::string::npos) missing.push_back(m[1]);
       }
   }
-  EXPECT_GE(found.size(), 8u) << "the scan found the groups";
+  EXPECT_NE(std::find(found.begin(), found.end(), "SESSION_GLOBALS"), found.end()) << "the scan found the groups";
   EXPECT_EQ(missing, std::vector<std::string>{});
 }
 

@@ -9,7 +9,6 @@
 #include "data/rows.h"
 #include "data/schema.h"
 #include "platform/sheet/sheet.h"
-#include "registers/registerstate.h"
 #include "registers/salescore.h"
 #include "support/fixture.h"
 
@@ -37,7 +36,6 @@ struct Bill {
 class RegisterFolder {
  public:
   RegisterFolder() {
-    SALE_REGISTER.reset();
     SETTINGS_RECORD.D_COMP_NAME = "CITY LAB";
     sheet::setOutputFolder(folder.file("shown"));
     sheet::setLauncher([this](const std::string& p) {

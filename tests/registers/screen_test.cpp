@@ -83,7 +83,7 @@ TEST_F(SaleRegister, OpensWithTodayTheListsAndTheButtonsTheSettingsAllow) {
   EXPECT_EQ(f->msk("TXTDT1").Text(), today);
   EXPECT_EQ(f->msk("TXTDT2").Text(), today);
   EXPECT_EQ(ft::focusedName(), "TXTDT1");
-  EXPECT_EQ(SALE_REGISTER.DATE_RANGE_FROM, rt::ToJetLiteral(rt::Today()));
+  EXPECT_EQ(f->state().DATE_RANGE_FROM, rt::ToJetLiteral(rt::Today()));
   EXPECT_EQ(entries(f->lst("DLIST")), (V{"", "A. K. SEN", "MEERA IYER", "RAVI", "SELF"}));
   EXPECT_EQ(entries(f->lst("List1")), (V{"CBC", "KFT", "LFT", "LIPID PROFILE", "URINE R/E"}));
   EXPECT_EQ(entries(f->lst("list3")), V{"ADMIN"});
@@ -121,6 +121,10 @@ TEST_F(SaleRegister, OpensWithTodayTheListsAndTheButtonsTheSettingsAllow) {
 }
 
 TEST_F(SaleRegister, DoctorAndSalesPersonBoxesSearchTheListAndTakeTheTypedChoice) {
+  // The doctor a bill screen left.
+  CURRENT_DOCTOR_NAME = "Dr. RAVI";
+  DOCTOR_LIST_TEXT = "RAVI";
+  DOCTOR_CUT_PERCENT = 5;
   auto* f = april();
   auto& list = f->lst("DLIST");
   auto& box = f->txt("TXTINV");
@@ -139,8 +143,12 @@ TEST_F(SaleRegister, DoctorAndSalesPersonBoxesSearchTheListAndTakeTheTypedChoice
   EXPECT_EQ(list.Text(), "A. K. SEN") << "then the first entry holding the text";
   ft::enter();
   EXPECT_EQ(box.Text(), "Dr. A. K. SEN");
-  EXPECT_EQ(DOCTOR_LIST_TEXT, "A. K. SEN");
-  EXPECT_FLOAT_EQ(SALE_REGISTER.REGISTER_CUT_PERCENT, 10);
+  EXPECT_EQ(f->doctorPick().text(), "Dr. A. K. SEN");
+  // The doctor of the bill and report screens is left alone.
+  EXPECT_EQ(CURRENT_DOCTOR_NAME, "Dr. RAVI");
+  EXPECT_EQ(DOCTOR_LIST_TEXT, "RAVI");
+  EXPECT_EQ(DOCTOR_CUT_PERCENT, 5);
+  EXPECT_FLOAT_EQ(f->state().REGISTER_CUT_PERCENT, 10);
   EXPECT_FALSE(list.Visible());
   EXPECT_EQ(ft::focusedName(), "TXT_SALES_PER");
 
@@ -168,8 +176,8 @@ TEST_F(SaleRegister, DoctorAndSalesPersonBoxesSearchTheListAndTakeTheTypedChoice
   list.setListIndex(1);
   ft::enter();
   EXPECT_EQ(sales.Text(), "Dr. A. K. SEN");
-  EXPECT_EQ(CURRENT_DOCTOR_NAME, "Dr. MEERA IYER");
-  EXPECT_FLOAT_EQ(SALE_REGISTER.REGISTER_CUT_PERCENT, 10);
+  EXPECT_EQ(f->doctorPick().text(), "Dr. MEERA IYER");
+  EXPECT_FLOAT_EQ(f->state().REGISTER_CUT_PERCENT, 10);
 
   // In doctor mode a doctor without a cut gives 0.
   ft::focus(box);
@@ -177,7 +185,7 @@ TEST_F(SaleRegister, DoctorAndSalesPersonBoxesSearchTheListAndTakeTheTypedChoice
   list.setListIndex(3);
   ft::enter();
   EXPECT_EQ(box.Text(), "Dr. RAVI");
-  EXPECT_FLOAT_EQ(SALE_REGISTER.REGISTER_CUT_PERCENT, 0);
+  EXPECT_FLOAT_EQ(f->state().REGISTER_CUT_PERCENT, 0);
   EXPECT_EQ(ft::focusedName(), "Command6");
 
   // Enter on the empty doctor box: no doctor, on to the sales person.
@@ -204,8 +212,8 @@ TEST_F(SaleRegister, WorkbooksAreWrittenFromTheBoxes) {
     EXPECT_EQ(wb.number(11, 6), 700);
     EXPECT_EQ(wb.number(13, 6), 70);
   }
-  EXPECT_EQ(SALE_REGISTER.DATE_RANGE_FROM, "01-Apr-2024");
-  EXPECT_EQ(SALE_REGISTER.DATE_RANGE_TO, "30-Apr-2024");
+  EXPECT_EQ(f->state().DATE_RANGE_FROM, "01-Apr-2024");
+  EXPECT_EQ(f->state().DATE_RANGE_TO, "30-Apr-2024");
 
   f->opt("Option4").setValue(true);
   ft::click(f->cmd("Command6"));
@@ -344,13 +352,14 @@ TEST_F(SaleRegister, TheGridRegisterAndQuit) {
   ft::clickCell(g, 0, 2);
   EXPECT_EQ(g.CellBackColor(0, 2), fixed) << "a heading cell keeps its colour";
 
-  // QUIT back to the menu; the register's state outlives the screen.
-  SALE_REGISTER.REGISTER_CUT_PERCENT = 15;
+  // QUIT back to the menu; the register's state goes with the screen.
+  EXPECT_FLOAT_EQ(f->state().REGISTER_CUT_PERCENT, 15);
   ft::click(f->cmd("Command2"));
   EXPECT_EQ(forms::FormRegistry::instance().find(screens::FRMSLR), nullptr);
   EXPECT_NE(forms::FormRegistry::instance().find(screens::FRMUT), nullptr);
   f = open();
-  EXPECT_FLOAT_EQ(SALE_REGISTER.REGISTER_CUT_PERCENT, 15);
+  EXPECT_FLOAT_EQ(f->state().REGISTER_CUT_PERCENT, 0);
+  EXPECT_EQ(f->doctorPick().text(), "");
   EXPECT_EQ(f->txt("TXTINV").Text(), "");
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/screens.h"
 #include "platform/forms/testing.h"
 #include "screenkit/doctorpick.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 class DoctorForm : public forms::Form {
  public:
-  DoctorForm() : Form(design()), pick(*this, db, {}) {
+  explicit DoctorForm(kit::DoctorPick::Setup setup = {}) : Form(design()), pick(*this, db, setup) {
     auto& l = lst("DLIST");
     for (const char* e : {" SELF", "Dr. ANAND", "Dr. BOSE", "", "ANDREW"}) l.AddItem(e);
   }
@@ -49,9 +50,9 @@ TEST(DoctorPick, PrefixSearchGrowsOrRestartsAndSaysWhereAMissEnds) {
     forms::test::Session session;
     DoctorForm f;
     f.Show();
-    kit::DoctorPick::text() = c.before;
+    kit::DoctorPick::sharedText() = c.before;
     EXPECT_EQ(f.pick.typePrefix(c.key, c.p), c.hit);
-    EXPECT_EQ(kit::DoctorPick::text(), c.text);
+    EXPECT_EQ(kit::DoctorPick::sharedText(), c.text);
     EXPECT_EQ(f.txt("TXTDR").Text(), c.text);
     EXPECT_TRUE(f.pick.list().Visible());
     EXPECT_EQ(f.pick.list().ListIndex(), c.selected);
@@ -67,23 +68,23 @@ TEST(DoctorPick, AnywhereRefusesAMissBackspaceCutsAndDownMovesOn) {
   forms::test::Session session;
   DoctorForm f;
   f.Show();
-  kit::DoctorPick::text() = "bo";
+  kit::DoctorPick::sharedText() = "bo";
   EXPECT_TRUE(f.pick.typeAnywhere('s'));
   EXPECT_EQ(f.pick.list().ListIndex(), 2);
   EXPECT_EQ(f.pick.matched(), "bos");
   EXPECT_FALSE(f.pick.typeAnywhere('x'));
-  EXPECT_EQ(kit::DoctorPick::text(), "bos");
+  EXPECT_EQ(kit::DoctorPick::sharedText(), "bos");
   EXPECT_EQ(f.pick.matched(), "bos");
 
   for (const bool trimmed : {false, true}) {
-    kit::DoctorPick::text() = "BOSE  ";
+    kit::DoctorPick::sharedText() = "BOSE  ";
     f.pick.back(true, trimmed);
-    EXPECT_EQ(kit::DoctorPick::text(), "BOS");
-    EXPECT_EQ(f.pick.matched(), kit::DoctorPick::text());
+    EXPECT_EQ(kit::DoctorPick::sharedText(), "BOS");
+    EXPECT_EQ(f.pick.matched(), kit::DoctorPick::sharedText());
   }
-  kit::DoctorPick::text() = "  ";
+  kit::DoctorPick::sharedText() = "  ";
   f.pick.back(false);
-  EXPECT_EQ(kit::DoctorPick::text(), "");
+  EXPECT_EQ(kit::DoctorPick::sharedText(), "");
 
   f.pick.lastMatch() = 1;
   f.pick.list().setListIndex(1);
@@ -97,6 +98,55 @@ TEST(DoctorPick, AnywhereRefusesAMissBackspaceCutsAndDownMovesOn) {
   EXPECT_EQ(f.pick.list().ListIndex(), 4);
   f.pick.clear();
   EXPECT_EQ(f.txt("TXTDR").Text(), "");
+}
+
+class QuickAdd : public forms::Form {
+ public:
+  QuickAdd() : Form(forms::FormSpec("DOCTOR MASTER", 0, 0, 3000, 2000, {forms::textBox("TXTD", 0, 0, 2000, 300)})) {}
+};
+
+// A pick with a doctor of its own leaves the program-wide text alone. The
+// quick add answers through the program-wide text: F3 hands the pick's text
+// over, and the box takes it back once the quick add changed it; a quick add
+// closed without a change leaves the pick's text as it is.
+TEST(DoctorPick, OwnTextStaysApartAndTakesBackWhatTheQuickAddLeaves) {
+  forms::test::Session session;
+  forms::registerForm<QuickAdd>(screens::FRMDA);
+  DoctorForm f({.ownText = true});
+  f.Show();
+  auto& box = f.txt("TXTDR");
+  kit::DoctorPick::sharedText() = "Dr. OTHER";
+  forms::test::focus(box);
+  EXPECT_EQ(box.Text(), "");
+  EXPECT_TRUE(f.pick.typeAnywhere('b'));
+  f.pick.show();
+  EXPECT_EQ(f.pick.text(), "b");
+  EXPECT_EQ(box.Text(), "b");
+  EXPECT_EQ(kit::DoctorPick::sharedText(), "Dr. OTHER");
+
+  const auto quickAdd = [&] {
+    forms::test::focus(f.pick.list());
+    forms::test::press(forms::keys::F3);
+    EXPECT_TRUE(forms::isLoaded(screens::FRMDA));
+  };
+  quickAdd();
+  EXPECT_EQ(kit::DoctorPick::sharedText(), "b");
+  EXPECT_EQ(f.pick.searchActive, -1);
+  f.pick.text() = "bo";
+  forms::unload(screens::FRMDA);
+  forms::test::focus(box);
+  EXPECT_EQ(box.Text(), "bo") << "closed without a change";
+
+  quickAdd();
+  kit::DoctorPick::sharedText() = "Dr. BOSWELL";
+  forms::unload(screens::FRMDA);
+  forms::test::focus(box);
+  EXPECT_EQ(box.Text(), "Dr. BOSWELL");
+  EXPECT_EQ(f.pick.text(), "Dr. BOSWELL");
+
+  kit::DoctorPick::sharedText() = "Dr. LATER";
+  f.pick.show();
+  EXPECT_EQ(box.Text(), "Dr. BOSWELL") << "taken once, not followed";
 }
 
 }  // namespace

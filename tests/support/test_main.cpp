@@ -3,15 +3,11 @@
 #include <cstdlib>
 
 #include "data/globals.h"
-#include "registers/registerstate.h"
 
 namespace {
 // Every test starts from the program-wide variables' starting values.
 class ResetGlobals : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override {
-    tv::ResetAllGlobals();
-    tv::SALE_REGISTER.reset();  // the sale register's, above the data layer
-  }
+  void OnTestStart(const ::testing::TestInfo&) override { tv::ResetAllGlobals(); }
 };
 }  // namespace
 
