@@ -102,9 +102,9 @@ void frmlogin::TXTUSER_KeyPress(int& keyAscii) {
 void frmlogin::TXTUSER_LostFocus() { acceptUser(false); }
 
 void frmlogin::acceptUser(bool skip) {
-  auto clearUser = [] {
+  auto clearUser = [this] {
     CURRENT_USER_NAME.clear();
-    CURRENT_USER_PASSWORD.clear();
+    password_.clear();
     CURRENT_USER_TYPE.clear();
   };
   const std::string typed = rt::Trim(txt("TXTUSER").Text());
@@ -141,7 +141,7 @@ void frmlogin::acceptUser(bool skip) {
     return;
   }
   CURRENT_USER_NAME = name;
-  CURRENT_USER_PASSWORD = pass;
+  password_ = pass;
   CURRENT_USER_TYPE = type;
   if (txt("TXTUSER").Text().empty()) {
     clearUser();
@@ -181,7 +181,7 @@ void frmlogin::checkPassword() {
   }
   const std::string t = rt::Trim(txt("TXTPASS").Text());
   // Blanks only are checked as an empty password.
-  const bool accepted = !CURRENT_USER_NAME.empty() && data::CheckPassword(t, CURRENT_USER_PASSWORD);
+  const bool accepted = !CURRENT_USER_NAME.empty() && data::CheckPassword(t, password_);
   if (!accepted) {
     MessageBox::show("Incorrect Password");
     txt("TXTPASS").setText("");
@@ -194,7 +194,7 @@ void frmlogin::checkPassword() {
     return;
   }
   txt("TXTPASS").setBackColor(colors::White);
-  if (!data::IsSaltedPassword(CURRENT_USER_PASSWORD)) {
+  if (!data::IsSaltedPassword(password_)) {
     // Rewrite the plain password in its salted form. Only the row that held
     // this very plain value is changed (names compare exactly here), so a
     // user whose name differs only in case keeps their own password. A
@@ -203,10 +203,10 @@ void frmlogin::checkPassword() {
     const bool ok = data::skipFailure([&] {
       data::StatementGroup g(db_, data::DbKind::ProgramFolder, db::Begin::Immediate);
       db_.cmd.Execute("UPDATE USM SET PASS = ? WHERE USER_NAME = ? COLLATE BINARY AND PASS = ? COLLATE BINARY",
-                      {db::Value(stored), db::Value(CURRENT_USER_NAME), db::Value(CURRENT_USER_PASSWORD)});
+                      {db::Value(stored), db::Value(CURRENT_USER_NAME), db::Value(password_)});
       g.close();
     });
-    if (ok) CURRENT_USER_PASSWORD = stored;
+    if (ok) password_ = stored;
     else kit::rollbackIfOpen(db_);
   }
   cmd("Command1").setEnabled(true);
@@ -223,26 +223,23 @@ void frmlogin::Command1_Click() {
       MessageBox::show("YOU ARE NOT AUTHORISED");
       CURRENT_USER_NAME.clear();
       CURRENT_USER_TYPE.clear();
-      CURRENT_USER_PASSWORD.clear();
+      password_.clear();
       cmd("Command1").setEnabled(false);
       txt("TXTPASS").setText("");
       txt("TXTUSER").setText("");
       txt("TXTUSER").SetFocus();
       return;
     }
-    CURRENT_USER_PASSWORD.clear();
     forms::show(screens::FRMSADM);
     Unload();
     return;
   }
-  CURRENT_USER_PASSWORD.clear();
   forms::show(screens::FRMMAIN);
   Unload();
 }
 
 void frmlogin::Command2_Click() {
   kit::rollbackIfOpen(db_);
-  CURRENT_USER_PASSWORD.clear();
   Unload();
 }
 

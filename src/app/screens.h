@@ -32,6 +32,8 @@ class frmlogin : public forms::Form {
   void checkPassword();
 
   data::ScreenDb db_;
+  // The signing-in user's stored password value; it goes with the screen.
+  std::string password_;
   std::string markedBy_;
   std::string refusal_;  // why nobody signs in: a file on a share that keeps its locks to itself
 };

@@ -13,8 +13,6 @@ struct SessionGlobals {
   // The signed-in user, kept until the program ends.
   std::string CURRENT_USER_NAME;
   std::string CURRENT_USER_TYPE;
-  // The stored password value, only while the login screen is open.
-  std::string CURRENT_USER_PASSWORD;
   // The user who last signed in to the user master.
   std::string ADMIN_USER_NAME;
   std::string ADMIN_USER_TYPE;
@@ -28,7 +26,6 @@ inline SessionGlobals SESSION_GLOBALS;
 inline data::SettingsRecord& SETTINGS_RECORD = SESSION_GLOBALS.SETTINGS_RECORD;
 inline std::string& CURRENT_USER_NAME = SESSION_GLOBALS.CURRENT_USER_NAME;
 inline std::string& CURRENT_USER_TYPE = SESSION_GLOBALS.CURRENT_USER_TYPE;
-inline std::string& CURRENT_USER_PASSWORD = SESSION_GLOBALS.CURRENT_USER_PASSWORD;
 inline std::string& ADMIN_USER_NAME = SESSION_GLOBALS.ADMIN_USER_NAME;
 inline std::string& ADMIN_USER_TYPE = SESSION_GLOBALS.ADMIN_USER_TYPE;
 inline int16_t& PRESET_TODAY_DATE = SESSION_GLOBALS.PRESET_TODAY_DATE;

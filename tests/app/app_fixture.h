@@ -19,7 +19,6 @@ class AppTest : public ::testing::Test {
     app::RegisterAppScreens();
     CURRENT_USER_NAME.clear();
     CURRENT_USER_TYPE.clear();
-    CURRENT_USER_PASSWORD.clear();
   }
   ProgramFolder folder;
   forms::test::Session session;
