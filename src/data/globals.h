@@ -4,7 +4,6 @@
 #include "data/edition.h"
 #include "data/globals_billing.h"
 #include "data/globals_general.h"
-#include "data/globals_masters.h"
 #include "data/globals_patient.h"
 #include "data/globals_reports.h"
 #include "data/globals_results.h"
@@ -19,7 +18,6 @@ inline void ResetAllGlobals() {
   BILLING_GLOBALS.reset();
   RESULT_GLOBALS.reset();
   GENERAL_GLOBALS.reset();
-  MASTERS_GLOBALS.reset();
   REPORT_SCREEN_GLOBALS.reset();
   data::SetEdition(data::Edition::Lab());
 }

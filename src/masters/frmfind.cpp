@@ -1,4 +1,3 @@
-#include "data/globals.h"
 #include "masters/masters.h"
 #include "screenkit/kit.h"
 
@@ -7,9 +6,9 @@ namespace tv::masters {
 using namespace forms;
 
 void ShowFindFor(Form& caller, std::string_view callerName) {
-  FIND_CALLER = std::string(callerName);
-  Form* f = forms::get(screens::FRMFIND);
+  auto* f = forms::get<FRMFIND>(screens::FRMFIND);
   if (!f) return;
+  f->caller_ = std::string(callerName);
   f->setWidth(3600);
   f->setHeight(3600);
   f->Show();
@@ -40,10 +39,10 @@ void FRMFIND::FILL() {
   setBackColor(RGB(138, 255, 255));
   ComboBox& list = cbo("CmbFind");
   list.Clear();
-  const FindEntry* e = FindEntryFor(FIND_CALLER);
+  const FindEntry* e = FindEntryFor(caller_);
   if (!e) return;
-  if (FIND_LIST_OPEN == -1) rows_.Close();
-  FIND_LIST_OPEN = -1;
+  if (listOpen_ == -1) rows_.Close();
+  listOpen_ = -1;
   txt("TEXTA").setText(e->table);
   // The query comes from the caller table alone; the box only shows the table's name.
   const bool read = data::skipFailure([&] {
@@ -53,7 +52,7 @@ void FRMFIND::FILL() {
   });
   if (!read || rows_.Eof()) {
     rows_.Close();
-    FIND_LIST_OPEN = 0;
+    listOpen_ = 0;
     return;
   }
   for (; !rows_.Eof(); rows_.MoveNext())
@@ -62,8 +61,8 @@ void FRMFIND::FILL() {
 }
 
 void FRMFIND::PICK() {
-  if (FIND_LIST_OPEN != -1) return;
-  const FindEntry* e = FindEntryFor(FIND_CALLER);
+  if (listOpen_ != -1) return;
+  const FindEntry* e = FindEntryFor(caller_);
   if (!e || !rows_.IsOpen()) return;
   const std::string key = cbo("CmbFind").Text();
   bool found = false;
@@ -77,7 +76,7 @@ void FRMFIND::PICK() {
   FindPick pick;
   data::skipFailure([&] { HandBack(*e, rows_, pick); });
   rows_.Close();
-  FIND_LIST_OPEN = 0;
+  listOpen_ = 0;
   if (!e->callback.empty()) {
     try {
       if (auto* target = dynamic_cast<FindTarget*>(forms::get(e->callback))) target->FILLFIELDS(pick);
@@ -90,9 +89,9 @@ void FRMFIND::PICK() {
 
 void FRMFIND::CANCEL() {
   cbo("CmbFind").Clear();
-  if (FIND_LIST_OPEN == -1) {
+  if (listOpen_ == -1) {
     rows_.Close();
-    FIND_LIST_OPEN = 0;
+    listOpen_ = 0;
   }
 }
 

@@ -96,6 +96,10 @@ class FRMDRE : public MasterList {
 class FRMFIND : public forms::Form {
  public:
   FRMFIND();
+  // The caller-table entry the dialog lists ("FRMSAMPS", "FRMRMA", ...).
+  const std::string& caller() const { return caller_; }
+  // -1 while the dialog holds its list's rows open, else 0.
+  int16_t listOpen() const { return listOpen_; }
 
  protected:
   void Form_Activate() override;
@@ -109,6 +113,9 @@ class FRMFIND : public forms::Form {
 
   data::ScreenDb db_;
   db::Recordset rows_;  // the listed rows, held from the fill to the pick
+  std::string caller_;
+  int16_t listOpen_ = 0;
+  friend void ShowFindFor(forms::Form& caller, std::string_view callerName);
 };
 
 class FRMDR : public forms::Form {

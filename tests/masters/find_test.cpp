@@ -49,6 +49,7 @@ class Find : public test::MastersTest {
     if (!rs.Eof()) masters::HandBack(*e, rs, pick);
     return pick;
   }
+  static int16_t listOpen(forms::Form* f) { return dynamic_cast<masters::FRMFIND&>(*f).listOpen(); }
   static std::vector<std::string> items(forms::Form* f) {
     std::vector<std::string> v;
     for (int i = 0; i < f->cbo("CmbFind").ListCount(); ++i) v.push_back(f->cbo("CmbFind").List(i));
@@ -82,7 +83,6 @@ TEST_F(Find, EachCallerListsItsTableAndTakesTheFirstRowByTheArrowKey) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caller);
-    MASTERS_GLOBALS.reset();
     Caller::calls = 0;
     Caller::received = {};
     forms::Form* f = open(c.caller);
@@ -90,7 +90,7 @@ TEST_F(Find, EachCallerListsItsTableAndTakesTheFirstRowByTheArrowKey) {
     fitsScreen(f);
     EXPECT_TRUE(f->Visible());
     EXPECT_EQ(items(f), c.items);
-    EXPECT_EQ(FIND_LIST_OPEN, -1);
+    EXPECT_EQ(listOpen(f), -1);
     EXPECT_EQ(ft::focusedName(), "CmbFind");
     ft::press(keys::Down);
     ft::flush();
@@ -104,7 +104,7 @@ TEST_F(Find, EachCallerListsItsTableAndTakesTheFirstRowByTheArrowKey) {
     EXPECT_EQ(got.tax.value_or(-1), c.tax);
     EXPECT_EQ(got.qty.value_or(-1), c.qty);
     EXPECT_FALSE(f->Visible()) << "a pick hides the dialog";
-    EXPECT_EQ(FIND_LIST_OPEN, 0);
+    EXPECT_EQ(listOpen(f), 0);
   }
   EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{});
 }
@@ -124,13 +124,13 @@ TEST_F(Find, PickMatchesTheWholeTextExactlyAndTheFirstOfTwins) {
   open("FRMSAMPS");
   ft::typeInto(combo, "BET");
   EXPECT_TRUE(f->Visible());
-  EXPECT_EQ(FIND_LIST_OPEN, -1);
+  EXPECT_EQ(listOpen(f), -1);
 }
 
 TEST_F(Find, EmptyTablesUnknownCallersEscAndTheCloseBox) {
   forms::Form* f = open("FRMSAMPS");
   EXPECT_EQ(items(f), std::vector<std::string>{});
-  EXPECT_EQ(FIND_LIST_OPEN, 0);
+  EXPECT_EQ(listOpen(f), 0);
   ft::press(keys::Down);
   EXPECT_EQ(Caller::calls, 0);
   ft::esc();
@@ -158,10 +158,10 @@ TEST_F(Find, EmptyTablesUnknownCallersEscAndTheCloseBox) {
   ft::activate(*f);
   EXPECT_EQ(items(f), (std::vector<std::string>{"ONE", "TWO"}));
 
+  EXPECT_EQ(listOpen(f), -1);
   ft::closeWindow(*f);
   ft::flush();
-  EXPECT_FALSE(loaded(screens::FRMFIND));
-  EXPECT_EQ(FIND_LIST_OPEN, 0);
+  EXPECT_FALSE(loaded(screens::FRMFIND)) << "the listed rows go with the dialog";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "billing/print/billprint.h"
 #include "data/globals.h"
 #include "data/screens.h"
+#include "masters/masters.h"
 #include "masters/quickadd.h"
 #include "platform/forms/testing.h"
 #include "platform/report/report.h"
@@ -323,9 +324,9 @@ TEST_F(QuickAdd, CollectionCentreMasterReportsWhatHappened) {
   // FIND lists the centres; the pick fills both boxes.
   masters::RegisterMasterScreens();
   click(una->cmd("Command5"));
-  EXPECT_EQ(FIND_CALLER, "FRMSAMPS");
   auto* find = forms::FormRegistry::instance().find(screens::FRMFIND);
   ASSERT_NE(find, nullptr);
+  EXPECT_EQ(dynamic_cast<masters::FRMFIND&>(*find).caller(), "FRMSAMPS");
   auto& found = find->cbo("CmbFind");
   ASSERT_EQ(found.ListCount(), 2);
   EXPECT_EQ(found.List(1), "TOWN LAB");
