@@ -33,6 +33,8 @@ class FRMTEJE : public forms::Form {
   int16_t GROUP_MATCH_INDEX = 0;
   int16_t COPY_MATCH_INDEX = 0;
   int16_t OLD_DATA_OPEN = 0;
+  // The grid's next free line for copied lines.
+  float NEXT_FREE_GRID_ROW = 0.0f;
 
  protected:
   void Form_Load() override;

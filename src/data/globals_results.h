@@ -11,8 +11,6 @@ struct ResultGlobals {
   std::string REPORT_SECTION_TYPE;
   // Ten note lines shared by the test editor, the note editor and result entry.
   std::array<std::string, 10> REPORT_NOTE_LINES;
-  // The test editor's next free grid line for copied lines.
-  float NEXT_FREE_GRID_ROW = 0.0f;
   // The reference number handed to a report screen; the reference box keeps it equal to its text.
   std::string REPORT_REF_NO;
   // -1 when the finder opened the current report screen.
@@ -41,7 +39,6 @@ inline ResultGlobals RESULT_GLOBALS;
 
 inline std::string& REPORT_SECTION_TYPE = RESULT_GLOBALS.REPORT_SECTION_TYPE;
 inline std::array<std::string, 10>& REPORT_NOTE_LINES = RESULT_GLOBALS.REPORT_NOTE_LINES;
-inline float& NEXT_FREE_GRID_ROW = RESULT_GLOBALS.NEXT_FREE_GRID_ROW;
 inline std::string& REPORT_REF_NO = RESULT_GLOBALS.REPORT_REF_NO;
 inline int16_t& OPENED_FROM_REPORT_LIST = RESULT_GLOBALS.OPENED_FROM_REPORT_LIST;
 inline std::array<std::string, 17>& ROW_BUFFER = RESULT_GLOBALS.ROW_BUFFER;

@@ -224,7 +224,7 @@ TEST_F(Editor, NewTestIsBilledAndItsLinesReachTheResultGrid) {
   EXPECT_EQ(f->txt("txtpr").Text(), "450");
   EXPECT_EQ(f->txt("TXTTY").Text(), "Single");
   EXPECT_EQ(g2.TextMatrix(3, catalogue::col::Description), "URIC ACID");
-  EXPECT_EQ(NEXT_FREE_GRID_ROW, 5.f);
+  EXPECT_EQ(f->NEXT_FREE_GRID_ROW, 5.f);
   clickCell(g2, 1, catalogue::col::Normal);
   press(keys::F6);
   type("10 - 45");
@@ -326,7 +326,7 @@ TEST_F(Editor, GridKeysCheckTheTypeAndMoveLines) {
     g.setTextMatrix(r + 1, catalogue::col::Price, lines[r][1]);
     g.setTextMatrix(r + 1, catalogue::col::PriceLab, lines[r][2]);
   }
-  NEXT_FREE_GRID_ROW = 5;
+  f->NEXT_FREE_GRID_ROW = 5;
   clickCell(g, 2, 4);
   press(keys::F5);
   EXPECT_EQ(g.Row(), 2);
@@ -344,7 +344,7 @@ TEST_F(Editor, GridKeysCheckTheTypeAndMoveLines) {
   EXPECT_EQ(g.TextMatrix(4, catalogue::col::Description), "END");
   EXPECT_EQ(g.TextMatrix(399, catalogue::col::Description), "");
   EXPECT_EQ(g.TextMatrix(399, 0), "399");
-  EXPECT_EQ(NEXT_FREE_GRID_ROW, 5.f);
+  EXPECT_EQ(f->NEXT_FREE_GRID_ROW, 5.f);
   EXPECT_EQ(g.CellBackColor(2, 2), kit::colors::Current);
   EXPECT_EQ(g.CellBackColor(2, 1), forms::colors::White);
   // Typing into a cell adds to its text; Backspace takes its last character.
@@ -421,7 +421,7 @@ TEST_F(Editor, CopiesLinesFromTheOldDataFile) {
   FRMTEJE* f = openOn("NEW HAEMOGRAM");
   auto& g = f->grid("MF3");
   g.setTextMatrix(1, catalogue::col::Description, "OWN LINE");
-  NEXT_FREE_GRID_ROW = 2;
+  f->NEXT_FREE_GRID_ROW = 2;
   click(f->opt("Option3"));
   EXPECT_EQ(f->lst("List2").ListCount(), 2);
   focus(f->txt("TXTF"));
@@ -437,7 +437,7 @@ TEST_F(Editor, CopiesLinesFromTheOldDataFile) {
   EXPECT_EQ(g.TextMatrix(2, catalogue::col::Method), " ");
   EXPECT_EQ(f->txt("TXTTY").Text(), "Multi");
   EXPECT_EQ(f->txt("Txt_u_gp").Text(), "HAEMATOLOGY");
-  EXPECT_EQ(NEXT_FREE_GRID_ROW, 5.f);
+  EXPECT_EQ(f->NEXT_FREE_GRID_ROW, 5.f);
   EXPECT_EQ(focusedName(), "MF3");
   EXPECT_FALSE(f->lst("List2").Visible());
 
