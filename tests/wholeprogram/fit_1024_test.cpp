@@ -112,10 +112,15 @@ TEST_F(SmallScreen, LauncherAndBillFitAndTheBillPreviewOpensInFront) {
   EXPECT_EQ(outside(), std::vector<std::string>{}) << "the bill screen back in front";
 }
 
+// The menu opens inside the main window: it lies on the screen, and so does
+// the main window round it.
 TEST_F(SmallScreen, UtilitiesMenuFits) {
   desk.key({"Tab", "Tab", "Return"});  // UTILITY
-  QThread::msleep(800);  // the menu opens inside the main window
-  EXPECT_GE(desk.programWindows().size(), 1u);
+  const auto menu = desk.waitScreen("^UTILITIES$");
+  ASSERT_TRUE(menu) << "no utilities menu";
+  EXPECT_TRUE(menu->x >= 0 && menu->y >= 0 && menu->width > 0 && menu->height > 0 &&
+              menu->x + menu->width <= kWidth && menu->y + menu->height <= kHeight)
+      << "the utilities menu lies at " << menu->x << "," << menu->y << " " << menu->width << "x" << menu->height;
   EXPECT_EQ(outside(), std::vector<std::string>{}) << "the utilities menu";
 }
 
