@@ -187,6 +187,8 @@ Desk::Desk(Options options) {
   if (options.windowManager) {
     QProcessEnvironment wmEnv = env_;
     wmEnv.insert("HOME", dir_.path());
+    // The desk's bus is for the program's accessibility interface only.
+    for (const char* v : {"DBUS_SESSION_BUS_ADDRESS", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"}) wmEnv.remove(v);
     wm_.setProcessEnvironment(wmEnv);
     wm_.setProcessChannelMode(QProcess::MergedChannels);
     wm_.start("openbox", {"--sm-disable"});

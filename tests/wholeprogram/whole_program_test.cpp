@@ -149,7 +149,7 @@ class WholeProgram : public ::testing::Test {
   // taking the keys.
   void openUtilities() {
     desk.key({"Tab", "Tab", "Return"});
-    ASSERT_TRUE(desk.waitScreen(kUtilities)) << "no utilities menu\n" << desk.windows();
+    ASSERT_TRUE(desk.waitScreen(kUtilities)) << "no utilities menu with the keyboard focus";
   }
 
   test::Desk desk;
@@ -224,7 +224,7 @@ TEST_F(WholeProgramPurchase, PurchaseTypedFromTheUtilitiesMenuIsSavedWithItsLine
   desk.key("Tab");                     // its search box
   desk.type("  PU");
   desk.key({"shift+Tab", "Return"});   // back to the list, PURCHASE
-  ASSERT_TRUE(desk.waitScreen(kPurchase)) << "no purchase screen\n" << desk.windows();
+  ASSERT_TRUE(desk.waitScreen(kPurchase)) << "no purchase screen with the keyboard focus";
   desk.key({"Return", "Return"});      // the proposed number, today's date
   desk.type("MEDI SUPPLIERS");
   desk.key("Return");                  // on to the grid's first line
@@ -267,7 +267,7 @@ TEST_F(WholeProgramPurchase, TwoBillsInARowAreStoredAsTyped) {
   desk.key("Tab");
   desk.type("  PU");
   desk.key({"shift+Tab", "Return"});  // PURCHASE
-  ASSERT_TRUE(desk.waitScreen(kPurchase)) << "no purchase screen\n" << desk.windows();
+  ASSERT_TRUE(desk.waitScreen(kPurchase)) << "no purchase screen with the keyboard focus";
   desk.key({"Return", "Return"});  // the proposed number, today's date
   desk.type("MEDI SUPPLIERS");
   desk.key("Return");
