@@ -195,11 +195,15 @@ Desk::Desk(Options options) {
     // Up once it announces its desktops on the root window.
     const auto wmUntil = Clock::now() + std::chrono::seconds(15);
     bool up = false;
+    Result last;
     while (!up && Clock::now() < wmUntil && wm_.state() != QProcess::NotRunning) {
-      up = run("xdotool", {"get_num_desktops"}).rc == 0;
+      last = run("xdotool", {"get_num_desktops"});
+      up = last.rc == 0;
       if (!up) QThread::msleep(kPollMs);
     }
-    if (!up) unavailable_ = "openbox did not start: " + wm_.readAll().toStdString();
+    if (!up)
+      unavailable_ = "openbox did not start (" + std::string(wm_.state() == QProcess::NotRunning ? "ended" : "running") +
+                     "; xdotool: " + last.out + "): " + wm_.readAll().toStdString();
   }
 }
 
