@@ -79,31 +79,28 @@ class BillRevision : public ::testing::Test {
     report::unloadAll();
   }
   void save(int no, const std::string& ref, std::vector<Line> lines) {
-    BillForm f;
-    f.txtkot = std::to_string(no);
-    f.TXTRDT = "07/03/2026";
-    f.TXTMDT = "05/03/2026";
-    f.TXTREF = ref;
-    f.txtname = "RAM";
-    f.txtmr = "Mr. ";
-    f.txtage = "40";
-    f.txtyfm = "Yrs./M";
-    f.txtmob = "9800000000";
-    f.TXTSAMP = "GENERAL";
-    f.TXTUHID = "UH-77";
-    f.TXTINV = "Dr. A";
-    f.TXTINVD = "GLU,URE,LIP,";
-    f.txtdisp = "0";
-    f.txtpay = "300";
-    f.TXTCOL_CH = "40";
-    f.TXT_SALES_PER = "SUNIL";
-    double total = 0;
-    for (const Line& l : lines) total += Num(l[col::Amount]);
-    f.LBLTOT = rt::NumText(total);
+    Bill f;
+    f.billNo = no;
+    f.billDate = kDay;
+    f.medDate = rt::Date{2026, 3, 5};
+    f.ref = ref;
+    f.name = "RAM";
+    f.mr = "Mr. ";
+    f.age = "40";
+    f.sex = "Yrs./M";
+    f.mobile = "9800000000";
+    f.sample = "GENERAL";
+    f.uhid = "UH-77";
+    f.doctor = "Dr. A";
+    f.doctorDetail = "GLU,URE,LIP,";
+    f.paid = 300;
+    f.collection = 40;
+    f.salesPerson = "SUNIL";
+    for (const Line& l : lines) f.total += Num(l[col::Amount]);
     f.outsideTotal = no == 1 ? 300 : 0;
     f.userName = "ADMIN";
     f.userType = "SADM";
-    f.lines = std::move(lines);
+    f.lines = ReadLines(lines);
     data::ScreenDb s;
     SaveOptions o;
     o.time = "10:00:00";
@@ -551,17 +548,16 @@ TEST_F(BillRevision, AClickedPrintStoresTheFiguresOfTheLines) {
     SCOPED_TRACE(c.what);
     // CBC 350 + LIPID 600 + LFT 700, discount 50, paid 1000, then 200 received.
     const std::string refText = std::to_string(++ref);
-    BillForm b;
-    b.txtkot = std::to_string(ref);
-    b.TXTRDT = "07/03/2026";
-    b.TXTREF = refText;
-    b.txtname = "RAM";
-    b.TXTSAMP = "GENERAL";
-    b.txtdisp = "50";
-    b.txtpay = "1000";
-    b.TXTCOL_CH = "0";
-    b.LBLTOT = "1650";
-    b.lines = {line("CBC", "350", "4"), line("LIPID", "600", "5"), line("LFT", "700", "6")};
+    Bill b;
+    b.billNo = ref;
+    b.billDate = kDay;
+    b.ref = refText;
+    b.name = "RAM";
+    b.sample = "GENERAL";
+    b.discountTyped = 50;
+    b.paid = 1000;
+    b.total = 1650;
+    b.lines = ReadLines({line("CBC", "350", "4"), line("LIPID", "600", "5"), line("LFT", "700", "6")});
     {
       data::ScreenDb s;
       SaveOptions o;
@@ -571,7 +567,7 @@ TEST_F(BillRevision, AClickedPrintStoresTheFiguresOfTheLines) {
       ReceiptForm r;
       r.TXTRDT = r.TXTRDT1 = "07/03/2026";
       r.TXTREF = refText;
-      r.txtkot = b.txtkot;
+      r.txtkot = std::to_string(ref);
       r.txtpay = "200";
       SaveReceipt(s, r);
     }
@@ -587,7 +583,7 @@ TEST_F(BillRevision, AClickedPrintStoresTheFiguresOfTheLines) {
     click(f->cmd(c.button));
     EXPECT_EQ(takeMessages(), std::vector<std::string>{});
 
-    const std::string where = " WHERE BILL_NO = " + b.txtkot;
+    const std::string where = " WHERE BILL_NO = " + std::to_string(ref);
     const Rows bill = rows("SELECT * FROM DSALE" + where);
     ASSERT_EQ(bill.size(), 1u);
     EXPECT_EQ(Num(bill[0].at("GROSS")), c.gross);
