@@ -255,6 +255,45 @@ TEST_F(BillRevision, ARefusedSaveWritesAndPrintsNothing) {
   EXPECT_FALSE(f->changed());
 }
 
+// With several boxes that do not read, the refusal names the first in the
+// order the screen reads them; each mended in turn brings up the next.
+TEST_F(BillRevision, TheFirstBoxThatDoesNotReadIsRefused) {
+  const Rows before = rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL");
+  FRMBILLE* f = open(screens::FRMBILLE);
+  unlock();
+  find(*f, "15");
+  ASSERT_EQ(f->loadedBill(), 1);
+  auto& g = f->grid("MF2");
+  const std::string amount = g.TextMatrix(1, col::Amount), total = f->txt("LBLTOT").Text();
+  const struct {
+    std::function<void()> spoil, mend;
+    const char* message;
+  } boxes[] = {
+      {[&] { f->txt("txtpay").setText("-5"); }, [&] { f->txt("txtpay").setText("300"); },
+       "AMOUNT PAID SHOULD BE A NUMBER FROM 0 TO 2147483647"},
+      {[&] { f->txt("txtdisp").setText("-1"); }, [&] { f->txt("txtdisp").setText("0"); },
+       "DISCOUNT SHOULD BE A NUMBER FROM 0 TO 2147483647"},
+      {[&] { f->txt("TXTCOL_CH").setText("1e39"); }, [&] { f->txt("TXTCOL_CH").setText("40"); },
+       "COLLECTION CHARGE SHOULD BE A NUMBER FROM 0 TO 2147483647"},
+      {[&] { f->txt("LBLTOT").setText("1e20"); }, [&] { f->txt("LBLTOT").setText(total); },
+       "TOTAL SHOULD BE A NUMBER FROM 0 TO 2147483647"},
+      {[&] { f->txt("txtage").setText("151"); }, [&] { f->txt("txtage").setText("40"); },
+       "AGE SHOULD BE A WHOLE NUMBER FROM 0 TO 150"},
+      {[&] { g.setTextMatrix(1, col::Amount, "1e39"); }, [&] { g.setTextMatrix(1, col::Amount, amount); },
+       "LINE 1 AMOUNT SHOULD BE A NUMBER FROM -9999999 TO 9999999"},
+  };
+  for (const auto& b : boxes) b.spoil();
+  for (const auto& b : boxes) {
+    click(f->cmd("Command3"));  // PRINT
+    const auto m = takeMessages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_NE(m[0].find(b.message), std::string::npos) << m[0];
+    EXPECT_EQ(rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL"), before);
+    b.mend();
+  }
+  EXPECT_TRUE(printed.empty());
+}
+
 TEST_F(BillRevision, NothingBeforeThePassword) {
   struct Case {
     std::string stored, typed;
