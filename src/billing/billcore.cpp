@@ -247,7 +247,7 @@ std::string ReadAge(std::string_view text) {
 std::vector<BillLine> ReadLines(const std::vector<Line>& lines) {
   using values::Column;
   using values::Sign;
-  refusing([&] {
+  try {
     // The lines the save stores; a negative amount is stored.
     for (size_t i = 0; i < lines.size() && i < static_cast<size_t>(kLastLine); ++i) {
       const Line& l = lines[i];
@@ -259,8 +259,9 @@ std::vector<BillLine> ReadLines(const std::vector<Line>& lines) {
       values::Quantity(line + "QTY", l[col::Qty], Column::Single, Sign::Any);
       values::Money(line + "RATE", l[col::Rate], Column::Single, Sign::Any);
     }
-    return 0;
-  });
+  } catch (const values::Refused& e) {
+    throw SaveRefusal(e.what());
+  }
   return LinesOf(lines);
 }
 
