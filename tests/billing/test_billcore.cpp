@@ -445,6 +445,7 @@ TEST(BillRead, EachBoxReadsAsItsValue) {
   EXPECT_EQ(ReadBillNo(" 9", true), 9);
   EXPECT_EQ(ReadBillNo("0", false), std::nullopt);  // the save takes the next free number
   EXPECT_EQ(ReadBillDate("07/03/2026"), (rt::Date{2026, 3, 7}));
+  EXPECT_EQ(rt::ParseDayFirst("  /  /    "), std::nullopt);  // an unfilled medicine date: today at the save
   EXPECT_EQ(ReadPaid(" 300 "), 300);
   EXPECT_EQ(ReadPaid("1,000"), 1000);  // read as the check reads it, not as 1
   EXPECT_EQ(ReadPaid(""), 0);
