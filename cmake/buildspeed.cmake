@@ -3,7 +3,9 @@
 #  - precompiled headers: the standard library, Qt Core/Gui/Widgets and gtest,
 #    compiled once per family of compile flags and reused by every target of
 #    the family;
-#  - moc only where a target's sources declare Q_OBJECT/Q_GADGET/Q_NAMESPACE.
+#  - moc only where a target's sources declare Q_OBJECT/Q_GADGET/Q_NAMESPACE;
+#  - tests compiled at -O1 (they link the optimised program libraries; most of
+#    their compile time is optimising gtest and Qt template code).
 
 set(TV_PCH_STD
   <algorithm> <array> <chrono> <cmath> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
@@ -39,10 +41,16 @@ function(tv_add_pch_hosts)
   target_precompile_headers(tv_pch_qt PRIVATE ${TV_PCH_STD} ${TV_PCH_QTCORE} ${TV_PCH_QT})
   add_library(tv_pch_test OBJECT "${src}")
   target_link_libraries(tv_pch_test PRIVATE Qt6::Widgets GTest::gtest)
+  tv_test_optimisation(tv_pch_test)
   target_precompile_headers(tv_pch_test PRIVATE ${TV_PCH_STD} ${TV_PCH_QTCORE} ${TV_PCH_QT} <gtest/gtest.h>)
   foreach(h tv_pch_std tv_pch_qtcore tv_pch_qt tv_pch_test)
     set_target_properties(${h} PROPERTIES AUTOMOC OFF)
   endforeach()
+endfunction()
+
+# The optimisation of test code, after the configuration's own flag.
+function(tv_test_optimisation target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
 endfunction()
 
 # Every target declared in dir and below it.
@@ -122,6 +130,10 @@ function(tv_tune_targets)
     if(automoc)
       tv_needs_moc(${t} moc)
       set_target_properties(${t} PROPERTIES AUTOMOC ${moc})
+    endif()
+    get_target_property(dir ${t} SOURCE_DIR)
+    if(dir MATCHES "^${CMAKE_SOURCE_DIR}/tests(/|$)")
+      tv_test_optimisation(${t})
     endif()
     tv_link_closure(${t} closure)
     if(NOT TV_PRECOMPILED_HEADERS)
