@@ -4,8 +4,9 @@
 #    compiled once per family of compile flags and reused by every target of
 #    the family;
 #  - moc only where a target's sources declare Q_OBJECT/Q_GADGET/Q_NAMESPACE;
-#  - tests compiled at -O1 (they link the optimised program libraries; most of
-#    their compile time is optimising gtest and Qt template code).
+#  - test code (targets using gtest with Qt Widgets) compiled at -O1: it links
+#    the optimised program libraries, and most of its compile time went on
+#    optimising gtest and Qt template code.
 
 set(TV_PCH_STD
   <algorithm> <array> <chrono> <cmath> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
@@ -131,11 +132,11 @@ function(tv_tune_targets)
       tv_needs_moc(${t} moc)
       set_target_properties(${t} PROPERTIES AUTOMOC ${moc})
     endif()
-    get_target_property(dir ${t} SOURCE_DIR)
-    if(dir MATCHES "^${CMAKE_SOURCE_DIR}/tests(/|$)")
+    tv_link_closure(${t} closure)
+    # The test family (gtest with Qt Widgets), as its precompiled header is built.
+    if("GTest::gtest" IN_LIST closure AND "Qt6::Widgets" IN_LIST closure)
       tv_test_optimisation(${t})
     endif()
-    tv_link_closure(${t} closure)
     if(NOT TV_PRECOMPILED_HEADERS)
       continue()
     endif()
