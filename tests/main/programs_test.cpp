@@ -66,7 +66,8 @@ TEST(Programs, ScreensAreNamedByTheirConstants) {
   EXPECT_EQ(found, std::vector<std::string>{});
 }
 
-// Every group of program-wide variables (an `inline Type NAME;` in a header)
+// Every group of program-wide variables (an `inline Type NAME;` in a header,
+// with or without a starting value)
 // is reset before each test: by ResetAllGlobals, or by the test main for a
 // group above the data layer. A group added without its reset fails here.
 TEST(Programs, EveryProgramWideGroupIsResetBetweenTests) {
@@ -79,7 +80,7 @@ TEST(Programs, EveryProgramWideGroupIsResetBetweenTests) {
   };
   const std::string resets =
       text(src / "data" / "globals.h") + text(src.parent_path() / "tests" / "support" / "test_main.cpp");
-  const std::regex group(R"(^inline\s+[A-Za-z_:<>]+\s+([A-Z][A-Z0-9_]+)\s*;)");
+  const std::regex group(R"(^inline\s+[A-Za-z_:<>]+\s+([A-Z][A-Z0-9_]+)\s*(=[^;]*|\{[^}]*\})?;)");
   std::vector<std::string> found, missing;
   for (const auto& e : std::filesystem::recursive_directory_iterator(src)) {
     if (!e.is_regular_file() || e.path().extension() != ".h") continue;
