@@ -185,6 +185,95 @@ States statesOf(db::Connection& cn, const std::vector<double>& keys) {
   return out;
 }
 
+// The cancelled mark as the workbooks read it: "CANCELLED" whatever its case,
+// with blanks around it.
+bool cancelledMark(std::string_view t) {
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  return rt::EqualsNoCase(t, "CANCELLED");
+}
+
+// The states of the bills numbered `lo` to `hi` (and of any other bill whose
+// lines lie in the range) from the lines of the range, read as the bills
+// were. Nothing when a line of a bill numbered `lo` to `hi` lies outside the
+// range: the lines of the range do not tell those bills' states.
+std::optional<States> statesInRange(db::Connection& cn, const std::string& scan, const std::vector<Value>& range,
+                                    double lo, double hi) {
+  States out;
+  out.reserve(size_t(std::clamp(hi - lo + 1, 0.0, 1048576.0)));
+  // MAX(DUE_AMT) of each entry: a text above every number, the greatest text first.
+  struct Due {
+    std::optional<double> number;
+    std::optional<std::string> text;
+    void add(const Due& o) {
+      if (o.number && (!number || *o.number > *number)) number = o.number;
+      if (o.text && (!text || *o.text > *text)) text = o.text;
+    }
+    std::optional<double> max() const {
+      if (!text) return number;
+      try {
+        return Value(*text).toDouble();
+      } catch (const rt::ConversionError&) {
+        return std::nullopt;
+      }
+    }
+  };
+  std::vector<Due> dues;
+  dues.reserve(out.capacity());
+  int64_t inSpan = 0;
+  bool inOrder = true;
+  {
+    db::Cursor rs(cn, "SELECT BILL_NO, RPT_REM, DUE_AMT FROM SALES" + scan + " WHERE BILL_DT >= ? AND BILL_DT < ?",
+                  range);
+    while (rs.Next()) {
+      // A text bill number is no bill's, as BILL_NO BETWEEN two numbers reads it.
+      if (rs.StoredKind(0) == db::Kind::Text) continue;
+      const std::optional<double> k = rs.Number(0);
+      if (!k) continue;
+      if (*k >= lo && *k <= hi) ++inSpan;
+      if (out.empty() || out.back().first != *k) {
+        if (!out.empty() && *k < out.back().first) inOrder = false;
+        out.emplace_back(*k, LineState{});
+        dues.emplace_back();
+      }
+      LineState& st = out.back().second;
+      if (!st.cancelled && rs.StoredKind(1) == db::Kind::Text && cancelledMark(rs.StoredText(1))) st.cancelled = true;
+      switch (rs.StoredKind(2)) {
+        case db::Kind::Null: break;
+        case db::Kind::Text: dues.back().add(Due{std::nullopt, std::string(rs.StoredText(2))}); break;
+        default: dues.back().add(Due{rs.Number(2), std::nullopt});
+      }
+    }
+  }
+  {
+    db::Cursor n(cn, "SELECT COUNT(*) FROM SALES WHERE BILL_NO BETWEEN ? AND ?", {Value(lo), Value(hi)});
+    if (!n.Next() || n.Number(0).value_or(-1) != double(inSpan)) return std::nullopt;
+  }
+  if (!inOrder) {
+    // The entries of one bill met apart are joined.
+    std::vector<size_t> order(out.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return out[a].first < out[b].first; });
+    States joined;
+    std::vector<Due> joinedDues;
+    joined.reserve(out.size());
+    joinedDues.reserve(out.size());
+    for (size_t i : order) {
+      if (!joined.empty() && joined.back().first == out[i].first) {
+        joined.back().second.cancelled = joined.back().second.cancelled || out[i].second.cancelled;
+        joinedDues.back().add(dues[i]);
+      } else {
+        joined.push_back(out[i]);
+        joinedDues.push_back(std::move(dues[i]));
+      }
+    }
+    out = std::move(joined);
+    dues = std::move(joinedDues);
+  }
+  for (size_t i = 0; i < out.size(); ++i) out[i].second.due = dues[i].max();
+  return out;
+}
+
 // " NOT INDEXED" when the range holds most of the table's days.
 std::string scanOf(const data::DaySpan& s) { return s.holdsMost() ? " NOT INDEXED" : ""; }
 
@@ -321,7 +410,31 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   std::merge(billKeys.begin(), billKeys.end(), receiptKeys.begin(), receiptKeys.end(), keys.begin());
   sortIfNeeded(keys);
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  const States states = statesOf(cn, keys);
+  // The lines' states: from the lines of the range, read as the bills were,
+  // for the bills listed; by number for the other bills received on.
+  States states;
+  std::optional<States> listed;
+  if (!billKeys.empty())
+    listed = statesInRange(cn, scanOf(data::SpanOfDays(cn, "SALES", "BILL_DT", from, to)), range, billKeys.front(),
+                           billKeys.back());
+  if (listed) {
+    const double lo = billKeys.front(), hi = billKeys.back();
+    std::vector<double> others;
+    for (double k : keys)
+      if (k < lo || k > hi) others.push_back(k);
+    states = statesOf(cn, others);
+    std::erase_if(*listed, [&](const auto& e) { return e.first < lo || e.first > hi; });
+    if (states.empty()) {
+      states = std::move(*listed);
+    } else {
+      States all(states.size() + listed->size());
+      std::merge(states.begin(), states.end(), listed->begin(), listed->end(), all.begin(),
+                 [](const auto& a, const auto& b) { return a.first < b.first; });
+      states = std::move(all);
+    }
+  } else {
+    states = statesOf(cn, keys);
+  }
   const ByBill received = receiptDays.holdsMost()
                               ? receivedBesides(cn, std::move(keys), l.receipts, range)
                               : receivedOn(cn, std::move(keys));
