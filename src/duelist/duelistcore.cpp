@@ -227,8 +227,7 @@ std::optional<States> statesInRange(db::Connection& cn, const std::string& scan,
                   range);
     while (rs.Next()) {
       // A text bill number is no bill's, as BILL_NO BETWEEN two numbers reads it.
-      if (rs.StoredKind(0) == db::Kind::Text) continue;
-      const std::optional<double> k = rs.Number(0);
+      const std::optional<double> k = rs.StoredNumber(0);
       if (!k) continue;
       if (*k >= lo && *k <= hi) ++inSpan;
       if (out.empty() || out.back().first != *k) {
@@ -237,11 +236,12 @@ std::optional<States> statesInRange(db::Connection& cn, const std::string& scan,
         dues.emplace_back();
       }
       LineState& st = out.back().second;
-      if (!st.cancelled && rs.StoredKind(1) == db::Kind::Text && cancelledMark(rs.StoredText(1))) st.cancelled = true;
-      switch (rs.StoredKind(2)) {
-        case db::Kind::Null: break;
-        case db::Kind::Text: dues.back().add(Due{std::nullopt, std::string(rs.StoredText(2))}); break;
-        default: dues.back().add(Due{rs.Number(2), std::nullopt});
+      if (!st.cancelled && cancelledMark(rs.StoredText(1))) st.cancelled = true;
+      Due& due = dues.back();
+      if (const std::optional<double> d = rs.StoredNumber(2)) {
+        if (!due.number || *d > *due.number) due.number = d;
+      } else if (!rs.IsNull(2)) {
+        due.add(Due{std::nullopt, std::string(rs.StoredText(2))});
       }
     }
   }
