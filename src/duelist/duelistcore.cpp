@@ -196,30 +196,12 @@ bool cancelledMark(std::string_view t) {
 // The states of the bills numbered `lo` to `hi` (and of any other bill whose
 // lines lie in the range) from the lines of the range, read as the bills
 // were. Nothing when a line of a bill numbered `lo` to `hi` lies outside the
-// range: the lines of the range do not tell those bills' states.
+// range (the lines of the range do not tell those bills' states), or when a
+// line holds a due that is no number (MAX reads it as SQL orders values).
 std::optional<States> statesInRange(db::Connection& cn, const std::string& scan, const std::vector<Value>& range,
                                     double lo, double hi) {
   States out;
   out.reserve(size_t(std::clamp(hi - lo + 1, 0.0, 1048576.0)));
-  // MAX(DUE_AMT) of each entry: a text above every number, the greatest text first.
-  struct Due {
-    std::optional<double> number;
-    std::optional<std::string> text;
-    void add(const Due& o) {
-      if (o.number && (!number || *o.number > *number)) number = o.number;
-      if (o.text && (!text || *o.text > *text)) text = o.text;
-    }
-    std::optional<double> max() const {
-      if (!text) return number;
-      try {
-        return Value(*text).toDouble();
-      } catch (const rt::ConversionError&) {
-        return std::nullopt;
-      }
-    }
-  };
-  std::vector<Due> dues;
-  dues.reserve(out.capacity());
   int64_t inSpan = 0;
   bool inOrder = true;
   {
@@ -233,15 +215,13 @@ std::optional<States> statesInRange(db::Connection& cn, const std::string& scan,
       if (out.empty() || out.back().first != *k) {
         if (!out.empty() && *k < out.back().first) inOrder = false;
         out.emplace_back(*k, LineState{});
-        dues.emplace_back();
       }
       LineState& st = out.back().second;
       if (!st.cancelled && cancelledMark(rs.StoredText(1))) st.cancelled = true;
-      Due& due = dues.back();
       if (const std::optional<double> d = rs.StoredNumber(2)) {
-        if (!due.number || *d > *due.number) due.number = d;
+        if (!st.due || *d > *st.due) st.due = d;
       } else if (!rs.IsNull(2)) {
-        due.add(Due{std::nullopt, std::string(rs.StoredText(2))});
+        return std::nullopt;
       }
     }
   }
@@ -251,26 +231,19 @@ std::optional<States> statesInRange(db::Connection& cn, const std::string& scan,
   }
   if (!inOrder) {
     // The entries of one bill met apart are joined.
-    std::vector<size_t> order(out.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return out[a].first < out[b].first; });
-    States joined;
-    std::vector<Due> joinedDues;
-    joined.reserve(out.size());
-    joinedDues.reserve(out.size());
-    for (size_t i : order) {
-      if (!joined.empty() && joined.back().first == out[i].first) {
-        joined.back().second.cancelled = joined.back().second.cancelled || out[i].second.cancelled;
-        joinedDues.back().add(dues[i]);
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t to = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (to > 0 && out[to - 1].first == out[i].first) {
+        LineState& st = out[to - 1].second;
+        st.cancelled = st.cancelled || out[i].second.cancelled;
+        if (out[i].second.due && (!st.due || *out[i].second.due > *st.due)) st.due = out[i].second.due;
       } else {
-        joined.push_back(out[i]);
-        joinedDues.push_back(std::move(dues[i]));
+        out[to++] = out[i];
       }
     }
-    out = std::move(joined);
-    dues = std::move(joinedDues);
+    out.resize(to);
   }
-  for (size_t i = 0; i < out.size(); ++i) out[i].second.due = dues[i].max();
   return out;
 }
 
@@ -452,12 +425,13 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
     return i < v.size() ? v[i].second : 0;
   };
   Walk<ByBill> billsReceived(received), receiptsReceived(received), paidAtBilling(paymentOf);
-  auto stateOf = [&states](const Amount& billNo) -> LineState {
+  // Bills and receipts come in bill-number order: each walks the states.
+  auto stateOf = [&states](Walk<States>& w, const Amount& billNo) -> LineState {
     if (!billNo) return {};
-    auto it = std::lower_bound(states.begin(), states.end(), *billNo,
-                               [](const auto& e, double k) { return e.first < k; });
-    return it != states.end() && it->first == *billNo ? it->second : LineState{};
+    const size_t i = w.find(*billNo);
+    return i < states.size() ? states[i].second : LineState{};
   };
+  Walk<States> billStates(states), receiptStates(states);
   // The due as the bill stores it; worked out only where its lines hold none.
   auto dueOf = [](const LineState& s, int64_t net, int64_t paid) {
     return s.due ? static_cast<int64_t>(rt::RoundHalfEven(*s.due)) : net - paid;
@@ -465,12 +439,12 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
 
   // A cancelled bill owes nothing and what it collected is its refund: it
   // and its receipts are left out.
-  std::erase_if(bills, [&](const ListedBill& b) { return stateOf(b.billNo).cancelled; });
-  std::erase_if(l.receipts, [&](const ListedReceipt& r) { return stateOf(r.billNo).cancelled; });
+  std::erase_if(bills, [&](const ListedBill& b) { return stateOf(billStates, b.billNo).cancelled; });
+  std::erase_if(l.receipts, [&](const ListedReceipt& r) { return stateOf(receiptStates, r.billNo).cancelled; });
   for (auto& b : bills) {
     b.received = figure(received, billsReceived, b.billNo);
     b.paid = b.payment + b.received;
-    b.dues = dueOf(stateOf(b.billNo), b.netWhole, b.paid);
+    b.dues = dueOf(stateOf(billStates, b.billNo), b.netWhole, b.paid);
     l.gross += wholeOf(b.gross);
     l.discount += wholeOf(b.discount);
     l.net += b.netWhole;
@@ -482,7 +456,7 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   l.bills = std::move(bills);
   for (auto& r : l.receipts) {
     r.paid = figure(paymentOf, paidAtBilling, r.billNo) + figure(received, receiptsReceived, r.billNo);
-    r.dues = dueOf(stateOf(r.billNo), r.netWhole, r.paid);
+    r.dues = dueOf(stateOf(receiptStates, r.billNo), r.netWhole, r.paid);
     l.receiptsTotal += r.amount;
   }
   return l;
