@@ -39,29 +39,29 @@ int listedBills() { return kBills - kBills / kCancelEvery; }
 
 // Bill `b`: three lines of 300, 400 and 500, 100 off, 500 paid.
 billing::Bill billOf(int b, const rt::Date& d) {
-  billing::BillForm f;
-  f.txtkot = std::to_string(b);
-  f.TXTRDT = f.TXTMDT = rt::ToDayFirst(d, '/');
-  f.TXTREF = std::to_string(b % 300 + 1);
-  f.txtname = "PATIENT " + f.TXTREF;
-  f.txtmr = "Mr. ";
-  f.txtage = "40";
-  f.txtyfm = "Yrs./M";
-  f.txtmob = "9800000000";
-  f.TXTSAMP = "GENERAL";
-  f.TXTINV = "Dr. A";
-  f.txtdisp = "100";
-  f.txtpay = "500";
-  f.TXTCOL_CH = "0";
-  f.LBLTOT = "1200";
-  f.userName = "ADMIN";
-  f.userType = "SADM";
+  billing::Bill bill;
+  bill.billNo = b;
+  bill.billDate = bill.medDate = d;
+  bill.ref = std::to_string(b % 300 + 1);
+  bill.name = "PATIENT " + bill.ref;
+  bill.mr = "Mr. ";
+  bill.age = "40";
+  bill.sex = "Yrs./M";
+  bill.mobile = "9800000000";
+  bill.sample = "GENERAL";
+  bill.doctor = "Dr. A";
+  bill.discountTyped = 100;
+  bill.paid = 500;
+  bill.total = 1200;
+  bill.userName = "ADMIN";
+  bill.userType = "SADM";
+  std::vector<billing::Line> lines;
   for (int i = 1; i <= kLinesPerBill; ++i) {
     billing::Line l = bench::BillLine(i);
     l[billing::col::Rate] = l[billing::col::Amount] = std::to_string(200 + 100 * i);
-    f.lines.push_back(l);
+    lines.push_back(l);
   }
-  billing::Bill bill = billing::BillOf(f);
+  bill.lines = billing::ReadLines(lines);
   billing::FillBlanks(bill);
   return bill;
 }

@@ -251,7 +251,9 @@ TEST(DuesListLines, EachBillsStateComesFromAllItsLines) {
       std::vector<double> bills, receipts;
       for (const auto& b : l.bills) {
         bills.push_back(*b.billNo);
-        if (*b.billNo == 13) EXPECT_EQ(b.dues, c.duesOf13);
+        if (*b.billNo == 13) {
+          EXPECT_EQ(b.dues, c.duesOf13);
+        }
       }
       for (const auto& r : l.receipts) receipts.push_back(*r.billNo);
       EXPECT_EQ(bills, c.bills);
