@@ -42,6 +42,12 @@ class FRMSLR : public forms::Form {
   FRMSLR();
   const kit::DoctorPick& doctorPick() const { return doctor_; }
   const SaleRegisterState& state() const { return state_; }
+  // The register's working state lasts the program's run, also while the
+  // screen is closed.
+  static SaleRegisterState& kept() {
+    static SaleRegisterState s;
+    return s;
+  }
 
   // The registers, as the buttons run them.
   void DR_SALE();     // doctor-wise workbook
@@ -90,7 +96,7 @@ class FRMSLR : public forms::Form {
   void listUser();
 
   data::ScreenDb db_;
-  SaleRegisterState state_;
+  SaleRegisterState& state_ = kept();
   kit::DoctorPick doctor_;
   // A key was typed in the sales-person box since it got the focus.
   bool salesTyped_ = false;

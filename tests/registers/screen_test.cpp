@@ -352,13 +352,13 @@ TEST_F(SaleRegister, TheGridRegisterAndQuit) {
   ft::clickCell(g, 0, 2);
   EXPECT_EQ(g.CellBackColor(0, 2), fixed) << "a heading cell keeps its colour";
 
-  // QUIT back to the menu; the register's state goes with the screen.
+  // QUIT back to the menu; the register's state outlives the screen.
   EXPECT_FLOAT_EQ(f->state().REGISTER_CUT_PERCENT, 15);
   ft::click(f->cmd("Command2"));
   EXPECT_EQ(forms::FormRegistry::instance().find(screens::FRMSLR), nullptr);
   EXPECT_NE(forms::FormRegistry::instance().find(screens::FRMUT), nullptr);
   f = open();
-  EXPECT_FLOAT_EQ(f->state().REGISTER_CUT_PERCENT, 0);
+  EXPECT_FLOAT_EQ(f->state().REGISTER_CUT_PERCENT, 15);
   EXPECT_EQ(f->doctorPick().text(), "");
   EXPECT_EQ(f->txt("TXTINV").Text(), "");
 }

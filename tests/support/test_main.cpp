@@ -3,11 +3,15 @@
 #include <cstdlib>
 
 #include "data/globals.h"
+#include "registers/FRMSLR.h"
 
 namespace {
 // Every test starts from the program-wide variables' starting values.
 class ResetGlobals : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override { tv::ResetAllGlobals(); }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    tv::ResetAllGlobals();
+    tv::registers::FRMSLR::kept() = {};  // the sale register's, above the data layer
+  }
 };
 }  // namespace
 
