@@ -4,6 +4,8 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "accounts/accountscore.h"
@@ -153,6 +155,11 @@ class Lines {
     return s.kind == Stored::kText ? db::StoredDay(textOf(s)) : std::nullopt;
   }
   bool outside(size_t line) const { return lines_[line].outside; }
+  // A text field as stored; empty for another kind.
+  std::string_view storedText(size_t line, int col) const {
+    const Stored& s = lines_[line].f[col];
+    return s.kind == Stored::kText ? textOf(s) : std::string_view();
+  }
 
  private:
   // What the order looks at first, kept together for the sort.
@@ -258,12 +265,109 @@ class Lines {
   std::vector<db::Value> other_;
 };
 
+// The lines read of each bill number, and whether one of them carries the
+// cancelled mark as SQL's UPPER(TRIM(RPT_REM)) = 'CANCELLED' finds it.
+struct NumberSeen {
+  uint32_t lines = 0;
+  bool cancelled = false;
+};
+using LinesOfNumbers = std::unordered_map<double, NumberSeen>;
+
+bool sqlCancelled(std::string_view remark) {
+  while (!remark.empty() && remark.front() == ' ') remark.remove_prefix(1);
+  while (!remark.empty() && remark.back() == ' ') remark.remove_suffix(1);
+  constexpr std::string_view kMark = "CANCELLED";
+  if (remark.size() != kMark.size()) return false;
+  for (size_t i = 0; i < kMark.size(); ++i) {
+    const char c = remark[i];
+    if ((c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) != kMark[i]) return false;
+  }
+  return true;
+}
+
+// The dues collected in the range, in date and bill order, but a cancelled
+// bill's (and with a user, those on other users' bills). A receipt's bill is
+// judged from the lines already read when they are all of its lines (as the
+// bill-number index counts them); any other is looked up.
+void readReceipts(db::Connection& cn, const std::vector<db::Value>& range, const std::string& user,
+                  const LinesOfNumbers& seen, BillWise& out) {
+  struct Row {
+    DuesReceipt r;
+    db::Value no;
+  };
+  std::vector<Row> rows;
+  {
+    db::Cursor c(cn, "SELECT COUNT(*) FROM RECEIVE WHERE REC_DT BETWEEN ? AND ?", range);
+    if (c.Next()) rows.reserve(size_t(std::clamp(c.Number(0).value_or(0), 0.0, double(1 << 22))));
+  }
+  {
+    db::Cursor rs(cn,
+                  "SELECT DREF, REC_DT, DUES_RECE, NAME, DREC_NO FROM RECEIVE WHERE REC_DT BETWEEN ? AND ? "
+                  "ORDER BY REC_DT, DREC_NO",
+                  range);
+    while (rs.Next()) {
+      Row& row = rows.emplace_back();
+      row.r.ref = rs.Field(0);
+      row.r.date = rs.Day(1);
+      row.r.amount = rs.IsNull(2) ? 0 : rt::CLng(numberOf(rs, 2));
+      row.r.name = rs.Field(3);
+      row.no = rs.Field(4);
+    }
+  }
+  // How many lines each bill number of these receipts has in all.
+  std::unordered_map<double, uint32_t> all;
+  double low = 0, high = 0;
+  bool any = false;
+  for (const Row& row : rows) {
+    if (!row.no.isNumber() || !seen.count(row.no.toDouble())) continue;
+    const double no = row.no.toDouble();
+    low = any ? std::min(low, no) : no;
+    high = any ? std::max(high, no) : no;
+    any = true;
+  }
+  if (any) {
+    db::Cursor c(cn, "SELECT BILL_NO, COUNT(*) FROM SALES WHERE BILL_NO BETWEEN ? AND ? GROUP BY BILL_NO",
+                 {db::Value(low), db::Value(high)});
+    while (c.Next())
+      if (c.StoredKind(0) == db::Kind::Integer || c.StoredKind(0) == db::Kind::Double)
+        all[*c.Number(0)] = uint32_t(c.Number(1).value_or(0));
+  }
+  std::string sql = "SELECT NOT EXISTS (SELECT 1 FROM SALES S WHERE S.BILL_NO = ?1 AND UPPER(TRIM(S.RPT_REM)) = 'CANCELLED')";
+  if (!user.empty()) sql += " AND ?1 IN (SELECT BILL_NO FROM SALES WHERE USER_NAME = ?2)";
+  auto lookedUp = [&](const db::Value& no) {
+    std::vector<db::Value> p{no};
+    if (!user.empty()) p.emplace_back(user);
+    db::Cursor c(cn, sql, p);
+    return c.Next() && !c.IsNull(0) && c.Number(0).value_or(0) != 0;
+  };
+  std::unordered_map<double, bool> judged;
+  out.receipts.reserve(rows.size());
+  for (Row& row : rows) {
+    bool listed;
+    const auto s = row.no.isNumber() ? seen.find(row.no.toDouble()) : seen.end();
+    if (s != seen.end() && s->second.cancelled) {
+      listed = false;
+    } else if (s != seen.end() && all.count(s->first) && all[s->first] == s->second.lines) {
+      listed = true;
+    } else if (row.no.isNumber()) {
+      auto [it, fresh] = judged.try_emplace(row.no.toDouble(), false);
+      if (fresh) it->second = lookedUp(row.no);
+      listed = it->second;
+    } else {
+      listed = lookedUp(row.no);
+    }
+    if (listed) out.receipts.push_back(std::move(row.r));
+  }
+}
+
 }  // namespace
 
 BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& to, const std::string& user,
                       bool receipts, const Progress& progress) {
   BillWise out;
   const std::vector<db::Value> range{db::Value(from), db::Value(to)};
+
+  LinesOfNumbers lineCounts;  // with the receipts: the lines read of each bill number
 
   if (progress) progress(0.05);
   try {
@@ -325,6 +429,7 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
       }
     }
     out.bills.reserve(bills);
+    if (receipts) lineCounts.reserve(bills);
     SaleBill* b = nullptr;
     size_t prev = 0;
     for (uint32_t l : order) {
@@ -342,6 +447,11 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
         b->remark = lines.value(l, Lines::kRemark).toText();
       }
       if (data::IsCancelledMark(lines.value(l, Lines::kRemark).toText())) b->isCancelled = true;
+      if (receipts && !null && lines.plainNumber(l, Lines::kNo)) {
+        NumberSeen& n = lineCounts[no];
+        ++n.lines;
+        n.cancelled = n.cancelled || sqlCancelled(lines.storedText(l, Lines::kRemark));
+      }
       const float amount = lines.single(l, Lines::kAmount);
       b->amount += amount;
       if (lines.outside(l)) b->outside += amount;
@@ -402,31 +512,8 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
 
   if (receipts && !out.bills.empty()) {
     try {
-      std::vector<db::Value> p = range;
-      // What a cancelled bill collected is its refund, not cash of the day.
-      std::string sql =
-          "SELECT DREF, REC_DT, DUES_RECE, NAME FROM RECEIVE WHERE REC_DT BETWEEN ? AND ? AND NOT EXISTS "
-          "(SELECT 1 FROM SALES S WHERE S.BILL_NO = RECEIVE.DREC_NO AND UPPER(TRIM(S.RPT_REM)) = 'CANCELLED')";
-      if (!user.empty()) {
-        // Receipts belong to the user of their bill, as the payments do.
-        sql += " AND DREC_NO IN (SELECT BILL_NO FROM SALES WHERE USER_NAME = ?)";
-        p.emplace_back(user);
-      }
-      // Counted from the date index, for room made once.
-      {
-        db::Cursor c(cn, "SELECT COUNT(*) FROM RECEIVE WHERE REC_DT BETWEEN ? AND ?", range);
-        if (c.Next()) out.receipts.reserve(size_t(std::clamp(c.Number(0).value_or(0), 0.0, double(1 << 22))));
-      }
-      db::Cursor rs(cn, sql + " ORDER BY REC_DT, DREC_NO", p);
-      while (rs.Next()) {
-        DuesReceipt r;
-        r.ref = rs.Field(0);
-        r.date = rs.Day(1);
-        r.amount = rs.IsNull(2) ? 0 : rt::CLng(numberOf(rs, 2));
-        r.name = rs.Field(3);
-        t.collected += r.amount;
-        out.receipts.push_back(std::move(r));
-      }
+      readReceipts(cn, range, user, lineCounts, out);
+      for (const DuesReceipt& r : out.receipts) t.collected += r.amount;
       out.receiptsRead = true;
     } catch (const std::exception& e) {
       throw StepFailed(std::string("THE DUES COLLECTED IN THE RANGE COULD NOT BE READ: ") + e.what());
