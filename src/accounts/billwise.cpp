@@ -5,7 +5,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "accounts/accountscore.h"
@@ -265,13 +264,15 @@ class Lines {
   std::vector<db::Value> other_;
 };
 
-// The lines read of each bill number, and whether one of them carries the
+// The lines read of a bill number, and whether one of them carries the
 // cancelled mark as SQL's UPPER(TRIM(RPT_REM)) = 'CANCELLED' finds it.
 struct NumberSeen {
+  double no = 0;
   uint32_t lines = 0;
   bool cancelled = false;
+  bool whole = true;  // no line of the number is left unread
+  bool plain = true;  // every line read holds the number as a number
 };
-using LinesOfNumbers = std::unordered_map<double, NumberSeen>;
 
 bool sqlCancelled(std::string_view remark) {
   while (!remark.empty() && remark.front() == ' ') remark.remove_prefix(1);
@@ -287,10 +288,10 @@ bool sqlCancelled(std::string_view remark) {
 
 // The dues collected in the range, in date and bill order, but a cancelled
 // bill's (and with a user, those on other users' bills). A receipt's bill is
-// judged from the lines already read when they are all of its lines (as the
-// bill-number index counts them); any other is looked up.
-void readReceipts(db::Connection& cn, const std::vector<db::Value>& range, const std::string& user,
-                  const LinesOfNumbers& seen, BillWise& out) {
+// judged from the lines read when they are all of its number's lines; any
+// other is looked up. `seen`: the bill numbers read, one entry each, by number.
+void readReceipts(db::Connection& cn, const std::vector<db::Value>& range, const std::string& user, bool wholeTable,
+                  std::vector<NumberSeen>& seen, BillWise& out) {
   struct Row {
     DuesReceipt r;
     db::Value no;
@@ -314,25 +315,46 @@ void readReceipts(db::Connection& cn, const std::vector<db::Value>& range, const
       row.no = rs.Field(4);
     }
   }
-  // How many lines each bill number of these receipts has in all.
-  std::unordered_map<double, uint32_t> all;
-  double low = 0, high = 0;
-  bool any = false;
-  for (const Row& row : rows) {
-    if (!row.no.isNumber() || !seen.count(row.no.toDouble())) continue;
-    const double no = row.no.toDouble();
-    low = any ? std::min(low, no) : no;
-    high = any ? std::max(high, no) : no;
-    any = true;
-  }
-  if (any) {
-    db::Cursor c(cn, "SELECT BILL_NO, COUNT(*) FROM SALES WHERE BILL_NO BETWEEN ? AND ? GROUP BY BILL_NO",
-                 {db::Value(low), db::Value(high)});
+  auto find = [&seen](double no) -> NumberSeen* {
+    auto it = std::lower_bound(seen.begin(), seen.end(), no, [](const NumberSeen& e, double k) { return e.no < k; });
+    return it != seen.end() && it->no == no ? &*it : nullptr;
+  };
+  auto mark = [&](db::Cursor& c) {
     while (c.Next())
       if (c.StoredKind(0) == db::Kind::Integer || c.StoredKind(0) == db::Kind::Double)
-        all[*c.Number(0)] = uint32_t(c.Number(1).value_or(0));
+        if (NumberSeen* s = find(*c.Number(0))) s->whole = false;
+  };
+  if (wholeTable && user.empty()) {
+    // The range holds most of the table: the few lines outside it.
+    for (const char* cond : {"BILL_DT < ?", "BILL_DT > ?", "BILL_DT IS NULL"}) {
+      std::vector<db::Value> p;
+      if (cond[8] == '<') p.push_back(range[0]);
+      if (cond[8] == '>') p.push_back(range[1]);
+      db::Cursor c(cn, std::string("SELECT BILL_NO FROM SALES WHERE ") + cond, p);
+      mark(c);
+    }
+  } else {
+    // Each number's lines counted from its index, over the receipts' numbers.
+    double low = 0, high = 0;
+    bool any = false;
+    for (const Row& row : rows) {
+      if (!row.no.isNumber() || !find(row.no.toDouble())) continue;
+      const double no = row.no.toDouble();
+      low = any ? std::min(low, no) : no;
+      high = any ? std::max(high, no) : no;
+      any = true;
+    }
+    for (NumberSeen& s : seen) s.whole = false;
+    if (any) {
+      db::Cursor c(cn, "SELECT BILL_NO, COUNT(*) FROM SALES WHERE BILL_NO BETWEEN ? AND ? GROUP BY BILL_NO",
+                   {db::Value(low), db::Value(high)});
+      while (c.Next())
+        if (c.StoredKind(0) == db::Kind::Integer || c.StoredKind(0) == db::Kind::Double)
+          if (NumberSeen* s = find(*c.Number(0))) s->whole = c.Number(1).value_or(0) == double(s->lines);
+    }
   }
-  std::string sql = "SELECT NOT EXISTS (SELECT 1 FROM SALES S WHERE S.BILL_NO = ?1 AND UPPER(TRIM(S.RPT_REM)) = 'CANCELLED')";
+  std::string sql =
+      "SELECT NOT EXISTS (SELECT 1 FROM SALES S WHERE S.BILL_NO = ?1 AND UPPER(TRIM(S.RPT_REM)) = 'CANCELLED')";
   if (!user.empty()) sql += " AND ?1 IN (SELECT BILL_NO FROM SALES WHERE USER_NAME = ?2)";
   auto lookedUp = [&](const db::Value& no) {
     std::vector<db::Value> p{no};
@@ -340,19 +362,20 @@ void readReceipts(db::Connection& cn, const std::vector<db::Value>& range, const
     db::Cursor c(cn, sql, p);
     return c.Next() && !c.IsNull(0) && c.Number(0).value_or(0) != 0;
   };
-  std::unordered_map<double, bool> judged;
+  std::vector<std::pair<double, bool>> judged;  // numbers looked up, in the order met
   out.receipts.reserve(rows.size());
   for (Row& row : rows) {
     bool listed;
-    const auto s = row.no.isNumber() ? seen.find(row.no.toDouble()) : seen.end();
-    if (s != seen.end() && s->second.cancelled) {
+    NumberSeen* s = row.no.isNumber() ? find(row.no.toDouble()) : nullptr;
+    if (s && s->plain && s->cancelled) {
       listed = false;
-    } else if (s != seen.end() && all.count(s->first) && all[s->first] == s->second.lines) {
+    } else if (s && s->plain && s->whole) {
       listed = true;
     } else if (row.no.isNumber()) {
-      auto [it, fresh] = judged.try_emplace(row.no.toDouble(), false);
-      if (fresh) it->second = lookedUp(row.no);
-      listed = it->second;
+      const double no = row.no.toDouble();
+      auto it = std::find_if(judged.rbegin(), judged.rend(), [no](const auto& j) { return j.first == no; });
+      if (it == judged.rend()) judged.emplace_back(no, listed = lookedUp(row.no));
+      else listed = it->second;
     } else {
       listed = lookedUp(row.no);
     }
@@ -367,7 +390,8 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
   BillWise out;
   const std::vector<db::Value> range{db::Value(from), db::Value(to)};
 
-  LinesOfNumbers lineCounts;  // with the receipts: the lines read of each bill number
+  std::vector<NumberSeen> numbers;  // with the receipts: the lines read of each bill, then of each number
+  bool wholeTable = false;
 
   if (progress) progress(0.05);
   try {
@@ -377,6 +401,7 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
     // most of the table's days reads the whole table, whose row ids tell its
     // size; a shorter one is counted from the date index.
     const bool whole = data::SpanOfDays(cn, "SALES", "BILL_DT", from, to).holdsMost();
+    wholeTable = whole;
     double count = 0;
     if (whole) {
       count = data::RowsByIds(cn, "SALES");
@@ -429,7 +454,7 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
       }
     }
     out.bills.reserve(bills);
-    if (receipts) lineCounts.reserve(bills);
+    if (receipts) numbers.reserve(bills);
     SaleBill* b = nullptr;
     size_t prev = 0;
     for (uint32_t l : order) {
@@ -447,9 +472,11 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
         b->remark = lines.value(l, Lines::kRemark).toText();
       }
       if (data::IsCancelledMark(lines.value(l, Lines::kRemark).toText())) b->isCancelled = true;
-      if (receipts && !null && lines.plainNumber(l, Lines::kNo)) {
-        NumberSeen& n = lineCounts[no];
+      if (receipts && b->numbered) {
+        if (!same) numbers.push_back({no});
+        NumberSeen& n = numbers.back();
         ++n.lines;
+        n.plain = n.plain && lines.plainNumber(l, Lines::kNo);
         n.cancelled = n.cancelled || sqlCancelled(lines.storedText(l, Lines::kRemark));
       }
       const float amount = lines.single(l, Lines::kAmount);
@@ -512,7 +539,21 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
 
   if (receipts && !out.bills.empty()) {
     try {
-      readReceipts(cn, range, user, lineCounts, out);
+      // One entry per number: bills that share one are joined.
+      std::sort(numbers.begin(), numbers.end(), [](const NumberSeen& a, const NumberSeen& b) { return a.no < b.no; });
+      size_t kept = 0;
+      for (size_t i = 0; i < numbers.size(); ++i) {
+        if (kept && numbers[kept - 1].no == numbers[i].no) {
+          NumberSeen& k = numbers[kept - 1];
+          k.lines += numbers[i].lines;
+          k.cancelled = k.cancelled || numbers[i].cancelled;
+          k.plain = k.plain && numbers[i].plain;
+        } else {
+          numbers[kept++] = numbers[i];
+        }
+      }
+      numbers.resize(kept);
+      readReceipts(cn, range, user, wholeTable, numbers, out);
       for (const DuesReceipt& r : out.receipts) t.collected += r.amount;
       out.receiptsRead = true;
     } catch (const std::exception& e) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/runtime/bigalloc.h"
+
 #include "data/dayspan.h"
 #include "data/values.h"
 
@@ -126,22 +128,48 @@ std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range,
       "MAX(SL) AS LASTSL" +
       scanned + " GROUP BY BILL_NO, BILL_DT ORDER BY VAL(DREF), BILL_DT, BILL_NO";
   db::Cursor rs(cn, sql, params);
-  enum { NO, DT, REF, NAME, MOB, INV, DISC, PAY, DR, SP, CPER, MDT, TOT, CHG, DUE, AMT, OUT, CANC, N, kCount };
+  enum { NO, DT, REF, NAME, MOB, INV, DISC, PAY, DR, SP, CPER, MDT, TOT, CHG, DUE, AMT, OUT, CANC, N };
+  // Fields read as Field(i) would give them, without building each value.
+  auto number = [&rs](int i) -> std::optional<double> {
+    switch (rs.StoredKind(i)) {
+      case db::Kind::Null: return std::nullopt;
+      case db::Kind::Integer:
+      case db::Kind::Double: return *rs.Number(i);
+      default: return rs.Field(i).toDouble();
+    }
+  };
+  auto whole = [&](int i) { return int32_t(rt::RoundHalfEven(number(i).value_or(0))); };
+  auto single = [&](int i) { return float(number(i).value_or(0)); };
+  // Room for a bill per line at most, made once: a year's bills fill it in
+  // huge pages where the system has them.
   std::vector<SaleBill> bills;
-  std::vector<db::Value> r(kCount);
+  const double expected = lines > 0 ? lines : data::RowsByIds(cn, "SALES");
+  bills.reserve(size_t(std::clamp(expected, 0.0, double(1 << 20))));
+  rt::PreferHugePages(bills.data(), bills.capacity() * sizeof(SaleBill));
   double done = 0;
   while (rs.Next()) {
     if (progress && lines > 0 && bills.size() % kProgressEvery == 0) progress(std::min(done / lines, 1.0));
-    for (int i = 0; i < kCount; ++i) r[size_t(i)] = rs.Field(i);
     SaleBill& b = bills.emplace_back();
-    b.billNo = r[NO].isNull() ? 0 : r[NO].toDouble();
-    b.salesPerson = r[SP].isNull() ? std::string(" ") : r[SP].toText();
-    billValues(b, r, DT, REF, NAME, MOB, INV, DISC, PAY, DR, CPER, MDT);
-    storedMoney(b, r, TOT);
-    b.amount = singleOf(r[AMT]);
-    b.outside = singleOf(r[OUT]);
-    b.cancelled = !r[CANC].isNull() && r[CANC].toDouble() > 0;
-    done += r[N].isNull() ? 0 : r[N].toDouble();
+    b.billNo = number(NO).value_or(0);
+    b.salesPerson = rs.StoredKind(SP) == db::Kind::Null ? std::string(" ") : rs.Text(SP);
+    b.date = rs.Day(DT);
+    if (auto m = rs.Day(MDT)) b.medDate = rt::ToDayFirst(*m, '/');
+    else b.medDate = rs.Text(MDT);
+    b.ref = rs.Text(REF);
+    b.patient = rs.Text(NAME);
+    b.mobile = rs.Text(MOB);
+    b.tests = rs.Text(INV);
+    b.doctor = rs.Text(DR);
+    b.discount = single(DISC);
+    b.payment = whole(PAY);
+    b.cut = whole(CPER);
+    b.total = number(TOT);
+    b.charge = number(CHG).value_or(0);
+    b.storedDue = number(DUE);
+    b.amount = single(AMT);
+    b.outside = single(OUT);
+    b.cancelled = number(CANC).value_or(0) > 0;
+    done += number(N).value_or(0);
   }
   if (progress) progress(1);
   return bills;
