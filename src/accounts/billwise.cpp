@@ -274,18 +274,6 @@ struct NumberSeen {
   bool plain = true;  // every line read holds the number as a number
 };
 
-bool sqlCancelled(std::string_view remark) {
-  while (!remark.empty() && remark.front() == ' ') remark.remove_prefix(1);
-  while (!remark.empty() && remark.back() == ' ') remark.remove_suffix(1);
-  constexpr std::string_view kMark = "CANCELLED";
-  if (remark.size() != kMark.size()) return false;
-  for (size_t i = 0; i < kMark.size(); ++i) {
-    const char c = remark[i];
-    if ((c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) != kMark[i]) return false;
-  }
-  return true;
-}
-
 // The dues collected in the range, in date and bill order, but a cancelled
 // bill's (and with a user, those on other users' bills). A receipt's bill is
 // judged from the lines read when they are all of its number's lines; any
@@ -477,7 +465,7 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
         NumberSeen& n = numbers.back();
         ++n.lines;
         n.plain = n.plain && lines.plainNumber(l, Lines::kNo);
-        n.cancelled = n.cancelled || sqlCancelled(lines.storedText(l, Lines::kRemark));
+        n.cancelled = n.cancelled || data::IsMarkedCancelled(lines.storedText(l, Lines::kRemark));
       }
       const float amount = lines.single(l, Lines::kAmount);
       b->amount += amount;

@@ -1,7 +1,10 @@
 #include "registers/salescore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <string_view>
+
 
 #include "platform/runtime/bigalloc.h"
 
@@ -105,6 +108,148 @@ void billValues(SaleBill& b, const std::vector<db::Value>& r, int dt, int ref, i
 
 }  // namespace
 
+namespace {
+
+// The lines of the range in the order read, gathered here into bills when
+// each bill's lines follow each other as they are stored, their numbers and
+// days numbers and texts, their SL rising whole numbers and their sums exact:
+// then each bill is what the database's GROUP BY below makes of it. Nothing
+// when the lines are otherwise.
+std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const std::string& scanned,
+                                                     const std::vector<db::Value>& params, double lines,
+                                                     const Progress& progress) {
+  db::Cursor rs(cn,
+                "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, DISCOUNT, PAYMENT, DR_NAME, D_SALES_PER, CPER, "
+                "M_DT, TOT_AMT, D_COL_CH, DUE_AMT, AMOUNT, TEST_PLACE, RPT_REM, SL" + scanned,
+                params);
+  enum { NO, DT, REF, NAME, MOB, INV, DISC, PAY, DR, SP, CPER, MDT, TOT, CHG, DUE, AMT, PLACE, REM, SL };
+  auto isNumber = [&rs](int i) {
+    const db::Kind k = rs.StoredKind(i);
+    return k == db::Kind::Integer || k == db::Kind::Double;
+  };
+  auto number = [&rs](int i) -> std::optional<double> {
+    switch (rs.StoredKind(i)) {
+      case db::Kind::Null: return std::nullopt;
+      case db::Kind::Integer:
+      case db::Kind::Double: return *rs.Number(i);
+      default: return rs.Field(i).toDouble();
+    }
+  };
+  auto whole = [&](int i) { return int32_t(rt::RoundHalfEven(number(i).value_or(0))); };
+  // A sum as SQL's SUM makes it when every step is exact.
+  struct Sum {
+    double value = 0;
+    bool any = false;
+    bool add(double x) {
+      const double t = value + x;
+      if (t - value != x || t - x != value) return false;
+      value = t;
+      any = true;
+      return true;
+    }
+  };
+  struct Open {
+    double no = 0;
+    std::string day;
+    double lastSl = 0;
+    Sum amount, outside;
+    bool cancelled = false;
+    double val = 0;  // VAL(DREF) of its last line
+    bool valNull = true;
+  };
+  std::vector<SaleBill> bills;
+  std::vector<Open> keys;
+  const double expected = lines > 0 ? lines : data::RowsByIds(cn, "SALES");
+  bills.reserve(size_t(std::clamp(expected, 0.0, double(1 << 20))));
+  keys.reserve(bills.capacity());
+  rt::PreferHugePages(bills.data(), bills.capacity() * sizeof(SaleBill));
+  size_t read = 0;
+  while (rs.Next()) {
+    if (progress && lines > 0 && ++read % 4096 == 0) progress(std::min(double(read) / lines, 1.0));
+    if (!isNumber(NO) || rs.StoredKind(DT) != db::Kind::Text || rs.StoredKind(SL) != db::Kind::Integer) return {};
+    const db::Kind ref = rs.StoredKind(REF), amt = rs.StoredKind(AMT);
+    if ((ref != db::Kind::Text && ref != db::Kind::Null) || (amt != db::Kind::Null && !isNumber(AMT))) return {};
+    const double no = *rs.Number(NO), sl = *rs.Number(SL);
+    const std::string_view day = rs.StoredText(DT);
+    if (keys.empty() || keys.back().no != no || keys.back().day != day) {
+      Open& k = keys.emplace_back();
+      k.no = no;
+      k.day = day;
+      bills.emplace_back();
+    } else if (!(sl > keys.back().lastSl)) {
+      return {};
+    }
+    Open& k = keys.back();
+    SaleBill& b = bills.back();
+    k.lastSl = sl;
+    if (amt != db::Kind::Null) {
+      const double a = *rs.Number(AMT);
+      if (!k.amount.add(a)) return {};
+      if (rs.StoredKind(PLACE) == db::Kind::Text && rs.StoredText(PLACE) == "OUTSIDE" && !k.outside.add(a)) return {};
+    }
+    k.cancelled = k.cancelled || (rs.StoredKind(REM) == db::Kind::Text && data::IsMarkedCancelled(rs.StoredText(REM)));
+    // The bill's values are its last line's.
+    k.valNull = ref == db::Kind::Null;
+    if (!k.valNull) {
+      k.val = rt::Val(rs.StoredText(REF));
+      k.valNull = std::isnan(k.val);
+    }
+    b.billNo = no;
+    b.salesPerson = rs.StoredKind(SP) == db::Kind::Null ? std::string(" ") : rs.Text(SP);
+    b.date = rs.Day(DT);
+    if (auto m = rs.Day(MDT)) b.medDate = rt::ToDayFirst(*m, '/');
+    else b.medDate = rs.Text(MDT);
+    b.ref = rs.Text(REF);
+    b.patient = rs.Text(NAME);
+    b.mobile = rs.Text(MOB);
+    b.tests = rs.Text(INV);
+    b.doctor = rs.Text(DR);
+    b.discount = float(number(DISC).value_or(0));
+    b.payment = whole(PAY);
+    b.cut = whole(CPER);
+    b.total = number(TOT);
+    b.charge = number(CHG).value_or(0);
+    b.storedDue = number(DUE);
+  }
+  // A bill whose lines came apart (its number and day met twice) is left to
+  // the database.
+  auto byKey = [&keys](uint32_t x, uint32_t y) {
+    const Open &a = keys[x], &b = keys[y];
+    return a.no != b.no ? a.no < b.no : a.day < b.day;
+  };
+  auto sameKey = [&keys](uint32_t x, uint32_t y) { return keys[x].no == keys[y].no && keys[x].day == keys[y].day; };
+  {
+    std::vector<uint32_t> seen(keys.size());
+    for (size_t i = 0; i < seen.size(); ++i) seen[i] = uint32_t(i);
+    if (!std::is_sorted(seen.begin(), seen.end(), byKey)) std::sort(seen.begin(), seen.end(), byKey);
+    if (std::adjacent_find(seen.begin(), seen.end(), sameKey) != seen.end()) return {};
+  }
+  for (size_t i = 0; i < bills.size(); ++i) {
+    bills[i].amount = float(keys[i].amount.value);
+    bills[i].outside = float(keys[i].outside.value);
+    bills[i].cancelled = keys[i].cancelled;
+  }
+  // ORDER BY VAL(DREF), BILL_DT, BILL_NO: Null first; no two bills tie.
+  std::vector<uint32_t> order(bills.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+  auto less = [&keys](uint32_t x, uint32_t y) {
+    const Open &a = keys[x], &b = keys[y];
+    if (a.valNull != b.valNull) return a.valNull;
+    if (!a.valNull && a.val != b.val) return a.val < b.val;
+    if (a.day != b.day) return a.day < b.day;
+    return a.no < b.no;
+  };
+  if (std::is_sorted(order.begin(), order.end(), less)) return bills;
+  std::sort(order.begin(), order.end(), less);
+  std::vector<SaleBill> sorted;
+  sorted.reserve(bills.size());
+  rt::PreferHugePages(sorted.data(), sorted.capacity() * sizeof(SaleBill));
+  for (uint32_t i : order) sorted.push_back(std::move(bills[i]));
+  return sorted;
+}
+
+}  // namespace
+
 std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range, const SaleFilter& filter,
                                      const Progress& progress) {
   std::vector<db::Value> params;
@@ -120,6 +265,10 @@ std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range,
   std::string scanned = from;
   if (data::SpanOfDays(cn, "SALES", "BILL_DT", range.from, range.to).holdsMost())
     scanned.insert(scanned.find(" WHERE"), " NOT INDEXED");
+  if (auto bills = gatheredInOrder(cn, scanned, params, lines, progress)) {
+    if (progress) progress(1);
+    return std::move(*bills);
+  }
   // The bare columns come from each bill's last line (the one MAX picks).
   const std::string sql =
       "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, DISCOUNT, PAYMENT, DR_NAME, D_SALES_PER, CPER, M_DT, "
