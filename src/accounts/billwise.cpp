@@ -288,6 +288,7 @@ void readReceipts(db::Connection& cn, const std::vector<db::Value>& range, const
   {
     db::Cursor c(cn, "SELECT COUNT(*) FROM RECEIVE WHERE REC_DT BETWEEN ? AND ?", range);
     if (c.Next()) rows.reserve(size_t(std::clamp(c.Number(0).value_or(0), 0.0, double(1 << 22))));
+    rt::PreferHugePages(rows.data(), rows.capacity() * sizeof(Row));
   }
   {
     db::Cursor rs(cn,

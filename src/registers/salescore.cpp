@@ -163,6 +163,7 @@ std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const s
   bills.reserve(size_t(std::clamp(expected, 0.0, double(1 << 20))));
   keys.reserve(bills.capacity());
   rt::PreferHugePages(bills.data(), bills.capacity() * sizeof(SaleBill));
+  rt::PreferHugePages(keys.data(), keys.capacity() * sizeof(Open));
   size_t read = 0;
   while (rs.Next()) {
     if (progress && lines > 0 && ++read % 4096 == 0) progress(std::min(double(read) / lines, 1.0));
