@@ -165,6 +165,9 @@ std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const s
   rt::PreferHugePages(bills.data(), bills.capacity() * sizeof(SaleBill));
   rt::PreferHugePages(keys.data(), keys.capacity() * sizeof(Open));
   size_t read = 0;
+  std::string lastRef, lastMedText, lastMed;  // the line before's, with what was made of them
+  double lastVal = 0;
+  bool medKept = false, refKept = false;
   while (rs.Next()) {
     if (progress && lines > 0 && ++read % 4096 == 0) progress(std::min(double(read) / lines, 1.0));
     if (!isNumber(NO) || rs.StoredKind(DT) != db::Kind::Text || rs.StoredKind(SL) != db::Kind::Integer) return {};
@@ -172,7 +175,8 @@ std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const s
     if ((ref != db::Kind::Text && ref != db::Kind::Null) || (amt != db::Kind::Null && !isNumber(AMT))) return {};
     const double no = *rs.Number(NO), sl = *rs.Number(SL);
     const std::string_view day = rs.StoredText(DT);
-    if (keys.empty() || keys.back().no != no || keys.back().day != day) {
+    const bool fresh = keys.empty() || keys.back().no != no || keys.back().day != day;
+    if (fresh) {
       Open& k = keys.emplace_back();
       k.no = no;
       k.day = day;
@@ -192,19 +196,41 @@ std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const s
     // The bill's values are its last line's.
     k.valNull = ref == db::Kind::Null;
     if (!k.valNull) {
-      k.val = rt::Val(rs.StoredText(REF));
+      if (!refKept || rs.StoredText(REF) != lastRef) {
+        lastRef.assign(rs.StoredText(REF));
+        lastVal = rt::Val(lastRef);
+        refKept = true;
+      }
+      k.val = lastVal;
       k.valNull = std::isnan(k.val);
     }
+    // Texts are copied into the room the bill's strings already have; a day
+    // is read again only when its text changes.
+    auto text = [&rs](int i, std::string& to) {
+      if (rs.StoredKind(i) == db::Kind::Text) to.assign(rs.StoredText(i));
+      else to = rs.Text(i);
+    };
+    if (fresh) b.date = rs.Day(DT);
     b.billNo = no;
-    b.salesPerson = rs.StoredKind(SP) == db::Kind::Null ? std::string(" ") : rs.Text(SP);
-    b.date = rs.Day(DT);
-    if (auto m = rs.Day(MDT)) b.medDate = rt::ToDayFirst(*m, '/');
-    else b.medDate = rs.Text(MDT);
-    b.ref = rs.Text(REF);
-    b.patient = rs.Text(NAME);
-    b.mobile = rs.Text(MOB);
-    b.tests = rs.Text(INV);
-    b.doctor = rs.Text(DR);
+    if (rs.StoredKind(SP) == db::Kind::Null) b.salesPerson.assign(" ");
+    else text(SP, b.salesPerson);
+    const bool medText = rs.StoredKind(MDT) == db::Kind::Text;
+    if (medText && medKept && rs.StoredText(MDT) == lastMedText) {
+      b.medDate.assign(lastMed);
+    } else {
+      if (auto m = rs.Day(MDT)) b.medDate = rt::ToDayFirst(*m, '/');
+      else b.medDate = rs.Text(MDT);
+      medKept = medText;
+      if (medText) {
+        lastMedText.assign(rs.StoredText(MDT));
+        lastMed = b.medDate;
+      }
+    }
+    text(REF, b.ref);
+    text(NAME, b.patient);
+    text(MOB, b.mobile);
+    text(INV, b.tests);
+    text(DR, b.doctor);
     b.discount = float(number(DISC).value_or(0));
     b.payment = whole(PAY);
     b.cut = whole(CPER);
