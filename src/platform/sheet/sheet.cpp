@@ -239,7 +239,14 @@ struct Workbook::Impl {
     int base = -1;
     Font font;
     int xf = 0;
-  } lastFont;  // the last look-up, as a run of cells mostly takes one font
+  };
+  // The latest look-ups: a row's cells take a few fonts over a few column
+  // formats, the same on every row.
+  std::vector<LastFont> recentFonts;
+  void remember(int base, const Font& f, int xf) {
+    if (recentFonts.size() >= 32) recentFonts.erase(recentFonts.begin());
+    recentFonts.push_back({base, f, xf});
+  }
   std::vector<std::optional<Font>> styleFonts;  // the font each format names, as read
   bool colStylesRead = false;
   std::vector<std::tuple<int, int, int>> colStyles;  // min, max, style of the sheet's columns
@@ -459,10 +466,11 @@ struct Workbook::Impl {
   // The xf of a cell with the font set, made once per (xf, font).
   int xfWithFont(int base, const Font& f) {
     if (!cellXfs || !fonts) throw SheetError("The workbook " + source + " has no cell formats to set a font in.");
-    if (lastFont.base == base && lastFont.font == f) return lastFont.xf;
+    for (const LastFont& r : recentFonts)
+      if (r.base == base && r.font == f) return r.xf;
     const auto key = std::make_pair(base, fontKey(f));
     if (auto it = fontXfs.find(key); it != fontXfs.end()) {
-      lastFont = {base, f, it->second};
+      remember(base, f, it->second);
       return it->second;
     }
     auto xfs = children(cellXfs, "xf");
@@ -494,7 +502,7 @@ struct Workbook::Impl {
     if (pugi::xml_attribute cnt = cellXfs.attribute("count")) cnt = id + 1;
     touch(stylesPart);
     fontXfs[key] = id;
-    lastFont = {base, f, id};
+    remember(base, f, id);
     return id;
   }
 
