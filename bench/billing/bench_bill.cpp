@@ -30,27 +30,25 @@ constexpr int kLines = 20;
 const char* kKey = "bench-key";
 const rt::Date kDay{2026, 3, 7};
 
-BillForm bill(int billNo) {
-  BillForm f;
-  f.txtkot = std::to_string(billNo);
-  f.TXTRDT = "07/03/2026";
-  f.TXTMDT = "07/03/2026";
-  f.TXTREF = std::to_string(billNo % 500 + 1);
-  f.txtname = "PATIENT " + std::to_string(billNo);
-  f.txtmr = "Mr. ";
-  f.txtage = "40";
-  f.txtyfm = "Yrs./M";
-  f.txtmob = "9800000000";
-  f.TXTSAMP = "GENERAL";
-  f.TXTINV = "Dr. A";
-  f.TXTINVD = "T1,T2,";
-  f.txtdisp = "0";
-  f.txtpay = "0";
-  f.TXTCOL_CH = "0";
-  f.LBLTOT = "2190.00";
+Bill bill(int billNo) {
+  Bill f;
+  f.billNo = billNo;
+  f.billDate = f.medDate = kDay;
+  f.ref = std::to_string(billNo % 500 + 1);
+  f.name = "PATIENT " + std::to_string(billNo);
+  f.mr = "Mr. ";
+  f.age = "40";
+  f.sex = "Yrs./M";
+  f.mobile = "9800000000";
+  f.sample = "GENERAL";
+  f.doctor = "Dr. A";
+  f.doctorDetail = "T1,T2,";
+  f.total = 2190;
   f.userName = "ADMIN";
   f.userType = "SADM";
-  for (int i = 0; i < kLines; ++i) f.lines.push_back(bench::BillLine(i + 1));
+  std::vector<Line> lines;
+  for (int i = 0; i < kLines; ++i) lines.push_back(bench::BillLine(i + 1));
+  f.lines = ReadLines(lines);
   return f;
 }
 
@@ -68,7 +66,7 @@ struct Folder {
     db::Connection cn;
     cn.Open(data::ConnectionStringFor(file, kKey));
     for (int b = 1; b <= kEarlierBills; ++b) {
-      const Bill f = BillOf(bill(b));
+      const Bill f = bill(b);
       rt::Date d = rt::FromDayNumber(rt::DayNumber(kDay) - b / 300);
       data::InsertRow(cn, "SALES", SalesRow(f, f.lines[0], 1, "10:00:00", d, d));
       data::InsertRow(cn, "DSALE", DsaleRow(f, f.lines[0], "10:00:00", d, d));
@@ -92,7 +90,7 @@ void BM_SaveBill(benchmark::State& state) {
   o.time = "11:00:00";
   o.today = kDay;
   for (auto _ : state) {
-    BillForm f = bill(kEarlierBills + 1);
+    Bill f = bill(kEarlierBills + 1);
     SaveResult r = SaveBill(s, f, o);
     benchmark::DoNotOptimize(r);
   }
@@ -137,7 +135,7 @@ void rawBillInsert(benchmark::State& state, const std::string& file, int pageSiz
   };
   const int billNo = kEarlierBills + 2;
   for (auto _ : state) {
-    Bill f = BillOf(bill(billNo));
+    Bill f = bill(billNo);
     FillBlanks(f);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (sqlite3_stmt* d : {delS, delD}) {
@@ -240,7 +238,7 @@ void BM_ResaveBill(benchmark::State& state) {
   data::ScreenDb s;
   const int billNo = kEarlierBills + 3;
   {
-    BillForm f = bill(billNo);
+    Bill f = bill(billNo);
     SaveOptions o;
     o.time = "11:00:00";
     o.today = kDay;
@@ -248,7 +246,7 @@ void BM_ResaveBill(benchmark::State& state) {
     SaveBill(s, f, o);
   }
   for (auto _ : state) {
-    BillForm f = bill(billNo);
+    Bill f = bill(billNo);
     ResaveResult r = ResaveBill(s, f, "12:00:00", kDay);
     benchmark::DoNotOptimize(r);
   }

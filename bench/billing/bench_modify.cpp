@@ -27,28 +27,24 @@ constexpr int kBill = kBills + 1;
 const char* kKey = "bench-key";
 const rt::Date kDay{2026, 3, 7};
 
-BillForm modifyForm(int billNo, int lines) {
-  BillForm f;
-  f.txtkot = std::to_string(billNo);
-  f.TXTRDT = "07/03/2026";
-  f.TXTMDT = "07/03/2026";
-  f.TXTREF = std::to_string(billNo % 500 + 1);
-  f.txtname = "PATIENT " + std::to_string(billNo);
-  f.txtmr = "Mr. ";
-  f.txtage = "40";
-  f.txtyfm = "Yrs./M";
-  f.txtmob = "9800000000";
-  f.TXTSAMP = "GENERAL";
-  f.TXTINV = "Dr. A";
-  f.txtdisp = "0";
-  f.txtpay = "0";
-  f.TXTCOL_CH = "0";
-  double total = 0;
+Bill modifyBill(int billNo, int lines) {
+  Bill f;
+  f.billNo = billNo;
+  f.billDate = f.medDate = kDay;
+  f.ref = std::to_string(billNo % 500 + 1);
+  f.name = "PATIENT " + std::to_string(billNo);
+  f.mr = "Mr. ";
+  f.age = "40";
+  f.sex = "Yrs./M";
+  f.mobile = "9800000000";
+  f.sample = "GENERAL";
+  f.doctor = "Dr. A";
+  std::vector<Line> cells;
   for (int i = 0; i < lines; ++i) {
-    f.lines.push_back(bench::BillLine(i + 1));
-    total += 101 + i;
+    cells.push_back(bench::BillLine(i + 1));
+    f.total += 101 + i;
   }
-  f.LBLTOT = rt::NumText(total);
+  f.lines = ReadLines(cells);
   f.userName = "ADMIN";
   f.userType = "SADM";
   return f;
@@ -66,12 +62,12 @@ struct ModifyFolder {
     db::Connection cn;
     cn.Open(data::ConnectionStringFor(file, kKey), db::Begin::Immediate);
     for (int b = 1; b <= kBills; ++b) {
-      const Bill f = BillOf(modifyForm(b, 1));
+      const Bill f = modifyBill(b, 1);
       rt::Date d = rt::FromDayNumber(rt::DayNumber(kDay) - b / 300);
       data::InsertRow(cn, "SALES", SalesRow(f, f.lines[0], 1, "10:00:00", d, d));
       data::InsertRow(cn, "DSALE", DsaleRow(f, f.lines[0], "10:00:00", d, d));
     }
-    Bill f = BillOf(modifyForm(kBill, kLines));
+    Bill f = modifyBill(kBill, kLines);
     FillBlanks(f);
     WriteBill(cn, f, "10:00:00", kDay);
     cn.Close();
@@ -86,28 +82,29 @@ struct ModifyFolder {
   }
 };
 
-// What the screen holds once the bill is found: its boxes and its lines.
-BillForm formOf(const EditBill& b) {
-  BillForm f;
-  f.txtkot = NumberText(b.billNo);
-  f.TXTRDT = rt::ToDayFirst(b.billDt, '/');
-  f.TXTMDT = b.medDt ? rt::ToDayFirst(*b.medDt, '/') : std::string();
-  f.TXTREF = b.DREF;
-  f.txtname = b.WT_NAME;
-  f.txtmr = b.S_NAME;
-  f.txtage = b.AGE;
-  f.txtyfm = b.SEX;
-  f.txtmob = b.DMBN;
-  f.TXTSAMP = b.DSAMP;
-  f.TXTUHID = b.DUHID;
-  f.TXTINV = b.DR_NAME;
-  f.txtdisp = b.DISCP;
-  f.txtpay = b.PAYMENT;
-  f.TXTCOL_CH = b.D_COL_CH.value_or("0");
-  f.TXT_SALES_PER = b.D_SALES_PER.value_or(" ");
+// What the screen reads once the bill is found and its lines edited.
+Bill billOf(const EditBill& b, const std::vector<Line>& lines, double total) {
+  Bill f;
+  f.billNo = ReadBillNo(NumberText(b.billNo), true);
+  f.billDate = b.billDt;
+  f.medDate = b.medDt;
+  f.ref = b.DREF;
+  f.name = b.WT_NAME;
+  f.mr = b.S_NAME;
+  f.age = ReadAge(b.AGE);
+  f.sex = b.SEX;
+  f.mobile = b.DMBN;
+  f.sample = b.DSAMP;
+  f.uhid = b.DUHID;
+  f.doctor = b.DR_NAME;
+  f.discountTyped = ReadDiscount(b.DISCP);
+  f.paid = ReadPaid(b.PAYMENT);
+  f.collection = ReadCollection(b.D_COL_CH.value_or("0"));
+  f.salesPerson = b.D_SALES_PER.value_or(" ");
+  f.total = ReadTotal(rt::NumText(total));
   f.userName = "DESK2";
   f.userType = "SADM";
-  f.lines = b.lines;
+  f.lines = ReadLines(lines);
   return f;
 }
 
@@ -132,19 +129,19 @@ void BM_ModifyBill(benchmark::State& state) {
       state.SkipWithError("the bill was not found");
       break;
     }
-    BillForm f = formOf(*b);
+    std::vector<Line> lines = b->lines;
     // Two lines change their quantity; the total follows.
     qty = qty % 3 + 1;
     double total = 0;
-    for (size_t i = 0; i < f.lines.size(); ++i) {
-      Line& l = f.lines[i];
+    for (size_t i = 0; i < lines.size(); ++i) {
+      Line& l = lines[i];
       if (i == 2 || i == 7) {
         l[col::Qty] = std::to_string(qty);
         l[col::Amount] = rt::NumText(Num(l[col::Rate]) * qty);
       }
       total += Num(l[col::Amount]);
     }
-    f.LBLTOT = rt::NumText(total);
+    Bill f = billOf(*b, lines, total);
     ResaveResult r = ResaveBill(s, f, "12:00:00", kDay);
     benchmark::DoNotOptimize(r);
   }

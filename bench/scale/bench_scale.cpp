@@ -339,22 +339,23 @@ void BM_SaveBill(benchmark::State& state) {
   o.time = "11:00:00";
   o.today = kLastDay;
   for (auto _ : state) {
-    billing::BillForm f;
-    f.txtkot = std::to_string(fx.shape.bills + 1);
-    f.TXTRDT = f.TXTMDT = dateBox(kLastDay);
-    f.TXTREF = std::to_string(kPerDay + 1);
-    f.txtname = "NEW PATIENT";
-    f.txtmr = "Mr. ";
-    f.txtage = "40";
-    f.txtyfm = "Yrs./M";
-    f.txtmob = "9800000000";
-    f.TXTSAMP = "GENERAL";
-    f.TXTINV = "Dr. A";
-    f.txtdisp = f.txtpay = f.TXTCOL_CH = "0";
-    f.LBLTOT = "3000";
+    billing::Bill f;
+    f.billNo = fx.shape.bills + 1;
+    f.billDate = f.medDate = kLastDay;
+    f.ref = std::to_string(kPerDay + 1);
+    f.name = "NEW PATIENT";
+    f.mr = "Mr. ";
+    f.age = "40";
+    f.sex = "Yrs./M";
+    f.mobile = "9800000000";
+    f.sample = "GENERAL";
+    f.doctor = "Dr. A";
+    f.total = 3000;
     f.userName = "ADMIN";
     f.userType = "SADM";
-    for (int i = 1; i <= 20; ++i) f.lines.push_back(line(i));
+    std::vector<billing::Line> lines;
+    for (int i = 1; i <= 20; ++i) lines.push_back(line(i));
+    f.lines = billing::ReadLines(lines);
     billing::SaveResult r = billing::SaveBill(s, f, o);
     benchmark::DoNotOptimize(r);
   }

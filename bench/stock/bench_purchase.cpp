@@ -32,16 +32,17 @@ const rt::Date kPurchaseDay{2026, 3, 7};
 std::string materialName(int i) { return "RAW MATERIAL " + std::to_string(i % kMaterials + 1); }
 
 PurchaseBill purchase(int billNo, int lines) {
-  PurchaseForm f;
-  f.txtkot = std::to_string(billNo);
-  f.txtdt = "07-03-2026";
-  f.TXTNAME = "SUPPLIER " + std::to_string(billNo % 40);
-  f.TXTDISP = "5";
-  f.TXTTXP = "18";
-  f.time = "11:00:00";
+  PurchaseBill b;
+  b.billNo = billNo;
+  b.date = kPurchaseDay;
+  b.time = "11:00:00";
+  b.party = "SUPPLIER " + std::to_string(billNo % 40);
+  std::vector<GridRow> rows;
   for (int i = 0; i < lines; ++i)
-    f.rows.push_back({materialName(i), "2", std::to_string(10 + i), std::to_string(2 * (10 + i)), "BOX"});
-  return ReadPurchase(f);
+    rows.push_back({materialName(i), "2", std::to_string(10 + i), std::to_string(2 * (10 + i)), "BOX"});
+  b.lines = LinesOf(rows);
+  b.totals = BillTotals(rows, "5", "18");
+  return b;
 }
 
 struct PurchaseFolder {

@@ -71,8 +71,13 @@ class FRMBILL : public forms::Form {
   virtual void TXTREF_KeyPress(int& k);
   virtual void TXTREF_LostFocus();
   void escThen(int& k);
-  // The boxes' texts, read once for a save.
-  BillForm readForm() const;
+  // Refused before anything is read: no bill number, name or total.
+  bool saveRefused() const;
+  // The grid's lines as they stand.
+  std::vector<Line> gridLines() const;
+  // The boxes read once into the bill a save takes; the first box that does
+  // not read throws SaveRefusal. needBillNo: the number as typed is saved.
+  Bill readBill(bool needBillNo) const;
   // The boxes and the totals line show what a save stored.
   void showSaved(const Bill& b, const SaveResult& r);
   // Before lines are saved over stored bill billNo: when tests with stored

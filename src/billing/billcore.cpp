@@ -195,23 +195,62 @@ bool RefExists(db::Connection& cn, const std::string& ref, const rt::Date& billD
   return !rs.Eof();
 }
 
-bool SaveRefused(const BillForm& f) {
-  return !(Num(f.txtkot) > 0) && f.txtname.empty() && !(Num(f.LBLTOT) > 0);
+bool SaveRefused(std::string_view billNo, std::string_view name, std::string_view total) {
+  return !(Num(billNo) > 0) && name.empty() && !(Num(total) > 0);
 }
 
-void CheckBillValues(const BillForm& f) {
+namespace {
+
+// A values:: check with its refusal as the save's.
+template <class F>
+auto refusing(F&& read) {
+  try {
+    return read();
+  } catch (const values::Refused& e) {
+    throw SaveRefusal(e.what());
+  }
+}
+
+}  // namespace
+
+std::optional<int32_t> ReadBillNo(std::string_view text, bool needed) {
+  const std::optional<int32_t> n = BillNumber(text);
+  if (needed && !n) throw SaveRefusal(kBillNoOutOfRange);
+  return n;
+}
+
+rt::Date ReadBillDate(std::string_view text) {
+  return refusing([&] { return values::Day(text, kBadBillDate); });
+}
+
+double ReadPaid(std::string_view text) {
+  return refusing([&] { return values::Money("AMOUNT PAID", text, values::Column::Whole); });
+}
+
+double ReadDiscount(std::string_view text) {
+  return refusing([&] { return values::Money("DISCOUNT", text, values::Column::Whole); });
+}
+
+double ReadCollection(std::string_view text) {
+  return refusing([&] { return values::Money("COLLECTION CHARGE", text, values::Column::Number); });
+}
+
+double ReadTotal(std::string_view text) {
+  return refusing([&] { return values::Money("TOTAL", text, values::Column::Whole); });
+}
+
+std::string ReadAge(std::string_view text) {
+  if (!values::AgeOk(text)) throw SaveRefusal(values::kBadAge);
+  return std::string(text);
+}
+
+std::vector<BillLine> ReadLines(const std::vector<Line>& lines) {
   using values::Column;
   using values::Sign;
   try {
-    values::Day(f.TXTRDT, kBadBillDate);
-    values::Money("AMOUNT PAID", f.txtpay, Column::Whole);
-    values::Money("DISCOUNT", f.txtdisp, Column::Whole);
-    values::Money("COLLECTION CHARGE", f.TXTCOL_CH, Column::Number);
-    values::Money("TOTAL", f.LBLTOT, Column::Whole);
-    values::CheckAge(f.txtage);
     // The lines the save stores; a negative amount is stored.
-    for (size_t i = 0; i < f.lines.size() && i < static_cast<size_t>(kLastLine); ++i) {
-      const Line& l = f.lines[i];
+    for (size_t i = 0; i < lines.size() && i < static_cast<size_t>(kLastLine); ++i) {
+      const Line& l = lines[i];
       const std::string& name = l[col::Name];
       if (name == "END" || name == "end") break;
       if (name.empty() || name == " ") continue;
@@ -223,6 +262,7 @@ void CheckBillValues(const BillForm& f) {
   } catch (const values::Refused& e) {
     throw SaveRefusal(e.what());
   }
+  return LinesOf(lines);
 }
 
 BillLine LineOf(const Line& l) {
@@ -250,40 +290,6 @@ std::vector<BillLine> LinesOf(const std::vector<Line>& lines) {
   out.reserve(lines.size());
   for (const Line& l : lines) out.push_back(LineOf(l));
   return out;
-}
-
-Bill BillOf(const BillForm& f) {
-  Bill b;
-  b.billNo = BillNumber(f.txtkot);
-  b.billDate = rt::ParseDayFirst(f.TXTRDT);
-  b.medDate = rt::ParseDayFirst(f.TXTMDT);
-  b.ref = f.TXTREF;
-  b.name = f.txtname;
-  b.mr = f.txtmr;
-  b.age = f.txtage;
-  b.sex = f.txtyfm;
-  b.mobile = f.txtmob;
-  b.sample = f.TXTSAMP;
-  b.uhid = f.TXTUHID;
-  b.doctor = f.TXTINV;
-  b.doctorDetail = f.TXTINVD;
-  b.salesPerson = f.TXT_SALES_PER;
-  b.paid = Num(f.txtpay);
-  b.discountTyped = Num(f.txtdisp);
-  b.collection = Num(f.TXTCOL_CH);
-  b.total = Num(f.LBLTOT);
-  b.percentMode = f.percentMode;
-  b.outsideTotal = f.outsideTotal;
-  b.userName = f.userName;
-  b.userType = f.userType;
-  b.lines = LinesOf(f.lines);
-  return b;
-}
-
-Bill ReadBill(const BillForm& f, bool needBillNo) {
-  if (needBillNo && !BillNumber(f.txtkot)) throw SaveRefusal(kBillNoOutOfRange);
-  CheckBillValues(f);
-  return BillOf(f);
 }
 
 void WorkOutMoney(Bill& b, double received, bool cancelled) {
@@ -447,25 +453,6 @@ SaveResult SaveBill(data::ScreenDb& s, Bill& b, const SaveOptions& o) {
   r.billNoTaken = taken;
   g.close();
   return r;
-}
-
-SaveResult SaveBill(data::ScreenDb& s, BillForm& f, const SaveOptions& o) {
-  Bill b = ReadBill(f, o.replace);
-  const SaveResult r = SaveBill(s, b, o);
-  ShowSaved(b, r, f);
-  return r;
-}
-
-void ShowSaved(const Bill& b, const SaveResult& r, BillForm& f) {
-  if (r.billNoTaken && b.billNo) f.txtkot = NumberText(*b.billNo);
-  f.TXTREF = b.ref;
-  f.TXTSAMP = b.sample;
-  f.TXTUHID = b.uhid;
-  f.txtmr = b.mr;
-  f.txtmob = b.mobile;
-  f.txtage = b.age;
-  f.txtyfm = b.sex;
-  f.TXT_SALES_PER = b.salesPerson;
 }
 
 }  // namespace tv::billing

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/connect.h"
@@ -133,17 +134,6 @@ int32_t NextFreeBillNo(db::Connection& cn);
 std::string NumberText(double x);
 
 // --- the save -------------------------------------------------------------
-// What the save reads from the screen: the texts of its boxes.
-struct BillForm {
-  std::string txtkot, TXTRDT, TXTMDT, TXTREF, txtname, txtmr, txtage, txtyfm, txtmob, TXTSAMP, TXTUHID;
-  std::string TXTINV, TXTINVD, txtdisp, txtpay, TXTCOL_CH, TXT_SALES_PER;
-  std::string LBLTOT;
-  bool percentMode = false;  // D_DIS_PER: the discount box holds a percentage
-  double outsideTotal = 0;   // OUTSIDE_TOTAL
-  std::string userName, userType;
-  std::vector<Line> lines;  // lines 1..n in grid order (index 0 = line 1)
-};
-
 // One line as the save stores it.
 struct BillLine {
   std::string name, tsCode, gsCode, tsType, tCode, heading, group, shortName, place;
@@ -173,21 +163,34 @@ struct Bill {
   std::vector<BillLine> lines;  // lines 1..n in grid order
 };
 
-// The check before anything is written: refused only when the bill number,
+// --- reading the boxes ------------------------------------------------------
+// A screen reads its boxes into a Bill once, at its edge, each box by its
+// kind's rule (data/values.h) and in this order, so that the first box that
+// does not read is the one refused: the bill number (when the save needs it
+// as typed), the bill date, amount paid, discount, collection charge, total,
+// age, then the lines. Each reader throws SaveRefusal naming its box; nothing
+// is written.
+
+// The check before the boxes are read: refused only when the bill number,
 // the name and the total all fail.
-bool SaveRefused(const BillForm& f);
-// The values the save stores, each by its kind's rule: the bill date a valid
-// date; amount paid, discount, collection charge and total money of their
-// columns, not negative; the age; quantity, rate and amount of each line that
-// is stored (finite, within the single column's range). Throws SaveRefusal
-// naming the box; nothing is written.
-void CheckBillValues(const BillForm& f);
-// The boxes as a bill, without any check.
-Bill BillOf(const BillForm& f);
-// The boxes read as a bill, once, at the screen's edge. Throws SaveRefusal:
-// kBillNoOutOfRange first when the save needs the number as typed
-// (needBillNo), then as CheckBillValues says.
-Bill ReadBill(const BillForm& f, bool needBillNo);
+bool SaveRefused(std::string_view billNo, std::string_view name, std::string_view total);
+// The bill number box: nothing when it holds no valid bill number, unless the
+// save needs the number as typed (kBillNoOutOfRange).
+std::optional<int32_t> ReadBillNo(std::string_view text, bool needed);
+// The bill date box: a valid day-first date (kBadBillDate).
+rt::Date ReadBillDate(std::string_view text);
+// The money boxes, each a number of its column, not negative.
+double ReadPaid(std::string_view text);        // whole column
+double ReadDiscount(std::string_view text);    // whole column, amount or percent as typed
+double ReadCollection(std::string_view text);  // number column
+double ReadTotal(std::string_view text);       // whole column
+// The age box as typed: blank or a whole number from 0 to 150.
+std::string ReadAge(std::string_view text);
+// The grid's lines (LineOf). The lines the save stores (before an END line,
+// with a name) are checked: the amount, and when it is not 0 the quantity
+// and the rate, finite and within the single column's range, any sign.
+std::vector<BillLine> ReadLines(const std::vector<Line>& lines);
+
 // The bill's money worked out (MoneyOf) from its total, boxes and the
 // receipts taken on it, into b.money.
 void WorkOutMoney(Bill& b, double received, bool cancelled);
@@ -245,10 +248,5 @@ struct SaveOptions {
 // (err::kLocked when another desk held the file past the busy timeout).
 // A replacing save needs b.billNo.
 SaveResult SaveBill(data::ScreenDb& s, Bill& b, const SaveOptions& o);
-// The same from the boxes' texts: ReadBill, then the save; f then shows what
-// was stored (numbers taken, blanks filled).
-SaveResult SaveBill(data::ScreenDb& s, BillForm& f, const SaveOptions& o);
-// What a save changed in the boxes, written back into f.
-void ShowSaved(const Bill& b, const SaveResult& r, BillForm& f);
 
 }  // namespace tv::billing

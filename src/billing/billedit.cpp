@@ -123,14 +123,6 @@ ResaveResult ResaveBill(data::ScreenDb& s, Bill& b, const std::string& time, con
   return r;
 }
 
-ResaveResult ResaveBill(data::ScreenDb& s, BillForm& f, const std::string& time, const rt::Date& today,
-                        bool dropResults) {
-  Bill b = ReadBill(f, true);
-  const ResaveResult r = ResaveBill(s, b, time, today, dropResults);
-  ShowSaved(b, SavedOver(r), f);
-  return r;
-}
-
 namespace {
 
 // The cancel of the rows a where clause picks, in one statement group.

@@ -54,10 +54,6 @@ std::optional<EditBill> LoadBillByRef(db::Connection& cn, const std::string& ref
 // results), db::DbError; nothing is written then.
 ResaveResult ResaveBill(data::ScreenDb& s, Bill& b, const std::string& time, const rt::Date& today,
                         bool dropResults = false);
-// The same from the boxes' texts: ReadBill (the number as typed), then the
-// save; f then shows what was stored (blanks filled, the due).
-ResaveResult ResaveBill(data::ScreenDb& s, BillForm& f, const std::string& time, const rt::Date& today,
-                        bool dropResults = false);
 
 struct CancelResult {
   int64_t lines = 0, bills = 0;

@@ -16,32 +16,39 @@ std::string FRMBILL::UnsavedWorkQuestion() const {
                                                                : std::string();
 }
 
-BillForm FRMBILL::readForm() const {
-  BillForm f;
-  f.txtkot = txt("txtkot").Text();
-  f.TXTRDT = msk("TXTRDT").Text();
-  f.TXTMDT = msk("TXTMDT").Text();
-  f.TXTREF = txt("TXTREF").Text();
-  f.txtname = txt("txtname").Text();
-  f.txtmr = txt("txtmr").Text();
-  f.txtage = txt("txtage").Text();
-  f.txtyfm = txt("txtyfm").Text();
-  f.txtmob = txt("txtmob").Text();
-  f.TXTSAMP = txt("TXTSAMP").Text();
-  f.TXTUHID = txt("TXTUHID").Text();
-  f.TXTINV = txt("TXTINV").Text();
-  f.TXTINVD = txt("TXTINVD").Text();
-  f.txtdisp = txt("txtdisp").Text();
-  f.txtpay = txt("txtpay").Text();
-  f.TXTCOL_CH = txt("TXTCOL_CH").Text();
-  f.TXT_SALES_PER = txt("TXT_SALES_PER").Text();
-  f.LBLTOT = txt("LBLTOT").Text();
-  f.percentMode = SETTINGS_RECORD.D_DIS_PER >= 1;
-  f.outsideTotal = OUTSIDE_TOTAL;
-  f.userName = CURRENT_USER_NAME;
-  f.userType = CURRENT_USER_TYPE;
-  f.lines = lines_.lines<kGridCols>(kLastLine);
-  return f;
+bool FRMBILL::saveRefused() const {
+  return SaveRefused(txt("txtkot").Text(), txt("txtname").Text(), txt("LBLTOT").Text());
+}
+
+std::vector<Line> FRMBILL::gridLines() const { return lines_.lines<kGridCols>(kLastLine); }
+
+Bill FRMBILL::readBill(bool needBillNo) const {
+  Bill b;
+  // In the order of the refusals.
+  b.billNo = ReadBillNo(txt("txtkot").Text(), needBillNo);
+  b.billDate = ReadBillDate(msk("TXTRDT").Text());
+  b.paid = ReadPaid(txt("txtpay").Text());
+  b.discountTyped = ReadDiscount(txt("txtdisp").Text());
+  b.collection = ReadCollection(txt("TXTCOL_CH").Text());
+  b.total = ReadTotal(txt("LBLTOT").Text());
+  b.age = ReadAge(txt("txtage").Text());
+  b.lines = ReadLines(gridLines());
+  b.medDate = rt::ParseDayFirst(msk("TXTMDT").Text());
+  b.ref = txt("TXTREF").Text();
+  b.name = txt("txtname").Text();
+  b.mr = txt("txtmr").Text();
+  b.sex = txt("txtyfm").Text();
+  b.mobile = txt("txtmob").Text();
+  b.sample = txt("TXTSAMP").Text();
+  b.uhid = txt("TXTUHID").Text();
+  b.doctor = txt("TXTINV").Text();
+  b.doctorDetail = txt("TXTINVD").Text();
+  b.salesPerson = txt("TXT_SALES_PER").Text();
+  b.percentMode = SETTINGS_RECORD.D_DIS_PER >= 1;
+  b.outsideTotal = OUTSIDE_TOTAL;
+  b.userName = CURRENT_USER_NAME;
+  b.userType = CURRENT_USER_TYPE;
+  return b;
 }
 
 bool FRMBILL::askDropResults(int32_t billNo, const std::vector<Line>& lines, bool& drop) {
@@ -66,17 +73,15 @@ void FRMBILL::showSaved(const Bill& b, const SaveResult& r) {
   // The totals line as the save worked it out, also when a command was
   // clicked without Enter through the money boxes.
   SUNCAL();
-  BillForm f;
-  ShowSaved(b, r, f);
-  if (r.billNoTaken) txt("txtkot").setText(f.txtkot);
-  txt("TXTREF").setText(f.TXTREF);
-  txt("TXTSAMP").setText(f.TXTSAMP);
-  txt("TXTUHID").setText(f.TXTUHID);
-  txt("txtmr").setText(f.txtmr);
-  txt("txtmob").setText(f.txtmob);
-  txt("txtage").setText(f.txtage);
-  txt("txtyfm").setText(f.txtyfm);
-  txt("TXT_SALES_PER").setText(f.TXT_SALES_PER);
+  if (r.billNoTaken && b.billNo) txt("txtkot").setText(NumberText(*b.billNo));
+  txt("TXTREF").setText(b.ref);
+  txt("TXTSAMP").setText(b.sample);
+  txt("TXTUHID").setText(b.uhid);
+  txt("txtmr").setText(b.mr);
+  txt("txtmob").setText(b.mobile);
+  txt("txtage").setText(b.age);
+  txt("txtyfm").setText(b.sex);
+  txt("TXT_SALES_PER").setText(b.salesPerson);
   if (r.savedOver) {  // a bill saved over counts its receipts
     lbl("lbldue").setCaption(rt::NumText(r.money.due));
     lbl("lblrefund").setCaption(r.money.refund > 0 ? rt::NumText(r.money.refund) : std::string());
@@ -84,8 +89,7 @@ void FRMBILL::showSaved(const Bill& b, const SaveResult& r) {
 }
 
 bool FRMBILL::SAVE() {
-  const BillForm f = readForm();
-  if (SaveRefused(f)) {
+  if (saveRefused()) {
     MessageBox::show("CHECK BILL NO, DATE, NAME,TOTAL AMOUNT");
     return false;
   }
@@ -99,13 +103,14 @@ bool FRMBILL::SAVE() {
   o.replace = !o.network && billNoTyped();
   o.proposedRef = lbl("lblrefpp").Caption();
   if (o.replace)
-    if (auto no = BillNumber(f.txtkot); no && !askDropResults(*no, f.lines, o.dropResults)) return false;
+    if (auto no = BillNumber(txt("txtkot").Text()); no && !askDropResults(*no, gridLines(), o.dropResults))
+      return false;
   Bill b;
   SaveResult r;
   // A box that does not read is refused before anything is written; on a
   // failure nothing of the bill was changed: the whole group was rolled back.
   if (!kit::saveReported({.busy = kDataFileBusy}, [&] {
-        b = ReadBill(f, o.replace);
+        b = readBill(o.replace);
         r = SaveBill(db_, b, o);
       }))
     return false;
@@ -156,8 +161,7 @@ void FRMBILL::printCommand(PrintCommand command) {
     return;
   }
   if (command == PrintCommand::DiscountF2) SUNCAL();
-  BillForm before = readForm();
-  const bool refused = SaveRefused(before);
+  const bool refused = saveRefused();
   if (!SAVE() && !refused) return;  // a failed save keeps the bill on screen
   BILL_PRINT_FLAG = 0;
   MF2().setEnabled(false);

@@ -194,17 +194,17 @@ void FRMBILLed::showBill(const EditBill& b) {
 }
 
 bool FRMBILLed::SAVE() {
-  const BillForm f = readForm();
-  if (SaveRefused(f)) {
+  if (saveRefused()) {
     MessageBox::show("CHECK BILL NO, DATE, NAME,TOTAL AMOUNT");
     return false;
   }
   bool dropResults = false;
-  if (auto no = BillNumber(f.txtkot); no && !askDropResults(*no, f.lines, dropResults)) return false;
+  if (auto no = BillNumber(txt("txtkot").Text()); no && !askDropResults(*no, gridLines(), dropResults))
+    return false;
   Bill b;
   ResaveResult rr;
   if (!kit::saveReported({.busy = kDataFileBusy}, [&] {
-        b = ReadBill(f, true);
+        b = readBill(true);
         rr = ResaveBill(db_, b, rt::TimeText(), rt::Today(), dropResults);
       }))
     return false;

@@ -294,12 +294,11 @@ bool FRMBILLE::haveBill() {
 }
 
 std::string FRMBILLE::snapshot() const {
-  const BillForm f = readForm();
-  std::string s;
-  for (const std::string* v : {&f.TXTRDT, &f.TXTREF, &f.txtname, &f.txtmr, &f.txtage, &f.txtyfm, &f.TXTSAMP,
-                               &f.TXTUHID, &f.TXTINV, &f.txtdisp, &f.txtpay, &f.TXTCOL_CH, &f.LBLTOT})
-    s += *v + '\x1e';
-  for (const Line& l : f.lines)
+  std::string s = msk("TXTRDT").Text() + '\x1e';
+  for (const char* box : {"TXTREF", "txtname", "txtmr", "txtage", "txtyfm", "TXTSAMP", "TXTUHID", "TXTINV", "txtdisp",
+                          "txtpay", "TXTCOL_CH", "LBLTOT"})
+    s += txt(box).Text() + '\x1e';
+  for (const Line& l : gridLines())
     for (const std::string& c : l) s += c + '\x1f';
   return s;
 }

@@ -185,6 +185,68 @@ States statesOf(db::Connection& cn, const std::vector<double>& keys) {
   return out;
 }
 
+// The cancelled mark as the workbooks read it: "CANCELLED" whatever its case,
+// with blanks around it.
+bool cancelledMark(std::string_view t) {
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  return rt::EqualsNoCase(t, "CANCELLED");
+}
+
+// The states of the bills numbered `lo` to `hi` (and of any other bill whose
+// lines lie in the range) from the lines of the range, read as the bills
+// were. Nothing when a line of a bill numbered `lo` to `hi` lies outside the
+// range (the lines of the range do not tell those bills' states), or when a
+// line holds a due that is no number (MAX reads it as SQL orders values).
+std::optional<States> statesInRange(db::Connection& cn, const std::string& scan, const std::vector<Value>& range,
+                                    double lo, double hi) {
+  States out;
+  out.reserve(size_t(std::clamp(hi - lo + 1, 0.0, 1048576.0)));
+  int64_t inSpan = 0;
+  bool inOrder = true;
+  {
+    db::Cursor rs(cn, "SELECT BILL_NO, RPT_REM, DUE_AMT FROM SALES" + scan + " WHERE BILL_DT >= ? AND BILL_DT < ?",
+                  range);
+    while (rs.Next()) {
+      // A text bill number is no bill's, as BILL_NO BETWEEN two numbers reads it.
+      const std::optional<double> k = rs.StoredNumber(0);
+      if (!k) continue;
+      if (*k >= lo && *k <= hi) ++inSpan;
+      if (out.empty() || out.back().first != *k) {
+        if (!out.empty() && *k < out.back().first) inOrder = false;
+        out.emplace_back(*k, LineState{});
+      }
+      LineState& st = out.back().second;
+      if (!st.cancelled && cancelledMark(rs.StoredText(1))) st.cancelled = true;
+      if (const std::optional<double> d = rs.StoredNumber(2)) {
+        if (!st.due || *d > *st.due) st.due = d;
+      } else if (!rs.IsNull(2)) {
+        return std::nullopt;
+      }
+    }
+  }
+  {
+    db::Cursor n(cn, "SELECT COUNT(*) FROM SALES WHERE BILL_NO BETWEEN ? AND ?", {Value(lo), Value(hi)});
+    if (!n.Next() || n.Number(0).value_or(-1) != double(inSpan)) return std::nullopt;
+  }
+  if (!inOrder) {
+    // The entries of one bill met apart are joined.
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t to = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (to > 0 && out[to - 1].first == out[i].first) {
+        LineState& st = out[to - 1].second;
+        st.cancelled = st.cancelled || out[i].second.cancelled;
+        if (out[i].second.due && (!st.due || *out[i].second.due > *st.due)) st.due = out[i].second.due;
+      } else {
+        out[to++] = out[i];
+      }
+    }
+    out.resize(to);
+  }
+  return out;
+}
+
 // " NOT INDEXED" when the range holds most of the table's days.
 std::string scanOf(const data::DaySpan& s) { return s.holdsMost() ? " NOT INDEXED" : ""; }
 
@@ -321,7 +383,31 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   std::merge(billKeys.begin(), billKeys.end(), receiptKeys.begin(), receiptKeys.end(), keys.begin());
   sortIfNeeded(keys);
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  const States states = statesOf(cn, keys);
+  // The lines' states: from the lines of the range, read as the bills were,
+  // for the bills listed; by number for the other bills received on.
+  States states;
+  std::optional<States> listed;
+  if (!billKeys.empty())
+    listed = statesInRange(cn, scanOf(data::SpanOfDays(cn, "SALES", "BILL_DT", from, to)), range, billKeys.front(),
+                           billKeys.back());
+  if (listed) {
+    const double lo = billKeys.front(), hi = billKeys.back();
+    std::vector<double> others;
+    for (double k : keys)
+      if (k < lo || k > hi) others.push_back(k);
+    states = statesOf(cn, others);
+    std::erase_if(*listed, [&](const auto& e) { return e.first < lo || e.first > hi; });
+    if (states.empty()) {
+      states = std::move(*listed);
+    } else {
+      States all(states.size() + listed->size());
+      std::merge(states.begin(), states.end(), listed->begin(), listed->end(), all.begin(),
+                 [](const auto& a, const auto& b) { return a.first < b.first; });
+      states = std::move(all);
+    }
+  } else {
+    states = statesOf(cn, keys);
+  }
   const ByBill received = receiptDays.holdsMost()
                               ? receivedBesides(cn, std::move(keys), l.receipts, range)
                               : receivedOn(cn, std::move(keys));
@@ -339,12 +425,13 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
     return i < v.size() ? v[i].second : 0;
   };
   Walk<ByBill> billsReceived(received), receiptsReceived(received), paidAtBilling(paymentOf);
-  auto stateOf = [&states](const Amount& billNo) -> LineState {
+  // Bills and receipts come in bill-number order: each walks the states.
+  auto stateOf = [&states](Walk<States>& w, const Amount& billNo) -> LineState {
     if (!billNo) return {};
-    auto it = std::lower_bound(states.begin(), states.end(), *billNo,
-                               [](const auto& e, double k) { return e.first < k; });
-    return it != states.end() && it->first == *billNo ? it->second : LineState{};
+    const size_t i = w.find(*billNo);
+    return i < states.size() ? states[i].second : LineState{};
   };
+  Walk<States> billStates(states), receiptStates(states);
   // The due as the bill stores it; worked out only where its lines hold none.
   auto dueOf = [](const LineState& s, int64_t net, int64_t paid) {
     return s.due ? static_cast<int64_t>(rt::RoundHalfEven(*s.due)) : net - paid;
@@ -352,12 +439,12 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
 
   // A cancelled bill owes nothing and what it collected is its refund: it
   // and its receipts are left out.
-  std::erase_if(bills, [&](const ListedBill& b) { return stateOf(b.billNo).cancelled; });
-  std::erase_if(l.receipts, [&](const ListedReceipt& r) { return stateOf(r.billNo).cancelled; });
+  std::erase_if(bills, [&](const ListedBill& b) { return stateOf(billStates, b.billNo).cancelled; });
+  std::erase_if(l.receipts, [&](const ListedReceipt& r) { return stateOf(receiptStates, r.billNo).cancelled; });
   for (auto& b : bills) {
     b.received = figure(received, billsReceived, b.billNo);
     b.paid = b.payment + b.received;
-    b.dues = dueOf(stateOf(b.billNo), b.netWhole, b.paid);
+    b.dues = dueOf(stateOf(billStates, b.billNo), b.netWhole, b.paid);
     l.gross += wholeOf(b.gross);
     l.discount += wholeOf(b.discount);
     l.net += b.netWhole;
@@ -369,7 +456,7 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   l.bills = std::move(bills);
   for (auto& r : l.receipts) {
     r.paid = figure(paymentOf, paidAtBilling, r.billNo) + figure(received, receiptsReceived, r.billNo);
-    r.dues = dueOf(stateOf(r.billNo), r.netWhole, r.paid);
+    r.dues = dueOf(stateOf(receiptStates, r.billNo), r.netWhole, r.paid);
     l.receiptsTotal += r.amount;
   }
   return l;

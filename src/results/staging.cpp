@@ -228,9 +228,9 @@ void ApplyTestGroups(db::Connection& dataCn, db::Connection& printCn) {
   db::Recordset rs;
   rs.Open("SELECT * FROM TMGP ORDER BY TEST_GROUP_CODE", dataCn);
   for (; !rs.Eof(); rs.MoveNext()) {
-    const Value& sl = rs["TEST_GROUP_SL"];
-    groups.push_back({rs["TEST_GROUP_CODE"], rs["TEST_GROUP_PRINT_NAME"],
-                      sl.isNull() ? Value() : Value(numberOf(sl.toText()))});
+    Group g{rs["TEST_GROUP_CODE"], rs["TEST_GROUP_PRINT_NAME"], Value()};
+    if (const Value& sl = rs["TEST_GROUP_SL"]; !sl.isNull()) g.order = Value(numberOf(sl.toText()));
+    groups.push_back(std::move(g));
   }
   rs.Close();
   const Value station(data::ProgramStation());

@@ -123,6 +123,9 @@ class FRMPUR : public forms::Form {
   // when `byCode`) written as the line on the grid's current row.
   bool lookupItem(bool byCode);
   std::vector<GridRow> gridRows() const;
+  // The boxes and grid read once into the bill a save takes; the first that
+  // does not read is refused.
+  PurchaseBill readBill() const;
 
   // totals (frmpur_totals.cpp)
   void bindTotals();

@@ -15,19 +15,11 @@ inline constexpr const char* kBusy =
 bool FRMPUR::SAVE() {
   BILL_TIME = rt::TimeText();
   txt("TXTTBL").setText("1");
-  PurchaseForm f;
-  f.txtkot = txt("txtkot").Text();
-  f.txtdt = txt("txtdt").Text();
-  f.TXTNAME = txt("TXTNAME").Text();
-  f.TXTDISP = txt("TXTDISP").Text();
-  f.TXTTXP = txt("TXTTXP").Text();
-  f.rows = gridRows();
-  f.time = BILL_TIME;
   PurchaseBill b;
   std::string takenMeanwhile;  // the refusal of a number another desk saved since it was proposed
   bool emptied = false;        // a reloaded bill left without a line
   const bool saved = kit::saveReported<Refusal>({.busy = kBusy, .failed = kNotSaved}, [&] {
-    b = ReadPurchase(f);
+    b = readBill();
     // A stored number is replaced only by the bill reloaded from it.
     const bool replace = SAVED_BILL_LOADED && LOADED_BILL_NO == b.billNo;
     if (b.lines.empty()) {
@@ -84,6 +76,19 @@ bool FRMPUR::SAVE() {
   BILLGEON();
   txt("txtdt").SetFocus();
   return true;
+}
+
+PurchaseBill FRMPUR::readBill() const {
+  PurchaseBill b;
+  // In the order of the refusals.
+  b.billNo = ReadBillNo(txt("txtkot").Text());
+  b.date = ReadBillDate(txt("txtdt").Text());
+  b.time = BILL_TIME;
+  b.party = ReadParty(txt("TXTNAME").Text());
+  const std::vector<GridRow> rows = gridRows();
+  b.lines = LinesOf(rows);
+  b.totals = BillTotals(rows, txt("TXTDISP").Text(), txt("TXTTXP").Text());
+  return b;
 }
 
 void FRMPUR::txtkot_LostFocus() {

@@ -151,16 +151,13 @@ std::vector<PurchaseLine> LinesOf(const std::vector<GridRow>& rows) {
   return lines;
 }
 
-PurchaseBill ReadPurchase(const PurchaseForm& f) {
-  PurchaseBill b;
-  b.billNo = int32_t(values::WholeNumber("BILL NO", rt::Trim(f.txtkot), 1, kMaxBillNo));
-  b.date = values::Day(f.txtdt, "THE DATE SHOULD BE A DATE AS DD-MM-YYYY");
-  b.time = f.time;
-  b.party = f.TXTNAME.empty() ? " " : f.TXTNAME;
-  b.lines = LinesOf(f.rows);
-  b.totals = BillTotals(f.rows, f.TXTDISP, f.TXTTXP);
-  return b;
+int32_t ReadBillNo(std::string_view text) {
+  return int32_t(values::WholeNumber("BILL NO", rt::Trim(text), 1, kMaxBillNo));
 }
+
+rt::Date ReadBillDate(std::string_view text) { return values::Day(text, "THE DATE SHOULD BE A DATE AS DD-MM-YYYY"); }
+
+std::string ReadParty(std::string_view text) { return text.empty() ? std::string(" ") : std::string(text); }
 
 // --- the stored bills --------------------------------------------------------------------
 

@@ -104,22 +104,23 @@ struct PurchaseBill {
   Totals totals;  // worked out from the lines and the percentages
 };
 
-// The screen's boxes and grid as typed.
-struct PurchaseForm {
-  std::string txtkot, txtdt, TXTNAME, TXTDISP, TXTTXP;
-  std::vector<GridRow> rows;  // grid rows 1.. in order
-  std::string time;           // the time of day the save started
-};
+// The screen reads its boxes into a PurchaseBill once, at its edge, in the
+// order of the refusals: the bill number, the date, the lines (LinesOf), the
+// percentages (BillTotals). Each reader refuses with the message to show.
+// A bill without a line is read (the screen decides: a new bill is refused,
+// a reloaded one deleted on asking).
+// The bill number box: a whole number from 1 to kMaxBillNo.
+int32_t ReadBillNo(std::string_view text);
+// The date box: a valid DD-MM-YYYY date.
+rt::Date ReadBillDate(std::string_view text);
+// The party box as stored: a single blank when empty.
+std::string ReadParty(std::string_view text);
 // The lines a save stores: every filled row in order (empty rows between
 // are passed over). Each line needs a description, and its figures by the
 // value rule (data/values.h): quantity and amount numbers above 0, the rate
 // a number from 0, each at most 9999999. A line that cannot be stored is
 // refused naming its line number ("LINE 2: QTY. SHOULD BE ...").
 std::vector<PurchaseLine> LinesOf(const std::vector<GridRow>& rows);
-// Reads the form into a bill, or refuses it (bill number, date, a line, a
-// percentage) with the message to show. A bill without a line is read (the
-// screen decides: a new bill is refused, a reloaded one deleted on asking).
-PurchaseBill ReadPurchase(const PurchaseForm& f);
 
 // --- the stored bills -------------------------------------------------------------
 // One more than the largest stored bill number (1 with none); 0 when the

@@ -10,7 +10,7 @@
 
 namespace tv::test::dues {
 
-using billing::BillForm;
+using billing::Bill;
 using billing::Line;
 namespace col = billing::col;
 
@@ -35,29 +35,29 @@ struct SavedBill {
   std::vector<Line> lines{saleLine("COMPLETE BLOOD COUNT", "350"), saleLine("LIVER FUNCTION TEST", "630")};
 };
 
-// Saves the bill through the bill's own save, with the totals line worked out
-// as the bill screen works it out. Total 980, paid 500: due 480.
+// Saves the bill through the bill's own save, its boxes read as the bill
+// screen reads them. Total 980, paid 500: due 480.
 inline void saveBill(const SavedBill& b) {
-  BillForm f;
-  f.txtkot = b.billNo;
-  f.TXTRDT = b.date;
-  f.TXTMDT = b.date;
-  f.TXTREF = b.ref;
-  f.txtname = b.name;
-  f.txtmr = "Mr. ";
-  f.txtage = "35";
-  f.txtyfm = "Yrs./M";
-  f.TXTSAMP = "GENERAL";
-  f.TXTINV = "Dr. ANCHOR";
-  f.txtdisp = b.discount;
-  f.txtpay = b.paid;
-  f.TXTCOL_CH = b.charge;
+  Bill f;
+  f.billNo = billing::ReadBillNo(b.billNo, true);
+  f.billDate = billing::ReadBillDate(b.date);
+  f.medDate = f.billDate;
+  f.ref = b.ref;
+  f.name = b.name;
+  f.mr = "Mr. ";
+  f.age = "35";
+  f.sex = "Yrs./M";
+  f.sample = "GENERAL";
+  f.doctor = "Dr. ANCHOR";
+  f.discountTyped = billing::ReadDiscount(b.discount);
+  f.paid = billing::ReadPaid(b.paid);
+  f.collection = billing::ReadCollection(b.charge);
   f.userName = "ADMIN";
   f.userType = "SADM";
-  f.lines = b.lines;
+  f.lines = billing::ReadLines(b.lines);
   int32_t total = 0;
   for (const Line& l : b.lines) total += int32_t(billing::Num(l[col::Amount]));
-  f.LBLTOT = std::to_string(total);
+  f.total = total;
   f.percentMode = b.percent;
   data::ScreenDb db;
   billing::SaveOptions o;

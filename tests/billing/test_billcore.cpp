@@ -45,8 +45,8 @@ NextNumbers next(const test::ProgramFolder& pf, bool byDate, std::optional<rt::D
   return n;
 }
 
-Line line(const std::string& name, const std::string& amount, const std::string& shortName = "S",
-          const std::string& place = "IN SIDE") {
+// A grid line's cells.
+Line cells(const std::string& name, const std::string& amount) {
   Line l{};
   l[col::Name] = name;
   l[col::Qty] = "1";
@@ -61,34 +61,55 @@ Line line(const std::string& name, const std::string& amount, const std::string&
   l[col::Heading] = "HEAD";
   l[col::Group] = "BIOCHEMISTRY";
   l[col::GroupCode] = "2";
-  l[col::Short] = shortName;
-  l[col::Place] = place;
+  l[col::Short] = "S";
+  l[col::Place] = "IN SIDE";
   return l;
 }
 
-BillForm bill(int no, std::vector<Line> lines) {
-  BillForm f;
-  f.txtkot = std::to_string(no);
-  f.TXTRDT = "07/03/2026";
-  f.TXTMDT = "  /  /    ";
-  f.TXTREF = "15";
-  f.txtname = "RAM O'NEIL";
-  f.txtmr = "Mr. ";
-  f.txtage = "40";
-  f.txtyfm = "Yrs./M";
-  f.txtmob = "  9800000000";
-  f.TXTSAMP = "GENERAL";
-  f.TXTINV = "Dr. A";
-  f.TXTINVD = "GLU,UREA,";
-  f.txtdisp = "10";
-  f.txtpay = "300";
-  f.TXTCOL_CH = "20";
-  f.LBLTOT = "350.00";
-  f.outsideTotal = 200;
-  f.userName = "ADMIN";
-  f.userType = "SADM";
-  f.lines = std::move(lines);
-  return f;
+BillLine line(const std::string& name, double amount, const std::string& shortName = "S",
+              const std::string& place = "IN SIDE") {
+  BillLine l;
+  l.name = name;
+  l.qty = 1;
+  l.rate = amount;
+  l.amount = amount;
+  l.tsCode = "12";
+  l.gsCode = " ";
+  l.tsType = "Single";
+  l.tCode = "7";
+  l.drcp = 10;
+  l.dline = 3;
+  l.heading = "HEAD";
+  l.group = "BIOCHEMISTRY";
+  l.groupCode = 2;
+  l.shortName = shortName;
+  l.place = place;
+  return l;
+}
+
+// A bill as the screen reads it; number 0 is a box without a bill number.
+Bill bill(int no, std::vector<BillLine> lines) {
+  Bill b;
+  if (no > 0) b.billNo = no;
+  b.billDate = kDay;
+  b.ref = "15";
+  b.name = "RAM O'NEIL";
+  b.mr = "Mr. ";
+  b.age = "40";
+  b.sex = "Yrs./M";
+  b.mobile = "  9800000000";
+  b.sample = "GENERAL";
+  b.doctor = "Dr. A";
+  b.doctorDetail = "GLU,UREA,";
+  b.discountTyped = 10;
+  b.paid = 300;
+  b.collection = 20;
+  b.total = 350;
+  b.outsideTotal = 200;
+  b.userName = "ADMIN";
+  b.userType = "SADM";
+  b.lines = std::move(lines);
+  return b;
 }
 
 SaveOptions options(bool network = false, bool byDate = false) {
@@ -100,22 +121,22 @@ SaveOptions options(bool network = false, bool byDate = false) {
   return o;
 }
 
-SaveResult save(BillForm& f, const SaveOptions& o) {
+SaveResult save(Bill& f, const SaveOptions& o) {
   data::ScreenDb s;
   return SaveBill(s, f, o);
 }
 
-SaveResult save(BillForm& f, bool network = false, bool byDate = false) { return save(f, options(network, byDate)); }
+SaveResult save(Bill& f, bool network = false, bool byDate = false) { return save(f, options(network, byDate)); }
 
 // A number chosen in the unlocked bill number box: saved over that bill.
-SaveResult resave(BillForm& f) {
+SaveResult resave(Bill& f) {
   SaveOptions o = options();
   o.replace = true;
   return save(f, o);
 }
 
 // A desk saving what the numbering proposed.
-SaveResult saveProposed(BillForm& f, const std::string& proposedRef, bool byDate = false) {
+SaveResult saveProposed(Bill& f, const std::string& proposedRef, bool byDate = false) {
   SaveOptions o = options(false, byDate);
   o.proposedRef = proposedRef;
   return save(f, o);
@@ -347,8 +368,8 @@ TEST(BillTotals, SuncalTable) {
 
 TEST(BillSave, StoresOneSalesRowPerLineAndTheBillRow) {
   test::ProgramFolder pf;
-  BillForm f = bill(7, {line("GLUCOSE", "150", "GLU"), line("ZERO", "0"), line("UREA", "200", "UREA", " OUTSIDE"),
-                        line("REFUND LINE", "-20", "R")});
+  Bill f = bill(7, {line("GLUCOSE", 150, "GLU"), line("ZERO", 0), line("UREA", 200, "UREA", " OUTSIDE"),
+                        line("REFUND LINE", -20, "R")});
   SaveResult r = save(f);
   EXPECT_EQ(r.outcome, SaveOutcome::Saved);
   EXPECT_EQ(r.linesStored, 3);
@@ -393,8 +414,8 @@ TEST(BillSave, StoresOneSalesRowPerLineAndTheBillRow) {
   EXPECT_EQ(u.at("D_SALES_PER").toText(), " ");
   EXPECT_EQ(u.at("M_DT").toDate(), kToday);  // empty mask: today
   EXPECT_EQ(u.at("TEST_PLACE").toText(), " OUTSIDE");
-  EXPECT_EQ(f.txtmob, "9800000000");  // the boxes keep the filling
-  EXPECT_EQ(f.TXTUHID, " ");
+  EXPECT_EQ(f.mobile, "9800000000");  // the screen shows the filling
+  EXPECT_EQ(f.uhid, " ");
 
   db::Connection cn;
   pf.open(cn);
@@ -420,45 +441,36 @@ TEST(BillSave, StoresOneSalesRowPerLineAndTheBillRow) {
   cn.Close();
 }
 
-TEST(BillSave, BoxesAreReadOnceIntoATypedBill) {
-  BillForm f = bill(9, {line("A", "12.5"), line("END", "")});
-  f.txtpay = " 300 ";
-  const Bill b = ReadBill(f, true);
-  f.txtpay = "1,000";  // read as the check reads it, not as 1
-  EXPECT_EQ(ReadBill(f, true).paid, 1000);
-  EXPECT_EQ(b.billNo, 9);
-  EXPECT_EQ(b.billDate, (rt::Date{2026, 3, 7}));
-  EXPECT_FALSE(b.medDate);  // an unfilled date is today at the save
-  EXPECT_EQ(b.paid, 300);
-  EXPECT_EQ(b.total, 350);
-  EXPECT_EQ(b.discountTyped, 10);
-  EXPECT_EQ(b.collection, 20);
-  EXPECT_EQ(b.mobile, "  9800000000");  // texts as typed
-  ASSERT_EQ(b.lines.size(), 2u);
-  EXPECT_EQ(b.lines[0].amount, 12.5);
-  EXPECT_EQ(b.lines[0].groupCode, 2);
-  EXPECT_TRUE(b.lines[1].end());
+TEST(BillRead, EachBoxReadsAsItsValue) {
+  EXPECT_EQ(ReadBillNo(" 9", true), 9);
+  EXPECT_EQ(ReadBillNo("0", false), std::nullopt);  // the save takes the next free number
+  EXPECT_EQ(ReadBillDate("07/03/2026"), (rt::Date{2026, 3, 7}));
+  EXPECT_EQ(rt::ParseDayFirst("  /  /    "), std::nullopt);  // an unfilled medicine date: today at the save
+  EXPECT_EQ(ReadPaid(" 300 "), 300);
+  EXPECT_EQ(ReadPaid("1,000"), 1000);  // read as the check reads it, not as 1
+  EXPECT_EQ(ReadPaid(""), 0);
+  EXPECT_EQ(ReadTotal("350.00"), 350);
+  EXPECT_EQ(ReadDiscount("0.3"), 0.3);
+  EXPECT_EQ(ReadCollection("20"), 20);
+  EXPECT_EQ(ReadAge(" 40"), " 40");  // texts as typed
+  EXPECT_EQ(ReadAge(""), "");
 
-  // One message for the first box that does not read: a bill number the save
-  // needs comes before the date, the date before the money boxes.
-  f.txtkot = "0";
-  f.TXTRDT = "31/02/2026";
-  f.txtpay = "-1";
-  const std::pair<bool, std::string> order[] = {{true, kBillNoOutOfRange}, {false, kBadBillDate}};
-  for (const auto& [needBillNo, message] : order) {
-    try {
-      ReadBill(f, needBillNo);
-      ADD_FAILURE() << "read";
-    } catch (const SaveRefusal& e) {
-      EXPECT_EQ(e.what(), message);
-    }
-  }
+  // Lines past END and lines without a name are taken as they stand.
+  Line unnamed = cells("", "1e39"), after = cells("B", "abc");
+  const std::vector<BillLine> lines = ReadLines({cells("A", "12.5"), unnamed, cells("END", ""), after});
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].amount, 12.5);
+  EXPECT_EQ(lines[0].groupCode, 2);
+  EXPECT_EQ(lines[0].shortName, "S");
+  EXPECT_TRUE(lines[1].blank());
+  EXPECT_TRUE(lines[2].end());
+  EXPECT_EQ(lines[3].amount, 0);
 }
 
 TEST(BillSave, ATypedBillIsSavedAndHoldsTheNumbersTaken) {
   test::ProgramFolder pf;
   storeSale(pf, 20, "31", kDay);
-  Bill b = BillOf(bill(20, {line("A", "10")}));  // number 20 was taken meanwhile
+  Bill b = bill(20, {line("A", 10)});  // number 20 was taken meanwhile
   b.mobile = " 98 ";
   data::ScreenDb s;
   const SaveResult r = SaveBill(s, b, options());
@@ -488,11 +500,11 @@ TEST(BillSave, BlankFillingAndTheMobileNumber) {
 
 TEST(BillSave, SavingAChosenNumberAgainReplacesTheBill) {
   test::ProgramFolder pf;
-  BillForm a = bill(3, {line("A", "10"), line("B", "20")});
+  Bill a = bill(3, {line("A", 10), line("B", 20)});
   save(a);
-  BillForm b = bill(3, {line("C", "30")});
+  Bill b = bill(3, {line("C", 30)});
   resave(b);
-  EXPECT_EQ(b.txtkot, "3");
+  EXPECT_EQ(b.billNo, 3);
   auto rows = salesRows(pf, 3);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["ITEM"].toText(), "C");
@@ -503,11 +515,11 @@ TEST(BillSave, SavingAChosenNumberAgainReplacesTheBill) {
 // its printed marks, its cancellation and its bill row past an END line.
 TEST(BillSave, SavingOverABillKeepsMarksCancellationAndTheBillRow) {
   test::ProgramFolder pf;
-  BillForm a = bill(3, {line("A", "10"), line("B", "20")});
+  Bill a = bill(3, {line("A", 10), line("B", 20)});
   save(a);
   pf.exec("UPDATE SALES SET RPT_REM = 'PRINTED' WHERE ITEM = 'A'");
   pf.exec("INSERT INTO RECEIVE (DREC_NO, DUES_RECE) VALUES (3, 50)");
-  BillForm b = bill(3, {line("A", "10"), line("C", "30"), line("END", ""), line("D", "40")});
+  Bill b = bill(3, {line("A", 10), line("C", 30), line("END", 0), line("D", 40)});
   resave(b);
   auto rows = salesRows(pf, 3);
   ASSERT_EQ(rows.size(), 2u);
@@ -523,7 +535,7 @@ TEST(BillSave, SavingOverABillKeepsMarksCancellationAndTheBillRow) {
     data::ScreenDb s;
     ASSERT_TRUE(CancelBill(s, "3", "15").found());
   }
-  BillForm c = bill(3, {line("E", "10")});
+  Bill c = bill(3, {line("E", 10)});
   resave(c);
   // Still cancelled, owing nothing, all it collected to be refunded; the
   // bill row's gross and net as the cancel left them.
@@ -533,7 +545,7 @@ TEST(BillSave, SavingOverABillKeepsMarksCancellationAndTheBillRow) {
             1);
 
   // A chosen number with no bill is saved as a new bill.
-  BillForm d = bill(5, {line("F", "10"), line("END", "")});
+  Bill d = bill(5, {line("F", 10), line("END", 0)});
   resave(d);
   EXPECT_EQ(salesRows(pf, 5).size(), 1u);
 }
@@ -548,18 +560,18 @@ TEST(BillSave, TwoDesksWithTheSameProposalBothKeepTheirBill) {
   ASSERT_EQ(n.billNo, 8);
   ASSERT_EQ(ref, "31");
   auto desk = [&](const std::string& name) {
-    BillForm f = bill(n.billNo, {line(name, "10")});
-    f.txtname = name;
-    f.TXTREF = ref;
+    Bill f = bill(n.billNo, {line(name, 10)});
+    f.name = name;
+    f.ref = ref;
     return f;
   };
-  BillForm a = desk("A"), b = desk("B");
+  Bill a = desk("A"), b = desk("B");
   saveProposed(a, ref);
   saveProposed(b, ref);
-  EXPECT_EQ(a.txtkot, "8");
-  EXPECT_EQ(a.TXTREF, "31");
-  EXPECT_EQ(b.txtkot, "9");  // what the screen shows and prints
-  EXPECT_EQ(b.TXTREF, "32");
+  EXPECT_EQ(a.billNo, 8);
+  EXPECT_EQ(a.ref, "31");
+  EXPECT_EQ(b.billNo, 9);  // what the screen shows and prints
+  EXPECT_EQ(b.ref, "32");
   ASSERT_EQ(salesRows(pf, 8).size(), 1u);
   EXPECT_EQ(salesRows(pf, 8)[0]["WT_NAME"].toText(), "A");
   ASSERT_EQ(salesRows(pf, 9).size(), 1u);
@@ -568,33 +580,34 @@ TEST(BillSave, TwoDesksWithTheSameProposalBothKeepTheirBill) {
 
   // A reference the user typed stays as typed; a bill row without lines
   // holds its number as well.
-  BillForm c = desk("C");
-  c.txtkot = "9";
-  c.TXTREF = "31";
+  Bill c = desk("C");
+  c.billNo = 9;
+  c.ref = "31";
   saveProposed(c, "33");
-  EXPECT_EQ(c.txtkot, "10");
-  EXPECT_EQ(c.TXTREF, "31");
-  BillForm noLines = bill(11, {});
+  EXPECT_EQ(c.billNo, 10);
+  EXPECT_EQ(c.ref, "31");
+  Bill noLines = bill(11, {});
   resave(noLines);
-  BillForm d = desk("D");
-  d.txtkot = "11";
+  Bill d = desk("D");
+  d.billNo = 11;
   saveProposed(d, ref);
-  EXPECT_EQ(d.txtkot, "12");
+  EXPECT_EQ(d.billNo, 12);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 11"), 1);
 
   // By date, the proposed reference is only taken on its own date.
-  BillForm e = desk("E");
-  e.TXTRDT = "08/03/2026";
+  Bill e = desk("E");
+  e.billDate = rt::Date{2026, 3, 8};
   saveProposed(e, ref, /*byDate=*/true);
-  EXPECT_EQ(e.txtkot, "13");
-  EXPECT_EQ(e.TXTREF, "31");
+  EXPECT_EQ(e.billNo, 13);
+  EXPECT_EQ(e.ref, "31");
 }
 
 TEST(BillSave, BillNumberOutOfRangeIsRefusedAndNeverSavedAsZero) {
   test::ProgramFolder pf;
   for (const char* typed : {"2147483647", "4294967296", "0", "-1", "2.5", ""}) {
-    BillForm f = bill(1, {line("A", "10")});
-    f.txtkot = typed;
+    Bill f = bill(1, {line("A", 10)});
+    f.billNo = ReadBillNo(typed, false);
+    EXPECT_THROW(ReadBillNo(typed, true), SaveRefusal);
     try {
       resave(f);
       ADD_FAILURE() << "saved as [" << typed << "]";
@@ -605,18 +618,18 @@ TEST(BillSave, BillNumberOutOfRangeIsRefusedAndNeverSavedAsZero) {
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 0);
 
   // The last number is taken: nothing is proposed and nothing more is saved.
-  BillForm last = bill(2147483646, {line("A", "10")});
+  Bill last = bill(2147483646, {line("A", 10)});
   resave(last);
   for (const char* box : {"", "0", "2147483647"}) {
-    BillForm f = bill(1, {line("B", "10")});
-    f.txtkot = box;
+    Bill f = bill(1, {line("B", 10)});
+    f.billNo = ReadBillNo(box, false);
     try {
       saveProposed(f, "15");
-      ADD_FAILURE() << "saved from [" << box << "] as " << f.txtkot;
+      ADD_FAILURE() << "saved from [" << box << "] as " << f.billNo.value_or(0);
     } catch (const SaveRefusal& e) {
       EXPECT_STREQ(e.what(), kNoBillNoLeft);
     }
-    BillForm n = bill(1, {line("C", "10")});
+    Bill n = bill(1, {line("C", 10)});
     EXPECT_THROW(save(n, /*network=*/true), SaveRefusal);
   }
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 1);
@@ -631,7 +644,7 @@ TEST(BillSave, AnotherProgramsLockIsWaitedForThenReported) {
   for (bool network : {true, false}) {
     test::BusyTimeout timeout(150);
     test::LockHolder other(pf.database(), pf.dbPassword());
-    BillForm f = bill(21, {line("A", "10")});
+    Bill f = bill(21, {line("A", 10)});
     try {
       save(f, network);
       ADD_FAILURE() << "saved under another program's lock";
@@ -647,8 +660,7 @@ TEST(BillSave, AnotherProgramsLockIsWaitedForThenReported) {
   for (bool network : {true, false}) {
     test::LockHolder other(pf.database(), pf.dbPassword());
     other.releaseAfter(std::chrono::milliseconds(150));
-    BillForm f = bill(0, {line("A", "10")});
-    f.txtkot = "";
+    Bill f = bill(0, {line("A", 10)});
     EXPECT_NO_THROW(save(f, network));
   }
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 2);
@@ -657,7 +669,7 @@ TEST(BillSave, AnotherProgramsLockIsWaitedForThenReported) {
 
 TEST(BillSave, EndLineStopsTheSaveWithoutBillRow) {
   test::ProgramFolder pf;
-  BillForm f = bill(4, {line("A", "10"), line("END", "5"), line("C", "30")});
+  Bill f = bill(4, {line("A", 10), line("END", 5), line("C", 30)});
   SaveResult r = save(f);
   EXPECT_EQ(r.outcome, SaveOutcome::StoppedAtEnd);
   EXPECT_EQ(salesRows(pf, 4).size(), 1u);
@@ -666,57 +678,45 @@ TEST(BillSave, EndLineStopsTheSaveWithoutBillRow) {
 
 TEST(BillSave, NameOnlyBillStoresJustTheBillRow) {
   test::ProgramFolder pf;
-  BillForm f = bill(0, {});
-  f.txtkot = "";
-  f.LBLTOT = ".00";
-  EXPECT_FALSE(SaveRefused(f));
+  EXPECT_FALSE(SaveRefused("", "RAM O'NEIL", ".00"));
+  Bill f = bill(0, {});
+  f.total = ReadTotal(".00");
   save(f);
-  EXPECT_EQ(f.txtkot, "1");  // an empty box takes the next free number
+  EXPECT_EQ(f.billNo, 1);  // an empty box takes the next free number
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES"), 0);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 1"), 1);
 
-  f.txtkot = "";
-
-  f.txtname.clear();
-  EXPECT_TRUE(SaveRefused(f));
-  f.LBLTOT = "5";
-  EXPECT_FALSE(SaveRefused(f));
+  EXPECT_TRUE(SaveRefused("", "", ".00"));
+  EXPECT_FALSE(SaveRefused("", "", "5"));
+  EXPECT_FALSE(SaveRefused("5abc", "", ""));  // the check reads the number's lead
 }
 
 TEST(BillSave, AFailingStatementLeavesTheEarlierBillIntact) {
   test::ProgramFolder pf;
-  BillForm first = bill(9, {line("A", "10"), line("B", "20")});
+  Bill first = bill(9, {line("A", 10), line("B", 20)});
   save(first);
   ASSERT_EQ(salesRows(pf, 9).size(), 2u);
 
   // The bill row is refused after the lines were written.
   pf.exec("CREATE TRIGGER NO_DSALE BEFORE INSERT ON DSALE BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-  BillForm again = bill(9, {line("C", "30")});
+  Bill again = bill(9, {line("C", 30)});
   EXPECT_THROW(resave(again), db::DbError);
   auto rows = salesRows(pf, 9);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]["ITEM"].toText(), "A");
   EXPECT_FALSE(db::pool::GroupOpen());
   pf.exec("DROP TRIGGER NO_DSALE");
-
-  // A total that does not fit a whole number is refused before anything is written.
-  BillForm huge = bill(9, {line("C", "30")});
-  huge.LBLTOT = "1e20";
-  EXPECT_THROW(resave(huge), SaveRefusal);
-  EXPECT_EQ(salesRows(pf, 9).size(), 2u);
-  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 1);
 }
 
 TEST(BillSave, NetworkModeTakesTheNumbersAtSaveTime) {
   test::ProgramFolder pf;
   storeSale(pf, 20, "31", kDay);
-  BillForm f = bill(0, {line("A", "10")});
-  f.txtkot = "";
-  f.TXTREF = "";
-  f.txtage = "41";
+  Bill f = bill(0, {line("A", 10)});
+  f.ref = "";
+  f.age = "41";
   save(f, /*network=*/true, /*byDate=*/true);
-  EXPECT_EQ(f.txtkot, "21");
-  EXPECT_EQ(f.TXTREF, "32");
+  EXPECT_EQ(f.billNo, 21);
+  EXPECT_EQ(f.ref, "32");
   auto rows = salesRows(pf, 21);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["DREF"].toText(), "32");
@@ -725,15 +725,15 @@ TEST(BillSave, NetworkModeTakesTheNumbersAtSaveTime) {
 
 TEST(BillSave, HostileTextIsStoredAsTyped) {
   test::ProgramFolder pf;
-  BillForm f = bill(11, {line("X'); DROP TABLE SALES; --", "10")});
-  f.txtname = std::string(5000, 'Q') + "\"'";
-  f.txtpay = " 12 ";
-  f.txtdisp = "";
+  Bill f = bill(11, {line("X'); DROP TABLE SALES; --", 10)});
+  f.name = std::string(5000, 'Q') + "\"'";
+  f.paid = ReadPaid(" 12 ");
+  f.discountTyped = ReadDiscount("");
   save(f);
   auto rows = salesRows(pf, 11);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["ITEM"].toText(), "X'); DROP TABLE SALES; --");
-  EXPECT_EQ(rows[0]["WT_NAME"].toText(), f.txtname);
+  EXPECT_EQ(rows[0]["WT_NAME"].toText(), f.name);
   EXPECT_EQ(rows[0]["PAYMENT"].toInt(), 12);
   EXPECT_EQ(rows[0]["DISCP"].toInt(), 0);
 }
@@ -741,86 +741,92 @@ TEST(BillSave, HostileTextIsStoredAsTyped) {
 // Every number, date and age the bill stores is read by its kind's rule: what
 // is not a number, not finite, past its column's range, negative where that
 // means nothing, an impossible date or an age that is no age is refused with
-// the box's name, and nothing is written (nor replaced on a save over a bill).
-TEST(BillSave, HostileValuesAreRefusedAndNothingIsWritten) {
-  test::ProgramFolder pf;
-  BillForm first = bill(5, {line("KEPT", "10")});
-  save(first);
+// the box's name before the save is reached.
+TEST(BillRead, HostileValuesAreRefusedNamingTheBox) {
   const char* notMoney = " SHOULD BE A NUMBER FROM 0 TO 2147483647";
   const char* notLine = " SHOULD BE A NUMBER FROM -9999999 TO 9999999";
+  // Two good lines with one cell typed over.
+  auto lines = [](size_t i, int c, const char* text) {
+    std::vector<Line> l = {cells("A", "10"), cells("B", "20")};
+    l[i][c] = text;
+    return l;
+  };
   struct Case {
     const char* what;
-    std::function<void(BillForm&)> set;
+    std::function<void()> read;
     std::string message;
-    bool chosenNumberOnly = false;  // a proposed number that is no number gives way to the next
   };
   const Case cases[] = {
-      {"payment -3", [](BillForm& f) { f.txtpay = "-3"; }, std::string("AMOUNT PAID") + notMoney},
-      {"payment 1e39", [](BillForm& f) { f.txtpay = "1e39"; }, std::string("AMOUNT PAID") + notMoney},
-      {"payment 2^63", [](BillForm& f) { f.txtpay = "9223372036854775808"; }, std::string("AMOUNT PAID") + notMoney},
-      {"payment as SQL", [](BillForm& f) { f.txtpay = "0; DROP TABLE SALES"; }, std::string("AMOUNT PAID") + notMoney},
-      {"payment as a date", [](BillForm& f) { f.txtpay = "31/02/2026"; }, std::string("AMOUNT PAID") + notMoney},
-      {"payment in Devanagari", [](BillForm& f) { f.txtpay = "\xE0\xA5\xA7\xE0\xA5\xA6"; },
+      {"payment -3", [] { ReadPaid("-3"); }, std::string("AMOUNT PAID") + notMoney},
+      {"payment 1e39", [] { ReadPaid("1e39"); }, std::string("AMOUNT PAID") + notMoney},
+      {"payment 2^63", [] { ReadPaid("9223372036854775808"); }, std::string("AMOUNT PAID") + notMoney},
+      {"payment as SQL", [] { ReadPaid("0; DROP TABLE SALES"); }, std::string("AMOUNT PAID") + notMoney},
+      {"payment as a date", [] { ReadPaid("31/02/2026"); }, std::string("AMOUNT PAID") + notMoney},
+      {"payment in Devanagari", [] { ReadPaid("\xE0\xA5\xA7\xE0\xA5\xA6"); }, std::string("AMOUNT PAID") + notMoney},
+      {"payment in full-width digits", [] { ReadPaid("\xEF\xBC\x91\xEF\xBC\x90"); },
        std::string("AMOUNT PAID") + notMoney},
-      {"payment in full-width digits", [](BillForm& f) { f.txtpay = "\xEF\xBC\x91\xEF\xBC\x90"; },
-       std::string("AMOUNT PAID") + notMoney},
-      {"discount -3", [](BillForm& f) { f.txtdisp = "-3"; }, std::string("DISCOUNT") + notMoney},
-      {"collection charge -1", [](BillForm& f) { f.TXTCOL_CH = "-1"; }, std::string("COLLECTION CHARGE") + notMoney},
-      {"collection charge 1e39", [](BillForm& f) { f.TXTCOL_CH = "1e39"; },
-       std::string("COLLECTION CHARGE") + notMoney},
-      {"line amount 1e39", [](BillForm& f) { f.lines[1][col::Amount] = "1e39"; }, std::string("LINE 2 AMOUNT") + notLine},
-      {"line amount 2^63", [](BillForm& f) { f.lines[0][col::Amount] = "9223372036854775808"; },
+      {"discount -3", [] { ReadDiscount("-3"); }, std::string("DISCOUNT") + notMoney},
+      {"collection charge -1", [] { ReadCollection("-1"); }, std::string("COLLECTION CHARGE") + notMoney},
+      {"collection charge 1e39", [] { ReadCollection("1e39"); }, std::string("COLLECTION CHARGE") + notMoney},
+      {"total 1e20", [] { ReadTotal("1e20"); }, std::string("TOTAL") + notMoney},
+      {"line amount 1e39", [&] { ReadLines(lines(1, col::Amount, "1e39")); }, std::string("LINE 2 AMOUNT") + notLine},
+      {"line amount 2^63", [&] { ReadLines(lines(0, col::Amount, "9223372036854775808")); },
        std::string("LINE 1 AMOUNT") + notLine},
-      {"line amount text", [](BillForm& f) { f.lines[0][col::Amount] = "12abc"; }, std::string("LINE 1 AMOUNT") + notLine},
-      {"line quantity 1e39", [](BillForm& f) { f.lines[0][col::Qty] = "1e39"; }, std::string("LINE 1 QTY") + notLine},
-      {"line rate 2^63", [](BillForm& f) { f.lines[1][col::Rate] = "9223372036854775808"; },
+      {"line amount text", [&] { ReadLines(lines(0, col::Amount, "12abc")); }, std::string("LINE 1 AMOUNT") + notLine},
+      {"line quantity 1e39", [&] { ReadLines(lines(0, col::Qty, "1e39")); }, std::string("LINE 1 QTY") + notLine},
+      {"line rate 2^63", [&] { ReadLines(lines(1, col::Rate, "9223372036854775808")); },
        std::string("LINE 2 RATE") + notLine},
-      {"bill date 31/02", [](BillForm& f) { f.TXTRDT = "31/02/2026"; }, kBadBillDate},
-      {"bill date 00/00/0000", [](BillForm& f) { f.TXTRDT = "00/00/0000"; }, kBadBillDate},
-      {"bill date text", [](BillForm& f) { f.TXTRDT = "TODAY"; }, kBadBillDate},
-      {"age --x", [](BillForm& f) { f.txtage = "--x"; }, "AGE SHOULD BE A WHOLE NUMBER FROM 0 TO 150"},
-      {"age 151", [](BillForm& f) { f.txtage = "151"; }, "AGE SHOULD BE A WHOLE NUMBER FROM 0 TO 150"},
-      {"bill number with letters", [](BillForm& f) { f.txtkot = "5abc"; }, kBillNoOutOfRange, true},
+      {"bill date 31/02", [] { ReadBillDate("31/02/2026"); }, kBadBillDate},
+      {"bill date 00/00/0000", [] { ReadBillDate("00/00/0000"); }, kBadBillDate},
+      {"bill date text", [] { ReadBillDate("TODAY"); }, kBadBillDate},
+      {"bill date unfilled", [] { ReadBillDate("  /  /    "); }, kBadBillDate},
+      {"age --x", [] { ReadAge("--x"); }, "AGE SHOULD BE A WHOLE NUMBER FROM 0 TO 150"},
+      {"age 151", [] { ReadAge("151"); }, "AGE SHOULD BE A WHOLE NUMBER FROM 0 TO 150"},
+      {"bill number with letters", [] { ReadBillNo("5abc", true); }, kBillNoOutOfRange},
   };
-  for (bool over : {false, true}) {
-    for (const Case& c : cases) {
-      if (c.chosenNumberOnly && !over) continue;
-      SCOPED_TRACE(std::string(c.what) + (over ? " (saved over bill 5)" : ""));
-      BillForm f = bill(over ? 5 : 6, {line("A", "10"), line("B", "20")});
-      c.set(f);
-      try {
-        over ? resave(f) : save(f);
-        ADD_FAILURE() << "saved";
-      } catch (const SaveRefusal& e) {
-        EXPECT_EQ(e.what(), c.message);
-      }
-      EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 1);
-      EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES"), 1);
-      EXPECT_EQ(salesRows(pf, 5).at(0)["ITEM"].toText(), "KEPT");
-      EXPECT_FALSE(db::pool::GroupOpen());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.read();
+      ADD_FAILURE() << "read";
+    } catch (const SaveRefusal& e) {
+      EXPECT_EQ(e.what(), c.message);
     }
   }
+  // A proposed number that is no number gives way to the next.
+  EXPECT_EQ(ReadBillNo("5abc", false), std::nullopt);
+  // A line the save does not store is not checked: after END, without a
+  // name, or with an amount of 0.
+  for (const auto& [name, amount] : std::vector<std::pair<std::string, std::string>>{{"", "1e39"}, {" ", "x"}, {"Q", "0"}}) {
+    Line l = cells(name, amount);
+    l[col::Qty] = "1e39";
+    EXPECT_NO_THROW(ReadLines({l})) << "[" << name << "]";
+    EXPECT_NO_THROW(ReadLines({cells("end", ""), cells(name, "1e39")}));
+  }
+
   // The edges themselves are stored; a blank age and a negative line amount too.
-  BillForm edge = bill(7, {line("A", "9999999"), line("REFUND", "-20")});
-  edge.txtpay = "2147483647";
-  edge.txtage = "";
-  edge.TXTRDT = "29/02/2028";
+  test::ProgramFolder pf;
+  Bill edge = bill(7, ReadLines({cells("A", "9999999"), cells("REFUND", "-20")}));
+  edge.paid = ReadPaid("2147483647");
+  edge.age = ReadAge("");
+  edge.billDate = ReadBillDate("29/02/2028");
   save(edge);
   auto rows = salesRows(pf, 7);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]["AMOUNT"].toDouble(), 9999999);
   EXPECT_EQ(rows[0]["PAYMENT"].toInt(), 2147483647);
   EXPECT_EQ(rows[1]["AMOUNT"].toDouble(), -20);
+  EXPECT_EQ(rows[0]["BILL_DT"].toDate(), (rt::Date{2028, 2, 29}));
 }
 
 TEST(BillSave, SingleColumnsStoreTheSinglesDecimal) {
   test::ProgramFolder pf;
-  Line l = line("GLUCOSE", "9.99");
+  Line l = cells("GLUCOSE", "9.99");
   l[col::Qty] = "0.3";
   l[col::Rate] = "33.3";
   l[col::Dline] = "2.7";
-  BillForm f = bill(8, {l});
-  f.txtdisp = "0.3";
+  Bill f = bill(8, ReadLines({l}));
+  f.discountTyped = ReadDiscount("0.3");
   save(f);
   // The stored numbers themselves, not as the single columns read back.
   db::Connection cn;
@@ -867,11 +873,11 @@ int saveInRounds(const std::string& file, const std::string& key, const std::str
       cn.Open(data::ConnectionStringFor(file, key));
       const NextNumbers n = ReadNextNumbers(cn, false, kDay);
       cn.Close();
-      BillForm f = bill(n.billNo, {line("T", "10")});
-      f.txtname = tag + std::to_string(i);
-      f.TXTREF = NumberText(n.lastRef + 1);
+      Bill f = bill(n.billNo, {line("T", 10)});
+      f.name = tag + std::to_string(i);
+      f.ref = NumberText(n.lastRef + 1);
       if (!meet(in, out)) return failed + 1;
-      saveProposed(f, f.TXTREF);
+      saveProposed(f, f.ref);
     } catch (const std::exception& e) {
       ++failed;
       std::fprintf(stderr, "%s%d: %s\n", tag.c_str(), i, e.what());

@@ -38,33 +38,28 @@ Line line(const std::string& name, const std::string& amount, const std::string&
   return l;
 }
 
-BillForm bill(int no, const std::string& ref, std::vector<Line> lines) {
-  BillForm f;
-  f.txtkot = std::to_string(no);
-  f.TXTRDT = "07/03/2026";
-  f.TXTMDT = "07/03/2026";
-  f.TXTREF = ref;
-  f.txtname = "RAM";
-  f.txtmr = "Mr. ";
-  f.txtage = "40";
-  f.txtyfm = "Yrs./M";
-  f.txtmob = "9800000000";
-  f.TXTSAMP = "GENERAL";
-  f.TXTINV = "Dr. A";
-  f.TXTINVD = "";
-  f.txtdisp = "0";
-  f.txtpay = "300";
-  f.TXTCOL_CH = "0";
-  double total = 0;
-  for (const Line& l : lines) total += Num(l[col::Amount]);
-  f.LBLTOT = rt::NumText(total);
+Bill bill(int no, const std::string& ref, const std::vector<Line>& lines) {
+  Bill f;
+  f.billNo = no;
+  f.billDate = kDay;
+  f.medDate = kDay;
+  f.ref = ref;
+  f.name = "RAM";
+  f.mr = "Mr. ";
+  f.age = "40";
+  f.sex = "Yrs./M";
+  f.mobile = "9800000000";
+  f.sample = "GENERAL";
+  f.doctor = "Dr. A";
+  f.paid = 300;
+  for (const Line& l : lines) f.total += Num(l[col::Amount]);
   f.userName = "ADMIN";
   f.userType = "SADM";
-  f.lines = std::move(lines);
+  f.lines = ReadLines(lines);
   return f;
 }
 
-void saveNew(BillForm f) {
+void saveNew(Bill f) {
   data::ScreenDb s;
   SaveOptions o;
   o.time = "10:00:00";
@@ -80,33 +75,34 @@ std::optional<EditBill> load(const std::string& ref, std::optional<rt::Date> d, 
   return b;
 }
 
-// The form the edit screen holds after loading b.
-BillForm formOf(const EditBill& b) {
-  BillForm f;
-  f.txtkot = rt::NumText(b.billNo);
-  f.TXTRDT = rt::FormatDate(b.billDt, "dd/mm/yyyy");
-  f.TXTMDT = b.medDt ? rt::FormatDate(*b.medDt, "dd/mm/yyyy") : "  /  /    ";
-  f.TXTREF = b.DREF;
-  f.txtname = b.WT_NAME;
-  f.txtmr = b.S_NAME;
-  f.txtage = b.AGE;
-  f.txtyfm = b.SEX;
-  f.txtmob = b.DMBN;
-  f.TXTSAMP = b.DSAMP;
-  f.TXTUHID = b.DUHID;
-  f.TXTINV = b.DR_NAME;
-  f.txtdisp = b.DISCP;
-  f.txtpay = b.PAYMENT;
-  f.TXTCOL_CH = b.D_COL_CH.value_or("0");
-  f.TXT_SALES_PER = b.D_SALES_PER.value_or(" ");
-  f.LBLTOT = rt::NumText(b.totAmt);
+// The bill the edit screen reads after loading b, with the grid's lines.
+Bill billOf(const EditBill& b, const std::vector<Line>& lines) {
+  Bill f;
+  f.billNo = ReadBillNo(rt::NumText(b.billNo), true);
+  f.billDate = b.billDt;
+  f.medDate = b.medDt;
+  f.ref = b.DREF;
+  f.name = b.WT_NAME;
+  f.mr = b.S_NAME;
+  f.age = ReadAge(b.AGE);
+  f.sex = b.SEX;
+  f.mobile = b.DMBN;
+  f.sample = b.DSAMP;
+  f.uhid = b.DUHID;
+  f.doctor = b.DR_NAME;
+  f.discountTyped = ReadDiscount(b.DISCP);
+  f.paid = ReadPaid(b.PAYMENT);
+  f.collection = ReadCollection(b.D_COL_CH.value_or("0"));
+  f.salesPerson = b.D_SALES_PER.value_or(" ");
+  f.total = ReadTotal(rt::NumText(b.totAmt));
   f.userName = "EDITOR";
   f.userType = "ADM";
-  f.lines = b.lines;
+  f.lines = ReadLines(lines);
   return f;
 }
+Bill billOf(const EditBill& b) { return billOf(b, b.lines); }
 
-ResaveResult resave(BillForm& f) {
+ResaveResult resave(Bill& f) {
   data::ScreenDb s;
   return ResaveBill(s, f, "12:00:00", kToday);
 }
@@ -170,12 +166,12 @@ TEST(BillEdit, LoadEditResaveReload) {
   EXPECT_EQ(b->marks[1], "P");
 
   // GLUCOSE removed, LFT added, a discount of 20.
-  BillForm f = formOf(*b);
-  f.lines.erase(f.lines.begin());
-  f.lines.push_back(line("LFT", "400", "14"));
-  f.LBLTOT = "660";
-  f.txtdisp = "20";
-  const std::vector<Line> edited = f.lines;
+  std::vector<Line> edited = b->lines;
+  edited.erase(edited.begin());
+  edited.push_back(line("LFT", "400", "14"));
+  Bill f = billOf(*b, edited);
+  f.total = ReadTotal("660");
+  f.discountTyped = ReadDiscount("20");
   ResaveResult r = resave(f);
   EXPECT_EQ(r.linesStored, 3);
   EXPECT_EQ(r.money.due, 340);
@@ -207,15 +203,17 @@ TEST(BillEdit, ResaveRefusesValuesTheBillRefuses) {
   saveNew(bill(3, "15", {line("GLUCOSE", "100", "11")}));
   auto b = load("15", kDay);
   ASSERT_TRUE(b);
-  const std::pair<std::function<void(BillForm&)>, std::string> cases[] = {
-      {[](BillForm& f) { f.txtpay = "-3"; }, "AMOUNT PAID SHOULD BE A NUMBER FROM 0 TO 2147483647"},
-      {[](BillForm& f) { f.lines[0][col::Amount] = "1e39"; }, "LINE 1 AMOUNT SHOULD BE A NUMBER FROM -9999999 TO 9999999"},
-      {[](BillForm& f) { f.txtage = "--x"; }, "AGE SHOULD BE A WHOLE NUMBER FROM 0 TO 150"},
+  std::vector<Line> huge = b->lines;
+  huge[0][col::Amount] = "1e39";
+  const std::pair<std::function<void(Bill&)>, std::string> cases[] = {
+      {[](Bill& f) { f.paid = ReadPaid("-3"); }, "AMOUNT PAID SHOULD BE A NUMBER FROM 0 TO 2147483647"},
+      {[&](Bill& f) { f.lines = ReadLines(huge); }, "LINE 1 AMOUNT SHOULD BE A NUMBER FROM -9999999 TO 9999999"},
+      {[](Bill& f) { f.age = ReadAge("--x"); }, "AGE SHOULD BE A WHOLE NUMBER FROM 0 TO 150"},
   };
-  for (const auto& [set, message] : cases) {
-    BillForm f = formOf(*b);
-    set(f);
+  for (const auto& [read, message] : cases) {
+    Bill f = billOf(*b);
     try {
+      read(f);
       resave(f);
       ADD_FAILURE() << message;
     } catch (const SaveRefusal& e) {
@@ -242,8 +240,8 @@ TEST(BillEdit, DueCountsReceiptsAlreadyCollected) {
     double net, due, refund;
   } cases[] = {{"10", 350, 10, 0}, {"20", 340, 0, 0}, {"40", 320, 0, 20}};
   for (const Case& c : cases) {
-    BillForm f = formOf(*b);
-    f.txtdisp = c.discount;
+    Bill f = billOf(*b);
+    f.discountTyped = ReadDiscount(c.discount);
     ResaveResult r = resave(f);
     SCOPED_TRACE(c.discount);
     EXPECT_EQ(r.money.net, c.net);
@@ -279,8 +277,8 @@ TEST(BillEdit, CancelClearsTheDueAndResaveKeepsItCancelled) {
   auto b = load("15", kDay);
   ASSERT_TRUE(b);
   EXPECT_TRUE(b->cancelled);
-  BillForm f = formOf(*b);
-  f.txtname = "RAM K";
+  Bill f = billOf(*b);
+  f.name = "RAM K";
   ResaveResult r = resave(f);
   EXPECT_TRUE(r.cancelled);
   EXPECT_EQ(r.linesStored, 2);  // lines at amount 0 are kept
@@ -310,14 +308,15 @@ TEST(BillEdit, ResaveEndsAtAnEndLineAndKeepsTheBillRow) {
   saveNew(bill(3, "15", {line("GLUCOSE", "100", "11"), line("UREA", "260", "12")}));
   auto b = load("15", kDay);
   ASSERT_TRUE(b);
-  BillForm f = formOf(*b);
-  f.lines.insert(f.lines.begin() + 1, line("END", "1", "0"));
+  std::vector<Line> ended = b->lines;
+  ended.insert(ended.begin() + 1, line("END", "1", "0"));
+  Bill f = billOf(*b, ended);
   EXPECT_EQ(resave(f).linesStored, 1);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3"), 1);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 3"), 1);
 
-  BillForm none = formOf(*b);
-  none.txtkot = "9";
+  Bill none = billOf(*b);
+  none.billNo = 9;
   EXPECT_THROW(resave(none), SaveRefusal);  // no such bill: nothing written
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 1);
 }
@@ -326,9 +325,9 @@ TEST(BillEdit, ResaveEndsAtAnEndLineAndKeepsTheBillRow) {
 TEST(BillEdit, SharedReferenceLoadsAndSavesOneBill) {
   test::ProgramFolder pf;
   saveNew(bill(3, "15", {line("GLUCOSE", "100", "11")}));
-  BillForm later = bill(4, "15", {line("CBC", "110", "13"), line("ESR", "50", "14")});
-  later.TXTRDT = "08/03/2026";
-  later.txtname = "SITA";
+  Bill later = bill(4, "15", {line("CBC", "110", "13"), line("ESR", "50", "14")});
+  later.billDate = rt::Date{2026, 3, 8};
+  later.name = "SITA";
   saveNew(later);
 
   auto onDate = load("15", kDay);
@@ -343,8 +342,8 @@ TEST(BillEdit, SharedReferenceLoadsAndSavesOneBill) {
   EXPECT_FALSE(load("15", rt::Date{2026, 3, 1}, true));  // by date: none that day
   EXPECT_FALSE(load("x15", kDay));
 
-  BillForm f = formOf(*onDate);
-  f.txtname = "RAM K";
+  Bill f = billOf(*onDate);
+  f.name = "RAM K";
   resave(f);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 4 AND WT_NAME = 'SITA'"), 2);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3 AND WT_NAME = 'RAM K'"), 1);
@@ -360,7 +359,7 @@ void result(const test::ProgramFolder& pf, int billNo, const std::string& tsCode
           {db::Value(billNo), db::Value(tsCode), db::Value(value)});
 }
 
-std::string resaveRefusal(BillForm f, bool dropResults = false) {
+std::string resaveRefusal(Bill f, bool dropResults = false) {
   data::ScreenDb s;
   try {
     ResaveBill(s, f, "12:00:00", kToday, dropResults);
@@ -383,8 +382,7 @@ TEST(BillEdit, ResaveWithoutLinesIsRefused) {
   std::vector<Line> zero{line("GLUCOSE", "0", "11"), line(" ", "260", "12")};
   const std::vector<std::vector<Line>> emptied{{}, lead, zero};
   for (const auto& lines : emptied) {
-    BillForm f = formOf(*b);
-    f.lines = lines;
+    Bill f = billOf(*b, lines);
     EXPECT_EQ(resaveRefusal(f), kNoLinesToResave);
     // Through the bill screen's deliberate re-save as well.
     data::ScreenDb s;
@@ -415,14 +413,15 @@ TEST(BillEdit, RemovedTestTakesItsResultsAlong) {
   result(pf, 4, "11", "120");  // another bill's GLUCOSE
   auto b = load("15", kDay);
   ASSERT_TRUE(b);
-  BillForm f = formOf(*b);
-  f.lines.erase(f.lines.begin());  // GLUCOSE off
-  f.lines.erase(f.lines.begin() + 1);  // CBC off: no results
+  std::vector<Line> lines = b->lines;
+  lines.erase(lines.begin());  // GLUCOSE off
+  lines.erase(lines.begin() + 1);  // CBC off: no results
+  const Bill f = billOf(*b, lines);
 
   {
     db::Connection cn;
     pf.open(cn);
-    EXPECT_EQ(ResultsOfRemovedTests(cn, 3, f.lines), std::vector<std::string>{"GLUCOSE"});
+    EXPECT_EQ(ResultsOfRemovedTests(cn, 3, lines), std::vector<std::string>{"GLUCOSE"});
     EXPECT_EQ(ResultsOfRemovedTests(cn, 3, b->lines), std::vector<std::string>{});
     cn.Close();
   }
@@ -435,7 +434,7 @@ TEST(BillEdit, RemovedTestTakesItsResultsAlong) {
   pf.exec("CREATE TRIGGER NO_BILL BEFORE INSERT ON DSALE BEGIN SELECT RAISE(ABORT, 'refused'); END");
   {
     data::ScreenDb s;
-    BillForm g = f;
+    Bill g = f;
     EXPECT_THROW(ResaveBill(s, g, "12:00:00", kToday, true), db::DbError);
   }
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM PER_DT"), 4);
@@ -455,14 +454,14 @@ TEST(BillEdit, RemovedTestTakesItsResultsAlong) {
 // already given) is to be refunded; a re-save keeps it so.
 TEST(BillEdit, CancelWithReceiptsTellsTheRefund) {
   test::ProgramFolder pf;
-  BillForm paid = bill(3, "15", {line("GLUCOSE", "100", "11"), line("UREA", "260", "12")});
-  paid.TXTCOL_CH = "40";
-  paid.txtdisp = "20";
+  Bill paid = bill(3, "15", {line("GLUCOSE", "100", "11"), line("UREA", "260", "12")});
+  paid.collection = 40;
+  paid.discountTyped = 20;
   saveNew(paid);
   receipt(pf, 3, 40);
   receipt(pf, 3, 20);
-  BillForm over = bill(4, "16", {line("CBC", "110", "13")});
-  over.txtpay = "300";  // 190 to be refunded at billing
+  Bill over = bill(4, "16", {line("CBC", "110", "13")});
+  over.paid = 300;  // 190 to be refunded at billing
   saveNew(over);
 
   struct Case {
@@ -505,7 +504,7 @@ TEST(BillEdit, CancelWithReceiptsTellsTheRefund) {
   auto b = load("15", kDay);
   ASSERT_TRUE(b);
   EXPECT_EQ(b->totAmt, 360);
-  BillForm f = formOf(*b);
+  Bill f = billOf(*b);
   f.userName = "ADMIN";
   f.userType = "SADM";
   const ResaveResult r = resave(f);

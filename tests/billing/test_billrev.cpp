@@ -79,31 +79,28 @@ class BillRevision : public ::testing::Test {
     report::unloadAll();
   }
   void save(int no, const std::string& ref, std::vector<Line> lines) {
-    BillForm f;
-    f.txtkot = std::to_string(no);
-    f.TXTRDT = "07/03/2026";
-    f.TXTMDT = "05/03/2026";
-    f.TXTREF = ref;
-    f.txtname = "RAM";
-    f.txtmr = "Mr. ";
-    f.txtage = "40";
-    f.txtyfm = "Yrs./M";
-    f.txtmob = "9800000000";
-    f.TXTSAMP = "GENERAL";
-    f.TXTUHID = "UH-77";
-    f.TXTINV = "Dr. A";
-    f.TXTINVD = "GLU,URE,LIP,";
-    f.txtdisp = "0";
-    f.txtpay = "300";
-    f.TXTCOL_CH = "40";
-    f.TXT_SALES_PER = "SUNIL";
-    double total = 0;
-    for (const Line& l : lines) total += Num(l[col::Amount]);
-    f.LBLTOT = rt::NumText(total);
+    Bill f;
+    f.billNo = no;
+    f.billDate = kDay;
+    f.medDate = rt::Date{2026, 3, 5};
+    f.ref = ref;
+    f.name = "RAM";
+    f.mr = "Mr. ";
+    f.age = "40";
+    f.sex = "Yrs./M";
+    f.mobile = "9800000000";
+    f.sample = "GENERAL";
+    f.uhid = "UH-77";
+    f.doctor = "Dr. A";
+    f.doctorDetail = "GLU,URE,LIP,";
+    f.paid = 300;
+    f.collection = 40;
+    f.salesPerson = "SUNIL";
+    for (const Line& l : lines) f.total += Num(l[col::Amount]);
     f.outsideTotal = no == 1 ? 300 : 0;
     f.userName = "ADMIN";
     f.userType = "SADM";
-    f.lines = std::move(lines);
+    f.lines = ReadLines(lines);
     data::ScreenDb s;
     SaveOptions o;
     o.time = "10:00:00";
@@ -256,6 +253,45 @@ TEST_F(BillRevision, ARefusedSaveWritesAndPrintsNothing) {
   EXPECT_EQ(printed, std::vector<std::string>{"RPTBILL"});
   EXPECT_EQ(f->loadedBill(), 1);
   EXPECT_FALSE(f->changed());
+}
+
+// With several boxes that do not read, the refusal names the first in the
+// order the screen reads them; each mended in turn brings up the next.
+TEST_F(BillRevision, TheFirstBoxThatDoesNotReadIsRefused) {
+  const Rows before = rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL");
+  FRMBILLE* f = open(screens::FRMBILLE);
+  unlock();
+  find(*f, "15");
+  ASSERT_EQ(f->loadedBill(), 1);
+  auto& g = f->grid("MF2");
+  const std::string amount = g.TextMatrix(1, col::Amount), total = f->txt("LBLTOT").Text();
+  const struct {
+    std::function<void()> spoil, mend;
+    const char* message;
+  } boxes[] = {
+      {[&] { f->txt("txtpay").setText("-5"); }, [&] { f->txt("txtpay").setText("300"); },
+       "AMOUNT PAID SHOULD BE A NUMBER FROM 0 TO 2147483647"},
+      {[&] { f->txt("txtdisp").setText("-1"); }, [&] { f->txt("txtdisp").setText("0"); },
+       "DISCOUNT SHOULD BE A NUMBER FROM 0 TO 2147483647"},
+      {[&] { f->txt("TXTCOL_CH").setText("1e39"); }, [&] { f->txt("TXTCOL_CH").setText("40"); },
+       "COLLECTION CHARGE SHOULD BE A NUMBER FROM 0 TO 2147483647"},
+      {[&] { f->txt("LBLTOT").setText("1e20"); }, [&] { f->txt("LBLTOT").setText(total); },
+       "TOTAL SHOULD BE A NUMBER FROM 0 TO 2147483647"},
+      {[&] { f->txt("txtage").setText("151"); }, [&] { f->txt("txtage").setText("40"); },
+       "AGE SHOULD BE A WHOLE NUMBER FROM 0 TO 150"},
+      {[&] { g.setTextMatrix(1, col::Amount, "1e39"); }, [&] { g.setTextMatrix(1, col::Amount, amount); },
+       "LINE 1 AMOUNT SHOULD BE A NUMBER FROM -9999999 TO 9999999"},
+  };
+  for (const auto& b : boxes) b.spoil();
+  for (const auto& b : boxes) {
+    click(f->cmd("Command3"));  // PRINT
+    const auto m = takeMessages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_NE(m[0].find(b.message), std::string::npos) << m[0];
+    EXPECT_EQ(rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL"), before);
+    b.mend();
+  }
+  EXPECT_TRUE(printed.empty());
 }
 
 TEST_F(BillRevision, NothingBeforeThePassword) {
@@ -551,17 +587,16 @@ TEST_F(BillRevision, AClickedPrintStoresTheFiguresOfTheLines) {
     SCOPED_TRACE(c.what);
     // CBC 350 + LIPID 600 + LFT 700, discount 50, paid 1000, then 200 received.
     const std::string refText = std::to_string(++ref);
-    BillForm b;
-    b.txtkot = std::to_string(ref);
-    b.TXTRDT = "07/03/2026";
-    b.TXTREF = refText;
-    b.txtname = "RAM";
-    b.TXTSAMP = "GENERAL";
-    b.txtdisp = "50";
-    b.txtpay = "1000";
-    b.TXTCOL_CH = "0";
-    b.LBLTOT = "1650";
-    b.lines = {line("CBC", "350", "4"), line("LIPID", "600", "5"), line("LFT", "700", "6")};
+    Bill b;
+    b.billNo = ref;
+    b.billDate = kDay;
+    b.ref = refText;
+    b.name = "RAM";
+    b.sample = "GENERAL";
+    b.discountTyped = 50;
+    b.paid = 1000;
+    b.total = 1650;
+    b.lines = ReadLines({line("CBC", "350", "4"), line("LIPID", "600", "5"), line("LFT", "700", "6")});
     {
       data::ScreenDb s;
       SaveOptions o;
@@ -571,7 +606,7 @@ TEST_F(BillRevision, AClickedPrintStoresTheFiguresOfTheLines) {
       ReceiptForm r;
       r.TXTRDT = r.TXTRDT1 = "07/03/2026";
       r.TXTREF = refText;
-      r.txtkot = b.txtkot;
+      r.txtkot = std::to_string(ref);
       r.txtpay = "200";
       SaveReceipt(s, r);
     }
@@ -587,7 +622,7 @@ TEST_F(BillRevision, AClickedPrintStoresTheFiguresOfTheLines) {
     click(f->cmd(c.button));
     EXPECT_EQ(takeMessages(), std::vector<std::string>{});
 
-    const std::string where = " WHERE BILL_NO = " + b.txtkot;
+    const std::string where = " WHERE BILL_NO = " + std::to_string(ref);
     const Rows bill = rows("SELECT * FROM DSALE" + where);
     ASSERT_EQ(bill.size(), 1u);
     EXPECT_EQ(Num(bill[0].at("GROSS")), c.gross);

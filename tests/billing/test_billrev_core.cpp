@@ -15,20 +15,19 @@ namespace {
 const rt::Date kDay{2026, 3, 7};
 
 void save(int no, const std::string& ref, const std::string& date, const std::string& name) {
-  Line l{};
-  l[col::Name] = "GLUCOSE";
-  l[col::Qty] = "1";
-  l[col::Rate] = "150";
-  l[col::Amount] = "150";
-  l[col::TsCode] = "1";
-  BillForm f;
-  f.txtkot = std::to_string(no);
-  f.TXTRDT = date;
-  f.TXTREF = ref;
-  f.txtname = name;
-  f.txtdisp = "0";
-  f.txtpay = "100";
-  f.LBLTOT = "150";
+  BillLine l;
+  l.name = "GLUCOSE";
+  l.qty = 1;
+  l.rate = 150;
+  l.amount = 150;
+  l.tsCode = "1";
+  Bill f;
+  f.billNo = no;
+  f.billDate = ReadBillDate(date);
+  f.ref = ref;
+  f.name = name;
+  f.paid = 100;
+  f.total = 150;
   f.lines = {l};
   data::ScreenDb s;
   SaveOptions o;

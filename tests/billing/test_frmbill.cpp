@@ -953,15 +953,15 @@ class BillNumbers : public BillFlow {
   // Another desk saves a bill of one line under the given numbers.
   void otherDeskSaves(const std::string& billNo, const std::string& ref, const std::string& name,
                       bool replace = false) {
-    BillForm b;
-    b.txtkot = billNo;
-    b.TXTREF = ref;
-    b.txtname = name;
-    b.TXTRDT = rt::ToDayFirst(rt::Today(), '/');
-    b.LBLTOT = "10";
-    Line l{};
-    l[col::Name] = "T";
-    l[col::Amount] = "10";
+    Bill b;
+    b.billNo = BillNumber(billNo);
+    b.ref = ref;
+    b.name = name;
+    b.billDate = rt::Today();
+    b.total = 10;
+    BillLine l;
+    l.name = "T";
+    l.amount = 10;
     b.lines = {l};
     SaveOptions o;
     o.time = "09:00:00";

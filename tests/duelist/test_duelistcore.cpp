@@ -217,6 +217,51 @@ TEST_F(DuesList, EachBillCountsAllItsReceiptsWhicheverWayTheyAreSummed) {
   EXPECT_EQ(list(pf).bills.front().received, 370);  // bill 12: 100, 200, 50 and 20
 }
 
+// A bill's cancel mark and stored due count from every line of the bill,
+// also one dated outside the range (a bill's lines are read with the range's
+// lines where they all lie in it), over a range holding most of the file's
+// days and one read through the date index.
+TEST(DuesListLines, EachBillsStateComesFromAllItsLines) {
+  const struct {
+    const char* what;
+    const char* sql;
+    std::vector<double> bills, receipts;
+    int64_t duesOf13;
+  } cases[] = {
+      {"as saved", "", {12, 13}, {12, 12, 15}, 0},
+      {"bill 12's first line dated after the range and cancelled",
+       "UPDATE SALES SET RPT_REM = 'CANCELLED', BILL_DT = '2026-03-25' WHERE BILL_NO = 12 AND SL = 1",
+       {13}, {15}, 0},
+      {"a line of bill 13 in the range marked in other letters", "UPDATE SALES SET RPT_REM = ' Cancelled ' "
+       "WHERE BILL_NO = 13 AND SL = 2", {12}, {12, 12, 15}, 0},
+      {"bill 15, billed after the range and received on in it, cancelled",
+       "UPDATE SALES SET RPT_REM = 'cancelled' WHERE BILL_NO = 15", {12, 13}, {12, 12}, 0},
+      {"bill 13's second line dated before the range with a due", "UPDATE SALES SET BILL_DT = '2026-02-20', "
+       "DUE_AMT = 77 WHERE BILL_NO = 13 AND SL = 2", {12, 13}, {12, 12, 15}, 77},
+      {"bill 13's lines in the range with two dues", "UPDATE SALES SET DUE_AMT = SL * 40 WHERE BILL_NO = 13",
+       {12, 13}, {12, 12, 15}, 80},
+  };
+  for (const auto& c : cases) {
+    test::ProgramFolder folder;
+    test::duelist::saveMonth();
+    if (*c.sql) folder.exec(c.sql);
+    for (const auto& [from, to] : {std::pair{kFrom, kTo}, std::pair{rt::Date{2026, 3, 7}, rt::Date{2026, 3, 9}}}) {
+      SCOPED_TRACE(std::string(c.what) + " from " + rt::ToIso(from));
+      const DuesListing l = list(folder, from, to);
+      std::vector<double> bills, receipts;
+      for (const auto& b : l.bills) {
+        bills.push_back(*b.billNo);
+        if (*b.billNo == 13) {
+          EXPECT_EQ(b.dues, c.duesOf13);
+        }
+      }
+      for (const auto& r : l.receipts) receipts.push_back(*r.billNo);
+      EXPECT_EQ(bills, c.bills);
+      EXPECT_EQ(receipts, c.receipts);
+    }
+  }
+}
+
 TEST_F(DuesList, TheRangeReadsThroughTheDateIndexes) {
   const std::string bills = pf.plan("SELECT BILL_NO FROM DSALE WHERE BILL_DT >= ? AND BILL_DT < ? ORDER BY BILL_NO",
                                     {db::Value(kFrom), db::Value(kTo)});

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,16 +22,18 @@ TEST(Shell, ArgumentsReachTheProgramAsTheyStandWithoutAShell) {
   const QString script = dir.filePath("record.sh");
   QFile f(script);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + out + "'\n").toUtf8());
+  // Written aside and renamed: the file is whole once it is there.
+  f.write(("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + out + ".part' && mv '" + out + ".part' '" + out + "'\n")
+              .toUtf8());
   f.close();
   f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
   const std::string address = "https://chat.example/91987; touch " + dir.filePath("pwned").toStdString() + " $(id)";
   ASSERT_TRUE(shell::start(script.toStdString(), {address}));
-  for (int i = 0; i < 100 && !QFile::exists(out); ++i) QThread::msleep(50);
-  QThread::msleep(100);
+  QDeadlineTimer deadline(15000);
+  while (!QFile::exists(out) && !deadline.hasExpired()) QThread::msleep(20);
   QFile got(out);
-  ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(got.open(QIODevice::ReadOnly)) << "the program did not run";
   EXPECT_EQ(got.readAll().toStdString(), "1\n" + address + "\n");
   EXPECT_FALSE(QFile::exists(dir.filePath("pwned")));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "reports/generalscreens.h"
 #include "results/bills.h"
 #include "support/fixture.h"
+#include "support/lockholder.h"
 
 using namespace tv;
 namespace ui = tv::forms::test;
@@ -766,27 +769,42 @@ TEST_F(GeneralScreens, SaveChecksBeforeItReplacesAndAMissingLogoIsSaid) {
 TEST_F(GeneralScreens, TwoProgramsStagingOnePrintDatabaseWaitForEachOther) {
   addBill("9", 23, "RAVI");
   reports::FRMGN& s = openAndLoad("9");
+  // The staging table made beforehand; its handle stays pooled, so the print
+  // meets the lock at once instead of deriving the file's key first.
+  {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(printFile_, f_.dbPassword()), db::Begin::Immediate);
+    data::CreateTables(cn, {"TEMPG_DT"});
+    cn.Close();
+  }
   // Another program holds the print database's write lock (its own staging
-  // and print): this print waits for it, then prints its own rows.
-  db::Connection other;
-  other.Open(data::ConnectionStringFor(printFile_, f_.dbPassword()), db::Begin::Immediate);
-  data::CreateTables(other, {"TEMPG_DT"});
-  other.Execute("DELETE FROM TEMPG_DT");
-  std::string seen = "other";
+  // and print) when this print starts, and for a while after: this print
+  // waits for it, then prints its own rows.
+  using Clock = std::chrono::steady_clock;
+  test::LockHolder other(printFile_, f_.dbPassword());
+  std::atomic<Clock::time_point> released{Clock::time_point::max()};
+  Clock::time_point printed = Clock::time_point::min();
+  std::string seen = "nothing";
   reports::testing::setGeneralPrinter([&](const report::ReportLayout& r) {
+    printed = Clock::now();
+    seen = "other";
     for (const auto& t : r.render().pages[0].texts())
       if (t.find("RAVI") != std::string::npos) seen = "mine";
     return true;
   });
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    other.Close();
+    released = Clock::now();
+    other.release();
   });
   ui::click(s.cmd("Command1"));
   release.join();
   reports::testing::setGeneralPrinter(nullptr);
-  EXPECT_EQ(seen, "mine");
   EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(seen, "mine");
+  if (seen != "nothing") {
+    EXPECT_TRUE(printed > released.load()) << "printed before the other program let go";
+  }
 }
 
 // More lines than a screenful: the first show, then the grid holds the whole

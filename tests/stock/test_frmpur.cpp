@@ -3,6 +3,8 @@
 // deleted; the grid's keys and the refusals.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/screens.h"
 #include "data/globals.h"
 #include "data/screens.h"
@@ -430,6 +432,37 @@ TEST_F(PurchaseScreen, BillsInARowReloadedAndSavedAgainKeepWhatWasShown) {
   enter();
   EXPECT_EQ(takeMessages(), std::vector<std::string>{});
   EXPECT_EQ(stored(3), "GLUCOSE KIT/1/250/250/CLINIC STORE");
+}
+
+// With several boxes that do not read, the refusal names the first in the
+// order the screen reads them; each mended in turn brings up the next.
+TEST_F(PurchaseScreen, TheFirstBoxThatDoesNotReadIsRefused) {
+  FRMPUR* f = open();
+  auto& g = f->grid("MF2");
+  focus(g);
+  type("lan");  // LANCETS: price 0, so amount 0
+  enter();
+  finishLine("");
+  const std::string number = f->txt("txtkot").Text(), date = f->txt("txtdt").Text();
+  f->txt("txtkot").setText("0");
+  f->txt("txtdt").setText("31-02-2024");
+  const struct {
+    std::function<void()> mend;
+    const char* message;
+  } boxes[] = {
+      {[&] { f->txt("txtkot").setText(number); }, "BILL NO SHOULD BE A WHOLE NUMBER FROM 1 TO 2147483647"},
+      {[&] { f->txt("txtdt").setText(date); }, "THE DATE SHOULD BE A DATE AS DD-MM-YYYY"},
+      {[&] { g.setTextMatrix(1, 4, "5"); }, "LINE 1: AMOUNT SHOULD BE ABOVE 0"},
+  };
+  for (const auto& b : boxes) {
+    focus(g);
+    press(keys::F2);
+    enter();
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{std::string("THE PURCHASE BILL IS NOT SAVED: ") + b.message});
+    EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt(), 0);
+    b.mend();
+  }
 }
 
 // A line that cannot be stored is refused by its number and the screen keeps

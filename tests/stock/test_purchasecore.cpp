@@ -50,18 +50,19 @@ class Purchase : public ::testing::Test {
   double price(const std::string& name) {
     return pf.scalar("SELECT PRICE FROM SCHEEMR WHERE SG_NAME = ?", {db::Value(name)}).toDouble();
   }
-  static PurchaseForm form(const std::string& no, std::vector<GridRow> rows) {
-    PurchaseForm f;
-    f.txtkot = no;
-    f.txtdt = "05-03-2024";
-    f.TXTNAME = "MEDI SUPPLIERS";
-    f.TXTDISP = "5";
-    f.TXTTXP = "18";
-    f.time = "10:15:00";
-    f.rows = std::move(rows);
-    return f;
+  // A bill as the screen reads it from its boxes and grid.
+  static PurchaseBill form(const std::string& no, const std::vector<GridRow>& rows, std::string_view disc = "5",
+                           std::string_view gst = "18") {
+    PurchaseBill b;
+    b.billNo = ReadBillNo(no);
+    b.date = ReadBillDate("05-03-2024");
+    b.time = "10:15:00";
+    b.party = ReadParty("MEDI SUPPLIERS");
+    b.lines = LinesOf(rows);
+    b.totals = BillTotals(rows, disc, gst);
+    return b;
   }
-  void save(const PurchaseForm& f, bool replace = false) { SavePurchase(db_, ReadPurchase(f), replace); }
+  void save(const PurchaseBill& b, bool replace = false) { SavePurchase(db_, b, replace); }
 
   test::ProgramFolder pf;
   data::ScreenDb db_;
@@ -166,7 +167,7 @@ TEST_F(Purchase, AStoredNumberIsReplacedOnlyWhenTheScreenHoldsThatBill) {
   save(form("4", {{"A", "1", "10", "10", ""}}));
   data::ScreenDb otherDesk;
   try {
-    SavePurchase(otherDesk, ReadPurchase(form("4", {{"B", "1", "20", "20", ""}})), false);
+    SavePurchase(otherDesk, form("4", {{"B", "1", "20", "20", ""}}), false);
     FAIL() << "replaced a bill saved meanwhile";
   } catch (const Refusal& e) {
     EXPECT_EQ(std::string(e.what()), AlreadySavedMessage(4));
@@ -191,69 +192,89 @@ TEST_F(Purchase, OnlyARateAboveZeroSetsThePrice) {
 
 TEST_F(Purchase, RefusedFormsWriteNothing) {
   save(form("3", {{"A", "1", "10", "10", ""}}));
+  // The good line of the form with a change.
+  auto rows = [](const std::function<void(std::vector<GridRow>&)>& change) {
+    std::vector<GridRow> r = {{"B", "2", "20", "40", ""}};
+    change(r);
+    return r;
+  };
+  auto cell = [&](size_t c, const char* text) {
+    return rows([=](std::vector<GridRow>& r) { r[0][c] = text; });
+  };
   struct Case {
     const char* what;
-    std::function<void(PurchaseForm&)> change;
+    std::function<PurchaseBill()> read;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"no bill number", [](PurchaseForm& f) { f.txtkot = "0"; }, "BILL NO SHOULD BE A WHOLE NUMBER FROM 1 TO 2147483647"},
-      {"past 32 bits", [](PurchaseForm& f) { f.txtkot = "2147483648"; },
+      {"no bill number", [] { return form("0", {{"B", "2", "20", "40", ""}}); },
        "BILL NO SHOULD BE A WHOLE NUMBER FROM 1 TO 2147483647"},
-      {"no date", [](PurchaseForm& f) { f.txtdt = "31-02-2024"; }, "THE DATE SHOULD BE A DATE AS DD-MM-YYYY"},
-      {"GST with a thousands comma", [](PurchaseForm& f) { f.TXTTXP = "1,000"; }, "GST % SHOULD BE A NUMBER FROM 0 TO 100"},
-      {"GST above 100", [](PurchaseForm& f) { f.TXTTXP = "100.5"; }, "GST % SHOULD BE A NUMBER FROM 0 TO 100"},
-      {"discount not a number", [](PurchaseForm& f) { f.TXTDISP = "5a"; }, "DISC % SHOULD BE A NUMBER FROM 0 TO 100"},
-      {"an amount past seven digits", [](PurchaseForm& f) { f.rows[0][3] = "12345678"; },
+      {"past 32 bits", [] { return form("2147483648", {{"B", "2", "20", "40", ""}}); },
+       "BILL NO SHOULD BE A WHOLE NUMBER FROM 1 TO 2147483647"},
+      {"no date", [] {
+         ReadBillDate("31-02-2024");
+         return PurchaseBill{};
+       },
+       "THE DATE SHOULD BE A DATE AS DD-MM-YYYY"},
+      {"GST with a thousands comma", [] { return form("3", {{"B", "2", "20", "40", ""}}, "5", "1,000"); },
+       "GST % SHOULD BE A NUMBER FROM 0 TO 100"},
+      {"GST above 100", [] { return form("3", {{"B", "2", "20", "40", ""}}, "5", "100.5"); },
+       "GST % SHOULD BE A NUMBER FROM 0 TO 100"},
+      {"discount not a number", [] { return form("3", {{"B", "2", "20", "40", ""}}, "5a"); },
+       "DISC % SHOULD BE A NUMBER FROM 0 TO 100"},
+      {"an amount past seven digits", [&] { return form("3", cell(3, "12345678")); },
        "LINE 1: AMOUNT SHOULD BE A NUMBER FROM 0 TO 9999999"},
-      {"a rate past the double range", [](PurchaseForm& f) { f.rows[0][2] = "1e999"; },
+      {"a rate past the double range", [&] { return form("3", cell(2, "1e999")); },
        "LINE 1: RATE SHOULD BE A NUMBER FROM 0 TO 9999999"},
-      {"a negative discount", [](PurchaseForm& f) { f.TXTDISP = "-3"; }, "DISC % SHOULD BE A NUMBER FROM 0 TO 100"},
-      {"GST as text", [](PurchaseForm& f) { f.TXTTXP = "abc"; }, "GST % SHOULD BE A NUMBER FROM 0 TO 100"},
-      {"a quantity with letters after it", [](PurchaseForm& f) { f.rows[0][1] = "12abc"; },
+      {"a negative discount", [] { return form("3", {{"B", "2", "20", "40", ""}}, "-3"); },
+       "DISC % SHOULD BE A NUMBER FROM 0 TO 100"},
+      {"GST as text", [] { return form("3", {{"B", "2", "20", "40", ""}}, "5", "abc"); },
+       "GST % SHOULD BE A NUMBER FROM 0 TO 100"},
+      {"a quantity with letters after it", [&] { return form("3", cell(1, "12abc")); },
        "LINE 1: QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
-      {"a quantity of letters", [](PurchaseForm& f) { f.rows[0][1] = "two"; },
+      {"a quantity of letters", [&] { return form("3", cell(1, "two")); },
        "LINE 1: QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
-      {"quantity 0 with an amount", [](PurchaseForm& f) { f.rows[0][1] = "0"; }, "LINE 1: QTY. SHOULD BE ABOVE 0"},
-      {"a negative rate", [](PurchaseForm& f) { f.rows[0][2] = "-3"; },
-       "LINE 1: RATE SHOULD BE A NUMBER FROM 0 TO 9999999"},
+      {"quantity 0 with an amount", [&] { return form("3", cell(1, "0")); }, "LINE 1: QTY. SHOULD BE ABOVE 0"},
+      {"a negative rate", [&] { return form("3", cell(2, "-3")); }, "LINE 1: RATE SHOULD BE A NUMBER FROM 0 TO 9999999"},
       // Nothing vanishes: a line that cannot be stored is named, not dropped.
-      {"the only line's amount 0", [](PurchaseForm& f) { f.rows[0][3] = "0"; }, "LINE 1: AMOUNT SHOULD BE ABOVE 0"},
+      {"the only line's amount 0", [&] { return form("3", cell(3, "0")); }, "LINE 1: AMOUNT SHOULD BE ABOVE 0"},
       {"a line after a zero-amount line",
-       [](PurchaseForm& f) {
-         f.rows[0][3] = "0";
-         f.rows.push_back({"C", "1", "5", "5", ""});
+       [&] {
+         return form("3", rows([](std::vector<GridRow>& r) {
+                       r[0][3] = "0";
+                       r.push_back({"C", "1", "5", "5", ""});
+                     }));
        },
        "LINE 1: AMOUNT SHOULD BE ABOVE 0"},
       {"a zero amount below a good line",
-       [](PurchaseForm& f) {
-         f.rows.push_back({"", "", "", "", ""});
-         f.rows.push_back({"C", "1", "5", "", ""});
+       [&] {
+         return form("3", rows([](std::vector<GridRow>& r) {
+                       r.push_back({"", "", "", "", ""});
+                       r.push_back({"C", "1", "5", "", ""});
+                     }));
        },
        "LINE 3: AMOUNT SHOULD BE ABOVE 0"},
-      {"figures without a description", [](PurchaseForm& f) { f.rows.push_back({" ", "1", "5", "5", ""}); },
+      {"figures without a description",
+       [&] { return form("3", rows([](std::vector<GridRow>& r) { r.push_back({" ", "1", "5", "5", ""}); })); },
        "LINE 2: DESCRIPTION IS EMPTY"},
-      {"no line at all", [](PurchaseForm& f) { f.rows = {{"", "", "", "", ""}}; }, kNoLine},
+      {"no line at all", [] { return form("3", {{"", "", "", "", ""}}); }, kNoLine},
   };
   for (const Case& c : cases) {
-    PurchaseForm f = form("3", {{"B", "2", "20", "40", ""}});
-    c.change(f);
     try {
-      SavePurchase(db_, ReadPurchase(f), true);
+      SavePurchase(db_, c.read(), true);
       ADD_FAILURE() << c.what << ": saved";
     } catch (const Refusal& e) {
       EXPECT_EQ(std::string(e.what()), c.message) << c.what;
     }
     EXPECT_EQ(pf.scalar("SELECT ITEM FROM PUR WHERE BILL_NO = 3").toText(), "A") << c.what;
   }
-  // Blank percentages count as 0.
-  PurchaseForm f = form("3", {{"B", "2", "20", "40", ""}});
-  f.TXTDISP = "";
-  f.TXTTXP = " ";
-  const PurchaseBill b = ReadPurchase(f);
+  // Blank percentages count as 0; a blank party is stored as one blank.
+  const PurchaseBill b = form("3", {{"B", "2", "20", "40", ""}}, "", " ");
   EXPECT_EQ(b.totals.discPer, 0);
   EXPECT_EQ(b.totals.gstPer, 0);
   EXPECT_EQ(b.totals.net, 40);
+  EXPECT_EQ(ReadParty(""), " ");
+  EXPECT_EQ(ReadBillNo(" 12 "), 12);
 }
 
 TEST_F(Purchase, NextNumbersAreWhole32BitNumbers) {
@@ -430,13 +451,14 @@ int saveInRounds(const std::string& tag, int in, int out) {
         no = NextBillNo(s.cn);
         g.close();
       }
-      PurchaseForm f;
-      f.txtkot = std::to_string(no);
-      f.txtdt = "05-03-2024";
-      f.TXTNAME = tag;
-      f.time = "10:00:00";
-      f.rows = {{tag + " A", "1", "10", "10", ""}, {tag + " B", "1", "20", "20", ""}};
-      const PurchaseBill b = ReadPurchase(f);
+      PurchaseBill b;
+      b.billNo = no;
+      b.date = rt::Date{2024, 3, 5};
+      b.party = tag;
+      b.time = "10:00:00";
+      const std::vector<GridRow> rows = {{tag + " A", "1", "10", "10", ""}, {tag + " B", "1", "20", "20", ""}};
+      b.lines = LinesOf(rows);
+      b.totals = BillTotals(rows, "", "");
       if (!meet(in, out)) return refused + 1000;
       SavePurchase(s, b, false);
     } catch (const Refusal&) {

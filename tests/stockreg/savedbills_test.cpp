@@ -12,42 +12,36 @@ using namespace tv::test::stockreg;
 
 namespace {
 
-billing::Line testLine(const std::string& name, int amount) {
-  billing::Line l{};
-  l[billing::col::Name] = name;
-  l[billing::col::Qty] = "1";
-  l[billing::col::Rate] = std::to_string(amount);
-  l[billing::col::Amount] = std::to_string(amount);
-  l[billing::col::TsCode] = "1";
-  l[billing::col::GsCode] = " ";
-  l[billing::col::TsType] = "Single";
-  l[billing::col::TCode] = "1";
-  l[billing::col::Drcp] = "0";
-  l[billing::col::Dline] = "3";
-  l[billing::col::Heading] = "HEADING";
-  l[billing::col::Group] = "HAEMATOLOGY";
-  l[billing::col::GroupCode] = "2";
-  l[billing::col::Short] = "T";
-  l[billing::col::Place] = "IN SIDE";
+billing::BillLine testLine(const std::string& name, int amount) {
+  billing::BillLine l;
+  l.name = name;
+  l.qty = 1;
+  l.rate = l.amount = amount;
+  l.tsCode = "1";
+  l.gsCode = " ";
+  l.tsType = "Single";
+  l.tCode = "1";
+  l.dline = 3;
+  l.heading = "HEADING";
+  l.group = "HAEMATOLOGY";
+  l.groupCode = 2;
+  l.shortName = "T";
+  l.place = "IN SIDE";
   return l;
 }
 
 void saveBill(int no, const std::string& day, const std::string& patient) {
-  billing::BillForm f;
-  f.txtkot = std::to_string(no);
-  f.TXTRDT = day;
-  f.TXTMDT = day;
-  f.TXTREF = std::to_string(no);
-  f.txtname = patient;
-  f.txtmr = "Mr. ";
-  f.txtage = "40";
-  f.txtyfm = "Yrs./M";
-  f.TXTSAMP = "GENERAL";
-  f.TXTINV = "Dr. A";
-  f.txtdisp = "0";
-  f.txtpay = "0";
-  f.TXTCOL_CH = "0";
-  f.LBLTOT = "450.00";
+  billing::Bill f;
+  f.billNo = no;
+  f.billDate = f.medDate = rt::ParseDayFirst(day);
+  f.ref = std::to_string(no);
+  f.name = patient;
+  f.mr = "Mr. ";
+  f.age = "40";
+  f.sex = "Yrs./M";
+  f.sample = "GENERAL";
+  f.doctor = "Dr. A";
+  f.total = 450;
   f.userName = "ADMIN";
   f.userType = "SADM";
   f.lines = {testLine("CBC", 300), testLine("ESR", 150)};

@@ -1,5 +1,10 @@
 #include "desk.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -17,6 +22,92 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPollMs = 40;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// ---- the program's accessibility interface (AT-SPI over D-Bus) ----
+
+const QString kAccessible = "org.a11y.atspi.Accessible";
+constexpr uint kFocused = 1u << 12, kShowing = 1u << 25;  // the first word of GetState
+
+QDBusMessage ask(const QDBusConnection& bus, const QString& service, const QString& path, const QString& iface,
+                 const QString& method, const QVariantList& args = {}) {
+  QDBusMessage m = QDBusMessage::createMethodCall(service, path, iface, method);
+  m.setArguments(args);
+  return bus.call(m, QDBus::Block, 3000);
+}
+bool answered(const QDBusMessage& r) { return r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty(); }
+
+// Walks the program's accessible objects from its root, noting each shown
+// screen (a window, or a screen inside the main window) and the control in it
+// that holds the keyboard focus. The items of lists and tables are not
+// visited: the focus shows on the list or table itself.
+class Walk {
+ public:
+  Walk(QDBusConnection bus, QString service) : bus_(std::move(bus)), service_(std::move(service)) {}
+  std::vector<Desk::Screen> run() {
+    for (const QString& top : children("/org/a11y/atspi/accessible/root")) visit(top, true);
+    return std::move(screens_);
+  }
+
+ private:
+  QDBusMessage call(const QString& path, const QString& iface, const QString& method, const QVariantList& args = {}) {
+    return ask(bus_, service_, path, iface, method, args);
+  }
+  std::vector<QString> children(const QString& path) {
+    std::vector<QString> out;
+    const QDBusMessage r = call(path, kAccessible, "GetChildren");
+    if (!answered(r)) return out;
+    const QDBusArgument arg = r.arguments().at(0).value<QDBusArgument>();
+    arg.beginArray();
+    while (!arg.atEnd()) {
+      QString service;
+      QDBusObjectPath child;
+      arg.beginStructure();
+      arg >> service >> child;
+      arg.endStructure();
+      if (service == service_) out.push_back(child.path());
+    }
+    arg.endArray();
+    return out;
+  }
+  void visit(const QString& path, bool topLevel) {
+    if (--budget_ < 0) return;
+    const QDBusMessage roleReply = call(path, kAccessible, "GetRoleName");
+    const QDBusMessage stateReply = call(path, kAccessible, "GetState");
+    if (!answered(roleReply) || !answered(stateReply)) return;  // gone meanwhile
+    const QString role = roleReply.arguments().at(0).toString();
+    const QList<uint> state = qdbus_cast<QList<uint>>(stateReply.arguments().at(0));
+    const uint bits = state.isEmpty() ? 0 : state[0];
+    if (!(bits & kShowing)) return;
+    const bool screen = topLevel || role == "frame" || role == "dialog" || role == "window";
+    if (screen) {
+      Desk::Screen s;
+      const QDBusMessage name =
+          call(path, "org.freedesktop.DBus.Properties", "Get", {kAccessible, QString("Name")});
+      if (answered(name)) s.title = qvariant_cast<QDBusVariant>(name.arguments().at(0)).variant().toString().toStdString();
+      const QDBusMessage at = call(path, "org.a11y.atspi.Component", "GetExtents", {uint(0)});  // screen coordinates
+      if (answered(at)) {
+        const QDBusArgument arg = at.arguments().at(0).value<QDBusArgument>();
+        arg.beginStructure();
+        arg >> s.x >> s.y >> s.width >> s.height;
+        arg.endStructure();
+      }
+      open_.push_back(screens_.size());
+      screens_.push_back(s);
+    } else if (bits & kFocused) {
+      for (size_t i : open_)
+        if (screens_[i].focus.empty()) screens_[i].focus = role.toStdString();
+    }
+    if (role != "list" && role != "table" && role != "tree" && role != "tree table" && role != "combo box")
+      for (const QString& c : children(path)) visit(c, false);
+    if (screen) open_.pop_back();
+  }
+
+  QDBusConnection bus_;
+  QString service_;
+  int budget_ = 5000;  // objects visited at most
+  std::vector<Desk::Screen> screens_;
+  std::vector<size_t> open_;  // the screens the object visited lies in
+};
 }  // namespace
 
 Desk::Desk(Options options) {
@@ -28,7 +119,7 @@ Desk::Desk(Options options) {
   QDir().mkpath(qs(home_));
   QDir().mkpath(dir_.path() + "/run");
   QFile::setPermissions(dir_.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  for (const char* tool : {"Xvfb", "xdotool", "xclip", "xwininfo", "xprop"})
+  for (const char* tool : {"Xvfb", "xdotool", "xclip", "xwininfo", "xprop", "dbus-daemon"})
     if (QStandardPaths::findExecutable(tool).isEmpty()) {
       unavailable_ = std::string(tool) + " is not installed (scripts/packages.txt lists it)";
       return;
@@ -57,6 +148,30 @@ Desk::Desk(Options options) {
   }
   display_ = ":" + number.trimmed().toStdString();
 
+  // A session bus of the desk's own; the accessibility bus is started on it
+  // when the program first asks for it.
+  if (QStandardPaths::findExecutable("at-spi-bus-launcher", {"/usr/libexec", "/usr/lib/at-spi2-core"}).isEmpty()) {
+    unavailable_ = "at-spi2-core is not installed (scripts/packages.txt lists it)";
+    return;
+  }
+  QProcessEnvironment busEnv = QProcessEnvironment::systemEnvironment();
+  busEnv.insert("DISPLAY", qs(display_));
+  busEnv.insert("XDG_RUNTIME_DIR", dir_.path() + "/run");
+  bus_.setProcessEnvironment(busEnv);
+  bus_.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+  QByteArray address;
+  const auto busUntil = Clock::now() + std::chrono::seconds(15);
+  while (bus_.waitForStarted(5000) && !address.contains('\n') && Clock::now() < busUntil &&
+         bus_.state() == QProcess::Running) {
+    bus_.waitForReadyRead(200);
+    address += bus_.readAllStandardOutput();
+  }
+  if (!address.contains('\n')) {
+    unavailable_ = "dbus-daemon cannot start: " + bus_.readAllStandardError().toStdString();
+    return;
+  }
+  busAddress_ = address.trimmed().toStdString();
+
   env_ = QProcessEnvironment::systemEnvironment();
   for (const char* v : {"TORVAN_HOME", "XAUTHORITY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER"})
     env_.remove(v);
@@ -65,26 +180,37 @@ Desk::Desk(Options options) {
   env_.insert("TORVAN_CONFIG", dir_.path() + "/config");
   env_.insert("TORVAN_DATABASE_PASSWORD", qs(dbKey_));
   env_.insert("XDG_RUNTIME_DIR", dir_.path() + "/run");
+  env_.remove("AT_SPI_BUS_ADDRESS");
+  env_.insert("DBUS_SESSION_BUS_ADDRESS", qs(busAddress_));
+  env_.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
 
   if (options.windowManager) {
     QProcessEnvironment wmEnv = env_;
     wmEnv.insert("HOME", dir_.path());
+    // The desk's bus is for the program's accessibility interface only.
+    for (const char* v : {"DBUS_SESSION_BUS_ADDRESS", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"}) wmEnv.remove(v);
     wm_.setProcessEnvironment(wmEnv);
     wm_.setProcessChannelMode(QProcess::MergedChannels);
     wm_.start("openbox", {"--sm-disable"});
     // Up once it announces its desktops on the root window.
     const auto wmUntil = Clock::now() + std::chrono::seconds(15);
     bool up = false;
+    Result last;
     while (!up && Clock::now() < wmUntil && wm_.state() != QProcess::NotRunning) {
-      up = run("xdotool", {"get_num_desktops"}).rc == 0;
+      last = run("xdotool", {"get_num_desktops"});
+      up = last.rc == 0;
       if (!up) QThread::msleep(kPollMs);
     }
-    if (!up) unavailable_ = "openbox did not start: " + wm_.readAll().toStdString();
+    if (!up)
+      unavailable_ = "openbox did not start (" + std::string(wm_.state() == QProcess::NotRunning ? "ended" : "running") +
+                     "; xdotool: " + last.out + "): " + wm_.readAll().toStdString();
   }
 }
 
 Desk::~Desk() {
-  for (QProcess* p : {&program_, &wm_, &xvfb_}) {
+  if (!a11yBus_.isEmpty()) QDBusConnection::disconnectFromBus(a11yBus_);
+  // The accessibility bus and its registry end with the session bus.
+  for (QProcess* p : {&program_, &wm_, &bus_, &xvfb_}) {
     if (p->state() == QProcess::NotRunning) continue;
     p->terminate();
     if (!p->waitForFinished(3000)) {
@@ -196,8 +322,75 @@ bool Desk::waitFocus(const std::string& titleRegex, std::chrono::milliseconds li
 std::string Desk::windows() {
   const Result focus = run("xdotool", {"getwindowfocus", "getwindowname"});
   const Result shown = run("xdotool", {"search", "--onlyvisible", "--name", ".", "getwindowname", "%@"});
+  std::string why, screens;
+  for (const Screen& s : this->screens(why))
+    screens += (screens.empty() ? "" : " | ") + s.title + (s.focus.empty() ? "" : " (focus on a " + s.focus + ")");
   return "keyboard focus: " + focus.out + "shown: " + QString::fromStdString(shown.out).replace('\n', " | ").toStdString() +
-         (programRunning() ? "" : " (the program has ended)");
+         "\nscreens: " + (why.empty() ? screens : why) + (programRunning() ? "" : " (the program has ended)");
+}
+
+bool Desk::reachProgram(std::string& why) {
+  if (!programRunning()) {
+    why = "the program is not running";
+    return false;
+  }
+  const qint64 pid = program_.processId();
+  if (!a11yBus_.isEmpty() && !QDBusConnection(a11yBus_).isConnected()) {
+    QDBusConnection::disconnectFromBus(a11yBus_);
+    a11yBus_.clear();
+  }
+  if (a11yBus_.isEmpty()) {
+    const QString session = "desk-session-" + QString::number(quintptr(this));
+    const QDBusMessage r = ask(QDBusConnection::connectToBus(qs(busAddress_), session), "org.a11y.Bus",
+                               "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
+    QDBusConnection::disconnectFromBus(session);
+    if (!answered(r)) {
+      why = "no accessibility bus: " + r.errorMessage().toStdString();
+      return false;
+    }
+    const QString name = "desk-a11y-" + QString::number(quintptr(this));
+    const QDBusConnection a11y = QDBusConnection::connectToBus(r.arguments().at(0).toString(), name);
+    if (!a11y.isConnected()) {
+      why = "cannot reach the accessibility bus: " + a11y.lastError().message().toStdString();
+      QDBusConnection::disconnectFromBus(name);
+      return false;
+    }
+    a11yBus_ = name;
+    programOnBusPid_ = 0;
+  }
+  if (programOnBusPid_ == pid) return true;
+  // The program's own connection there, told by its process.
+  const QDBusConnection a11y(a11yBus_);
+  const QString dbus = "org.freedesktop.DBus";
+  const QDBusMessage names = ask(a11y, dbus, "/org/freedesktop/DBus", dbus, "ListNames");
+  for (const QString& n : answered(names) ? names.arguments().at(0).toStringList() : QStringList()) {
+    if (!n.startsWith(':')) continue;
+    const QDBusMessage p = ask(a11y, dbus, "/org/freedesktop/DBus", dbus, "GetConnectionUnixProcessID", {n});
+    if (answered(p) && p.arguments().at(0).toLongLong() == pid) {
+      programOnBus_ = n;
+      programOnBusPid_ = pid;
+      return true;
+    }
+  }
+  why = "the program is not on the accessibility bus";
+  return false;
+}
+
+std::vector<Desk::Screen> Desk::screens(std::string& why) {
+  if (!reachProgram(why)) return {};
+  return Walk(QDBusConnection(a11yBus_), programOnBus_).run();
+}
+
+std::optional<Desk::Screen> Desk::waitScreen(const std::string& titleRegex, std::chrono::milliseconds limit) {
+  const QRegularExpression title(qs(titleRegex));
+  const auto until = Clock::now() + limit;
+  do {
+    std::string why;
+    for (const Screen& s : screens(why))
+      if (!s.focus.empty() && title.match(qs(s.title)).hasMatch()) return s;
+    QThread::msleep(kPollMs);
+  } while (Clock::now() < until && programRunning());
+  return std::nullopt;
 }
 
 bool Desk::waitClosed(const std::string& id, std::chrono::milliseconds limit) {

@@ -2,6 +2,10 @@
 // A desk for whole-program tests: a private Xvfb display, a fresh program
 // folder made by torvanlab's own set-up commands, the program started on it,
 // and real key events sent with xdotool. Every wait is bounded.
+//
+// The screens inside the main window are no windows of their own to the
+// window system; the desk sees them through the program's accessibility
+// interface (AT-SPI on a private D-Bus session bus).
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -52,6 +56,18 @@ class Desk {
   // Waits until the keyboard focus is in a window with that title; gives the
   // window the input focus once when no window manager does it. False on time-out.
   bool waitFocus(const std::string& titleRegex, std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // A screen as the accessibility interface shows it: its title, where it
+  // lies on the display and the role of its control with the keyboard focus.
+  struct Screen {
+    std::string title;
+    int x = 0, y = 0, width = 0, height = 0;
+    std::string focus;  // "" when none of its controls has it
+  };
+  // Waits until a screen whose title matches is shown, one of its controls
+  // holding the keyboard focus (the screens inside the main window included);
+  // nothing on time-out.
+  std::optional<Screen> waitScreen(const std::string& titleRegex,
+                                   std::chrono::milliseconds limit = std::chrono::seconds(20));
   // Waits until the window of that id is no longer shown.
   bool waitClosed(const std::string& id, std::chrono::milliseconds limit = std::chrono::seconds(20));
   // A window's inner area on the screen, and its window manager's frame
@@ -73,7 +89,7 @@ class Desk {
   const std::string& home() const { return home_; }
   std::string database() const { return home_ + "/TORVANB.mdb"; }
   const std::string& dbKey() const { return dbKey_; }
-  // The focused and the shown windows, for failure messages.
+  // The focused and the shown windows and screens, for failure messages.
   std::string windows();
   // The program's output so far, for failure messages.
   std::string programLog();
@@ -86,6 +102,10 @@ class Desk {
   Result run(const std::string& program, const QStringList& args, const std::string& input = {},
              int timeoutMs = 10000);
   bool start(const char* binary, std::string& error);
+  // The program's shown screens; empty with `why` set when they cannot be read.
+  std::vector<Screen> screens(std::string& why);
+  // The accessibility bus and the program's name on it, found once per program.
+  bool reachProgram(std::string& why);
 
   QTemporaryDir dir_;
   std::string home_;
@@ -94,6 +114,11 @@ class Desk {
   std::string unavailable_;
   QProcessEnvironment env_;
   QProcess xvfb_;
+  QProcess bus_;  // the session bus the program's accessibility interface is found through
+  std::string busAddress_;
+  QString a11yBus_;       // our connection to the accessibility bus ("" until made)
+  QString programOnBus_;  // the program's unique name there
+  qint64 programOnBusPid_ = 0;
   QProcess wm_;
   QProcess program_;
   std::string log_;

@@ -98,9 +98,8 @@ TEST_F(SmallScreen, LauncherAndBillFitAndTheBillPreviewOpensInFront) {
   desk.key("Return");  // PRINT PREVIEW saves, then asks about printing
   answer("PRINT BILL", "alt+y");
   if (HasFatalFailure()) return;
-  // The requisition slip's question, when the settings ask it, is answered No.
-  const std::string slip = desk.waitWindow("^torvanlab$", std::chrono::seconds(3));
-  if (!slip.empty()) answer("PRINT Requisition Slip", "alt+n");
+  // A new folder's settings ask for the requisition slip too: No.
+  answer("PRINT Requisition Slip", "alt+n");
   if (HasFatalFailure()) return;
   EXPECT_TRUE(waitActive("Bill 1")) << "the preview is not in front: " << desk.activeWindowName();
   EXPECT_EQ(outside(), std::vector<std::string>{}) << "the preview";
@@ -112,10 +111,15 @@ TEST_F(SmallScreen, LauncherAndBillFitAndTheBillPreviewOpensInFront) {
   EXPECT_EQ(outside(), std::vector<std::string>{}) << "the bill screen back in front";
 }
 
+// The menu opens inside the main window: it lies on the screen, and so does
+// the main window round it.
 TEST_F(SmallScreen, UtilitiesMenuFits) {
   desk.key({"Tab", "Tab", "Return"});  // UTILITY
-  QThread::msleep(800);  // the menu opens inside the main window
-  EXPECT_GE(desk.programWindows().size(), 1u);
+  const auto menu = desk.waitScreen("^UTILITIES$");
+  ASSERT_TRUE(menu) << "no utilities menu with the keyboard focus";
+  EXPECT_TRUE(menu->x >= 0 && menu->y >= 0 && menu->width > 0 && menu->height > 0 &&
+              menu->x + menu->width <= kWidth && menu->y + menu->height <= kHeight)
+      << "the utilities menu lies at " << menu->x << "," << menu->y << " " << menu->width << "x" << menu->height;
   EXPECT_EQ(outside(), std::vector<std::string>{}) << "the utilities menu";
 }
 

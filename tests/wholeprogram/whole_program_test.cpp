@@ -26,6 +26,8 @@ namespace {
 constexpr const char* kMain = "^TORVAN LAB - Pathology Laboratory$";
 constexpr const char* kBill = "^BILL$";
 constexpr const char* kBox = "^torvanlab$";  // the program's message boxes
+constexpr const char* kUtilities = "^UTILITIES$";
+constexpr const char* kPurchase = "^PURCHASE ENTRY SYSTEM$";
 
 class WholeProgram : public ::testing::Test {
  protected:
@@ -143,6 +145,13 @@ class WholeProgram : public ::testing::Test {
     ASSERT_TRUE(desk.waitFocus(kBill)) << "no bill screen";
   }
 
+  // UTILITY on the launcher: the menu opens inside the main window, its list
+  // taking the keys.
+  void openUtilities() {
+    desk.key({"Tab", "Tab", "Return"});
+    ASSERT_TRUE(desk.waitScreen(kUtilities)) << "no utilities menu with the keyboard focus";
+  }
+
   test::Desk desk;
 };
 
@@ -211,12 +220,11 @@ class WholeProgramPurchase : public WholeProgram {
 };
 
 TEST_F(WholeProgramPurchase, PurchaseTypedFromTheUtilitiesMenuIsSavedWithItsLines) {
-  desk.key({"Tab", "Tab", "Return"});  // UTILITY
-  QThread::msleep(800);                // the menu opens inside the main window
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
   desk.key("Tab");                     // its search box
   desk.type("  PU");
   desk.key({"shift+Tab", "Return"});   // back to the list, PURCHASE
-  QThread::msleep(800);
+  ASSERT_TRUE(desk.waitScreen(kPurchase)) << "no purchase screen with the keyboard focus";
   desk.key({"Return", "Return"});      // the proposed number, today's date
   desk.type("MEDI SUPPLIERS");
   desk.key("Return");                  // on to the grid's first line
@@ -255,12 +263,11 @@ TEST_F(WholeProgramPurchase, PurchaseTypedFromTheUtilitiesMenuIsSavedWithItsLine
 // its first line's DESCRIPTION like the first, the list's first raw material
 // is reached by typing, and each bill is stored as typed.
 TEST_F(WholeProgramPurchase, TwoBillsInARowAreStoredAsTyped) {
-  desk.key({"Tab", "Tab", "Return"});  // UTILITY
-  QThread::msleep(800);
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
   desk.key("Tab");
   desk.type("  PU");
   desk.key({"shift+Tab", "Return"});  // PURCHASE
-  QThread::msleep(800);
+  ASSERT_TRUE(desk.waitScreen(kPurchase)) << "no purchase screen with the keyboard focus";
   desk.key({"Return", "Return"});  // the proposed number, today's date
   desk.type("MEDI SUPPLIERS");
   desk.key("Return");
@@ -357,8 +364,8 @@ TEST_F(WholeProgram, OldRecordsDeletedFromTheUtilitiesMenu) {
   answer("DO WANT TO QUIT", "alt+y");
   if (HasFatalFailure()) return;
   ASSERT_TRUE(desk.waitFocus(kMain));
-  desk.key({"Tab", "Tab", "Return"});  // UTILITY
-  desk.key("Tab");                     // the menu's search box
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.key("Tab");  // the menu's search box
   desk.type("  DELETE");
   desk.key({"Down", "Return"});
   ASSERT_TRUE(desk.waitFocus("^DELETE RECORDS$")) << "no record deletion";
@@ -772,8 +779,7 @@ TEST_F(WholeProgramBillModify, BillModifiedFromTheUtilitiesMenuIsWrittenAgainUnd
   answer("DO WANT TO QUIT", "alt+y");
   if (HasFatalFailure()) return;
   ASSERT_TRUE(desk.waitFocus(kMain));
-  desk.key({"Tab", "Tab", "Return"});  // UTILITY
-  QThread::msleep(800);                // the menu opens inside the main window
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
   desk.type("8");                      // BILL EDIT/MODIFY by its access key
   ASSERT_TRUE(desk.waitFocus("^BILL EDIT/ MODIFY$")) << "no bill modify screen";
   desk.type("edit-pass");
@@ -831,8 +837,8 @@ class WholeProgramStock : public WholeProgram {
   }
   // UTILITY, then the menu entry whose start is typed into its search box.
   void openFromMenu(const char* typed, const char* title) {
-    desk.key({"Tab", "Tab", "Return"});  // UTILITY: the menu opens in the main window
-    desk.key("Tab");                     // its search box
+    ASSERT_NO_FATAL_FAILURE(openUtilities());
+    desk.key("Tab");  // its search box
     desk.type(typed);
     desk.key({"Down", "Return"});
     ASSERT_TRUE(desk.waitFocus(title)) << "no " << title;
@@ -979,7 +985,7 @@ TEST_F(WholeProgramDemo, ClosingTheResultScreenWithUnsavedResultsAsksFirst) {
 
 // The utilities list asks before leaving on Esc, as the other screens do.
 TEST_F(WholeProgramDemo, EscOnTheUtilitiesListAsksToLeave) {
-  desk.key({"Tab", "Tab", "Return"});  // UTILITY
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
   desk.key("Escape");
   answer("EXIT", "alt+y");
   if (HasFatalFailure()) return;
@@ -991,8 +997,7 @@ TEST_F(WholeProgramDemo, EscOnTheUtilitiesListAsksToLeave) {
 // A mixed-case password set through the user master becomes the bill edit
 // password, and bill modify takes it.
 TEST_F(WholeProgramDemo, BillEditPasswordSetThroughTheUserMaster) {
-  desk.key({"Tab", "Tab", "Return"});  // UTILITY
-  QThread::msleep(800);
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
   desk.type("u");  // U-USER MASTER
   ASSERT_TRUE(desk.waitFocus("^USER MASTER$")) << "no user master";
   desk.type("MANAGER");

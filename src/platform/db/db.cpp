@@ -397,18 +397,30 @@ Kind Cursor::StoredKind(int index) const {
   }
 }
 
+std::optional<double> Cursor::StoredNumber(int index) const {
+  require(index);
+  switch (sqlite3_column_type(st_, index)) {
+    case SQLITE_INTEGER: return double(sqlite3_column_int64(st_, index));
+    case SQLITE_FLOAT: return storedDouble(index);
+    default: return std::nullopt;
+  }
+}
+
+// A stored double as Number reads it: a single column's as its decimal.
+double Cursor::storedDouble(int index) const {
+  const double d = sqlite3_column_double(st_, index);
+  if (static_cast<ColType>(types_[size_t(index)]) == ColType::Single &&
+      std::fabs(d) <= double(std::numeric_limits<float>::max()))
+    return rt::SingleDecimal(static_cast<float>(d));
+  return d;
+}
+
 std::optional<double> Cursor::Number(int index) const {
   require(index);
   switch (sqlite3_column_type(st_, index)) {
     case SQLITE_NULL: return std::nullopt;
     case SQLITE_INTEGER: return double(sqlite3_column_int64(st_, index));
-    case SQLITE_FLOAT: {
-      const double d = sqlite3_column_double(st_, index);
-      if (static_cast<ColType>(types_[size_t(index)]) == ColType::Single &&
-          std::fabs(d) <= double(std::numeric_limits<float>::max()))
-        return rt::SingleDecimal(static_cast<float>(d));
-      return d;
-    }
+    case SQLITE_FLOAT: return storedDouble(index);
     default:
       try {
         return Field(index).toDouble();

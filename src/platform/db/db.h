@@ -200,6 +200,8 @@ class Cursor {
   Kind StoredKind(int index) const;
   // A number, or a text that reads whole as one; nothing for Null, a date or other text.
   std::optional<double> Number(int index) const;
+  // The number a field is stored as, read as Number reads it; nothing for Null and text.
+  std::optional<double> StoredNumber(int index) const;
   // The text a text field holds as stored (a date column's too), valid until
   // the next step; empty for other kinds.
   std::string_view StoredText(int index) const;
@@ -210,6 +212,7 @@ class Cursor {
 
  private:
   void require(int index) const;
+  double storedDouble(int index) const;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* st_ = nullptr;
   std::vector<unsigned char> types_;

@@ -36,6 +36,11 @@ void closeHandle(sqlite3* db) {
   if (db) sqlite3_close_v2(db);
 }
 
+// Closes an idle handle and forgets it.
+void dropEntry(PoolEntry* e) {
+  std::erase_if(entries(), [e](const std::unique_ptr<PoolEntry>& x) { return x.get() == e && x->users == 0; });
+}
+
 }  // namespace
 
 PoolEntry::~PoolEntry() {
@@ -193,19 +198,20 @@ void CreateDatabaseFile(const std::string& path, const std::string& password) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
   if (fd < 0) throw DbError(err::kGeneric, "Could not create '" + path + "': " + std::strerror(errno));
   ::close(fd);
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  if (rc != SQLITE_OK) {
-    std::string msg = db ? sqlite3_errmsg(db) : "cannot create";
-    closeHandle(db);
+  // The making handle stays in the pool, so the key is derived once for
+  // making the file and filling it.
+  PoolEntry* e = nullptr;
+  try {
+    e = AcquireEntry(path, password);
+  } catch (const DbError& failed) {
     ::unlink(path.c_str());
-    throw DbError(err::kGeneric, "Could not create '" + path + "': " + msg);
+    throw DbError(err::kGeneric, "Could not create '" + path + "': " + failed.what());
   }
-  if (!password.empty()) sqlite3_key(db, password.data(), int(password.size()));
   // Writing the first page makes the file (and its key) real.
-  rc = sqlite3_exec(db, "PRAGMA user_version=1", nullptr, nullptr, nullptr);
-  closeHandle(db);
+  const int rc = sqlite3_exec(e->db, "PRAGMA user_version=1", nullptr, nullptr, nullptr);
+  ReleaseEntry(e);
   if (rc != SQLITE_OK) {
+    dropEntry(e);
     ::unlink(path.c_str());
     throw DbError(err::kGeneric, "Could not create '" + path + "'.");
   }
