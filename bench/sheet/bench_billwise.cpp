@@ -120,8 +120,9 @@ static void BM_BillWiseYear(benchmark::State& state) {
 }
 BENCHMARK(BM_BillWiseYear)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The year's lines with the fields the sheet is made of, and the receipts of
-// its bills, stepped bare in one read transaction; the year is the whole
+// The year's lines with the fields the sheet is made of (the stored total,
+// charge and due among them, for each bill's net and dues), and the receipts
+// of its bills, stepped bare in one read transaction; the year is the whole
 // table, read in its order.
 static void BM_BillWiseYearFloor(benchmark::State& state) {
   YearFile& year = YearFile::get();
@@ -131,8 +132,8 @@ static void BM_BillWiseYearFloor(benchmark::State& state) {
     h.exec("BEGIN");
     const size_t lines = h.step(
         "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, AGE, SEX, DMBN, DUHID, DR_NAME, D_SALES_PER, AMOUNT, DISCOUNT, "
-        "PAYMENT, RPT_REM, SL, TEST_PLACE FROM SALES NOT INDEXED WHERE BILL_DT BETWEEN ? AND ?",
-        range, "ntttttttttnnntnt");
+        "PAYMENT, RPT_REM, SL, TEST_PLACE, TOT_AMT, D_COL_CH, DUE_AMT FROM SALES NOT INDEXED WHERE BILL_DT BETWEEN ? AND ?",
+        range, "ntttttttttnnntntnnn");
     h.step("SELECT DREC_NO, DUES_RECE, DREF, REC_DT, NAME FROM RECEIVE NOT INDEXED", {}, "nnttt");
     h.exec("COMMIT");
     if (lines != size_t(3 * YearFile::yearBills())) state.SkipWithError("the year is not stepped whole");
@@ -157,8 +158,8 @@ static void BM_BillWiseYearFloorPages(benchmark::State& state) {
     if (cold || !h) h = std::make_unique<bench::FloorHandle>(copy, kKey, pageSize);
     h->exec("BEGIN");
     h->step("SELECT BILL_NO, BILL_DT, DREF, WT_NAME, AGE, SEX, DMBN, DUHID, DR_NAME, D_SALES_PER, AMOUNT, DISCOUNT, "
-            "PAYMENT, RPT_REM, SL, TEST_PLACE FROM SALES NOT INDEXED WHERE BILL_DT BETWEEN ? AND ?",
-            range, "ntttttttttnnntnt");
+            "PAYMENT, RPT_REM, SL, TEST_PLACE, TOT_AMT, D_COL_CH, DUE_AMT FROM SALES NOT INDEXED WHERE BILL_DT BETWEEN ? AND ?",
+            range, "ntttttttttnnntntnnn");
     h->step("SELECT DREC_NO, DUES_RECE, DREF, REC_DT, NAME FROM RECEIVE NOT INDEXED", {}, "nnttt");
     h->exec("COMMIT");
   }

@@ -113,7 +113,8 @@ static void BM_DoctorSales(benchmark::State& state) {
 }
 BENCHMARK(BM_DoctorSales)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The year's lines of the doctor with the fields his sheet is made of,
+// The year's lines of the doctor with the fields his sheet is made of (the
+// stored total and charge among them, for each bill's net),
 // stepped bare in one read transaction; the year is the whole table, read in
 // its order.
 static void BM_DoctorSalesFloor(benchmark::State& state) {
@@ -124,8 +125,9 @@ static void BM_DoctorSalesFloor(benchmark::State& state) {
     h.exec("BEGIN");
     const size_t lines = h.step(
         "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, DISCOUNT, PAYMENT, DR_NAME, D_SALES_PER, CPER, M_DT, "
-        "AMOUNT, TEST_PLACE, RPT_REM, SL FROM SALES NOT INDEXED WHERE BILL_DT BETWEEN ? AND ? AND DR_NAME = ?",
-        params, "ntttttnnttntnttn");
+        "AMOUNT, TEST_PLACE, RPT_REM, SL, TOT_AMT, D_COL_CH FROM SALES NOT INDEXED "
+        "WHERE BILL_DT BETWEEN ? AND ? AND DR_NAME = ?",
+        params, "ntttttnnttntnttnnn");
     h.exec("COMMIT");
     if (lines != size_t(3 * yearBills())) state.SkipWithError("the year is not stepped whole");
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "accounts/accountscore.h"
@@ -153,6 +154,11 @@ class Lines {
     return s.kind == Stored::kText ? db::StoredDay(textOf(s)) : std::nullopt;
   }
   bool outside(size_t line) const { return lines_[line].outside; }
+  // A text field as stored; empty for another kind.
+  std::string_view storedText(size_t line, int col) const {
+    const Stored& s = lines_[line].f[col];
+    return s.kind == Stored::kText ? textOf(s) : std::string_view();
+  }
 
  private:
   // What the order looks at first, kept together for the sort.
@@ -258,12 +264,123 @@ class Lines {
   std::vector<db::Value> other_;
 };
 
+// The lines read of a bill number, and whether one of them carries the
+// cancelled mark as SQL's UPPER(TRIM(RPT_REM)) = 'CANCELLED' finds it.
+struct NumberSeen {
+  double no = 0;
+  uint32_t lines = 0;
+  bool cancelled = false;
+  bool whole = true;  // no line of the number is left unread
+  bool plain = true;  // every line read holds the number as a number
+};
+
+// The dues collected in the range, in date and bill order, but a cancelled
+// bill's (and with a user, those on other users' bills). A receipt's bill is
+// judged from the lines read when they are all of its number's lines; any
+// other is looked up. `seen`: the bill numbers read, one entry each, by number.
+void readReceipts(db::Connection& cn, const std::vector<db::Value>& range, const std::string& user, bool wholeTable,
+                  std::vector<NumberSeen>& seen, BillWise& out) {
+  struct Row {
+    DuesReceipt r;
+    db::Value no;
+  };
+  std::vector<Row> rows;
+  {
+    db::Cursor c(cn, "SELECT COUNT(*) FROM RECEIVE WHERE REC_DT BETWEEN ? AND ?", range);
+    if (c.Next()) rows.reserve(size_t(std::clamp(c.Number(0).value_or(0), 0.0, double(1 << 22))));
+    rt::PreferHugePages(rows.data(), rows.capacity() * sizeof(Row));
+  }
+  {
+    db::Cursor rs(cn,
+                  "SELECT DREF, REC_DT, DUES_RECE, NAME, DREC_NO FROM RECEIVE WHERE REC_DT BETWEEN ? AND ? "
+                  "ORDER BY REC_DT, DREC_NO",
+                  range);
+    while (rs.Next()) {
+      Row& row = rows.emplace_back();
+      row.r.ref = rs.Field(0);
+      row.r.date = rs.Day(1);
+      row.r.amount = rs.IsNull(2) ? 0 : rt::CLng(numberOf(rs, 2));
+      row.r.name = rs.Field(3);
+      row.no = rs.Field(4);
+    }
+  }
+  auto find = [&seen](double no) -> NumberSeen* {
+    auto it = std::lower_bound(seen.begin(), seen.end(), no, [](const NumberSeen& e, double k) { return e.no < k; });
+    return it != seen.end() && it->no == no ? &*it : nullptr;
+  };
+  auto mark = [&](db::Cursor& c) {
+    while (c.Next())
+      if (c.StoredKind(0) == db::Kind::Integer || c.StoredKind(0) == db::Kind::Double)
+        if (NumberSeen* s = find(*c.Number(0))) s->whole = false;
+  };
+  if (wholeTable && user.empty()) {
+    // The range holds most of the table: the few lines outside it.
+    for (const char* cond : {"BILL_DT < ?", "BILL_DT > ?", "BILL_DT IS NULL"}) {
+      std::vector<db::Value> p;
+      if (cond[8] == '<') p.push_back(range[0]);
+      if (cond[8] == '>') p.push_back(range[1]);
+      db::Cursor c(cn, std::string("SELECT BILL_NO FROM SALES WHERE ") + cond, p);
+      mark(c);
+    }
+  } else {
+    // Each number's lines counted from its index, over the receipts' numbers.
+    double low = 0, high = 0;
+    bool any = false;
+    for (const Row& row : rows) {
+      if (!row.no.isNumber() || !find(row.no.toDouble())) continue;
+      const double no = row.no.toDouble();
+      low = any ? std::min(low, no) : no;
+      high = any ? std::max(high, no) : no;
+      any = true;
+    }
+    for (NumberSeen& s : seen) s.whole = false;
+    if (any) {
+      db::Cursor c(cn, "SELECT BILL_NO, COUNT(*) FROM SALES WHERE BILL_NO BETWEEN ? AND ? GROUP BY BILL_NO",
+                   {db::Value(low), db::Value(high)});
+      while (c.Next())
+        if (c.StoredKind(0) == db::Kind::Integer || c.StoredKind(0) == db::Kind::Double)
+          if (NumberSeen* s = find(*c.Number(0))) s->whole = c.Number(1).value_or(0) == double(s->lines);
+    }
+  }
+  std::string sql =
+      "SELECT NOT EXISTS (SELECT 1 FROM SALES S WHERE S.BILL_NO = ?1 AND UPPER(TRIM(S.RPT_REM)) = 'CANCELLED')";
+  if (!user.empty()) sql += " AND ?1 IN (SELECT BILL_NO FROM SALES WHERE USER_NAME = ?2)";
+  auto lookedUp = [&](const db::Value& no) {
+    std::vector<db::Value> p{no};
+    if (!user.empty()) p.emplace_back(user);
+    db::Cursor c(cn, sql, p);
+    return c.Next() && !c.IsNull(0) && c.Number(0).value_or(0) != 0;
+  };
+  std::vector<std::pair<double, bool>> judged;  // numbers looked up, in the order met
+  out.receipts.reserve(rows.size());
+  for (Row& row : rows) {
+    bool listed;
+    NumberSeen* s = row.no.isNumber() ? find(row.no.toDouble()) : nullptr;
+    if (s && s->plain && s->cancelled) {
+      listed = false;
+    } else if (s && s->plain && s->whole) {
+      listed = true;
+    } else if (row.no.isNumber()) {
+      const double no = row.no.toDouble();
+      auto it = std::find_if(judged.rbegin(), judged.rend(), [no](const auto& j) { return j.first == no; });
+      if (it == judged.rend()) judged.emplace_back(no, listed = lookedUp(row.no));
+      else listed = it->second;
+    } else {
+      listed = lookedUp(row.no);
+    }
+    if (listed) out.receipts.push_back(std::move(row.r));
+  }
+}
+
 }  // namespace
 
 BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& to, const std::string& user,
                       bool receipts, const Progress& progress) {
   BillWise out;
   const std::vector<db::Value> range{db::Value(from), db::Value(to)};
+
+  std::vector<NumberSeen> numbers;  // with the receipts: the lines read of each bill, then of each number
+  bool wholeTable = false;
 
   if (progress) progress(0.05);
   try {
@@ -273,6 +390,7 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
     // most of the table's days reads the whole table, whose row ids tell its
     // size; a shorter one is counted from the date index.
     const bool whole = data::SpanOfDays(cn, "SALES", "BILL_DT", from, to).holdsMost();
+    wholeTable = whole;
     double count = 0;
     if (whole) {
       count = data::RowsByIds(cn, "SALES");
@@ -325,6 +443,7 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
       }
     }
     out.bills.reserve(bills);
+    if (receipts) numbers.reserve(bills);
     SaleBill* b = nullptr;
     size_t prev = 0;
     for (uint32_t l : order) {
@@ -342,6 +461,13 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
         b->remark = lines.value(l, Lines::kRemark).toText();
       }
       if (data::IsCancelledMark(lines.value(l, Lines::kRemark).toText())) b->isCancelled = true;
+      if (receipts && b->numbered) {
+        if (!same) numbers.push_back({no});
+        NumberSeen& n = numbers.back();
+        ++n.lines;
+        n.plain = n.plain && lines.plainNumber(l, Lines::kNo);
+        n.cancelled = n.cancelled || data::IsMarkedCancelled(lines.storedText(l, Lines::kRemark));
+      }
       const float amount = lines.single(l, Lines::kAmount);
       b->amount += amount;
       if (lines.outside(l)) b->outside += amount;
@@ -402,31 +528,22 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
 
   if (receipts && !out.bills.empty()) {
     try {
-      std::vector<db::Value> p = range;
-      // What a cancelled bill collected is its refund, not cash of the day.
-      std::string sql =
-          "SELECT DREF, REC_DT, DUES_RECE, NAME FROM RECEIVE WHERE REC_DT BETWEEN ? AND ? AND NOT EXISTS "
-          "(SELECT 1 FROM SALES S WHERE S.BILL_NO = RECEIVE.DREC_NO AND UPPER(TRIM(S.RPT_REM)) = 'CANCELLED')";
-      if (!user.empty()) {
-        // Receipts belong to the user of their bill, as the payments do.
-        sql += " AND DREC_NO IN (SELECT BILL_NO FROM SALES WHERE USER_NAME = ?)";
-        p.emplace_back(user);
+      // One entry per number: bills that share one are joined.
+      std::sort(numbers.begin(), numbers.end(), [](const NumberSeen& a, const NumberSeen& b) { return a.no < b.no; });
+      size_t kept = 0;
+      for (size_t i = 0; i < numbers.size(); ++i) {
+        if (kept && numbers[kept - 1].no == numbers[i].no) {
+          NumberSeen& k = numbers[kept - 1];
+          k.lines += numbers[i].lines;
+          k.cancelled = k.cancelled || numbers[i].cancelled;
+          k.plain = k.plain && numbers[i].plain;
+        } else {
+          numbers[kept++] = numbers[i];
+        }
       }
-      // Counted from the date index, for room made once.
-      {
-        db::Cursor c(cn, "SELECT COUNT(*) FROM RECEIVE WHERE REC_DT BETWEEN ? AND ?", range);
-        if (c.Next()) out.receipts.reserve(size_t(std::clamp(c.Number(0).value_or(0), 0.0, double(1 << 22))));
-      }
-      db::Cursor rs(cn, sql + " ORDER BY REC_DT, DREC_NO", p);
-      while (rs.Next()) {
-        DuesReceipt r;
-        r.ref = rs.Field(0);
-        r.date = rs.Day(1);
-        r.amount = rs.IsNull(2) ? 0 : rt::CLng(numberOf(rs, 2));
-        r.name = rs.Field(3);
-        t.collected += r.amount;
-        out.receipts.push_back(std::move(r));
-      }
+      numbers.resize(kept);
+      readReceipts(cn, range, user, wholeTable, numbers, out);
+      for (const DuesReceipt& r : out.receipts) t.collected += r.amount;
       out.receiptsRead = true;
     } catch (const std::exception& e) {
       throw StepFailed(std::string("THE DUES COLLECTED IN THE RANGE COULD NOT BE READ: ") + e.what());

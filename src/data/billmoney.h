@@ -12,6 +12,19 @@ namespace tv::data {
 
 // A SALES line's RPT_REM marks its bill cancelled (blanks and case aside).
 inline bool IsCancelledMark(std::string_view remark) { return rt::UCase(rt::Trim(remark)) == "CANCELLED"; }
+// The mark as SQL finds it: UPPER(TRIM(RPT_REM)) = 'CANCELLED' (blanks
+// trimmed, ASCII letters raised).
+inline bool IsMarkedCancelled(std::string_view remark) {
+  while (!remark.empty() && remark.front() == ' ') remark.remove_prefix(1);
+  while (!remark.empty() && remark.back() == ' ') remark.remove_suffix(1);
+  constexpr std::string_view kMark = "CANCELLED";
+  if (remark.size() != kMark.size()) return false;
+  for (size_t i = 0; i < kMark.size(); ++i) {
+    const char c = remark[i];
+    if ((c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) != kMark[i]) return false;
+  }
+  return true;
+}
 
 // The net a bill was billed for, rounded as the bill screen rounds it: its
 // total (TOT_AMT) less the discount amount, then the collection charge added.

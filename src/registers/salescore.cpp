@@ -1,7 +1,12 @@
 #include "registers/salescore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <string_view>
+
+
+#include "platform/runtime/bigalloc.h"
 
 #include "data/dayspan.h"
 #include "data/values.h"
@@ -103,6 +108,175 @@ void billValues(SaleBill& b, const std::vector<db::Value>& r, int dt, int ref, i
 
 }  // namespace
 
+namespace {
+
+// The lines of the range in the order read, gathered here into bills when
+// each bill's lines follow each other as they are stored, their numbers and
+// days numbers and texts, their SL rising whole numbers and their sums exact:
+// then each bill is what the database's GROUP BY below makes of it. Nothing
+// when the lines are otherwise.
+std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const std::string& scanned,
+                                                     const std::vector<db::Value>& params, double lines,
+                                                     const Progress& progress) {
+  db::Cursor rs(cn,
+                "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, DISCOUNT, PAYMENT, DR_NAME, D_SALES_PER, CPER, "
+                "M_DT, TOT_AMT, D_COL_CH, DUE_AMT, AMOUNT, TEST_PLACE, RPT_REM, SL" + scanned,
+                params);
+  enum { NO, DT, REF, NAME, MOB, INV, DISC, PAY, DR, SP, CPER, MDT, TOT, CHG, DUE, AMT, PLACE, REM, SL };
+  auto isNumber = [&rs](int i) {
+    const db::Kind k = rs.StoredKind(i);
+    return k == db::Kind::Integer || k == db::Kind::Double;
+  };
+  auto number = [&rs](int i) -> std::optional<double> {
+    switch (rs.StoredKind(i)) {
+      case db::Kind::Null: return std::nullopt;
+      case db::Kind::Integer:
+      case db::Kind::Double: return *rs.Number(i);
+      default: return rs.Field(i).toDouble();
+    }
+  };
+  auto whole = [&](int i) { return int32_t(rt::RoundHalfEven(number(i).value_or(0))); };
+  // A sum as SQL's SUM makes it when every step is exact.
+  struct Sum {
+    double value = 0;
+    bool any = false;
+    bool add(double x) {
+      const double t = value + x;
+      if (t - value != x || t - x != value) return false;
+      value = t;
+      any = true;
+      return true;
+    }
+  };
+  struct Open {
+    double no = 0;
+    std::string day;
+    double lastSl = 0;
+    Sum amount, outside;
+    bool cancelled = false;
+    double val = 0;  // VAL(DREF) of its last line
+    bool valNull = true;
+  };
+  std::vector<SaleBill> bills;
+  std::vector<Open> keys;
+  const double expected = lines > 0 ? lines : data::RowsByIds(cn, "SALES");
+  bills.reserve(size_t(std::clamp(expected, 0.0, double(1 << 20))));
+  keys.reserve(bills.capacity());
+  rt::PreferHugePages(bills.data(), bills.capacity() * sizeof(SaleBill));
+  rt::PreferHugePages(keys.data(), keys.capacity() * sizeof(Open));
+  size_t read = 0;
+  std::string lastRef, lastMedText, lastMed;  // the line before's, with what was made of them
+  double lastVal = 0;
+  bool medKept = false, refKept = false;
+  while (rs.Next()) {
+    if (progress && lines > 0 && ++read % 4096 == 0) progress(std::min(double(read) / lines, 1.0));
+    if (!isNumber(NO) || rs.StoredKind(DT) != db::Kind::Text || rs.StoredKind(SL) != db::Kind::Integer) return {};
+    const db::Kind ref = rs.StoredKind(REF), amt = rs.StoredKind(AMT);
+    if ((ref != db::Kind::Text && ref != db::Kind::Null) || (amt != db::Kind::Null && !isNumber(AMT))) return {};
+    const double no = *rs.Number(NO), sl = *rs.Number(SL);
+    const std::string_view day = rs.StoredText(DT);
+    const bool fresh = keys.empty() || keys.back().no != no || keys.back().day != day;
+    if (fresh) {
+      Open& k = keys.emplace_back();
+      k.no = no;
+      k.day = day;
+      bills.emplace_back();
+    } else if (!(sl > keys.back().lastSl)) {
+      return {};
+    }
+    Open& k = keys.back();
+    SaleBill& b = bills.back();
+    k.lastSl = sl;
+    if (amt != db::Kind::Null) {
+      const double a = *rs.Number(AMT);
+      if (!k.amount.add(a)) return {};
+      if (rs.StoredKind(PLACE) == db::Kind::Text && rs.StoredText(PLACE) == "OUTSIDE" && !k.outside.add(a)) return {};
+    }
+    k.cancelled = k.cancelled || (rs.StoredKind(REM) == db::Kind::Text && data::IsMarkedCancelled(rs.StoredText(REM)));
+    // The bill's values are its last line's.
+    k.valNull = ref == db::Kind::Null;
+    if (!k.valNull) {
+      if (!refKept || rs.StoredText(REF) != lastRef) {
+        lastRef.assign(rs.StoredText(REF));
+        lastVal = rt::Val(lastRef);
+        refKept = true;
+      }
+      k.val = lastVal;
+      k.valNull = std::isnan(k.val);
+    }
+    // Texts are copied into the room the bill's strings already have; a day
+    // is read again only when its text changes.
+    auto text = [&rs](int i, std::string& to) {
+      if (rs.StoredKind(i) == db::Kind::Text) to.assign(rs.StoredText(i));
+      else to = rs.Text(i);
+    };
+    if (fresh) b.date = rs.Day(DT);
+    b.billNo = no;
+    if (rs.StoredKind(SP) == db::Kind::Null) b.salesPerson.assign(" ");
+    else text(SP, b.salesPerson);
+    const bool medText = rs.StoredKind(MDT) == db::Kind::Text;
+    if (medText && medKept && rs.StoredText(MDT) == lastMedText) {
+      b.medDate.assign(lastMed);
+    } else {
+      if (auto m = rs.Day(MDT)) b.medDate = rt::ToDayFirst(*m, '/');
+      else b.medDate = rs.Text(MDT);
+      medKept = medText;
+      if (medText) {
+        lastMedText.assign(rs.StoredText(MDT));
+        lastMed = b.medDate;
+      }
+    }
+    text(REF, b.ref);
+    text(NAME, b.patient);
+    text(MOB, b.mobile);
+    text(INV, b.tests);
+    text(DR, b.doctor);
+    b.discount = float(number(DISC).value_or(0));
+    b.payment = whole(PAY);
+    b.cut = whole(CPER);
+    b.total = number(TOT);
+    b.charge = number(CHG).value_or(0);
+    b.storedDue = number(DUE);
+  }
+  // A bill whose lines came apart (its number and day met twice) is left to
+  // the database.
+  auto byKey = [&keys](uint32_t x, uint32_t y) {
+    const Open &a = keys[x], &b = keys[y];
+    return a.no != b.no ? a.no < b.no : a.day < b.day;
+  };
+  auto sameKey = [&keys](uint32_t x, uint32_t y) { return keys[x].no == keys[y].no && keys[x].day == keys[y].day; };
+  {
+    std::vector<uint32_t> seen(keys.size());
+    for (size_t i = 0; i < seen.size(); ++i) seen[i] = uint32_t(i);
+    if (!std::is_sorted(seen.begin(), seen.end(), byKey)) std::sort(seen.begin(), seen.end(), byKey);
+    if (std::adjacent_find(seen.begin(), seen.end(), sameKey) != seen.end()) return {};
+  }
+  for (size_t i = 0; i < bills.size(); ++i) {
+    bills[i].amount = float(keys[i].amount.value);
+    bills[i].outside = float(keys[i].outside.value);
+    bills[i].cancelled = keys[i].cancelled;
+  }
+  // ORDER BY VAL(DREF), BILL_DT, BILL_NO: Null first; no two bills tie.
+  std::vector<uint32_t> order(bills.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+  auto less = [&keys](uint32_t x, uint32_t y) {
+    const Open &a = keys[x], &b = keys[y];
+    if (a.valNull != b.valNull) return a.valNull;
+    if (!a.valNull && a.val != b.val) return a.val < b.val;
+    if (a.day != b.day) return a.day < b.day;
+    return a.no < b.no;
+  };
+  if (std::is_sorted(order.begin(), order.end(), less)) return bills;
+  std::sort(order.begin(), order.end(), less);
+  std::vector<SaleBill> sorted;
+  sorted.reserve(bills.size());
+  rt::PreferHugePages(sorted.data(), sorted.capacity() * sizeof(SaleBill));
+  for (uint32_t i : order) sorted.push_back(std::move(bills[i]));
+  return sorted;
+}
+
+}  // namespace
+
 std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range, const SaleFilter& filter,
                                      const Progress& progress) {
   std::vector<db::Value> params;
@@ -118,6 +292,10 @@ std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range,
   std::string scanned = from;
   if (data::SpanOfDays(cn, "SALES", "BILL_DT", range.from, range.to).holdsMost())
     scanned.insert(scanned.find(" WHERE"), " NOT INDEXED");
+  if (auto bills = gatheredInOrder(cn, scanned, params, lines, progress)) {
+    if (progress) progress(1);
+    return std::move(*bills);
+  }
   // The bare columns come from each bill's last line (the one MAX picks).
   const std::string sql =
       "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, DISCOUNT, PAYMENT, DR_NAME, D_SALES_PER, CPER, M_DT, "
@@ -126,22 +304,48 @@ std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range,
       "MAX(SL) AS LASTSL" +
       scanned + " GROUP BY BILL_NO, BILL_DT ORDER BY VAL(DREF), BILL_DT, BILL_NO";
   db::Cursor rs(cn, sql, params);
-  enum { NO, DT, REF, NAME, MOB, INV, DISC, PAY, DR, SP, CPER, MDT, TOT, CHG, DUE, AMT, OUT, CANC, N, kCount };
+  enum { NO, DT, REF, NAME, MOB, INV, DISC, PAY, DR, SP, CPER, MDT, TOT, CHG, DUE, AMT, OUT, CANC, N };
+  // Fields read as Field(i) would give them, without building each value.
+  auto number = [&rs](int i) -> std::optional<double> {
+    switch (rs.StoredKind(i)) {
+      case db::Kind::Null: return std::nullopt;
+      case db::Kind::Integer:
+      case db::Kind::Double: return *rs.Number(i);
+      default: return rs.Field(i).toDouble();
+    }
+  };
+  auto whole = [&](int i) { return int32_t(rt::RoundHalfEven(number(i).value_or(0))); };
+  auto single = [&](int i) { return float(number(i).value_or(0)); };
+  // Room for a bill per line at most, made once: a year's bills fill it in
+  // huge pages where the system has them.
   std::vector<SaleBill> bills;
-  std::vector<db::Value> r(kCount);
+  const double expected = lines > 0 ? lines : data::RowsByIds(cn, "SALES");
+  bills.reserve(size_t(std::clamp(expected, 0.0, double(1 << 20))));
+  rt::PreferHugePages(bills.data(), bills.capacity() * sizeof(SaleBill));
   double done = 0;
   while (rs.Next()) {
     if (progress && lines > 0 && bills.size() % kProgressEvery == 0) progress(std::min(done / lines, 1.0));
-    for (int i = 0; i < kCount; ++i) r[size_t(i)] = rs.Field(i);
     SaleBill& b = bills.emplace_back();
-    b.billNo = r[NO].isNull() ? 0 : r[NO].toDouble();
-    b.salesPerson = r[SP].isNull() ? std::string(" ") : r[SP].toText();
-    billValues(b, r, DT, REF, NAME, MOB, INV, DISC, PAY, DR, CPER, MDT);
-    storedMoney(b, r, TOT);
-    b.amount = singleOf(r[AMT]);
-    b.outside = singleOf(r[OUT]);
-    b.cancelled = !r[CANC].isNull() && r[CANC].toDouble() > 0;
-    done += r[N].isNull() ? 0 : r[N].toDouble();
+    b.billNo = number(NO).value_or(0);
+    b.salesPerson = rs.StoredKind(SP) == db::Kind::Null ? std::string(" ") : rs.Text(SP);
+    b.date = rs.Day(DT);
+    if (auto m = rs.Day(MDT)) b.medDate = rt::ToDayFirst(*m, '/');
+    else b.medDate = rs.Text(MDT);
+    b.ref = rs.Text(REF);
+    b.patient = rs.Text(NAME);
+    b.mobile = rs.Text(MOB);
+    b.tests = rs.Text(INV);
+    b.doctor = rs.Text(DR);
+    b.discount = single(DISC);
+    b.payment = whole(PAY);
+    b.cut = whole(CPER);
+    b.total = number(TOT);
+    b.charge = number(CHG).value_or(0);
+    b.storedDue = number(DUE);
+    b.amount = single(AMT);
+    b.outside = single(OUT);
+    b.cancelled = number(CANC).value_or(0) > 0;
+    done += number(N).value_or(0);
   }
   if (progress) progress(1);
   return bills;

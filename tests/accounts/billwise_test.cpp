@@ -431,4 +431,61 @@ TEST(BillWiseOrder, LinesOrderedAsTheDateIndexOrdersTies) {
   cn.Close();
 }
 
+// A receipt is left out when any line of its bill number carries the
+// cancelled mark, and with a user named when no line of its number is that
+// user's, wherever those lines lie: as the database finds it by looking each
+// bill up, whether the range holds most of the table or a few days of it.
+TEST_F(BillWise, ReceiptsOfCancelledAndOtherUsersBillsAsTheDatabaseJudgesThem) {
+  auto bill = [](double no, rt::Date d, const std::string& user, const std::string& remark) {
+    FixtureBill b{no, d, "20", "PATIENT " + num(no), {{100}}, 0.0f, 0};
+    b.user = user;
+    b.remark = remark;
+    return b;
+  };
+  // A March bill whose number has a cancelled line in April; a bill with a
+  // cancelled line of another user on its day; a cancelled bill marked in
+  // small letters; a receipt whose bill has no line at all.
+  add(bill(110, {2024, 3, 10}, "MANAGER", " "));
+  add(bill(110, {2024, 4, 5}, "MANAGER", "CANCELLED"));
+  add(bill(111, {2024, 3, 11}, "MANAGER", " "));
+  add(bill(111, {2024, 3, 11}, "FRONTDESK", "CANCELLED"));
+  add(bill(112, {2024, 3, 12}, "FRONTDESK", " cancelled "));
+  for (double no : {110.0, 111.0, 112.0, 999.0}) add(FixtureReceipt{no, "20", {2024, 3, 25}, "R " + num(no), 10});
+
+  struct Case {
+    std::string user;
+    rt::Date from, to;
+  };
+  const Case cases[] = {{"", kFrom, kTo},
+                        {"MANAGER", kFrom, kTo},
+                        {"FRONTDESK", kFrom, kTo},
+                        {"", {2024, 3, 10}, {2024, 3, 12}},
+                        {"MANAGER", {2024, 3, 10}, {2024, 3, 12}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("user \"" + c.user + "\" from " + rt::ToIso(c.from) + " to " + rt::ToIso(c.to));
+    db::Connection cn;
+    folder.open(cn);
+    const auto b = accounts::ReadBillWise(cn, c.from, c.to, c.user, true);
+    std::vector<db::Value> p{db::Value(c.from), db::Value(c.to)};
+    std::string sql =
+        "SELECT DREF, REC_DT, DUES_RECE, NAME FROM RECEIVE WHERE REC_DT BETWEEN ? AND ? AND NOT EXISTS "
+        "(SELECT 1 FROM SALES S WHERE S.BILL_NO = RECEIVE.DREC_NO AND UPPER(TRIM(S.RPT_REM)) = 'CANCELLED')";
+    if (!c.user.empty()) {
+      sql += " AND DREC_NO IN (SELECT BILL_NO FROM SALES WHERE USER_NAME = ?)";
+      p.emplace_back(c.user);
+    }
+    std::vector<std::string> expected, got;
+    db::Cursor rs(cn, sql + " ORDER BY REC_DT, DREC_NO", p);
+    while (rs.Next()) {
+      const auto day = rs.Day(1);
+      expected.push_back(rs.Text(0) + " " + (day ? rt::ToIso(*day) : "") + " " + rs.Text(2) + " " + rs.Text(3));
+    }
+    for (const auto& r : b.receipts)
+      got.push_back(r.ref.toText() + " " + (r.date ? rt::ToIso(*r.date) : "") + " " + std::to_string(r.amount) + " " +
+                    r.name.toText());
+    cn.Close();
+    EXPECT_EQ(got, expected);
+  }
+}
+
 }  // namespace

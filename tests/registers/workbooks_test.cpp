@@ -94,6 +94,54 @@ TEST_F(Workbooks, BillsAreKeptApartByNumberAndDate) {
   EXPECT_EQ(got.at(103), 0);
 }
 
+// The bills' sums are the same however their lines are stored: lines of a
+// bill apart from each other, sums that are not exact in binary, lines stored
+// last line first.
+TEST(SaleTotals, AgreeWithTheLinesHoweverTheyAreStored) {
+  auto line = [](double no, const char* ref, const char* patient, int sl, double amount, bool outside) {
+    return data::Row{{"BILL_NO", no},         {"BILL_DT", rt::Date{2024, 4, 10}}, {"DREF", ref},
+                     {"WT_NAME", patient},    {"SL", sl},                         {"ITEM", "CBC"},
+                     {"AMOUNT", amount},      {"DR_NAME", "Dr. A. K. SEN"},       {"CPER", 10},
+                     {"PAYMENT", 0},          {"DISCOUNT", 0.0},
+                     {"TEST_PLACE", outside ? "OUTSIDE" : " "}};
+  };
+  struct Case {
+    const char* what;
+    std::vector<data::Row> lines;
+  };
+  const Case cases[] = {
+      {"a bill's lines apart",
+       {line(201, "5", "FIRST", 1, 100, false), line(202, "4", "OTHER", 1, 50, false),
+        line(201, "5", "FIRST", 2, 25, true)}},
+      {"sums not exact in binary",
+       {line(203, "6", "TENTHS", 1, 0.1, true), line(203, "6", "TENTHS", 2, 0.2, true),
+        line(203, "6", "TENTHS", 3, 0.7, false)}},
+      {"the last line stored first",
+       {line(204, "7", "SECOND NAME", 2, 80, false), line(204, "7", "FIRST NAME", 1, 20, false)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::RegisterFolder f;
+    f.month();
+    for (const auto& l : c.lines) f.insert("SALES", l);
+    db::Connection cn;
+    f.folder.open(cn);
+    const auto all = ReadSaleBills(cn, f.april(), {});
+    const auto totals = ReadSaleTotals(cn, f.april(), {});
+    cn.Close();
+    ASSERT_EQ(totals.size(), all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+      const auto &a = all[i], &t = totals[i];
+      EXPECT_EQ(t.billNo, a.billNo);
+      EXPECT_EQ(t.ref, a.ref);
+      EXPECT_EQ(t.patient, a.patient);
+      EXPECT_EQ(t.cancelled, a.cancelled);
+      EXPECT_FLOAT_EQ(t.amount, a.amount);
+      EXPECT_FLOAT_EQ(t.outside, a.outside);
+    }
+  }
+}
+
 // A bill cancelled the way the bill edit cancels it leaves the sums.
 TEST_F(Workbooks, ABillCancelledByTheBillEditIsListedApart) {
   data::ScreenDb s;

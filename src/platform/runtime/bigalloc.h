@@ -53,6 +53,15 @@ struct BigAllocator {
   static size_t rounded(size_t bytes) { return (bytes + kHuge - 1) & ~(kHuge - 1); }
 };
 
+// Asks for huge pages under the whole 2 MB stretches of a large buffer not
+// yet written (a vector's reserved room): advice only, nothing moves.
+inline void PreferHugePages(const void* p, size_t bytes) {
+  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kHuge - 1);
+  if (p && end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 // A memory resource of such blocks, to stand under a pool of many small ones.
 class BigPages : public std::pmr::memory_resource {
  private:

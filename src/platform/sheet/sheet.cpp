@@ -239,7 +239,14 @@ struct Workbook::Impl {
     int base = -1;
     Font font;
     int xf = 0;
-  } lastFont;  // the last look-up, as a run of cells mostly takes one font
+  };
+  // The latest look-ups: a row's cells take a few fonts over a few column
+  // formats, the same on every row.
+  std::vector<LastFont> recentFonts;
+  void remember(int base, const Font& f, int xf) {
+    if (recentFonts.size() >= 32) recentFonts.erase(recentFonts.begin());
+    recentFonts.push_back({base, f, xf});
+  }
   std::vector<std::optional<Font>> styleFonts;  // the font each format names, as read
   bool colStylesRead = false;
   std::vector<std::tuple<int, int, int>> colStyles;  // min, max, style of the sheet's columns
@@ -459,10 +466,11 @@ struct Workbook::Impl {
   // The xf of a cell with the font set, made once per (xf, font).
   int xfWithFont(int base, const Font& f) {
     if (!cellXfs || !fonts) throw SheetError("The workbook " + source + " has no cell formats to set a font in.");
-    if (lastFont.base == base && lastFont.font == f) return lastFont.xf;
+    for (const LastFont& r : recentFonts)
+      if (r.base == base && r.font == f) return r.xf;
     const auto key = std::make_pair(base, fontKey(f));
     if (auto it = fontXfs.find(key); it != fontXfs.end()) {
-      lastFont = {base, f, it->second};
+      remember(base, f, it->second);
       return it->second;
     }
     auto xfs = children(cellXfs, "xf");
@@ -494,7 +502,7 @@ struct Workbook::Impl {
     if (pugi::xml_attribute cnt = cellXfs.attribute("count")) cnt = id + 1;
     touch(stylesPart);
     fontXfs[key] = id;
-    lastFont = {base, f, id};
+    remember(base, f, id);
     return id;
   }
 
@@ -518,13 +526,15 @@ struct Workbook::Impl {
 
   // --- writing the sheet ----------------------------------------------------
 
+  template <class Out = std::string>
   struct ToString : pugi::xml_writer {
-    std::string& out;
-    explicit ToString(std::string& o) : out(o) {}
+    Out& out;
+    explicit ToString(Out& o) : out(o) {}
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
   };
 
-  static void escaped(std::string& out, std::string_view s, bool attribute) {
+  template <class Out>
+  static void escaped(Out& out, std::string_view s, bool attribute) {
     size_t from = 0;
     for (size_t i = 0; i < s.size(); ++i) {
       const char c = s[i];
@@ -543,18 +553,21 @@ struct Workbook::Impl {
     }
     out.append(s.data() + from, s.size() - from);
   }
-  static void attribute(std::string& out, pugi::xml_attribute a) {
+  template <class Out>
+  static void attribute(Out& out, pugi::xml_attribute a) {
     out += ' ';
     out += a.name();
     out += "=\"";
     escaped(out, a.value(), true);
     out += '"';
   }
-  static void number(std::string& out, int64_t n) {
+  template <class Out>
+  static void number(Out& out, int64_t n) {
     char buf[24];
     out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
   }
-  static void column(std::string& out, int col) {
+  template <class Out>
+  static void column(Out& out, int col) {
     char buf[8];
     char* p = buf + sizeof buf;
     for (int c = col; c > 0; c = (c - 1) / 26) *--p = static_cast<char>('A' + (c - 1) % 26);
@@ -562,7 +575,8 @@ struct Workbook::Impl {
   }
   static bool isCell(pugi::xml_node n) { return n.type() == pugi::node_element && local(n.name()) == "c"; }
 
-  void writeCell(std::string& out, const Cell& c, std::string_view rowNo, ToString& w) const {
+  template <class Out>
+  void writeCell(Out& out, const Cell& c, std::string_view rowNo, ToString<Out>& w) const {
     out += '<';
     out += nC;
     out += " r=\"";
@@ -617,7 +631,8 @@ struct Workbook::Impl {
     out += '>';
   }
 
-  void writeRow(std::string& out, size_t n, ToString& w) const {
+  template <class Out>
+  void writeRow(Out& out, size_t n, ToString<Out>& w) const {
     const Row& r = rows[n];
     if (!r.present) return;
     char buf[16];
@@ -652,7 +667,7 @@ struct Workbook::Impl {
   // several threads.
   Part sheetXml(pugi::xml_document& doc) const {
     auto rest = std::make_shared<std::string>();
-    ToString w(*rest);
+    ToString<> w(*rest);
     doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
     const std::string mark = std::string("<!--") + kTableMark + "-->";
     const auto at = rest->find(mark);
@@ -666,7 +681,7 @@ struct Workbook::Impl {
       std::string out;
       out.reserve(size);
       out.append(*rest, 0, at);
-      ToString ow(out);
+      ToString<> ow(out);
       for (size_t n = 1; n < rows.size(); ++n) writeRow(out, n, ow);
       out.append(*rest, after);
       return {sheetPart, std::move(out)};
@@ -687,12 +702,12 @@ struct Workbook::Impl {
     starts->push_back(rows.size());
     Part p{sheetPart, {}};
     p.stretches = starts->size() - 1;
-    p.stretch = [this, rest, at, after, starts](size_t i, std::string& out) {
+    p.stretch = [this, rest, at, after, starts](size_t i, detail::Text& out) {
       const size_t from = (*starts)[i], to = (*starts)[i + 1];
-      ToString w(out);
-      if (i == 0) out.append(*rest, 0, at);
+      ToString<detail::Text> w(out);
+      if (i == 0) out.append(rest->data(), at);
       for (size_t n = from; n < to; ++n) writeRow(out, n, w);
-      if (i + 2 == starts->size()) out.append(*rest, after);
+      if (i + 2 == starts->size()) out.append(rest->data() + after, rest->size() - after);
     };
     return p;
   }
@@ -833,7 +848,7 @@ void Workbook::SaveAs(const std::string& path) const {
   auto serialise = [&](pugi::xml_document& doc, size_t before) {
     std::string s;
     s.reserve(before + before / 8);
-    Impl::ToString w(s);
+    Impl::ToString<> w(s);
     doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
     return s;
   };

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <algorithm>
-#include <deque>
 #include <filesystem>
-#include <future>
+#include <atomic>
+#include <mutex>
 #include <memory>
 #include <random>
 #include <system_error>
@@ -33,7 +33,8 @@ std::string zipErrorText(int code) {
 // A large part deflated here, a stretch at a time on several threads, each
 // stretch ending on a byte boundary so that they join into one stream.
 struct Deflated {
-  std::string data;  // the raw deflate stream
+  std::vector<std::string> pieces;  // the raw deflate stream, stretch by stretch
+  uint64_t packed = 0;  // the stream's length
   uint64_t size = 0;  // of the part unpacked
   uint32_t crc = 0;
 };
@@ -45,60 +46,92 @@ struct Stretch {
   uint32_t crc = 0;
   size_t size = 0;
 };
-Stretch deflateStretch(std::string text, bool last) {
-  Stretch out;
-  out.size = text.size();
-  out.crc = uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(text.data()), text.size()));
-  z_stream z{};
-  // The fastest level, as large sheets are packed: a year of rows in a moment.
-  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
-  out.data.resize(deflateBound(&z, text.size()) + 16);
-  z.next_in = reinterpret_cast<Bytef*>(text.data());
-  z.avail_in = uInt(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data.data());
-  z.avail_out = uInt(out.data.size());
-  const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-  const bool ok = last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0;
-  out.data.resize(out.data.size() - z.avail_out);
-  deflateEnd(&z);
-  if (!ok) throw SheetError("a part could not be packed");
-  return out;
-}
+
+// One packing thread's stream and buffers, kept from one stretch to the next.
+class Packer {
+ public:
+  Packer() {
+    // The fastest level, as large sheets are packed: a year of rows in a moment.
+    if (deflateInit2(&z_, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
+    text_.reserve(2 * kStretch);
+  }
+  ~Packer() { deflateEnd(&z_); }
+  Packer(const Packer&) = delete;
+  Packer& operator=(const Packer&) = delete;
+
+  Text& text() { return text_; }
+  // Packs text(); the last stretch ends the stream, any other ends on a byte boundary.
+  Stretch pack(bool last) {
+    Stretch out;
+    out.size = text_.size();
+    out.crc = uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(text_.data()), text_.size()));
+    const size_t bound = deflateBound(&z_, text_.size()) + 16;
+    if (packed_.size() < bound) packed_.resize(bound);
+    if (deflateReset(&z_) != Z_OK) throw SheetError("a part could not be packed");
+    z_.next_in = reinterpret_cast<Bytef*>(text_.data());
+    z_.avail_in = uInt(text_.size());
+    z_.next_out = reinterpret_cast<Bytef*>(packed_.data());
+    z_.avail_out = uInt(packed_.size());
+    const int rc = deflate(&z_, last ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool ok = last ? rc == Z_STREAM_END : rc == Z_OK && z_.avail_in == 0;
+    if (!ok) throw SheetError("a part could not be packed");
+    out.data.assign(packed_.data(), packed_.size() - z_.avail_out);
+    return out;
+  }
+
+ private:
+  z_stream z_{};
+  Text text_;
+  std::vector<char, rt::BigAllocator<char>> packed_;
+};
 
 Deflated deflatePart(const Part& p) {
-  const unsigned workers = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
-  const size_t count = p.stretch ? p.stretches : (p.data.size() + kStretch - 1) / kStretch;
-  // Each stretch written (when the part is written in stretches) and packed
-  // on a thread of its own, a few at a time; joined in their order.
-  auto pack = [&p, count](size_t i) {
-    std::string text;
-    text.reserve(kStretch + kStretch / 4);
-    if (p.stretch) p.stretch(i, text);
-    else text.assign(p.data, i * kStretch, kStretch);
-    return deflateStretch(std::move(text), i + 1 == count);
+  const size_t count = std::max<size_t>(1, p.stretch ? p.stretches : (p.data.size() + kStretch - 1) / kStretch);
+  const unsigned workers = unsigned(std::min<size_t>(count, std::max(1u, std::min(6u, std::thread::hardware_concurrency()))));
+  // The stretches are written (when the part is written in stretches) and
+  // packed by a few threads, each taking the next one not yet taken; joined
+  // in their order.
+  std::vector<Stretch> done(count);
+  std::atomic<size_t> next{0};
+  std::mutex failed;
+  std::exception_ptr error;
+  auto work = [&] {
+    try {
+      Packer packer;
+      for (size_t i; (i = next++) < count;) {
+        Text& text = packer.text();
+        text.clear();
+        if (p.stretch) p.stretch(i, text);
+        else if (i * kStretch < p.data.size()) text.append(p.data, i * kStretch, kStretch);
+        done[i] = packer.pack(i + 1 == count);
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(failed);
+      if (!error) error = std::current_exception();
+      next = count;
+    }
   };
+  {
+    std::vector<std::jthread> threads;
+    for (unsigned t = 1; t < workers; ++t) threads.emplace_back(work);
+    work();
+  }
+  if (error) std::rethrow_exception(error);
   Deflated d;
-  std::deque<std::future<Stretch>> running;
-  auto collect = [&] {
-    Stretch s = running.front().get();
-    running.pop_front();
+  d.pieces.reserve(count);
+  for (Stretch& s : done) {
     d.crc = d.size == 0 ? s.crc : uint32_t(crc32_combine(d.crc, s.crc, z_off_t(s.size)));
     d.size += s.size;
-    d.data += s.data;
-  };
-  if (count == 0) running.push_back(std::async(std::launch::deferred, deflateStretch, std::string(), true));
-  for (size_t i = 0; i < count; ++i) {
-    while (running.size() >= workers) collect();
-    running.push_back(std::async(workers > 1 ? std::launch::async : std::launch::deferred, pack, i));
+    d.packed += s.data.size();
+    d.pieces.push_back(std::move(s.data));
   }
-  while (!running.empty()) collect();
   return d;
 }
 
 // Deflated data handed to the zip as it stands, with its size and check sum.
 struct DeflatedSource {
   const Deflated* d = nullptr;
-  size_t at = 0;
+  size_t piece = 0, at = 0;  // where the next read starts
   zip_error_t error;
   ~DeflatedSource() { zip_error_fini(&error); }
 
@@ -106,12 +139,19 @@ struct DeflatedSource {
     auto* s = static_cast<DeflatedSource*>(self);
     switch (cmd) {
       case ZIP_SOURCE_OPEN:
-        s->at = 0;
+        s->piece = s->at = 0;
         return 0;
       case ZIP_SOURCE_READ: {
-        const size_t n = std::min<size_t>(len, s->d->data.size() - s->at);
-        std::memcpy(data, s->d->data.data() + s->at, n);
-        s->at += n;
+        size_t n = 0;
+        auto* out = static_cast<char*>(data);
+        while (n < len && s->piece < s->d->pieces.size()) {
+          const std::string& p = s->d->pieces[s->piece];
+          const size_t k = std::min<size_t>(len - n, p.size() - s->at);
+          std::memcpy(out + n, p.data() + s->at, k);
+          n += k;
+          s->at += k;
+          if (s->at == p.size()) ++s->piece, s->at = 0;
+        }
         return static_cast<zip_int64_t>(n);
       }
       case ZIP_SOURCE_CLOSE:
@@ -121,7 +161,7 @@ struct DeflatedSource {
         zip_stat_init(st);
         st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
         st->size = s->d->size;
-        st->comp_size = s->d->data.size();
+        st->comp_size = s->d->packed;
         st->comp_method = ZIP_CM_DEFLATE;
         st->crc = s->d->crc;
         return sizeof(zip_stat_t);

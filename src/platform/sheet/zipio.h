@@ -4,7 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/bigalloc.h"
+
 namespace tv::sheet::detail {
+
+// A stretch of a large part as it is written: in huge pages where the
+// system has them.
+using Text = std::basic_string<char, std::char_traits<char>, rt::BigAllocator<char>>;
 
 struct Part {
   std::string name;
@@ -13,7 +19,7 @@ struct Part {
   // after another: stretch(i, out) appends the i-th to `out`. Called on
   // several threads at once, so it only reads what it writes from.
   size_t stretches = 0;
-  std::function<void(size_t, std::string&)> stretch = {};
+  std::function<void(size_t, Text&)> stretch = {};
 };
 
 // SheetError when the file is missing, unreadable or not a zip package.
