@@ -72,7 +72,6 @@ class FRMTEJE : public forms::Form {
   // grid keys, save and actions (frmteje_grid.cpp)
   void bindGrid();
   void MF3_KeyDown(int& k, int shift);
-  TestForm readForm() const;
   // The save's record, read once from the editor (throws SaveRefusal for the
   // code), and the boxes as the save leaves them.
   TestRecord readTest() const;

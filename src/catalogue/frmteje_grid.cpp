@@ -78,26 +78,27 @@ void FRMTEJE::ROWDEL() { kit::DeleteLine(MF3(), lineMove(), col::Description); }
 
 void FRMTEJE::rowins() { kit::InsertLine(MF3(), lineMove(), col::GrCode); }
 
-TestForm FRMTEJE::readForm() const {
-  TestForm f;
-  f.TCODE = txt("TCODE").Text();
-  f.TESTDT = txt("TESTDT").Text();
-  f.TXTTY = txt("TXTTY").Text();
-  f.txtpr = txt("txtpr").Text();
-  f.TXTPR_CG = txt("TXTPR_CG").Text();
-  f.TXTPR_LAB = txt("TXTPR_LAB").Text();
-  f.TXTLINE = txt("TXTLINE").Text();
-  f.txtrpty = txt("txtrpty").Text();
-  f.txt_test_place = txt("txt_test_place").Text();
-  f.Txt_u_gp = txt("Txt_u_gp").Text();
-  f.TXT_GP_CODE = txt("TXT_GP_CODE").Text();
-  f.TXTTEST_HD = txt("TXTTEST_HD").Text();
-  f.LOADED_T_CODE = LOADED_T_CODE;
-  f.LOADED_AKEY = LOADED_AKEY;
-  f.LOADED_DV = LOADED_DV;
-  f.tpv = tpv;
-  f.userName = ADMIN_USER_NAME;
-  f.userType = ADMIN_USER_TYPE;
+TestRecord FRMTEJE::readTest() const {
+  TestRecord t;
+  // The code first: it is the box refused.
+  t.code = ReadTestCode(txt("TCODE").Text());
+  t.codeText = txt("TCODE").Text();
+  t.name = txt("TESTDT").Text();
+  t.type = txt("TXTTY").Text();
+  t.single = ReadSingle(t.type);
+  t.reportType = txt("txtrpty").Text();
+  t.place = txt("txt_test_place").Text();
+  t.group = ReadGroup(txt("Txt_u_gp").Text());
+  t.heading = txt("TXTTEST_HD").Text();
+  t.price = ReadTestPrice(txt("txtpr").Text());
+  t.priceCgs = ReadTestPrice(txt("TXTPR_CG").Text());
+  t.priceLab = ReadTestPrice(txt("TXTPR_LAB").Text());
+  t.lineCount = Num(txt("TXTLINE").Text());
+  t.groupCode = Num(txt("TXT_GP_CODE").Text());
+  t.LOADED_T_CODE = LOADED_T_CODE;
+  t.LOADED_AKEY = LOADED_AKEY;
+  t.LOADED_DV = LOADED_DV;
+  t.tpv = tpv;
   // Lines down to the last one holding text.
   auto& g = MF3();
   int last = 0;
@@ -107,25 +108,26 @@ TestForm FRMTEJE::readForm() const {
         last = r;
         break;
       }
-  f.lines.resize(size_t(last));
+  std::vector<GridLine> grid(static_cast<size_t>(last));
   for (int r = 1; r <= last; ++r)
-    for (int c = 1; c < kGridCols; ++c) f.lines[size_t(r - 1)][size_t(c)] = g.TextMatrix(r, c);
+    for (int c = 1; c < kGridCols; ++c) grid[size_t(r - 1)][size_t(c)] = g.TextMatrix(r, c);
+  TestLines lines = ReadTestLines(grid);
+  t.lines = std::move(lines.lines);
+  t.endLineFound = lines.endLineFound;
   if (notesOpened_) {
     std::array<std::string, 10> notes = REPORT_NOTE_LINES;
     if (Form* nt = forms::get(screens::FRMNT))
       for (int i = 1; i <= 10; ++i) notes[size_t(i - 1)] = nt->txt("TXTNT" + std::to_string(i)).Text();
-    f.notes = notes;
+    t.notes = notes;
   }
-  return f;
+  t.userName = ADMIN_USER_NAME;
+  t.userType = ADMIN_USER_TYPE;
+  return t;
 }
 
-TestRecord FRMTEJE::readTest() const { return ReadTest(readForm()); }
-
 void FRMTEJE::showSaved(const TestRecord& t) {
-  TestForm f = readForm();
-  ShowSaved(t, f);
-  for (auto [box, value] : {std::pair{"txtpr", &f.txtpr}, {"TXTPR_CG", &f.TXTPR_CG}, {"TXTPR_LAB", &f.TXTPR_LAB}})
-    if (txt(box).Text() != *value) txt(box).setText(*value);
+  for (auto [box, value] : {std::pair{"txtpr", t.price}, {"TXTPR_CG", t.priceCgs}, {"TXTPR_LAB", t.priceLab}})
+    if (ShowsZeroPrice(t, value) && txt(box).Text() != "0") txt(box).setText("0");
 }
 
 bool FRMTEJE::SAVE() {

@@ -159,65 +159,37 @@ std::optional<CopiedLines> ReadCopyLines(db::Connection& cn, const std::string& 
 
 // --- saving -------------------------------------------------------------------
 
-namespace {
-
-void checkCode(const TestForm& f) {
-  const double code = Num(f.TCODE);
+double ReadTestCode(std::string_view text) {
+  const double code = Num(text);
   if (!(code > 0)) throw SaveRefusal(kCodeNotPositive);
   if (code > 2147483647.0) throw SaveRefusal(kCodeTooLarge);
+  return code;
 }
 
-}  // namespace
+bool ReadSingle(std::string_view text) { return rt::Trim(text) == "Single"; }
 
-TestRecord ReadTest(const TestForm& f) {
-  checkCode(f);
-  TestRecord t;
-  t.code = Num(f.TCODE);
-  t.codeText = f.TCODE;
-  t.name = f.TESTDT;
-  t.type = f.TXTTY;
-  t.single = rt::Trim(f.TXTTY) == "Single";
-  t.reportType = f.txtrpty;
-  t.place = f.txt_test_place;
-  t.group = f.Txt_u_gp.empty() ? " " : f.Txt_u_gp;
-  t.heading = f.TXTTEST_HD;
-  auto positive = [](const std::string& box) { return Num(box) > 0 ? Num(box) : 0.0; };
-  t.price = positive(f.txtpr);
-  t.priceCgs = positive(f.TXTPR_CG);
-  t.priceLab = positive(f.TXTPR_LAB);
-  t.lineCount = Num(f.TXTLINE);
-  t.groupCode = Num(f.TXT_GP_CODE);
-  t.LOADED_T_CODE = f.LOADED_T_CODE;
-  t.LOADED_AKEY = f.LOADED_AKEY;
-  t.LOADED_DV = f.LOADED_DV;
-  t.tpv = f.tpv;
+double ReadTestPrice(std::string_view text) {
+  const double price = Num(text);
+  return price > 0 ? price : 0.0;
+}
+
+std::string ReadGroup(const std::string& text) { return text.empty() ? " " : text; }
+
+TestLines ReadTestLines(const std::vector<GridLine>& grid) {
   static const GridLine kEmpty{};
+  TestLines out;
   for (int line = 1; line <= kLastLine; ++line) {
-    const GridLine& cells = line <= int(f.lines.size()) ? f.lines[size_t(line - 1)] : kEmpty;
-    t.lines.push_back(ReadLine(line, cells));
-    if (IsEndLine(t.lines.back().description)) {
-      t.endLineFound = true;
+    const GridLine& cells = line <= int(grid.size()) ? grid[size_t(line - 1)] : kEmpty;
+    out.lines.push_back(ReadLine(line, cells));
+    if (IsEndLine(out.lines.back().description)) {
+      out.endLineFound = true;
       break;
     }
   }
-  t.notes = f.notes;
-  t.userName = f.userName;
-  t.userType = f.userType;
-  return t;
-}
-
-void ShowSaved(const TestRecord& t, TestForm& f) {
-  if (!t.single) return;
-  for (auto [box, value] : {std::pair{&f.txtpr, t.price}, {&f.TXTPR_CG, t.priceCgs}, {&f.TXTPR_LAB, t.priceLab}})
-    if (!(value > 0)) *box = "0";
-}
-
-SaveResult SaveTest(data::ScreenDb& s, TestForm& f, const std::string& time) {
-  const TestRecord t = ReadTest(f);
-  const SaveResult out = SaveTest(s, t, time);
-  ShowSaved(t, f);
   return out;
 }
+
+bool ShowsZeroPrice(const TestRecord& t, double price) { return t.single && !(price > 0); }
 
 SaveResult SaveTest(data::ScreenDb& s, const TestRecord& t, const std::string& time) {
   const std::string codeNumberText = rt::NumText(t.code);

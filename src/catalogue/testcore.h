@@ -92,19 +92,6 @@ struct SaveRefusal : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// What the save reads from the editor.
-struct TestForm {
-  std::string TCODE, TESTDT, TXTTY, txtpr, TXTPR_CG, TXTPR_LAB, TXTLINE, txtrpty, txt_test_place;
-  std::string Txt_u_gp, TXT_GP_CODE, TXTTEST_HD;
-  int32_t LOADED_T_CODE = 0;
-  std::string LOADED_AKEY, LOADED_DV, tpv;
-  std::vector<GridLine> lines;  // grid lines 1..n (index 0 = line 1)
-  // The ten note lines when the notes were opened in this edit; otherwise the
-  // notes stored under the code stay as they are.
-  std::optional<std::array<std::string, 10>> notes;
-  std::string userName, userType;
-};
-
 // A test as the save stores it, read once from the editor: the code, the
 // prices, the line count and the group code as numbers, the lines as stored.
 struct TestRecord {
@@ -121,11 +108,28 @@ struct TestRecord {
   std::string LOADED_AKEY, LOADED_DV, tpv;
   std::vector<LineValues> lines;  // lines 1 .. the end line, or all kLastLine
   bool endLineFound = false;
+  // The ten note lines when the notes were opened in this edit; otherwise the
+  // notes stored under the code stay as they are.
   std::optional<std::array<std::string, 10>> notes;
   std::string userName, userType;
 };
-// Reads the editor's texts once. Throws SaveRefusal for a code not above 0 or too large.
-TestRecord ReadTest(const TestForm& f);
+// The editor's boxes as the save reads them, in the order of the checks: the
+// code first (the only box refused), then the rest.
+// TCODE as a number. Throws SaveRefusal for a code not above 0 or too large.
+double ReadTestCode(std::string_view text);
+// Is the test type box (TXTTY) "Single", blanks around allowed?
+bool ReadSingle(std::string_view text);
+// A price box (txtpr, TXTPR_CG, TXTPR_LAB): its number, 0 when not above 0.
+double ReadTestPrice(std::string_view text);
+// The group box (Txt_u_gp): " " when empty.
+std::string ReadGroup(const std::string& text);
+// The grid lines 1..n as typed (index 0 = line 1), read as stored: lines 1 ..
+// the end line, or all kLastLine when there is none.
+struct TestLines {
+  std::vector<LineValues> lines;
+  bool endLineFound = false;
+};
+TestLines ReadTestLines(const std::vector<GridLine>& grid);
 
 struct SaveResult {
   bool endLineFound = false;
@@ -138,11 +142,9 @@ struct SaveResult {
 // everything back (the stored test stays as it was) and is thrown:
 // SaveRefusal for a code another test holds, db::DbError for the database.
 SaveResult SaveTest(data::ScreenDb& s, const TestRecord& t, const std::string& time);
-// The same from the editor's texts: ReadTest, the save, then ShowSaved.
-SaveResult SaveTest(data::ScreenDb& s, TestForm& f, const std::string& time);
-// What the save stored that the boxes show: the prices of a Single test that
-// are not above 0 read "0".
-void ShowSaved(const TestRecord& t, TestForm& f);
+// What the save stored that the boxes show: a price box of a Single test
+// whose price is not above 0 reads "0".
+bool ShowsZeroPrice(const TestRecord& t, double price);
 
 // --- the hidden actions ------------------------------------------------------
 

@@ -46,25 +46,35 @@ class Catalogue : public ::testing::Test {
       }
     return all;
   }
-  static TestForm form(const std::string& code, const std::string& name, const std::string& type) {
-    TestForm f;
-    f.TCODE = code;
-    f.TESTDT = name;
-    f.TXTTY = type;
-    f.txtpr = "250";
-    f.TXTPR_CG = "200";
-    f.TXTPR_LAB = "150";
-    f.TXTLINE = "4";
-    f.txtrpty = "Value Based";
-    f.txt_test_place = "IN SIDE";
-    f.Txt_u_gp = "BIOCHEMISTRY";
-    f.TXT_GP_CODE = "2";
-    f.TXTTEST_HD = "KIDNEY PANEL";
-    f.tpv = " ";
-    f.LOADED_DV = " ";
-    f.userName = "ADMIN";
-    f.userType = "ADM";
-    return f;
+  // A test read from the editor's boxes as its screen reads them.
+  static TestRecord form(const std::string& code, const std::string& name, const std::string& type,
+                         const std::vector<GridLine>& grid = {}) {
+    TestRecord t;
+    t.code = ReadTestCode(code);
+    t.codeText = code;
+    t.name = name;
+    t.type = type;
+    t.single = ReadSingle(type);
+    t.reportType = "Value Based";
+    t.place = "IN SIDE";
+    t.group = ReadGroup("BIOCHEMISTRY");
+    t.heading = "KIDNEY PANEL";
+    t.price = ReadTestPrice("250");
+    t.priceCgs = ReadTestPrice("200");
+    t.priceLab = ReadTestPrice("150");
+    t.lineCount = Num("4");
+    t.groupCode = Num("2");
+    t.tpv = " ";
+    t.LOADED_DV = " ";
+    t.userName = "ADMIN";
+    t.userType = "ADM";
+    setLines(t, grid);
+    return t;
+  }
+  static void setLines(TestRecord& t, const std::vector<GridLine>& grid) {
+    TestLines l = ReadTestLines(grid);
+    t.lines = std::move(l.lines);
+    t.endLineFound = l.endLineFound;
   }
 
   test::ProgramFolder pf;
@@ -72,11 +82,11 @@ class Catalogue : public ::testing::Test {
 };
 
 TEST_F(Catalogue, SingleTestWithCodeTypedWithALeadingZero) {
-  TestForm f = form("012", "KIDNEY PANEL", "Single");
-  f.lines = {line({{col::GrCode, "1"}, {col::Description, "UREA"}, {col::Normal, " 15 - 40 "}, {col::Unit, "mg/dl"}}),
-             line({{col::Description, "CREATININE"}, {col::Method, "Jaffe"}, {col::Normal, "0.6 - 1.2"}}),
-             line({{col::Description, " End "}}),
-             line({{col::Description, "below the end line"}})};
+  TestRecord f =
+      form("012", "KIDNEY PANEL", "Single",
+           {line({{col::GrCode, "1"}, {col::Description, "UREA"}, {col::Normal, " 15 - 40 "}, {col::Unit, "mg/dl"}}),
+            line({{col::Description, "CREATININE"}, {col::Method, "Jaffe"}, {col::Normal, "0.6 - 1.2"}}),
+            line({{col::Description, " End "}}), line({{col::Description, "below the end line"}})});
   f.notes = std::array<std::string, 10>{"Fasting sample", "", "", "", "", "", "", "", "", ""};
   const SaveResult r = SaveTest(db, f, "10:15:00");
   EXPECT_TRUE(r.endLineFound);
@@ -115,35 +125,34 @@ TEST_F(Catalogue, SingleTestWithCodeTypedWithALeadingZero) {
   EXPECT_EQ(note[0].at("DNT2"), " ");
 }
 
-// The editor's texts read once into the record the save stores: numbers as
+// The editor's boxes read into the record the save stores: numbers as
 // numbers, a Single test's prices not above 0 as 0, the lines down to the end line.
-TEST_F(Catalogue, EditorReadOnceIntoTheRecord) {
-  TestForm f = form("012", "KIDNEY PANEL", " Single ");
-  f.txtpr = "-5";
-  f.TXTPR_CG = "";
-  f.lines = {line({{col::Description, "UREA"}, {col::Price, "40"}}), line({{col::Description, " End "}}),
-             line({{col::Description, "below the end line"}})};
-  const TestRecord t = ReadTest(f);
+TEST_F(Catalogue, EditorBoxesReadIntoTheRecord) {
+  TestRecord t = form("012", "KIDNEY PANEL", " Single ",
+                      {line({{col::Description, "UREA"}, {col::Price, "40"}}), line({{col::Description, " End "}}),
+                       line({{col::Description, "below the end line"}})});
+  t.price = ReadTestPrice("-5");
+  t.priceCgs = ReadTestPrice("");
   EXPECT_DOUBLE_EQ(t.code, 12);
   EXPECT_EQ(t.codeText, "012");
   EXPECT_TRUE(t.single);
+  EXPECT_FALSE(ReadSingle("Multi"));
   EXPECT_DOUBLE_EQ(t.price, 0);
   EXPECT_DOUBLE_EQ(t.priceCgs, 0);
   EXPECT_DOUBLE_EQ(t.priceLab, 150);
   EXPECT_DOUBLE_EQ(t.lineCount, 4);
   EXPECT_DOUBLE_EQ(t.groupCode, 2);
+  EXPECT_EQ(ReadGroup(""), " ");
   ASSERT_EQ(t.lines.size(), 2u);
   EXPECT_TRUE(t.endLineFound);
   EXPECT_FLOAT_EQ(t.lines[0].price, 40.f);
-  ShowSaved(t, f);
-  EXPECT_EQ(f.txtpr, "0");
-  EXPECT_EQ(f.TXTPR_CG, "0");
-  EXPECT_EQ(f.TXTPR_LAB, "150");
+  EXPECT_TRUE(ShowsZeroPrice(t, t.price));
+  EXPECT_TRUE(ShowsZeroPrice(t, t.priceCgs));
+  EXPECT_FALSE(ShowsZeroPrice(t, t.priceLab));
 
   for (auto [code, why] : {std::pair{"0", kCodeNotPositive}, {"", kCodeNotPositive}, {"2147483648", kCodeTooLarge}}) {
-    f.TCODE = code;
     try {
-      ReadTest(f);
+      ReadTestCode(code);
       ADD_FAILURE() << code;
     } catch (const SaveRefusal& e) {
       EXPECT_STREQ(e.what(), why) << code;
@@ -152,10 +161,10 @@ TEST_F(Catalogue, EditorReadOnceIntoTheRecord) {
 }
 
 TEST_F(Catalogue, MultiTestBillsItsPricedLinesOnly) {
-  TestForm f = form("7", "PANEL", "Multi");
-  f.lines = {line({{col::GrCode, "A1"}, {col::Description, "ALPHA"}, {col::Price, "100"}, {col::Short, "ALP"},
-                   {col::PriceCgs, "90"}, {col::PriceLab, "80.50"}}),
-             line({{col::Description, "BETA"}}), line({{col::Description, "END"}})};
+  const TestRecord f = form("7", "PANEL", "Multi",
+                            {line({{col::GrCode, "A1"}, {col::Description, "ALPHA"}, {col::Price, "100"},
+                                   {col::Short, "ALP"}, {col::PriceCgs, "90"}, {col::PriceLab, "80.50"}}),
+                             line({{col::Description, "BETA"}}), line({{col::Description, "END"}})});
   SaveTest(db, f, "10:00:00");
   const auto bnmk = rows("SELECT * FROM BNMK");
   ASSERT_EQ(bnmk.size(), 1u);
@@ -190,9 +199,8 @@ TEST_F(Catalogue, EmptyCellsAndTheEndLine) {
 }
 
 TEST_F(Catalogue, RefusedCodesChangeNothing) {
-  TestForm first = form("12", "X", "Single");
-  first.lines = {line({{col::Description, "A"}}), line({{col::Description, "END"}})};
-  SaveTest(db, first, "10:00:00");
+  const std::vector<GridLine> grid{line({{col::Description, "A"}}), line({{col::Description, "END"}})};
+  SaveTest(db, form("12", "X", "Single", grid), "10:00:00");
   const Rows before = snapshot();
   const struct {
     std::string code, name, message;
@@ -203,9 +211,9 @@ TEST_F(Catalogue, RefusedCodesChangeNothing) {
                {"12", "Y", kCodeTaken},
                {"012", "Y", kCodeTaken}};
   for (const auto& c : cases) {
-    TestForm f = form(c.code, c.name, "Single");
     try {
-      SaveTest(db, f, "11:00:00");
+      // The code's refusals come from reading its box, the owner's from the save.
+      SaveTest(db, form(c.code, c.name, "Single"), "11:00:00");
       ADD_FAILURE() << c.code << " saved";
     } catch (const SaveRefusal& e) {
       EXPECT_EQ(e.what(), c.message) << c.code;
@@ -213,32 +221,31 @@ TEST_F(Catalogue, RefusedCodesChangeNothing) {
     EXPECT_EQ(snapshot(), before) << c.code;
   }
   // The owner itself, also typed with a leading blank, saves again.
-  TestForm again = form("12", " X", "Single");
-  again.lines = first.lines;
-  EXPECT_NO_THROW(SaveTest(db, again, "12:00:00"));
-  TestForm third = form("12", " X", "Single");
-  EXPECT_NO_THROW(SaveTest(db, third, "12:30:00"));
+  EXPECT_NO_THROW(SaveTest(db, form("12", " X", "Single", grid), "12:00:00"));
+  EXPECT_NO_THROW(SaveTest(db, form("12", " X", "Single"), "12:30:00"));
 }
 
 // A save that fails part-way leaves the stored test as it was.
 TEST_F(Catalogue, FailedSaveLeavesTheStoredTest) {
-  TestForm f = form("5", "LIPID", "Single");
-  f.lines = {line({{col::Description, "HDL"}, {col::Normal, "40 - 60"}}), line({{col::Description, "END"}})};
+  TestRecord f = form("5", "LIPID", "Single",
+                      {line({{col::Description, "HDL"}, {col::Normal, "40 - 60"}}), line({{col::Description, "END"}})});
   f.notes = std::array<std::string, 10>{"own note"};
   SaveTest(db, f, "10:00:00");
   const Rows before = snapshot();
   pf.exec("CREATE TRIGGER no_boom BEFORE INSERT ON TSDT WHEN NEW.DESCRIPTION = 'BOOM' "
           "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-  TestForm edit = f;
-  edit.lines = {line({{col::Description, "HDL"}, {col::Normal, "35 - 65"}}), line({{col::Description, "BOOM"}}),
-                line({{col::Description, "END"}})};
+  TestRecord edit = f;
+  std::vector<GridLine> grid{line({{col::Description, "HDL"}, {col::Normal, "35 - 65"}}),
+                             line({{col::Description, "BOOM"}}), line({{col::Description, "END"}})};
+  setLines(edit, grid);
   EXPECT_THROW(SaveTest(db, edit, "11:00:00"), db::DbError);
   EXPECT_EQ(snapshot(), before);
 
   // Another desk holding the file: the save waits, then says so; nothing changed.
   test::BusyTimeout quick(100);
   test::LockHolder other(pf.database(), pf.dbPassword());
-  edit.lines.erase(edit.lines.begin() + 1);
+  grid.erase(grid.begin() + 1);
+  setLines(edit, grid);
   try {
     SaveTest(db, edit, "11:30:00");
     ADD_FAILURE() << "saved under another desk's lock";
@@ -252,8 +259,7 @@ TEST_F(Catalogue, FailedSaveLeavesTheStoredTest) {
 // Notes not opened in this edit: the stored notes of the code stay, whatever
 // the shared note lines hold.
 TEST_F(Catalogue, NotesNotOpenedKeepTheStoredOnes) {
-  TestForm f = form("5", "LIPID", "Single");
-  f.lines = {line({{col::Description, "END"}})};
+  TestRecord f = form("5", "LIPID", "Single", {line({{col::Description, "END"}})});
   f.notes = std::array<std::string, 10>{"fast 12 hours", "", "line three"};
   SaveTest(db, f, "10:00:00");
   REPORT_NOTE_LINES = {"another test's note"};
@@ -265,17 +271,15 @@ TEST_F(Catalogue, NotesNotOpenedKeepTheStoredOnes) {
   EXPECT_EQ(note[0].at("DNT1"), "fast 12 hours");
   EXPECT_EQ(note[0].at("DNT3"), "line three");
   // A new test without notes gets blank ones.
-  TestForm other = form("6", "OTHER", "Single");
-  other.lines = f.lines;
-  SaveTest(db, other, "11:00:00");
+  SaveTest(db, form("6", "OTHER", "Single", {line({{col::Description, "END"}})}), "11:00:00");
   EXPECT_EQ(rows("SELECT DNT1 FROM DNOTE WHERE TS_CODE = '6'").at(0).at("DNT1"), " ");
 }
 
 TEST_F(Catalogue, LoadShowsWhatTheSaveStored) {
-  TestForm f = form("9", "SUGAR", "Multi");
+  TestRecord f = form("9", "SUGAR", "Multi",
+                      {line({{col::Description, "FASTING"}, {col::Normal, "70 - 110"}, {col::Price, "80"}}),
+                       line({{col::Description, "PP"}, {col::Normal, "< 140"}}), line({{col::Description, "END"}})});
   f.LOADED_AKEY = "S";
-  f.lines = {line({{col::Description, "FASTING"}, {col::Normal, "70 - 110"}, {col::Price, "80"}}),
-             line({{col::Description, "PP"}, {col::Normal, "< 140"}}), line({{col::Description, "END"}})};
   SaveTest(db, f, "10:00:00");
   pf.exec("UPDATE TSDT SET DMETHOD = NULL WHERE T_CODE = 2");
   db::Connection cn;
@@ -302,9 +306,8 @@ TEST_F(Catalogue, LoadShowsWhatTheSaveStored) {
 TEST_F(Catalogue, DeleteSaysWhatHappened) {
   const DeleteCounts none = DeleteTest(db, "44");
   EXPECT_EQ(DeleteMessage(none, "44"), "NO TEST IS STORED UNDER CODE 44: NOTHING WAS DELETED");
-  TestForm f = form("44", "T", "Single");
-  f.lines = {line({{col::Description, "A"}}), line({{col::Description, "END"}})};
-  SaveTest(db, f, "10:00:00");
+  SaveTest(db, form("44", "T", "Single", {line({{col::Description, "A"}}), line({{col::Description, "END"}})}),
+           "10:00:00");
   const DeleteCounts c = DeleteTest(db, "44");
   EXPECT_EQ(c.lines, 2);
   EXPECT_EQ(c.tests, 1);
