@@ -192,36 +192,36 @@ DuesLineTotal DuesTotcal(const std::function<std::string(int)>& amount, int last
   return r;
 }
 
-const char* ReceiptProblem(const ReceiptForm& f) {
-  if (!DuesRef(f.TXTREF)) return kInvalidRef;
-  if (!rt::ParseDayFirst(f.TXTRDT1)) return kBadCollectionDate;
-  return nullptr;
+double ReadReceiptRef(std::string_view text) {
+  const std::optional<double> ref = DuesRef(text);
+  if (!ref) throw SaveRefusal(kInvalidRef);
+  return *ref;
 }
 
-Receipt ReadReceipt(const ReceiptForm& f) {
-  if (const char* problem = ReceiptProblem(f)) throw SaveRefusal(problem);
-  const std::optional<double> ref = DuesRef(f.TXTREF);
-  const std::optional<rt::Date> billDt = rt::ParseDayFirst(f.TXTRDT);
-  const std::optional<rt::Date> recDt = rt::ParseDayFirst(f.TXTRDT1);
-  if (!ref || !rt::IsNumeric(f.txtkot)) throw SaveRefusal(kNoBillForPayment);
-  if (!billDt) throw SaveRefusal(kBadBillDate);
-  Receipt r;
+rt::Date ReadCollectionDate(std::string_view text) {
+  const std::optional<rt::Date> d = rt::ParseDayFirst(text);
+  if (!d) throw SaveRefusal(kBadCollectionDate);
+  return *d;
+}
+
+double ReadReceiptBillNo(std::string_view text) {
+  if (!rt::IsNumeric(text)) throw SaveRefusal(kNoBillForPayment);
+  return Num(text);
+}
+
+rt::Date ReadReceiptBillDate(std::string_view text) {
+  const std::optional<rt::Date> d = rt::ParseDayFirst(text);
+  if (!d) throw SaveRefusal(kBadBillDate);
+  return *d;
+}
+
+int32_t ReadAmountPaid(std::string_view text) {
   try {
-    r.paid = rt::CLng(values::Money("AMOUNT PAID", f.txtpay, values::Column::Whole));
+    return rt::CLng(values::Money("AMOUNT PAID", text, values::Column::Whole));
   } catch (const values::Refused& e) {
     throw SaveRefusal(e.what() + std::string(kPaymentNotSaved));
   }
-  r.ref = *ref;
-  r.refText = f.TXTREF;
-  r.billNo = Num(f.txtkot);
-  r.billDate = *billDt;
-  r.collectionDate = *recDt;
-  r.name = f.txtname;
-  r.refByDate = f.refByDate;
-  return r;
 }
-
-StoredReceipt SaveReceipt(data::ScreenDb& s, const ReceiptForm& f) { return SaveReceipt(s, ReadReceipt(f)); }
 
 StoredReceipt SaveReceipt(data::ScreenDb& s, const Receipt& in) {
   std::vector<db::Value> key{db::Value(in.billNo), db::Value(in.ref)};

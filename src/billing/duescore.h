@@ -102,18 +102,8 @@ inline constexpr const char* kAmountOutOfRange =
 inline constexpr const char* kReceiptBusy =
     "THE DATA FILE IS BUSY ON ANOTHER COMPUTER. THE PAYMENT IS NOT SAVED; TRY AGAIN";
 
-// What the save reads from the screen. The bill's figures are read again
-// from the bill itself.
-struct ReceiptForm {
-  std::string TXTRDT, TXTRDT1, TXTREF, txtkot, txtname, txtpay;
-  bool refByDate = false; // D_REF_DT
-};
 inline constexpr const char* kBadCollectionDate = "DUES COLLECTION DATE IS NOT CORRECT";
 inline constexpr const char* kPaymentNotSaved = ". THE PAYMENT IS NOT SAVED";
-// The check before anything is touched: nullptr, or kInvalidRef for a
-// reference that is not a number above 0, kBadCollectionDate for a collection
-// date that is not a valid date.
-const char* ReceiptProblem(const ReceiptForm& f);
 
 struct StoredReceipt {
   int32_t paid = 0;     // DUES_RECE
@@ -130,8 +120,6 @@ struct StoredReceipt {
 // amount paid that is not money of its column, naming the box and ending in
 // kPaymentNotSaved) with nothing written, or
 // db::DbError after rolling back.
-StoredReceipt SaveReceipt(data::ScreenDb& s, const ReceiptForm& f);
-
 // A payment as the save stores it: the screen's boxes read once.
 struct Receipt {
   double ref = 0;             // TXTREF, above 0
@@ -143,9 +131,15 @@ struct Receipt {
   int32_t paid = 0;           // txtpay, money of DUES_RECE
   bool refByDate = false;     // D_REF_DT
 };
-// The boxes read as a payment; SaveRefusal (as SaveReceipt says) for a box
-// that does not convert.
-Receipt ReadReceipt(const ReceiptForm& f);
+// The screen's boxes as a payment reads them, in the order of the refusals:
+// the reference and the collection date, checked before anything is touched,
+// then the bill number, the bill date and the amount. Each throws SaveRefusal.
+double ReadReceiptRef(std::string_view text);         // a number above 0 (kInvalidRef)
+rt::Date ReadCollectionDate(std::string_view text);   // a valid day-first date (kBadCollectionDate)
+double ReadReceiptBillNo(std::string_view text);      // a number (kNoBillForPayment)
+rt::Date ReadReceiptBillDate(std::string_view text);  // a valid day-first date (kBadBillDate)
+// Money of DUES_RECE: the refusal names the box and ends in kPaymentNotSaved.
+int32_t ReadAmountPaid(std::string_view text);
 StoredReceipt SaveReceipt(data::ScreenDb& s, const Receipt& r);
 
 }  // namespace tv::billing

@@ -310,27 +310,39 @@ void FRMDUECOL::txtpay_KeyPress(int& k) {
 }
 
 bool FRMDUECOL::SAVE() {
-  ReceiptForm f;
-  f.TXTRDT = msk("TXTRDT").Text();
-  f.TXTRDT1 = msk("TXTRDT1").Text();
-  f.TXTREF = txt("TXTREF").Text();
-  f.txtkot = txt("txtkot").Text();
-  f.txtname = txt("txtname").Text();
-  f.txtpay = txt("txtpay").Text();
-  f.refByDate = SETTINGS_RECORD.D_REF_DT >= 1;
-  if (const char* problem = ReceiptProblem(f)) {
-    MessageBox::show(problem);
-    ctl(problem == kInvalidRef ? "TXTREF" : "TXTRDT1").SetFocus();
+  Receipt r;
+  // The reference and the collection date before anything is touched.
+  auto refused = [&](const char* box, const SaveRefusal& e) {
+    MessageBox::show(e.what());
+    ctl(box).SetFocus();
     return false;
+  };
+  try {
+    r.ref = ReadReceiptRef(txt("TXTREF").Text());
+  } catch (const SaveRefusal& e) {
+    return refused("TXTREF", e);
+  }
+  try {
+    r.collectionDate = ReadCollectionDate(msk("TXTRDT1").Text());
+  } catch (const SaveRefusal& e) {
+    return refused("TXTRDT1", e);
   }
   if (!loaded_) {
     MessageBox::show(kNoBillForPayment);
     return false;
   }
   // On a failure nothing was written: the group was rolled back.
-  // The boxes are read once, here; a box that does not convert is refused
-  // with its message and nothing is written.
-  if (!kit::saveReported<SaveRefusal>({.busy = kReceiptBusy}, [&] { stored_ = SaveReceipt(db_, ReadReceipt(f)); }))
+  // The rest of the boxes are read once, here; a box that does not convert is
+  // refused with its message and nothing is written.
+  if (!kit::saveReported<SaveRefusal>({.busy = kReceiptBusy}, [&] {
+        r.billNo = ReadReceiptBillNo(txt("txtkot").Text());
+        r.billDate = ReadReceiptBillDate(msk("TXTRDT").Text());
+        r.paid = ReadAmountPaid(txt("txtpay").Text());
+        r.refText = txt("TXTREF").Text();
+        r.name = txt("txtname").Text();
+        r.refByDate = SETTINGS_RECORD.D_REF_DT >= 1;
+        stored_ = SaveReceipt(db_, r);
+      }))
     return false;
   // The screen shows the due the bill now holds, and the amount is taken.
   BALANCE_DUE = stored_->due;

@@ -603,11 +603,12 @@ TEST_F(BillRevision, AClickedPrintStoresTheFiguresOfTheLines) {
       o.time = "10:00:00";
       o.today = kDay;
       SaveBill(s, b, o);
-      ReceiptForm r;
-      r.TXTRDT = r.TXTRDT1 = "07/03/2026";
-      r.TXTREF = refText;
-      r.txtkot = std::to_string(ref);
-      r.txtpay = "200";
+      Receipt r;
+      r.billDate = r.collectionDate = {2026, 3, 7};
+      r.ref = ReadReceiptRef(refText);
+      r.refText = refText;
+      r.billNo = ref;
+      r.paid = 200;
       SaveReceipt(s, r);
     }
 

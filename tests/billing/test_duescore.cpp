@@ -95,18 +95,32 @@ TEST(DuesTotcal, PositiveAmountsCountOthersAreSkipped) {
   EXPECT_FALSE(DuesTotcal([](int) { return std::string("-3"); }).counted);
 }
 
+// The dues screen's boxes as typed.
+struct Boxes {
+  std::string TXTRDT, TXTRDT1, TXTREF, txtkot, txtname, txtpay;
+  bool refByDate = false;
+};
+
+// The boxes read as the screen reads them, in the order of its refusals.
+Receipt readBoxes(const Boxes& b) {
+  Receipt r;
+  r.ref = ReadReceiptRef(b.TXTREF);
+  r.collectionDate = ReadCollectionDate(b.TXTRDT1);
+  r.billNo = ReadReceiptBillNo(b.txtkot);
+  r.billDate = ReadReceiptBillDate(b.TXTRDT);
+  r.paid = ReadAmountPaid(b.txtpay);
+  r.refText = b.TXTREF;
+  r.name = b.txtname;
+  r.refByDate = b.refByDate;
+  return r;
+}
+
 class DuesStore : public ::testing::Test {
  protected:
-  // The form the screen hands to the save after loading bill 12 and typing a payment.
-  ReceiptForm form(const std::string& paid, const std::string& ref = "7", const std::string& billNo = "12") {
-    ReceiptForm f;
-    f.TXTRDT = "07/03/2026";
-    f.TXTRDT1 = "09/03/2026";
-    f.TXTREF = ref;
-    f.txtkot = billNo;
-    f.txtname = "RAVI KUMAR";
-    f.txtpay = paid;
-    return f;
+  // The boxes after loading bill 12 and typing a payment.
+  Boxes form(const std::string& paid, const std::string& ref = "7", const std::string& billNo = "12") {
+    return {.TXTRDT = "07/03/2026", .TXTRDT1 = "09/03/2026", .TXTREF = ref, .txtkot = billNo,
+            .txtname = "RAVI KUMAR", .txtpay = paid};
   }
   std::optional<DuesBill> find(const std::string& ref, bool byDate = false,
                                std::optional<rt::Date> d = rt::Date{2026, 3, 7}) {
@@ -116,9 +130,9 @@ class DuesStore : public ::testing::Test {
     cn.Close();
     return b;
   }
-  StoredReceipt save(const ReceiptForm& f) {
+  StoredReceipt save(const Boxes& f) {
     data::ScreenDb db;
-    return SaveReceipt(db, f);
+    return SaveReceipt(db, readBoxes(f));
   }
 
   test::ProgramFolder pf;
@@ -158,7 +172,7 @@ TEST_F(DuesStore, ReferencesByDateFindOnlyThatDaysBill) {
   EXPECT_FALSE(find("7", true, std::nullopt));
   EXPECT_FALSE(find("7", true, rt::Date{2026, 3, 9}));
   // Collected on the second day's bill only.
-  ReceiptForm f = form("100", "7", "20");
+  Boxes f = form("100", "7", "20");
   f.TXTRDT = "08/03/2026";
   f.refByDate = true;
   save(f);
@@ -250,14 +264,14 @@ TEST_F(DuesStore, RefusedPaymentsWriteNothing) {
   pf.exec("UPDATE SALES SET RPT_REM = 'CANCELLED', AMOUNT = 0 WHERE BILL_NO = 14");
   struct Case {
     const char* what;
-    ReceiptForm f;
+    Boxes f;
     std::string message;
   };
-  ReceiptForm noDate = form("300");
+  Boxes noDate = form("300");
   noDate.TXTRDT1 = "  /  /    ";
-  ReceiptForm badBillDate = form("300");
+  Boxes badBillDate = form("300");
   badBillDate.TXTRDT = "31/02/2026";
-  ReceiptForm impossibleDate = form("300");
+  Boxes impossibleDate = form("300");
   impossibleDate.TXTRDT1 = "31/02/2026";
   const std::string paidRange = std::string("AMOUNT PAID SHOULD BE A NUMBER FROM 0 TO 2147483647") + kPaymentNotSaved;
   const Case cases[] = {
@@ -321,15 +335,10 @@ int collectInRounds(int in, int out) {
         g.close();
       }
       if (!b) return failed + 1;
-      ReceiptForm f;
-      f.TXTRDT = "07/03/2026";
-      f.TXTRDT1 = "09/03/2026";
-      f.TXTREF = "7";
-      f.txtkot = b->billNo;
-      f.txtname = b->wtName;
-      f.txtpay = "10";
+      const Boxes f{.TXTRDT = "07/03/2026", .TXTRDT1 = "09/03/2026", .TXTREF = "7", .txtkot = b->billNo,
+                    .txtname = b->wtName, .txtpay = "10"};
       if (!meet(in, out)) return failed + 1;
-      SaveReceipt(db, f);
+      SaveReceipt(db, readBoxes(f));
     } catch (const std::exception& e) {
       ++failed;
       std::fprintf(stderr, "round %d: %s\n", i, e.what());
@@ -369,9 +378,9 @@ TEST(DuesTwoPrograms, TwoProgramsCollectingOnOneBillEndWithTheRightDue) {
 
 // The screen's boxes are read once into the payment the save stores.
 TEST_F(DuesStore, BoxesAreReadOnceAsAPayment) {
-  ReceiptForm f = form("250", "7", "12");
+  Boxes f = form("250", "7", "12");
   f.refByDate = true;
-  const Receipt r = ReadReceipt(f);
+  const Receipt r = readBoxes(f);
   EXPECT_EQ(r.paid, 250);
   EXPECT_EQ(r.ref, 7.0);
   EXPECT_EQ(r.refText, "7");

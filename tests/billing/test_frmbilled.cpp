@@ -563,13 +563,13 @@ namespace {
 // A dues payment on bill 1 as the dues screen stores it.
 void collect(int amount) {
   data::ScreenDb db;
-  ReceiptForm r;
-  r.TXTRDT = rt::ToDayFirst(rt::Today(), '/');
-  r.TXTRDT1 = r.TXTRDT;
-  r.TXTREF = "1";
-  r.txtkot = "1";
-  r.txtname = "SITA";
-  r.txtpay = std::to_string(amount);
+  Receipt r;
+  r.billDate = r.collectionDate = rt::Today();
+  r.ref = 1;
+  r.refText = "1";
+  r.billNo = 1;
+  r.name = "SITA";
+  r.paid = amount;
   SaveReceipt(db, r);
 }
 

@@ -259,12 +259,13 @@ TEST_F(DuesScreen, PaymentTakenMeanwhileAtAnotherDeskIsNotUndone) {
   // Another desk collects 100 on the same bill after this screen loaded it.
   {
     data::ScreenDb db;
-    ReceiptForm other;
-    other.TXTRDT = "07/03/2026";
-    other.TXTRDT1 = "09/03/2026";
-    other.TXTREF = "7";
-    other.txtkot = "12";
-    other.txtpay = "100";
+    Receipt other;
+    other.billDate = {2026, 3, 7};
+    other.collectionDate = {2026, 3, 9};
+    other.ref = 7;
+    other.refText = "7";
+    other.billNo = 12;
+    other.paid = 100;
     SaveReceipt(db, other);
   }
   click(f->cmd("Command3"));

@@ -20,15 +20,16 @@ inline const rt::Date kFrom{2026, 3, 1}, kTo{2026, 3, 10};
 
 inline void receipt(const std::string& billNo, const std::string& ref, const std::string& billDate,
                     const std::string& collected, const std::string& amount) {
-  billing::ReceiptForm f;
-  f.TXTRDT = billDate;
-  f.TXTRDT1 = collected;
-  f.TXTREF = ref;
-  f.txtkot = billNo;
-  f.txtname = "PATIENT " + billNo;
-  f.txtpay = amount;
+  billing::Receipt r;
+  r.ref = billing::ReadReceiptRef(ref);
+  r.refText = ref;
+  r.billNo = billing::ReadReceiptBillNo(billNo);
+  r.billDate = billing::ReadReceiptBillDate(billDate);
+  r.collectionDate = billing::ReadCollectionDate(collected);
+  r.name = "PATIENT " + billNo;
+  r.paid = billing::ReadAmountPaid(amount);
   data::ScreenDb db;
-  billing::SaveReceipt(db, f);
+  billing::SaveReceipt(db, r);
 }
 
 // A row of every column of `table`, blank texts and zeros, with `set` over it.

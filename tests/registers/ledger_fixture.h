@@ -49,15 +49,16 @@ inline billing::Line line(const std::string& name, int qty, int rate) {
 }
 
 inline void receipt(int billNo, const std::string& billDate, const std::string& collected, int amount) {
-  billing::ReceiptForm f;
-  f.TXTRDT = billDate;
-  f.TXTRDT1 = collected;
-  f.TXTREF = std::to_string(billNo - 20);
-  f.txtkot = std::to_string(billNo);
-  f.txtname = "PATIENT " + std::to_string(billNo);
-  f.txtpay = std::to_string(amount);
+  billing::Receipt r;
+  r.ref = billing::ReadReceiptRef(std::to_string(billNo - 20));
+  r.refText = std::to_string(billNo - 20);
+  r.billNo = billNo;
+  r.billDate = billing::ReadReceiptBillDate(billDate);
+  r.collectionDate = billing::ReadCollectionDate(collected);
+  r.name = "PATIENT " + std::to_string(billNo);
+  r.paid = billing::ReadAmountPaid(std::to_string(amount));
   data::ScreenDb db;
-  billing::SaveReceipt(db, f);
+  billing::SaveReceipt(db, r);
 }
 
 inline void bill(int no, const std::string& date, std::vector<billing::Line> lines, const std::string& paid,
