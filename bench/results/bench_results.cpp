@@ -166,11 +166,11 @@ struct StoreFolder {
 // stored lines, and its notes row, in one transaction.
 void BM_SaveResults(benchmark::State& state) {
   static StoreFolder f;
-  results::ResultSave s;
-  s.TXTREF = "500";
-  s.TXTRDT = results::DateBoxText({kDay.day, kDay.month, kDay.year});
-  s.txtname = "PATIENT";
-  s.TXTBILL = "900000";
+  results::ResultRecord s;
+  s.ref = 500;
+  s.resultDate = kDay;
+  s.name = "PATIENT";
+  s.billNo = 900000;
   s.time = "10:00:00";
   s.grid.resize(results::kResultRows);
   for (int r = 1; r <= 60; ++r) {

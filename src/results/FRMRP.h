@@ -140,9 +140,9 @@ class FRMRP : public forms::Form {
   void List2_KeyDown(int& k, int shift);
   void List3_KeyPress(int& k);
   void List3_KeyDown(int& k, int shift);
-  // The save's record, read once from the boxes and the grid (with the
-  // refusal of the first box that does not read), and the boxes as it leaves them.
-  ReadResult readResults();
+  // The save's record, read once from the boxes and the grid (the
+  // first box that does not read refused: ResultRefused), and the boxes as it leaves them.
+  ResultRecord readResults();
   void showSaved(const ResultRecord& r);
 
   // The doctor box, the doctor list and the investigation box's doctor search.

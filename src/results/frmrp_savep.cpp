@@ -6,31 +6,32 @@ namespace tv::results {
 
 using namespace forms;
 
-ReadResult FRMRP::readResults() {
-  ResultSave s;
-  s.TXTREF = txt("TXTREF").Text();
-  s.TXTRDT = msk("TXTRDT").Text();
-  s.txtname = txt("txtname").Text();
-  s.TXTSPECI = txt("TXTSPECI").Text();
-  s.TXTINV = txt("TXTINV").Text();
-  s.TXTDR = txt("TXTDR").Text();
-  s.txtage = txt("txtage").Text();
-  s.txtmr = txt("txtmr").Text();
-  s.txtyfm = txt("txtyfm").Text();
-  s.TXTCARD = txt("TXTCARD").Text();
-  s.txtcdt = txt("txtcdt").Text();
-  s.TXTBILL = txt("TXTBILL").Text();
-  s.sectionType = REPORT_SECTION_TYPE;
-  s.doctorListText = DOCTOR_LIST_TEXT;
-  s.userName = CURRENT_USER_NAME;
-  s.userType = CURRENT_USER_TYPE;
-  s.time = rt::TimeText();
-  s.notes = REPORT_NOTE_LINES;
+ResultRecord FRMRP::readResults() {
+  ResultRecord r;
+  // In the order of the refusals.
+  r.resultDate = ReadResultDate(msk("TXTRDT").Text(), txt("TXTREF").Text());
+  r.name = ReadName(txt("txtname").Text());
+  r.ref = ReadReference(txt("TXTREF").Text(), txt("TXTCARD").Text());
+  r.billNo = ReadBillNumber(txt("TXTBILL").Text());
+  r.age = ReadAge(txt("txtage").Text());
+  r.specimen = txt("TXTSPECI").Text();
+  r.investigation = txt("TXTINV").Text();
+  r.doctor = txt("TXTDR").Text();
+  r.title = txt("txtmr").Text();
+  r.ageSex = txt("txtyfm").Text();
+  r.card = txt("TXTCARD").Text();
+  r.reportDate = txt("txtcdt").Text();
+  r.sectionType = REPORT_SECTION_TYPE;
+  r.doctorListText = DOCTOR_LIST_TEXT;
+  r.userName = CURRENT_USER_NAME;
+  r.userType = CURRENT_USER_TYPE;
+  r.time = rt::TimeText();
+  r.notes = REPORT_NOTE_LINES;
   FlexGrid& g = grid("MF3");
-  s.grid.resize(size_t(g.Rows()));
-  for (int r = 1; r < g.Rows(); ++r)
-    for (int c = 1; c < kResultCols; ++c) s.grid[size_t(r)][size_t(c)] = g.TextMatrix(r, c);
-  return ReadResults(s);
+  r.grid.resize(size_t(g.Rows()));
+  for (int row = 1; row < g.Rows(); ++row)
+    for (int c = 1; c < kResultCols; ++c) r.grid[size_t(row)][size_t(c)] = g.TextMatrix(row, c);
+  return r;
 }
 
 void FRMRP::showSaved(const ResultRecord& r) {
@@ -41,12 +42,13 @@ void FRMRP::showSaved(const ResultRecord& r) {
 }
 
 bool FRMRP::savep() {
-  ReadResult in = readResults();
-  if (in.refusal != SaveRefusal::None) {
-    MessageBox::show(RefusalMessage(in.refusal));
+  ResultRecord r;
+  try {
+    r = readResults();
+  } catch (const ResultRefused& e) {
+    MessageBox::show(e.what());
     return false;
   }
-  ResultRecord& r = in.record;
   FillBlankHeader(r);
   showSaved(r);
   // One transaction: the bill's old rows go only when all its new rows are in.

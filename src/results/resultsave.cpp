@@ -19,17 +19,6 @@ std::optional<int64_t> wholeIn(const std::string& text, int64_t low, int64_t hig
   return values::WholeIn(text, low, high);
 }
 
-// The reference box: a whole number, also as a print joined it with the UHID
-// ("7/U7": the number, "/" and the UHID box).
-std::optional<int64_t> referenceOf(const ResultSave& s) {
-  const std::string r = rt::Trim(s.TXTREF), card = rt::Trim(s.TXTCARD);
-  const std::string suffix = "/" + card;
-  if (!card.empty() && r.size() > suffix.size() && r.compare(r.size() - suffix.size(), suffix.size(), suffix) == 0)
-    return wholeIn(r.substr(0, r.size() - suffix.size()), 1, 32767);
-  return wholeIn(s.TXTREF, 1, 32767);
-}
-std::optional<int64_t> billOf(const ResultSave& s) { return wholeIn(s.TXTBILL, 1, 2147483647); }
-
 // A grid cell as the save reads it: empty reads as one blank.
 std::string cell(const ResultGridRow& r, int c) {
   const std::string& t = r[size_t(c)];
@@ -46,54 +35,45 @@ double numberOf(const std::string& text) {
 
 bool blankOrEmpty(const std::string& t) { return rt::Trim(t).empty(); }
 
-std::optional<rt::Date> resultDateOf(const std::string& box) {
-  const db::Value v = ResultDateValue(DatePartsOf(box));
-  if (v.isNull()) return std::nullopt;
-  return v.toDate();
-}
-
-ResultRecord recordWith(const ResultSave& s, std::optional<rt::Date> date) {
-  ResultRecord r;
-  r.ref = referenceOf(s).value_or(0);
-  r.billNo = billOf(s).value_or(0);
-  r.resultDate = date;
-  r.name = s.txtname;
-  r.specimen = s.TXTSPECI;
-  r.investigation = s.TXTINV;
-  r.doctor = s.TXTDR;
-  r.age = s.txtage;
-  r.title = s.txtmr;
-  r.ageSex = s.txtyfm;
-  r.card = s.TXTCARD;
-  r.reportDate = s.txtcdt;
-  r.sectionType = s.sectionType;
-  r.doctorListText = s.doctorListText;
-  r.userName = s.userName;
-  r.userType = s.userType;
-  r.time = s.time;
-  r.grid = s.grid;
-  r.notes = s.notes;
-  return r;
-}
-
 }  // namespace
 
-ResultRecord RecordOf(const ResultSave& s) { return recordWith(s, resultDateOf(s.TXTRDT)); }
-
-ReadResult ReadResults(const ResultSave& s) {
-  ReadResult out;
-  const std::optional<rt::Date> date = blankOrEmpty(s.TXTRDT) ? std::nullopt : resultDateOf(s.TXTRDT);
-  if (blankOrEmpty(s.TXTREF) || !date) out.refusal = SaveRefusal::NoReferenceOrDate;
-  else if (blankOrEmpty(s.txtname)) out.refusal = SaveRefusal::NoName;
-  else if (!referenceOf(s)) out.refusal = SaveRefusal::BadReference;
-  else if (!billOf(s)) out.refusal = SaveRefusal::BadBillNumber;
-  else if (!values::AgeOk(s.txtage)) out.refusal = SaveRefusal::BadAge;
-  if (out.refusal != SaveRefusal::None) return out;
-  out.record = recordWith(s, date);  // the date as read above, once
-  return out;
+rt::Date ReadResultDate(std::string_view dateBox, std::string_view refBox) {
+  const std::string box(dateBox);
+  if (!blankOrEmpty(std::string(refBox)) && !blankOrEmpty(box)) {
+    const db::Value v = ResultDateValue(DatePartsOf(box));
+    if (!v.isNull())
+      if (const std::optional<rt::Date> d = v.toDate()) return *d;
+  }
+  throw ResultRefused(SaveRefusal::NoReferenceOrDate);
 }
 
-SaveRefusal CheckResultSave(const ResultSave& s) { return ReadResults(s).refusal; }
+std::string ReadName(std::string_view text) {
+  if (blankOrEmpty(std::string(text))) throw ResultRefused(SaveRefusal::NoName);
+  return std::string(text);
+}
+
+int64_t ReadReference(std::string_view text, std::string_view cardBox) {
+  const std::string r = rt::Trim(std::string(text)), card = rt::Trim(std::string(cardBox));
+  const std::string suffix = "/" + card;
+  std::optional<int64_t> n;
+  if (!card.empty() && r.size() > suffix.size() && r.compare(r.size() - suffix.size(), suffix.size(), suffix) == 0)
+    n = wholeIn(r.substr(0, r.size() - suffix.size()), 1, 32767);
+  else
+    n = wholeIn(std::string(text), 1, 32767);
+  if (!n) throw ResultRefused(SaveRefusal::BadReference);
+  return *n;
+}
+
+int64_t ReadBillNumber(std::string_view text) {
+  const std::optional<int64_t> n = wholeIn(std::string(text), 1, 2147483647);
+  if (!n) throw ResultRefused(SaveRefusal::BadBillNumber);
+  return *n;
+}
+
+std::string ReadAge(std::string_view text) {
+  if (!values::AgeOk(text)) throw ResultRefused(SaveRefusal::BadAge);
+  return std::string(text);
+}
 
 const char* RefusalMessage(SaveRefusal r) {
   switch (r) {
@@ -112,14 +92,6 @@ void FillBlankHeader(ResultRecord& r) {
   for (std::string* box : {&r.age, &r.specimen, &r.doctor})
     if (blankOrEmpty(*box)) *box = " ";
 }
-
-void FillBlankHeader(ResultSave& s) {
-  if (s.TXTCARD.empty()) s.TXTCARD = " ";
-  for (std::string* box : {&s.txtage, &s.TXTSPECI, &s.TXTDR})
-    if (blankOrEmpty(*box)) *box = " ";
-}
-
-std::vector<std::vector<Value>> ResultRows(const ResultSave& s) { return ResultRows(RecordOf(s)); }
 
 std::vector<std::vector<Value>> ResultRows(const ResultRecord& s) {
   const Value recDt = ResultDateValue(s.resultDate ? DateParts{s.resultDate->day, s.resultDate->month, s.resultDate->year}
@@ -199,8 +171,6 @@ std::vector<std::vector<Value>> ResultRows(const ResultRecord& s) {
   }
   return out;
 }
-
-void StoreResults(db::Connection& cn, const ResultSave& s) { StoreResults(cn, RecordOf(s)); }
 
 void StoreResults(db::Connection& cn, const ResultRecord& s) {
   const int64_t ref = s.ref;

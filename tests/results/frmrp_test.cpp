@@ -266,6 +266,31 @@ TEST_F(ResultScreen, PrintRefusesABillDateThatIsNotADate) {
   EXPECT_EQ(PRINT_PREVIEW_FLAG, -1);
 }
 
+// The save reads the boxes in a fixed order: each case mends the box refused
+// before, and the next box in the order is refused.
+TEST_F(ResultScreen, SaveRefusesTheFirstBoxThatDoesNotRead) {
+  FRMRP& s = open();
+  struct Case {
+    std::string ref, date, name, bill, age, message;
+  } cases[] = {
+      {" ", "01/03/2024", " ", "x", "x", "REFERENCE NO AND DATE  IS MUST FOR SAVE DATA"},
+      {"7.5", "31/02/2024", " ", "x", "x", "REFERENCE NO AND DATE  IS MUST FOR SAVE DATA"},
+      {"7.5", "01/03/2024", " ", "x", "x", "NAME IS NOT MENTIONED "},
+      {"7.5", "01/03/2024", "RAM", "x", "x", "REFERENCE NO MUST BE A WHOLE NUMBER FROM 1 TO 32767"},
+      {"7", "01/03/2024", "RAM", "x", "x", "BILL NO IS NOT CORRECT, LOAD THE BILL AGAIN"},
+      {"7", "01/03/2024", "RAM", "11", "151", "AGE SHOULD BE A WHOLE NUMBER FROM 0 TO 150"},
+  };
+  for (const auto& c : cases) {
+    s.txt("TXTREF").setText(c.ref);
+    s.msk("TXTRDT").setText(c.date);
+    s.txt("txtname").setText(c.name);
+    s.txt("TXTBILL").setText(c.bill);
+    s.txt("txtage").setText(c.age);
+    EXPECT_FALSE(s.savep()) << c.message;
+    EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{c.message});
+  }
+}
+
 TEST_F(ResultScreen, ReportingDateOverlayReadsShortForms) {
   FRMRP& s = open();
   const rt::Date today = rt::Today();

@@ -9,17 +9,35 @@ using namespace tv::results;
 
 namespace {
 
-ResultSave header() {
-  ResultSave s;
-  s.TXTREF = "007";
-  s.TXTRDT = "01/03/2024";
-  s.txtname = "RAM";
-  s.TXTBILL = "11";
+ResultRecord header() {
+  ResultRecord s;
+  s.ref = 7;
+  s.resultDate = rt::Date{2024, 3, 1};
+  s.name = "RAM";
+  s.billNo = 11;
   s.grid.resize(12);
   return s;
 }
 
-void put(ResultSave& s, int r, const std::string& desc, const std::string& code, const std::string& value,
+// The header boxes read in the screen's order; the first refusal, or None.
+struct Boxes {
+  std::string ref = "007", date = "01/03/2024", name = "RAM", bill = "11", card, age;
+};
+SaveRefusal firstRefusal(const Boxes& b) {
+  try {
+    ReadResultDate(b.date, b.ref);
+    ReadName(b.name);
+    ReadReference(b.ref, b.card);
+    ReadBillNumber(b.bill);
+    ReadAge(b.age);
+  } catch (const ResultRefused& e) {
+    EXPECT_STREQ(e.what(), RefusalMessage(e.why));
+    return e.why;
+  }
+  return SaveRefusal::None;
+}
+
+void put(ResultRecord& s, int r, const std::string& desc, const std::string& code, const std::string& value,
          int tCode = 0) {
   s.grid[size_t(r)][col::Description] = desc;
   s.grid[size_t(r)][col::SType] = code;
@@ -28,7 +46,7 @@ void put(ResultSave& s, int r, const std::string& desc, const std::string& code,
 }
 
 // Stored lines as "DESCRIPTION=TEST_V@S_CODE#T_CODE".
-std::vector<std::string> stored(const ResultSave& s) {
+std::vector<std::string> stored(const ResultRecord& s) {
   const auto& cols = data::FindTable("PER_DT")->columns;
   auto at = [&](const std::string& name) {
     for (size_t i = 0; i < cols.size(); ++i)
@@ -43,7 +61,7 @@ std::vector<std::string> stored(const ResultSave& s) {
 }
 
 TEST(ResultStore, LinesKeptByCodeAndValue) {
-  ResultSave s = header();
+  ResultRecord s = header();
   put(s, 1, "HEAD", "Y", "own value");        // a heading alone is never stored
   put(s, 2, "EMPTY N", "NX", " ", 3);         // no value: skipped, heading stays pending
   put(s, 3, "OTHER", "HBC", "5", 4);          // other row: stored alone, heading still pending
@@ -83,73 +101,89 @@ TEST(ResultStore, ChecksBeforeStoring) {
       {"7", "01/03/2024", "RAM", "11abc", SaveRefusal::BadBillNumber},
   };
   // A print joins the reference with the UHID; that form is still the number.
-  ResultSave joined = header();
-  joined.TXTCARD = "U7";
+  Boxes joined;
+  joined.card = "U7";
   for (const char* ref : {"7/U7", " 7/U7 "}) {
-    joined.TXTREF = ref;
-    EXPECT_EQ(CheckResultSave(joined), SaveRefusal::None) << ref;
+    joined.ref = ref;
+    EXPECT_EQ(firstRefusal(joined), SaveRefusal::None) << ref;
   }
-  joined.TXTREF = "7/U8";
-  EXPECT_EQ(CheckResultSave(joined), SaveRefusal::BadReference);
+  joined.ref = "7/U8";
+  EXPECT_EQ(firstRefusal(joined), SaveRefusal::BadReference);
   for (const auto& c : cases) {
-    ResultSave s = header();
-    s.TXTREF = c.ref;
-    s.TXTRDT = c.date;
-    s.txtname = c.name;
-    s.TXTBILL = c.bill;
-    EXPECT_EQ(CheckResultSave(s), c.want) << c.ref << " " << c.date << " " << c.bill;
+    Boxes b;
+    b.ref = c.ref;
+    b.date = c.date;
+    b.name = c.name;
+    b.bill = c.bill;
+    EXPECT_EQ(firstRefusal(b), c.want) << c.ref << " " << c.date << " " << c.bill;
   }
 }
 
 TEST(ResultStore, TheAgeIsBlankOrAWholeNumberUpTo150) {
   for (const char* age : {"", " ", "0", "45", "150"}) {
-    ResultSave s = header();
-    s.txtage = age;
-    EXPECT_EQ(CheckResultSave(s), SaveRefusal::None) << age;
+    Boxes b;
+    b.age = age;
+    EXPECT_EQ(firstRefusal(b), SaveRefusal::None) << age;
+    EXPECT_EQ(ReadAge(age), age);
   }
   for (const char* age : {"--x", "151", "4.5", "-1", "45 Y"}) {
-    ResultSave s = header();
-    s.txtage = age;
-    EXPECT_EQ(CheckResultSave(s), SaveRefusal::BadAge) << age;
+    Boxes b;
+    b.age = age;
+    EXPECT_EQ(firstRefusal(b), SaveRefusal::BadAge) << age;
   }
   EXPECT_STREQ(RefusalMessage(SaveRefusal::BadAge), "AGE SHOULD BE A WHOLE NUMBER FROM 0 TO 150");
 }
 
 TEST(ResultStore, BlankHeaderBoxesStoredAsOneBlank) {
-  ResultSave s = header();
-  s.TXTCARD = "";
-  s.txtage = "   ";
-  s.TXTSPECI = "";
-  s.TXTDR = "Dr. SEN";
-  s.TXTINV = "";
+  ResultRecord s = header();
+  s.card = "";
+  s.age = "   ";
+  s.specimen = "";
+  s.doctor = "Dr. SEN";
+  s.investigation = "";
   FillBlankHeader(s);
-  EXPECT_EQ(s.TXTCARD, " ");
-  EXPECT_EQ(s.txtage, " ");
-  EXPECT_EQ(s.TXTSPECI, " ");
-  EXPECT_EQ(s.TXTDR, "Dr. SEN");
-  EXPECT_EQ(s.TXTINV, "");
+  EXPECT_EQ(s.card, " ");
+  EXPECT_EQ(s.age, " ");
+  EXPECT_EQ(s.specimen, " ");
+  EXPECT_EQ(s.doctor, "Dr. SEN");
+  EXPECT_EQ(s.investigation, "");
 }
 
-// The boxes are read once into the record the store takes: numbers and the
-// date typed, a refusal leaving no record behind it.
-TEST(ResultStore, BoxesReadOnceIntoTheRecord) {
-  ResultSave s = header();
-  s.TXTCARD = "U7";
-  s.TXTREF = " 7/U7 ";
-  s.txtcdt = "29/02/2024";
-  ReadResult in = ReadResults(s);
-  ASSERT_EQ(in.refusal, SaveRefusal::None);
-  EXPECT_EQ(in.record.ref, 7);
-  EXPECT_EQ(in.record.billNo, 11);
-  EXPECT_EQ(in.record.resultDate, (rt::Date{2024, 3, 1}));
-  EXPECT_EQ(in.record.reportDate, "29/02/2024");  // the received date stays text
-  EXPECT_EQ(in.record.card, "U7");
-  EXPECT_EQ(ResultRows(in.record), ResultRows(s));
+// The boxes read into the record the store takes: numbers and the date
+// typed, the received date and the UHID stored as typed.
+TEST(ResultStore, BoxesReadIntoTheStoredRecord) {
+  ResultRecord r = header();
+  r.ref = ReadReference(" 7/U7 ", "U7");
+  r.billNo = ReadBillNumber("11");
+  r.resultDate = ReadResultDate("01/03/2024", " 7/U7 ");
+  r.name = ReadName("RAM");
+  r.card = "U7";
+  r.reportDate = "29/02/2024";
+  EXPECT_EQ(r.ref, 7);
+  EXPECT_EQ(r.billNo, 11);
+  EXPECT_EQ(r.resultDate, (rt::Date{2024, 3, 1}));
+  put(r, 1, "HB", "HB", "12");
+  const auto rows = ResultRows(r);
+  ASSERT_EQ(rows.size(), 1u);
+  const auto& cols = data::FindTable("PER_DT")->columns;
+  auto at = [&](const std::string& name) {
+    for (size_t i = 0; i < cols.size(); ++i)
+      if (cols[i].name == name) return rows[0][i];
+    return db::Value();
+  };
+  EXPECT_EQ(at("REF_NO").toText(), "7");
+  EXPECT_EQ(at("BILL_NO").toText(), "11");
+  EXPECT_EQ(at("REC_DT").toDate(), (rt::Date{2024, 3, 1}));
+  EXPECT_EQ(at("RPT_DT").toText(), "29/02/2024");  // the received date stays text
+  EXPECT_EQ(at("DCARD").toText(), "U7");
 
-  s.TXTRDT = "31/02/2024";
-  in = ReadResults(s);
-  EXPECT_EQ(in.refusal, SaveRefusal::NoReferenceOrDate);
-  EXPECT_EQ(in.record.ref, 0);
+  try {
+    ReadResultDate("31/02/2024", "7");
+    ADD_FAILURE() << "a date that does not read is refused";
+  } catch (const ResultRefused& e) {
+    EXPECT_EQ(e.why, SaveRefusal::NoReferenceOrDate);
+    EXPECT_STREQ(e.what(), "REFERENCE NO AND DATE  IS MUST FOR SAVE DATA");
+  }
 }
 
 }  // namespace
