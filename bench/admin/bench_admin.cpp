@@ -14,6 +14,7 @@
 #include "data/setup.h"
 #include "platform/db/backup.h"
 #include "platform/db/db.h"
+#include "../billing/bench_lines.h"
 #include "../sizes.h"
 
 namespace {
@@ -26,20 +27,8 @@ const char* kKey = "bench-key";
 const rt::Date kDay{2026, 3, 7};
 
 Bill bill(int billNo) {
-  Bill f;
-  f.billNo = billNo;
-  f.billDate = f.medDate = kDay;
-  f.ref = std::to_string(billNo % 500 + 1);
-  f.name = "PATIENT " + std::to_string(billNo);
-  f.mr = "Mr. ";
-  f.age = "40";
-  f.sex = "Yrs./M";
-  f.mobile = "9800000000";
-  f.sample = "GENERAL";
-  f.doctor = "Dr. A";
+  Bill f = bench::PatientBill(billNo, kDay);
   f.total = 250;
-  f.userName = "ADMIN";
-  f.userType = "SADM";
   BillLine l;
   l.name = "HAEMOGRAM";
   l.qty = 1;

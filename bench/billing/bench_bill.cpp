@@ -31,21 +31,9 @@ const char* kKey = "bench-key";
 const rt::Date kDay{2026, 3, 7};
 
 Bill bill(int billNo) {
-  Bill f;
-  f.billNo = billNo;
-  f.billDate = f.medDate = kDay;
-  f.ref = std::to_string(billNo % 500 + 1);
-  f.name = "PATIENT " + std::to_string(billNo);
-  f.mr = "Mr. ";
-  f.age = "40";
-  f.sex = "Yrs./M";
-  f.mobile = "9800000000";
-  f.sample = "GENERAL";
-  f.doctor = "Dr. A";
+  Bill f = bench::PatientBill(billNo, kDay);
   f.doctorDetail = "T1,T2,";
   f.total = 2190;
-  f.userName = "ADMIN";
-  f.userType = "SADM";
   std::vector<Line> lines;
   for (int i = 0; i < kLines; ++i) lines.push_back(bench::BillLine(i + 1));
   f.lines = ReadLines(lines);

@@ -28,25 +28,13 @@ const char* kKey = "bench-key";
 const rt::Date kDay{2026, 3, 7};
 
 Bill modifyBill(int billNo, int lines) {
-  Bill f;
-  f.billNo = billNo;
-  f.billDate = f.medDate = kDay;
-  f.ref = std::to_string(billNo % 500 + 1);
-  f.name = "PATIENT " + std::to_string(billNo);
-  f.mr = "Mr. ";
-  f.age = "40";
-  f.sex = "Yrs./M";
-  f.mobile = "9800000000";
-  f.sample = "GENERAL";
-  f.doctor = "Dr. A";
+  Bill f = bench::PatientBill(billNo, kDay);
   std::vector<Line> cells;
   for (int i = 0; i < lines; ++i) {
     cells.push_back(bench::BillLine(i + 1));
     f.total += 101 + i;
   }
   f.lines = ReadLines(cells);
-  f.userName = "ADMIN";
-  f.userType = "SADM";
   return f;
 }
 

@@ -140,6 +140,22 @@ class WholeProgram : public ::testing::Test {
     answer("DESCRIPTIVE REPORT", "alt+n");
   }
 
+  // Leaves the bill screen for the result screen and types bill 1's
+  // reference, not yet loaded. The date box shows today: Enter opens the
+  // day's list, Enter there puts its reference into the reference box; the
+  // reference is typed over it.
+  void billOneOnResults() {
+    desk.key("Escape");
+    answer("DO WANT TO QUIT", "alt+y");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk.waitFocus(kMain));
+    openResults();
+    if (HasFatalFailure()) return;
+    desk.key({"Return", "Return"});
+    desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
+    desk.type("1");
+  }
+
   void openBill() {
     desk.key("Return");  // BILL has the launcher's focus
     ASSERT_TRUE(desk.waitFocus(kBill)) << "no bill screen";
@@ -383,16 +399,7 @@ TEST_F(WholeProgram, SavedBillLoadsOnTheResultScreenByItsReference) {
   typeBill("SITA RAO", {"lip", "liv"}, "100", "50", "1000");
   if (HasFatalFailure()) return;
   ASSERT_EQ(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 3).size(), 3u);
-  desk.key("Escape");
-  answer("DO WANT TO QUIT", "alt+y");
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(desk.waitFocus(kMain));
-  ASSERT_NO_FATAL_FAILURE(openResults());
-  // The date box shows today: Enter opens the day's list, Enter there puts
-  // its reference into the reference box; the reference is typed over it.
-  desk.key({"Return", "Return"});
-  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
-  desk.type("1");
+  ASSERT_NO_FATAL_FAILURE(billOneOnResults());
   desk.key("Return");  // loads the bill; the result grid takes the focus
   desk.key({"shift+Tab", "shift+Tab", "shift+Tab"});  // back to the investigation box
   EXPECT_EQ(desk.copyFocused(), "COMPLETE BLOOD COUNT,LIPID PROFILE,LIVER FUNCTION TEST,");
@@ -410,14 +417,7 @@ TEST_F(WholeProgram, ResultTypedOnTheResultScreenIsStoredByPrint) {
   typeBill("SITA RAO", {"lip"}, "100", "50", "1000");
   if (HasFatalFailure()) return;
   ASSERT_FALSE(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 1).empty());
-  desk.key("Escape");
-  answer("DO WANT TO QUIT", "alt+y");
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(desk.waitFocus(kMain));
-  ASSERT_NO_FATAL_FAILURE(openResults());
-  desk.key({"Return", "Return"});
-  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
-  desk.type("1");
+  ASSERT_NO_FATAL_FAILURE(billOneOnResults());
   desk.key("Return");            // the bill loads; the grid stands on its heading row
   desk.key({"Return", "Return"});  // over the heading rows to the first parameter
   desk.type("210");
@@ -444,14 +444,7 @@ TEST_F(WholeProgram, DoctorChangedOnTheResultScreenIsStoredWithTheResults) {
   typeBill("SITA RAO", {"lip"}, "100", "50", "1000");
   if (HasFatalFailure()) return;
   ASSERT_FALSE(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 1).empty());
-  desk.key("Escape");
-  answer("DO WANT TO QUIT", "alt+y");
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(desk.waitFocus(kMain));
-  ASSERT_NO_FATAL_FAILURE(openResults());
-  desk.key({"Return", "Return"});
-  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
-  desk.type("1");
+  ASSERT_NO_FATAL_FAILURE(billOneOnResults());
   desk.key("Return");     // the bill loads; the grid has the focus
   desk.key("shift+Tab");  // the doctor box
   desk.type("m");         // the list opens on MEERA IYER
@@ -635,14 +628,7 @@ TEST_F(WholeProgram, DemoTestsDeriveTheirValuesOnTheResultScreen) {
   typeBill("ASHA ROY", {"lip", "liv", "gly", "cre"}, "0", "", "");
   if (HasFatalFailure()) return;
   ASSERT_EQ(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 5).size(), 5u);
-  desk.key("Escape");
-  answer("DO WANT TO QUIT", "alt+y");
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(desk.waitFocus(kMain));
-  ASSERT_NO_FATAL_FAILURE(openResults());
-  desk.key({"Return", "Return"});
-  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
-  desk.type("1");
+  ASSERT_NO_FATAL_FAILURE(billOneOnResults());
   desk.key("Return");  // the bill loads: blood count, lipids, liver, HbA1c, creatinine clearance
   auto enter = [&](int times) {
     static const char* const kReturns[] = {"Return", "Return", "Return", "Return", "Return", "Return",
@@ -699,14 +685,7 @@ TEST_F(WholeProgram, CorrectedValueReworksItsDerivedRowsBeforePrint) {
   typeBill("ASHA ROY", {"lip", "liv"}, "100", "50", "1000");
   if (HasFatalFailure()) return;
   ASSERT_EQ(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 3).size(), 3u);
-  desk.key("Escape");
-  answer("DO WANT TO QUIT", "alt+y");
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(desk.waitFocus(kMain));
-  ASSERT_NO_FATAL_FAILURE(openResults());
-  desk.key({"Return", "Return"});
-  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
-  desk.type("1");
+  ASSERT_NO_FATAL_FAILURE(billOneOnResults());
   desk.key("Return");  // the bill loads
   auto enter = [&](int times) {
     for (int i = 0; i < times; ++i) desk.key("Return");
@@ -957,14 +936,7 @@ TEST_F(WholeProgramDemo, ClosingTheResultScreenWithUnsavedResultsAsksFirst) {
   typeBill("SITA RAO", {"lip"}, "0", "", "950");
   if (HasFatalFailure()) return;
   ASSERT_FALSE(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 1).empty());
-  desk.key("Escape");
-  answer("DO WANT TO QUIT", "alt+y");
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(desk.waitFocus(kMain));
-  ASSERT_NO_FATAL_FAILURE(openResults());
-  desk.key({"Return", "Return"});
-  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
-  desk.type("1");
+  ASSERT_NO_FATAL_FAILURE(billOneOnResults());
   desk.key({"Return", "Return", "Return"});  // the bill loads; over the headings
   desk.type("210");
   desk.key("Return");
