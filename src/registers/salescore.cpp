@@ -110,6 +110,16 @@ void billValues(SaleBill& b, const std::vector<db::Value>& r, int dt, int ref, i
 
 namespace {
 
+// A field's number as Field(i) would give it, without building the value.
+std::optional<double> numberAt(const db::Cursor& rs, int i) {
+  switch (rs.StoredKind(i)) {
+    case db::Kind::Null: return std::nullopt;
+    case db::Kind::Integer:
+    case db::Kind::Double: return *rs.Number(i);
+    default: return rs.Field(i).toDouble();
+  }
+}
+
 // The lines of the range in the order read, gathered here into bills when
 // each bill's lines follow each other as they are stored, their numbers and
 // days numbers and texts, their SL rising whole numbers and their sums exact:
@@ -127,14 +137,7 @@ std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const s
     const db::Kind k = rs.StoredKind(i);
     return k == db::Kind::Integer || k == db::Kind::Double;
   };
-  auto number = [&rs](int i) -> std::optional<double> {
-    switch (rs.StoredKind(i)) {
-      case db::Kind::Null: return std::nullopt;
-      case db::Kind::Integer:
-      case db::Kind::Double: return *rs.Number(i);
-      default: return rs.Field(i).toDouble();
-    }
-  };
+  auto number = [&rs](int i) { return numberAt(rs, i); };
   auto whole = [&](int i) { return int32_t(rt::RoundHalfEven(number(i).value_or(0))); };
   // A sum as SQL's SUM makes it when every step is exact.
   struct Sum {
@@ -305,15 +308,7 @@ std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range,
       scanned + " GROUP BY BILL_NO, BILL_DT ORDER BY VAL(DREF), BILL_DT, BILL_NO";
   db::Cursor rs(cn, sql, params);
   enum { NO, DT, REF, NAME, MOB, INV, DISC, PAY, DR, SP, CPER, MDT, TOT, CHG, DUE, AMT, OUT, CANC, N };
-  // Fields read as Field(i) would give them, without building each value.
-  auto number = [&rs](int i) -> std::optional<double> {
-    switch (rs.StoredKind(i)) {
-      case db::Kind::Null: return std::nullopt;
-      case db::Kind::Integer:
-      case db::Kind::Double: return *rs.Number(i);
-      default: return rs.Field(i).toDouble();
-    }
-  };
+  auto number = [&rs](int i) { return numberAt(rs, i); };
   auto whole = [&](int i) { return int32_t(rt::RoundHalfEven(number(i).value_or(0))); };
   auto single = [&](int i) { return float(number(i).value_or(0)); };
   // Room for a bill per line at most, made once: a year's bills fill it in
