@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -72,48 +73,96 @@ void sortIfNeeded(V& v) {
 // Figures by bill number, sorted by it.
 using ByBill = std::vector<std::pair<double, int64_t>>;
 
-// Look-ups in a sorted vector by keys that mostly come in increasing order
-// (bills and receipts are in bill-number order): a step forward from the
-// last place, a search when a key comes back.
+// The bill number of an entry.
+template <class T>
+Amount billNoOf(const std::pair<double, T>& p) {
+  return p.first;
+}
+Amount billNoOf(const ListedBill& b) { return b.billNo; }
+Amount billNoOf(const ListedReceipt& r) { return r.billNo; }
+
+// The entries of `v` in bill-number order (Null first, entries of one number
+// as they stand): `v` itself when it is in that order, else through a sorted
+// list of its places.
+template <class V>
+class InBillOrder {
+ public:
+  explicit InBillOrder(const V& v) : v_(v) {
+    auto less = [](const auto& a, const auto& b) { return billNoOf(a) < billNoOf(b); };
+    if (std::is_sorted(v.begin(), v.end(), less)) return;
+    order_.resize(v.size());
+    std::iota(order_.begin(), order_.end(), size_t(0));
+    std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) { return less(v[a], v[b]); });
+  }
+  size_t size() const { return v_.size(); }
+  const auto& operator[](size_t i) const { return order_.empty() ? v_[i] : v_[order_[i]]; }
+
+ private:
+  const V& v_;
+  std::vector<size_t> order_;
+};
+
+// Look-ups in entries in bill-number order by numbers that mostly come in
+// increasing order (bills and receipts are in bill-number order): a step
+// forward from the last place, a search when a number comes back.
 template <class V>
 class Walk {
  public:
   explicit Walk(const V& v) : v_(v) {}
-  // The place of `key`, v.size() when it is not there. Every entry before
-  // the place kept is below the key looked up last.
+  // The first place of `key`, v.size() when it is not there. Every entry
+  // before the place kept is below the key looked up last.
   size_t find(double key) {
     const size_t n = v_.size();
     if (started_ && key < last_) {
-      at_ = size_t(std::lower_bound(v_.begin(), v_.begin() + std::ptrdiff_t(at_), key,
-                                    [](const auto& e, double k) { return keyOf(e) < k; }) -
-                   v_.begin());
+      size_t lo = 0, hi = at_;
+      while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (billNoOf(v_[mid]) < key) lo = mid + 1;
+        else hi = mid;
+      }
+      at_ = lo;
     } else {
-      while (at_ < n && keyOf(v_[at_]) < key) ++at_;
+      while (at_ < n && billNoOf(v_[at_]) < key) ++at_;
     }
     last_ = key;
     started_ = true;
-    return at_ < n && keyOf(v_[at_]) == key ? at_ : n;
+    return at_ < n && billNoOf(v_[at_]) == key ? at_ : n;
+  }
+  // Calls `f` with each entry of `key`; false when there is none.
+  template <class F>
+  bool each(double key, F&& f) {
+    size_t i = find(key);
+    if (i == v_.size()) return false;
+    for (; i < v_.size() && billNoOf(v_[i]) == key; ++i) f(v_[i]);
+    return true;
   }
 
  private:
-  static double keyOf(double d) { return d; }
-  template <class P>
-  static double keyOf(const P& p) {
-    return p.first;
-  }
   const V& v_;
   size_t at_ = 0;
   double last_ = 0;
   bool started_ = false;
 };
 
-// The receipts' sum of each bill number: a scan of the numbers' span when
-// they lie close together, look-ups by number otherwise.
-ByBill receivedOn(db::Connection& cn, std::vector<double> keys) {
+// Every bill number of the bills and receipts, sorted, once each.
+std::vector<double> numbersOf(const decltype(DuesListing::bills)& bills,
+                              const decltype(DuesListing::receipts)& receipts) {
+  std::vector<double> keys;
+  keys.reserve(bills.size() + receipts.size());
+  for (const auto& b : bills)
+    if (b.billNo) keys.push_back(*b.billNo);
+  for (const auto& r : receipts)
+    if (r.billNo) keys.push_back(*r.billNo);
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  return keys;
+}
+
+// The receipts' sum of each bill number (sorted, unique): a scan of the
+// numbers' span when they lie close together, look-ups by number otherwise.
+ByBill receivedOn(db::Connection& cn, const std::vector<double>& keys) {
   ByBill sums;
   if (keys.empty()) return sums;
-  sortIfNeeded(keys);
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   const double span = keys.back() - keys.front() + 1;
   auto take = [&](const db::Cursor& rs) {
     if (auto k = keyOf(rs.Field(0))) sums.emplace_back(*k, wholeOf(rs.Field(1)));
@@ -129,33 +178,53 @@ ByBill receivedOn(db::Connection& cn, std::vector<double> keys) {
   return sums;
 }
 
-// The same sums from the receipts already read (those of the range) and the
-// few dated outside it: for a range holding most of the receipts' days.
-ByBill receivedBesides(db::Connection& cn, std::vector<double> keys, const decltype(DuesListing::receipts)& inRange,
-                       const std::vector<Value>& range) {
-  sortIfNeeded(keys);
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  std::vector<double> sums(keys.size(), 0);
-  std::vector<bool> any(keys.size(), false);
-  Walk<std::vector<double>> walk(keys);
-  auto add = [&](double billNo, double amount) {
-    const size_t i = walk.find(billNo);
-    if (i == keys.size()) return;
-    sums[i] += amount;
-    any[i] = true;
-  };
-  for (const auto& r : inRange)
-    if (r.billNo) add(*r.billNo, r.stored);
-  db::Cursor rs(cn,
-                "SELECT DREC_NO, DUES_RECE FROM RECEIVE WHERE REC_DT IS NULL OR REC_DT < ? OR REC_DT >= ?", range);
-  while (rs.Next())
-    if (auto k = rs.Number(0)) add(*k, rs.Number(1).value_or(0));
-  ByBill out;
-  out.reserve(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i)
-    if (any[i]) out.emplace_back(keys[i], static_cast<int64_t>(rt::RoundHalfEven(sums[i])));
-  return out;
-}
+// What each bill number received, whatever its receipts' dates: for a range
+// holding most of the receipts' days, the receipts read (summed in their
+// order) and then the few dated outside the range (in the order read);
+// otherwise the sums SQL gives by number.
+class Received {
+ public:
+  using Receipts = decltype(DuesListing::receipts);
+  // The receipts of the range and those dated outside it.
+  Received(db::Connection& cn, const Receipts& inRange, const std::vector<Value>& range)
+      : inRange_(inRange), inRangeWalk_(inRange_), outsideWalk_(outside_) {
+    db::Cursor rs(cn,
+                  "SELECT DREC_NO, DUES_RECE FROM RECEIVE WHERE REC_DT IS NULL OR REC_DT < ? OR REC_DT >= ?", range);
+    while (rs.Next())
+      if (auto k = rs.Number(0)) outside_.emplace_back(*k, rs.Number(1).value_or(0));
+    std::stable_sort(outside_.begin(), outside_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  // The sums of these numbers (sorted, unique) by SQL.
+  explicit Received(ByBill sums)
+      : sums_(std::move(sums)), inRange_(none()), inRangeWalk_(inRange_), outsideWalk_(outside_),
+        sumsWalk_(sums_), bySums_(true) {}
+
+  int64_t of(const Amount& billNo) {
+    if (!billNo) return 0;
+    if (bySums_) {
+      const size_t i = sumsWalk_.find(*billNo);
+      return i < sums_.size() ? sums_[i].second : 0;
+    }
+    double sum = 0;
+    inRangeWalk_.each(*billNo, [&](const ListedReceipt& r) { sum += r.stored; });
+    outsideWalk_.each(*billNo, [&](const std::pair<double, double>& o) { sum += o.second; });
+    return static_cast<int64_t>(rt::RoundHalfEven(sum));
+  }
+
+ private:
+  static const Receipts& none() {
+    static const Receipts r;
+    return r;
+  }
+  ByBill sums_;
+  std::vector<std::pair<double, double>> outside_;
+  InBillOrder<Receipts> inRange_;
+  Walk<InBillOrder<Receipts>> inRangeWalk_;
+  Walk<std::vector<std::pair<double, double>>> outsideWalk_;
+  Walk<ByBill> sumsWalk_{sums_};
+  bool bySums_ = false;
+};
 
 // What the bills' lines say of each bill: cancelled, and the due stored on it.
 struct LineState {
@@ -190,60 +259,113 @@ States statesOf(db::Connection& cn, const std::vector<double>& keys) {
 bool cancelledMark(std::string_view t) {
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-  return rt::EqualsNoCase(t, "CANCELLED");
+  return t.size() == 9 && rt::EqualsNoCase(t, "CANCELLED");
 }
 
+// Lines (BILL_NO, RPT_REM, DUE_AMT) gathered into their bills' states.
+class LineStates {
+ public:
+  explicit LineStates(size_t expected) { out_.reserve(expected); }
+  // Adds the cursor's line; false when it holds a due that is no number
+  // (MAX reads it as SQL orders values). `number` is its bill number as
+  // stored, nothing for a text one (no bill's, as BILL_NO BETWEEN two numbers reads it).
+  bool add(const db::Cursor& rs, const std::optional<double>& number) {
+    if (!number) return true;
+    if (fresh_ || out_.empty() || out_.back().first != *number) {
+      if (!out_.empty() && *number <= out_.back().first) inOrder_ = false;
+      out_.emplace_back(*number, LineState{});
+      fresh_ = false;
+    }
+    LineState& st = out_.back().second;
+    if (!st.cancelled && cancelledMark(rs.StoredText(1))) st.cancelled = true;
+    if (const std::optional<double> d = rs.StoredNumber(2)) {
+      if (!st.due || *d > *st.due) st.due = d;
+    } else if (!rs.IsNull(2)) {
+      return false;
+    }
+    return true;
+  }
+  // The lines added from here on start entries of their own, to be dropped
+  // together (dropFrom) or joined with the others (done).
+  size_t split() {
+    fresh_ = true;
+    return out_.size();
+  }
+  void dropFrom(size_t size) { out_.resize(size); }
+  // One entry a bill, in bill-number order.
+  States done() {
+    if (!inOrder_) {
+      std::stable_sort(out_.begin(), out_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      size_t to = 0;
+      for (size_t i = 0; i < out_.size(); ++i) {
+        if (to > 0 && out_[to - 1].first == out_[i].first) {
+          LineState& st = out_[to - 1].second;
+          st.cancelled = st.cancelled || out_[i].second.cancelled;
+          if (out_[i].second.due && (!st.due || *out_[i].second.due > *st.due)) st.due = out_[i].second.due;
+        } else {
+          out_[to++] = out_[i];
+        }
+      }
+      out_.resize(to);
+    }
+    return std::move(out_);
+  }
+
+ private:
+  States out_;
+  bool inOrder_ = true;
+  bool fresh_ = false;
+};
+
+// The lines' states read from the lines of the range, read as the bills were.
+struct RangeStates {
+  States states;
+  // The lines outside the range were few and are in the states too: they
+  // hold every bill's state. Otherwise they hold those of the bills numbered
+  // `lo` to `hi` only.
+  bool whole = false;
+};
+
 // The states of the bills numbered `lo` to `hi` (and of any other bill whose
-// lines lie in the range) from the lines of the range, read as the bills
-// were. Nothing when a line of a bill numbered `lo` to `hi` lies outside the
-// range (the lines of the range do not tell those bills' states), or when a
-// line holds a due that is no number (MAX reads it as SQL orders values).
-std::optional<States> statesInRange(db::Connection& cn, const std::string& scan, const std::vector<Value>& range,
-                                    double lo, double hi) {
-  States out;
-  out.reserve(size_t(std::clamp(hi - lo + 1, 0.0, 1048576.0)));
-  int64_t inSpan = 0;
-  bool inOrder = true;
+// lines lie in the range) from the lines of the range. For a range holding
+// most of the file's days, the lines outside it are read as well while they
+// are few. Otherwise a count of the lines numbered `lo` to `hi` checks that
+// none of those lies outside the range. Nothing when one does (the lines of
+// the range do not tell those bills' states), or when a line holds a due
+// that is no number.
+std::optional<RangeStates> statesInRange(db::Connection& cn, const data::DaySpan& days,
+                                         const std::vector<Value>& range, double lo, double hi) {
+  LineStates lines(size_t(std::clamp(hi - lo + 1, 0.0, 1048576.0)));
+  int64_t inSpan = 0, read = 0;
   {
-    db::Cursor rs(cn, "SELECT BILL_NO, RPT_REM, DUE_AMT FROM SALES" + scan + " WHERE BILL_DT >= ? AND BILL_DT < ?",
+    db::Cursor rs(cn, "SELECT BILL_NO, RPT_REM, DUE_AMT FROM SALES" + std::string(days.holdsMost() ? " NOT INDEXED" : "") +
+                          " WHERE BILL_DT >= ? AND BILL_DT < ?",
                   range);
     while (rs.Next()) {
-      // A text bill number is no bill's, as BILL_NO BETWEEN two numbers reads it.
+      ++read;
       const std::optional<double> k = rs.StoredNumber(0);
-      if (!k) continue;
-      if (*k >= lo && *k <= hi) ++inSpan;
-      if (out.empty() || out.back().first != *k) {
-        if (!out.empty() && *k < out.back().first) inOrder = false;
-        out.emplace_back(*k, LineState{});
-      }
-      LineState& st = out.back().second;
-      if (!st.cancelled && cancelledMark(rs.StoredText(1))) st.cancelled = true;
-      if (const std::optional<double> d = rs.StoredNumber(2)) {
-        if (!st.due || *d > *st.due) st.due = d;
-      } else if (!rs.IsNull(2)) {
-        return std::nullopt;
-      }
+      if (k && *k >= lo && *k <= hi) ++inSpan;
+      if (!lines.add(rs, k)) return std::nullopt;
     }
   }
-  {
+  RangeStates out;
+  if (days.holdsMost()) {
+    // Through the date index; given up past one line in 64 of the range's.
+    const int64_t most = std::max<int64_t>(64, read / 64);
+    const size_t inRange = lines.split();
+    int64_t n = 0;
+    db::Cursor rs(cn, "SELECT BILL_NO, RPT_REM, DUE_AMT FROM SALES WHERE BILL_DT IS NULL OR BILL_DT < ? OR BILL_DT >= ?",
+                  range);
+    while (rs.Next() && ++n <= most)
+      if (!lines.add(rs, rs.StoredNumber(0))) return std::nullopt;
+    out.whole = n <= most;
+    if (!out.whole) lines.dropFrom(inRange);
+  }
+  if (!out.whole) {
     db::Cursor n(cn, "SELECT COUNT(*) FROM SALES WHERE BILL_NO BETWEEN ? AND ?", {Value(lo), Value(hi)});
     if (!n.Next() || n.Number(0).value_or(-1) != double(inSpan)) return std::nullopt;
   }
-  if (!inOrder) {
-    // The entries of one bill met apart are joined.
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    size_t to = 0;
-    for (size_t i = 0; i < out.size(); ++i) {
-      if (to > 0 && out[to - 1].first == out[i].first) {
-        LineState& st = out[to - 1].second;
-        st.cancelled = st.cancelled || out[i].second.cancelled;
-        if (out[i].second.due && (!st.due || *out[i].second.due > *st.due)) st.due = out[i].second.due;
-      } else {
-        out[to++] = out[i];
-      }
-    }
-    out.resize(to);
-  }
+  out.states = lines.done();
   return out;
 }
 
@@ -272,10 +394,8 @@ std::vector<Row, rt::BigAllocator<Row>> readInOrder(db::Connection& cn, const st
   {
     db::Cursor rs(cn, sql, params);
     while (placeable && rs.Next()) {
-      Row r;
-      placeable = read(rs, r);
-      if (!rows.empty() && less(r, rows.back())) inOrder = false;
-      rows.push_back(std::move(r));
+      placeable = read(rs, rows.emplace_back());
+      if (inOrder && rows.size() > 1 && less(rows.back(), rows[rows.size() - 2])) inOrder = false;
     }
   }
   if (!placeable) {
@@ -311,13 +431,18 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
 
   // Both reads step their rows once, keeping only what the list shows.
   const data::DaySpan billDays = data::SpanOfDays(cn, "DSALE", "BILL_DT", from, to);
+  Amount lowest, highest;  // the listed bills' numbers
   auto bills = readInOrder<ListedBill>(
       cn,
       "SELECT BILL_NO, BILL_DT, DREF, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, amt_refund FROM DSALE" +
           scanOf(billDays) + " WHERE BILL_DT >= ? AND BILL_DT < ?",
       " ORDER BY BILL_NO", range, expectedRows(cn, "DSALE", billDays),
-      [](const db::Cursor& rs, ListedBill& b) {
+      [&](const db::Cursor& rs, ListedBill& b) {
         b.billNo = rs.Number(0);
+        if (b.billNo) {
+          if (!lowest || *b.billNo < *lowest) lowest = b.billNo;
+          if (!highest || *b.billNo > *highest) highest = b.billNo;
+        }
         b.billDt = rs.Day(1);
         b.dref = rs.Text(2);
         b.name = rs.Text(3);
@@ -341,7 +466,8 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
         // An ISO day (as stored by the program) is parsed once.
         const db::Kind day = rs.StoredKind(1);
         std::optional<rt::Date> iso;
-        if (day == db::Kind::Text && rs.StoredText(1).size() == 10) iso = rt::ParseIso(rs.StoredText(1));
+        if (day == db::Kind::Text)
+          if (const std::string_view t = rs.StoredText(1); t.size() == 10) iso = rt::ParseIso(t);
         r.recDt = iso ? iso : rs.Day(1);
         r.dref = rs.Text(2);
         r.name = rs.Text(3);
@@ -357,94 +483,91 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
         return a.billNo != b.billNo ? a.billNo < b.billNo : a.recDt < b.recDt;
       });
 
-  // What each bill received, whatever the receipts' dates. Bills and
-  // receipts are in bill-number order: their numbers are merged.
-  std::vector<double> billKeys, receiptKeys;
-  billKeys.reserve(bills.size());
-  receiptKeys.reserve(l.receipts.size());
-  ByBill paymentOf;  // PAYMENT of the bills listed, and of the receipts' other bills
-  paymentOf.reserve(bills.size());
-  for (const auto& b : bills)
-    if (const auto& k = b.billNo) {
-      billKeys.push_back(*k);
-      paymentOf.emplace_back(*k, b.payment);
-    }
-  sortIfNeeded(paymentOf);
-  std::vector<double> unlisted;
-  {
-    Walk<ByBill> listed(paymentOf);
-    for (const auto& r : l.receipts)
-      if (const auto& k = r.billNo) {
-        receiptKeys.push_back(*k);
-        if (listed.find(*k) == paymentOf.size()) unlisted.push_back(*k);
-      }
-  }
-  std::vector<double> keys(billKeys.size() + receiptKeys.size());
-  std::merge(billKeys.begin(), billKeys.end(), receiptKeys.begin(), receiptKeys.end(), keys.begin());
-  sortIfNeeded(keys);
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  // The lines' states: from the lines of the range, read as the bills were,
-  // for the bills listed; by number for the other bills received on.
+  // The lines' states: from the lines of the range, read as the bills were;
+  // where those do not tell every bill's state, by number for the others.
+  std::optional<std::vector<double>> numbers;  // every bill number listed, once each
+  auto keys = [&]() -> const std::vector<double>& {
+    if (!numbers) numbers = numbersOf(bills, l.receipts);
+    return *numbers;
+  };
   States states;
-  std::optional<States> listed;
-  if (!billKeys.empty())
-    listed = statesInRange(cn, scanOf(data::SpanOfDays(cn, "SALES", "BILL_DT", from, to)), range, billKeys.front(),
-                           billKeys.back());
-  if (listed) {
-    const double lo = billKeys.front(), hi = billKeys.back();
-    std::vector<double> others;
-    for (double k : keys)
-      if (k < lo || k > hi) others.push_back(k);
-    states = statesOf(cn, others);
-    std::erase_if(*listed, [&](const auto& e) { return e.first < lo || e.first > hi; });
-    if (states.empty()) {
-      states = std::move(*listed);
+  {
+    std::optional<RangeStates> listed;
+    if (lowest) listed = statesInRange(cn, data::SpanOfDays(cn, "SALES", "BILL_DT", from, to), range, *lowest, *highest);
+    if (listed && listed->whole) {
+      states = std::move(listed->states);
+    } else if (listed) {
+      const double lo = *lowest, hi = *highest;
+      std::vector<double> others;
+      for (double k : keys())
+        if (k < lo || k > hi) others.push_back(k);
+      states = statesOf(cn, others);
+      std::erase_if(listed->states, [&](const auto& e) { return e.first < lo || e.first > hi; });
+      if (states.empty()) {
+        states = std::move(listed->states);
+      } else {
+        States all(states.size() + listed->states.size());
+        std::merge(states.begin(), states.end(), listed->states.begin(), listed->states.end(), all.begin(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+        states = std::move(all);
+      }
     } else {
-      States all(states.size() + listed->size());
-      std::merge(states.begin(), states.end(), listed->begin(), listed->end(), all.begin(),
-                 [](const auto& a, const auto& b) { return a.first < b.first; });
-      states = std::move(all);
+      states = statesOf(cn, keys());
     }
-  } else {
-    states = statesOf(cn, keys);
   }
-  const ByBill received = receiptDays.holdsMost()
-                              ? receivedBesides(cn, std::move(keys), l.receipts, range)
-                              : receivedOn(cn, std::move(keys));
-  if (!unlisted.empty()) {
-    std::sort(unlisted.begin(), unlisted.end());
-    unlisted.erase(std::unique(unlisted.begin(), unlisted.end()), unlisted.end());
-    overKeys(cn, "SELECT BILL_NO, PAYMENT FROM DSALE WHERE BILL_NO IN (%)", unlisted, [&](const db::Cursor& r) {
-      if (auto k = keyOf(r.Field(0))) paymentOf.emplace_back(*k, wholeOf(r.Field(1)));
-    });
-    sortIfNeeded(paymentOf);
-  }
-  auto figure = [](const ByBill& v, Walk<ByBill>& w, const Amount& billNo) -> int64_t {
-    if (!billNo) return 0;
-    const size_t i = w.find(*billNo);
-    return i < v.size() ? v[i].second : 0;
-  };
-  Walk<ByBill> billsReceived(received), receiptsReceived(received), paidAtBilling(paymentOf);
-  // Bills and receipts come in bill-number order: each walks the states.
-  auto stateOf = [&states](Walk<States>& w, const Amount& billNo) -> LineState {
+  Walk<States> stateWalk(states);
+  auto stateOf = [&](const Amount& billNo) -> LineState {
     if (!billNo) return {};
-    const size_t i = w.find(*billNo);
+    const size_t i = stateWalk.find(*billNo);
     return i < states.size() ? states[i].second : LineState{};
-  };
-  Walk<States> billStates(states), receiptStates(states);
-  // The due as the bill stores it; worked out only where its lines hold none.
-  auto dueOf = [](const LineState& s, int64_t net, int64_t paid) {
-    return s.due ? static_cast<int64_t>(rt::RoundHalfEven(*s.due)) : net - paid;
   };
 
   // A cancelled bill owes nothing and what it collected is its refund: it
   // and its receipts are left out.
-  std::erase_if(bills, [&](const ListedBill& b) { return stateOf(billStates, b.billNo).cancelled; });
-  std::erase_if(l.receipts, [&](const ListedReceipt& r) { return stateOf(receiptStates, r.billNo).cancelled; });
+  std::erase_if(bills, [&](const ListedBill& b) { return stateOf(b.billNo).cancelled; });
+  std::erase_if(l.receipts, [&](const ListedReceipt& r) { return stateOf(r.billNo).cancelled; });
+
+  // What each bill received, whatever the receipts' dates.
+  std::optional<Received> received;
+  if (receiptDays.holdsMost()) received.emplace(cn, l.receipts, range);
+  else received.emplace(receivedOn(cn, keys()));
+
+  // What a receipt's bill was paid at billing: the listed bill's PAYMENT, or
+  // its bill's read by number (the lowest of bills sharing a number).
+  const InBillOrder<decltype(bills)> listedBills(bills);
+  Walk<InBillOrder<decltype(bills)>> listedWalk(listedBills);
+  ByBill otherBills;
+  {
+    std::vector<double> unlisted;
+    for (const auto& r : l.receipts)
+      if (r.billNo && listedWalk.find(*r.billNo) == bills.size()) unlisted.push_back(*r.billNo);
+    if (!unlisted.empty()) {
+      std::sort(unlisted.begin(), unlisted.end());
+      unlisted.erase(std::unique(unlisted.begin(), unlisted.end()), unlisted.end());
+      overKeys(cn, "SELECT BILL_NO, PAYMENT FROM DSALE WHERE BILL_NO IN (%)", unlisted, [&](const db::Cursor& r) {
+        if (auto k = keyOf(r.Field(0))) otherBills.emplace_back(*k, wholeOf(r.Field(1)));
+      });
+      sortIfNeeded(otherBills);
+    }
+  }
+  Walk<ByBill> otherWalk(otherBills);
+  auto paidAtBilling = [&](const Amount& billNo) -> int64_t {
+    if (!billNo) return 0;
+    std::optional<int64_t> p;
+    auto lowest = [&p](int64_t v) { p = p ? std::min(*p, v) : v; };
+    if (!listedWalk.each(*billNo, [&](const ListedBill& b) { lowest(b.payment); }))
+      otherWalk.each(*billNo, [&](const auto& e) { lowest(e.second); });
+    return p.value_or(0);
+  };
+
+  // The due as the bill stores it; worked out only where its lines hold none.
+  auto dueOf = [](const LineState& s, int64_t net, int64_t paid) {
+    return s.due ? static_cast<int64_t>(rt::RoundHalfEven(*s.due)) : net - paid;
+  };
   for (auto& b : bills) {
-    b.received = figure(received, billsReceived, b.billNo);
+    b.received = received->of(b.billNo);
     b.paid = b.payment + b.received;
-    b.dues = dueOf(stateOf(billStates, b.billNo), b.netWhole, b.paid);
+    b.dues = dueOf(stateOf(b.billNo), b.netWhole, b.paid);
     l.gross += wholeOf(b.gross);
     l.discount += wholeOf(b.discount);
     l.net += b.netWhole;
@@ -453,12 +576,12 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
     l.refund += static_cast<int64_t>(rt::RoundHalfEven(b.refund));
     l.saleTotal += b.payment;
   }
-  l.bills = std::move(bills);
   for (auto& r : l.receipts) {
-    r.paid = figure(paymentOf, paidAtBilling, r.billNo) + figure(received, receiptsReceived, r.billNo);
-    r.dues = dueOf(stateOf(receiptStates, r.billNo), r.netWhole, r.paid);
+    r.paid = paidAtBilling(r.billNo) + received->of(r.billNo);
+    r.dues = dueOf(stateOf(r.billNo), r.netWhole, r.paid);
     l.receiptsTotal += r.amount;
   }
+  l.bills = std::move(bills);
   return l;
 }
 

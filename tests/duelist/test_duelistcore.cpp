@@ -262,6 +262,41 @@ TEST(DuesListLines, EachBillsStateComesFromAllItsLines) {
   }
 }
 
+// Over a range holding most of the file's days the lines outside it are read
+// too while they are few; past that the bills' states are checked by a count.
+// Seventy lines of another bill dated after the range come before bill 12's
+// line moved there in the date index, so a listing that took the outside
+// lines read so far for all of them would list bill 12. (The file's days
+// stay 28-02 to 15-03: the range holds most of them.)
+TEST(DuesListLines, ManyLinesOutsideTheRangeLeaveEachBillsStateWhole) {
+  const struct {
+    const char* what;
+    const char* sql;
+    std::vector<double> bills, receipts;
+  } cases[] = {
+      {"as saved", "", {12, 13}, {12, 12, 15}},
+      {"bill 12's first line dated after the range and cancelled",
+       "UPDATE SALES SET RPT_REM = 'CANCELLED', BILL_DT = '2026-03-13' WHERE BILL_NO = 12 AND SL = 1", {13}, {15}},
+  };
+  for (const auto& c : cases) {
+    for (int lines : {3, 70}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(lines) + " lines after the range");
+      test::ProgramFolder folder;
+      test::duelist::saveMonth();
+      if (*c.sql) folder.exec(c.sql);
+      folder.exec("INSERT INTO SALES (BILL_NO, BILL_DT, SL, RPT_REM) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                  "SELECT i + 1 FROM n WHERE i < ?) SELECT 90, '2026-03-12', i, '' FROM n",
+                  {db::Value(lines)});
+      const DuesListing l = list(folder);
+      std::vector<double> bills, receipts;
+      for (const auto& b : l.bills) bills.push_back(*b.billNo);
+      for (const auto& r : l.receipts) receipts.push_back(*r.billNo);
+      EXPECT_EQ(bills, c.bills);
+      EXPECT_EQ(receipts, c.receipts);
+    }
+  }
+}
+
 TEST_F(DuesList, TheRangeReadsThroughTheDateIndexes) {
   const std::string bills = pf.plan("SELECT BILL_NO FROM DSALE WHERE BILL_DT >= ? AND BILL_DT < ? ORDER BY BILL_NO",
                                     {db::Value(kFrom), db::Value(kTo)});
@@ -269,6 +304,11 @@ TEST_F(DuesList, TheRangeReadsThroughTheDateIndexes) {
   const std::string receipts = pf.plan("SELECT DREC_NO FROM RECEIVE WHERE REC_DT >= ? AND REC_DT < ?",
                                        {db::Value(kFrom), db::Value(kTo)});
   EXPECT_NE(receipts.find("INDEX"), std::string::npos) << receipts;
+  const std::string linesOutside =
+      pf.plan("SELECT BILL_NO, RPT_REM, DUE_AMT FROM SALES WHERE BILL_DT IS NULL OR BILL_DT < ? OR BILL_DT >= ?",
+              {db::Value(kFrom), db::Value(kTo)});
+  EXPECT_NE(linesOutside.find("INDEX"), std::string::npos) << linesOutside;
+  EXPECT_EQ(linesOutside.find("SCAN SALES"), std::string::npos) << linesOutside;
 }
 
 TEST_F(DuesList, EachBillsReceiptsAreSummedFromTheIndexAlone) {

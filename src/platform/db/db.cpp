@@ -382,14 +382,18 @@ Value Cursor::Field(int index) const {
   return columnValue(st_, index, static_cast<ColType>(types_[size_t(index)]));
 }
 
+// The typed reads take the field as SQLite holds it for the current row
+// with one call into the statement and read the value itself (on the
+// cursor's own thread, as every read of it is).
+
 bool Cursor::IsNull(int index) const {
   require(index);
-  return sqlite3_column_type(st_, index) == SQLITE_NULL;
+  return sqlite3_value_type(sqlite3_column_value(st_, index)) == SQLITE_NULL;
 }
 
 Kind Cursor::StoredKind(int index) const {
   require(index);
-  switch (sqlite3_column_type(st_, index)) {
+  switch (sqlite3_value_type(sqlite3_column_value(st_, index))) {
     case SQLITE_NULL: return Kind::Null;
     case SQLITE_INTEGER: return Kind::Integer;
     case SQLITE_FLOAT: return Kind::Double;
@@ -399,16 +403,16 @@ Kind Cursor::StoredKind(int index) const {
 
 std::optional<double> Cursor::StoredNumber(int index) const {
   require(index);
-  switch (sqlite3_column_type(st_, index)) {
-    case SQLITE_INTEGER: return double(sqlite3_column_int64(st_, index));
-    case SQLITE_FLOAT: return storedDouble(index);
+  sqlite3_value* v = sqlite3_column_value(st_, index);
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return double(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return storedDouble(index, sqlite3_value_double(v));
     default: return std::nullopt;
   }
 }
 
 // A stored double as Number reads it: a single column's as its decimal.
-double Cursor::storedDouble(int index) const {
-  const double d = sqlite3_column_double(st_, index);
+double Cursor::storedDouble(int index, double d) const {
   if (static_cast<ColType>(types_[size_t(index)]) == ColType::Single &&
       std::fabs(d) <= double(std::numeric_limits<float>::max()))
     return rt::SingleDecimal(static_cast<float>(d));
@@ -417,10 +421,11 @@ double Cursor::storedDouble(int index) const {
 
 std::optional<double> Cursor::Number(int index) const {
   require(index);
-  switch (sqlite3_column_type(st_, index)) {
+  sqlite3_value* v = sqlite3_column_value(st_, index);
+  switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: return std::nullopt;
-    case SQLITE_INTEGER: return double(sqlite3_column_int64(st_, index));
-    case SQLITE_FLOAT: return storedDouble(index);
+    case SQLITE_INTEGER: return double(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return storedDouble(index, sqlite3_value_double(v));
     default:
       try {
         return Field(index).toDouble();
@@ -430,31 +435,38 @@ std::optional<double> Cursor::Number(int index) const {
   }
 }
 
+namespace {
+// The text of a text or blob value.
+std::string_view textOf(sqlite3_value* v) {
+  const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  return std::string_view(p ? p : "", size_t(sqlite3_value_bytes(v)));
+}
+}  // namespace
+
 std::string_view Cursor::StoredText(int index) const {
   require(index);
-  const int type = sqlite3_column_type(st_, index);
+  sqlite3_value* v = sqlite3_column_value(st_, index);
+  const int type = sqlite3_value_type(v);
   if (type != SQLITE_TEXT && type != SQLITE_BLOB) return {};
-  const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, index));
-  return std::string_view(p ? p : "", size_t(sqlite3_column_bytes(st_, index)));
+  return textOf(v);
 }
 
 std::string Cursor::Text(int index) const {
   require(index);
-  const int type = sqlite3_column_type(st_, index);
+  sqlite3_value* v = sqlite3_column_value(st_, index);
+  const int type = sqlite3_value_type(v);
   if (type == SQLITE_NULL) return {};
-  if ((type == SQLITE_TEXT || type == SQLITE_BLOB) && static_cast<ColType>(types_[size_t(index)]) != ColType::Date) {
-    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, index));
-    return std::string(p ? p : "", size_t(sqlite3_column_bytes(st_, index)));
-  }
+  if ((type == SQLITE_TEXT || type == SQLITE_BLOB) && static_cast<ColType>(types_[size_t(index)]) != ColType::Date)
+    return std::string(textOf(v));
   return Field(index).toText();
 }
 
 std::optional<rt::Date> Cursor::Day(int index) const {
   require(index);
-  const int type = sqlite3_column_type(st_, index);
+  sqlite3_value* v = sqlite3_column_value(st_, index);
+  const int type = sqlite3_value_type(v);
   if (type != SQLITE_TEXT && type != SQLITE_BLOB) return std::nullopt;
-  const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, index));
-  return StoredDay(std::string_view(p ? p : "", size_t(sqlite3_column_bytes(st_, index))));
+  return StoredDay(textOf(v));
 }
 
 void Recordset::Close() {

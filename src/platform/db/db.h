@@ -212,7 +212,7 @@ class Cursor {
 
  private:
   void require(int index) const;
-  double storedDouble(int index) const;
+  double storedDouble(int index, double d) const;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* st_ = nullptr;
   std::vector<unsigned char> types_;
