@@ -231,7 +231,8 @@ struct LineState {
   bool cancelled = false;
   std::optional<double> due;  // DUE_AMT; none when Null
 };
-using States = std::vector<std::pair<double, LineState>>;
+// One entry a bill, a year's in large pages.
+using States = std::vector<std::pair<double, LineState>, rt::BigAllocator<std::pair<double, LineState>>>;
 
 // The states of these bill numbers (sorted, unique): a scan of the numbers'
 // span when they lie close together, look-ups by number otherwise.
