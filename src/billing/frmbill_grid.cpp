@@ -289,7 +289,13 @@ void FRMBILL::commitCell() {
 
 void FRMBILL::takeOpenCell() {
   // An open TEST NAME edit is a search, not a value: it is left as it is.
-  if (!txt("TEXT2").Visible() || lines_.col == 1) return;
+  if (!txt("TEXT2").Visible() || lines_.editCol <= 1) return;
+  // Into the cell the editor was opened over, also after a click on another.
+  auto& g = MF2();
+  lines_.row = lines_.editRow;
+  lines_.col = lines_.editCol;
+  g.setRow(lines_.row);
+  g.setCol(lines_.col);
   commitCell();
 }
 

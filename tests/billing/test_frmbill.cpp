@@ -570,8 +570,9 @@ TEST_F(BillFlow, AClickedPrintStoresTheFiguresOfTheLines) {
 }
 
 // A quantity typed into its cell and left open in the cell editor, then
-// PRINT or PRINT PREVIEW clicked: the bill is stored, shown and printed with
-// the typed quantity, as Enter would have taken it.
+// PRINT or PRINT PREVIEW clicked (the second time after a click on another
+// cell): the bill is stored, shown and printed with the typed quantity in
+// its cell, as Enter would have taken it.
 TEST_F(BillFlow, AClickedPrintTakesTheCellStillInEdit) {
   for (const char* button : {"Command3", "Command6"}) {
     SCOPED_TRACE(button);
@@ -597,6 +598,7 @@ TEST_F(BillFlow, AClickedPrintTakesTheCellStillInEdit) {
     clickCell(f->grid("MF2"), 1, col::Qty);
     type("3");
     ASSERT_TRUE(f->txt("TEXT2").Visible());
+    if (button == std::string("Command6")) clickCell(f->grid("MF2"), 1, col::Rate);
     EXPECT_EQ(Num(f->txt("LBLTOT").Text()), rate);  // not taken yet
     answers({Answer::Yes});  // PRINT BILL
     click(f->cmd(button));
@@ -604,6 +606,7 @@ TEST_F(BillFlow, AClickedPrintTakesTheCellStillInEdit) {
     const auto sale = rows("SELECT * FROM SALES WHERE BILL_NO = " + std::to_string(billNo));
     ASSERT_EQ(sale.size(), 1u);
     EXPECT_EQ(Num(sale[0].at("QTY")), 3);
+    EXPECT_EQ(Num(sale[0].at("RATE")), rate);
     EXPECT_EQ(Num(sale[0].at("AMOUNT")), 3 * rate);
     EXPECT_EQ(Num(sale[0].at("TOT_AMT")), 3 * rate);
     EXPECT_EQ(Num(sale[0].at("DUE_AMT")), 3 * rate);
