@@ -21,11 +21,9 @@ kit::LineMove lineMove() {
 void FRMTEJE::bindGrid() {
   editor_.functionKeys = [this](int& k, int shift) { MF3_KeyDown(k, shift); };
   editor_.keyAllowed = [this] { return !typeRefused_; };
-  // The save keys in the open editor: its edit goes into the line as Enter
-  // puts it there, then they act as in the grid.
+  // The save keys in the open editor act as in the grid.
   onKeyDown("TEXT2", [this](int& k, int shift) {
     if (k != keys::F10 && k != keys::F2) return;
-    editor_.commitPending();
     MF3().SetFocus();
     MF3_KeyDown(k, shift);
   });
@@ -50,6 +48,8 @@ void FRMTEJE::MF3_KeyDown(int& k, int) {
     case keys::F10:
     case keys::F2: {
       k = 0;
+      // An edit left open goes into its line as Enter puts it there.
+      editor_.commitPending();
       if (txt("txt_test_place").Text().empty()) {
         MessageBox::show("TEST DONE IN IS FIELD IS EMPTY");
         txt("txt_test_place").SetFocus();

@@ -52,6 +52,7 @@ void FRMNM::placeList() { lines_.placeOverlays(false, true); }
 void FRMNM::MF2_KeyDown(int& k, int) {
   if (k == keys::F2) {
     k = 0;
+    if (!takeOpenEdit()) return;
     MF2().setCellBackColor(White);
     SAVE();
   } else if (k == keys::Escape) {
@@ -114,12 +115,9 @@ bool FRMNM::ROWCH() {
 }
 
 void FRMNM::TEXT2_KeyDown(int& k, int shift) {
-  if (k == keys::F2) {  // the save, after the open edit
-    k = 0;
-    if (!takeOpenEdit()) return;
+  if (k == keys::F2) {  // the save, as in the grid
     MF2().SetFocus();
-    int f2 = keys::F2;
-    MF2_KeyDown(f2, shift);
+    MF2_KeyDown(k, shift);
     return;
   }
   if (lines_.col != col::RawMaterial) return;
@@ -180,9 +178,17 @@ struct Found {
 // Enter in the name cell: the list's current raw material fills the line.
 bool FRMNM::takeOpenEdit() {
   if (!txt("TEXT2").Visible()) return true;
-  if (lines_.col == col::RawMaterial) return fillByName();
-  editor_.commitPending();
-  return true;
+  if (lines_.col != col::RawMaterial) {
+    editor_.commitPending();  // into the box's own cell
+    return true;
+  }
+  // The search's line, also when a click moved the cursor since.
+  try {
+    MF2().setRow(lines_.row);
+    MF2().setCol(col::RawMaterial);
+  } catch (const InvalidRowCol&) {
+  }
+  return fillByName();
 }
 
 bool FRMNM::fillByName() {

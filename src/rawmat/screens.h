@@ -102,8 +102,8 @@ class FRMNM : public forms::Form {
   // Enter in the name cell; false when nothing was found (said).
   bool fillByName();
   void computeAmount(int column);
-  // F2 with the line editor open: its edit goes into the line as Enter puts
-  // it there; false when a name search found nothing.
+  // F2's first step: an edit left open in the line editor goes into its line
+  // as Enter puts it there; false when a name search found nothing.
   bool takeOpenEdit();
 
   data::ScreenDb db_;

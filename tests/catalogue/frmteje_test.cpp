@@ -311,10 +311,11 @@ TEST_F(Editor, RefusedSaveKeepsTheEditorAndItsText) {
   EXPECT_EQ(cell("SELECT COUNT(*) FROM TNMK WHERE TEST_NAME = 'ANOTHER'"), "0");
 }
 
-// A cell typed and left without Enter: F10 or F2 pressed in the open editor
-// saves the test with it, as Enter would have put it into the line; a mouse
-// click on NOTES takes it before the notes open, so the F10 after them
-// stores it too.
+// A cell typed and left without Enter: F10 pressed in the open editor (or F2
+// in the grid after a click elsewhere) saves the test with it, as Enter would
+// have put it into its line; a mouse
+// click on NOTES takes it (into its own cell, after a click on another)
+// before the notes open, so the F10 after them stores it too.
 TEST_F(Editor, AnEditLeftOpenIsSaved) {
   const auto stored = [&](const char* column) {
     return cell(std::string("SELECT GROUP_CONCAT(") + column +
@@ -354,7 +355,12 @@ TEST_F(Editor, AnEditLeftOpenIsSaved) {
   clickCell(g, 1, catalogue::col::Normal);
   press(keys::F6);
   type("5 - 6");
-  saveBy(keys::F2);
+  ASSERT_EQ(focusedName(), "TEXT2");
+  clickCell(g, 2, catalogue::col::Description);  // F2 in the grid, the box still over line 1
+  answers({Answer::Yes});
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"SAVE TEST"});
+  EXPECT_FALSE(forms::isLoaded(screens::FRMTEJE));
   EXPECT_EQ(stored("NORMAL_R"), "5 - 6|3 - 4");
 
   f = openOn("NEW TEST");
@@ -364,9 +370,11 @@ TEST_F(Editor, AnEditLeftOpenIsSaved) {
   press(keys::F6);
   type("7 - 8");
   ASSERT_EQ(focusedName(), "TEXT2");
+  clickCell(g2, 3, catalogue::col::Description);  // the box stays over its own cell
   QTest::mouseClick(f->cmd("CMDNT").widget(), Qt::LeftButton);
   EXPECT_FALSE(f->txt("TEXT2").Visible());
   EXPECT_EQ(g2.TextMatrix(2, catalogue::col::Normal), "7 - 8");
+  EXPECT_EQ(g2.TextMatrix(3, catalogue::col::Description), "END");
   forms::Form* nt = forms::FormRegistry::instance().find(screens::FRMNT);
   ASSERT_NE(nt, nullptr);
   nt->txt("TXTNT1").setText("");

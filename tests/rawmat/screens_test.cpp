@@ -434,8 +434,8 @@ TEST_F(Formulation, ChecksAndLineRules) {
   EXPECT_EQ(focusedName(), "TXTUN");
 }
 
-// F2 pressed in the open line editor takes its edit as Enter would, before
-// the checks (a refused save shows the line and total with it): a quantity, a
+// F2 pressed in the open line editor (or in the grid after a click elsewhere)
+// takes its edit into its own cell as Enter would, before the checks (a refused save shows the line and total with it): a quantity, a
 // rate, a name search on its list's entry (one that finds nothing saves
 // nothing).
 TEST_F(Formulation, F2InTheOpenEditorTakesTheEdit) {
@@ -468,6 +468,7 @@ TEST_F(Formulation, F2InTheOpenEditorTakesTheEdit) {
   f->txt("TXTQTY").setText("2");
   clickCell(g, 1, col::Qty);
   type("4");
+  clickCell(g, 3, col::Rate);  // F2 in the grid, the box still over line 1
   press(keys::F2);
   EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
   EXPECT_EQ(stored("CBC"), "2.0/STAIN/4.0/12.5/50.0");
