@@ -175,7 +175,6 @@ struct Found {
 };
 }  // namespace
 
-// Enter in the name cell: the list's current raw material fills the line.
 bool FRMNM::takeOpenEdit() {
   if (!txt("TEXT2").Visible()) return true;
   if (lines_.col != col::RawMaterial) {
@@ -191,6 +190,7 @@ bool FRMNM::takeOpenEdit() {
   return fillByName();
 }
 
+// Enter in the name cell: the list's current raw material fills the line.
 bool FRMNM::fillByName() {
   auto& g = MF2();
   auto& list = lst("List1");
