@@ -85,6 +85,10 @@ class FRMBILL : public forms::Form {
   // the user said No, nothing is to be saved.
   bool askDropResults(int32_t billNo, const std::vector<Line>& lines, bool& drop);
   void printCommand(PrintCommand command);
+  // A value still open in the cell editor (a QTY, RATE or other cell, not
+  // the TEST NAME search) written into its cell as Enter would: the first
+  // step of a save a click reaches.
+  void takeOpenCell();
   // The boxes the bill and the slips show.
   print::BillPrintRequest printRequest() const;
 
@@ -149,6 +153,9 @@ class FRMBILL : public forms::Form {
   void TEXT2_KeyDown(int& k, int shift);
   void List1_KeyPress(int& k);
   void advanceCursor();
+  // The editor's text into the grid's current cell; after QTY or RATE the
+  // line's amount and the totals again. The editor closes.
+  void commitCell();
   // Writes a catalogue row as the line on the grid's current row.
   void writeLine(const db::Recordset& rs, float rate);
 

@@ -249,20 +249,7 @@ void FRMBILL::TEXT2_KeyPress(int& k) {
       g.SetFocus();
       return;
     }
-    const int r = g.Row();
-    g.setTextMatrix(r, g.Col(), editor.Text());
-    if (lines_.col == col::Qty || lines_.col == col::Rate) {
-      LINE_QTY = static_cast<float>(Num(g.TextMatrix(r, col::Qty)));
-      LINE_RATE = static_cast<float>(Num(g.TextMatrix(r, col::Rate)));
-      const auto amount = Whole(static_cast<double>(LINE_QTY) * LINE_RATE + 0.1);
-      LINE_AMOUNT = static_cast<float>(amount.value_or(0));
-      g.setTextMatrix(r, col::Amount, std::to_string(amount.value_or(0)));
-      TOTCAL();
-      g.setRow(r);
-      g.setCol(col::Qty);
-    }
-    editor.setVisible(false);
-    editor.setText("");
+    commitCell();
     g.SetFocus();
     advanceCursor();
     return;
@@ -279,6 +266,37 @@ void FRMBILL::TEXT2_KeyPress(int& k) {
   }
   k = 0;  // the editor shows the search text itself
   lines_.showSearch();
+}
+
+void FRMBILL::commitCell() {
+  auto& g = MF2();
+  auto& editor = txt("TEXT2");
+  const int r = g.Row();
+  g.setTextMatrix(r, g.Col(), editor.Text());
+  if (lines_.col == col::Qty || lines_.col == col::Rate) {
+    LINE_QTY = static_cast<float>(Num(g.TextMatrix(r, col::Qty)));
+    LINE_RATE = static_cast<float>(Num(g.TextMatrix(r, col::Rate)));
+    const auto amount = Whole(static_cast<double>(LINE_QTY) * LINE_RATE + 0.1);
+    LINE_AMOUNT = static_cast<float>(amount.value_or(0));
+    g.setTextMatrix(r, col::Amount, std::to_string(amount.value_or(0)));
+    TOTCAL();
+    g.setRow(r);
+    g.setCol(col::Qty);
+  }
+  editor.setVisible(false);
+  editor.setText("");
+}
+
+void FRMBILL::takeOpenCell() {
+  // An open TEST NAME edit is a search, not a value: it is left as it is.
+  if (!txt("TEXT2").Visible() || lines_.editCol <= 1) return;
+  // Into the cell the editor was opened over, also after a click on another.
+  auto& g = MF2();
+  lines_.row = lines_.editRow;
+  lines_.col = lines_.editCol;
+  g.setRow(lines_.row);
+  g.setCol(lines_.col);
+  commitCell();
 }
 
 void FRMBILL::List1_KeyPress(int& k) {

@@ -153,6 +153,7 @@ print::BillPrintRequest FRMBILL::printRequest() const {
 }
 
 void FRMBILL::printCommand(PrintCommand command) {
+  takeOpenCell();
   const bool dateOk = rt::ParseDayFirst(msk("TXTRDT").Text()).has_value();
   if (!dateOk) {
     if (command == PrintCommand::DiscountF2) return;

@@ -343,6 +343,7 @@ void FRMBILLE::Command3_Click() {
 
 void FRMBILLE::reviseAndPrint(bool preview) {
   if (!passed() || !haveBill()) return;
+  takeOpenCell();
   if (!rt::ParseDayFirst(msk("TXTRDT").Text())) {
     MessageBox::show(kBadBillDate);
     msk("TXTRDT").SetFocus();

@@ -21,6 +21,12 @@ kit::LineMove lineMove() {
 void FRMTEJE::bindGrid() {
   editor_.functionKeys = [this](int& k, int shift) { MF3_KeyDown(k, shift); };
   editor_.keyAllowed = [this] { return !typeRefused_; };
+  // The save keys in the open editor act as in the grid.
+  onKeyDown("TEXT2", [this](int& k, int shift) {
+    if (k != keys::F10 && k != keys::F2) return;
+    MF3().SetFocus();
+    MF3_KeyDown(k, shift);
+  });
   onClick("CMDNT", &FRMTEJE::CMDNT_Click);
   onClick("Command1", &FRMTEJE::Command1_Click);
   onClick("Command2", &FRMTEJE::Command2_Click);
@@ -42,6 +48,8 @@ void FRMTEJE::MF3_KeyDown(int& k, int) {
     case keys::F10:
     case keys::F2: {
       k = 0;
+      // An edit left open goes into its line as Enter puts it there.
+      editor_.commitPending();
       if (txt("txt_test_place").Text().empty()) {
         MessageBox::show("TEST DONE IN IS FIELD IS EMPTY");
         txt("txt_test_place").SetFocus();
@@ -155,6 +163,8 @@ void FRMTEJE::focusGridFromNotes() { gridTo(1, 3); }
 // --- the notes and the hidden actions -----------------------------------------
 
 void FRMTEJE::CMDNT_Click() {
+  // An edit left open goes into its line before the focus leaves the grid.
+  editor_.commitPending();
   for (auto& l : REPORT_NOTE_LINES) l.clear();
   {
     data::StatementGroup g(db_, data::DbKind::DataFile);

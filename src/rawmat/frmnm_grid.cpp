@@ -26,6 +26,14 @@ void FRMNM::bindGrid() {
   kitEditorPress_ = ctl("TEXT2").on().KeyPress;
   kitGridFocus_ = ctl("MF2").on().GotFocus;
   editor_.functionKeys = [this](int& k, int shift) { MF2_KeyDown(k, shift); };
+  // A quantity or rate taken from the editor (Enter, or F2 over an open
+  // edit): the line's amount and the total.
+  editor_.commit = [this](int, int c, const std::string& text) {
+    if (c != col::Qty && c != col::Rate) return false;
+    MF2().setText(text);
+    computeAmount(c);
+    return true;
+  };
   onKeyPress("MF2", &FRMNM::MF2_KeyPress);
   // The tint of the cells, the cursor kept on leaving and the editor showing
   // the search text are the line grid's (lines_).
@@ -44,6 +52,7 @@ void FRMNM::placeList() { lines_.placeOverlays(false, true); }
 void FRMNM::MF2_KeyDown(int& k, int) {
   if (k == keys::F2) {
     k = 0;
+    if (!takeOpenEdit()) return;
     MF2().setCellBackColor(White);
     SAVE();
   } else if (k == keys::Escape) {
@@ -105,7 +114,12 @@ bool FRMNM::ROWCH() {
   return lines_.rowValid != 0;
 }
 
-void FRMNM::TEXT2_KeyDown(int& k, int) {
+void FRMNM::TEXT2_KeyDown(int& k, int shift) {
+  if (k == keys::F2) {  // the save, as in the grid
+    MF2().SetFocus();
+    MF2_KeyDown(k, shift);
+    return;
+  }
   if (lines_.col != col::RawMaterial) return;
   if (k == keys::Down) {
     k = 0;
@@ -119,10 +133,6 @@ void FRMNM::TEXT2_KeyDown(int& k, int) {
 
 void FRMNM::TEXT2_KeyPress(int& k) {
   if (lines_.col != col::RawMaterial) {
-    if (k == keys::Return && (lines_.col == col::Qty || lines_.col == col::Rate)) {
-      MF2().setText(txt("TEXT2").Text());
-      computeAmount(lines_.col);
-    }
     const bool enter = k == keys::Return;
     kitEditorPress_(k);  // Enter: the cell takes the text and the cursor moves on
     if (enter) lines_.keepCursor();
@@ -130,7 +140,8 @@ void FRMNM::TEXT2_KeyPress(int& k) {
   }
   if (k == keys::Return) {
     k = 0;
-    return fillByName();
+    fillByName();
+    return;
   }
   placeList();
   lst("List1").setVisible(true);
@@ -164,8 +175,23 @@ struct Found {
 };
 }  // namespace
 
+bool FRMNM::takeOpenEdit() {
+  if (!txt("TEXT2").Visible()) return true;
+  if (lines_.col != col::RawMaterial) {
+    editor_.commitPending();  // into the box's own cell
+    return true;
+  }
+  // The search's line, also when a click moved the cursor since.
+  try {
+    MF2().setRow(lines_.row);
+    MF2().setCol(col::RawMaterial);
+  } catch (const InvalidRowCol&) {
+  }
+  return fillByName();
+}
+
 // Enter in the name cell: the list's current raw material fills the line.
-void FRMNM::fillByName() {
+bool FRMNM::fillByName() {
   auto& g = MF2();
   auto& list = lst("List1");
   auto& editor = txt("TEXT2");
@@ -197,6 +223,7 @@ void FRMNM::fillByName() {
   editor_.moveNext(g.Row(), col::RawMaterial);
   editor.setText("");
   g.SetFocus();
+  return m.has_value();
 }
 
 // Enter in the raw-material list: by name, else by code.

@@ -99,8 +99,12 @@ class FRMNM : public forms::Form {
   void TEXT2_KeyPress(int& k);
   void TEXT2_KeyDown(int& k, int shift);
   void List1_KeyPress(int& k);
-  void fillByName();
+  // Enter in the name cell; false when nothing was found (said).
+  bool fillByName();
   void computeAmount(int column);
+  // F2's first step: an edit left open in the line editor goes into its line
+  // as Enter puts it there; false when a name search found nothing.
+  bool takeOpenEdit();
 
   data::ScreenDb db_;
   kit::CellEditor editor_;

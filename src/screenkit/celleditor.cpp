@@ -39,6 +39,8 @@ TextBox& CellEditor::box() const { return form_.txt(setup_.box); }
 
 void CellEditor::placeBox() {
   auto& g = grid();
+  boxRow_ = g.Row();
+  boxCol_ = g.Col();
   box().Move(g.Left() + g.CellLeft(), g.Top() + g.CellTop(), g.CellWidth(), g.CellHeight());
 }
 
@@ -116,6 +118,14 @@ bool CellEditor::commitPending() {
   auto& b = box();
   if (!b.Visible()) return false;
   auto& g = grid();
+  // A click on another cell leaves the box over its own: the edit goes there.
+  if (boxRow_ >= g.FixedRows() && boxCol_ >= g.FixedCols() && (g.Row() != boxRow_ || g.Col() != boxCol_)) {
+    try {
+      g.setRow(boxRow_);
+      g.setCol(boxCol_);
+    } catch (const InvalidRowCol&) {
+    }
+  }
   if (!commit || !commit(g.Row(), g.Col(), b.Text())) g.setText(b.Text());
   b.setVisible(false);
   b.setText("");

@@ -60,10 +60,11 @@ class CellEditor {
   bool hadFirstFocus() const { return firstFocus_; }
   // The next cell after (line, col): to the right, or column 1 of the next line.
   void moveNext(int line, int col);
-  // Lays the box over the current cell.
+  // Lays the box over the current cell, the cell its edit belongs to.
   void placeBox();
   // A save's first step: an edit still open in the box goes into its cell
-  // as Enter puts it there (the cursor stays); false when none was open.
+  // as Enter puts it there (the cursor on that cell, also when a click moved
+  // it to another since); false when none was open.
   bool commitPending();
 
  private:
@@ -75,6 +76,7 @@ class CellEditor {
   forms::Form& form_;
   Setup setup_;
   bool firstFocus_ = false;
+  int boxRow_ = -1, boxCol_ = -1;  // the cell the box was laid over
 };
 
 // How a list grid's lines move on a line delete or insert.

@@ -68,6 +68,8 @@ void LineGrid::showSearch() {
 }
 
 void LineGrid::openEditor(bool withList) {
+  editRow = static_cast<int16_t>(grid().Row());
+  editCol = static_cast<int16_t>(grid().Col());
   placeOverlays(true, withList);
   if (withList) list().setVisible(true);
   TextBox& e = editor();

@@ -40,6 +40,10 @@ class LineGrid {
   // The line and column being entered (the name column is 1).
   int16_t row = 0;
   int16_t col = 0;
+  // The cell the editor was last opened over (a click on another cell moves
+  // row and col, not these).
+  int16_t editRow = 0;
+  int16_t editCol = 0;
   // The test name typed so far, and that text at its last match.
   std::string typed;
   std::string matched;

@@ -112,6 +112,10 @@ class FRMPUR : public forms::Form {
   bool TEXT2_KeyPress(int& k);
   void TEXT2_KeyDown(int& k, int shift);
   bool commitCell(int row, int col, const std::string& text);
+  // An edit still open in Text2 goes into its cell as Enter puts it there and
+  // the totals shown follow it (every route into the totals, REPRINT and
+  // TOTAL take it so).
+  void takeOpenEdit();
   void List1_KeyPress(int& k);
   void placeList();
   void placeEditor();

@@ -154,7 +154,12 @@ bool FRMPUR::TEXT2_KeyPress(int& k) {
   return true;
 }
 
-void FRMPUR::TEXT2_KeyDown(int& k, int) {
+void FRMPUR::TEXT2_KeyDown(int& k, int shift) {
+  if (k == keys::F2) {  // as in the grid, the edit taken first
+    takeOpenEdit();
+    MF2_KeyDown(k, shift);
+    return;
+  }
   if (lines_.col != 1) return;
   auto& list = lst("List1");
   if (k == keys::Down) {
@@ -197,6 +202,10 @@ bool FRMPUR::commitCell(int row, int col, const std::string& text) {
   } catch (const InvalidRowCol&) {
   }
   return true;
+}
+
+void FRMPUR::takeOpenEdit() {
+  if (editor_.commitPending()) showBillTotals();
 }
 
 bool FRMPUR::lookupItem(bool byCode) {

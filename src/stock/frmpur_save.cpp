@@ -182,6 +182,11 @@ bool FRMPUR::deleteBill(int32_t n) {
   return true;
 }
 
-void FRMPUR::Command2_Click() { PRT(); }
+// REPRINT prints the bill last saved or reloaded; an edit left open on the
+// screen goes into its line first, as for every click.
+void FRMPUR::Command2_Click() {
+  takeOpenEdit();
+  PRT();
+}
 
 }  // namespace tv::stock

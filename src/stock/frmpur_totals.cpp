@@ -10,6 +10,9 @@ using namespace forms;
 
 void FRMPUR::bindTotals() {
   // The totals follow each change of a percentage box.
+  // A click into a percentage box takes the line editor's open edit.
+  onGotFocus("TXTDISP", [this] { takeOpenEdit(); });
+  onGotFocus("TXTTXP", [this] { takeOpenEdit(); });
   onChange("TXTDISP", [this] {
     txt("TXTDISP").setBackColor(colors::White);
     showBillTotals();
@@ -31,6 +34,7 @@ void FRMPUR::bindTotals() {
     txt("TXTTXP").setBackColor(colors::White);
     // The total is taken again from the lines, so that what is shown and
     // stored is the sum of the lines being saved.
+    takeOpenEdit();
     TOTCAL();
     if (SUNCAL()) SAVE();
   });
@@ -81,6 +85,7 @@ bool FRMPUR::showBillTotals() {
 // The TOTAL button: the line set's figures into TXTTOT, TXTTXP and txtnet.
 // A line set that holds no line leaves the grid's total to count.
 void FRMPUR::Command6_Click() {
+  takeOpenEdit();
   GROSS_TOTAL = 0;
   bool counted = false;
   for (const auto& r : LINE_SET)

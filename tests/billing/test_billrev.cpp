@@ -142,13 +142,14 @@ class BillRevision : public ::testing::Test {
     enter();
   }
   // A line's QTY typed through the grid and its cell editor.
-  void typeQty(FRMBILLE& f, int row, const std::string& qty) {
+  // Enter takes the quantity unless `leaveOpen`: it stays in the cell editor.
+  void typeQty(FRMBILLE& f, int row, const std::string& qty, bool leaveOpen = false) {
     auto& g = f.grid("MF2");
     g.SetFocus();
     g.setRow(row);
     g.setCol(col::Qty);
     type(qty);
-    enter();
+    if (!leaveOpen) enter();
   }
 
   test::ProgramFolder pf{test::ProgramFolder::Options{.catalogue = true}};
@@ -561,17 +562,21 @@ TEST_F(BillRevision, ABillDeletedElsewhereIsNotWrittenBack) {
 }
 
 // A line changed or taken off, then PRINT or PRINT PREVIEW clicked without
-// Enter through the discount and payment boxes: the net, due and refund stored
-// and printed are the lines' own, with the receipt taken since counted.
+// Enter through the discount and payment boxes (or with the quantity still in
+// the cell editor): the net, due and refund stored and printed are the lines'
+// own, with the receipt taken since counted.
 TEST_F(BillRevision, AClickedPrintStoresTheFiguresOfTheLines) {
   struct Case {
     const char* what;
     std::function<void(FRMBILLE&)> change;
     const char* button;
     double gross, net, due, refund;
+    double shownGross = 0;  // the total shown before the click, when not `gross`
   };
   const Case cases[] = {
       {"LIPID's QTY to 2", [this](FRMBILLE& f) { typeQty(f, 2, "2"); }, "Command6", 2250, 2200, 1000, 0},
+      {"LIPID's QTY 2 left in the editor", [this](FRMBILLE& f) { typeQty(f, 2, "2", true); }, "Command3", 2250, 2200,
+       1000, 0, 1650},
       {"LFT taken off",
        [](FRMBILLE& f) {
          auto& g = f.grid("MF2");
@@ -618,7 +623,7 @@ TEST_F(BillRevision, AClickedPrintStoresTheFiguresOfTheLines) {
     ASSERT_EQ(f->loadedBill(), ref);
     EXPECT_EQ(Num(f->lbl("lbldue").Caption()), 400);
     c.change(*f);
-    EXPECT_EQ(Num(f->txt("LBLTOT").Text()), c.gross);
+    EXPECT_EQ(Num(f->txt("LBLTOT").Text()), c.shownGross ? c.shownGross : c.gross);
     EXPECT_EQ(Num(f->lbl("lbldue").Caption()), 400);  // the totals line waits for Enter
     click(f->cmd(c.button));
     EXPECT_EQ(takeMessages(), std::vector<std::string>{});

@@ -569,6 +569,61 @@ TEST_F(BillFlow, AClickedPrintStoresTheFiguresOfTheLines) {
   }
 }
 
+// A quantity typed into its cell and left open in the cell editor, then
+// PRINT or PRINT PREVIEW clicked (the second time after a click on another
+// cell): the bill is stored, shown and printed with the typed quantity in
+// its cell, as Enter would have taken it.
+TEST_F(BillFlow, AClickedPrintTakesTheCellStillInEdit) {
+  for (const char* button : {"Command3", "Command6"}) {
+    SCOPED_TRACE(button);
+    FRMBILL* f = open();
+    const int billNo = std::stoi(f->txt("txtkot").Text());
+    enter();
+    enter();
+    enter();
+    enter();  // GENERAL
+    enter();
+    type("P");
+    enter();
+    enter();
+    enter();
+    enter();
+    enter();  // SELF
+    enter();
+    ASSERT_EQ(focusedName(), "MF2");
+    enter();
+    enter();  // the first test
+    const double rate = Num(f->txt("LBLTOT").Text());
+    ASSERT_GT(rate, 0);
+    clickCell(f->grid("MF2"), 1, col::Qty);
+    type("3");
+    ASSERT_TRUE(f->txt("TEXT2").Visible());
+    if (button == std::string("Command6")) clickCell(f->grid("MF2"), 1, col::Rate);
+    EXPECT_EQ(Num(f->txt("LBLTOT").Text()), rate);  // not taken yet
+    answers({Answer::Yes});  // PRINT BILL
+    click(f->cmd(button));
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+    const auto sale = rows("SELECT * FROM SALES WHERE BILL_NO = " + std::to_string(billNo));
+    ASSERT_EQ(sale.size(), 1u);
+    EXPECT_EQ(Num(sale[0].at("QTY")), 3);
+    EXPECT_EQ(Num(sale[0].at("RATE")), rate);
+    EXPECT_EQ(Num(sale[0].at("AMOUNT")), 3 * rate);
+    EXPECT_EQ(Num(sale[0].at("TOT_AMT")), 3 * rate);
+    EXPECT_EQ(Num(sale[0].at("DUE_AMT")), 3 * rate);
+    const auto bill = rows("SELECT * FROM DSALE WHERE BILL_NO = " + std::to_string(billNo));
+    ASSERT_EQ(bill.size(), 1u);
+    EXPECT_EQ(Num(bill[0].at("NET_AMOUNT")), 3 * rate);
+    ASSERT_TRUE(report::isLoaded("RPTBILL"));
+    const report::PageModel m = report::get("RPTBILL").render();
+    ASSERT_FALSE(m.pages.empty());
+    const report::Item* due = m.pages.front().first("lbldrm");
+    ASSERT_TRUE(due);
+    EXPECT_EQ(Num(due->text), 3 * rate);
+    f->Unload();
+    report::unloadAll();
+  }
+}
+
 // Quotes, long text and letters where numbers belong: text is stored as
 // typed; a box that must hold a number refuses what is not one, naming the
 // box, and nothing is stored until it is put right; never a crash and never a

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include <QTest>
+
 #include "app/screens.h"
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
@@ -307,6 +309,83 @@ TEST_F(Editor, RefusedSaveKeepsTheEditorAndItsText) {
   EXPECT_FALSE(forms::isLoaded(screens::FRMTEJE));
   EXPECT_TRUE(forms::isLoaded(screens::FRMUT));
   EXPECT_EQ(cell("SELECT COUNT(*) FROM TNMK WHERE TEST_NAME = 'ANOTHER'"), "0");
+}
+
+// A cell typed and left without Enter: F10 pressed in the open editor (or F2
+// in the grid after a click elsewhere) saves the test with it, as Enter would
+// have put it into its line; a mouse
+// click on NOTES takes it (into its own cell, after a click on another)
+// before the notes open, so the F10 after them stores it too.
+TEST_F(Editor, AnEditLeftOpenIsSaved) {
+  const auto stored = [&](const char* column) {
+    return cell(std::string("SELECT GROUP_CONCAT(") + column +
+                ", '|') FROM (SELECT * FROM TSDT WHERE TEST_NAME = 'NEW TEST' AND DESCRIPTION <> 'END' ORDER BY T_CODE)");
+  };
+  const auto saveBy = [&](int key) {
+    ASSERT_EQ(focusedName(), "TEXT2");
+    answers({Answer::Yes});
+    press(key);
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"SAVE TEST"});
+    EXPECT_FALSE(forms::isLoaded(screens::FRMTEJE));
+  };
+  FRMTEJE* f = openOn("NEW TEST");
+  enter();
+  enter();
+  type("m");
+  press(keys::Down);
+  enter();
+  enter();
+  ASSERT_EQ(focusedName(), "MF3");
+  f->txt("TCODE").setText("77");
+  f->txt("txt_test_place").setText("IN SIDE");
+  typeLine("ALPHA", "1 - 2");
+  typeLine("BETA", "3 - 4");
+  typeLine("END");
+  auto& g0 = f->grid("MF3");
+  clickCell(g0, 2, catalogue::col::Description);
+  press(keys::F6);
+  type("GAMMA");
+  saveBy(keys::F10);
+  EXPECT_EQ(stored("DESCRIPTION"), "ALPHA|GAMMA");
+
+  // Reopened: a test without a rate row shows no place; one is given again.
+  f = openOn("NEW TEST");
+  f->txt("txt_test_place").setText("IN SIDE");
+  auto& g = f->grid("MF3");
+  clickCell(g, 1, catalogue::col::Normal);
+  press(keys::F6);
+  type("5 - 6");
+  ASSERT_EQ(focusedName(), "TEXT2");
+  clickCell(g, 2, catalogue::col::Description);  // F2 in the grid, the box still over line 1
+  answers({Answer::Yes});
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"SAVE TEST"});
+  EXPECT_FALSE(forms::isLoaded(screens::FRMTEJE));
+  EXPECT_EQ(stored("NORMAL_R"), "5 - 6|3 - 4");
+
+  f = openOn("NEW TEST");
+  f->txt("txt_test_place").setText("IN SIDE");
+  auto& g2 = f->grid("MF3");
+  clickCell(g2, 2, catalogue::col::Normal);
+  press(keys::F6);
+  type("7 - 8");
+  ASSERT_EQ(focusedName(), "TEXT2");
+  clickCell(g2, 3, catalogue::col::Description);  // the box stays over its own cell
+  QTest::mouseClick(f->cmd("CMDNT").widget(), Qt::LeftButton);
+  EXPECT_FALSE(f->txt("TEXT2").Visible());
+  EXPECT_EQ(g2.TextMatrix(2, catalogue::col::Normal), "7 - 8");
+  EXPECT_EQ(g2.TextMatrix(3, catalogue::col::Description), "END");
+  forms::Form* nt = forms::FormRegistry::instance().find(screens::FRMNT);
+  ASSERT_NE(nt, nullptr);
+  nt->txt("TXTNT1").setText("");
+  focus(nt->txt("TXTNT1"));
+  type("Fasting");
+  clickCell(g2, 3, 2);
+  answers({Answer::Yes});
+  press(keys::F10);
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"SAVE TEST"});
+  EXPECT_EQ(stored("NORMAL_R"), "5 - 6|7 - 8");
+  EXPECT_EQ(cell("SELECT DNT1 FROM DNOTE WHERE TS_CODE = '77'"), "Fasting");
 }
 
 // The grid's keys: the type check, F5 and F9 moving lines with their prices.

@@ -7,6 +7,7 @@
 #include "accounts/accountscore.h"
 #include "data/connect.h"
 #include "data/globals.h"
+#include "data/stocktotals.h"
 #include "duelist/duelistcore.h"
 #include "duelist_fixture.h"
 #include "platform/db/pool.h"
@@ -540,6 +541,40 @@ TEST_F(Deletion, AFailingStepKeepsItsBillsWhole) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM DSALE WHERE BILL_NO IN (12, 13, 14)"), 0);
   EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
   EXPECT_DOUBLE_EQ(shares.back(), 1);
+}
+
+// The kept stock sums of the sale lines stay those of the lines left: after
+// a deletion, after a step that failed and was rolled back, and for a line
+// deleted one at a time afterwards (the triggers are back at work).
+TEST_F(Deletion, TheKeptStockSumsStayThoseOfTheLines) {
+  auto byItem = [&](const std::string& rows) {
+    return pf.scalar("SELECT COALESCE(group_concat(x, '; '), '') FROM (SELECT ITEM || ' ' || ROUND(TOTAL(Q), 4) || "
+                     "' ' || ROUND(TOTAL(A), 4) AS x FROM (" + rows + ") GROUP BY ITEM HAVING ROUND(TOTAL(Q), 4) <> 0 "
+                     "OR ROUND(TOTAL(A), 4) <> 0 ORDER BY ITEM)")
+        .toText();
+  };
+  auto expectKept = [&](const char* when) {
+    const std::string lines = byItem("SELECT ITEM, QTY AS Q, AMOUNT AS A FROM SALES WHERE ITEM IS NOT NULL AND "
+                                     "BILL_DT IS NOT NULL AND " + data::UncancelledSaleLine());
+    EXPECT_EQ(byItem("SELECT ITEM, QTY AS Q, AMOUNT AS A FROM STOCK_TOTAL WHERE TBL = 'SALES'"), lines) << when;
+    EXPECT_FALSE(lines.empty()) << when;
+  };
+  // Quantities and a second item, some lines of a bill that stays.
+  pf.exec("UPDATE SALES SET QTY = BILL_NO % 3 + 1");
+  pf.exec("UPDATE SALES SET ITEM = 'LIPID PROFILE' WHERE BILL_NO IN (12, 15)");
+  expectKept("the fixture");
+  const std::string before = byItem("SELECT ITEM, QTY AS Q, AMOUNT AS A FROM STOCK_TOTAL WHERE TBL = 'SALES'");
+
+  pf.exec("CREATE TRIGGER keep13 BEFORE DELETE ON DSALE WHEN OLD.BILL_NO = 13 BEGIN SELECT RAISE(ABORT, 'kept'); END");
+  EXPECT_THROW(run({2026, 3, 7}, {2026, 3, 7}), DeletionStopped);  // bills 12 and 13 in one step
+  EXPECT_EQ(byItem("SELECT ITEM, QTY AS Q, AMOUNT AS A FROM STOCK_TOTAL WHERE TBL = 'SALES'"), before);
+  expectKept("a failed step");
+  pf.exec("DROP TRIGGER keep13");
+
+  run({2026, 3, 1}, {2026, 3, 8});
+  expectKept("the deletion");
+  pf.exec("DELETE FROM SALES WHERE BILL_NO = 15 AND ITEM = 'LIPID PROFILE'");
+  expectKept("a line deleted afterwards");
 }
 
 // Every statement finds its rows through an index: the cost follows the

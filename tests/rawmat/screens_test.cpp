@@ -2,6 +2,8 @@
 // through their widgets.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "data/globals.h"
 #include "data/screens.h"
 #include "masters/masters.h"
@@ -430,6 +432,83 @@ TEST_F(Formulation, ChecksAndLineRules) {
   press(keys::F2);
   EXPECT_EQ(takeMessages(), Texts{"Unit is Empty"});
   EXPECT_EQ(focusedName(), "TXTUN");
+}
+
+// F2 pressed in the open line editor (or in the grid after a click elsewhere)
+// takes its edit into its own cell as Enter would, before the checks (a refused save shows the line and total with it): a quantity, a
+// rate, a name search on its list's entry (one that finds nothing saves
+// nothing).
+TEST_F(Formulation, F2InTheOpenEditorTakesTheEdit) {
+  pf.exec("INSERT INTO BNMK (TEST_NAME) VALUES ('BLOOD SUGAR')");
+  auto* f = open();
+  auto& g = f->grid("MF2");
+  const auto stored = [&](const char* item) {
+    return cell("SELECT GROUP_CONCAT(qty || '/' || rm_name || '/' || rm_qty || '/' || rm_RATE || '/' || rm_amount, ';') "
+                "FROM frmu WHERE item = ?",
+                {db::Value(item)});
+  };
+  // The product box keeps the last product's text: taken back first.
+  const auto newProduct = [&](const char* typed) {
+    focus(f->txt("txtname"));
+    for (size_t n = f->txt("txtname").Text().size(); n > 0; --n) press(keys::Back);
+    header(f, typed, "1", "k");
+  };
+  header(f, "c", "2", "k");
+  type("st");
+  enter();
+  ASSERT_EQ(g.Col(), col::Qty);
+  type("3");
+  ASSERT_EQ(focusedName(), "TEXT2");
+  f->txt("TXTQTY").setText("0");
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"Qty is Empty"});
+  EXPECT_FALSE(f->txt("TEXT2").Visible());
+  EXPECT_EQ(row(f, 1), "STAIN|3|12.5|37.5|ML");
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "37.5");
+  f->txt("TXTQTY").setText("2");
+  clickCell(g, 1, col::Qty);
+  type("4");
+  clickCell(g, 3, col::Rate);  // F2 in the grid, the box still over line 1
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+  EXPECT_EQ(stored("CBC"), "2.0/STAIN/4.0/12.5/50.0");
+
+  const struct {
+    const char* product;
+    std::function<void()> edit;  // from line 1's name, leaves the editor open
+    std::string stored;
+  } cases[] = {
+      {"a",
+       [&] {
+         type("sl");
+         enter();
+         enter();  // on RATE
+         type("2.5");
+       },
+       "1.0/SLIDE/1.0/2.5/2.5"},
+      {"l", [&] { type("al"); }, "1.0/ALCOHOL/1.0/0.333/0.33"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.product);
+    newProduct(c.product);
+    c.edit();
+    ASSERT_EQ(focusedName(), "TEXT2");
+    const std::string item = f->txt("txtname").Text();
+    ASSERT_NE(item, "CBC");
+    press(keys::F2);
+    EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+    EXPECT_EQ(stored(item.c_str()), c.stored);
+    EXPECT_EQ(focusedName(), "txtname");
+  }
+
+  // The searched raw material taken off the master meanwhile: said, and F2 saves nothing.
+  newProduct("b");
+  type("sl");
+  pf.exec("DELETE FROM SCHEEMR WHERE SG_NAME = 'SLIDE'");
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"BARCODE NOT FOUND"});
+  EXPECT_EQ(stored("BLOOD SUGAR"), "");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), 3);
 }
 
 // On a new folder, from the keyboard alone: the units come with the folder,

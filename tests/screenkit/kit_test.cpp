@@ -147,6 +147,32 @@ TEST(Kit, CellEditorHandsKeysAndTheCommitToItsHost) {
   EXPECT_EQ(commits, (std::vector<std::string>{"1,1:ab", "1,2:7"}));
 }
 
+// A save's commit of an edit left open: into the cell the box was opened on,
+// also after a click put the cursor on another cell; once.
+TEST(Kit, CellEditorCommitsAPendingEditIntoItsOwnCell) {
+  namespace ft = forms::test;
+  forms::test::Session session;
+  ListGrid f({.firstCol = 2});
+  std::vector<std::string> commits;
+  f.editor.commit = [&](int row, int col, const std::string& text) {
+    commits.push_back(std::to_string(row) + "," + std::to_string(col) + ":" + text);
+    return false;
+  };
+  f.Show();
+  auto& g = f.grid("MF3");
+  ft::focus(g);
+  ft::type("AB");
+  ft::clickCell(g, 3, 1);
+  ASSERT_TRUE(f.txt("TEXT2").Visible());
+  EXPECT_TRUE(f.editor.commitPending());
+  EXPECT_FALSE(f.editor.commitPending());
+  EXPECT_EQ(g.TextMatrix(1, 2), "AB");
+  EXPECT_EQ(g.TextMatrix(3, 1), "");
+  EXPECT_EQ(std::pair(g.Row(), g.Col()), std::pair(1, 2));
+  EXPECT_FALSE(f.txt("TEXT2").Visible());
+  EXPECT_EQ(commits, std::vector<std::string>{"1,2:AB"});
+}
+
 // F9 and F4 of the list grids: lines move with what the screen keeps beside
 // them; the last line is emptied or kept; a full grid grows on an insert.
 TEST(Kit, LineDeleteAndInsertMoveTheLinesBelow) {

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include <QTest>
+
 #include "app/screens.h"
 #include "data/globals.h"
 #include "data/screens.h"
@@ -533,6 +535,89 @@ TEST_F(PurchaseScreen, NothingVanishesWithoutAWord) {
                                                       "PURCHASE BILL HASBEEN DELETED SUCCESSFULLY: BILL NO 1, 1 LINE"}));
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt() + pf.scalar("SELECT COUNT(*) FROM DPUR").toInt(), 0);
   EXPECT_EQ(f->txt("txtkot").Text(), "1");
+}
+
+// A quantity or rate typed and left without Enter: a mouse click into the
+// totals (or F2 from the open editor) puts it into its line as Enter would,
+// the totals shown follow it, and the save stores it. Three bills of one
+// session, then a reprint clicked over an open edit of a reloaded bill.
+TEST_F(PurchaseScreen, AnEditLeftOpenIsTakenByAClickOrF2) {
+  FRMPUR* f = open();
+  auto& g = f->grid("MF2");
+  const auto mouse = [](forms::Control& c) { QTest::mouseClick(c.widget(), Qt::LeftButton); };
+  const struct {
+    const char* name;
+    int col;             // 2 QTY., 3 RATE
+    const char* typed;
+    std::function<void()> leave;  // from the open editor into the totals
+    std::array<std::string, 5> line;
+    const char* net;     // shown before the save and stored (GST 18 %)
+  } cases[] = {
+      {"quantity, click on Disc %", 2, "3", [&] { mouse(f->txt("TXTDISP")); },
+       {"GLUCOSE KIT", "3", "250", "750", "BOX"}, "885.00"},
+      {"rate, click on GST %", 3, "200", [&] { mouse(f->txt("TXTTXP")); },
+       {"GLUCOSE KIT", "1", "200", "200", "BOX"}, "236.00"},
+      {"quantity, F2 in the editor", 2, "4", [&] { press(keys::F2); },
+       {"GLUCOSE KIT", "4", "200", "800", "BOX"}, "944.00"},  // bill 2 set the price
+  };
+  int billNo = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++billNo;
+    focus(f->txt("TXTNAME"));
+    f->txt("TXTNAME").setText("MEDI SUPPLIERS");
+    enter();
+    ASSERT_EQ(focusedName(), "MF2");
+    type("glu");
+    enter();
+    ASSERT_EQ(g.Col(), 2);
+    if (c.col == 3) enter();
+    type(c.typed);
+    ASSERT_EQ(focusedName(), "Text2");
+    c.leave();
+    EXPECT_FALSE(f->txt("Text2").Visible());
+    EXPECT_EQ(line(f, 1), c.line);
+    EXPECT_EQ(f->lbl("LBLNETAMT").Text(), c.net);
+    if (focusedName() == "TXTDISP") enter();
+    ASSERT_EQ(focusedName(), "TXTTXP");
+    enter();  // saves
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(pf.scalar("SELECT printf('%g/%g/%g', QTY, RATE, AMOUNT) FROM PUR WHERE BILL_NO = ?",
+                        {db::Value(billNo)})
+                  .toText(),
+              c.line[1] + "/" + c.line[2] + "/" + c.line[3]);
+    EXPECT_EQ(pf.scalar("SELECT printf('%.2f', NET_AMOUNT) FROM DPUR WHERE BILL_NO = ?", {db::Value(billNo)})
+                  .toText(),
+              [&] {
+                std::string n = c.net;
+                std::erase(n, ',');
+                return n;
+              }());
+    EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR WHERE BILL_NO = ?", {db::Value(billNo)}).toInt(), 1);
+  }
+
+  // Bill 1 reloaded, its quantity typed over and REPRINT clicked: the print
+  // is the stored bill; the typed quantity is in the line and the totals.
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("1");
+  enter();
+  focus(g);
+  enter();  // DESCRIPTION holds an item: on to QTY.
+  type("5");
+  ASSERT_EQ(focusedName(), "Text2");
+  mouse(f->cmd("Command2"));
+  EXPECT_FALSE(f->txt("Text2").Visible());
+  EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{"GLUCOSE KIT", "5", "250", "1250", "BOX"}));
+  EXPECT_EQ(f->lbl("LBLNETAMT").Text(), "1,475.00");
+  const auto page = report::get("RPTSALES").render().pages.at(0);
+  EXPECT_TRUE(page.hasText("885.00")) << ::testing::PrintToString(page.texts());
+  report::unloadAll();
+  // Saved along Enter, the bill takes the quantity once.
+  focus(f->txt("TXTTXP"));
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT printf('%g/%g', QTY, AMOUNT) FROM PUR WHERE BILL_NO = 1").toText(), "5/1250");
+  EXPECT_EQ(pf.scalar("SELECT NET_AMOUNT FROM DPUR WHERE BILL_NO = 1").toInt(), 1475);
 }
 
 }  // namespace
