@@ -433,6 +433,9 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   // Both reads step their rows once, keeping only what the list shows.
   const data::DaySpan billDays = data::SpanOfDays(cn, "DSALE", "BILL_DT", from, to);
   Amount lowest, highest;  // the listed bills' numbers
+  // Rows of a day mostly come together: a day's text is read once.
+  std::string billDay, receiptDay;
+  std::optional<rt::Date> billDate, receiptDate;
   auto bills = readInOrder<ListedBill>(
       cn,
       "SELECT BILL_NO, BILL_DT, DREF, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, amt_refund FROM DSALE" +
@@ -444,7 +447,15 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
           if (!lowest || *b.billNo < *lowest) lowest = b.billNo;
           if (!highest || *b.billNo > *highest) highest = b.billNo;
         }
-        b.billDt = rs.Day(1);
+        if (const std::string_view t = rs.StoredText(1); t.empty()) {
+          b.billDt = rs.Day(1);
+        } else {
+          if (t != billDay) {
+            billDay.assign(t);
+            billDate = rs.Day(1);
+          }
+          b.billDt = billDate;
+        }
         b.dref = rs.Text(2);
         b.name = rs.Text(3);
         b.gross = rs.Number(4);
@@ -462,13 +473,19 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
       "SELECT DREC_NO, REC_DT, DREF, NAME, BL_TOT, BL_DISC, BL_NET, DUES_RECE FROM RECEIVE" + scanOf(receiptDays) +
           " WHERE REC_DT >= ? AND REC_DT < ?",
       " ORDER BY DREC_NO, REC_DT", range, expectedRows(cn, "RECEIVE", receiptDays),
-      [](const db::Cursor& rs, ListedReceipt& r) {
+      [&](const db::Cursor& rs, ListedReceipt& r) {
         r.billNo = rs.Number(0);
         // An ISO day (as stored by the program) is parsed once.
         const db::Kind day = rs.StoredKind(1);
         std::optional<rt::Date> iso;
         if (day == db::Kind::Text)
-          if (const std::string_view t = rs.StoredText(1); t.size() == 10) iso = rt::ParseIso(t);
+          if (const std::string_view t = rs.StoredText(1); t.size() == 10) {
+            if (t != receiptDay) {
+              receiptDay.assign(t);
+              receiptDate = rt::ParseIso(t);
+            }
+            iso = receiptDate;
+          }
         r.recDt = iso ? iso : rs.Day(1);
         r.dref = rs.Text(2);
         r.name = rs.Text(3);
