@@ -199,6 +199,8 @@ class Received {
   explicit Received(ByBill sums)
       : sums_(std::move(sums)), inRange_(none()), inRangeWalk_(inRange_), outsideWalk_(outside_),
         sumsWalk_(sums_), bySums_(true) {}
+  Received(const Received&) = delete;
+  Received& operator=(const Received&) = delete;
 
   int64_t of(const Amount& billNo) {
     if (!billNo) return 0;
