@@ -942,6 +942,37 @@ std::vector<Value> inRange(db::Connection& cn, const std::string& what, const st
   return found;
 }
 
+// The handle's secure_delete for as long as it lives: FAST zeroes what is
+// removed from pages still in use and leaves whole pages that fall free as
+// they are (encrypted, and taken again by later rows) instead of zeroing and
+// journalling each of them, a third of the pages a range of bills writes.
+class SecureDeleteFast {
+ public:
+  explicit SecureDeleteFast(db::Connection& cn) : cn_(cn) {
+    db::Cursor was(cn_, "PRAGMA secure_delete");
+    if (was.Next()) was_ = int(was.Number(0).value_or(1));
+    set("FAST");
+  }
+  ~SecureDeleteFast() {
+    try {
+      set(was_ == 2 ? "FAST" : was_ ? "ON" : "OFF");
+    } catch (...) {
+    }
+  }
+  SecureDeleteFast(const SecureDeleteFast&) = delete;
+  SecureDeleteFast& operator=(const SecureDeleteFast&) = delete;
+
+ private:
+  // A number reads as a boolean here: FAST only by name.
+  void set(const std::string& mode) {
+    db::Cursor c(cn_, "PRAGMA secure_delete=" + mode);
+    while (c.Next()) {
+    }
+  }
+  db::Connection& cn_;
+  int was_ = 1;
+};
+
 // One write group on the file of `cs`: committed when `f` returns, rolled
 // back when it throws.
 template <class F>
@@ -949,6 +980,7 @@ void step(const std::string& cs, F&& f) {
   db::Connection cn;
   cn.Open(cs, db::Begin::Immediate);
   try {
+    SecureDeleteFast fast(cn);
     f(cn);
   } catch (...) {
     cn.Rollback();

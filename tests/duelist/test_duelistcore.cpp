@@ -577,6 +577,22 @@ TEST_F(Deletion, TheKeptStockSumsStayThoseOfTheLines) {
   expectKept("a line deleted afterwards");
 }
 
+// The steps leave whole pages that fall free unzeroed; the handle, shared
+// with every other screen, gets its own setting back, also after a failure.
+TEST_F(Deletion, TheHandleGetsItsSecureDeleteBack) {
+  const auto setting = [&] { return pf.scalar("PRAGMA secure_delete").toInt(); };
+  const auto before = setting();
+  ASSERT_EQ(before, 1) << "the library's default";
+  pf.exec("CREATE TRIGGER keep13 BEFORE DELETE ON DSALE WHEN OLD.BILL_NO = 13 BEGIN SELECT RAISE(ABORT, 'kept'); END");
+  EXPECT_THROW(run({2026, 3, 7}, {2026, 3, 7}), DeletionStopped);
+  EXPECT_EQ(setting(), before) << "after a failed step";
+  pf.exec("DROP TRIGGER keep13");
+  run({2026, 3, 1}, {2026, 3, 8});
+  EXPECT_EQ(setting(), before) << "after the deletion";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DSALE"), 2);
+  EXPECT_EQ(pf.scalar("PRAGMA integrity_check").toText(), "ok");
+}
+
 // Every statement finds its rows through an index: the cost follows the
 // range, not the size of the file.
 TEST_F(Deletion, RowsAreFoundThroughTheIndexes) {
