@@ -608,17 +608,22 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
 std::vector<std::pair<int, ListCells>> DuesListing::gridRows() const {
   std::vector<std::pair<int, ListCells>> out;
   out.reserve(bills.size() + receipts.size() + 3);
+  // The columns a bill's row and a receipt's row share; the receipt shows its bill's figures.
+  auto billCells = [](const auto& x, const auto& day) {
+    ListCells c{};
+    c[1] = x.dref.empty() ? std::string(" ") : x.dref;
+    c[2] = dateCell(day);
+    c[3] = x.name;
+    c[4] = NumberCell(x.gross);
+    c[5] = NumberCell(x.discount);
+    c[6] = NumberCell(x.net);
+    c[7] = std::to_string(x.paid);
+    c[8] = std::to_string(x.dues);
+    return c;
+  };
   int row = 1;
   for (const auto& b : bills) {
-    ListCells c{};
-    c[1] = b.dref.empty() ? std::string(" ") : b.dref;
-    c[2] = dateCell(b.billDt);
-    c[3] = b.name;
-    c[4] = NumberCell(b.gross);
-    c[5] = NumberCell(b.discount);
-    c[6] = NumberCell(b.net);
-    c[7] = std::to_string(b.paid);
-    c[8] = std::to_string(b.dues);
+    ListCells c = billCells(b, b.billDt);
     c[9] = std::to_string(b.payment);
     out.emplace_back(row++, std::move(c));
   }
@@ -631,15 +636,7 @@ std::vector<std::pair<int, ListCells>> DuesListing::gridRows() const {
   out.emplace_back(collectionRow(), heading);
   row = firstReceiptRow();
   for (const auto& r : receipts) {
-    ListCells c{};
-    c[1] = r.dref.empty() ? std::string(" ") : r.dref;
-    c[2] = dateCell(r.recDt);
-    c[3] = r.name;
-    c[4] = NumberCell(r.gross);
-    c[5] = NumberCell(r.discount);
-    c[6] = NumberCell(r.net);
-    c[7] = std::to_string(r.paid);
-    c[8] = std::to_string(r.dues);
+    ListCells c = billCells(r, r.recDt);
     c[9] = "0";
     c[10] = std::to_string(r.amount);
     out.emplace_back(row++, std::move(c));
