@@ -163,31 +163,25 @@ FRMGN::FRMGN() : Form(design()), doctor_(*this, db_, {.keepShown = false, .curso
   onClick("DLIST", [this] { DOCTOR_LIST_TEXT = lst("DLIST").Text(); });
   onGotFocus("Text1", [this] { txt("Text1").setBackColor(kHighlight); });
   onLostFocus("Text1", [this] { txt("Text1").setBackColor(colors::White); });
+  // The current cell of a grid is tinted, and left white and aligned again.
+  auto tintCurrentCell = [this](const char* name) {
+    onEnterCell(name, [this, name] {
+      FlexGrid& g = grid(name);
+      if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(kHighlight);
+    });
+    onLeaveCell(name, [this, name] {
+      FlexGrid& g = grid(name);
+      if (g.Row() >= 1 && g.Col() >= 1) {
+        g.setCellBackColor(colors::White);
+        g.setCellAlignment(0);
+      }
+    });
+  };
   // Bill list.
-  onEnterCell("mf2", [this] {
-    FlexGrid& l = grid("mf2");
-    if (l.Row() >= 1 && l.Col() >= 1) l.setCellBackColor(kHighlight);
-  });
-  onLeaveCell("mf2", [this] {
-    FlexGrid& l = grid("mf2");
-    if (l.Row() >= 1 && l.Col() >= 1) {
-      l.setCellBackColor(colors::White);
-      l.setCellAlignment(0);
-    }
-  });
+  tintCurrentCell("mf2");
   onKeyPress("mf2", &FRMGN::mf2_KeyPress);
   // Report grid and its editor.
-  onEnterCell("MF3", [this] {
-    FlexGrid& g = grid("MF3");
-    if (g.Row() >= 1 && g.Col() >= 1) g.setCellBackColor(kHighlight);
-  });
-  onLeaveCell("MF3", [this] {
-    FlexGrid& g = grid("MF3");
-    if (g.Row() >= 1 && g.Col() >= 1) {
-      g.setCellBackColor(colors::White);
-      g.setCellAlignment(0);
-    }
-  });
+  tintCurrentCell("MF3");
   onGotFocus("MF3", &FRMGN::MF3_GotFocus);
   onKeyDown("MF3", &FRMGN::MF3_KeyDown);
   onKeyPress("MF3", &FRMGN::MF3_KeyPress);
