@@ -99,8 +99,10 @@ void FRMSLR::DR_SALE() {
   std::vector<SaleBill> bills;
   const std::string what = "THE DOCTOR WISE SALES REPORT";
   kit::ProgressDialog progress(this, what.c_str(), r->from, r->to, kStop);
-  if (!read(what + " IS NOT MADE: ",
-            [&](db::Connection& cn) { bills = ReadSaleTotals(cn, *r, f, part(progress, 0, 0.5)); }, &progress))
+  if (!read(
+          what + " IS NOT MADE: ",
+          [&](db::Connection& cn) { bills = ReadSaleTotals(cn, *r, f, part(progress, 0, 0.5), SaleFields::DoctorSheet); },
+          &progress))
     return;
   if (bills.empty()) {
     progress.close();
