@@ -102,11 +102,10 @@ static void BM_DoctorSales(benchmark::State& state) {
     auto wb = sheet::Workbook::Open(tpl);
     db::Connection cn;
     cn.Open(data::ConnectionStringFor(year.file, kKey));
-    const auto v =
-        registers::ReadDoctorSales(cn, wb, "CITY LABORATORY", range, "Dr. A. K. SEN", "", {.doctor = "Dr. A. K. SEN"}, true);
+    bills = registers::ReadDoctorSales(cn, wb, "CITY LABORATORY", range, "Dr. A. K. SEN", "", {.doctor = "Dr. A. K. SEN"},
+                                       true);
     cn.Close();
     wb.SaveAs(out);
-    bills = v.size();
   }
   state.counters["bills"] = double(bills);
   state.SetItemsProcessed(state.iterations() * int64_t(bills));
@@ -134,86 +133,3 @@ static void BM_DoctorSalesFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_DoctorSalesFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// TEMP phases
-#include <chrono>
-static void BM_ZPhases(benchmark::State& state) {
-  SalesYear& year = SalesYear::get();
-  const auto range = registers::ReadRange("01/04/2024", "31/03/2025");
-  const std::string tpl = (year.dir / registers::kSalesTemplate).string(), out = (year.dir / "out.xlsx").string();
-  double tr = 0, tf = 0, ts = 0, to = 0;
-  using clk = std::chrono::steady_clock;
-  for (auto _ : state) {
-    auto t0 = clk::now();
-    db::Connection cn;
-    cn.Open(data::ConnectionStringFor(year.file, kKey));
-    const auto v = registers::ReadSaleTotals(cn, range, {.doctor = "Dr. A. K. SEN"}, {}, registers::SaleFields::DoctorSheet);
-    cn.Close();
-    auto t1 = clk::now();
-    auto wb = sheet::Workbook::Open(tpl);
-    auto t2 = clk::now();
-    registers::WriteDoctorSales(wb, "CITY LABORATORY", range, "Dr. A. K. SEN", "", v, true);
-    auto t3 = clk::now();
-    wb.SaveAs(out);
-    auto t4 = clk::now();
-    tr += std::chrono::duration<double, std::milli>(t1 - t0).count();
-    to += std::chrono::duration<double, std::milli>(t2 - t1).count();
-    tf += std::chrono::duration<double, std::milli>(t3 - t2).count();
-    ts += std::chrono::duration<double, std::milli>(t4 - t3).count();
-  }
-  fs::copy_file(out, "/tmp/hdoc_out.xlsx", fs::copy_options::overwrite_existing);
-  state.counters["read"] = tr / state.iterations();
-  state.counters["open"] = to / state.iterations();
-  state.counters["fill"] = tf / state.iterations();
-  state.counters["save"] = ts / state.iterations();
-}
-BENCHMARK(BM_ZPhases)->Unit(benchmark::kMillisecond)->Iterations(3);
-static void BM_ZRead(benchmark::State& state) {
-  SalesYear& year = SalesYear::get();
-  const auto range = registers::ReadRange("01/04/2024", "31/03/2025");
-  for (auto _ : state) {
-    db::Connection cn;
-    cn.Open(data::ConnectionStringFor(year.file, kKey));
-    const auto v = registers::ReadSaleTotals(cn, range, {.doctor = "Dr. A. K. SEN"}, {}, registers::SaleFields::DoctorSheet);
-    cn.Close();
-  }
-}
-BENCHMARK(BM_ZRead)->Unit(benchmark::kMillisecond)->Iterations(3);
-static void BM_ZFill(benchmark::State& state) {
-  SalesYear& year = SalesYear::get();
-  const auto range = registers::ReadRange("01/04/2024", "31/03/2025");
-  const std::string tpl = (year.dir / registers::kSalesTemplate).string();
-  db::Connection cn;
-  cn.Open(data::ConnectionStringFor(year.file, kKey));
-  const auto v = registers::ReadSaleTotals(cn, range, {.doctor = "Dr. A. K. SEN"}, {}, registers::SaleFields::DoctorSheet);
-  cn.Close();
-  for (auto _ : state) {
-    auto wb = sheet::Workbook::Open(tpl);
-    registers::WriteDoctorSales(wb, "CITY LABORATORY", range, "Dr. A. K. SEN", "", v, true);
-  }
-}
-BENCHMARK(BM_ZFill)->Unit(benchmark::kMillisecond)->Iterations(5);
-static void BM_ZCompare(benchmark::State& state) {
-  SalesYear& year = SalesYear::get();
-  const auto range = registers::ReadRange("01/04/2024", "31/03/2025");
-  const std::string tpl = (year.dir / registers::kSalesTemplate).string();
-  for (auto _ : state) {
-    {
-      db::Connection cn;
-      cn.Open(data::ConnectionStringFor(year.file, kKey));
-      const auto v = registers::ReadSaleTotals(cn, range, {.doctor = "Dr. A. K. SEN"});
-      cn.Close();
-      auto wb = sheet::Workbook::Open(tpl);
-      registers::WriteDoctorSales(wb, "CITY LABORATORY", range, "Dr. A. K. SEN", "", v, true);
-      wb.SaveAs("/tmp/hdoc_seq.xlsx");
-    }
-    {
-      auto wb = sheet::Workbook::Open(tpl);
-      db::Connection cn;
-      cn.Open(data::ConnectionStringFor(year.file, kKey));
-      registers::ReadDoctorSales(cn, wb, "CITY LABORATORY", range, "Dr. A. K. SEN", "", {.doctor = "Dr. A. K. SEN"}, true);
-      cn.Close();
-      wb.SaveAs("/tmp/hdoc_str.xlsx");
-    }
-  }
-}
-BENCHMARK(BM_ZCompare)->Iterations(1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -137,7 +138,8 @@ std::optional<double> numberAt(const db::Cursor& rs, int i) {
 std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const std::string& scanned,
                                                      const std::vector<db::Value>& params, double lines,
                                                      const Progress& progress, SaleFields fields,
-                                                     const BillRead& whole, std::vector<uint32_t>* places) {
+                                                     const BillRead& whole, std::vector<uint32_t>* places,
+                                                     bool keepTexts) {
   const bool all = fields == SaleFields::All;
   db::Cursor rs(cn,
                 std::string("SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, DISCOUNT, DR_NAME, CPER, TOT_AMT, "
@@ -194,9 +196,32 @@ std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const s
     bills[i].outside = float(keys[i].outside.value);
     bills[i].cancelled = keys[i].cancelled;
   };
+  // Without its texts kept, a bill is read into `current` (whose strings keep
+  // their room from one bill to the next) and kept without them.
+  const bool lean = whole && !keepTexts;
+  SaleBill current;
   auto handOn = [&] {
     sums(bills.size() - 1);
-    whole(bills.back(), uint32_t(bills.size() - 1));
+    if (!lean) {
+      whole(bills.back(), uint32_t(bills.size() - 1));
+      return;
+    }
+    SaleBill& kept = bills.back();
+    current.amount = kept.amount;
+    current.outside = kept.outside;
+    current.cancelled = kept.cancelled;
+    whole(current, uint32_t(bills.size() - 1));
+    kept.billNo = current.billNo;
+    kept.date = current.date;
+    kept.doctor = current.doctor;
+    kept.salesPerson = current.salesPerson;
+    kept.medDate = current.medDate;
+    kept.discount = current.discount;
+    kept.total = current.total;
+    kept.charge = current.charge;
+    kept.storedDue = current.storedDue;
+    kept.payment = current.payment;
+    kept.cut = current.cut;
   };
   size_t read = 0;
   std::string lastRef, lastMedText, lastMed;  // the line before's, with what was made of them
@@ -221,7 +246,7 @@ std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const s
       return {};
     }
     Open& k = keys.back();
-    SaleBill& b = bills.back();
+    SaleBill& b = lean ? current : bills.back();
     k.lastSl = sl;
     if (amt != db::Kind::Null) {
       const double a = f[AMT].number;
@@ -291,21 +316,53 @@ std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const s
   }
   if (!whole)
     for (size_t i = 0; i < bills.size(); ++i) sums(i);
-  // ORDER BY VAL(DREF), BILL_DT, BILL_NO: Null first; no two bills tie.
-  std::vector<uint32_t> order(bills.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
-  auto less = [&keys](uint32_t x, uint32_t y) {
-    const Open &a = keys[x], &b = keys[y];
+  // ORDER BY VAL(DREF), BILL_DT, BILL_NO: Null first; no two bills tie. The
+  // day's first 16 bytes are compared as two numbers, the whole day only
+  // where they tie.
+  struct Key {
+    double val;
+    uint64_t day[2];
+    double no;
+    uint32_t i;
+    bool valNull;
+    bool shortDay;  // a day of up to 16 bytes, none of them 0
+  };
+  std::vector<Key> sortKeys(bills.size());
+  for (size_t i = 0; i < sortKeys.size(); ++i) {
+    const Open& k = keys[i];
+    Key& t = sortKeys[i];
+    t.val = k.valNull ? 0 : k.val;
+    t.valNull = k.valNull;
+    t.no = k.no;
+    t.i = uint32_t(i);
+    unsigned char bytes[16] = {};
+    std::memcpy(bytes, k.day.data(), std::min<size_t>(k.day.size(), 16));
+    for (int h = 0; h < 2; ++h) {
+      uint64_t v = 0;
+      for (int b = 0; b < 8; ++b) v = v << 8 | bytes[h * 8 + b];
+      t.day[h] = v;
+    }
+    t.shortDay = k.day.size() <= 16 && k.day.find('\0') == std::string::npos;
+  }
+  auto less = [&keys](const Key& a, const Key& b) {
     if (a.valNull != b.valNull) return a.valNull;
     if (!a.valNull && a.val != b.val) return a.val < b.val;
-    if (a.day != b.day) return a.day < b.day;
+    if (a.day[0] != b.day[0]) return a.day[0] < b.day[0];
+    if (a.day[1] != b.day[1]) return a.day[1] < b.day[1];
+    if (!a.shortDay || !b.shortDay) {
+      const std::string &x = keys[a.i].day, &y = keys[b.i].day;
+      if (x != y) return x < y;
+    }
     return a.no < b.no;
   };
-  if (std::is_sorted(order.begin(), order.end(), less)) {
+  std::vector<uint32_t> order(bills.size());
+  if (std::is_sorted(sortKeys.begin(), sortKeys.end(), less)) {
+    for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
     if (places) *places = std::move(order);
     return bills;
   }
-  std::sort(order.begin(), order.end(), less);
+  std::sort(sortKeys.begin(), sortKeys.end(), less);
+  for (size_t i = 0; i < order.size(); ++i) order[i] = sortKeys[i].i;
   std::vector<SaleBill> sorted;
   sorted.reserve(bills.size());
   rt::PreferHugePages(sorted.data(), sorted.capacity() * sizeof(SaleBill));
@@ -322,7 +379,8 @@ std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range,
 }
 
 StreamedBills ReadSaleTotalsAsRead(db::Connection& cn, const DateRange& range, const SaleFilter& filter,
-                                   const Progress& progress, SaleFields fields, const BillRead& whole) {
+                                   const Progress& progress, SaleFields fields, const BillRead& whole,
+                                   bool keepTexts) {
   StreamedBills out;
   std::vector<db::Value> params;
   const std::string from = whereOf(range, filter, params);
@@ -337,7 +395,7 @@ StreamedBills ReadSaleTotalsAsRead(db::Connection& cn, const DateRange& range, c
   std::string scanned = from;
   if (data::SpanOfDays(cn, "SALES", "BILL_DT", range.from, range.to).holdsMost())
     scanned.insert(scanned.find(" WHERE"), " NOT INDEXED");
-  if (auto bills = gatheredInOrder(cn, scanned, params, lines, progress, fields, whole, &out.places)) {
+  if (auto bills = gatheredInOrder(cn, scanned, params, lines, progress, fields, whole, &out.places, keepTexts)) {
     if (progress) progress(1);
     out.bills = std::move(*bills);
     return out;

@@ -103,9 +103,11 @@ struct StreamedBills {
                                  // what `whole` was told then counts for nothing
 };
 // ReadSaleTotals handing each bill to `whole` as soon as it is read, for work
-// that goes on while the read does.
+// that goes on while the read does. With `keepTexts` false, the bills handed
+// on keep no reference, patient, mobile or tests text (`whole` was told them).
 StreamedBills ReadSaleTotalsAsRead(db::Connection& cn, const DateRange& range, const SaleFilter& filter,
-                                   const Progress& progress, SaleFields fields, const BillRead& whole);
+                                   const Progress& progress, SaleFields fields, const BillRead& whole,
+                                   bool keepTexts = true);
 
 // What was received on each of these bills (RECEIVE.DREC_NO is the bill
 // number), whatever the day it was received.

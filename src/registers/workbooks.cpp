@@ -350,25 +350,25 @@ class RowWriter {
 
 }  // namespace
 
-std::vector<SaleBill> ReadDoctorSales(db::Connection& cn, sheet::Workbook& wb, const std::string& lab,
-                                      const DateRange& range, const std::string& doctorBox,
-                                      const std::string& salesBox, const SaleFilter& filter, bool outsideColumn,
-                                      const Progress& progress, DoctorColumns columns) {
+size_t ReadDoctorSales(db::Connection& cn, sheet::Workbook& wb, const std::string& lab, const DateRange& range,
+                       const std::string& doctorBox, const std::string& salesBox, const SaleFilter& filter,
+                       bool outsideColumn, const Progress& progress, DoctorColumns columns) {
   auto part = [&progress](double low, double high) -> Progress {
     if (!progress) return {};
     return [&progress, low, high](double f) { progress(low + (high - low) * f); };
   };
-  doctorHeadings(wb, lab, range, doctorBox, salesBox, outsideColumn, columns);
   // Rows are written while the read goes on, in the order read, where the
   // template holds nothing.
   StreamedBills read;
   const bool overlap = wb.lastRow() < kFirstBillRow;
+  if (overlap) doctorHeadings(wb, lab, range, doctorBox, salesBox, outsideColumn, columns);
   {
     std::optional<RowWriter> writer;
     if (overlap) writer.emplace(wb, kFirstBillRow, outsideColumn, columns);
     read = ReadSaleTotalsAsRead(cn, range, filter, part(0, 0.9), SaleFields::DoctorSheet,
                                 overlap ? BillRead([&](const SaleBill& b, uint32_t place) { writer->add(b, place); })
-                                        : BillRead());
+                                        : BillRead(),
+                                false);
     if (writer) writer->finish();
   }
   const std::vector<SaleBill>& bills = read.bills;
@@ -379,8 +379,10 @@ std::vector<SaleBill> ReadDoctorSales(db::Connection& cn, sheet::Workbook& wb, c
   // workbook is written afresh as WriteDoctorSales writes it.
   if (!overlap || read.places.size() != bills.size() || kept == 0) {
     if (overlap) wb = sheet::Workbook::Open(wb.sourcePath());
-    WriteDoctorSales(wb, lab, range, doctorBox, salesBox, bills, outsideColumn, part(0.9, 1), columns);
-    return std::move(read.bills);
+    // Bills gathered as they were read kept no texts.
+    if (overlap && !read.places.empty()) read.bills = ReadSaleTotals(cn, range, filter, {}, SaleFields::DoctorSheet);
+    WriteDoctorSales(wb, lab, range, doctorBox, salesBox, read.bills, outsideColumn, part(0.9, 1), columns);
+    return read.bills.size();
   }
   std::vector<int> to(bills.size());
   int row = kFirstBillRow - 1;
@@ -395,7 +397,7 @@ std::vector<SaleBill> ReadDoctorSales(db::Connection& cn, sheet::Workbook& wb, c
   doctorTotals(wb, doctorBox, bills, row, outsideColumn, columns,
                [&](int r, int s, const SaleBill&) { wb.setNumber(r, 1, s); });
   if (progress) progress(1);
-  return std::move(read.bills);
+  return bills.size();
 }
 
 void WriteCompanySales(sheet::Workbook& wb, const std::string& lab, const DateRange& range,
