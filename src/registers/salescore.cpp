@@ -363,12 +363,26 @@ std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const s
   }
   std::sort(sortKeys.begin(), sortKeys.end(), less);
   for (size_t i = 0; i < order.size(); ++i) order[i] = sortKeys[i].i;
-  std::vector<SaleBill> sorted;
-  sorted.reserve(bills.size());
-  rt::PreferHugePages(sorted.data(), sorted.capacity() * sizeof(SaleBill));
-  for (uint32_t i : order) sorted.push_back(std::move(bills[i]));
+  // The bills put in that order where they are, each moved once.
+  std::vector<bool> placed(bills.size());
+  for (size_t start = 0; start < bills.size(); ++start) {
+    if (placed[start]) continue;
+    placed[start] = true;
+    if (order[start] == start) continue;
+    SaleBill first = std::move(bills[start]);
+    for (size_t at = start;;) {
+      const size_t from = order[at];
+      placed[at] = true;
+      if (from == start) {
+        bills[at] = std::move(first);
+        break;
+      }
+      bills[at] = std::move(bills[from]);
+      at = from;
+    }
+  }
   if (places) *places = std::move(order);
-  return sorted;
+  return bills;
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST_F(DoctorSheet, WrittenWhileReadIsTheWorkbookWrittenAfterTheRead) {
     const int cut = i % 3 ? (i % 11 ? 10 : 15) : 20;
     const char* remark = i % 37 == 5 ? "cancelled " : nullptr;
     line(no, on, ref, doctor, cut, 1, 100.5 + i % 9, false, remark);
-    if (i % 2) line(no, on, ref, doctor, cut, 2, 0.1 * (i % 13), i % 4 == 1, remark);
+    if (i % 2) line(no, on, ref, doctor, cut, 2, 0.25 * (i % 13), i % 4 == 1, remark);
   }
   struct Case {
     const char* what;
@@ -117,6 +117,20 @@ TEST_F(DoctorSheet, WrittenWhileReadIsTheWorkbookWrittenAfterTheRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     expectSame(c.filter, c.outside, c.columns);
+  }
+  // The bills gathered as read come in the order the database sorts them in.
+  {
+    db::Connection cn;
+    folder.open(cn);
+    const auto sorted = ReadSaleBills(cn, april(), {.salesPerson = "Dr. RAVI"});
+    const auto gathered = ReadSaleTotals(cn, april(), {.salesPerson = "Dr. RAVI"});
+    cn.Close();
+    ASSERT_EQ(gathered.size(), sorted.size());
+    for (size_t i = 0; i < sorted.size(); ++i) {
+      ASSERT_EQ(gathered[i].billNo, sorted[i].billNo) << i;
+      EXPECT_EQ(gathered[i].patient, sorted[i].patient);
+      EXPECT_FLOAT_EQ(gathered[i].net(), sorted[i].net());
+    }
   }
   // The rows are in the register's order: the lowest reference first.
   expectSame({.salesPerson = "Dr. RAVI"}, true, DoctorColumns::TestsThenOutside);
