@@ -386,16 +386,15 @@ size_t ReadDoctorSales(db::Connection& cn, sheet::Workbook& wb, const std::strin
   }
   std::vector<int> to(bills.size());
   int row = kFirstBillRow - 1;
-  int cancelled = cancelledHeading(bills, int(kept));
+  const int heading = cancelledHeading(bills, int(kept));
+  int cancelled = heading;
   for (size_t i = 0; i < bills.size(); ++i)
     to[read.places[i]] = bills[i].cancelled ? ++cancelled : ++row;
   wb.moveRows(kFirstBillRow, to);
-  int serial = 0;
-  row = kFirstBillRow - 1;
-  for (const SaleBill& b : bills)
-    if (!b.cancelled) wb.setNumber(++row, 1, ++serial);
-  doctorTotals(wb, doctorBox, bills, row, outsideColumn, columns,
-               [&](int r, int s, const SaleBill&) { wb.setNumber(r, 1, s); });
+  // The serials, rows taken in the order they were written: a bill's row
+  // after the heading of the cancelled bills is one of theirs.
+  for (const int r : to) wb.setNumber(r, 1, r > heading ? r - heading : r - (kFirstBillRow - 1));
+  doctorTotals(wb, doctorBox, bills, row, outsideColumn, columns, [](int, int, const SaleBill&) {});
   if (progress) progress(1);
   return bills.size();
 }
