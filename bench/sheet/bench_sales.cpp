@@ -92,7 +92,8 @@ struct SalesYear {
 }  // namespace
 
 // Reading the year's lines of one doctor, gathering them into bills and
-// writing the doctor-wise workbook from AS29.xlsx.
+// writing the doctor-wise workbook from AS29.xlsx (its rows written while the
+// lines are read), then saving it.
 static void BM_DoctorSales(benchmark::State& state) {
   SalesYear& year = SalesYear::get();
   const auto range = registers::ReadRange("01/04/2024", "31/03/2025");
