@@ -901,13 +901,18 @@ void Workbook::moveRows(int from, const std::vector<int>& to) {
   auto rowAt = [&d](int r) -> const Impl::Row* { return r < int(d.rows.size()) ? &d.rows[size_t(r)] : nullptr; };
   for (int i = 0; i < n; ++i)
     if (const Impl::Row* r = rowAt(from + i); r && r->node) throw refused("row " + std::to_string(from + i) + " is the template's");
-  std::vector<int> targets(to);
-  std::sort(targets.begin(), targets.end());
-  if (std::adjacent_find(targets.begin(), targets.end()) != targets.end()) throw refused("two rows go to one");
-  for (int t : targets) {
+  for (int t : to) {
     Impl::check(t, 1);
     if (t >= from && t < from + n) continue;
     if (const Impl::Row* r = rowAt(t); r && (r->present || r->node)) throw refused("row " + std::to_string(t) + " is not empty");
+  }
+  {
+    const auto [lo, hi] = std::minmax_element(to.begin(), to.end());
+    std::vector<bool> taken(size_t(*hi - *lo + 1));
+    for (int t : to) {
+      if (taken[size_t(t - *lo)]) throw refused("two rows go to one");
+      taken[size_t(t - *lo)] = true;
+    }
   }
   std::vector<Impl::Row> taken;
   taken.reserve(size_t(n));
