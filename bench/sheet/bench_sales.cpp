@@ -92,21 +92,21 @@ struct SalesYear {
 }  // namespace
 
 // Reading the year's lines of one doctor, gathering them into bills and
-// writing the doctor-wise workbook from AS29.xlsx.
+// writing the doctor-wise workbook from AS29.xlsx (its rows written while the
+// lines are read), then saving it.
 static void BM_DoctorSales(benchmark::State& state) {
   SalesYear& year = SalesYear::get();
   const auto range = registers::ReadRange("01/04/2024", "31/03/2025");
   const std::string tpl = (year.dir / registers::kSalesTemplate).string(), out = (year.dir / "out.xlsx").string();
   size_t bills = 0;
   for (auto _ : state) {
+    auto wb = sheet::Workbook::Open(tpl);
     db::Connection cn;
     cn.Open(data::ConnectionStringFor(year.file, kKey));
-    const auto v = registers::ReadSaleTotals(cn, range, {.doctor = "Dr. A. K. SEN"});
+    bills = registers::ReadDoctorSales(cn, wb, "CITY LABORATORY", range, "Dr. A. K. SEN", "", {.doctor = "Dr. A. K. SEN"},
+                                       true);
     cn.Close();
-    auto wb = sheet::Workbook::Open(tpl);
-    registers::WriteDoctorSales(wb, "CITY LABORATORY", range, "Dr. A. K. SEN", "", v, true);
     wb.SaveAs(out);
-    bills = v.size();
   }
   state.counters["bills"] = double(bills);
   state.SetItemsProcessed(state.iterations() * int64_t(bills));
@@ -133,3 +133,4 @@ static void BM_DoctorSalesFloor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DoctorSalesFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+

@@ -78,6 +78,9 @@ class FRMSLR : public forms::Form {
   // going on from `done`; says what failed once the dialog has gone.
   void showWorkbook(kit::ProgressDialog& progress, double done, const char* templateName, const std::string& stem,
                     const std::string& what, const std::function<void(sheet::Workbook&, const Progress&)>& fill);
+  // Saves a written workbook under `stem` and shows it.
+  void showFilled(kit::ProgressDialog& progress, const sheet::Workbook& wb, const std::string& stem,
+                  const std::string& what);
 
   // Boxes and lists (frmslr_boxes.cpp).
   void TXTDT_KeyPress(const char* box, int& k);

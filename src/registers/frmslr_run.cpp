@@ -68,14 +68,26 @@ void FRMSLR::showWorkbook(kit::ProgressDialog& progress, double done, const char
                           const std::function<void(sheet::Workbook&, const Progress&)>& fill) {
   // Nothing is saved until the whole workbook is written; the copy shown is
   // written beside its name and moved into place at once.
-  sheet::Shown shown;
+  std::optional<sheet::Workbook> wb;
   try {
-    auto wb = sheet::Workbook::Open(data::ProgramFile(templateName));
-    fill(wb, part(progress, done, 1));
-    shown = sheet::Show(wb, stem);
-    progress.close();
+    wb.emplace(sheet::Workbook::Open(data::ProgramFile(templateName)));
+    fill(*wb, part(progress, done, 1));
   } catch (const Stopped&) {
     return;
+  } catch (const std::exception& e) {
+    progress.close();
+    MessageBox::show(what + " IS NOT MADE: " + e.what());
+    return;
+  }
+  showFilled(progress, *wb, stem, what);
+}
+
+void FRMSLR::showFilled(kit::ProgressDialog& progress, const sheet::Workbook& wb, const std::string& stem,
+                        const std::string& what) {
+  sheet::Shown shown;
+  try {
+    shown = sheet::Show(wb, stem);
+    progress.close();
   } catch (const std::exception& e) {
     progress.close();
     MessageBox::show(what + " IS NOT MADE: " + e.what());
@@ -96,23 +108,40 @@ void FRMSLR::DR_SALE() {
   SaleFilter f;
   if (!blank(doctor)) f.doctor = doctor;
   if (!blank(sales)) f.salesPerson = sales;
-  std::vector<SaleBill> bills;
   const std::string what = "THE DOCTOR WISE SALES REPORT";
   kit::ProgressDialog progress(this, what.c_str(), r->from, r->to, kStop);
-  if (!read(what + " IS NOT MADE: ",
-            [&](db::Connection& cn) { bills = ReadSaleTotals(cn, *r, f, part(progress, 0, 0.5)); }, &progress))
+  const bool outside = SETTINGS_RECORD.D_RPT_OUT > 0;
+  const DoctorColumns columns =
+      data::CurrentEdition().salesRegisterByLicMode ? DoctorColumns::OutsideOnly : DoctorColumns::TestsThenOutside;
+  // The workbook is written while its bills are read; a template that cannot
+  // be opened is reported once there are bills to write.
+  std::optional<sheet::Workbook> wb;
+  try {
+    wb.emplace(sheet::Workbook::Open(data::ProgramFile(kSalesTemplate)));
+  } catch (const std::exception&) {
+  }
+  size_t bills = 0;
+  if (!read(
+          what + " IS NOT MADE: ",
+          [&](db::Connection& cn) {
+            if (wb)
+              bills = ReadDoctorSales(cn, *wb, SETTINGS_RECORD.D_COMP_NAME, *r, doctor, sales, f, outside,
+                                      part(progress, 0, 1), columns);
+            else
+              bills = ReadSaleTotals(cn, *r, f, part(progress, 0, 0.5), SaleFields::DoctorSheet).size();
+          },
+          &progress))
     return;
-  if (bills.empty()) {
+  if (bills == 0) {
     progress.close();
     MessageBox::show(" NO DATA FOUND");
     return;
   }
-  const bool outside = SETTINGS_RECORD.D_RPT_OUT > 0;
-  showWorkbook(progress, 0.5, kSalesTemplate, "AS29", what, [&](sheet::Workbook& wb, const Progress& p) {
-    WriteDoctorSales(wb, SETTINGS_RECORD.D_COMP_NAME, *r, doctor, sales, bills, outside, p,
-                     data::CurrentEdition().salesRegisterByLicMode ? DoctorColumns::OutsideOnly
-                                                                   : DoctorColumns::TestsThenOutside);
-  });
+  if (!wb) {
+    showWorkbook(progress, 0.5, kSalesTemplate, "AS29", what, [](sheet::Workbook&, const Progress&) {});
+    return;
+  }
+  showFilled(progress, *wb, "AS29", what);
 }
 
 void FRMSLR::D_LIC_SALE() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -51,7 +52,16 @@ std::string RangeText(std::string_view boxText) {
   return std::string(boxText);
 }
 
-std::string SheetDate(const std::optional<rt::Date>& d) { return " " + (d ? rt::ToDayFirst(*d, '/') : std::string()); }
+std::string SheetDate(const std::optional<rt::Date>& d) {
+  if (!d) return " ";
+  if (d->day < 0 || d->day > 99 || d->month < 0 || d->month > 99 || d->year < 0 || d->year > 9999)
+    return " " + rt::ToDayFirst(*d, '/');
+  // " dd/mm/yyyy" without a format string.
+  char b[11] = {' ', char('0' + d->day / 10), char('0' + d->day % 10), '/', char('0' + d->month / 10),
+                char('0' + d->month % 10), '/', char('0' + d->year / 1000), char('0' + d->year / 100 % 10),
+                char('0' + d->year / 10 % 10), char('0' + d->year % 10)};
+  return std::string(b, sizeof b);
+}
 
 bool IsCancelled(std::string_view remark) { return data::IsCancelledMark(remark); }
 
@@ -124,21 +134,34 @@ std::optional<double> numberAt(const db::Cursor& rs, int i) {
 // each bill's lines follow each other as they are stored, their numbers and
 // days numbers and texts, their SL rising whole numbers and their sums exact:
 // then each bill is what the database's GROUP BY below makes of it. Nothing
-// when the lines are otherwise.
+// when the lines are otherwise. Only the fields `fields` asks for are read.
 std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const std::string& scanned,
                                                      const std::vector<db::Value>& params, double lines,
-                                                     const Progress& progress) {
+                                                     const Progress& progress, SaleFields fields,
+                                                     const BillRead& whole, std::vector<uint32_t>* places,
+                                                     bool keepTexts) {
+  const bool all = fields == SaleFields::All;
   db::Cursor rs(cn,
-                "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, DISCOUNT, PAYMENT, DR_NAME, D_SALES_PER, CPER, "
-                "M_DT, TOT_AMT, D_COL_CH, DUE_AMT, AMOUNT, TEST_PLACE, RPT_REM, SL" + scanned,
+                std::string("SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, DISCOUNT, DR_NAME, CPER, TOT_AMT, "
+                            "D_COL_CH, AMOUNT, TEST_PLACE, RPT_REM, SL") +
+                    (all ? ", PAYMENT, D_SALES_PER, M_DT, DUE_AMT" : "") + scanned,
                 params);
-  enum { NO, DT, REF, NAME, MOB, INV, DISC, PAY, DR, SP, CPER, MDT, TOT, CHG, DUE, AMT, PLACE, REM, SL };
-  auto isNumber = [&rs](int i) {
-    const db::Kind k = rs.StoredKind(i);
-    return k == db::Kind::Integer || k == db::Kind::Double;
+  enum { NO, DT, REF, NAME, MOB, INV, DISC, DR, CPER, TOT, CHG, AMT, PLACE, REM, SL, PAY, SP, MDT, DUE };
+  // Each line's fields are taken once, as stored.
+  std::vector<db::Cursor::Stored> f(size_t(rs.FieldCount()));
+  auto isNumber = [&f](int i) { return f[i].kind == db::Kind::Integer || f[i].kind == db::Kind::Double; };
+  auto kindOf = [&f](int i) { return f[i].kind; };
+  auto textAt = [&f](int i) { return f[i].text; };
+  // A field's number as Field(i) would give it.
+  auto number = [&](int i) -> std::optional<double> {
+    switch (f[i].kind) {
+      case db::Kind::Null: return std::nullopt;
+      case db::Kind::Integer:
+      case db::Kind::Double: return f[i].number;
+      default: return rs.Field(i).toDouble();
+    }
   };
-  auto number = [&rs](int i) { return numberAt(rs, i); };
-  auto whole = [&](int i) { return int32_t(rt::RoundHalfEven(number(i).value_or(0))); };
+  auto wholeAt = [&](int i) { return int32_t(rt::RoundHalfEven(number(i).value_or(0))); };
   // A sum as SQL's SUM makes it when every step is exact.
   struct Sum {
     double value = 0;
@@ -167,19 +190,54 @@ std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const s
   keys.reserve(bills.capacity());
   rt::PreferHugePages(bills.data(), bills.capacity() * sizeof(SaleBill));
   rt::PreferHugePages(keys.data(), keys.capacity() * sizeof(Open));
+  // The last bill's sums, once its lines are all read.
+  auto sums = [&](size_t i) {
+    bills[i].amount = float(keys[i].amount.value);
+    bills[i].outside = float(keys[i].outside.value);
+    bills[i].cancelled = keys[i].cancelled;
+  };
+  // Without its texts kept, a bill is read into `current` (whose strings keep
+  // their room from one bill to the next) and kept without them.
+  const bool lean = whole && !keepTexts;
+  SaleBill current;
+  auto handOn = [&] {
+    sums(bills.size() - 1);
+    if (!lean) {
+      whole(bills.back(), uint32_t(bills.size() - 1));
+      return;
+    }
+    SaleBill& kept = bills.back();
+    current.amount = kept.amount;
+    current.outside = kept.outside;
+    current.cancelled = kept.cancelled;
+    whole(current, uint32_t(bills.size() - 1));
+    kept.billNo = current.billNo;
+    kept.date = current.date;
+    kept.doctor = current.doctor;
+    kept.salesPerson = current.salesPerson;
+    kept.medDate = current.medDate;
+    kept.discount = current.discount;
+    kept.total = current.total;
+    kept.charge = current.charge;
+    kept.storedDue = current.storedDue;
+    kept.payment = current.payment;
+    kept.cut = current.cut;
+  };
   size_t read = 0;
   std::string lastRef, lastMedText, lastMed;  // the line before's, with what was made of them
   double lastVal = 0;
   bool medKept = false, refKept = false;
   while (rs.Next()) {
     if (progress && lines > 0 && ++read % 4096 == 0) progress(std::min(double(read) / lines, 1.0));
-    if (!isNumber(NO) || rs.StoredKind(DT) != db::Kind::Text || rs.StoredKind(SL) != db::Kind::Integer) return {};
-    const db::Kind ref = rs.StoredKind(REF), amt = rs.StoredKind(AMT);
+    rs.ReadRow(f.data());
+    if (!isNumber(NO) || kindOf(DT) != db::Kind::Text || kindOf(SL) != db::Kind::Integer) return {};
+    const db::Kind ref = kindOf(REF), amt = kindOf(AMT);
     if ((ref != db::Kind::Text && ref != db::Kind::Null) || (amt != db::Kind::Null && !isNumber(AMT))) return {};
-    const double no = *rs.Number(NO), sl = *rs.Number(SL);
-    const std::string_view day = rs.StoredText(DT);
+    const double no = f[NO].number, sl = f[SL].number;
+    const std::string_view day = textAt(DT);
     const bool fresh = keys.empty() || keys.back().no != no || keys.back().day != day;
     if (fresh) {
+      if (whole && !bills.empty()) handOn();
       Open& k = keys.emplace_back();
       k.no = no;
       k.day = day;
@@ -188,59 +246,61 @@ std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const s
       return {};
     }
     Open& k = keys.back();
-    SaleBill& b = bills.back();
+    SaleBill& b = lean ? current : bills.back();
     k.lastSl = sl;
     if (amt != db::Kind::Null) {
-      const double a = *rs.Number(AMT);
+      const double a = f[AMT].number;
       if (!k.amount.add(a)) return {};
-      if (rs.StoredKind(PLACE) == db::Kind::Text && rs.StoredText(PLACE) == "OUTSIDE" && !k.outside.add(a)) return {};
+      if (kindOf(PLACE) == db::Kind::Text && textAt(PLACE) == "OUTSIDE" && !k.outside.add(a)) return {};
     }
-    k.cancelled = k.cancelled || (rs.StoredKind(REM) == db::Kind::Text && data::IsMarkedCancelled(rs.StoredText(REM)));
+    k.cancelled = k.cancelled || (kindOf(REM) == db::Kind::Text && data::IsMarkedCancelled(textAt(REM)));
     // The bill's values are its last line's.
     k.valNull = ref == db::Kind::Null;
     if (!k.valNull) {
-      if (!refKept || rs.StoredText(REF) != lastRef) {
-        lastRef.assign(rs.StoredText(REF));
+      if (!refKept || textAt(REF) != lastRef) {
+        lastRef.assign(textAt(REF));
         lastVal = rt::Val(lastRef);
         refKept = true;
       }
       k.val = lastVal;
       k.valNull = std::isnan(k.val);
     }
-    // Texts are copied into the room the bill's strings already have; a day
-    // is read again only when its text changes.
-    auto text = [&rs](int i, std::string& to) {
-      if (rs.StoredKind(i) == db::Kind::Text) to.assign(rs.StoredText(i));
+    // Texts are copied into the room the bill's strings already have.
+    auto text = [&](int i, std::string& to) {
+      if (kindOf(i) == db::Kind::Text) to.assign(textAt(i));
       else to = rs.Text(i);
     };
-    if (fresh) b.date = rs.Day(DT);
+    if (fresh) b.date = db::StoredDay(day);
     b.billNo = no;
-    if (rs.StoredKind(SP) == db::Kind::Null) b.salesPerson.assign(" ");
-    else text(SP, b.salesPerson);
-    const bool medText = rs.StoredKind(MDT) == db::Kind::Text;
-    if (medText && medKept && rs.StoredText(MDT) == lastMedText) {
-      b.medDate.assign(lastMed);
-    } else {
-      if (auto m = rs.Day(MDT)) b.medDate = rt::ToDayFirst(*m, '/');
-      else b.medDate = rs.Text(MDT);
-      medKept = medText;
-      if (medText) {
-        lastMedText.assign(rs.StoredText(MDT));
-        lastMed = b.medDate;
-      }
-    }
     text(REF, b.ref);
     text(NAME, b.patient);
     text(MOB, b.mobile);
     text(INV, b.tests);
     text(DR, b.doctor);
     b.discount = float(number(DISC).value_or(0));
-    b.payment = whole(PAY);
-    b.cut = whole(CPER);
+    b.cut = wholeAt(CPER);
     b.total = number(TOT);
     b.charge = number(CHG).value_or(0);
+    if (!all) continue;
+    if (kindOf(SP) == db::Kind::Null) b.salesPerson.assign(" ");
+    else text(SP, b.salesPerson);
+    // A day is read again only when its text changes.
+    const bool medText = kindOf(MDT) == db::Kind::Text;
+    if (medText && medKept && textAt(MDT) == lastMedText) {
+      b.medDate.assign(lastMed);
+    } else {
+      if (auto m = rs.Day(MDT)) b.medDate = rt::ToDayFirst(*m, '/');
+      else b.medDate = rs.Text(MDT);
+      medKept = medText;
+      if (medText) {
+        lastMedText.assign(textAt(MDT));
+        lastMed = b.medDate;
+      }
+    }
+    b.payment = wholeAt(PAY);
     b.storedDue = number(DUE);
   }
+  if (whole && !bills.empty()) handOn();
   // A bill whose lines came apart (its number and day met twice) is left to
   // the database.
   auto byKey = [&keys](uint32_t x, uint32_t y) {
@@ -254,34 +314,88 @@ std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const s
     if (!std::is_sorted(seen.begin(), seen.end(), byKey)) std::sort(seen.begin(), seen.end(), byKey);
     if (std::adjacent_find(seen.begin(), seen.end(), sameKey) != seen.end()) return {};
   }
-  for (size_t i = 0; i < bills.size(); ++i) {
-    bills[i].amount = float(keys[i].amount.value);
-    bills[i].outside = float(keys[i].outside.value);
-    bills[i].cancelled = keys[i].cancelled;
+  if (!whole)
+    for (size_t i = 0; i < bills.size(); ++i) sums(i);
+  // ORDER BY VAL(DREF), BILL_DT, BILL_NO: Null first; no two bills tie. The
+  // day's first 16 bytes are compared as two numbers, the whole day only
+  // where they tie.
+  struct Key {
+    double val;
+    uint64_t day[2];
+    double no;
+    uint32_t i;
+    bool valNull;
+    bool shortDay;  // a day of up to 16 bytes, none of them 0
+  };
+  std::vector<Key> sortKeys(bills.size());
+  for (size_t i = 0; i < sortKeys.size(); ++i) {
+    const Open& k = keys[i];
+    Key& t = sortKeys[i];
+    t.val = k.valNull ? 0 : k.val;
+    t.valNull = k.valNull;
+    t.no = k.no;
+    t.i = uint32_t(i);
+    unsigned char bytes[16] = {};
+    std::memcpy(bytes, k.day.data(), std::min<size_t>(k.day.size(), 16));
+    for (int h = 0; h < 2; ++h) {
+      uint64_t v = 0;
+      for (int b = 0; b < 8; ++b) v = v << 8 | bytes[h * 8 + b];
+      t.day[h] = v;
+    }
+    t.shortDay = k.day.size() <= 16 && k.day.find('\0') == std::string::npos;
   }
-  // ORDER BY VAL(DREF), BILL_DT, BILL_NO: Null first; no two bills tie.
-  std::vector<uint32_t> order(bills.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
-  auto less = [&keys](uint32_t x, uint32_t y) {
-    const Open &a = keys[x], &b = keys[y];
+  auto less = [&keys](const Key& a, const Key& b) {
     if (a.valNull != b.valNull) return a.valNull;
     if (!a.valNull && a.val != b.val) return a.val < b.val;
-    if (a.day != b.day) return a.day < b.day;
+    if (a.day[0] != b.day[0]) return a.day[0] < b.day[0];
+    if (a.day[1] != b.day[1]) return a.day[1] < b.day[1];
+    if (!a.shortDay || !b.shortDay) {
+      const std::string &x = keys[a.i].day, &y = keys[b.i].day;
+      if (x != y) return x < y;
+    }
     return a.no < b.no;
   };
-  if (std::is_sorted(order.begin(), order.end(), less)) return bills;
-  std::sort(order.begin(), order.end(), less);
-  std::vector<SaleBill> sorted;
-  sorted.reserve(bills.size());
-  rt::PreferHugePages(sorted.data(), sorted.capacity() * sizeof(SaleBill));
-  for (uint32_t i : order) sorted.push_back(std::move(bills[i]));
-  return sorted;
+  std::vector<uint32_t> order(bills.size());
+  if (std::is_sorted(sortKeys.begin(), sortKeys.end(), less)) {
+    for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+    if (places) *places = std::move(order);
+    return bills;
+  }
+  std::sort(sortKeys.begin(), sortKeys.end(), less);
+  for (size_t i = 0; i < order.size(); ++i) order[i] = sortKeys[i].i;
+  // The bills put in that order where they are, each moved once.
+  std::vector<bool> placed(bills.size());
+  for (size_t start = 0; start < bills.size(); ++start) {
+    if (placed[start]) continue;
+    placed[start] = true;
+    if (order[start] == start) continue;
+    SaleBill first = std::move(bills[start]);
+    for (size_t at = start;;) {
+      const size_t from = order[at];
+      placed[at] = true;
+      if (from == start) {
+        bills[at] = std::move(first);
+        break;
+      }
+      bills[at] = std::move(bills[from]);
+      at = from;
+    }
+  }
+  if (places) *places = std::move(order);
+  return bills;
 }
 
 }  // namespace
 
 std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range, const SaleFilter& filter,
-                                     const Progress& progress) {
+                                     const Progress& progress, SaleFields fields) {
+  return ReadSaleTotalsAsRead(cn, range, filter, progress, fields, {}).bills;
+}
+
+StreamedBills ReadSaleTotalsAsRead(db::Connection& cn, const DateRange& range, const SaleFilter& filter,
+                                   const Progress& progress, SaleFields fields, const BillRead& whole,
+                                   bool keepTexts) {
+  StreamedBills out;
   std::vector<db::Value> params;
   const std::string from = whereOf(range, filter, params);
   // Progress runs over the lines, counted from the date index alone.
@@ -295,10 +409,12 @@ std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range,
   std::string scanned = from;
   if (data::SpanOfDays(cn, "SALES", "BILL_DT", range.from, range.to).holdsMost())
     scanned.insert(scanned.find(" WHERE"), " NOT INDEXED");
-  if (auto bills = gatheredInOrder(cn, scanned, params, lines, progress)) {
+  if (auto bills = gatheredInOrder(cn, scanned, params, lines, progress, fields, whole, &out.places, keepTexts)) {
     if (progress) progress(1);
-    return std::move(*bills);
+    out.bills = std::move(*bills);
+    return out;
   }
+  out.places.clear();
   // The bare columns come from each bill's last line (the one MAX picks).
   const std::string sql =
       "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, DISCOUNT, PAYMENT, DR_NAME, D_SALES_PER, CPER, M_DT, "
@@ -309,7 +425,7 @@ std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range,
   db::Cursor rs(cn, sql, params);
   enum { NO, DT, REF, NAME, MOB, INV, DISC, PAY, DR, SP, CPER, MDT, TOT, CHG, DUE, AMT, OUT, CANC, N };
   auto number = [&rs](int i) { return numberAt(rs, i); };
-  auto whole = [&](int i) { return int32_t(rt::RoundHalfEven(number(i).value_or(0))); };
+  auto wholeAt = [&](int i) { return int32_t(rt::RoundHalfEven(number(i).value_or(0))); };
   auto single = [&](int i) { return float(number(i).value_or(0)); };
   // Room for a bill per line at most, made once: a year's bills fill it in
   // huge pages where the system has them.
@@ -332,8 +448,8 @@ std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range,
     b.tests = rs.Text(INV);
     b.doctor = rs.Text(DR);
     b.discount = single(DISC);
-    b.payment = whole(PAY);
-    b.cut = whole(CPER);
+    b.payment = wholeAt(PAY);
+    b.cut = wholeAt(CPER);
     b.total = number(TOT);
     b.charge = number(CHG).value_or(0);
     b.storedDue = number(DUE);
@@ -343,7 +459,8 @@ std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range,
     done += number(N).value_or(0);
   }
   if (progress) progress(1);
-  return bills;
+  out.bills = std::move(bills);
+  return out;
 }
 
 std::vector<SaleBill> ReadSaleBills(db::Connection& cn, const DateRange& range, const SaleFilter& filter,

@@ -87,9 +87,27 @@ struct SaleBill {
 // reference's numeric value, then date and bill number.
 std::vector<SaleBill> ReadSaleBills(db::Connection& cn, const DateRange& range, const SaleFilter& filter,
                                     const Progress& progress = {});
+// What of each bill a read of the totals fills: all of it, or what the
+// doctor-wise workbook shows (no sales person, medical date, payment or due).
+enum class SaleFields { All, DoctorSheet };
 // The same bills without their lines (each bill's sums made by the database).
 std::vector<SaleBill> ReadSaleTotals(db::Connection& cn, const DateRange& range, const SaleFilter& filter,
-                                     const Progress& progress = {});
+                                     const Progress& progress = {}, SaleFields fields = SaleFields::All);
+// Told of each bill of a read of the totals once its lines are all read, on
+// the reading thread, with its place in the order read.
+using BillRead = std::function<void(const SaleBill&, uint32_t place)>;
+struct StreamedBills {
+  std::vector<SaleBill> bills;   // as ReadSaleTotals gives them
+  std::vector<uint32_t> places;  // each one's place in the order read; empty
+                                 // when the database gathered the lines, and
+                                 // what `whole` was told then counts for nothing
+};
+// ReadSaleTotals handing each bill to `whole` as soon as it is read, for work
+// that goes on while the read does. With `keepTexts` false, the bills handed
+// on keep no reference, patient, mobile or tests text (`whole` was told them).
+StreamedBills ReadSaleTotalsAsRead(db::Connection& cn, const DateRange& range, const SaleFilter& filter,
+                                   const Progress& progress, SaleFields fields, const BillRead& whole,
+                                   bool keepTexts = true);
 
 // What was received on each of these bills (RECEIVE.DREC_NO is the bill
 // number), whatever the day it was received.

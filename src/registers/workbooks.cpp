@@ -1,7 +1,10 @@
 #include "registers/workbooks.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 namespace tv::registers {
 
@@ -27,7 +30,11 @@ void number(sheet::Workbook& wb, int r, int c, double x, const sheet::Font* f = 
 }
 // A single-precision amount as its shortest decimal (100.5, not 100.5000001).
 void single(sheet::Workbook& wb, int r, int c, float x, const sheet::Font* f = nullptr) {
-  number(wb, r, c, rt::SingleDecimal(x), f);
+  number(wb, r, c, db::SingleAsDecimal(x), f);
+}
+void textView(sheet::Workbook& wb, int r, int c, std::string_view t, const sheet::Font* f) {
+  wb.setText(r, c, t);
+  if (f) wb.setFont(r, c, *f);
 }
 void value(sheet::Workbook& wb, int r, int c, const db::Value& v, const sheet::Font* f = nullptr) {
   if (v.isNumber()) number(wb, r, c, v.toDouble(), f);
@@ -128,23 +135,32 @@ int cancelledBills(sheet::Workbook& wb, int row, const std::vector<SaleBill>& bi
 
 }  // namespace
 
-void WriteDoctorSales(sheet::Workbook& wb, const std::string& lab, const DateRange& range,
-                      const std::string& doctorBox, const std::string& salesBox, const std::vector<SaleBill>& bills,
-                      bool outsideColumn, const Progress& progress, DoctorColumns columns) {
-  const bool hub = columns == DoctorColumns::OutsideOnly;
+namespace {
+
+// The doctor-wise sheet's title, boxes and column headings.
+void doctorHeadings(sheet::Workbook& wb, const std::string& lab, const DateRange& range, const std::string& doctorBox,
+                    const std::string& salesBox, bool outsideColumn, DoctorColumns columns) {
   text(wb, 1, 4, lab, &kTitle);
   text(wb, 2, 3, title("DOCTOR WISE SALES REPORT FROM", range), &kHead);
   text(wb, 4, 3, "DOCTOR NAME " + doctorBox, &kBold10);
   if (!salesBox.empty()) text(wb, 4, 7, "MARKETED BY " + salesBox, &kBold10);
   else wb.setText(4, 7, "");
-  if (hub) {
+  if (columns == DoctorColumns::OutsideOnly) {
     headings(wb, 6, {{1, "SL"}, {2, "REF. NO"}, {3, "DATE"}, {4, "PAITENT NAME"}, {5, "MOBILE NO"}, {6, "AMOUNT"}});
     if (outsideColumn) headings(wb, 7, {{7, "TEST AMT OUT"}});
   } else {
     headings(wb, 6, {{1, "SL"}, {2, "REF. NO"}, {3, "DATE"}, {4, "PAITENT NAME"}, {5, "MOBILE NO"}, {6, "AMOUNT"},
                      {7, "TEST DETAILS"}});
   }
-  int row = 7, serial = 0;
+}
+
+constexpr int kFirstBillRow = 8;
+
+// The grand total from the row after `lastBill` on, the doctors' cuts and the
+// cancelled bills, whose rows `cancelledRow` writes (row, serial, bill).
+template <class Write>
+void doctorTotals(sheet::Workbook& wb, const std::string& doctorBox, const std::vector<SaleBill>& bills, int lastBill,
+                  bool outsideColumn, DoctorColumns columns, Write cancelledRow) {
   int32_t grand = 0;
   double outsideTotal = 0;
   // The doctors' totals, each at its own cut, in the order first met.
@@ -154,22 +170,20 @@ void WriteDoctorSales(sheet::Workbook& wb, const std::string& lab, const DateRan
     int32_t total;
   };
   std::vector<Cut> cuts;
-  for (size_t i = 0; i < bills.size(); ++i) {
-    tick(progress, i, bills.size());
-    const SaleBill& b = bills[i];
+  for (const SaleBill& b : bills) {
     if (b.cancelled) continue;
-    doctorRow(wb, ++row, ++serial, b, outsideColumn, columns);
-    grand = addRounded(grand, b.net());
+    const float net = b.net();
+    grand = addRounded(grand, net);
     outsideTotal += b.outside;
     auto it = std::find_if(cuts.begin(), cuts.end(),
-                           [&](const Cut& c) { return c.doctor == b.doctor && c.cut == b.cut; });
+                           [&](const Cut& c) { return c.cut == b.cut && c.doctor == b.doctor; });
     if (it == cuts.end()) it = cuts.insert(cuts.end(), Cut{b.doctor, b.cut, 0});
-    it->total = addRounded(it->total, b.net());
+    it->total = addRounded(it->total, net);
   }
-  row += 2;
+  int row = lastBill + 2;
   totalCaption(wb, row);
   number(wb, row, 6, grand, &kHead);
-  if (hub && outsideColumn) number(wb, row, 7, outsideTotal, &kHead);
+  if (columns == DoctorColumns::OutsideOnly && outsideColumn) number(wb, row, 7, outsideTotal, &kHead);
   if (cuts.empty()) cuts.push_back(Cut{doctorBox, 0, 0});
   row += 1;
   for (const auto& c : cuts) {
@@ -179,9 +193,210 @@ void WriteDoctorSales(sheet::Workbook& wb, const std::string& lab, const DateRan
     number(wb, row, 6, double(c.cut) / 100.0 * double(c.total), &kHead);
     if (cuts.size() > 1) text(wb, row, 7, c.doctor, &kHead);
   }
-  cancelledBills(wb, row + 2, bills,
-                 [&](int r, int serial, const SaleBill& b) { doctorRow(wb, r, serial, b, outsideColumn, columns); });
+  cancelledBills(wb, row + 2, bills, cancelledRow);
+}
+
+// Where the cancelled bills' rows go once `kept` bills are listed: the row of
+// their heading.
+int cancelledHeading(const std::vector<SaleBill>& bills, int kept) {
+  // One cut row per doctor and cut of the bills kept, at least one.
+  std::vector<std::pair<const std::string*, int32_t>> cuts;
+  for (const SaleBill& b : bills) {
+    if (b.cancelled) continue;
+    if (std::find_if(cuts.begin(), cuts.end(), [&](const auto& c) { return c.second == b.cut && *c.first == b.doctor; }) ==
+        cuts.end())
+      cuts.emplace_back(&b.doctor, b.cut);
+  }
+  const int lastBill = kFirstBillRow - 1 + kept;
+  return lastBill + 2 + 1 + int(std::max<size_t>(cuts.size(), 1)) + 2;
+}
+
+}  // namespace
+
+void WriteDoctorSales(sheet::Workbook& wb, const std::string& lab, const DateRange& range,
+                      const std::string& doctorBox, const std::string& salesBox, const std::vector<SaleBill>& bills,
+                      bool outsideColumn, const Progress& progress, DoctorColumns columns) {
+  doctorHeadings(wb, lab, range, doctorBox, salesBox, outsideColumn, columns);
+  int row = kFirstBillRow - 1, serial = 0;
+  for (size_t i = 0; i < bills.size(); ++i) {
+    tick(progress, i, bills.size());
+    const SaleBill& b = bills[i];
+    if (b.cancelled) continue;
+    doctorRow(wb, ++row, ++serial, b, outsideColumn, columns);
+  }
+  doctorTotals(wb, doctorBox, bills, row, outsideColumn, columns,
+               [&](int r, int serial, const SaleBill& b) { doctorRow(wb, r, serial, b, outsideColumn, columns); });
   if (progress) progress(1);
+}
+
+namespace {
+
+// A bill's row as the read hands it on, for the thread that writes it.
+struct PendingRow {
+  uint32_t place = 0;
+  std::optional<rt::Date> date;
+  float net = 0, outside = 0;
+  uint32_t at = 0;                 // its texts in the batch's `texts`
+  uint32_t lengths[4] = {0, 0, 0, 0};  // ref, patient, mobile, tests
+};
+struct RowBatch {
+  std::vector<PendingRow> rows;
+  std::string texts;
+};
+
+// Writes the rows handed to it, on a thread of its own, each at its place in
+// the order read from `first` on; the serial is written once the rows are in
+// their order.
+class RowWriter {
+ public:
+  RowWriter(sheet::Workbook& wb, int first, bool outsideColumn, DoctorColumns columns)
+      : wb_(wb), first_(first), outsideColumn_(outsideColumn), columns_(columns), thread_([this] { run(); }) {
+    batch_.rows.reserve(kBatch);
+  }
+  ~RowWriter() { stop(); }
+
+  // On the reading thread.
+  void add(const SaleBill& b, uint32_t place) {
+    PendingRow& r = batch_.rows.emplace_back();
+    r.place = place;
+    r.date = b.date;
+    r.net = b.net();
+    r.outside = b.outside;
+    r.at = uint32_t(batch_.texts.size());
+    const std::string* texts[4] = {&b.ref, &b.patient, &b.mobile, &b.tests};
+    for (int i = 0; i < 4; ++i) {
+      r.lengths[i] = uint32_t(texts[i]->size());
+      batch_.texts += *texts[i];
+    }
+    if (batch_.rows.size() >= kBatch) hand();
+  }
+  // Waits for every row handed on; rethrows the writing thread's failure.
+  void finish() {
+    hand();
+    stop();
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+  }
+
+ private:
+  static constexpr size_t kBatch = 512;
+  void stop() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      done_ = true;
+    }
+    ready_.notify_one();
+    thread_.join();
+  }
+  void hand() {
+    if (batch_.rows.empty()) return;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      queue_.push_back(std::move(batch_));
+    }
+    ready_.notify_one();
+    batch_ = RowBatch{};
+    batch_.rows.reserve(kBatch);
+  }
+  void run() {
+    for (;;) {
+      std::vector<RowBatch> taken;
+      {
+        std::unique_lock<std::mutex> lock(m_);
+        ready_.wait(lock, [this] { return done_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        taken.swap(queue_);
+      }
+      if (error_) continue;
+      try {
+        for (const RowBatch& batch : taken)
+          for (const PendingRow& r : batch.rows) write(batch, r);
+      } catch (...) {
+        error_ = std::current_exception();
+      }
+    }
+  }
+  void write(const RowBatch& batch, const PendingRow& r) {
+    const int row = first_ + int(r.place);
+    std::string_view t[4];
+    for (uint32_t i = 0, at = r.at; i < 4; at += r.lengths[i], ++i) t[i] = std::string_view(batch.texts).substr(at, r.lengths[i]);
+    // As doctorRow writes it, the serial left for later.
+    number(wb_, row, 1, 0, &kLine);
+    textView(wb_, row, 2, t[0], &kLine);
+    text(wb_, row, 3, SheetDate(r.date), &kLine);
+    textView(wb_, row, 4, t[1], &kLine);
+    textView(wb_, row, 5, t[2], &kLine);
+    single(wb_, row, 6, r.net, &kLine);
+    if (columns_ == DoctorColumns::OutsideOnly) {
+      if (outsideColumn_) single(wb_, row, 7, r.outside, &kLine);
+      return;
+    }
+    textView(wb_, row, 7, t[3], &kLine);
+    if (outsideColumn_) single(wb_, row, 8, r.outside, &kLine);
+  }
+
+  sheet::Workbook& wb_;
+  const int first_;
+  const bool outsideColumn_;
+  const DoctorColumns columns_;
+  RowBatch batch_;
+  std::mutex m_;
+  std::condition_variable ready_;
+  std::vector<RowBatch> queue_;
+  bool done_ = false;
+  std::exception_ptr error_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+size_t ReadDoctorSales(db::Connection& cn, sheet::Workbook& wb, const std::string& lab, const DateRange& range,
+                       const std::string& doctorBox, const std::string& salesBox, const SaleFilter& filter,
+                       bool outsideColumn, const Progress& progress, DoctorColumns columns) {
+  auto part = [&progress](double low, double high) -> Progress {
+    if (!progress) return {};
+    return [&progress, low, high](double f) { progress(low + (high - low) * f); };
+  };
+  // Rows are written while the read goes on, in the order read, where the
+  // template holds nothing.
+  StreamedBills read;
+  const bool overlap = wb.lastRow() < kFirstBillRow;
+  if (overlap) doctorHeadings(wb, lab, range, doctorBox, salesBox, outsideColumn, columns);
+  {
+    std::optional<RowWriter> writer;
+    if (overlap) writer.emplace(wb, kFirstBillRow, outsideColumn, columns);
+    read = ReadSaleTotalsAsRead(cn, range, filter, part(0, 0.9), SaleFields::DoctorSheet,
+                                overlap ? BillRead([&](const SaleBill& b, uint32_t place) { writer->add(b, place); })
+                                        : BillRead(),
+                                false);
+    if (writer) writer->finish();
+  }
+  const std::vector<SaleBill>& bills = read.bills;
+  size_t kept = 0;
+  for (const SaleBill& b : bills) kept += b.cancelled ? 0 : 1;
+  // Rows written in the order read are put in the register's order; with no
+  // bill kept (the totals come before any bill's row) or no rows written, the
+  // workbook is written afresh as WriteDoctorSales writes it.
+  if (!overlap || read.places.size() != bills.size() || kept == 0) {
+    if (overlap) wb = sheet::Workbook::Open(wb.sourcePath());
+    // Bills gathered as they were read kept no texts.
+    if (overlap && !read.places.empty()) read.bills = ReadSaleTotals(cn, range, filter, {}, SaleFields::DoctorSheet);
+    WriteDoctorSales(wb, lab, range, doctorBox, salesBox, read.bills, outsideColumn, part(0.9, 1), columns);
+    return read.bills.size();
+  }
+  std::vector<int> to(bills.size());
+  int row = kFirstBillRow - 1;
+  const int heading = cancelledHeading(bills, int(kept));
+  int cancelled = heading;
+  for (size_t i = 0; i < bills.size(); ++i)
+    to[read.places[i]] = bills[i].cancelled ? ++cancelled : ++row;
+  wb.moveRows(kFirstBillRow, to);
+  // The serials, rows taken in the order they were written: a bill's row
+  // after the heading of the cancelled bills is one of theirs.
+  for (const int r : to) wb.setNumber(r, 1, r > heading ? r - heading : r - (kFirstBillRow - 1));
+  doctorTotals(wb, doctorBox, bills, row, outsideColumn, columns, [](int, int, const SaleBill&) {});
+  if (progress) progress(1);
+  return bills.size();
 }
 
 void WriteCompanySales(sheet::Workbook& wb, const std::string& lab, const DateRange& range,

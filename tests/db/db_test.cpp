@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -401,6 +405,21 @@ TEST(Value, Conversions) {
   EXPECT_THROW(Value().toDouble(), rt::ConversionError);
 }
 
+// The quick way to a single's shortest decimal gives what the runtime's
+// does, bit for bit, inside its range (every quarter there) and past it.
+TEST(Value, SingleAsDecimalIsTheRuntimesShortestDecimal) {
+  auto same = [](float x) {
+    const double a = db::SingleAsDecimal(x), b = rt::SingleDecimal(x);
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+  };
+  for (int64_t q = -(int64_t(1) << 22); q <= (int64_t(1) << 22); q += 3)
+    ASSERT_TRUE(same(float(double(q) / 4))) << double(q) / 4;
+  for (float x : {0.0f, -0.0f, 0.1f, 0.3f, 33.3f, 350.5f, 1048575.75f, -1048575.75f, 1048576.0f, 1048577.5f,
+                  16777217.0f, 3.4e38f, 1e-45f, std::numeric_limits<float>::infinity(),
+                  std::numeric_limits<float>::quiet_NaN()})
+    EXPECT_TRUE(same(x)) << x;
+}
+
 TEST(Value, SingleKeepsItsShortestDecimal) {
   EXPECT_EQ(Value(0.3f).toText(), "0.3");
   EXPECT_EQ(Value(33.3f).toText(), "33.3");
@@ -440,11 +459,20 @@ TEST_F(DbTest, CursorTypedReadsAgreeWithItsValues) {
       {Value(1e300), Value(20260304), Value(rt::Date{2025, 4, 1}), Value("2026-03-04")},
   };
   for (const auto& r : rows) cn.Execute("INSERT INTO T_KINDS VALUES (?, ?, ?, ?)", r);
+  cn.Execute("INSERT INTO T_KINDS VALUES (?, x'4142', ?, x'')", {Value(-0.0), Value(int64_t(1) << 60)});
   db::Cursor c(cn, "SELECT S, D, N, X FROM T_KINDS ORDER BY rowid");
   int seen = 0;
+  db::Cursor::Stored row[4];
   while (c.Next()) {
+    c.ReadRow(row);
     for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE("row " + std::to_string(seen) + " field " + std::to_string(i));
+      // The whole row read at once: each field as the stored reads give it.
+      EXPECT_EQ(row[i].kind, c.StoredKind(i));
+      EXPECT_EQ(row[i].text, c.StoredText(i));
+      if (auto stored = c.StoredNumber(i)) {
+        EXPECT_EQ(std::memcmp(&row[i].number, &*stored, sizeof(double)), 0);
+      }
       const Value v = c.Field(i);
       EXPECT_EQ(c.IsNull(i), v.isNull());
       EXPECT_EQ(c.Text(i), v.toText());
@@ -458,8 +486,9 @@ TEST_F(DbTest, CursorTypedReadsAgreeWithItsValues) {
     }
     ++seen;
   }
-  EXPECT_EQ(seen, int(rows.size()));
+  EXPECT_EQ(seen, int(rows.size()) + 1);
   EXPECT_THROW(c.Number(0), db::DbError);  // past the last row
+  EXPECT_THROW(c.ReadRow(row), db::DbError);
   cn.Rollback();
 }
 

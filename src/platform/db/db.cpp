@@ -415,7 +415,7 @@ std::optional<double> Cursor::StoredNumber(int index) const {
 double Cursor::storedDouble(int index, double d) const {
   if (static_cast<ColType>(types_[size_t(index)]) == ColType::Single &&
       std::fabs(d) <= double(std::numeric_limits<float>::max()))
-    return rt::SingleDecimal(static_cast<float>(d));
+    return SingleAsDecimal(static_cast<float>(d));
   return d;
 }
 
@@ -442,6 +442,29 @@ std::string_view textOf(sqlite3_value* v) {
   return std::string_view(p ? p : "", size_t(sqlite3_value_bytes(v)));
 }
 }  // namespace
+
+void Cursor::ReadRow(Stored* out) const {
+  if (!row_) require(0);
+  const int n = FieldCount();
+  for (int i = 0; i < n; ++i) {
+    sqlite3_value* v = sqlite3_column_value(st_, i);
+    Stored& f = out[i];
+    switch (sqlite3_value_type(v)) {
+      case SQLITE_NULL:
+        f = {};
+        break;
+      case SQLITE_INTEGER:
+        f = {Kind::Integer, double(sqlite3_value_int64(v)), {}};
+        break;
+      case SQLITE_FLOAT:
+        f = {Kind::Double, storedDouble(i, sqlite3_value_double(v)), {}};
+        break;
+      default:
+        f = {Kind::Text, 0, textOf(v)};
+        break;
+    }
+  }
+}
 
 std::string_view Cursor::StoredText(int index) const {
   require(index);

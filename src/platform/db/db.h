@@ -19,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/value.h"
@@ -209,6 +210,19 @@ class Cursor {
   std::string Text(int index) const;
   // Field(index).toDate().
   std::optional<rt::Date> Day(int index) const;
+
+  // A field of the current row as it is stored: its kind as StoredKind reads
+  // it, a number as StoredNumber, a text as StoredText (valid until the next
+  // step).
+  struct Stored {
+    Kind kind = Kind::Null;
+    double number = 0;
+    std::string_view text;
+  };
+  // Every field of the current row, in order, into `out` (FieldCount() of
+  // them): for long reads that take most fields of every row. Throws 3021
+  // when there is no current row.
+  void ReadRow(Stored* out) const;
 
  private:
   void require(int index) const;

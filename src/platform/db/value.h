@@ -11,6 +11,18 @@ namespace tv::db {
 
 enum class Kind { Null, Integer, Double, Text, Date };
 
+// rt::SingleDecimal(x): a single-precision number as the double of its
+// shortest decimal. Quarters below 2^20 (whole amounts, halves) are their own
+// shortest decimal and are taken as they stand.
+inline double SingleAsDecimal(float x) {
+  const double d = double(x);
+  if (d > -1048576.0 && d < 1048576.0) {
+    const double q = d * 4;
+    if (q == double(int64_t(q))) return d;
+  }
+  return rt::SingleDecimal(x);
+}
+
 // The day a stored date text holds, in any of the forms found in data files:
 // ISO "2026-03-07" with or without a time after it, or day-first
 // "07-03-2026" / "07/03/2026". Nothing for other text. The SQL function

@@ -885,4 +885,56 @@ void Workbook::SaveAs(const std::string& path) const {
   detail::WritePackage(path, out);
 }
 
+int Workbook::lastRow() const {
+  for (size_t n = d_->rows.size(); n-- > 1;)
+    if (d_->rows[n].present) return int(n);
+  return 0;
+}
+
+void Workbook::moveRows(int from, const std::vector<int>& to) {
+  Impl& d = *d_;
+  const int n = int(to.size());
+  if (n == 0) return;
+  Impl::check(from, 1);
+  Impl::check(from + n - 1, 1);
+  const auto refused = [](const std::string& why) { return SheetError("Rows cannot be moved: " + why + "."); };
+  auto rowAt = [&d](int r) -> const Impl::Row* { return r < int(d.rows.size()) ? &d.rows[size_t(r)] : nullptr; };
+  for (int i = 0; i < n; ++i)
+    if (const Impl::Row* r = rowAt(from + i); r && r->node) throw refused("row " + std::to_string(from + i) + " is the template's");
+  for (int t : to) {
+    Impl::check(t, 1);
+    if (t >= from && t < from + n) continue;
+    if (const Impl::Row* r = rowAt(t); r && (r->present || r->node)) throw refused("row " + std::to_string(t) + " is not empty");
+  }
+  {
+    const auto [lo, hi] = std::minmax_element(to.begin(), to.end());
+    std::vector<bool> taken(size_t(*hi - *lo + 1));
+    for (int t : to) {
+      if (taken[size_t(t - *lo)]) throw refused("two rows go to one");
+      taken[size_t(t - *lo)] = true;
+    }
+  }
+  std::vector<Impl::Row> taken;
+  taken.reserve(size_t(n));
+  for (int i = 0; i < n; ++i) {
+    if (from + i >= int(d.rows.size())) {
+      taken.emplace_back();
+      continue;
+    }
+    Impl::Row& r = d.rows[size_t(from + i)];
+    taken.emplace_back(std::move(r));
+    std::destroy_at(&r);
+    std::construct_at(&r);
+  }
+  for (int i = 0; i < n; ++i) {
+    Impl::Row& r = d.rowAt(to[size_t(i)]);
+    std::destroy_at(&r);
+    std::construct_at(&r, std::move(taken[size_t(i)]));
+    if (r.present) {
+      d.minRow = d.minRow == 0 ? to[size_t(i)] : std::min(d.minRow, to[size_t(i)]);
+      d.maxRow = std::max(d.maxRow, to[size_t(i)]);
+    }
+  }
+}
+
 }  // namespace tv::sheet
