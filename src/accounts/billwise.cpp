@@ -7,10 +7,16 @@
 #include <string_view>
 #include <utility>
 
+#include <sqlite3.h>
+#include <strings.h>
+
+#include <limits>
+
 #include "accounts/accountscore.h"
 #include "accounts/cells.h"
 #include "data/billmoney.h"
 #include "data/dayspan.h"
+#include "platform/runtime/vbrt.h"
 
 namespace tv::accounts {
 
@@ -63,13 +69,100 @@ void finish(SaleBill& b) {
 
 // --- the lines of a range, ordered here --------------------------------------
 
+// The current row of a statement stepped bare, read as db::Cursor reads it
+// (a single column's double as its decimal), without its checks per field.
+class RawRow {
+ public:
+  RawRow(db::Connection& cn, const std::string& sql, const std::vector<db::Value>& params) : db_(cn.handle()) {
+    if (!db_ || sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &st_, nullptr) != SQLITE_OK) {
+      if (st_) sqlite3_finalize(st_);
+      st_ = nullptr;
+      db::Cursor failed(cn, sql, params);  // throws as the program's reads do
+      throw std::runtime_error("the statement could not be prepared");
+    }
+    if (sqlite3_bind_parameter_count(st_) != int(params.size())) fail(SQLITE_RANGE);
+    for (size_t i = 0; i < params.size(); ++i) {
+      const db::Value& v = params[i];
+      int rc = SQLITE_OK;
+      if (v.isNull()) {
+        rc = sqlite3_bind_null(st_, int(i + 1));
+      } else if (v.kind() == db::Kind::Date) {
+        const std::string iso = rt::ToIso(*v.toDate());
+        rc = sqlite3_bind_text(st_, int(i + 1), iso.data(), int(iso.size()), SQLITE_TRANSIENT);
+      } else if (const std::string* t = v.textPtr()) {
+        rc = sqlite3_bind_text(st_, int(i + 1), t->data(), int(t->size()), SQLITE_TRANSIENT);
+      } else if (v.kind() == db::Kind::Integer) {
+        rc = sqlite3_bind_int64(st_, int(i + 1), v.toInt());
+      } else {
+        rc = sqlite3_bind_double(st_, int(i + 1), v.toDouble());
+      }
+      if (rc != SQLITE_OK) fail(rc);
+    }
+    const int n = sqlite3_column_count(st_);
+    single_.assign(size_t(n), false);
+    for (int i = 0; i < n; ++i) {
+      const char* decl = sqlite3_column_decltype(st_, i);
+      single_[size_t(i)] = decl && strcasecmp(decl, "real") == 0;
+    }
+  }
+  ~RawRow() { sqlite3_finalize(st_); }
+  RawRow(const RawRow&) = delete;
+  RawRow& operator=(const RawRow&) = delete;
+
+  bool Next() {
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) fail(rc);
+    return false;
+  }
+  db::Kind StoredKind(int i) const {
+    switch (sqlite3_column_type(st_, i)) {
+      case SQLITE_NULL: return db::Kind::Null;
+      case SQLITE_INTEGER: return db::Kind::Integer;
+      case SQLITE_FLOAT: return db::Kind::Double;
+      default: return db::Kind::Text;
+    }
+  }
+  // A stored number: Integer or Double only.
+  double StoredNumber(int i) const {
+    if (sqlite3_column_type(st_, i) == SQLITE_INTEGER) return double(sqlite3_column_int64(st_, i));
+    const double d = sqlite3_column_double(st_, i);
+    if (single_[size_t(i)] && std::fabs(d) <= double(std::numeric_limits<float>::max()))
+      return rt::SingleDecimal(static_cast<float>(d));
+    return d;
+  }
+  double RawDouble(int i) const { return sqlite3_column_double(st_, i); }
+  bool IsSingle(int i) const { return single_[size_t(i)]; }
+  std::string_view StoredText(int i) const {
+    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+    return std::string_view(p ? p : "", size_t(sqlite3_column_bytes(st_, i)));
+  }
+  // A number kept in a text column, as Field gives it.
+  db::Value OtherValue(int i) const {
+    if (sqlite3_column_type(st_, i) == SQLITE_INTEGER) return db::Value((long long)sqlite3_column_int64(st_, i));
+    const double d = sqlite3_column_double(st_, i);
+    if (single_[size_t(i)] && std::fabs(d) <= double(std::numeric_limits<float>::max()))
+      return db::Value(static_cast<float>(d));
+    return db::Value(d);
+  }
+
+ private:
+  [[noreturn]] void fail(int rc) const {
+    throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + " (" + std::to_string(rc) + ")");
+  }
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* st_ = nullptr;
+  std::vector<bool> single_;
+};
+
 // A field of a line as stored: Null, a number or a text kept in the lines'
 // arena, or (a kind its column never holds in practice) the value itself.
 struct Stored {
   enum Kind : uint8_t { kNull, kNumber, kText, kOther };
   uint32_t off = 0;  // in the arena: the text, or the number's bytes; kOther: its place among the others
-  uint32_t len : 30 = 0;
-  Kind kind : 2 = kNull;
+  uint32_t len : 29 = 0;
+  uint32_t single : 1 = 0;  // a single column's double, read as its decimal when asked
+  uint32_t kind : 2 = kNull;
 };
 
 // The lines of SALES in a range, read in the table's (or the date index's)
@@ -89,7 +182,7 @@ class Lines {
     keys_.reserve(n);
     arena_.reserve(n * 160);
   }
-  void add(const db::Cursor& rs) {
+  void add(const RawRow& rs) {
     Line& l = lines_.emplace_back();
     for (int i : {kNo, kDay, kSl, kAmount, kDiscount, kPayment, kTotal, kCharge, kDue}) l.f[i] = numeric(rs, i);
     for (int i : {kRef, kName, kAge, kSex, kMobile, kUhid, kDoctor, kPerson, kRemark}) l.f[i] = text(rs, i);
@@ -101,15 +194,15 @@ class Lines {
     else if (ref.kind == Stored::kOther) val = other_[ref.off].toDouble();
     const bool valNull = ref.kind == Stored::kNull || std::isnan(val);
     l.outside = rs.StoredKind(kPlace) == db::Kind::Text && rs.StoredText(kPlace) == "OUTSIDE";
-    l.rowId = int64_t(rs.Number(kRowId).value_or(0));
+    l.rowId = rs.StoredKind(kRowId) == db::Kind::Integer ? int64_t(rs.StoredNumber(kRowId)) : 0;
     Key& k = keys_.emplace_back();
     k.val = valNull ? 0 : val;
     k.valNull = valNull;
     k.line = uint32_t(lines_.size() - 1);
     const Stored &no = l.f[kNo], &sl = l.f[kSl];
-    k.noKind = no.kind;
+    k.noKind = Stored::Kind(no.kind);
     k.no = no.kind == Stored::kNumber ? numberAt(no) : 0;
-    k.slKind = sl.kind;
+    k.slKind = Stored::Kind(sl.kind);
     k.sl = sl.kind == Stored::kNumber ? numberAt(sl) : 0;
   }
   size_t size() const { return lines_.size(); }
@@ -136,7 +229,16 @@ class Lines {
     if (s.kind == Stored::kNumber) return numberAt(s);
     return value(line, col).toDouble();
   }
-  float single(size_t line, int col) const { return isNull(line, col) ? 0.0f : static_cast<float>(number(line, col)); }
+  float single(size_t line, int col) const {
+    const Stored& s = lines_[line].f[col];
+    if (s.kind == Stored::kNumber && s.single) {
+      // float(SingleDecimal(x)) is x: the decimal reads back as the same single.
+      double d;
+      std::memcpy(&d, arena_.data() + s.off, sizeof d);
+      return static_cast<float>(d);
+    }
+    return isNull(line, col) ? 0.0f : static_cast<float>(number(line, col));
+  }
   // Field(col).
   db::Value value(size_t line, int col) const {
     const Stored& s = lines_[line].f[col];
@@ -178,6 +280,7 @@ class Lines {
   double numberAt(const Stored& s) const {
     double d;
     std::memcpy(&d, arena_.data() + s.off, sizeof d);
+    if (s.single && std::fabs(d) <= double(std::numeric_limits<float>::max())) return rt::SingleDecimal(float(d));
     return d;
   }
   Stored keep(Stored::Kind kind, const char* p, size_t n) {
@@ -187,18 +290,21 @@ class Lines {
     s.kind = kind;
     s.off = uint32_t(arena_.size());
     s.len = uint32_t(n);
-    arena_.insert(arena_.end(), p, p + n);
+    arena_.append(p, n);
     return s;
   }
   // A number as Number() reads it (a single as its own decimal, as Field
   // gives it); a text kept as it is stored.
-  Stored numeric(const db::Cursor& rs, int i) {
+  Stored numeric(const RawRow& rs, int i) {
     switch (rs.StoredKind(i)) {
       case db::Kind::Null: return {};
       case db::Kind::Integer:
       case db::Kind::Double: {
-        const double d = *rs.Number(i);
-        return keep(Stored::kNumber, reinterpret_cast<const char*>(&d), sizeof d);
+        // A single's decimal is worked out only where its double is used.
+        const double d = rs.RawDouble(i);
+        Stored s = keep(Stored::kNumber, reinterpret_cast<const char*>(&d), sizeof d);
+        s.single = rs.IsSingle(i);
+        return s;
       }
       default: {
         const std::string_view t = rs.StoredText(i);
@@ -206,7 +312,7 @@ class Lines {
       }
     }
   }
-  Stored text(const db::Cursor& rs, int i) {
+  Stored text(const RawRow& rs, int i) {
     switch (rs.StoredKind(i)) {
       case db::Kind::Null: return {};
       case db::Kind::Text: {
@@ -217,7 +323,7 @@ class Lines {
         Stored s;
         s.kind = Stored::kOther;
         s.off = uint32_t(other_.size());
-        other_.push_back(rs.Field(i));
+        other_.push_back(rs.OtherValue(i));
         return s;
       }
     }
@@ -260,7 +366,7 @@ class Lines {
   // A year's lines: in huge pages where the system has them.
   std::vector<Line, rt::BigAllocator<Line>> lines_;
   std::vector<Key, rt::BigAllocator<Key>> keys_;
-  std::vector<char, rt::BigAllocator<char>> arena_;
+  std::basic_string<char, std::char_traits<char>, rt::BigAllocator<char>> arena_;
   std::vector<db::Value> other_;
 };
 
@@ -402,7 +508,7 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
     Lines lines;
     lines.reserve(size_t(count));
     {
-      db::Cursor rs(cn, std::string(Lines::kSelect) + (whole ? " NOT INDEXED" : "") + where, p);
+      RawRow rs(cn, std::string(Lines::kSelect) + (whole ? " NOT INDEXED" : "") + where, p);
       while (rs.Next()) {
         lines.add(rs);
         if (progress && count > 0 && lines.size() % 16384 == 0)
