@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -659,6 +660,158 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
   return out;
 }
 
+namespace {
+
+bool rowsWhole = true;
+
+// Where a bill's or a receipt's cells go: cell by cell into the workbook, or
+// straight into a row's XML with the formats the cells would take.
+enum class Look { kRow9, kPlain, kName, kName12 };
+
+struct ToCells {
+  Cells& w;
+  int row;
+  std::optional<sheet::Font> font(Look k) const {
+    if (k == Look::kRow9) return accounts::font("9", "normal");
+    return std::nullopt;
+  }
+  void after(int col, Look k) {
+    if (k == Look::kName) w.name(row, col);
+    if (k == Look::kName12) w.nameSize(row, col, "12");
+  }
+  void text(int col, std::string_view t, Look k) {
+    w.text(row, col, t, font(k));
+    after(col, k);
+  }
+  void value(int col, const db::Value& v, Look k) {
+    w.value(row, col, v, font(k));
+    after(col, k);
+  }
+  void whole(int col, int64_t v, Look k) {
+    w.whole(row, col, v, font(k));
+    after(col, k);
+  }
+  void single(int col, float v, Look k) {
+    w.single(row, col, v, font(k));
+    after(col, k);
+  }
+  void empty(int col, Look k) {
+    w.empty(row, col, font(k));
+    after(col, k);
+  }
+};
+
+// The formats of the cells a row of free rows takes, by column and look,
+// made in the order the cells first need them (as cell by cell they would be).
+class Formats {
+ public:
+  Formats(sheet::Workbook& wb, int row) : wb_(wb), row_(row) {}
+  void need(int col, Look k) {
+    if (size_t(col) >= f_.size()) f_.resize(size_t(col) + 1, {-2, -2, -2, -2});
+    int& f = f_[size_t(col)][size_t(k)];
+    if (f != -2) return;
+    const int base = wb_.newCellFormat(row_, col);
+    if (k == Look::kPlain) {
+      f = base;
+    } else if (k == Look::kRow9) {
+      f = wb_.formatWithFont(base, font("9", "normal"));
+    } else {
+      // As Cells::name and nameSize make it from the cell's own font.
+      sheet::Font named = wb_.formatFont(base);
+      named.name = "arial";
+      if (!(named.size > 0)) named.size = 10;
+      if (k == Look::kName12) named.size = 12;
+      f = wb_.formatWithFont(base, named);
+    }
+  }
+  int operator()(int col, Look k) const {
+    const int f = size_t(col) < f_.size() ? f_[size_t(col)][size_t(k)] : -2;
+    if (f == -2) throw sheet::SheetError("a cell's format was not made beforehand");
+    return f;
+  }
+
+ private:
+  sheet::Workbook& wb_;
+  int row_;
+  std::vector<std::array<int, 4>> f_;
+};
+
+// Makes the formats a row's cells need.
+struct ToFormats {
+  Formats& f;
+  void text(int col, std::string_view, Look k) { f.need(col, k); }
+  void value(int col, const db::Value&, Look k) { f.need(col, k); }
+  void whole(int col, int64_t, Look k) { f.need(col, k); }
+  void single(int col, float, Look k) { f.need(col, k); }
+  void empty(int col, Look k) { f.need(col, k); }
+};
+
+struct ToXml {
+  sheet::RowCells& x;
+  const Formats& f;
+  void text(int col, std::string_view t, Look k) { x.text(col, t, f(col, k)); }
+  void value(int col, const db::Value& v, Look k) {
+    if (v.isNull()) x.empty(col, f(col, k));
+    else if (v.isNumber()) x.number(col, v.toDouble(), f(col, k));
+    else if (const std::string* t = v.textPtr()) x.text(col, *t, f(col, k));
+    else x.text(col, v.toText(), f(col, k));
+  }
+  void whole(int col, int64_t v, Look k) { x.whole(col, v, f(col, k)); }
+  void single(int col, float v, Look k) { x.number(col, rt::SingleDecimal(v), f(col, k)); }
+  void empty(int col, Look k) { x.empty(col, f(col, k)); }
+};
+
+// A bill's row, serial first.
+template <class Row>
+void billRow(Row& w, const SaleBill& s, int32_t serial, const BillWiseColumns& c) {
+  const Look row9 = Look::kRow9;
+  int col = 1;
+  w.whole(col++, serial, row9);
+  w.value(col++, s.ref, row9);
+  w.text(col++, " " + (s.date ? BoxText(*s.date) : std::string()), row9);
+  w.value(col++, s.name, row9);
+  if (c.ageSex) w.value(col++, s.ageSex, row9);
+  if (c.otherField) w.value(col++, s.otherField, Look::kPlain);
+  w.single(col++, s.amount, row9);
+  if (c.outside) w.single(col++, s.outside, row9);
+  if (c.doctor) w.value(col++, s.doctor, row9);
+  if (s.cancelled()) {
+    // No heading of its own: the row's later cells stand two columns on.
+    w.text(col + 1, "CANCELLED", row9);
+    col += 2;
+  }
+  if (c.discount) {
+    if (s.discount) w.single(col, *s.discount, row9);
+    else w.empty(col, row9);
+    ++col;
+    if (s.net) w.single(col, *s.net, row9);
+    else w.empty(col, row9);
+    ++col;
+  }
+  if (c.cash) {
+    w.whole(col++, s.cash(), row9);
+    w.whole(col++, s.dues, row9);
+  }
+  if (c.salesPerson) w.value(col++, s.salesPerson, row9);
+  if (c.mobile) w.value(col++, s.mobile, row9);
+}
+
+// A dues receipt's row, its number first.
+template <class Row>
+void receiptRow(Row& w, const DuesReceipt& r, int32_t n) {
+  w.whole(1, n, Look::kName);
+  w.value(2, r.ref, Look::kName);
+  w.text(3, r.date ? BoxText(*r.date) : std::string(), Look::kName);
+  w.value(4, r.name, Look::kName);
+  w.whole(9, r.amount, Look::kName12);
+}
+
+}  // namespace
+
+namespace testing {
+void writeRowsWhole(bool on) { rowsWhole = on; }
+}  // namespace testing
+
 void WriteBillWise(sheet::Workbook& wb, const BillWise& b, const BillWiseColumns& c, const std::string& lab,
                    const rt::Date& from, const rt::Date& to, const std::string& user, const Progress& progress) {
   Cells w(wb);
@@ -684,42 +837,31 @@ void WriteBillWise(sheet::Workbook& wb, const BillWise& b, const BillWiseColumns
   for (size_t i = 0; i < heads.size(); ++i) wb.setText(4, int(i) + 1, heads[i]);
 
   int row = 5;
-  int32_t serial = 0;
   const size_t count = b.bills.size();
-  for (size_t i = 0; i < count; ++i) {
-    const SaleBill& s = b.bills[i];
-    ++row;
-    ++serial;
-    int col = 1;
-    w.whole(row, col++, serial, row9);
-    w.value(row, col++, s.ref, row9);
-    w.text(row, col++, " " + (s.date ? BoxText(*s.date) : std::string()), row9);
-    w.value(row, col++, s.name, row9);
-    if (c.ageSex) w.value(row, col++, s.ageSex, row9);
-    if (c.otherField) w.value(row, col++, s.otherField);
-    w.single(row, col++, s.amount, row9);
-    if (c.outside) w.single(row, col++, s.outside, row9);
-    if (c.doctor) w.value(row, col++, s.doctor, row9);
-    if (s.cancelled()) {
-      // No heading of its own: the row's later cells stand two columns on.
-      w.text(row, col + 1, "CANCELLED", row9);
-      col += 2;
+  if (rowsWhole && count > 0 && wb.rowsFree(row + 1, row + int(count))) {
+    if (progress) progress(0.5);
+    // A bill's cells fall in one of two places, as it is cancelled or not.
+    Formats formats(wb, row + 1);
+    ToFormats make{formats};
+    bool seen[2] = {false, false};
+    for (const SaleBill& s : b.bills)
+      if (!seen[s.cancelled()]) {
+        seen[s.cancelled()] = true;
+        billRow(make, s, 0, c);
+        if (seen[0] && seen[1]) break;
+      }
+    wb.writeRows(row + 1, int(count), [&](int i, sheet::RowCells& x) {
+      ToXml to{x, formats};
+      billRow(to, b.bills[size_t(i)], int32_t(i + 1), c);
+    });
+    row += int(count);
+  } else {
+    for (size_t i = 0; i < count; ++i) {
+      ++row;
+      ToCells to{w, row};
+      billRow(to, b.bills[i], int32_t(i + 1), c);
+      if (progress && (i & 4095) == 0) progress(0.5 + 0.45 * double(i) / double(count));
     }
-    if (c.discount) {
-      if (s.discount) w.single(row, col, *s.discount, row9);
-      else w.empty(row, col, row9);
-      ++col;
-      if (s.net) w.single(row, col, *s.net, row9);
-      else w.empty(row, col, row9);
-      ++col;
-    }
-    if (c.cash) {
-      w.whole(row, col++, s.cash(), row9);
-      w.whole(row, col++, s.dues, row9);
-    }
-    if (c.salesPerson) w.value(row, col++, s.salesPerson, row9);
-    if (c.mobile) w.value(row, col++, s.mobile, row9);
-    if (progress && (i & 4095) == 0) progress(0.5 + 0.45 * double(i) / double(count));
   }
 
   // The grand total row, one empty row below the last bill.
@@ -747,22 +889,24 @@ void WriteBillWise(sheet::Workbook& wb, const BillWise& b, const BillWiseColumns
   // The dues collected in the range and the cash.
   w.text(row, 3, "DUES COLLECTION FROM " + range, title12);
   ++row;
-  int32_t n = 0;
   if (!b.receipts.empty()) {
     ++row;
-    for (const DuesReceipt& r : b.receipts) {
-      ++n;
-      w.whole(row, 1, n);
-      w.name(row, 1);
-      w.value(row, 2, r.ref);
-      w.name(row, 2);
-      w.text(row, 3, r.date ? BoxText(*r.date) : std::string());
-      w.name(row, 3);
-      w.value(row, 4, r.name);
-      w.name(row, 4);
-      w.whole(row, 9, r.amount);
-      w.nameSize(row, 9, "12");
-      ++row;
+    const int n = int(b.receipts.size());
+    if (rowsWhole && wb.rowsFree(row, row + n - 1)) {
+      Formats formats(wb, row);
+      ToFormats make{formats};
+      receiptRow(make, b.receipts.front(), 0);
+      wb.writeRows(row, n, [&](int i, sheet::RowCells& x) {
+        ToXml to{x, formats};
+        receiptRow(to, b.receipts[size_t(i)], int32_t(i + 1));
+      });
+      row += n;
+    } else {
+      for (int i = 0; i < n; ++i) {
+        ToCells to{w, row};
+        receiptRow(to, b.receipts[size_t(i)], int32_t(i + 1));
+        ++row;
+      }
     }
   }
   ++row;
