@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 #include <string_view>
 #include <utility>
 
@@ -207,6 +209,21 @@ class Lines {
     k.sl = sl.kind == Stored::kNumber ? numberAt(sl) : 0;
   }
   size_t size() const { return lines_.size(); }
+  // The least and greatest bill numbers, when every line's is a number or
+  // Null; nothing otherwise (or without numbers).
+  std::optional<std::pair<double, double>> numberRange() const {
+    std::optional<std::pair<double, double>> r;
+    for (const Line& l : lines_) {
+      const Stored& s = l.f[kNo];
+      if (s.kind == Stored::kNull) continue;
+      if (s.kind != Stored::kNumber) return std::nullopt;
+      const double n = numberAt(s);
+      if (!r) r.emplace(n, n);
+      r->first = std::min(r->first, n);
+      r->second = std::max(r->second, n);
+    }
+    return r;
+  }
 
   // The positions of the lines in order.
   std::vector<uint32_t> order() {
@@ -385,12 +402,14 @@ struct NumberSeen {
 // bill's (and with a user, those on other users' bills). A receipt's bill is
 // judged from the lines read when they are all of its number's lines; any
 // other is looked up. `seen`: the bill numbers read, one entry each, by number.
-void readReceipts(db::Connection& cn, const std::vector<db::Value>& range, const std::string& user, bool wholeTable,
-                  std::vector<NumberSeen>& seen, BillWise& out) {
-  struct Row {
-    DuesReceipt r;
-    db::Value no;
-  };
+struct ReceiptRow {
+  DuesReceipt r;
+  db::Value no;
+};
+
+// The receipts of the range, in date and bill order.
+std::vector<ReceiptRow> fetchReceipts(db::Connection& cn, const std::vector<db::Value>& range) {
+  using Row = ReceiptRow;
   std::vector<Row> rows;
   {
     db::Cursor c(cn, "SELECT COUNT(*) FROM RECEIVE WHERE REC_DT BETWEEN ? AND ?", range);
@@ -411,6 +430,13 @@ void readReceipts(db::Connection& cn, const std::vector<db::Value>& range, const
       row.no = rs.Field(4);
     }
   }
+  return rows;
+}
+
+// `rows`: the receipts of the range as fetchReceipts reads them.
+void readReceipts(db::Connection& cn, const std::vector<db::Value>& range, const std::string& user, bool wholeTable,
+                  std::vector<NumberSeen>& seen, BillWise& out, std::vector<ReceiptRow> rows) {
+  using Row = ReceiptRow;
   auto find = [&seen](double no) -> NumberSeen* {
     auto it = std::lower_bound(seen.begin(), seen.end(), no, [](const NumberSeen& e, double k) { return e.no < k; });
     return it != seen.end() && it->no == no ? &*it : nullptr;
@@ -479,6 +505,20 @@ void readReceipts(db::Connection& cn, const std::vector<db::Value>& range, const
   }
 }
 
+// What was received on the bills numbered lo..hi, by number: DUES_RECE of
+// their receipts of every date.
+std::vector<std::pair<double, int32_t>> readReceived(db::Connection& cn, double lo, double hi) {
+  std::vector<std::pair<double, int32_t>> v;
+  db::Cursor rs(cn, "SELECT DREC_NO, SUM(DUES_RECE) AS R FROM RECEIVE WHERE DREC_NO BETWEEN ? AND ? GROUP BY DREC_NO",
+                {db::Value(lo), db::Value(hi)});
+  while (rs.Next()) {
+    if (rs.IsNull(0) || rs.IsNull(1)) continue;
+    const double no = numberOf(rs, 0);
+    v.emplace_back(no, rt::CLng(numberOf(rs, 1)));
+  }
+  return v;
+}
+
 }  // namespace
 
 BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& to, const std::string& user,
@@ -488,6 +528,13 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
 
   std::vector<NumberSeen> numbers;  // with the receipts: the lines read of each bill, then of each number
   bool wholeTable = false;
+  // Read while the lines are put in order and gathered into bills on a
+  // thread of their own: what was received on the bills' numbers and the
+  // receipts of the range, or why they could not be read.
+  bool early = false;
+  std::vector<std::pair<double, int32_t>> received;
+  std::vector<ReceiptRow> receiptRows;
+  std::exception_ptr receivedFailed, receiptsFailed;
 
   if (progress) progress(0.05);
   try {
@@ -516,71 +563,104 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
           progress(0.1 + 0.3 * std::min(double(lines.size()) / count, 1.0));
       }
     }
-    const std::vector<uint32_t> order = lines.order();
-    if (progress) progress(0.4);
+    auto gather = [&] {
+      const std::vector<uint32_t> order = lines.order();
 
-    // The values a bill takes from its last line.
-    auto takeLast = [&lines](SaleBill& b, size_t l) {
-      b.date = lines.day(l);
-      b.name = lines.value(l, Lines::kName);
-      b.ageSex = ageSexOf(lines.value(l, Lines::kAge), lines.value(l, Lines::kSex));
-      b.mobile = lines.value(l, Lines::kMobile);
-      b.otherField = lines.value(l, Lines::kUhid);
-      b.doctor = lines.value(l, Lines::kDoctor);
-      b.discount = lines.isNull(l, Lines::kDiscount)
-                       ? std::nullopt
-                       : std::optional<float>(lines.single(l, Lines::kDiscount));
-      b.payment = lines.isNull(l, Lines::kPayment) ? 0 : rt::CLng(lines.number(l, Lines::kPayment));
-      b.total = lines.isNull(l, Lines::kTotal) ? std::nullopt : std::optional<double>(lines.number(l, Lines::kTotal));
-      b.charge = lines.isNull(l, Lines::kCharge) ? 0 : lines.number(l, Lines::kCharge);
-      b.storedDue = lines.isNull(l, Lines::kDue) ? std::nullopt : std::optional<double>(lines.number(l, Lines::kDue));
-      finish(b);
-    };
-    // The lines of one bill number follow each other; a line without one is
-    // a bill of its own. The previous line closes its bill.
-    // The bills counted beforehand (a Null bill number or another kind than a
-    // number taken as a bill of its own), for room made once.
-    size_t bills = 0;
-    {
-      std::optional<double> no;
+      // The values a bill takes from its last line.
+      auto takeLast = [&lines](SaleBill& b, size_t l) {
+        b.date = lines.day(l);
+        b.name = lines.value(l, Lines::kName);
+        b.ageSex = ageSexOf(lines.value(l, Lines::kAge), lines.value(l, Lines::kSex));
+        b.mobile = lines.value(l, Lines::kMobile);
+        b.otherField = lines.value(l, Lines::kUhid);
+        b.doctor = lines.value(l, Lines::kDoctor);
+        b.discount = lines.isNull(l, Lines::kDiscount)
+                         ? std::nullopt
+                         : std::optional<float>(lines.single(l, Lines::kDiscount));
+        b.payment = lines.isNull(l, Lines::kPayment) ? 0 : rt::CLng(lines.number(l, Lines::kPayment));
+        b.total = lines.isNull(l, Lines::kTotal) ? std::nullopt : std::optional<double>(lines.number(l, Lines::kTotal));
+        b.charge = lines.isNull(l, Lines::kCharge) ? 0 : lines.number(l, Lines::kCharge);
+        b.storedDue = lines.isNull(l, Lines::kDue) ? std::nullopt : std::optional<double>(lines.number(l, Lines::kDue));
+        finish(b);
+      };
+      // The lines of one bill number follow each other; a line without one is
+      // a bill of its own. The previous line closes its bill.
+      // The bills counted beforehand (a Null bill number or another kind than a
+      // number taken as a bill of its own), for room made once.
+      size_t bills = 0;
+      {
+        std::optional<double> no;
+        for (uint32_t l : order) {
+          const std::optional<double> n = lines.plainNumber(l, Lines::kNo);
+          if (!(no && n && *n == *no)) ++bills;
+          no = n;
+        }
+      }
+      out.bills.reserve(bills);
+      if (receipts) numbers.reserve(bills);
+      SaleBill* b = nullptr;
+      size_t prev = 0;
       for (uint32_t l : order) {
-        const std::optional<double> n = lines.plainNumber(l, Lines::kNo);
-        if (!(no && n && *n == *no)) ++bills;
-        no = n;
+        const bool null = lines.isNull(l, Lines::kNo);
+        const double no = null ? 0.0 : lines.number(l, Lines::kNo);
+        const bool same = b && b->numbered && !null && no == b->billNo;
+        if (!same) {
+          if (b) takeLast(*b, prev);
+          b = &out.bills.emplace_back();
+          b->numbered = !null;
+          b->billNo = no;
+          b->ref = lines.value(l, Lines::kRef);
+          db::Value person = lines.value(l, Lines::kPerson);
+          b->salesPerson = person.isNull() ? db::Value(" ") : std::move(person);
+          b->remark = lines.value(l, Lines::kRemark).toText();
+        }
+        if (data::IsCancelledMark(lines.value(l, Lines::kRemark).toText())) b->isCancelled = true;
+        if (receipts && b->numbered) {
+          if (!same) numbers.push_back({no});
+          NumberSeen& n = numbers.back();
+          ++n.lines;
+          n.plain = n.plain && lines.plainNumber(l, Lines::kNo);
+          n.cancelled = n.cancelled || data::IsMarkedCancelled(lines.storedText(l, Lines::kRemark));
+        }
+        const float amount = lines.single(l, Lines::kAmount);
+        b->amount += amount;
+        if (lines.outside(l)) b->outside += amount;
+        prev = l;
       }
+      if (b) takeLast(*b, prev);
+    };
+    // With every bill number a number, what was received on them and the
+    // receipts of the range are read while another thread gathers the bills.
+    const auto numbersRange = lines.numberRange();
+    if (numbersRange) {
+      early = true;
+      std::exception_ptr failed;
+      {
+        std::jthread bills([&] {
+          try {
+            gather();
+          } catch (...) {
+            failed = std::current_exception();
+          }
+        });
+        try {
+          received = readReceived(cn, numbersRange->first, numbersRange->second);
+        } catch (...) {
+          receivedFailed = std::current_exception();
+        }
+        if (receipts) {
+          try {
+            receiptRows = fetchReceipts(cn, range);
+          } catch (...) {
+            receiptsFailed = std::current_exception();
+          }
+        }
+      }
+      if (failed) std::rethrow_exception(failed);
+    } else {
+      gather();
     }
-    out.bills.reserve(bills);
-    if (receipts) numbers.reserve(bills);
-    SaleBill* b = nullptr;
-    size_t prev = 0;
-    for (uint32_t l : order) {
-      const bool null = lines.isNull(l, Lines::kNo);
-      const double no = null ? 0.0 : lines.number(l, Lines::kNo);
-      const bool same = b && b->numbered && !null && no == b->billNo;
-      if (!same) {
-        if (b) takeLast(*b, prev);
-        b = &out.bills.emplace_back();
-        b->numbered = !null;
-        b->billNo = no;
-        b->ref = lines.value(l, Lines::kRef);
-        db::Value person = lines.value(l, Lines::kPerson);
-        b->salesPerson = person.isNull() ? db::Value(" ") : std::move(person);
-        b->remark = lines.value(l, Lines::kRemark).toText();
-      }
-      if (data::IsCancelledMark(lines.value(l, Lines::kRemark).toText())) b->isCancelled = true;
-      if (receipts && b->numbered) {
-        if (!same) numbers.push_back({no});
-        NumberSeen& n = numbers.back();
-        ++n.lines;
-        n.plain = n.plain && lines.plainNumber(l, Lines::kNo);
-        n.cancelled = n.cancelled || data::IsMarkedCancelled(lines.storedText(l, Lines::kRemark));
-      }
-      const float amount = lines.single(l, Lines::kAmount);
-      b->amount += amount;
-      if (lines.outside(l)) b->outside += amount;
-      prev = l;
-    }
-    if (b) takeLast(*b, prev);
+    if (progress) progress(0.4);
   } catch (const StepFailed&) {
     throw;
   } catch (const std::exception& e) {
@@ -598,15 +678,13 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
       if (b.numbered) byNo.emplace_back(b.billNo, &b);
     std::sort(byNo.begin(), byNo.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     if (!byNo.empty()) {
-      db::Cursor rs(cn, "SELECT DREC_NO, SUM(DUES_RECE) AS R FROM RECEIVE WHERE DREC_NO BETWEEN ? AND ? GROUP BY DREC_NO",
-                    {db::Value(byNo.front().first), db::Value(byNo.back().first)});
-      while (rs.Next()) {
-        if (rs.IsNull(0) || rs.IsNull(1)) continue;
-        const double no = numberOf(rs, 0);
+      if (!early) received = readReceived(cn, byNo.front().first, byNo.back().first);
+      else if (receivedFailed) std::rethrow_exception(receivedFailed);
+      for (const auto& [no, sum] : received) {
         auto it = std::lower_bound(byNo.begin(), byNo.end(), no, [](const auto& e, double k) { return e.first < k; });
         for (; it != byNo.end() && it->first == no; ++it) {
           SaleBill& b = *it->second;
-          b.received = rt::CLng(numberOf(rs, 1));
+          b.received = sum;
           finish(b);
         }
       }
@@ -649,7 +727,8 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
         }
       }
       numbers.resize(kept);
-      readReceipts(cn, range, user, wholeTable, numbers, out);
+      if (early && receiptsFailed) std::rethrow_exception(receiptsFailed);
+      readReceipts(cn, range, user, wholeTable, numbers, out, early ? std::move(receiptRows) : fetchReceipts(cn, range));
       for (const DuesReceipt& r : out.receipts) t.collected += r.amount;
       out.receiptsRead = true;
     } catch (const std::exception& e) {
