@@ -840,6 +840,28 @@ struct ToXml {
   void empty(int col, Look k) { x.empty(col, f(col, k)); }
 };
 
+// BoxText of a day into `buf` (48 characters), from `at` on.
+std::string_view dayText(const rt::Date& d, char* buf, size_t at) {
+  if (d.day < 0 || d.day > 99 || d.month < 0 || d.month > 99 || d.year < 0 || d.year > 9999) {
+    const std::string t = BoxText(d);
+    const size_t n = std::min(t.size(), size_t(47) - at);
+    std::memcpy(buf + at, t.data(), n);
+    return std::string_view(buf, at + n);
+  }
+  char* p = buf + at;
+  auto two = [&p](int v) {
+    *p++ = char('0' + v / 10);
+    *p++ = char('0' + v % 10);
+  };
+  two(d.day);
+  *p++ = '/';
+  two(d.month);
+  *p++ = '/';
+  two(d.year / 100);
+  two(d.year % 100);
+  return std::string_view(buf, size_t(p - buf));
+}
+
 // A bill's row, serial first.
 template <class Row>
 void billRow(Row& w, const SaleBill& s, int32_t serial, const BillWiseColumns& c) {
@@ -847,7 +869,8 @@ void billRow(Row& w, const SaleBill& s, int32_t serial, const BillWiseColumns& c
   int col = 1;
   w.whole(col++, serial, row9);
   w.value(col++, s.ref, row9);
-  w.text(col++, " " + (s.date ? BoxText(*s.date) : std::string()), row9);
+  char day[48] = " ";
+  w.text(col++, s.date ? dayText(*s.date, day, 1) : std::string_view(day, 1), row9);
   w.value(col++, s.name, row9);
   if (c.ageSex) w.value(col++, s.ageSex, row9);
   if (c.otherField) w.value(col++, s.otherField, Look::kPlain);
@@ -880,7 +903,8 @@ template <class Row>
 void receiptRow(Row& w, const DuesReceipt& r, int32_t n) {
   w.whole(1, n, Look::kName);
   w.value(2, r.ref, Look::kName);
-  w.text(3, r.date ? BoxText(*r.date) : std::string(), Look::kName);
+  char day[48];
+  w.text(3, r.date ? dayText(*r.date, day, 0) : std::string_view(), Look::kName);
   w.value(4, r.name, Look::kName);
   w.whole(9, r.amount, Look::kName12);
 }

@@ -564,7 +564,7 @@ TEST(BillWiseRows, WrittenWholeAsCellByCell) {
   all.otherCaption = "UHID";
   accounts::BillWiseColumns some;
   some.doctor = some.discount = some.mobile = true;
-  for (const auto& c : {all, some, accounts::BillWiseColumns{}}) {
+  for (const auto& c : {some, accounts::BillWiseColumns{}, all}) {
     const auto whole = saved(c, true, "whole.xlsx"), cells = saved(c, false, "cells.xlsx");
     ASSERT_EQ(whole.size(), cells.size());
     for (const auto& [name, data] : cells) {
@@ -572,12 +572,16 @@ TEST(BillWiseRows, WrittenWholeAsCellByCell) {
       EXPECT_TRUE(whole.at(name) == data) << name << " differs";
     }
   }
-  // Read back from the saved file: a bill's and a receipt's cells.
+  // Read back from the saved file, every column on: a bill's and a receipt's cells.
   auto wb = sheet::Workbook::Open((dir / "whole.xlsx").string());
   EXPECT_EQ(wb.text(8, 4), "TAB\tCTRL\x01 _x0041_ & <x>");
-  EXPECT_EQ(wb.text(8, 7), "CANCELLED") << "two columns on past the amount";
+  EXPECT_EQ(wb.text(8, 11), "CANCELLED") << "two columns on past the doctor";
   EXPECT_EQ(wb.number(6, 1), 1);
-  EXPECT_EQ(wb.number(6, 5), 1250.5);
+  EXPECT_EQ(wb.text(6, 3), " 21/03/2024");
+  EXPECT_EQ(wb.text(10, 3), " ") << "a bill without a day";
+  EXPECT_EQ(wb.text(3012, 3), "02/03/2024") << "the second receipt";
+  EXPECT_EQ(wb.number(3012, 9), 21);
+  EXPECT_EQ(wb.number(6, 7), 1250.5);
   EXPECT_EQ(wb.font(6, 4).size, 9);
   std::filesystem::remove_all(dir);
 }

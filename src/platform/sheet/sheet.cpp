@@ -194,6 +194,15 @@ bool isSpaced(std::string_view text) {
 // Element names with the sheet's prefix.
 struct RowCells::Names {
   std::string c, v, is, t, row;
+  // The fixed stretches of a cell's XML.
+  std::string open, textHead, textTail, numberHead, numberTail;
+  void make() {
+    open = "<" + c + " r=\"";
+    textHead = " t=\"inlineStr\"><" + is + "><" + t;
+    textTail = "</" + t + "></" + is + "></" + c + ">";
+    numberHead = "><" + v + ">";
+    numberTail = "</" + v + "></" + c + ">";
+  }
 };
 
 // A block of rows' XML as it is written: room made ahead in large steps.
@@ -930,17 +939,14 @@ void RowCells::open(int col, int format) {
     throw SheetError("The cells of a row are written left to right inside the sheet (column " + std::to_string(col) + ").");
   if (first_ == 0) first_ = col;
   last_ = col;
-  out_ += '<';
-  out_ += names_.c;
-  out_.lit(" r=\"");
+  out_ += names_.open;
   appendColumn(out_, col);
   out_ += rowNo_;
-  out_ += '"';
   if (format >= 0) {
-    out_.lit(" s=\"");
+    out_.lit("\" s=\"");
     appendWhole(out_, format);
-    out_ += '"';
   }
+  out_ += '"';
 }
 
 void RowCells::text(int col, std::string_view utf8, int format) {
@@ -948,48 +954,27 @@ void RowCells::text(int col, std::string_view utf8, int format) {
   std::string encoded;
   std::string_view text = utf8;
   if (needsXString(utf8)) text = encoded = encodeXString(utf8);
-  out_.lit(" t=\"inlineStr\"><");
-  out_ += names_.is;
-  out_.lit("><");
-  out_ += names_.t;
+  out_ += names_.textHead;
   if (isSpaced(text)) out_.lit(" xml:space=\"preserve\">");
   else out_ += '>';
   appendEscaped(out_, text, false);
-  out_.lit("</");
-  out_ += names_.t;
-  out_.lit("></");
-  out_ += names_.is;
-  out_.lit("></");
-  out_ += names_.c;
-  out_ += '>';
+  out_ += names_.textTail;
 }
 
 void RowCells::number(int col, double value, int format) {
   if (!std::isfinite(value)) throw SheetError("A cell cannot hold the number " + shortest(value) + ".");
   open(col, format);
-  out_.lit("><");
-  out_ += names_.v;
-  out_ += '>';
+  out_ += names_.numberHead;
   char* p = out_.room(64);
   out_.n += size_t(std::to_chars(p, p + 64, value).ptr - p);
-  out_.lit("</");
-  out_ += names_.v;
-  out_.lit("></");
-  out_ += names_.c;
-  out_ += '>';
+  out_ += names_.numberTail;
 }
 
 void RowCells::whole(int col, int64_t value, int format) {
   open(col, format);
-  out_.lit("><");
-  out_ += names_.v;
-  out_ += '>';
+  out_ += names_.numberHead;
   appendWhole(out_, value);
-  out_.lit("</");
-  out_ += names_.v;
-  out_.lit("></");
-  out_ += names_.c;
-  out_ += '>';
+  out_ += names_.numberTail;
 }
 
 void RowCells::empty(int col, int format) {
@@ -1005,7 +990,8 @@ void Workbook::writeRows(int first, int count, const std::function<void(int, Row
   if (!rowsFree(first, last))
     throw SheetError("The rows " + std::to_string(first) + " to " + std::to_string(last) + " already hold cells.");
   Impl& d = *d_;
-  const RowCells::Names names{d.nC, d.nV, d.nIs, d.nT, d.nRow};
+  RowCells::Names names{d.nC, d.nV, d.nIs, d.nT, d.nRow};
+  names.make();
   // Blocks of rows, each written into its own stretch of XML by the next
   // thread free.
   constexpr int kBlock = 2048;
