@@ -115,6 +115,11 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
 void WriteBillWise(sheet::Workbook& wb, const BillWise& b, const BillWiseColumns& c, const std::string& lab,
                    const rt::Date& from, const rt::Date& to, const std::string& user,
                    const Progress& progress = {});
+namespace testing {
+// Off: the bills and receipts written cell by cell, as rows the template
+// already uses are (the rows written whole are checked against it).
+void writeRowsWhole(bool on);
+}  // namespace testing
 
 // --- purchase and expense ----------------------------------------------------
 

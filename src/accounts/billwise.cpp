@@ -1,16 +1,25 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 #include <string_view>
 #include <utility>
+
+#include <sqlite3.h>
+#include <strings.h>
+
+#include <limits>
 
 #include "accounts/accountscore.h"
 #include "accounts/cells.h"
 #include "data/billmoney.h"
 #include "data/dayspan.h"
+#include "platform/runtime/vbrt.h"
 
 namespace tv::accounts {
 
@@ -63,13 +72,100 @@ void finish(SaleBill& b) {
 
 // --- the lines of a range, ordered here --------------------------------------
 
+// The current row of a statement stepped bare, read as db::Cursor reads it
+// (a single column's double as its decimal), without its checks per field.
+class RawRow {
+ public:
+  RawRow(db::Connection& cn, const std::string& sql, const std::vector<db::Value>& params) : db_(cn.handle()) {
+    if (!db_ || sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &st_, nullptr) != SQLITE_OK) {
+      if (st_) sqlite3_finalize(st_);
+      st_ = nullptr;
+      db::Cursor failed(cn, sql, params);  // throws as the program's reads do
+      throw std::runtime_error("the statement could not be prepared");
+    }
+    if (sqlite3_bind_parameter_count(st_) != int(params.size())) fail(SQLITE_RANGE);
+    for (size_t i = 0; i < params.size(); ++i) {
+      const db::Value& v = params[i];
+      int rc = SQLITE_OK;
+      if (v.isNull()) {
+        rc = sqlite3_bind_null(st_, int(i + 1));
+      } else if (v.kind() == db::Kind::Date) {
+        const std::string iso = rt::ToIso(*v.toDate());
+        rc = sqlite3_bind_text(st_, int(i + 1), iso.data(), int(iso.size()), SQLITE_TRANSIENT);
+      } else if (const std::string* t = v.textPtr()) {
+        rc = sqlite3_bind_text(st_, int(i + 1), t->data(), int(t->size()), SQLITE_TRANSIENT);
+      } else if (v.kind() == db::Kind::Integer) {
+        rc = sqlite3_bind_int64(st_, int(i + 1), v.toInt());
+      } else {
+        rc = sqlite3_bind_double(st_, int(i + 1), v.toDouble());
+      }
+      if (rc != SQLITE_OK) fail(rc);
+    }
+    const int n = sqlite3_column_count(st_);
+    single_.assign(size_t(n), false);
+    for (int i = 0; i < n; ++i) {
+      const char* decl = sqlite3_column_decltype(st_, i);
+      single_[size_t(i)] = decl && strcasecmp(decl, "real") == 0;
+    }
+  }
+  ~RawRow() { sqlite3_finalize(st_); }
+  RawRow(const RawRow&) = delete;
+  RawRow& operator=(const RawRow&) = delete;
+
+  bool Next() {
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) fail(rc);
+    return false;
+  }
+  db::Kind StoredKind(int i) const {
+    switch (sqlite3_column_type(st_, i)) {
+      case SQLITE_NULL: return db::Kind::Null;
+      case SQLITE_INTEGER: return db::Kind::Integer;
+      case SQLITE_FLOAT: return db::Kind::Double;
+      default: return db::Kind::Text;
+    }
+  }
+  // A stored number: Integer or Double only.
+  double StoredNumber(int i) const {
+    if (sqlite3_column_type(st_, i) == SQLITE_INTEGER) return double(sqlite3_column_int64(st_, i));
+    const double d = sqlite3_column_double(st_, i);
+    if (single_[size_t(i)] && std::fabs(d) <= double(std::numeric_limits<float>::max()))
+      return rt::SingleDecimal(static_cast<float>(d));
+    return d;
+  }
+  double RawDouble(int i) const { return sqlite3_column_double(st_, i); }
+  bool IsSingle(int i) const { return single_[size_t(i)]; }
+  std::string_view StoredText(int i) const {
+    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+    return std::string_view(p ? p : "", size_t(sqlite3_column_bytes(st_, i)));
+  }
+  // A number kept in a text column, as Field gives it.
+  db::Value OtherValue(int i) const {
+    if (sqlite3_column_type(st_, i) == SQLITE_INTEGER) return db::Value((long long)sqlite3_column_int64(st_, i));
+    const double d = sqlite3_column_double(st_, i);
+    if (single_[size_t(i)] && std::fabs(d) <= double(std::numeric_limits<float>::max()))
+      return db::Value(static_cast<float>(d));
+    return db::Value(d);
+  }
+
+ private:
+  [[noreturn]] void fail(int rc) const {
+    throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + " (" + std::to_string(rc) + ")");
+  }
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* st_ = nullptr;
+  std::vector<bool> single_;
+};
+
 // A field of a line as stored: Null, a number or a text kept in the lines'
 // arena, or (a kind its column never holds in practice) the value itself.
 struct Stored {
   enum Kind : uint8_t { kNull, kNumber, kText, kOther };
   uint32_t off = 0;  // in the arena: the text, or the number's bytes; kOther: its place among the others
-  uint32_t len : 30 = 0;
-  Kind kind : 2 = kNull;
+  uint32_t len : 29 = 0;
+  uint32_t single : 1 = 0;  // a single column's double, read as its decimal when asked
+  uint32_t kind : 2 = kNull;
 };
 
 // The lines of SALES in a range, read in the table's (or the date index's)
@@ -89,7 +185,7 @@ class Lines {
     keys_.reserve(n);
     arena_.reserve(n * 160);
   }
-  void add(const db::Cursor& rs) {
+  void add(const RawRow& rs) {
     Line& l = lines_.emplace_back();
     for (int i : {kNo, kDay, kSl, kAmount, kDiscount, kPayment, kTotal, kCharge, kDue}) l.f[i] = numeric(rs, i);
     for (int i : {kRef, kName, kAge, kSex, kMobile, kUhid, kDoctor, kPerson, kRemark}) l.f[i] = text(rs, i);
@@ -101,18 +197,33 @@ class Lines {
     else if (ref.kind == Stored::kOther) val = other_[ref.off].toDouble();
     const bool valNull = ref.kind == Stored::kNull || std::isnan(val);
     l.outside = rs.StoredKind(kPlace) == db::Kind::Text && rs.StoredText(kPlace) == "OUTSIDE";
-    l.rowId = int64_t(rs.Number(kRowId).value_or(0));
+    l.rowId = rs.StoredKind(kRowId) == db::Kind::Integer ? int64_t(rs.StoredNumber(kRowId)) : 0;
     Key& k = keys_.emplace_back();
     k.val = valNull ? 0 : val;
     k.valNull = valNull;
     k.line = uint32_t(lines_.size() - 1);
     const Stored &no = l.f[kNo], &sl = l.f[kSl];
-    k.noKind = no.kind;
+    k.noKind = Stored::Kind(no.kind);
     k.no = no.kind == Stored::kNumber ? numberAt(no) : 0;
-    k.slKind = sl.kind;
+    k.slKind = Stored::Kind(sl.kind);
     k.sl = sl.kind == Stored::kNumber ? numberAt(sl) : 0;
   }
   size_t size() const { return lines_.size(); }
+  // The least and greatest bill numbers, when every line's is a number or
+  // Null; nothing otherwise (or without numbers).
+  std::optional<std::pair<double, double>> numberRange() const {
+    std::optional<std::pair<double, double>> r;
+    for (const Line& l : lines_) {
+      const Stored& s = l.f[kNo];
+      if (s.kind == Stored::kNull) continue;
+      if (s.kind != Stored::kNumber) return std::nullopt;
+      const double n = numberAt(s);
+      if (!r) r.emplace(n, n);
+      r->first = std::min(r->first, n);
+      r->second = std::max(r->second, n);
+    }
+    return r;
+  }
 
   // The positions of the lines in order.
   std::vector<uint32_t> order() {
@@ -136,7 +247,16 @@ class Lines {
     if (s.kind == Stored::kNumber) return numberAt(s);
     return value(line, col).toDouble();
   }
-  float single(size_t line, int col) const { return isNull(line, col) ? 0.0f : static_cast<float>(number(line, col)); }
+  float single(size_t line, int col) const {
+    const Stored& s = lines_[line].f[col];
+    if (s.kind == Stored::kNumber && s.single) {
+      // float(SingleDecimal(x)) is x: the decimal reads back as the same single.
+      double d;
+      std::memcpy(&d, arena_.data() + s.off, sizeof d);
+      return static_cast<float>(d);
+    }
+    return isNull(line, col) ? 0.0f : static_cast<float>(number(line, col));
+  }
   // Field(col).
   db::Value value(size_t line, int col) const {
     const Stored& s = lines_[line].f[col];
@@ -178,6 +298,7 @@ class Lines {
   double numberAt(const Stored& s) const {
     double d;
     std::memcpy(&d, arena_.data() + s.off, sizeof d);
+    if (s.single && std::fabs(d) <= double(std::numeric_limits<float>::max())) return rt::SingleDecimal(float(d));
     return d;
   }
   Stored keep(Stored::Kind kind, const char* p, size_t n) {
@@ -187,18 +308,21 @@ class Lines {
     s.kind = kind;
     s.off = uint32_t(arena_.size());
     s.len = uint32_t(n);
-    arena_.insert(arena_.end(), p, p + n);
+    arena_.append(p, n);
     return s;
   }
   // A number as Number() reads it (a single as its own decimal, as Field
   // gives it); a text kept as it is stored.
-  Stored numeric(const db::Cursor& rs, int i) {
+  Stored numeric(const RawRow& rs, int i) {
     switch (rs.StoredKind(i)) {
       case db::Kind::Null: return {};
       case db::Kind::Integer:
       case db::Kind::Double: {
-        const double d = *rs.Number(i);
-        return keep(Stored::kNumber, reinterpret_cast<const char*>(&d), sizeof d);
+        // A single's decimal is worked out only where its double is used.
+        const double d = rs.RawDouble(i);
+        Stored s = keep(Stored::kNumber, reinterpret_cast<const char*>(&d), sizeof d);
+        s.single = rs.IsSingle(i);
+        return s;
       }
       default: {
         const std::string_view t = rs.StoredText(i);
@@ -206,7 +330,7 @@ class Lines {
       }
     }
   }
-  Stored text(const db::Cursor& rs, int i) {
+  Stored text(const RawRow& rs, int i) {
     switch (rs.StoredKind(i)) {
       case db::Kind::Null: return {};
       case db::Kind::Text: {
@@ -217,7 +341,7 @@ class Lines {
         Stored s;
         s.kind = Stored::kOther;
         s.off = uint32_t(other_.size());
-        other_.push_back(rs.Field(i));
+        other_.push_back(rs.OtherValue(i));
         return s;
       }
     }
@@ -260,7 +384,7 @@ class Lines {
   // A year's lines: in huge pages where the system has them.
   std::vector<Line, rt::BigAllocator<Line>> lines_;
   std::vector<Key, rt::BigAllocator<Key>> keys_;
-  std::vector<char, rt::BigAllocator<char>> arena_;
+  std::basic_string<char, std::char_traits<char>, rt::BigAllocator<char>> arena_;
   std::vector<db::Value> other_;
 };
 
@@ -278,12 +402,14 @@ struct NumberSeen {
 // bill's (and with a user, those on other users' bills). A receipt's bill is
 // judged from the lines read when they are all of its number's lines; any
 // other is looked up. `seen`: the bill numbers read, one entry each, by number.
-void readReceipts(db::Connection& cn, const std::vector<db::Value>& range, const std::string& user, bool wholeTable,
-                  std::vector<NumberSeen>& seen, BillWise& out) {
-  struct Row {
-    DuesReceipt r;
-    db::Value no;
-  };
+struct ReceiptRow {
+  DuesReceipt r;
+  db::Value no;
+};
+
+// The receipts of the range, in date and bill order.
+std::vector<ReceiptRow> fetchReceipts(db::Connection& cn, const std::vector<db::Value>& range) {
+  using Row = ReceiptRow;
   std::vector<Row> rows;
   {
     db::Cursor c(cn, "SELECT COUNT(*) FROM RECEIVE WHERE REC_DT BETWEEN ? AND ?", range);
@@ -304,6 +430,13 @@ void readReceipts(db::Connection& cn, const std::vector<db::Value>& range, const
       row.no = rs.Field(4);
     }
   }
+  return rows;
+}
+
+// `rows`: the receipts of the range as fetchReceipts reads them.
+void readReceipts(db::Connection& cn, const std::vector<db::Value>& range, const std::string& user, bool wholeTable,
+                  std::vector<NumberSeen>& seen, BillWise& out, std::vector<ReceiptRow> rows) {
+  using Row = ReceiptRow;
   auto find = [&seen](double no) -> NumberSeen* {
     auto it = std::lower_bound(seen.begin(), seen.end(), no, [](const NumberSeen& e, double k) { return e.no < k; });
     return it != seen.end() && it->no == no ? &*it : nullptr;
@@ -372,6 +505,20 @@ void readReceipts(db::Connection& cn, const std::vector<db::Value>& range, const
   }
 }
 
+// What was received on the bills numbered lo..hi, by number: DUES_RECE of
+// their receipts of every date.
+std::vector<std::pair<double, int32_t>> readReceived(db::Connection& cn, double lo, double hi) {
+  std::vector<std::pair<double, int32_t>> v;
+  db::Cursor rs(cn, "SELECT DREC_NO, SUM(DUES_RECE) AS R FROM RECEIVE WHERE DREC_NO BETWEEN ? AND ? GROUP BY DREC_NO",
+                {db::Value(lo), db::Value(hi)});
+  while (rs.Next()) {
+    if (rs.IsNull(0) || rs.IsNull(1)) continue;
+    const double no = numberOf(rs, 0);
+    v.emplace_back(no, rt::CLng(numberOf(rs, 1)));
+  }
+  return v;
+}
+
 }  // namespace
 
 BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& to, const std::string& user,
@@ -381,6 +528,13 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
 
   std::vector<NumberSeen> numbers;  // with the receipts: the lines read of each bill, then of each number
   bool wholeTable = false;
+  // Read while the lines are put in order and gathered into bills on a
+  // thread of their own: what was received on the bills' numbers and the
+  // receipts of the range, or why they could not be read.
+  bool early = false;
+  std::vector<std::pair<double, int32_t>> received;
+  std::vector<ReceiptRow> receiptRows;
+  std::exception_ptr receivedFailed, receiptsFailed;
 
   if (progress) progress(0.05);
   try {
@@ -402,78 +556,111 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
     Lines lines;
     lines.reserve(size_t(count));
     {
-      db::Cursor rs(cn, std::string(Lines::kSelect) + (whole ? " NOT INDEXED" : "") + where, p);
+      RawRow rs(cn, std::string(Lines::kSelect) + (whole ? " NOT INDEXED" : "") + where, p);
       while (rs.Next()) {
         lines.add(rs);
         if (progress && count > 0 && lines.size() % 16384 == 0)
           progress(0.1 + 0.3 * std::min(double(lines.size()) / count, 1.0));
       }
     }
-    const std::vector<uint32_t> order = lines.order();
-    if (progress) progress(0.4);
+    auto gather = [&] {
+      const std::vector<uint32_t> order = lines.order();
 
-    // The values a bill takes from its last line.
-    auto takeLast = [&lines](SaleBill& b, size_t l) {
-      b.date = lines.day(l);
-      b.name = lines.value(l, Lines::kName);
-      b.ageSex = ageSexOf(lines.value(l, Lines::kAge), lines.value(l, Lines::kSex));
-      b.mobile = lines.value(l, Lines::kMobile);
-      b.otherField = lines.value(l, Lines::kUhid);
-      b.doctor = lines.value(l, Lines::kDoctor);
-      b.discount = lines.isNull(l, Lines::kDiscount)
-                       ? std::nullopt
-                       : std::optional<float>(lines.single(l, Lines::kDiscount));
-      b.payment = lines.isNull(l, Lines::kPayment) ? 0 : rt::CLng(lines.number(l, Lines::kPayment));
-      b.total = lines.isNull(l, Lines::kTotal) ? std::nullopt : std::optional<double>(lines.number(l, Lines::kTotal));
-      b.charge = lines.isNull(l, Lines::kCharge) ? 0 : lines.number(l, Lines::kCharge);
-      b.storedDue = lines.isNull(l, Lines::kDue) ? std::nullopt : std::optional<double>(lines.number(l, Lines::kDue));
-      finish(b);
-    };
-    // The lines of one bill number follow each other; a line without one is
-    // a bill of its own. The previous line closes its bill.
-    // The bills counted beforehand (a Null bill number or another kind than a
-    // number taken as a bill of its own), for room made once.
-    size_t bills = 0;
-    {
-      std::optional<double> no;
+      // The values a bill takes from its last line.
+      auto takeLast = [&lines](SaleBill& b, size_t l) {
+        b.date = lines.day(l);
+        b.name = lines.value(l, Lines::kName);
+        b.ageSex = ageSexOf(lines.value(l, Lines::kAge), lines.value(l, Lines::kSex));
+        b.mobile = lines.value(l, Lines::kMobile);
+        b.otherField = lines.value(l, Lines::kUhid);
+        b.doctor = lines.value(l, Lines::kDoctor);
+        b.discount = lines.isNull(l, Lines::kDiscount)
+                         ? std::nullopt
+                         : std::optional<float>(lines.single(l, Lines::kDiscount));
+        b.payment = lines.isNull(l, Lines::kPayment) ? 0 : rt::CLng(lines.number(l, Lines::kPayment));
+        b.total = lines.isNull(l, Lines::kTotal) ? std::nullopt : std::optional<double>(lines.number(l, Lines::kTotal));
+        b.charge = lines.isNull(l, Lines::kCharge) ? 0 : lines.number(l, Lines::kCharge);
+        b.storedDue = lines.isNull(l, Lines::kDue) ? std::nullopt : std::optional<double>(lines.number(l, Lines::kDue));
+        finish(b);
+      };
+      // The lines of one bill number follow each other; a line without one is
+      // a bill of its own. The previous line closes its bill.
+      // The bills counted beforehand (a Null bill number or another kind than a
+      // number taken as a bill of its own), for room made once.
+      size_t bills = 0;
+      {
+        std::optional<double> no;
+        for (uint32_t l : order) {
+          const std::optional<double> n = lines.plainNumber(l, Lines::kNo);
+          if (!(no && n && *n == *no)) ++bills;
+          no = n;
+        }
+      }
+      out.bills.reserve(bills);
+      if (receipts) numbers.reserve(bills);
+      SaleBill* b = nullptr;
+      size_t prev = 0;
       for (uint32_t l : order) {
-        const std::optional<double> n = lines.plainNumber(l, Lines::kNo);
-        if (!(no && n && *n == *no)) ++bills;
-        no = n;
+        const bool null = lines.isNull(l, Lines::kNo);
+        const double no = null ? 0.0 : lines.number(l, Lines::kNo);
+        const bool same = b && b->numbered && !null && no == b->billNo;
+        if (!same) {
+          if (b) takeLast(*b, prev);
+          b = &out.bills.emplace_back();
+          b->numbered = !null;
+          b->billNo = no;
+          b->ref = lines.value(l, Lines::kRef);
+          db::Value person = lines.value(l, Lines::kPerson);
+          b->salesPerson = person.isNull() ? db::Value(" ") : std::move(person);
+          b->remark = lines.value(l, Lines::kRemark).toText();
+        }
+        if (data::IsCancelledMark(lines.value(l, Lines::kRemark).toText())) b->isCancelled = true;
+        if (receipts && b->numbered) {
+          if (!same) numbers.push_back({no});
+          NumberSeen& n = numbers.back();
+          ++n.lines;
+          n.plain = n.plain && lines.plainNumber(l, Lines::kNo);
+          n.cancelled = n.cancelled || data::IsMarkedCancelled(lines.storedText(l, Lines::kRemark));
+        }
+        const float amount = lines.single(l, Lines::kAmount);
+        b->amount += amount;
+        if (lines.outside(l)) b->outside += amount;
+        prev = l;
       }
+      if (b) takeLast(*b, prev);
+    };
+    // With every bill number a number, what was received on them and the
+    // receipts of the range are read while another thread gathers the bills.
+    const auto numbersRange = lines.numberRange();
+    if (numbersRange) {
+      early = true;
+      std::exception_ptr failed;
+      {
+        std::jthread bills([&] {
+          try {
+            gather();
+          } catch (...) {
+            failed = std::current_exception();
+          }
+        });
+        try {
+          received = readReceived(cn, numbersRange->first, numbersRange->second);
+        } catch (...) {
+          receivedFailed = std::current_exception();
+        }
+        if (receipts) {
+          try {
+            receiptRows = fetchReceipts(cn, range);
+          } catch (...) {
+            receiptsFailed = std::current_exception();
+          }
+        }
+      }
+      if (failed) std::rethrow_exception(failed);
+    } else {
+      gather();
     }
-    out.bills.reserve(bills);
-    if (receipts) numbers.reserve(bills);
-    SaleBill* b = nullptr;
-    size_t prev = 0;
-    for (uint32_t l : order) {
-      const bool null = lines.isNull(l, Lines::kNo);
-      const double no = null ? 0.0 : lines.number(l, Lines::kNo);
-      const bool same = b && b->numbered && !null && no == b->billNo;
-      if (!same) {
-        if (b) takeLast(*b, prev);
-        b = &out.bills.emplace_back();
-        b->numbered = !null;
-        b->billNo = no;
-        b->ref = lines.value(l, Lines::kRef);
-        db::Value person = lines.value(l, Lines::kPerson);
-        b->salesPerson = person.isNull() ? db::Value(" ") : std::move(person);
-        b->remark = lines.value(l, Lines::kRemark).toText();
-      }
-      if (data::IsCancelledMark(lines.value(l, Lines::kRemark).toText())) b->isCancelled = true;
-      if (receipts && b->numbered) {
-        if (!same) numbers.push_back({no});
-        NumberSeen& n = numbers.back();
-        ++n.lines;
-        n.plain = n.plain && lines.plainNumber(l, Lines::kNo);
-        n.cancelled = n.cancelled || data::IsMarkedCancelled(lines.storedText(l, Lines::kRemark));
-      }
-      const float amount = lines.single(l, Lines::kAmount);
-      b->amount += amount;
-      if (lines.outside(l)) b->outside += amount;
-      prev = l;
-    }
-    if (b) takeLast(*b, prev);
+    if (progress) progress(0.4);
   } catch (const StepFailed&) {
     throw;
   } catch (const std::exception& e) {
@@ -491,15 +678,13 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
       if (b.numbered) byNo.emplace_back(b.billNo, &b);
     std::sort(byNo.begin(), byNo.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     if (!byNo.empty()) {
-      db::Cursor rs(cn, "SELECT DREC_NO, SUM(DUES_RECE) AS R FROM RECEIVE WHERE DREC_NO BETWEEN ? AND ? GROUP BY DREC_NO",
-                    {db::Value(byNo.front().first), db::Value(byNo.back().first)});
-      while (rs.Next()) {
-        if (rs.IsNull(0) || rs.IsNull(1)) continue;
-        const double no = numberOf(rs, 0);
+      if (!early) received = readReceived(cn, byNo.front().first, byNo.back().first);
+      else if (receivedFailed) std::rethrow_exception(receivedFailed);
+      for (const auto& [no, sum] : received) {
         auto it = std::lower_bound(byNo.begin(), byNo.end(), no, [](const auto& e, double k) { return e.first < k; });
         for (; it != byNo.end() && it->first == no; ++it) {
           SaleBill& b = *it->second;
-          b.received = rt::CLng(numberOf(rs, 1));
+          b.received = sum;
           finish(b);
         }
       }
@@ -542,7 +727,8 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
         }
       }
       numbers.resize(kept);
-      readReceipts(cn, range, user, wholeTable, numbers, out);
+      if (early && receiptsFailed) std::rethrow_exception(receiptsFailed);
+      readReceipts(cn, range, user, wholeTable, numbers, out, early ? std::move(receiptRows) : fetchReceipts(cn, range));
       for (const DuesReceipt& r : out.receipts) t.collected += r.amount;
       out.receiptsRead = true;
     } catch (const std::exception& e) {
@@ -552,6 +738,182 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
   if (progress) progress(0.5);
   return out;
 }
+
+namespace {
+
+bool rowsWhole = true;
+
+// Where a bill's or a receipt's cells go: cell by cell into the workbook, or
+// straight into a row's XML with the formats the cells would take.
+enum class Look { kRow9, kPlain, kName, kName12 };
+
+struct ToCells {
+  Cells& w;
+  int row;
+  std::optional<sheet::Font> font(Look k) const {
+    if (k == Look::kRow9) return accounts::font("9", "normal");
+    return std::nullopt;
+  }
+  void after(int col, Look k) {
+    if (k == Look::kName) w.name(row, col);
+    if (k == Look::kName12) w.nameSize(row, col, "12");
+  }
+  void text(int col, std::string_view t, Look k) {
+    w.text(row, col, t, font(k));
+    after(col, k);
+  }
+  void value(int col, const db::Value& v, Look k) {
+    w.value(row, col, v, font(k));
+    after(col, k);
+  }
+  void whole(int col, int64_t v, Look k) {
+    w.whole(row, col, v, font(k));
+    after(col, k);
+  }
+  void single(int col, float v, Look k) {
+    w.single(row, col, v, font(k));
+    after(col, k);
+  }
+  void empty(int col, Look k) {
+    w.empty(row, col, font(k));
+    after(col, k);
+  }
+};
+
+// The formats of the cells a row of free rows takes, by column and look,
+// made in the order the cells first need them (as cell by cell they would be).
+class Formats {
+ public:
+  Formats(sheet::Workbook& wb, int row) : wb_(wb), row_(row) {}
+  void need(int col, Look k) {
+    if (size_t(col) >= f_.size()) f_.resize(size_t(col) + 1, {-2, -2, -2, -2});
+    int& f = f_[size_t(col)][size_t(k)];
+    if (f != -2) return;
+    const int base = wb_.newCellFormat(row_, col);
+    if (k == Look::kPlain) {
+      f = base;
+    } else if (k == Look::kRow9) {
+      f = wb_.formatWithFont(base, font("9", "normal"));
+    } else {
+      // As Cells::name and nameSize make it from the cell's own font.
+      sheet::Font named = wb_.formatFont(base);
+      named.name = "arial";
+      if (!(named.size > 0)) named.size = 10;
+      if (k == Look::kName12) named.size = 12;
+      f = wb_.formatWithFont(base, named);
+    }
+  }
+  int operator()(int col, Look k) const {
+    const int f = size_t(col) < f_.size() ? f_[size_t(col)][size_t(k)] : -2;
+    if (f == -2) throw sheet::SheetError("a cell's format was not made beforehand");
+    return f;
+  }
+
+ private:
+  sheet::Workbook& wb_;
+  int row_;
+  std::vector<std::array<int, 4>> f_;
+};
+
+// Makes the formats a row's cells need.
+struct ToFormats {
+  Formats& f;
+  void text(int col, std::string_view, Look k) { f.need(col, k); }
+  void value(int col, const db::Value&, Look k) { f.need(col, k); }
+  void whole(int col, int64_t, Look k) { f.need(col, k); }
+  void single(int col, float, Look k) { f.need(col, k); }
+  void empty(int col, Look k) { f.need(col, k); }
+};
+
+struct ToXml {
+  sheet::RowCells& x;
+  const Formats& f;
+  void text(int col, std::string_view t, Look k) { x.text(col, t, f(col, k)); }
+  void value(int col, const db::Value& v, Look k) {
+    if (v.isNull()) x.empty(col, f(col, k));
+    else if (v.isNumber()) x.number(col, v.toDouble(), f(col, k));
+    else if (const std::string* t = v.textPtr()) x.text(col, *t, f(col, k));
+    else x.text(col, v.toText(), f(col, k));
+  }
+  void whole(int col, int64_t v, Look k) { x.whole(col, v, f(col, k)); }
+  void single(int col, float v, Look k) { x.number(col, rt::SingleDecimal(v), f(col, k)); }
+  void empty(int col, Look k) { x.empty(col, f(col, k)); }
+};
+
+// BoxText of a day into `buf` (48 characters), from `at` on.
+std::string_view dayText(const rt::Date& d, char* buf, size_t at) {
+  if (d.day < 0 || d.day > 99 || d.month < 0 || d.month > 99 || d.year < 0 || d.year > 9999) {
+    const std::string t = BoxText(d);
+    const size_t n = std::min(t.size(), size_t(47) - at);
+    std::memcpy(buf + at, t.data(), n);
+    return std::string_view(buf, at + n);
+  }
+  char* p = buf + at;
+  auto two = [&p](int v) {
+    *p++ = char('0' + v / 10);
+    *p++ = char('0' + v % 10);
+  };
+  two(d.day);
+  *p++ = '/';
+  two(d.month);
+  *p++ = '/';
+  two(d.year / 100);
+  two(d.year % 100);
+  return std::string_view(buf, size_t(p - buf));
+}
+
+// A bill's row, serial first.
+template <class Row>
+void billRow(Row& w, const SaleBill& s, int32_t serial, const BillWiseColumns& c) {
+  const Look row9 = Look::kRow9;
+  int col = 1;
+  w.whole(col++, serial, row9);
+  w.value(col++, s.ref, row9);
+  char day[48] = " ";
+  w.text(col++, s.date ? dayText(*s.date, day, 1) : std::string_view(day, 1), row9);
+  w.value(col++, s.name, row9);
+  if (c.ageSex) w.value(col++, s.ageSex, row9);
+  if (c.otherField) w.value(col++, s.otherField, Look::kPlain);
+  w.single(col++, s.amount, row9);
+  if (c.outside) w.single(col++, s.outside, row9);
+  if (c.doctor) w.value(col++, s.doctor, row9);
+  if (s.cancelled()) {
+    // No heading of its own: the row's later cells stand two columns on.
+    w.text(col + 1, "CANCELLED", row9);
+    col += 2;
+  }
+  if (c.discount) {
+    if (s.discount) w.single(col, *s.discount, row9);
+    else w.empty(col, row9);
+    ++col;
+    if (s.net) w.single(col, *s.net, row9);
+    else w.empty(col, row9);
+    ++col;
+  }
+  if (c.cash) {
+    w.whole(col++, s.cash(), row9);
+    w.whole(col++, s.dues, row9);
+  }
+  if (c.salesPerson) w.value(col++, s.salesPerson, row9);
+  if (c.mobile) w.value(col++, s.mobile, row9);
+}
+
+// A dues receipt's row, its number first.
+template <class Row>
+void receiptRow(Row& w, const DuesReceipt& r, int32_t n) {
+  w.whole(1, n, Look::kName);
+  w.value(2, r.ref, Look::kName);
+  char day[48];
+  w.text(3, r.date ? dayText(*r.date, day, 0) : std::string_view(), Look::kName);
+  w.value(4, r.name, Look::kName);
+  w.whole(9, r.amount, Look::kName12);
+}
+
+}  // namespace
+
+namespace testing {
+void writeRowsWhole(bool on) { rowsWhole = on; }
+}  // namespace testing
 
 void WriteBillWise(sheet::Workbook& wb, const BillWise& b, const BillWiseColumns& c, const std::string& lab,
                    const rt::Date& from, const rt::Date& to, const std::string& user, const Progress& progress) {
@@ -578,42 +940,31 @@ void WriteBillWise(sheet::Workbook& wb, const BillWise& b, const BillWiseColumns
   for (size_t i = 0; i < heads.size(); ++i) wb.setText(4, int(i) + 1, heads[i]);
 
   int row = 5;
-  int32_t serial = 0;
   const size_t count = b.bills.size();
-  for (size_t i = 0; i < count; ++i) {
-    const SaleBill& s = b.bills[i];
-    ++row;
-    ++serial;
-    int col = 1;
-    w.whole(row, col++, serial, row9);
-    w.value(row, col++, s.ref, row9);
-    w.text(row, col++, " " + (s.date ? BoxText(*s.date) : std::string()), row9);
-    w.value(row, col++, s.name, row9);
-    if (c.ageSex) w.value(row, col++, s.ageSex, row9);
-    if (c.otherField) w.value(row, col++, s.otherField);
-    w.single(row, col++, s.amount, row9);
-    if (c.outside) w.single(row, col++, s.outside, row9);
-    if (c.doctor) w.value(row, col++, s.doctor, row9);
-    if (s.cancelled()) {
-      // No heading of its own: the row's later cells stand two columns on.
-      w.text(row, col + 1, "CANCELLED", row9);
-      col += 2;
+  if (rowsWhole && count > 0 && wb.rowsFree(row + 1, row + int(count))) {
+    if (progress) progress(0.5);
+    // A bill's cells fall in one of two places, as it is cancelled or not.
+    Formats formats(wb, row + 1);
+    ToFormats make{formats};
+    bool seen[2] = {false, false};
+    for (const SaleBill& s : b.bills)
+      if (!seen[s.cancelled()]) {
+        seen[s.cancelled()] = true;
+        billRow(make, s, 0, c);
+        if (seen[0] && seen[1]) break;
+      }
+    wb.writeRows(row + 1, int(count), [&](int i, sheet::RowCells& x) {
+      ToXml to{x, formats};
+      billRow(to, b.bills[size_t(i)], int32_t(i + 1), c);
+    });
+    row += int(count);
+  } else {
+    for (size_t i = 0; i < count; ++i) {
+      ++row;
+      ToCells to{w, row};
+      billRow(to, b.bills[i], int32_t(i + 1), c);
+      if (progress && (i & 4095) == 0) progress(0.5 + 0.45 * double(i) / double(count));
     }
-    if (c.discount) {
-      if (s.discount) w.single(row, col, *s.discount, row9);
-      else w.empty(row, col, row9);
-      ++col;
-      if (s.net) w.single(row, col, *s.net, row9);
-      else w.empty(row, col, row9);
-      ++col;
-    }
-    if (c.cash) {
-      w.whole(row, col++, s.cash(), row9);
-      w.whole(row, col++, s.dues, row9);
-    }
-    if (c.salesPerson) w.value(row, col++, s.salesPerson, row9);
-    if (c.mobile) w.value(row, col++, s.mobile, row9);
-    if (progress && (i & 4095) == 0) progress(0.5 + 0.45 * double(i) / double(count));
   }
 
   // The grand total row, one empty row below the last bill.
@@ -641,22 +992,24 @@ void WriteBillWise(sheet::Workbook& wb, const BillWise& b, const BillWiseColumns
   // The dues collected in the range and the cash.
   w.text(row, 3, "DUES COLLECTION FROM " + range, title12);
   ++row;
-  int32_t n = 0;
   if (!b.receipts.empty()) {
     ++row;
-    for (const DuesReceipt& r : b.receipts) {
-      ++n;
-      w.whole(row, 1, n);
-      w.name(row, 1);
-      w.value(row, 2, r.ref);
-      w.name(row, 2);
-      w.text(row, 3, r.date ? BoxText(*r.date) : std::string());
-      w.name(row, 3);
-      w.value(row, 4, r.name);
-      w.name(row, 4);
-      w.whole(row, 9, r.amount);
-      w.nameSize(row, 9, "12");
-      ++row;
+    const int n = int(b.receipts.size());
+    if (rowsWhole && wb.rowsFree(row, row + n - 1)) {
+      Formats formats(wb, row);
+      ToFormats make{formats};
+      receiptRow(make, b.receipts.front(), 0);
+      wb.writeRows(row, n, [&](int i, sheet::RowCells& x) {
+        ToXml to{x, formats};
+        receiptRow(to, b.receipts[size_t(i)], int32_t(i + 1));
+      });
+      row += n;
+    } else {
+      for (int i = 0; i < n; ++i) {
+        ToCells to{w, row};
+        receiptRow(to, b.receipts[size_t(i)], int32_t(i + 1));
+        ++row;
+      }
     }
   }
   ++row;

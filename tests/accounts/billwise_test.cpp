@@ -4,6 +4,8 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -16,6 +18,7 @@
 #include "accounts/accountscore.h"
 #include "accounts_fixture.h"
 #include "platform/sheet/sheet.h"
+#include "platform/sheet/zipio.h"
 
 using namespace tv;
 
@@ -489,3 +492,96 @@ TEST_F(BillWise, ReceiptsOfCancelledAndOtherUsersBillsAsTheDatabaseJudgesThem) {
 }
 
 }  // namespace
+
+// The bills and receipts are written as whole rows of XML: the saved sheet and
+// its formats are the very ones the cells written one by one give, for texts
+// that need escaping or keep their blanks, Null and numeric fields, cancelled
+// bills and missing discounts, with the switches on and off.
+TEST(BillWiseRows, WrittenWholeAsCellByCell) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tv-billwise-rows-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  // Formatted columns, so that the fonts set build on formats of their own.
+  sheet::NewSheet s;
+  s.columns = {{2, 10, "", false}, {4, 30, "0.00", true}, {7, 12, "0.00", false}, {9, 12, "#,##0", true}};
+  const std::string tpl = (dir / "tpl.xlsx").string();
+  sheet::WriteNewWorkbook(tpl, s);
+
+  accounts::BillWise b;
+  auto bill = [&](double no, db::Value name, bool cancelled, std::optional<float> discount) {
+    accounts::SaleBill x;
+    x.billNo = no;
+    x.ref = db::Value(std::to_string(int(no) % 7));
+    x.salesPerson = db::Value(" ");
+    x.date = rt::Date{2024, 3, 1 + int(no) % 28};
+    x.name = std::move(name);
+    x.ageSex = db::Value("35 Yrs./F");
+    x.mobile = db::Value("98000" + std::to_string(int(no)));
+    x.doctor = db::Value("DR. A & B <C>");
+    x.otherField = db::Value("U-" + std::to_string(int(no)));
+    x.discount = discount;
+    x.payment = 100;
+    x.amount = 250.5f + float(no);
+    x.outside = 49.25f;
+    x.net = discount ? std::optional<float>(x.amount - *discount) : std::nullopt;
+    x.dues = 7;
+    x.isCancelled = cancelled;
+    return x;
+  };
+  for (int i = 0; i < 3000; ++i) b.bills.push_back(bill(1000 + i, db::Value("PATIENT " + std::to_string(i)), i % 97 == 5, 10.0f));
+  b.bills[1] = bill(2, db::Value(" LEADING AND TRAILING "), false, std::nullopt);
+  b.bills[2] = bill(3, db::Value("TAB\tCTRL\x01 _x0041_ & <x>"), true, std::nullopt);
+  b.bills[3] = bill(4, db::Value(), false, 0.0f);
+  b.bills[3].ref = db::Value(12.5);
+  b.bills[3].ageSex = db::Value();
+  b.bills[3].salesPerson = db::Value("CAMP");
+  b.bills[4] = bill(5, db::Value("LINE\nBREAK"), false, 5.5f);
+  b.bills[4].date.reset();
+  for (int i = 0; i < 2500; ++i) {
+    accounts::DuesReceipt r;
+    r.ref = i % 3 ? db::Value(std::to_string(i)) : db::Value();
+    r.name = db::Value(i == 7 ? "R & D" : "PAID " + std::to_string(i));
+    if (i % 5) r.date = rt::Date{2024, 3, 1 + i % 28};
+    r.amount = 20 + i;
+    b.receipts.push_back(r);
+  }
+  b.totals.amount = 12345.5f;
+  b.totals.collected = 999;
+
+  auto saved = [&](const accounts::BillWiseColumns& c, bool whole, const std::string& name) {
+    accounts::testing::writeRowsWhole(whole);
+    auto wb = sheet::Workbook::Open(tpl);
+    accounts::WriteBillWise(wb, b, c, "LAB & CO", {2024, 3, 1}, {2024, 3, 31}, "ADMIN");
+    accounts::testing::writeRowsWhole(true);
+    const std::string path = (dir / name).string();
+    wb.SaveAs(path);
+    std::map<std::string, std::string> parts;
+    for (auto& p : sheet::detail::ReadPackage(path)) parts[p.name] = std::move(p.data);
+    return parts;
+  };
+  accounts::BillWiseColumns all;
+  all.ageSex = all.otherField = all.outside = all.doctor = all.discount = all.cash = all.salesPerson = all.mobile = true;
+  all.otherCaption = "UHID";
+  accounts::BillWiseColumns some;
+  some.doctor = some.discount = some.mobile = true;
+  for (const auto& c : {some, accounts::BillWiseColumns{}, all}) {
+    const auto whole = saved(c, true, "whole.xlsx"), cells = saved(c, false, "cells.xlsx");
+    ASSERT_EQ(whole.size(), cells.size());
+    for (const auto& [name, data] : cells) {
+      ASSERT_TRUE(whole.count(name)) << name;
+      EXPECT_TRUE(whole.at(name) == data) << name << " differs";
+    }
+  }
+  // Read back from the saved file, every column on: a bill's and a receipt's cells.
+  auto wb = sheet::Workbook::Open((dir / "whole.xlsx").string());
+  EXPECT_EQ(wb.text(8, 4), "TAB\tCTRL\x01 _x0041_ & <x>");
+  EXPECT_EQ(wb.text(8, 11), "CANCELLED") << "two columns on past the doctor";
+  EXPECT_EQ(wb.number(6, 1), 1);
+  EXPECT_EQ(wb.text(6, 3), " 21/03/2024");
+  EXPECT_EQ(wb.text(10, 3), " ") << "a bill without a day";
+  EXPECT_EQ(wb.text(3012, 3), "02/03/2024") << "the second receipt";
+  EXPECT_EQ(wb.number(3012, 9), 21);
+  EXPECT_EQ(wb.number(6, 7), 1250.5);
+  EXPECT_EQ(wb.font(6, 4).size, 9);
+  std::filesystem::remove_all(dir);
+}

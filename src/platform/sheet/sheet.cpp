@@ -8,6 +8,10 @@
 #include <map>
 #include <memory_resource>
 #include <sstream>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <tuple>
 
 #include <pugixml.hpp>
@@ -145,6 +149,90 @@ std::string fontKey(const Font& f) {
   return lower(f.name) + "|" + shortest(f.size) + "|" + (f.bold ? "b" : "") + (f.italic ? "i" : "");
 }
 
+// The pieces of a cell's XML, shared by the cell table and the rows written whole.
+template <class Out>
+void appendEscaped(Out& out, std::string_view s, bool attribute) {
+  size_t from = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    const char* rep = nullptr;
+    if (c == '&') rep = "&amp;";
+    else if (c == '<') rep = "&lt;";
+    else if (c == '>') rep = "&gt;";
+    else if (attribute && c == '"') rep = "&quot;";
+    else if (attribute && c == '\t') rep = "&#9;";
+    else if (attribute && c == '\n') rep = "&#10;";
+    else if (attribute && c == '\r') rep = "&#13;";
+    if (!rep) continue;
+    out.append(s.data() + from, i - from);
+    out += rep;
+    from = i + 1;
+  }
+  out.append(s.data() + from, s.size() - from);
+}
+template <class Out>
+void appendWhole(Out& out, int64_t n) {
+  char buf[24];
+  out.append(buf, size_t(std::to_chars(buf, buf + sizeof buf, n).ptr - buf));
+}
+template <class Out>
+void appendColumn(Out& out, int col) {
+  char buf[8];
+  char* p = buf + sizeof buf;
+  for (int c = col; c > 0; c = (c - 1) / 26) *--p = static_cast<char>('A' + (c - 1) % 26);
+  out.append(p, size_t(buf + sizeof buf - p));
+}
+// Whether a text is kept with its blanks (xml:space): blank at either end, or a line break.
+bool isSpaced(std::string_view text) {
+  return !text.empty() && (std::isspace(static_cast<unsigned char>(text.front())) ||
+                           std::isspace(static_cast<unsigned char>(text.back())) ||
+                           text.find('\n') != std::string_view::npos);
+}
+
+}  // namespace
+
+// Element names with the sheet's prefix.
+struct RowCells::Names {
+  std::string c, v, is, t, row;
+  // The fixed stretches of a cell's XML.
+  std::string open, textHead, textTail, numberHead, numberTail;
+  void make() {
+    open = "<" + c + " r=\"";
+    textHead = " t=\"inlineStr\"><" + is + "><" + t;
+    textTail = "</" + t + "></" + is + "></" + c + ">";
+    numberHead = "><" + v + ">";
+    numberTail = "</" + v + "></" + c + ">";
+  }
+};
+
+// A block of rows' XML as it is written: room made ahead in large steps.
+struct RowCells::Out {
+  std::string s;
+  size_t n = 0;  // the part of `s` written
+  char* room(size_t k) {
+    if (n + k > s.size()) s.resize(std::max(s.size() * 2, n + k + (size_t(1) << 20)));
+    return s.data() + n;
+  }
+  void append(const char* p, size_t k) {
+    std::memcpy(room(k), p, k);
+    n += k;
+  }
+  void append(std::string_view v) { append(v.data(), v.size()); }
+  template <size_t N>
+  void lit(const char (&p)[N]) {
+    append(p, N - 1);
+  }
+  void operator+=(char c) {
+    *room(1) = c;
+    ++n;
+  }
+  void operator+=(std::string_view v) { append(v); }
+  void operator+=(const std::string& v) { append(v); }
+  void operator+=(const char* p) { append(p, std::strlen(p)); }
+};
+
+namespace {
+
 struct XmlPart {
   std::string name;
   pugi::xml_document doc;
@@ -215,7 +303,14 @@ struct Workbook::Impl {
     std::pmr::vector<Cell> cells;  // by column
     pugi::xml_node node;      // the template's row, when it had one
     bool present = false;
+    int32_t chunk = -1;  // a row written whole: its stretch of XML in `chunks`
   };
+  // Rows written whole, as XML: rows first..last.
+  struct Chunk {
+    int first = 0, last = 0;
+    std::string xml;
+  };
+  std::vector<Chunk> chunks;
 
   std::string source;
   std::vector<Part> parts;
@@ -248,8 +343,8 @@ struct Workbook::Impl {
     recentFonts.push_back({base, f, xf});
   }
   std::vector<std::optional<Font>> styleFonts;  // the font each format names, as read
-  bool colStylesRead = false;
-  std::vector<std::tuple<int, int, int>> colStyles;  // min, max, style of the sheet's columns
+  mutable bool colStylesRead = false;
+  mutable std::vector<std::tuple<int, int, int>> colStyles;  // min, max, style of the sheet's columns
   std::vector<std::string> shared;
   bool sharedLoaded = false;
   bool formulaRemoved = false;
@@ -382,7 +477,7 @@ struct Workbook::Impl {
   }
 
   // The style a new cell takes: its row's when the row is formatted, else its column's.
-  int newCellStyle(const Row& row, int col) {
+  int newCellStyle(const Row& row, int col) const {
     if (pugi::xml_node r = row.node; r && r.attribute("s") &&
                                      (r.attribute("customFormat").as_bool() || r.attribute("customFormat").as_int()))
       return r.attribute("s").as_int(0);
@@ -405,6 +500,8 @@ struct Workbook::Impl {
     if (minCol == 0 || col < minCol) minCol = col;
     if (col > maxCol) maxCol = col;
     Row& r = rowAt(row);
+    if (r.chunk >= 0)
+      throw SheetError("The row " + std::to_string(row) + " is written whole; its cells cannot be set again.");
     r.present = true;
     auto& cs = r.cells;
     // A row mostly takes as many cells as the one before it.
@@ -535,23 +632,7 @@ struct Workbook::Impl {
 
   template <class Out>
   static void escaped(Out& out, std::string_view s, bool attribute) {
-    size_t from = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-      const char c = s[i];
-      const char* rep = nullptr;
-      if (c == '&') rep = "&amp;";
-      else if (c == '<') rep = "&lt;";
-      else if (c == '>') rep = "&gt;";
-      else if (attribute && c == '"') rep = "&quot;";
-      else if (attribute && c == '\t') rep = "&#9;";
-      else if (attribute && c == '\n') rep = "&#10;";
-      else if (attribute && c == '\r') rep = "&#13;";
-      if (!rep) continue;
-      out.append(s.data() + from, i - from);
-      out += rep;
-      from = i + 1;
-    }
-    out.append(s.data() + from, s.size() - from);
+    appendEscaped(out, s, attribute);
   }
   template <class Out>
   static void attribute(Out& out, pugi::xml_attribute a) {
@@ -563,15 +644,11 @@ struct Workbook::Impl {
   }
   template <class Out>
   static void number(Out& out, int64_t n) {
-    char buf[24];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
+    appendWhole(out, n);
   }
   template <class Out>
   static void column(Out& out, int col) {
-    char buf[8];
-    char* p = buf + sizeof buf;
-    for (int c = col; c > 0; c = (c - 1) / 26) *--p = static_cast<char>('A' + (c - 1) % 26);
-    out.append(p, buf + sizeof buf);
+    appendColumn(out, col);
   }
   static bool isCell(pugi::xml_node n) { return n.type() == pugi::node_element && local(n.name()) == "c"; }
 
@@ -635,6 +712,10 @@ struct Workbook::Impl {
   void writeRow(Out& out, size_t n, ToString<Out>& w) const {
     const Row& r = rows[n];
     if (!r.present) return;
+    if (r.chunk >= 0) {
+      if (const Chunk& c = chunks[size_t(r.chunk)]; c.first == int(n)) out.append(c.xml.data(), c.xml.size());
+      return;
+    }
     char buf[16];
     const std::string_view rowNo(buf, std::to_chars(buf, buf + sizeof buf, n).ptr - buf);
     out += '<';
@@ -673,10 +754,11 @@ struct Workbook::Impl {
     const auto at = rest->find(mark);
     if (at == std::string::npos) throw SheetError("The sheet of " + source + " lost its cell table.");
     const size_t after = at + mark.size();
-    size_t cells = 0;
+    size_t cells = 0, written = 0;
     for (const Row& r : rows) cells += r.cells.size();
+    for (const Chunk& c : chunks) written += c.xml.size();
     // Some 40 characters a cell besides its value.
-    const size_t size = rest->size() + values.size() + cells * 48 + rows.size() * 24;
+    const size_t size = rest->size() + values.size() + cells * 48 + rows.size() * 24 + written;
     if (size <= (size_t(1) << 20)) {
       std::string out;
       out.reserve(size);
@@ -698,6 +780,7 @@ struct Workbook::Impl {
       }
       run += 24;
       for (const Cell& c : rows[n].cells) run += 48 + c.len;
+      if (const int k = rows[n].chunk; k >= 0 && chunks[size_t(k)].first == int(n)) run += chunks[size_t(k)].xml.size();
     }
     starts->push_back(rows.size());
     Part p{sheetPart, {}};
@@ -735,10 +818,7 @@ void Workbook::setText(int row, int col, std::string_view utf8) {
   std::string escaped;
   std::string_view text = utf8;
   if (needsXString(utf8)) text = escaped = encodeXString(utf8);
-  const bool spaced = !text.empty() && (std::isspace(static_cast<unsigned char>(text.front())) ||
-                                        std::isspace(static_cast<unsigned char>(text.back())) ||
-                                        text.find('\n') != std::string_view::npos);
-  d_->setValue(c, spaced ? Impl::kTextSpaced : Impl::kText, text);
+  d_->setValue(c, isSpaced(text) ? Impl::kTextSpaced : Impl::kText, text);
 }
 
 void Workbook::setNumber(int row, int col, double value) {
@@ -804,15 +884,20 @@ std::optional<double> Workbook::number(int row, int col) const {
 }
 
 Font Workbook::font(int row, int col) const {
+  if (!d_->cellXfs || !d_->fonts) return {};
+  const Impl::Cell* c = d_->findCell(row, col);
+  return formatFont(c ? c->style : 0);
+}
+
+Font Workbook::formatFont(int format) const {
   Font f;
   if (!d_->cellXfs || !d_->fonts) return f;
-  const Impl::Cell* c = d_->findCell(row, col);
-  const int s = c ? std::max(c->style, 0) : 0;
+  const int s = std::max(format, 0);
   // Formats are only ever added, so the font a format names stays its own.
   auto& known = d_->styleFonts;
   if (s < static_cast<int>(known.size()) && known[s]) return *known[s];
   auto xfs = children(d_->cellXfs, "xf");
-  if (s < 0 || s >= static_cast<int>(xfs.size())) return f;
+  if (s >= static_cast<int>(xfs.size())) return f;
   auto fonts = children(d_->fonts, "font");
   const int id = xfs[s].attribute("fontId").as_int(0);
   if (id < 0 || id >= static_cast<int>(fonts.size())) return f;
@@ -828,6 +913,157 @@ Font Workbook::font(int row, int col) const {
   if (s >= static_cast<int>(known.size())) known.resize(s + 1);
   known[s] = f;
   return f;
+}
+
+int Workbook::newCellFormat(int row, int col) const {
+  Impl::check(row, col);
+  static const Impl::Row none;
+  return d_->newCellStyle(row < static_cast<int>(d_->rows.size()) ? d_->rows[row] : none, col);
+}
+
+int Workbook::formatWithFont(int format, const Font& font) {
+  if (font.name.empty() || !(font.size > 0)) throw SheetError("A font needs a name and a size.");
+  return d_->xfWithFont(std::max(format, 0), font);
+}
+
+bool Workbook::rowsFree(int first, int last) const {
+  for (int n = std::max(first, 1); n <= last && n < static_cast<int>(d_->rows.size()); ++n)
+    if (d_->rows[n].present) return false;
+  return true;
+}
+
+// ------------------------------------------------------------ rows written whole
+
+void RowCells::open(int col, int format) {
+  if (col <= last_ || col > kMaxCol)
+    throw SheetError("The cells of a row are written left to right inside the sheet (column " + std::to_string(col) + ").");
+  if (first_ == 0) first_ = col;
+  last_ = col;
+  out_ += names_.open;
+  appendColumn(out_, col);
+  out_ += rowNo_;
+  if (format >= 0) {
+    out_.lit("\" s=\"");
+    appendWhole(out_, format);
+  }
+  out_ += '"';
+}
+
+void RowCells::text(int col, std::string_view utf8, int format) {
+  open(col, format);
+  std::string encoded;
+  std::string_view text = utf8;
+  if (needsXString(utf8)) text = encoded = encodeXString(utf8);
+  out_ += names_.textHead;
+  if (isSpaced(text)) out_.lit(" xml:space=\"preserve\">");
+  else out_ += '>';
+  appendEscaped(out_, text, false);
+  out_ += names_.textTail;
+}
+
+void RowCells::number(int col, double value, int format) {
+  if (!std::isfinite(value)) throw SheetError("A cell cannot hold the number " + shortest(value) + ".");
+  open(col, format);
+  out_ += names_.numberHead;
+  char* p = out_.room(64);
+  out_.n += size_t(std::to_chars(p, p + 64, value).ptr - p);
+  out_ += names_.numberTail;
+}
+
+void RowCells::whole(int col, int64_t value, int format) {
+  open(col, format);
+  out_ += names_.numberHead;
+  appendWhole(out_, value);
+  out_ += names_.numberTail;
+}
+
+void RowCells::empty(int col, int format) {
+  open(col, format);
+  out_.lit("/>");
+}
+
+void Workbook::writeRows(int first, int count, const std::function<void(int, RowCells&)>& fill) {
+  if (count <= 0) return;
+  const int last = first + count - 1;
+  Impl::check(first, 1);
+  Impl::check(last, 1);
+  if (!rowsFree(first, last))
+    throw SheetError("The rows " + std::to_string(first) + " to " + std::to_string(last) + " already hold cells.");
+  Impl& d = *d_;
+  RowCells::Names names{d.nC, d.nV, d.nIs, d.nT, d.nRow};
+  names.make();
+  // Blocks of rows, each written into its own stretch of XML by the next
+  // thread free.
+  constexpr int kBlock = 2048;
+  const int blocks = (count + kBlock - 1) / kBlock;
+  std::vector<Impl::Chunk> made(static_cast<size_t>(blocks));
+  std::vector<std::pair<int, int>> cols(size_t(blocks), {0, 0});  // least first and most last column
+  std::atomic<int> next{0};
+  std::mutex failed;
+  std::exception_ptr error;
+  auto work = [&] {
+    try {
+      for (int b; (b = next++) < blocks;) {
+        Impl::Chunk& c = made[size_t(b)];
+        c.first = first + b * kBlock;
+        c.last = std::min(last, c.first + kBlock - 1);
+        RowCells::Out out;
+        auto& [lo, hi] = cols[size_t(b)];
+        for (int n = c.first; n <= c.last; ++n) {
+          char buf[16];
+          const std::string_view rowNo(buf, std::to_chars(buf, buf + sizeof buf, n).ptr - buf);
+          out += '<';
+          out += names.row;
+          out.lit(" r=\"");
+          out += rowNo;
+          out += '"';
+          const size_t open = out.n;
+          out += '>';
+          RowCells cells(out, rowNo, names);
+          fill(n - first, cells);
+          if (cells.last_ == 0) {
+            out.n = open;
+            out.lit("/>");
+            continue;
+          }
+          lo = lo == 0 ? cells.first_ : std::min(lo, cells.first_);
+          hi = std::max(hi, cells.last_);
+          out.lit("</");
+          out += names.row;
+          out += '>';
+        }
+        out.s.resize(out.n);
+        c.xml = std::move(out.s);
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(failed);
+      if (!error) error = std::current_exception();
+      next = blocks;
+    }
+  };
+  {
+    std::vector<std::jthread> threads;
+    for (unsigned t = 1; t < detail::Workers(size_t(blocks)); ++t) threads.emplace_back(work);
+    work();
+  }
+  if (error) std::rethrow_exception(error);
+  d.rowAt(last);
+  for (Impl::Chunk& c : made) {
+    const int k = static_cast<int>(d.chunks.size());
+    for (int n = c.first; n <= c.last; ++n) {
+      d.rows[n].present = true;
+      d.rows[n].chunk = k;
+    }
+    d.chunks.push_back(std::move(c));
+  }
+  d.sheetChanged = true;
+  if (d.minRow == 0 || first < d.minRow) d.minRow = first;
+  d.maxRow = std::max(d.maxRow, last);
+  for (const auto& [lo, hi] : cols) {
+    if (lo == 0) continue;
+    if (d.minCol == 0 || lo < d.minCol) d.minCol = lo;
+    d.maxCol = std::max(d.maxCol, hi);
+  }
 }
 
 void Workbook::SaveAs(const std::string& path) const {

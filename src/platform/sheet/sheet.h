@@ -40,6 +40,28 @@ struct Font {
   bool operator==(const Font&) const = default;
 };
 
+// One row's cells written straight as the sheet's XML (Workbook::writeRows),
+// left to right, each as the setters and setFont would leave a new cell.
+// `format`: the cell format's index (newCellFormat, formatWithFont); -1 for none.
+class RowCells {
+ public:
+  void text(int col, std::string_view utf8, int format = -1);
+  void number(int col, double value, int format = -1);  // SheetError when not finite
+  void whole(int col, int64_t value, int format = -1);
+  void empty(int col, int format = -1);  // the format and no value
+
+ private:
+  friend class Workbook;
+  struct Names;
+  struct Out;
+  RowCells(Out& out, std::string_view rowNo, const Names& names) : out_(out), rowNo_(rowNo), names_(names) {}
+  void open(int col, int format);
+  Out& out_;
+  std::string_view rowNo_;
+  const Names& names_;
+  int first_ = 0, last_ = 0;  // the first and last columns written
+};
+
 class Workbook {
  public:
   // Reads the workbook at `path` into memory and closes the file. SheetError
@@ -64,6 +86,22 @@ class Workbook {
   std::optional<double> number(int row, int col) const;  // a numeric cell's value
   Font font(int row, int col) const;                      // the font its format names
   std::string activeSheetName() const;
+
+  // --- a large table written row by row --------------------------------------
+  // The format a cell the program adds at (row, col) takes (its row's, else
+  // its column's); -1 for none.
+  int newCellFormat(int row, int col) const;
+  // A format with the font set, as setFont sets it on a cell of `format` (made once).
+  int formatWithFont(int format, const Font& font);
+  // The font a format names, as font() reads it for a cell of that format.
+  Font formatFont(int format) const;
+  // Whether rows first..last hold nothing: no cell written, none in the template.
+  bool rowsFree(int first, int last) const;
+  // Writes `count` rows from `first` on, row i's cells given by fill(i, cells)
+  // in column order, on a few threads at once (fill only reads). The rows
+  // must be free (SheetError otherwise) and are written whole: their cells
+  // are not set again or read back before the workbook is saved.
+  void writeRows(int first, int count, const std::function<void(int i, RowCells& cells)>& fill);
 
   // Writes the workbook as a new file (replacing a file of that name, never the
   // workbook it was opened from). SheetError when it cannot be written.

@@ -1,6 +1,7 @@
 #include "platform/sheet/zipio.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
@@ -87,7 +88,7 @@ class Packer {
 
 Deflated deflatePart(const Part& p) {
   const size_t count = std::max<size_t>(1, p.stretch ? p.stretches : (p.data.size() + kStretch - 1) / kStretch);
-  const unsigned workers = unsigned(std::min<size_t>(count, std::max(1u, std::min(6u, std::thread::hardware_concurrency()))));
+  const unsigned workers = Workers(count);
   // The stretches are written (when the part is written in stretches) and
   // packed by a few threads, each taking the next one not yet taken; joined
   // in their order.
@@ -283,6 +284,14 @@ void writeOut(zip_source_t* memory, const std::string& path) {
 }
 
 }  // namespace
+
+unsigned Workers(size_t jobs) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : int(std::thread::hardware_concurrency());
+  cpus = std::clamp(cpus, 1, 3);
+  return unsigned(std::min<size_t>(std::max<size_t>(jobs, 1), size_t(cpus)));
+}
 
 std::vector<Part> ReadPackage(const std::string& path) {
   std::error_code ec;

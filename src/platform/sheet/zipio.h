@@ -22,6 +22,10 @@ struct Part {
   std::function<void(size_t, Text&)> stretch = {};
 };
 
+// The threads to share `jobs` among, the caller's among them: at most two
+// more than it, and no more than the processors it may run on.
+unsigned Workers(size_t jobs);
+
 // SheetError when the file is missing, unreadable or not a zip package.
 std::vector<Part> ReadPackage(const std::string& path);
 // Writes beside the target and renames it into place, so a failed write never
