@@ -990,7 +990,12 @@ void Workbook::writeRows(int first, int count, const std::function<void(int, Row
   if (!rowsFree(first, last))
     throw SheetError("The rows " + std::to_string(first) + " to " + std::to_string(last) + " already hold cells.");
   Impl& d = *d_;
-  RowCells::Names names{d.nC, d.nV, d.nIs, d.nT, d.nRow};
+  RowCells::Names names;
+  names.c = d.nC;
+  names.v = d.nV;
+  names.is = d.nIs;
+  names.t = d.nT;
+  names.row = d.nRow;
   names.make();
   // Blocks of rows, each written into its own stretch of XML by the next
   // thread free.
