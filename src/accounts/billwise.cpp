@@ -10,8 +10,6 @@
 #include <string_view>
 #include <utility>
 
-#include <sqlite3.h>
-#include <strings.h>
 
 #include <limits>
 
@@ -72,92 +70,6 @@ void finish(SaleBill& b) {
 
 // --- the lines of a range, ordered here --------------------------------------
 
-// The current row of a statement stepped bare, read as db::Cursor reads it
-// (a single column's double as its decimal), without its checks per field.
-class RawRow {
- public:
-  RawRow(db::Connection& cn, const std::string& sql, const std::vector<db::Value>& params) : db_(cn.handle()) {
-    if (!db_ || sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &st_, nullptr) != SQLITE_OK) {
-      if (st_) sqlite3_finalize(st_);
-      st_ = nullptr;
-      db::Cursor failed(cn, sql, params);  // throws as the program's reads do
-      throw std::runtime_error("the statement could not be prepared");
-    }
-    if (sqlite3_bind_parameter_count(st_) != int(params.size())) fail(SQLITE_RANGE);
-    for (size_t i = 0; i < params.size(); ++i) {
-      const db::Value& v = params[i];
-      int rc = SQLITE_OK;
-      if (v.isNull()) {
-        rc = sqlite3_bind_null(st_, int(i + 1));
-      } else if (v.kind() == db::Kind::Date) {
-        const std::string iso = rt::ToIso(*v.toDate());
-        rc = sqlite3_bind_text(st_, int(i + 1), iso.data(), int(iso.size()), SQLITE_TRANSIENT);
-      } else if (const std::string* t = v.textPtr()) {
-        rc = sqlite3_bind_text(st_, int(i + 1), t->data(), int(t->size()), SQLITE_TRANSIENT);
-      } else if (v.kind() == db::Kind::Integer) {
-        rc = sqlite3_bind_int64(st_, int(i + 1), v.toInt());
-      } else {
-        rc = sqlite3_bind_double(st_, int(i + 1), v.toDouble());
-      }
-      if (rc != SQLITE_OK) fail(rc);
-    }
-    const int n = sqlite3_column_count(st_);
-    single_.assign(size_t(n), false);
-    for (int i = 0; i < n; ++i) {
-      const char* decl = sqlite3_column_decltype(st_, i);
-      single_[size_t(i)] = decl && strcasecmp(decl, "real") == 0;
-    }
-  }
-  ~RawRow() { sqlite3_finalize(st_); }
-  RawRow(const RawRow&) = delete;
-  RawRow& operator=(const RawRow&) = delete;
-
-  bool Next() {
-    const int rc = sqlite3_step(st_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) fail(rc);
-    return false;
-  }
-  db::Kind StoredKind(int i) const {
-    switch (sqlite3_column_type(st_, i)) {
-      case SQLITE_NULL: return db::Kind::Null;
-      case SQLITE_INTEGER: return db::Kind::Integer;
-      case SQLITE_FLOAT: return db::Kind::Double;
-      default: return db::Kind::Text;
-    }
-  }
-  // A stored number: Integer or Double only.
-  double StoredNumber(int i) const {
-    if (sqlite3_column_type(st_, i) == SQLITE_INTEGER) return double(sqlite3_column_int64(st_, i));
-    const double d = sqlite3_column_double(st_, i);
-    if (single_[size_t(i)] && std::fabs(d) <= double(std::numeric_limits<float>::max()))
-      return rt::SingleDecimal(static_cast<float>(d));
-    return d;
-  }
-  double RawDouble(int i) const { return sqlite3_column_double(st_, i); }
-  bool IsSingle(int i) const { return single_[size_t(i)]; }
-  std::string_view StoredText(int i) const {
-    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
-    return std::string_view(p ? p : "", size_t(sqlite3_column_bytes(st_, i)));
-  }
-  // A number kept in a text column, as Field gives it.
-  db::Value OtherValue(int i) const {
-    if (sqlite3_column_type(st_, i) == SQLITE_INTEGER) return db::Value((long long)sqlite3_column_int64(st_, i));
-    const double d = sqlite3_column_double(st_, i);
-    if (single_[size_t(i)] && std::fabs(d) <= double(std::numeric_limits<float>::max()))
-      return db::Value(static_cast<float>(d));
-    return db::Value(d);
-  }
-
- private:
-  [[noreturn]] void fail(int rc) const {
-    throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + " (" + std::to_string(rc) + ")");
-  }
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* st_ = nullptr;
-  std::vector<bool> single_;
-};
-
 // A field of a line as stored: Null, a number or a text kept in the lines'
 // arena, or (a kind its column never holds in practice) the value itself.
 struct Stored {
@@ -185,7 +97,7 @@ class Lines {
     keys_.reserve(n);
     arena_.reserve(n * 160);
   }
-  void add(const RawRow& rs) {
+  void add(const db::Cursor& rs) {
     Line& l = lines_.emplace_back();
     for (int i : {kNo, kDay, kSl, kAmount, kDiscount, kPayment, kTotal, kCharge, kDue}) l.f[i] = numeric(rs, i);
     for (int i : {kRef, kName, kAge, kSex, kMobile, kUhid, kDoctor, kPerson, kRemark}) l.f[i] = text(rs, i);
@@ -197,7 +109,7 @@ class Lines {
     else if (ref.kind == Stored::kOther) val = other_[ref.off].toDouble();
     const bool valNull = ref.kind == Stored::kNull || std::isnan(val);
     l.outside = rs.StoredKind(kPlace) == db::Kind::Text && rs.StoredText(kPlace) == "OUTSIDE";
-    l.rowId = rs.StoredKind(kRowId) == db::Kind::Integer ? int64_t(rs.StoredNumber(kRowId)) : 0;
+    l.rowId = rs.StoredKind(kRowId) == db::Kind::Integer ? int64_t(*rs.StoredNumber(kRowId)) : 0;
     Key& k = keys_.emplace_back();
     k.val = valNull ? 0 : val;
     k.valNull = valNull;
@@ -313,13 +225,13 @@ class Lines {
   }
   // A number as Number() reads it (a single as its own decimal, as Field
   // gives it); a text kept as it is stored.
-  Stored numeric(const RawRow& rs, int i) {
+  Stored numeric(const db::Cursor& rs, int i) {
     switch (rs.StoredKind(i)) {
       case db::Kind::Null: return {};
       case db::Kind::Integer:
       case db::Kind::Double: {
         // A single's decimal is worked out only where its double is used.
-        const double d = rs.RawDouble(i);
+        const double d = rs.StoredDouble(i);
         Stored s = keep(Stored::kNumber, reinterpret_cast<const char*>(&d), sizeof d);
         s.single = rs.IsSingle(i);
         return s;
@@ -330,7 +242,7 @@ class Lines {
       }
     }
   }
-  Stored text(const RawRow& rs, int i) {
+  Stored text(const db::Cursor& rs, int i) {
     switch (rs.StoredKind(i)) {
       case db::Kind::Null: return {};
       case db::Kind::Text: {
@@ -341,7 +253,7 @@ class Lines {
         Stored s;
         s.kind = Stored::kOther;
         s.off = uint32_t(other_.size());
-        other_.push_back(rs.OtherValue(i));
+        other_.push_back(rs.Field(i));
         return s;
       }
     }
@@ -556,7 +468,7 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
     Lines lines;
     lines.reserve(size_t(count));
     {
-      RawRow rs(cn, std::string(Lines::kSelect) + (whole ? " NOT INDEXED" : "") + where, p);
+      db::Cursor rs(cn, std::string(Lines::kSelect) + (whole ? " NOT INDEXED" : "") + where, p);
       while (rs.Next()) {
         lines.add(rs);
         if (progress && count > 0 && lines.size() % 16384 == 0)

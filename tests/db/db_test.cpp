@@ -472,7 +472,14 @@ TEST_F(DbTest, CursorTypedReadsAgreeWithItsValues) {
       EXPECT_EQ(row[i].text, c.StoredText(i));
       if (auto stored = c.StoredNumber(i)) {
         EXPECT_EQ(std::memcmp(&row[i].number, &*stored, sizeof(double)), 0);
+        // The double as stored, read as its decimal only for a single column.
+        const double raw = c.StoredDouble(i);
+        const double asRead = c.IsSingle(i) ? db::SingleAsDecimal(float(raw)) : raw;
+        if (c.StoredKind(i) == db::Kind::Double && std::fabs(raw) <= double(std::numeric_limits<float>::max())) {
+          EXPECT_EQ(std::memcmp(&asRead, &*stored, sizeof(double)), 0);
+        }
       }
+      EXPECT_EQ(c.IsSingle(i), i == 0);
       const Value v = c.Field(i);
       EXPECT_EQ(c.IsNull(i), v.isNull());
       EXPECT_EQ(c.Text(i), v.toText());
@@ -489,6 +496,7 @@ TEST_F(DbTest, CursorTypedReadsAgreeWithItsValues) {
   EXPECT_EQ(seen, int(rows.size()) + 1);
   EXPECT_THROW(c.Number(0), db::DbError);  // past the last row
   EXPECT_THROW(c.ReadRow(row), db::DbError);
+  EXPECT_THROW(c.StoredDouble(0), db::DbError);
   cn.Rollback();
 }
 

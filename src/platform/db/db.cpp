@@ -411,6 +411,17 @@ std::optional<double> Cursor::StoredNumber(int index) const {
   }
 }
 
+double Cursor::StoredDouble(int index) const {
+  require(index);
+  return sqlite3_column_double(st_, index);
+}
+
+bool Cursor::IsSingle(int index) const {
+  if (index < 0 || index >= FieldCount())
+    throw DbError(err::kItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+  return static_cast<ColType>(types_[size_t(index)]) == ColType::Single;
+}
+
 // A stored double as Number reads it: a single column's as its decimal.
 double Cursor::storedDouble(int index, double d) const {
   if (static_cast<ColType>(types_[size_t(index)]) == ColType::Single &&

@@ -211,6 +211,12 @@ class Cursor {
   // Field(index).toDate().
   std::optional<rt::Date> Day(int index) const;
 
+  // A stored double as it stands, a single column's too (StoredNumber reads
+  // that one as its decimal); 0 for other kinds. Same throws as Field.
+  double StoredDouble(int index) const;
+  // Whether the column's doubles are singles, read as their decimals.
+  bool IsSingle(int index) const;
+
   // A field of the current row as it is stored: its kind as StoredKind reads
   // it, a number as StoredNumber, a text as StoredText (valid until the next
   // step).
