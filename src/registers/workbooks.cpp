@@ -1,10 +1,8 @@
 #include "registers/workbooks.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
-#include <thread>
+#include <limits>
 
 namespace tv::registers {
 
@@ -31,10 +29,6 @@ void number(sheet::Workbook& wb, int r, int c, double x, const sheet::Font* f = 
 // A single-precision amount as its shortest decimal (100.5, not 100.5000001).
 void single(sheet::Workbook& wb, int r, int c, float x, const sheet::Font* f = nullptr) {
   number(wb, r, c, db::SingleAsDecimal(x), f);
-}
-void textView(sheet::Workbook& wb, int r, int c, std::string_view t, const sheet::Font* f) {
-  wb.setText(r, c, t);
-  if (f) wb.setFont(r, c, *f);
 }
 void value(sheet::Workbook& wb, int r, int c, const db::Value& v, const sheet::Font* f = nullptr) {
   if (v.isNumber()) number(wb, r, c, v.toDouble(), f);
@@ -231,121 +225,68 @@ void WriteDoctorSales(sheet::Workbook& wb, const std::string& lab, const DateRan
 
 namespace {
 
-// A bill's row as the read hands it on, for the thread that writes it.
-struct PendingRow {
-  uint32_t place = 0;
-  std::optional<rt::Date> date;
-  float net = 0, outside = 0;
-  uint32_t at = 0;                 // its texts in the batch's `texts`
-  uint32_t lengths[4] = {0, 0, 0, 0};  // ref, patient, mobile, tests
-};
-struct RowBatch {
-  std::vector<PendingRow> rows;
-  std::string texts;
-};
-
-// Writes the rows handed to it, on a thread of its own, each at its place in
-// the order read from `first` on; the serial is written once the rows are in
-// their order.
-class RowWriter {
+// The bills' rows as the read hands them on, kept by their place in the order
+// read, written whole once the register's order is known.
+class KeptRows {
  public:
-  RowWriter(sheet::Workbook& wb, int first, bool outsideColumn, DoctorColumns columns)
-      : wb_(wb), first_(first), outsideColumn_(outsideColumn), columns_(columns), thread_([this] { run(); }) {
-    batch_.rows.reserve(kBatch);
-  }
-  ~RowWriter() { stop(); }
-
   // On the reading thread.
   void add(const SaleBill& b, uint32_t place) {
-    PendingRow& r = batch_.rows.emplace_back();
-    r.place = place;
+    if (place >= rows_.size()) rows_.resize(size_t(place) + 1);
+    Row& r = rows_[place];
     r.date = b.date;
     r.net = b.net();
     r.outside = b.outside;
-    r.at = uint32_t(batch_.texts.size());
+    r.at = texts_.size();
     const std::string* texts[4] = {&b.ref, &b.patient, &b.mobile, &b.tests};
     for (int i = 0; i < 4; ++i) {
       r.lengths[i] = uint32_t(texts[i]->size());
-      batch_.texts += *texts[i];
+      texts_ += *texts[i];
     }
-    if (batch_.rows.size() >= kBatch) hand();
   }
-  // Waits for every row handed on; rethrows the writing thread's failure.
-  void finish() {
-    hand();
-    stop();
-    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+  size_t size() const { return rows_.size(); }
+
+  // The formats of a row's cells, made in the order the cells first need
+  // them (as doctorRow would make them at `row`).
+  void makeFormats(sheet::Workbook& wb, int row, bool outsideColumn, DoctorColumns columns) {
+    formats_.assign(9, -1);
+    for (int c = 1; c <= lastColumn(outsideColumn, columns); ++c)
+      formats_[size_t(c)] = wb.formatWithFont(wb.newCellFormat(row, c), kLine);
+  }
+  // The row kept at `place`, as doctorRow writes it with `serial`.
+  void write(sheet::RowCells& x, uint32_t place, int serial, bool outsideColumn, DoctorColumns columns) const {
+    const Row& r = rows_[place];
+    std::string_view t[4];
+    size_t at = r.at;
+    for (int i = 0; i < 4; at += r.lengths[i], ++i) t[i] = std::string_view(texts_).substr(at, r.lengths[i]);
+    const auto f = [this](int c) { return formats_[size_t(c)]; };
+    x.whole(1, serial, f(1));
+    x.text(2, t[0], f(2));
+    x.text(3, SheetDate(r.date), f(3));
+    x.text(4, t[1], f(4));
+    x.text(5, t[2], f(5));
+    x.number(6, db::SingleAsDecimal(r.net), f(6));
+    if (columns == DoctorColumns::OutsideOnly) {
+      if (outsideColumn) x.number(7, db::SingleAsDecimal(r.outside), f(7));
+      return;
+    }
+    x.text(7, t[3], f(7));
+    if (outsideColumn) x.number(8, db::SingleAsDecimal(r.outside), f(8));
   }
 
  private:
-  static constexpr size_t kBatch = 512;
-  void stop() {
-    if (!thread_.joinable()) return;
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      done_ = true;
-    }
-    ready_.notify_one();
-    thread_.join();
+  struct Row {
+    std::optional<rt::Date> date;
+    float net = 0, outside = 0;
+    size_t at = 0;                       // its texts in `texts_`
+    uint32_t lengths[4] = {0, 0, 0, 0};  // ref, patient, mobile, tests
+  };
+  static int lastColumn(bool outsideColumn, DoctorColumns columns) {
+    if (columns == DoctorColumns::OutsideOnly) return outsideColumn ? 7 : 6;
+    return outsideColumn ? 8 : 7;
   }
-  void hand() {
-    if (batch_.rows.empty()) return;
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      queue_.push_back(std::move(batch_));
-    }
-    ready_.notify_one();
-    batch_ = RowBatch{};
-    batch_.rows.reserve(kBatch);
-  }
-  void run() {
-    for (;;) {
-      std::vector<RowBatch> taken;
-      {
-        std::unique_lock<std::mutex> lock(m_);
-        ready_.wait(lock, [this] { return done_ || !queue_.empty(); });
-        if (queue_.empty()) return;
-        taken.swap(queue_);
-      }
-      if (error_) continue;
-      try {
-        for (const RowBatch& batch : taken)
-          for (const PendingRow& r : batch.rows) write(batch, r);
-      } catch (...) {
-        error_ = std::current_exception();
-      }
-    }
-  }
-  void write(const RowBatch& batch, const PendingRow& r) {
-    const int row = first_ + int(r.place);
-    std::string_view t[4];
-    for (uint32_t i = 0, at = r.at; i < 4; at += r.lengths[i], ++i) t[i] = std::string_view(batch.texts).substr(at, r.lengths[i]);
-    // As doctorRow writes it, the serial left for later.
-    number(wb_, row, 1, 0, &kLine);
-    textView(wb_, row, 2, t[0], &kLine);
-    text(wb_, row, 3, SheetDate(r.date), &kLine);
-    textView(wb_, row, 4, t[1], &kLine);
-    textView(wb_, row, 5, t[2], &kLine);
-    single(wb_, row, 6, r.net, &kLine);
-    if (columns_ == DoctorColumns::OutsideOnly) {
-      if (outsideColumn_) single(wb_, row, 7, r.outside, &kLine);
-      return;
-    }
-    textView(wb_, row, 7, t[3], &kLine);
-    if (outsideColumn_) single(wb_, row, 8, r.outside, &kLine);
-  }
-
-  sheet::Workbook& wb_;
-  const int first_;
-  const bool outsideColumn_;
-  const DoctorColumns columns_;
-  RowBatch batch_;
-  std::mutex m_;
-  std::condition_variable ready_;
-  std::vector<RowBatch> queue_;
-  bool done_ = false;
-  std::exception_ptr error_;
-  std::thread thread_;
+  std::vector<Row> rows_;
+  std::string texts_;
+  std::vector<int> formats_;
 };
 
 }  // namespace
@@ -357,44 +298,48 @@ size_t ReadDoctorSales(db::Connection& cn, sheet::Workbook& wb, const std::strin
     if (!progress) return {};
     return [&progress, low, high](double f) { progress(low + (high - low) * f); };
   };
-  // Rows are written while the read goes on, in the order read, where the
-  // template holds nothing.
+  // The bills' rows are kept as they are read and written whole, in the
+  // register's order, where the template holds nothing.
   StreamedBills read;
   const bool overlap = wb.lastRow() < kFirstBillRow;
   if (overlap) doctorHeadings(wb, lab, range, doctorBox, salesBox, outsideColumn, columns);
-  {
-    std::optional<RowWriter> writer;
-    if (overlap) writer.emplace(wb, kFirstBillRow, outsideColumn, columns);
-    read = ReadSaleTotalsAsRead(cn, range, filter, part(0, 0.9), SaleFields::DoctorSheet,
-                                overlap ? BillRead([&](const SaleBill& b, uint32_t place) { writer->add(b, place); })
-                                        : BillRead(),
-                                false);
-    if (writer) writer->finish();
-  }
+  KeptRows kept;
+  read = ReadSaleTotalsAsRead(cn, range, filter, part(0, 0.9), SaleFields::DoctorSheet,
+                              overlap ? BillRead([&](const SaleBill& b, uint32_t place) { kept.add(b, place); })
+                                      : BillRead(),
+                              false);
   const std::vector<SaleBill>& bills = read.bills;
-  size_t kept = 0;
-  for (const SaleBill& b : bills) kept += b.cancelled ? 0 : 1;
-  // Rows written in the order read are put in the register's order; with no
-  // bill kept (the totals come before any bill's row) or no rows written, the
-  // workbook is written afresh as WriteDoctorSales writes it.
-  if (!overlap || read.places.size() != bills.size() || kept == 0) {
+  std::vector<uint32_t> keptPlaces, cancelledPlaces;
+  if (overlap && read.places.size() == bills.size()) {
+    for (size_t i = 0; i < bills.size(); ++i) {
+      const uint32_t place = read.places[i];
+      if (place >= kept.size()) break;
+      (bills[i].cancelled ? cancelledPlaces : keptPlaces).push_back(place);
+    }
+  }
+  // With no bill kept (the totals come before any bill's row) or rows not
+  // kept for every bill, the workbook is written afresh as WriteDoctorSales
+  // writes it.
+  if (!overlap || read.places.size() != bills.size() || keptPlaces.empty() ||
+      keptPlaces.size() + cancelledPlaces.size() != bills.size() ||
+      !wb.rowsFree(kFirstBillRow, std::numeric_limits<int>::max())) {
     if (overlap) wb = sheet::Workbook::Open(wb.sourcePath());
     // Bills gathered as they were read kept no texts.
     if (overlap && !read.places.empty()) read.bills = ReadSaleTotals(cn, range, filter, {}, SaleFields::DoctorSheet);
     WriteDoctorSales(wb, lab, range, doctorBox, salesBox, read.bills, outsideColumn, part(0.9, 1), columns);
     return read.bills.size();
   }
-  std::vector<int> to(bills.size());
-  int row = kFirstBillRow - 1;
-  const int heading = cancelledHeading(bills, int(kept));
-  int cancelled = heading;
-  for (size_t i = 0; i < bills.size(); ++i)
-    to[read.places[i]] = bills[i].cancelled ? ++cancelled : ++row;
-  wb.moveRows(kFirstBillRow, to);
-  // The serials, rows taken in the order they were written: a bill's row
-  // after the heading of the cancelled bills is one of theirs.
-  for (const int r : to) wb.setNumber(r, 1, r > heading ? r - heading : r - (kFirstBillRow - 1));
+  kept.makeFormats(wb, kFirstBillRow, outsideColumn, columns);
+  wb.writeRows(kFirstBillRow, int(keptPlaces.size()), [&](int i, sheet::RowCells& x) {
+    kept.write(x, keptPlaces[size_t(i)], i + 1, outsideColumn, columns);
+  });
+  const int row = kFirstBillRow - 1 + int(keptPlaces.size());
   doctorTotals(wb, doctorBox, bills, row, outsideColumn, columns, [](int, int, const SaleBill&) {});
+  if (!cancelledPlaces.empty())
+    wb.writeRows(cancelledHeading(bills, int(keptPlaces.size())) + 1, int(cancelledPlaces.size()),
+                 [&](int i, sheet::RowCells& x) {
+                   kept.write(x, cancelledPlaces[size_t(i)], i + 1, outsideColumn, columns);
+                 });
   if (progress) progress(1);
   return bills.size();
 }
