@@ -84,21 +84,26 @@ class DoctorSheet : public ::testing::Test, public test::RegisterFolder {
   }
 };
 
-TEST_F(DoctorSheet, WrittenWhileReadIsTheWorkbookWrittenAfterTheRead) {
+TEST_F(DoctorSheet, WrittenWholeIsTheWorkbookWrittenCellByCell) {
   month();
   // Bills stored in the order of their numbers, listed in the order of their
   // references: across batches of rows, two doctors and three cuts under one
-  // sales person, a cancelled bill every so often.
-  for (int i = 0; i < 700; ++i) {
+  // sales person, a cancelled bill every so often; more rows than one block
+  // the rows are written in.
+  constexpr int kBills = 2300;
+  db::Connection rows;  // the lines' inserts share one write group
+  folder.open(rows);
+  for (int i = 0; i < kBills; ++i) {
     const double no = 2000 + i;
     const rt::Date on{2024, 4, 1 + i % 30};
-    const std::string ref = std::to_string((700 - i) % 97 + 1);
+    const std::string ref = std::to_string((kBills - i) % 97 + 1);
     const std::string doctor = i % 3 ? "Dr. A. K. SEN" : "Dr. MEERA IYER";
     const int cut = i % 3 ? (i % 11 ? 10 : 15) : 20;
     const char* remark = i % 37 == 5 ? "cancelled " : nullptr;
     line(no, on, ref, doctor, cut, 1, 100.5 + i % 9, false, remark);
     if (i % 2) line(no, on, ref, doctor, cut, 2, 0.25 * (i % 13), i % 4 == 1, remark);
   }
+  rows.Close();
   struct Case {
     const char* what;
     SaleFilter filter;
@@ -177,36 +182,16 @@ TEST(SheetDate, IsTheDayFirstTextAfterABlank) {
   EXPECT_EQ(SheetDate(std::nullopt), " ");
 }
 
-// Rows written by the program move with their cells; rows of the template,
-// rows already holding something and two rows sent to one are refused, with
-// nothing moved.
-TEST(SheetRows, MoveWithTheirCellsAndRefuseTheTemplatesRows) {
+// The last row holding anything, the template's or written.
+TEST(SheetRows, LastRowCountsTheTemplatesAndTheWrittenRows) {
   test::ProgramFolder folder;
   sheet::NewSheet s;
   s.cells = {{3, 1, "KEEP", false}};
   sheet::WriteNewWorkbook(folder.file("t.xlsx"), s);
   auto wb = sheet::Workbook::Open(folder.file("t.xlsx"));
-  for (int r = 5; r <= 7; ++r) {
-    wb.setText(r, 1, "ROW " + std::to_string(r));
-    wb.setFont(r, 1, {"arial", 9, r == 6});
-  }
-  wb.moveRows(5, {7, 9, 5});
-  EXPECT_EQ(wb.text(5, 1), "ROW 7");
-  EXPECT_EQ(wb.text(6, 1), "");
-  EXPECT_EQ(wb.text(7, 1), "ROW 5");
-  EXPECT_EQ(wb.text(9, 1), "ROW 6");
-  EXPECT_TRUE(wb.font(9, 1).bold);
+  EXPECT_EQ(wb.lastRow(), 3);
+  wb.setText(9, 2, "ROW 9");
   EXPECT_EQ(wb.lastRow(), 9);
-  for (const auto& [from, to] : std::vector<std::pair<int, std::vector<int>>>{
-           {3, {4}}, {5, {3, 6, 7}}, {5, {6, 6, 8}}, {7, {9}}, {5, {0}}}) {
-    EXPECT_THROW(wb.moveRows(from, to), sheet::SheetError);
-    EXPECT_EQ(wb.text(3, 1), "KEEP");
-    EXPECT_EQ(wb.text(9, 1), "ROW 6");
-  }
-  wb.SaveAs(folder.file("moved.xlsx"));
-  auto back = sheet::Workbook::Open(folder.file("moved.xlsx"));
-  EXPECT_EQ(back.text(7, 1), "ROW 5");
-  EXPECT_EQ(back.text(6, 1), "");
 }
 
 }  // namespace

@@ -110,12 +110,6 @@ class Workbook {
 
   // The last row that holds anything, the template's or written; 0 for none.
   int lastRow() const;
-  // Moves rows written by the program, with their cells and formats: row
-  // from + i becomes row to[i]. Targets are distinct, and each is one of the
-  // rows moved or a row that holds nothing; no row involved may be one of the
-  // template's. SheetError otherwise, with nothing moved. The sheet's
-  // dimension keeps the rows moved from.
-  void moveRows(int from, const std::vector<int>& to);
 
  private:
   struct Impl;
