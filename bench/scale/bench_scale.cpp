@@ -32,6 +32,7 @@
 #include "reports/generalcore.h"
 #include "results/billload.h"
 #include "labcore/daylist.h"
+#include "../billing/bench_lines.h"
 
 namespace {
 
@@ -339,20 +340,10 @@ void BM_SaveBill(benchmark::State& state) {
   o.time = "11:00:00";
   o.today = kLastDay;
   for (auto _ : state) {
-    billing::Bill f;
-    f.billNo = fx.shape.bills + 1;
-    f.billDate = f.medDate = kLastDay;
+    billing::Bill f = bench::PatientBill(fx.shape.bills + 1, kLastDay);
     f.ref = std::to_string(kPerDay + 1);
     f.name = "NEW PATIENT";
-    f.mr = "Mr. ";
-    f.age = "40";
-    f.sex = "Yrs./M";
-    f.mobile = "9800000000";
-    f.sample = "GENERAL";
-    f.doctor = "Dr. A";
     f.total = 3000;
-    f.userName = "ADMIN";
-    f.userType = "SADM";
     std::vector<billing::Line> lines;
     for (int i = 1; i <= 20; ++i) lines.push_back(line(i));
     f.lines = billing::ReadLines(lines);

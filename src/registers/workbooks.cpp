@@ -90,20 +90,48 @@ void WriteRegisterTemplates(const std::string& folder) {
 namespace {
 
 // A doctor-wise or company-wise bill row's columns.
-void doctorRow(sheet::Workbook& wb, int row, int serial, const SaleBill& b, bool outsideColumn,
-               DoctorColumns columns) {
-  number(wb, row, 1, serial, &kLine);
-  text(wb, row, 2, b.ref, &kLine);
-  text(wb, row, 3, SheetDate(b.date), &kLine);
-  text(wb, row, 4, b.patient, &kLine);
-  text(wb, row, 5, b.mobile, &kLine);
-  single(wb, row, 6, b.net(), &kLine);
+// A doctor-wise bill row's fields.
+struct DoctorLine {
+  int serial = 0;
+  std::string_view ref, patient, mobile, tests;
+  std::optional<rt::Date> date;
+  float net = 0, outside = 0;
+};
+
+// The cells of a doctor-wise bill row, by column, into `put` (text, number
+// and whole by column), whether written cell by cell or as a whole row.
+template <class Put>
+void doctorCells(const DoctorLine& l, bool outsideColumn, DoctorColumns columns, Put& put) {
+  put.whole(1, l.serial);
+  put.text(2, l.ref);
+  put.text(3, SheetDate(l.date));
+  put.text(4, l.patient);
+  put.text(5, l.mobile);
+  put.number(6, db::SingleAsDecimal(l.net));
   if (columns == DoctorColumns::OutsideOnly) {
-    if (outsideColumn) single(wb, row, 7, b.outside, &kLine);
+    if (outsideColumn) put.number(7, db::SingleAsDecimal(l.outside));
     return;
   }
-  text(wb, row, 7, b.tests, &kLine);
-  if (outsideColumn) single(wb, row, 8, b.outside, &kLine);
+  put.text(7, l.tests);
+  if (outsideColumn) put.number(8, db::SingleAsDecimal(l.outside));
+}
+
+void doctorRow(sheet::Workbook& wb, int row, int serial, const SaleBill& b, bool outsideColumn,
+               DoctorColumns columns) {
+  struct Cells {
+    sheet::Workbook& wb;
+    int row;
+    void text(int c, std::string_view t) {
+      wb.setText(row, c, t);
+      wb.setFont(row, c, kLine);
+    }
+    void number(int c, double x) {
+      wb.setNumber(row, c, x);
+      wb.setFont(row, c, kLine);
+    }
+    void whole(int c, int x) { number(c, x); }
+  } cells{wb, row};
+  doctorCells({serial, b.ref, b.patient, b.mobile, b.tests, b.date, b.net(), b.outside}, outsideColumn, columns, cells);
 }
 
 void companyRow(sheet::Workbook& wb, int row, int serial, const SaleBill& b) {
@@ -258,19 +286,14 @@ class KeptRows {
     std::string_view t[4];
     size_t at = r.at;
     for (int i = 0; i < 4; at += r.lengths[i], ++i) t[i] = std::string_view(texts_).substr(at, r.lengths[i]);
-    const auto f = [this](int c) { return formats_[size_t(c)]; };
-    x.whole(1, serial, f(1));
-    x.text(2, t[0], f(2));
-    x.text(3, SheetDate(r.date), f(3));
-    x.text(4, t[1], f(4));
-    x.text(5, t[2], f(5));
-    x.number(6, db::SingleAsDecimal(r.net), f(6));
-    if (columns == DoctorColumns::OutsideOnly) {
-      if (outsideColumn) x.number(7, db::SingleAsDecimal(r.outside), f(7));
-      return;
-    }
-    x.text(7, t[3], f(7));
-    if (outsideColumn) x.number(8, db::SingleAsDecimal(r.outside), f(8));
+    struct Cells {
+      sheet::RowCells& x;
+      const std::vector<int>& formats;
+      void text(int c, std::string_view v) { x.text(c, v, formats[size_t(c)]); }
+      void number(int c, double v) { x.number(c, v, formats[size_t(c)]); }
+      void whole(int c, int v) { x.whole(c, v, formats[size_t(c)]); }
+    } cells{x, formats_};
+    doctorCells({serial, t[0], t[1], t[2], t[3], r.date, r.net, r.outside}, outsideColumn, columns, cells);
   }
 
  private:

@@ -578,19 +578,7 @@ TEST_F(BillFlow, AClickedPrintTakesTheCellStillInEdit) {
     SCOPED_TRACE(button);
     FRMBILL* f = open();
     const int billNo = std::stoi(f->txt("txtkot").Text());
-    enter();
-    enter();
-    enter();
-    enter();  // GENERAL
-    enter();
-    type("P");
-    enter();
-    enter();
-    enter();
-    enter();
-    enter();  // SELF
-    enter();
-    ASSERT_EQ(focusedName(), "MF2");
+    reachGrid();
     enter();
     enter();  // the first test
     const double rate = Num(f->txt("LBLTOT").Text());
