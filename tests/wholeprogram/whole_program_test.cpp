@@ -997,13 +997,18 @@ TEST_F(WholeProgramDemo, BillEditPasswordSetThroughTheUserMaster) {
 }
 
 // REPORT asks "DESCRIPTIVE REPORT" in the demo: Yes leads through the
-// chooser to the histopathology screen and to the general report.
+// chooser to the histopathology screen and to the general report. The
+// chooser opens on its search box; shown again, it keeps the list it was left
+// on, where a letter is an entry's key and opens the entry at once.
 TEST_F(WholeProgramDemo, HistopathologyAndGeneralReportReachedFromTheLauncher) {
   struct Route {
+    const char* focus;  // the chooser's control with the keyboard focus
     const char* typed;
+    std::vector<const char*> keys;  // after the typing
     const char* title;
     bool asks;  // Esc in the first box asks before leaving
-  } routes[] = {{"t", "^REPORT$", false}, {"e", "^TORVAN LAB$", true}};  // the entries' keys
+  } routes[] = {{"text", "t", {"Down", "Return"}, "^REPORT$", false},  // searched, then chosen from the list
+                {"list", "e", {}, "^TORVAN LAB$", true}};               // the entry's key
   bool first = true;
   for (const auto& r : routes) {
     SCOPED_TRACE(r.title);
@@ -1012,9 +1017,12 @@ TEST_F(WholeProgramDemo, HistopathologyAndGeneralReportReachedFromTheLauncher) {
     desk.key("Return");
     answer("DESCRIPTIVE REPORT", "alt+y");
     if (HasFatalFailure()) return;
-    ASSERT_FALSE(desk.waitWindow("^$").empty()) << "no report chooser";
+    // Keys go nowhere else before the chooser holds them.
+    const auto chooser = desk.waitScreen("^$");
+    ASSERT_TRUE(chooser) << "no report chooser with the keyboard focus";
+    ASSERT_EQ(chooser->focus, r.focus);
     desk.type(r.typed);
-    desk.key({"Down", "Return"});
+    if (!r.keys.empty()) desk.keys(r.keys);
     ASSERT_TRUE(desk.waitFocus(r.title)) << "the chooser did not open the report screen";
     desk.key("Escape");
     if (r.asks) answer("DO WANT TO QUIT", "alt+y");
