@@ -98,9 +98,15 @@ class Lines {
     arena_.reserve(n * 160);
   }
   void add(const db::Cursor& rs) {
+    if (singles_.empty()) {
+      singles_.resize(kRowId + 1);
+      for (int i = 0; i <= kRowId; ++i) singles_[size_t(i)] = rs.IsSingle(i);
+    }
+    db::Cursor::Stored row[kRowId + 1];
+    rs.ReadRow(row, true);
     Line& l = lines_.emplace_back();
-    for (int i : {kNo, kDay, kSl, kAmount, kDiscount, kPayment, kTotal, kCharge, kDue}) l.f[i] = numeric(rs, i);
-    for (int i : {kRef, kName, kAge, kSex, kMobile, kUhid, kDoctor, kPerson, kRemark}) l.f[i] = text(rs, i);
+    for (int i : {kNo, kDay, kSl, kAmount, kDiscount, kPayment, kTotal, kCharge, kDue}) l.f[i] = numeric(row[i], i);
+    for (int i : {kRef, kName, kAge, kSex, kMobile, kUhid, kDoctor, kPerson, kRemark}) l.f[i] = text(rs, row[i], i);
     // VAL(DREF) as the SQL function gives it: Null for Null (and for NaN,
     // which SQLite stores as Null), a text's leading number.
     const Stored& ref = l.f[kRef];
@@ -108,8 +114,8 @@ class Lines {
     if (ref.kind == Stored::kText) val = rt::Val(textOf(ref));
     else if (ref.kind == Stored::kOther) val = other_[ref.off].toDouble();
     const bool valNull = ref.kind == Stored::kNull || std::isnan(val);
-    l.outside = rs.StoredKind(kPlace) == db::Kind::Text && rs.StoredText(kPlace) == "OUTSIDE";
-    l.rowId = rs.StoredKind(kRowId) == db::Kind::Integer ? int64_t(*rs.StoredNumber(kRowId)) : 0;
+    l.outside = row[kPlace].kind == db::Kind::Text && row[kPlace].text == "OUTSIDE";
+    l.rowId = row[kRowId].kind == db::Kind::Integer ? int64_t(row[kRowId].number) : 0;
     Key& k = keys_.emplace_back();
     k.val = valNull ? 0 : val;
     k.valNull = valNull;
@@ -225,30 +231,23 @@ class Lines {
   }
   // A number as Number() reads it (a single as its own decimal, as Field
   // gives it); a text kept as it is stored.
-  Stored numeric(const db::Cursor& rs, int i) {
-    switch (rs.StoredKind(i)) {
+  Stored numeric(const db::Cursor::Stored& f, int i) {
+    switch (f.kind) {
       case db::Kind::Null: return {};
       case db::Kind::Integer:
       case db::Kind::Double: {
         // A single's decimal is worked out only where its double is used.
-        const double d = rs.StoredDouble(i);
-        Stored s = keep(Stored::kNumber, reinterpret_cast<const char*>(&d), sizeof d);
-        s.single = rs.IsSingle(i);
+        Stored s = keep(Stored::kNumber, reinterpret_cast<const char*>(&f.number), sizeof f.number);
+        s.single = singles_[size_t(i)];
         return s;
       }
-      default: {
-        const std::string_view t = rs.StoredText(i);
-        return keep(Stored::kText, t.data(), t.size());
-      }
+      default: return keep(Stored::kText, f.text.data(), f.text.size());
     }
   }
-  Stored text(const db::Cursor& rs, int i) {
-    switch (rs.StoredKind(i)) {
+  Stored text(const db::Cursor& rs, const db::Cursor::Stored& f, int i) {
+    switch (f.kind) {
       case db::Kind::Null: return {};
-      case db::Kind::Text: {
-        const std::string_view t = rs.StoredText(i);
-        return keep(Stored::kText, t.data(), t.size());
-      }
+      case db::Kind::Text: return keep(Stored::kText, f.text.data(), f.text.size());
       default: {
         Stored s;
         s.kind = Stored::kOther;
@@ -298,6 +297,7 @@ class Lines {
   std::vector<Key, rt::BigAllocator<Key>> keys_;
   std::basic_string<char, std::char_traits<char>, rt::BigAllocator<char>> arena_;
   std::vector<db::Value> other_;
+  std::vector<bool> singles_;  // by column: its doubles are singles
 };
 
 // The lines read of a bill number, and whether one of them carries the

@@ -462,9 +462,10 @@ TEST_F(DbTest, CursorTypedReadsAgreeWithItsValues) {
   cn.Execute("INSERT INTO T_KINDS VALUES (?, x'4142', ?, x'')", {Value(-0.0), Value(int64_t(1) << 60)});
   db::Cursor c(cn, "SELECT S, D, N, X FROM T_KINDS ORDER BY rowid");
   int seen = 0;
-  db::Cursor::Stored row[4];
+  db::Cursor::Stored row[4], asStored[4];
   while (c.Next()) {
     c.ReadRow(row);
+    c.ReadRow(asStored, true);
     for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE("row " + std::to_string(seen) + " field " + std::to_string(i));
       // The whole row read at once: each field as the stored reads give it.
@@ -474,6 +475,8 @@ TEST_F(DbTest, CursorTypedReadsAgreeWithItsValues) {
         EXPECT_EQ(std::memcmp(&row[i].number, &*stored, sizeof(double)), 0);
         // The double as stored, read as its decimal only for a single column.
         const double raw = c.StoredDouble(i);
+        EXPECT_EQ(asStored[i].kind, row[i].kind);
+        EXPECT_EQ(std::memcmp(&asStored[i].number, &raw, sizeof(double)), 0);
         const double asRead = c.IsSingle(i) ? db::SingleAsDecimal(float(raw)) : raw;
         if (c.StoredKind(i) == db::Kind::Double && std::fabs(raw) <= double(std::numeric_limits<float>::max())) {
           EXPECT_EQ(std::memcmp(&asRead, &*stored, sizeof(double)), 0);
@@ -496,6 +499,7 @@ TEST_F(DbTest, CursorTypedReadsAgreeWithItsValues) {
   EXPECT_EQ(seen, int(rows.size()) + 1);
   EXPECT_THROW(c.Number(0), db::DbError);  // past the last row
   EXPECT_THROW(c.ReadRow(row), db::DbError);
+  EXPECT_THROW(c.ReadRow(row, true), db::DbError);
   EXPECT_THROW(c.StoredDouble(0), db::DbError);
   cn.Rollback();
 }

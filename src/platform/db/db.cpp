@@ -454,7 +454,7 @@ std::string_view textOf(sqlite3_value* v) {
 }
 }  // namespace
 
-void Cursor::ReadRow(Stored* out) const {
+void Cursor::ReadRow(Stored* out, bool asStored) const {
   if (!row_) require(0);
   const int n = FieldCount();
   for (int i = 0; i < n; ++i) {
@@ -468,7 +468,7 @@ void Cursor::ReadRow(Stored* out) const {
         f = {Kind::Integer, double(sqlite3_value_int64(v)), {}};
         break;
       case SQLITE_FLOAT:
-        f = {Kind::Double, storedDouble(i, sqlite3_value_double(v)), {}};
+        f = {Kind::Double, asStored ? sqlite3_value_double(v) : storedDouble(i, sqlite3_value_double(v)), {}};
         break;
       default:
         f = {Kind::Text, 0, textOf(v)};

@@ -226,9 +226,10 @@ class Cursor {
     std::string_view text;
   };
   // Every field of the current row, in order, into `out` (FieldCount() of
-  // them): for long reads that take most fields of every row. Throws 3021
-  // when there is no current row.
-  void ReadRow(Stored* out) const;
+  // them): for long reads that take most fields of every row. With `asStored`
+  // a single column's double stays as stored (StoredDouble). Throws 3021 when
+  // there is no current row.
+  void ReadRow(Stored* out, bool asStored = false) const;
 
  private:
   void require(int index) const;
