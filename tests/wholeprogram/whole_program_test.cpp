@@ -520,6 +520,12 @@ class WholeProgramReports : public WholeProgram {
     desk.key({"Tab", "Return"});
     answer("DESCRIPTIVE REPORT", "alt+y");
   }
+  // The chooser shown with its search box holding the keys.
+  void waitChooser() {
+    const auto chooser = desk.waitScreen("^$");
+    ASSERT_TRUE(chooser) << "no report chooser with the keyboard focus";
+    ASSERT_EQ(chooser->focus, "text");
+  }
 };
 
 // The finder and the report chooser stay loaded behind the launcher; QUIT on
@@ -539,7 +545,7 @@ TEST_F(WholeProgramReports, TheProgramEndsWhenTheLauncherQuitsAfterTheFinderAndT
 // report saved from the screen carries that bill's reference and name.
 TEST_F(WholeProgramReports, GeneralReportReopenedFromTheDayListShowsOnePatient) {
   ASSERT_NO_FATAL_FAILURE(openChooser());
-  ASSERT_FALSE(desk.waitWindow("^$").empty()) << "no report chooser";
+  ASSERT_NO_FATAL_FAILURE(waitChooser());
   desk.key({"Down", "Return"});  // the list's first entry: the test
   ASSERT_TRUE(desk.waitFocus("^TORVAN LAB$")) << "no general report screen";
   // The date box shows today: Enter opens the day's list, the moves pick a
@@ -593,7 +599,7 @@ TEST_F(WholeProgramReports, HistopathologyReportBilledReportedAndStoredWithItsSp
   if (HasFatalFailure()) return;
   ASSERT_TRUE(desk.waitFocus(kMain));
   ASSERT_NO_FATAL_FAILURE(openChooser());
-  ASSERT_FALSE(desk.waitWindow("^$").empty()) << "no report chooser";
+  ASSERT_NO_FATAL_FAILURE(waitChooser());
   desk.type("h");  // the search finds the histopathology test
   desk.key({"Down", "Return"});
   ASSERT_TRUE(desk.waitFocus("^REPORT$")) << "no histopathology screen";
