@@ -415,10 +415,12 @@ StreamedBills ReadSaleTotalsAsRead(db::Connection& cn, const DateRange& range, c
     return out;
   }
   out.places.clear();
-  // The bare columns come from each bill's last line (the one MAX picks).
+  // The bare columns come from each bill's last line (the one MAX picks). A
+  // place is "OUTSIDE" as it stands, not as the column's collation compares.
   const std::string sql =
       "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, DISCOUNT, PAYMENT, DR_NAME, D_SALES_PER, CPER, M_DT, "
-      "TOT_AMT, D_COL_CH, DUE_AMT, SUM(AMOUNT) AS AMT, SUM(CASE WHEN TEST_PLACE = 'OUTSIDE' THEN AMOUNT ELSE 0 END) AS OUTAMT, "
+      "TOT_AMT, D_COL_CH, DUE_AMT, SUM(AMOUNT) AS AMT, "
+      "SUM(CASE WHEN TEST_PLACE = 'OUTSIDE' COLLATE BINARY THEN AMOUNT ELSE 0 END) AS OUTAMT, "
       "SUM(CASE WHEN UPPER(TRIM(COALESCE(RPT_REM, ''))) = 'CANCELLED' THEN 1 ELSE 0 END) AS CANC, COUNT(*) AS N, "
       "MAX(SL) AS LASTSL" +
       scanned + " GROUP BY BILL_NO, BILL_DT ORDER BY VAL(DREF), BILL_DT, BILL_NO";
