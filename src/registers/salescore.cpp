@@ -415,10 +415,12 @@ StreamedBills ReadSaleTotalsAsRead(db::Connection& cn, const DateRange& range, c
     return out;
   }
   out.places.clear();
-  // The bare columns come from each bill's last line (the one MAX picks).
+  // The bare columns come from each bill's last line (the one MAX picks). A
+  // place is "OUTSIDE" as it stands, not as the column's collation compares.
   const std::string sql =
       "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, DISCOUNT, PAYMENT, DR_NAME, D_SALES_PER, CPER, M_DT, "
-      "TOT_AMT, D_COL_CH, DUE_AMT, SUM(AMOUNT) AS AMT, SUM(CASE WHEN TEST_PLACE = 'OUTSIDE' THEN AMOUNT ELSE 0 END) AS OUTAMT, "
+      "TOT_AMT, D_COL_CH, DUE_AMT, SUM(AMOUNT) AS AMT, "
+      "SUM(CASE WHEN TEST_PLACE = 'OUTSIDE' COLLATE BINARY THEN AMOUNT ELSE 0 END) AS OUTAMT, "
       "SUM(CASE WHEN UPPER(TRIM(COALESCE(RPT_REM, ''))) = 'CANCELLED' THEN 1 ELSE 0 END) AS CANC, COUNT(*) AS N, "
       "MAX(SL) AS LASTSL" +
       scanned + " GROUP BY BILL_NO, BILL_DT ORDER BY VAL(DREF), BILL_DT, BILL_NO";
@@ -438,21 +440,24 @@ StreamedBills ReadSaleTotalsAsRead(db::Connection& cn, const DateRange& range, c
     if (progress && lines > 0 && bills.size() % kProgressEvery == 0) progress(std::min(done / lines, 1.0));
     SaleBill& b = bills.emplace_back();
     b.billNo = number(NO).value_or(0);
-    b.salesPerson = rs.StoredKind(SP) == db::Kind::Null ? std::string(" ") : rs.Text(SP);
     b.date = rs.Day(DT);
-    if (auto m = rs.Day(MDT)) b.medDate = rt::ToDayFirst(*m, '/');
-    else b.medDate = rs.Text(MDT);
     b.ref = rs.Text(REF);
     b.patient = rs.Text(NAME);
     b.mobile = rs.Text(MOB);
     b.tests = rs.Text(INV);
     b.doctor = rs.Text(DR);
     b.discount = single(DISC);
-    b.payment = wholeAt(PAY);
     b.cut = wholeAt(CPER);
     b.total = number(TOT);
     b.charge = number(CHG).value_or(0);
-    b.storedDue = number(DUE);
+    // Only the fields asked for, as the lines gathered as read.
+    if (fields == SaleFields::All) {
+      b.salesPerson = rs.StoredKind(SP) == db::Kind::Null ? std::string(" ") : rs.Text(SP);
+      if (auto m = rs.Day(MDT)) b.medDate = rt::ToDayFirst(*m, '/');
+      else b.medDate = rs.Text(MDT);
+      b.payment = wholeAt(PAY);
+      b.storedDue = number(DUE);
+    }
     b.amount = single(AMT);
     b.outside = single(OUT);
     b.cancelled = number(CANC).value_or(0) > 0;

@@ -32,10 +32,10 @@ void WriteDoctorSales(sheet::Workbook& wb, const std::string& lab, const DateRan
                       bool outsideColumn, const Progress& progress = {},
                       DoctorColumns columns = DoctorColumns::TestsThenOutside);
 // The doctor-wise workbook made while its bills are read (ReadSaleTotals
-// with the filter): each bill's row is written on one more thread as soon as
-// its lines are read, and the rows are put in the register's order once all
-// are; the same workbook WriteDoctorSales makes. The count of bills read
-// (none: no data, and the workbook holds nothing worth showing).
+// with the filter): each bill's row is kept as soon as its lines are read,
+// and the rows are written whole in the register's order once all are; the
+// same workbook WriteDoctorSales makes. The count of bills read (none: no
+// data, and the workbook holds nothing worth showing).
 size_t ReadDoctorSales(db::Connection& cn, sheet::Workbook& wb, const std::string& lab, const DateRange& range,
                        const std::string& doctorBox, const std::string& salesBox, const SaleFilter& filter,
                        bool outsideColumn, const Progress& progress = {},

@@ -163,6 +163,33 @@ TEST_F(DoctorSheet, LinesGatheredByTheDatabase) {
   expectSame({.doctor = "Dr. A. K. SEN"}, true, DoctorColumns::TestsThenOutside);
 }
 
+// A payment or due stored as text that is no number is not read for the
+// sheet, whichever way the lines are gathered: the sheet is made.
+TEST_F(DoctorSheet, TextInAFieldTheSheetDoesNotShow) {
+  month();
+  for (int sl : {1, 2})
+    insert("SALES", {{"BILL_NO", 501}, {"BILL_DT", rt::Date{2024, 4, 12}}, {"DREF", "7"}, {"WT_NAME", "NITA ROY"},
+                     {"SL", sl}, {"ITEM", "CBC"}, {"AMOUNT", 100}, {"DISCOUNT", 0.0}, {"DR_NAME", "Dr. A. K. SEN"},
+                     {"PAYMENT", "NIL"}, {"DUE_AMT", "NIL"}, {"CPER", 10}});
+  struct Case {
+    const char* what;
+    bool apart;  // lines of another bill stored apart: the database gathers them
+  };
+  for (const Case c : {Case{"lines gathered as read", false}, Case{"lines gathered by the database", true}}) {
+    SCOPED_TRACE(c.what);
+    if (c.apart) {
+      line(502, {2024, 4, 13}, "8", "Dr. A. K. SEN", 10, 1, 40, false);
+      line(503, {2024, 4, 13}, "9", "Dr. A. K. SEN", 10, 1, 30, false);
+      line(502, {2024, 4, 13}, "8", "Dr. A. K. SEN", 10, 2, 20, false);
+    }
+    Made m;
+    ASSERT_NO_THROW(m = whileRead({.doctor = "Dr. A. K. SEN"}, true, DoctorColumns::TestsThenOutside));
+    EXPECT_EQ(m.bills, c.apart ? 6u : 4u);
+    EXPECT_EQ(cell(10, 4), "NITA ROY");
+    EXPECT_EQ(cell(10, 6), "200");
+  }
+}
+
 // A laboratory's own template with rows of its own where the bills go: the
 // rows are written in the register's order from the start.
 TEST_F(DoctorSheet, ATemplateWithRowsWhereTheBillsGo) {

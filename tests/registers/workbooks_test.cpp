@@ -96,14 +96,16 @@ TEST_F(Workbooks, BillsAreKeptApartByNumberAndDate) {
 
 // The bills' sums are the same however their lines are stored: lines of a
 // bill apart from each other, sums that are not exact in binary, lines stored
-// last line first.
+// last line first; a line is sent out only when its place is "OUTSIDE" as it
+// stands.
 TEST(SaleTotals, AgreeWithTheLinesHoweverTheyAreStored) {
-  auto line = [](double no, const char* ref, const char* patient, int sl, double amount, bool outside) {
+  auto line = [](double no, const char* ref, const char* patient, int sl, double amount, bool outside,
+                 const char* place = nullptr) {
     return data::Row{{"BILL_NO", no},         {"BILL_DT", rt::Date{2024, 4, 10}}, {"DREF", ref},
                      {"WT_NAME", patient},    {"SL", sl},                         {"ITEM", "CBC"},
                      {"AMOUNT", amount},      {"DR_NAME", "Dr. A. K. SEN"},       {"CPER", 10},
                      {"PAYMENT", 0},          {"DISCOUNT", 0.0},
-                     {"TEST_PLACE", outside ? "OUTSIDE" : " "}};
+                     {"TEST_PLACE", place ? place : outside ? "OUTSIDE" : " "}};
   };
   struct Case {
     const char* what;
@@ -118,6 +120,11 @@ TEST(SaleTotals, AgreeWithTheLinesHoweverTheyAreStored) {
         line(203, "6", "TENTHS", 3, 0.7, false)}},
       {"the last line stored first",
        {line(204, "7", "SECOND NAME", 2, 80, false), line(204, "7", "FIRST NAME", 1, 20, false)}},
+      {"a place in small letters, the lines following each other",
+       {line(205, "8", "SMALL", 1, 100, false, "outside"), line(205, "8", "SMALL", 2, 40, true)}},
+      {"a place in small letters, a bill's lines apart",
+       {line(206, "8", "SMALL", 1, 100, false, "Outside"), line(207, "9", "OTHER", 1, 60, false),
+        line(206, "8", "SMALL", 2, 40, true)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
