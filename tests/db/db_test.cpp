@@ -463,6 +463,20 @@ TEST_F(DbTest, CursorTypedReadsAgreeWithItsValues) {
   db::Cursor c(cn, "SELECT S, D, N, X FROM T_KINDS ORDER BY rowid");
   int seen = 0;
   db::Cursor::Stored row[4], asStored[4];
+  // Before the first row: no current record, though the columns are known.
+  auto noRecord = [](auto&& read) {
+    try {
+      read();
+    } catch (const db::DbError& e) {
+      return e.number == 3021;
+    }
+    return false;
+  };
+  EXPECT_TRUE(noRecord([&] { c.ReadRow(row); }));
+  EXPECT_TRUE(noRecord([&] { c.StoredDouble(0); }));
+  EXPECT_TRUE(noRecord([&] { c.StoredKind(3); }));
+  EXPECT_TRUE(c.IsSingle(0));
+  EXPECT_THROW(c.IsSingle(4), db::DbError);
   while (c.Next()) {
     c.ReadRow(row);
     c.ReadRow(asStored, true);
@@ -498,9 +512,10 @@ TEST_F(DbTest, CursorTypedReadsAgreeWithItsValues) {
   }
   EXPECT_EQ(seen, int(rows.size()) + 1);
   EXPECT_THROW(c.Number(0), db::DbError);  // past the last row
-  EXPECT_THROW(c.ReadRow(row), db::DbError);
-  EXPECT_THROW(c.ReadRow(row, true), db::DbError);
-  EXPECT_THROW(c.StoredDouble(0), db::DbError);
+  EXPECT_TRUE(noRecord([&] { c.ReadRow(row); }));
+  EXPECT_TRUE(noRecord([&] { c.ReadRow(row, true); }));
+  EXPECT_TRUE(noRecord([&] { c.StoredDouble(0); }));
+  EXPECT_TRUE(c.IsSingle(0));
   cn.Rollback();
 }
 

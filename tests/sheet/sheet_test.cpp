@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <zip.h>
+#include <zlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -276,6 +280,257 @@ TEST_F(Sheet, TheDesktopOpenerIsStartedAsEveryProgramIs) {
 }
 
 const char* kExportHelperEnv = "TV_SHEET_EXPORT_HELPER";
+
+// The sheet's own XML in a saved workbook.
+std::string sheetXmlOf(const std::string& path) {
+  for (const auto& p : sheet::detail::ReadPackage(path))
+    if (p.name == "xl/worksheets/sheet1.xml") return p.data;
+  return {};
+}
+std::string dimensionOf(const std::string& xml) {
+  const auto at = xml.find("<dimension ref=\"");
+  if (at == std::string::npos) return {};
+  const auto from = at + 16;
+  return xml.substr(from, xml.find('"', from) - from);
+}
+
+// One cell of the rows below, written either way.
+struct Put {
+  enum { kText, kNumber, kWhole, kEmpty } kind;
+  int col;
+  std::string text = {};
+  double number = 0;
+  int64_t whole = 0;
+  bool font = false;  // set in 9-point arial
+};
+
+// Rows written whole come out as the same cells set one by one would: the
+// same XML to the byte, over several blocks of rows and stretches of the
+// part, beside the template's row and a row set cell by cell.
+TEST_F(Sheet, RowsWrittenWholeAreTheCellsSetOneByOne) {
+  const std::string tpl = makeTemplate();
+  const std::vector<std::string> texts = {
+      "", "plain", "a & b < c > d \"q\" 'a' ]]>", " lead", "trail ", "line\nbreak", "tab\there", "cr\rhere",
+      std::string("nul\0and\x01\x1f\x7f", 10), "_x0041_ stays", "_x00zz_ not", "\xE2\x82\xAC \xC3\xA9",
+      std::string(5000, 'x')};
+  const double numbers[] = {0.0, -0.0, 0.1, -1e308, 1e308, 5e-324, 123456789.125, -2.5};
+  const int64_t wholes[] = {0, -1, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()};
+  // Columns past Z, AZ, ZZ and the sheet's last.
+  const int cols[] = {1, 2, 3, 26, 27, 52, 53, 702, 703, 16384};
+  auto rowOf = [&](int i) {
+    std::vector<Put> r;
+    for (size_t k = 0; k < std::size(cols); ++k) {
+      const int col = cols[k];
+      const bool font = (i + k) % 3 == 0;
+      switch ((i + k) % 4) {
+        case 0: r.push_back({Put::kText, col, texts[size_t(i * 7 + int(k)) % texts.size()], 0, 0, font}); break;
+        case 1: r.push_back({Put::kNumber, col, {}, numbers[size_t(i + int(k)) % std::size(numbers)], 0, font}); break;
+        case 2: r.push_back({Put::kWhole, col, {}, 0, wholes[size_t(i + int(k)) % std::size(wholes)], font}); break;
+        default: r.push_back({Put::kEmpty, col, {}, 0, 0, font}); break;
+      }
+    }
+    return r;
+  };
+  const int first = 6, count = 5000;  // rows of three blocks
+  const sheet::Font nine{"arial", 9, false, false};
+
+  auto one = sheet::Workbook::Open(tpl);
+  one.setText(4, 2, "set one by one");
+  for (int i = 0; i < count; ++i)
+    for (const Put& p : rowOf(i)) {
+      const int row = first + i;
+      switch (p.kind) {
+        case Put::kText: one.setText(row, p.col, p.text); break;
+        case Put::kNumber: one.setNumber(row, p.col, p.number); break;
+        case Put::kWhole: one.setWhole(row, p.col, p.whole); break;
+        case Put::kEmpty: one.clear(row, p.col); break;
+      }
+      if (p.font) one.setFont(row, p.col, nine);
+    }
+  one.setText(first + count, 1, "after");
+  const std::string byCells = (dir / "cells.xlsx").string();
+  one.SaveAs(byCells);
+
+  auto whole = sheet::Workbook::Open(tpl);
+  whole.setText(4, 2, "set one by one");
+  std::vector<int> plain(std::size(cols)), fonted(std::size(cols));
+  for (size_t k = 0; k < std::size(cols); ++k) {
+    plain[k] = whole.newCellFormat(first, cols[k]);
+    fonted[k] = -2;
+  }
+  // The fonted formats made in the order the setters first make them.
+  for (int i = 0; i < 12; ++i) {
+    const auto r = rowOf(i);
+    for (size_t k = 0; k < r.size(); ++k)
+      if (r[k].font && fonted[k] == -2) fonted[k] = whole.formatWithFont(plain[k], nine);
+  }
+  whole.writeRows(first, count, [&](int i, sheet::RowCells& x) {
+    const auto r = rowOf(i);
+    for (size_t k = 0; k < r.size(); ++k) {
+      const Put& p = r[k];
+      const int f = p.font ? fonted[k] : plain[k];
+      switch (p.kind) {
+        case Put::kText: x.text(p.col, p.text, f); break;
+        case Put::kNumber: x.number(p.col, p.number, f); break;
+        case Put::kWhole: x.whole(p.col, p.whole, f); break;
+        case Put::kEmpty: x.empty(p.col, f); break;
+      }
+    }
+  });
+  whole.setText(first + count, 1, "after");
+  const std::string byRows = (dir / "rows.xlsx").string();
+  whole.SaveAs(byRows);
+
+  const std::string a = sheetXmlOf(byCells), b = sheetXmlOf(byRows);
+  ASSERT_GT(a.size(), size_t(2) << 20) << "a part of several stretches";
+  EXPECT_EQ(dimensionOf(b), "A1:XFD5006");
+  if (a != b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    ADD_FAILURE() << "the XML differs at " << at << ": cell by cell \"" << a.substr(at, 120) << "\", whole \""
+                  << b.substr(at, 120) << "\"";
+  }
+  auto back = sheet::Workbook::Open(byRows);
+  EXPECT_EQ(back.text(3, 2), "rows 3 and 5 are the template's");
+  EXPECT_EQ(back.text(first + 8, 1), texts[8 * 7 % texts.size()]);
+  EXPECT_EQ(back.text(first + count, 1), "after");
+}
+
+// Rows already holding cells are refused, as are cells set again in rows
+// written whole; a refused or failed write leaves the workbook as it was.
+TEST_F(Sheet, RowsWrittenWholeAreRefusedWhereTheyWouldClash) {
+  auto wb = sheet::Workbook::Open(makeTemplate());
+  wb.setText(8, 1, "set");
+  auto two = [](int, sheet::RowCells& x) {
+    x.text(1, "a");
+    x.whole(2, 1);
+  };
+  EXPECT_THROW(wb.writeRows(2, 2, two), sheet::SheetError) << "the template's row 3";
+  EXPECT_THROW(wb.writeRows(7, 3, two), sheet::SheetError) << "row 8 set";
+  EXPECT_THROW(wb.writeRows(0, 1, two), sheet::SheetError);
+  EXPECT_THROW(wb.writeRows(1048576, 2, two), sheet::SheetError);
+  EXPECT_FALSE(wb.rowsFree(3, 3));
+  EXPECT_TRUE(wb.rowsFree(4, 7));
+  // Fills that fail midway: a number no cell holds, columns out of order or
+  // outside the sheet, an error of the caller's own, on a later block.
+  const std::vector<std::function<void(int, sheet::RowCells&)>> failing = {
+      [](int i, sheet::RowCells& x) { x.number(1, i == 4000 ? std::nan("") : 1.0); },
+      [](int i, sheet::RowCells& x) { x.number(1, i == 4000 ? HUGE_VAL : 1.0); },
+      [](int i, sheet::RowCells& x) { x.text(2, "b"), x.text(i == 3000 ? 2 : 3, "c"); },
+      [](int i, sheet::RowCells& x) { x.text(i == 2500 ? 16385 : 1, "d"); },
+      [](int i, sheet::RowCells& x) { x.text(i == 2500 ? 0 : 1, "d"); },
+      [](int i, sheet::RowCells&) {
+        if (i == 4999) throw std::runtime_error("the caller's own");
+      },
+  };
+  for (const auto& fill : failing) EXPECT_ANY_THROW(wb.writeRows(10, 5000, fill));
+  EXPECT_TRUE(wb.rowsFree(10, 5009)) << "nothing of a failed write is kept";
+
+  wb.writeRows(10, 2, two);
+  EXPECT_FALSE(wb.rowsFree(11, 11));
+  EXPECT_THROW(wb.writeRows(11, 1, two), sheet::SheetError);
+  EXPECT_THROW(wb.setText(11, 40, "again"), sheet::SheetError);
+  EXPECT_THROW(wb.setNumber(10, 3, 1), sheet::SheetError);
+  EXPECT_THROW(wb.clear(10, 1), sheet::SheetError);
+  EXPECT_THROW(wb.setFont(10, 1, sheet::Font{"arial", 9, false, false}), sheet::SheetError);
+  wb.setText(12, 1, "below");
+  EXPECT_EQ(wb.lastRow(), 12);
+  const std::string out = (dir / "out.xlsx").string();
+  wb.SaveAs(out);
+  // What was refused left no trace: the cells are those written, the
+  // dimension theirs and the template's.
+  const std::string xml = sheetXmlOf(out);
+  EXPECT_EQ(dimensionOf(xml), "A1:B12");
+  EXPECT_NE(xml.find("<row r=\"10\"><c r=\"A10\" t=\"inlineStr\"><is><t>a</t></is></c><c r=\"B10\"><v>1</v></c></row>"
+                     "<row r=\"11\">"),
+            std::string::npos)
+      << xml;
+  EXPECT_EQ(xml.find("again"), std::string::npos);
+  auto back = sheet::Workbook::Open(out);
+  EXPECT_EQ(back.text(8, 1), "set");
+  EXPECT_EQ(back.text(11, 1), "a");
+  EXPECT_EQ(back.number(11, 2), 1);
+  EXPECT_EQ(back.text(12, 1), "below");
+  EXPECT_EQ(back.text(13, 1), "");
+}
+
+// Rows written whole that hold no cell leave the dimension a range of cells:
+// what the cells written span, with the template's.
+TEST_F(Sheet, RowsWrittenWithoutCellsKeepTheDimensionWhole) {
+  const struct {
+    std::vector<int> withCells;  // of rows 20..29, those given a cell in column 4
+    const char* dimension;
+  } cases[] = {{{}, "A1"}, {{25}, "A1:D25"}, {{29}, "A1:D29"}};
+  for (const auto& c : cases) {
+    auto wb = sheet::Workbook::Open(makeTemplate());
+    wb.writeRows(20, 10, [&](int i, sheet::RowCells& x) {
+      if (std::find(c.withCells.begin(), c.withCells.end(), 20 + i) != c.withCells.end()) x.whole(4, i);
+    });
+    const std::string out = (dir / "dim.xlsx").string();
+    wb.SaveAs(out);
+    EXPECT_EQ(dimensionOf(sheetXmlOf(out)), c.dimension) << c.withCells.size();
+    EXPECT_EQ(sheet::Workbook::Open(out).text(3, 2), "rows 3 and 5 are the template's");
+  }
+}
+
+// Parts of any size, given whole or in stretches (some empty), come back
+// as written, each with the size and check sum the package names.
+TEST_F(Sheet, PackedPartsKeepTheirSizesAndCheckSums) {
+  constexpr size_t kMb = size_t(1) << 20;
+  auto bytes = [](size_t n, unsigned seed) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = char("<row r=\"&\">x</row>"[(i * 7 + seed + i / 4096) % 18]);
+    return s;
+  };
+  using sheet::detail::Part;
+  using sheet::detail::Text;
+  std::vector<Part> parts;
+  std::vector<std::string> want;
+  const size_t sizes[] = {0, 1, kMb - 1, kMb, kMb + 1, 3 * kMb + 5};
+  for (size_t n : sizes) {
+    parts.push_back({"whole" + std::to_string(n), bytes(n, unsigned(n))});
+    want.push_back(parts.back().data);
+  }
+  // Stretches of these sizes, one after another.
+  const std::vector<std::vector<size_t>> stretched = {{0}, {kMb}, {5, 0, 7}, {0, 0, kMb + 3}, {kMb, kMb, 0}};
+  for (size_t k = 0; k < stretched.size(); ++k) {
+    const auto ns = stretched[k];
+    std::string all;
+    for (size_t i = 0; i < ns.size(); ++i) all += bytes(ns[i], unsigned(k * 10 + i));
+    Part p{"stretched" + std::to_string(k), {}};
+    p.stretches = ns.size();
+    p.stretch = [ns, k, bytes](size_t i, Text& out) {
+      const std::string b = bytes(ns[i], unsigned(k * 10 + i));
+      out.append(b.data(), b.size());
+    };
+    parts.push_back(std::move(p));
+    want.push_back(all);
+  }
+  const std::string out = (dir / "parts.zip").string();
+  sheet::detail::WritePackage(out, parts);
+
+  int code = 0;
+  zip_t* za = zip_open(out.c_str(), ZIP_RDONLY, &code);
+  ASSERT_NE(za, nullptr);
+  ASSERT_EQ(zip_get_num_entries(za, 0), zip_int64_t(parts.size()));
+  for (size_t i = 0; i < parts.size(); ++i) {
+    SCOPED_TRACE(parts[i].name);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    ASSERT_EQ(zip_stat(za, parts[i].name.c_str(), 0, &st), 0);
+    EXPECT_EQ(st.size, want[i].size());
+    EXPECT_EQ(st.crc, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(want[i].data()), uInt(want[i].size()))));
+    // Read past the end, where the check sum is tested.
+    std::string got(want[i].size() + 1, '\0');
+    zip_file_t* f = zip_fopen(za, parts[i].name.c_str(), 0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(zip_fread(f, got.data(), got.size()), zip_int64_t(want[i].size())) << zip_file_strerror(f);
+    zip_fclose(f);
+    got.pop_back();
+    EXPECT_TRUE(got == want[i]);
+  }
+  zip_discard(za);
+}
 
 // Shows a workbook from the template in the folder it is given, and is
 // killed once the first bytes of the file are written.

@@ -494,14 +494,14 @@ struct Workbook::Impl {
 
   Cell& cell(int row, int col) {
     check(row, col);
+    if (row < static_cast<int>(rows.size()) && rows[row].chunk >= 0)
+      throw SheetError("The row " + std::to_string(row) + " is written whole; its cells cannot be set again.");
     sheetChanged = true;
     if (minRow == 0 || row < minRow) minRow = row;
     if (row > maxRow) maxRow = row;
     if (minCol == 0 || col < minCol) minCol = col;
     if (col > maxCol) maxCol = col;
     Row& r = rowAt(row);
-    if (r.chunk >= 0)
-      throw SheetError("The row " + std::to_string(row) + " is written whole; its cells cannot be set again.");
     r.present = true;
     auto& cs = r.cells;
     // A row mostly takes as many cells as the one before it.
@@ -1002,7 +1002,11 @@ void Workbook::writeRows(int first, int count, const std::function<void(int, Row
   constexpr int kBlock = 2048;
   const int blocks = (count + kBlock - 1) / kBlock;
   std::vector<Impl::Chunk> made(static_cast<size_t>(blocks));
-  std::vector<std::pair<int, int>> cols(size_t(blocks), {0, 0});  // least first and most last column
+  // Of each block's cells: the least first and most last column, the first and last row.
+  struct Span {
+    int lo = 0, hi = 0, top = 0, bottom = 0;
+  };
+  std::vector<Span> spans(static_cast<size_t>(blocks));
   std::atomic<int> next{0};
   std::mutex failed;
   std::exception_ptr error;
@@ -1013,7 +1017,7 @@ void Workbook::writeRows(int first, int count, const std::function<void(int, Row
         c.first = first + b * kBlock;
         c.last = std::min(last, c.first + kBlock - 1);
         RowCells::Out out;
-        auto& [lo, hi] = cols[size_t(b)];
+        Span& span = spans[size_t(b)];
         for (int n = c.first; n <= c.last; ++n) {
           char buf[16];
           const std::string_view rowNo(buf, std::to_chars(buf, buf + sizeof buf, n).ptr - buf);
@@ -1031,8 +1035,10 @@ void Workbook::writeRows(int first, int count, const std::function<void(int, Row
             out.lit("/>");
             continue;
           }
-          lo = lo == 0 ? cells.first_ : std::min(lo, cells.first_);
-          hi = std::max(hi, cells.last_);
+          span.lo = span.lo == 0 ? cells.first_ : std::min(span.lo, cells.first_);
+          span.hi = std::max(span.hi, cells.last_);
+          if (span.top == 0) span.top = n;
+          span.bottom = n;
           out.lit("</");
           out += names.row;
           out += '>';
@@ -1062,12 +1068,13 @@ void Workbook::writeRows(int first, int count, const std::function<void(int, Row
     d.chunks.push_back(std::move(c));
   }
   d.sheetChanged = true;
-  if (d.minRow == 0 || first < d.minRow) d.minRow = first;
-  d.maxRow = std::max(d.maxRow, last);
-  for (const auto& [lo, hi] : cols) {
-    if (lo == 0) continue;
-    if (d.minCol == 0 || lo < d.minCol) d.minCol = lo;
-    d.maxCol = std::max(d.maxCol, hi);
+  // The dimension spans the cells written, as set one by one.
+  for (const Span& s : spans) {
+    if (s.lo == 0) continue;
+    if (d.minRow == 0 || s.top < d.minRow) d.minRow = s.top;
+    d.maxRow = std::max(d.maxRow, s.bottom);
+    if (d.minCol == 0 || s.lo < d.minCol) d.minCol = s.lo;
+    d.maxCol = std::max(d.maxCol, s.hi);
   }
 }
 
