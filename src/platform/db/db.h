@@ -212,7 +212,7 @@ class Cursor {
   std::optional<rt::Date> Day(int index) const;
 
   // A stored double as it stands, a single column's too (StoredNumber reads
-  // that one as its decimal); 0 for other kinds. Same throws as Field.
+  // that one as its decimal); another kind as SQLite converts it (0 for Null). Same throws as Field.
   double StoredDouble(int index) const;
   // Whether the column's doubles are singles, read as their decimals.
   bool IsSingle(int index) const;
