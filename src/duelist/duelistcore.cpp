@@ -948,11 +948,12 @@ class SecureDeleteFast {
   explicit SecureDeleteFast(db::Connection& cn) : cn_(cn) {
     db::Cursor was(cn_, "PRAGMA secure_delete");
     if (was.Next()) was_ = int(was.Number(0).value_or(1));
-    set("FAST");
+    // A library that knows no FAST reads the name as OFF: its own setting stays.
+    if (set("FAST") != 2) set(modeOf(was_));
   }
   ~SecureDeleteFast() {
     try {
-      set(was_ == 2 ? "FAST" : was_ ? "ON" : "OFF");
+      set(modeOf(was_));
     } catch (...) {
     }
   }
@@ -960,11 +961,13 @@ class SecureDeleteFast {
   SecureDeleteFast& operator=(const SecureDeleteFast&) = delete;
 
  private:
-  // A number reads as a boolean here: FAST only by name.
-  void set(const std::string& mode) {
+  static const char* modeOf(int setting) { return setting == 2 ? "FAST" : setting ? "ON" : "OFF"; }
+  // A number reads as a boolean here: FAST only by name. The setting it leaves.
+  int set(const std::string& mode) {
     db::Cursor c(cn_, "PRAGMA secure_delete=" + mode);
-    while (c.Next()) {
-    }
+    int now = -1;
+    while (c.Next()) now = int(c.Number(0).value_or(-1));
+    return now;
   }
   db::Connection& cn_;
   int was_ = 1;

@@ -15,6 +15,7 @@
 #include "support/queryplan.h"
 #include "support/secondprocess.h"
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 using namespace tv;
@@ -577,8 +578,9 @@ TEST_F(Deletion, TheKeptStockSumsStayThoseOfTheLines) {
   expectKept("a line deleted afterwards");
 }
 
-// The steps leave whole pages that fall free unzeroed; the handle, shared
-// with every other screen, gets its own setting back, also after a failure.
+// Where the library knows FAST the steps leave whole pages that fall free
+// unzeroed; the handle, shared with every other screen, gets its own setting
+// back, also after a failure.
 TEST_F(Deletion, TheHandleGetsItsSecureDeleteBack) {
   const auto setting = [&] { return pf.scalar("PRAGMA secure_delete").toInt(); };
   const auto before = setting();
@@ -591,6 +593,37 @@ TEST_F(Deletion, TheHandleGetsItsSecureDeleteBack) {
   EXPECT_EQ(setting(), before) << "after the deletion";
   EXPECT_EQ(count("SELECT COUNT(*) FROM DSALE"), 2);
   EXPECT_EQ(pf.scalar("PRAGMA integrity_check").toText(), "ok");
+}
+
+// While a step deletes, what it removes from pages still in use is zeroed:
+// the handle's secure_delete reads ON or FAST there, never OFF (a library
+// that knows no FAST reads that name as OFF).
+TEST_F(Deletion, EachStepZeroesWhatItRemoves) {
+  {
+    db::Connection cn;
+    pf.open(cn);
+    sqlite3_create_function(
+        cn.handle(), "secure_delete_now", 0, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* c, int, sqlite3_value**) {
+          sqlite3_stmt* st = nullptr;
+          int v = -1;
+          if (sqlite3_prepare_v2(sqlite3_context_db_handle(c), "PRAGMA secure_delete", -1, &st, nullptr) == SQLITE_OK &&
+              sqlite3_step(st) == SQLITE_ROW)
+            v = sqlite3_column_int(st, 0);
+          sqlite3_finalize(st);
+          sqlite3_result_int(c, v);
+        },
+        nullptr, nullptr);
+    cn.Execute("CREATE TEMP TABLE seen (v)");
+    cn.Execute("CREATE TEMP TRIGGER seen_delete BEFORE DELETE ON main.DSALE BEGIN "
+               "INSERT INTO seen VALUES (secure_delete_now()); END");
+    cn.Close();
+  }
+  EXPECT_EQ(run({2026, 3, 1}, {2026, 3, 8}, 1).bills, 3);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM temp.seen"), 3);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM temp.seen WHERE v IN (1, 2)"), 3)
+      << pf.scalar("SELECT group_concat(v) FROM temp.seen").toText();
+  EXPECT_EQ(pf.scalar("PRAGMA secure_delete").toInt(), 1) << "the handle's own setting";
 }
 
 // Every statement finds its rows through an index: the cost follows the
