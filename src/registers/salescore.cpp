@@ -132,8 +132,8 @@ std::optional<double> numberAt(const db::Cursor& rs, int i) {
 
 // The lines of the range in the order read, gathered here into bills when
 // each bill's lines follow each other as they are stored, their numbers and
-// days numbers and texts, their SL rising whole numbers and their sums exact:
-// then each bill is what the database's GROUP BY below makes of it. Nothing
+// days numbers and texts, their SL rising whole numbers: then each bill is
+// what the database's GROUP BY below makes of it. Nothing
 // when the lines are otherwise. Only the fields `fields` asks for are read.
 std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const std::string& scanned,
                                                      const std::vector<db::Value>& params, double lines,
@@ -162,17 +162,10 @@ std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const s
     }
   };
   auto wholeAt = [&](int i) { return int32_t(rt::RoundHalfEven(number(i).value_or(0))); };
-  // A sum as SQL's SUM makes it when every step is exact.
+  // A bill's amounts added line by line in single precision, in SL order.
   struct Sum {
-    double value = 0;
-    bool any = false;
-    bool add(double x) {
-      const double t = value + x;
-      if (t - value != x || t - x != value) return false;
-      value = t;
-      any = true;
-      return true;
-    }
+    float value = 0;
+    void add(double x) { value += static_cast<float>(x); }
   };
   struct Open {
     double no = 0;
@@ -192,8 +185,8 @@ std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const s
   rt::PreferHugePages(keys.data(), keys.capacity() * sizeof(Open));
   // The last bill's sums, once its lines are all read.
   auto sums = [&](size_t i) {
-    bills[i].amount = float(keys[i].amount.value);
-    bills[i].outside = float(keys[i].outside.value);
+    bills[i].amount = keys[i].amount.value;
+    bills[i].outside = keys[i].outside.value;
     bills[i].cancelled = keys[i].cancelled;
   };
   // Without its texts kept, a bill is read into `current` (whose strings keep
@@ -250,8 +243,8 @@ std::optional<std::vector<SaleBill>> gatheredInOrder(db::Connection& cn, const s
     k.lastSl = sl;
     if (amt != db::Kind::Null) {
       const double a = f[AMT].number;
-      if (!k.amount.add(a)) return {};
-      if (kindOf(PLACE) == db::Kind::Text && textAt(PLACE) == "OUTSIDE" && !k.outside.add(a)) return {};
+      k.amount.add(a);
+      if (kindOf(PLACE) == db::Kind::Text && textAt(PLACE) == "OUTSIDE") k.outside.add(a);
     }
     k.cancelled = k.cancelled || (kindOf(REM) == db::Kind::Text && data::IsMarkedCancelled(textAt(REM)));
     // The bill's values are its last line's.
@@ -417,10 +410,11 @@ StreamedBills ReadSaleTotalsAsRead(db::Connection& cn, const DateRange& range, c
   out.places.clear();
   // The bare columns come from each bill's last line (the one MAX picks). A
   // place is "OUTSIDE" as it stands, not as the column's collation compares.
+  // The amounts are added in single precision in SL order, as the lines are.
   const std::string sql =
       "SELECT BILL_NO, BILL_DT, DREF, WT_NAME, DMBN, DINV, DISCOUNT, PAYMENT, DR_NAME, D_SALES_PER, CPER, M_DT, "
-      "TOT_AMT, D_COL_CH, DUE_AMT, SUM(AMOUNT) AS AMT, "
-      "SUM(CASE WHEN TEST_PLACE = 'OUTSIDE' COLLATE BINARY THEN AMOUNT ELSE 0 END) AS OUTAMT, "
+      "TOT_AMT, D_COL_CH, DUE_AMT, SINGLE_SUM(AMOUNT, SL) AS AMT, "
+      "SINGLE_SUM(CASE WHEN TEST_PLACE = 'OUTSIDE' COLLATE BINARY THEN AMOUNT END, SL) AS OUTAMT, "
       "SUM(CASE WHEN UPPER(TRIM(COALESCE(RPT_REM, ''))) = 'CANCELLED' THEN 1 ELSE 0 END) AS CANC, COUNT(*) AS N, "
       "MAX(SL) AS LASTSL" +
       scanned + " GROUP BY BILL_NO, BILL_DT ORDER BY VAL(DREF), BILL_DT, BILL_NO";

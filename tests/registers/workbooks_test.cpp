@@ -125,6 +125,14 @@ TEST(SaleTotals, AgreeWithTheLinesHoweverTheyAreStored) {
       {"a place in small letters, a bill's lines apart",
        {line(206, "8", "SMALL", 1, 100, false, "Outside"), line(207, "9", "OTHER", 1, 60, false),
         line(206, "8", "SMALL", 2, 40, true)}},
+      // Added in single precision these come to 150.73999, in double to 150.74.
+      {"paise added in single precision, the lines following each other",
+       {line(208, "10", "PAISE", 1, 33.14, true), line(208, "10", "PAISE", 2, 42.09, true),
+        line(208, "10", "PAISE", 3, 28.17, true), line(208, "10", "PAISE", 4, 47.34, true)}},
+      {"paise added in single precision, a bill's lines apart and stored out of order",
+       {line(209, "11", "PAISE", 3, 28.17, true), line(209, "11", "PAISE", 1, 33.14, true),
+        line(210, "12", "OTHER", 1, 60, false), line(209, "11", "PAISE", 4, 47.34, true),
+        line(209, "11", "PAISE", 2, 42.09, true)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -143,8 +151,9 @@ TEST(SaleTotals, AgreeWithTheLinesHoweverTheyAreStored) {
       EXPECT_EQ(t.ref, a.ref);
       EXPECT_EQ(t.patient, a.patient);
       EXPECT_EQ(t.cancelled, a.cancelled);
-      EXPECT_FLOAT_EQ(t.amount, a.amount);
-      EXPECT_FLOAT_EQ(t.outside, a.outside);
+      // The same single, bit for bit.
+      EXPECT_EQ(t.amount, a.amount);
+      EXPECT_EQ(t.outside, a.outside);
     }
   }
 }

@@ -1,8 +1,11 @@
 // SQL functions of the original engine that statements use.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/db/pool.h"
 #include "platform/db/value.h"
@@ -107,6 +110,36 @@ void fnIif(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_value(ctx, cond ? argv[1] : argv[2]);
 }
 
+// SINGLE_SUM(x, order): the values of x, each made single precision, added
+// in single precision in the order of `order` (Null first; ties as fed), as a
+// loop over the rows in that order adds them into a single. Null x is passed.
+using SingleTerms = std::vector<std::pair<double, float>>;  // (order, value); Null order as -inf
+
+void singleSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto** terms = static_cast<SingleTerms**>(sqlite3_aggregate_context(ctx, sizeof(SingleTerms*)));
+  if (!terms) return sqlite3_result_error_nomem(ctx);
+  if (argNull(argv[0])) return;
+  try {
+    if (!*terms) *terms = new SingleTerms;
+    const double order = argNull(argv[1]) ? -HUGE_VAL : sqlite3_value_double(argv[1]);
+    (*terms)->emplace_back(order, static_cast<float>(sqlite3_value_double(argv[0])));
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(ctx);
+  }
+}
+
+void singleSumFinal(sqlite3_context* ctx) {
+  auto** terms = static_cast<SingleTerms**>(sqlite3_aggregate_context(ctx, 0));
+  if (!terms || !*terms) return sqlite3_result_null(ctx);  // no row, or only Nulls: as SUM
+  SingleTerms& t = **terms;
+  std::stable_sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  float sum = 0;
+  for (const auto& term : t) sum += term.second;
+  delete *terms;
+  *terms = nullptr;
+  sqlite3_result_double(ctx, double(sum));
+}
+
 }  // namespace
 
 void RegisterJetFunctions(sqlite3* db) {
@@ -124,6 +157,7 @@ void RegisterJetFunctions(sqlite3* db) {
   sqlite3_create_function(db, "VBTRIM", 1, flags, nullptr, fnTrim, nullptr, nullptr);
   sqlite3_create_function(db, "LEN", 1, flags, nullptr, fnLen, nullptr, nullptr);
   sqlite3_create_function(db, "IIF", 3, flags, nullptr, fnIif, nullptr, nullptr);
+  sqlite3_create_function(db, "SINGLE_SUM", 2, flags, nullptr, nullptr, singleSumStep, singleSumFinal);
 }
 
 }  // namespace tv::db
