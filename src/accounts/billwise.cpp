@@ -74,8 +74,9 @@ void finish(SaleBill& b) {
 // arena, or (a kind its column never holds in practice) the value itself.
 struct Stored {
   enum Kind : uint8_t { kNull, kNumber, kText, kOther };
+  static constexpr int kLenBits = 29;
   uint32_t off = 0;  // in the arena: the text, or the number's bytes; kOther: its place among the others
-  uint32_t len : 29 = 0;
+  uint32_t len : kLenBits = 0;
   uint32_t single : 1 = 0;  // a single column's double, read as its decimal when asked
   uint32_t kind : 2 = kNull;
 };
@@ -220,7 +221,7 @@ class Lines {
     return d;
   }
   Stored keep(Stored::Kind kind, const char* p, size_t n) {
-    if (arena_.size() + n > UINT32_MAX || n >= (size_t(1) << 30))
+    if (arena_.size() + n > UINT32_MAX || n >= (size_t(1) << Stored::kLenBits))
       throw std::length_error("the lines of the range are too long");
     Stored s;
     s.kind = kind;

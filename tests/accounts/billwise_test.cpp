@@ -329,6 +329,22 @@ TEST_F(BillWise, NothingInTheRangeAndFailuresWriteNoWorkbook) {
   EXPECT_EQ(savedCopies(), 1u);
 }
 
+// A line whose amount is no number fails the bills' step (the bills are
+// gathered while the receipts are read), before a failure of the receipts.
+TEST_F(BillWise, AnAmountThatIsNoNumberFailsTheBills) {
+  folder.exec("UPDATE SALES SET AMOUNT = 'abc' WHERE BILL_NO = 103");
+  for (bool receiptsGone : {false, true}) {
+    SCOPED_TRACE(receiptsGone ? "receipts unreadable too" : "receipts readable");
+    if (receiptsGone) folder.exec("ALTER TABLE RECEIVE RENAME TO RECEIVE_GONE");
+    EXPECT_EQ(run(), "");
+    EXPECT_EQ(ft::takeMessages(),
+              std::vector<std::string>{
+                  "THE BILL WISE SALES WORKBOOK IS NOT WRITTEN: THE BILLS OF THE RANGE COULD NOT BE READ: Type mismatch"});
+    EXPECT_TRUE(launched.empty());
+  }
+  EXPECT_EQ(savedCopies(), 0u);
+}
+
 // A long range shows its progress while it runs; a day's does not.
 TEST_F(BillWise, AYearShowsItsProgress) {
   bool shown = false;
