@@ -50,12 +50,13 @@ struct Typed {
 
 // What every report is to show of a bill. `lines` is the sum of its line
 // amounts (paise kept); `total` the bill total the screen adds up (whole
-// rupees, rounded line by line); `net` the total less the discount with the
-// charge added, rounded as the bill rounds it.
+// rupees, rounded line by line); `discount` the amount taken off (also where
+// a percentage was typed); `net` the total less the discount with the charge
+// added, rounded as the bill rounds it.
 struct Expected {
   int no;
   bool inRange, cancelled;
-  double lines, total, net, payment, received, due, outside;
+  double lines, total, discount, net, payment, received, due, outside;
 };
 
 // The bills, in the order saved. Bill 45 is saved twice (the second its
@@ -71,10 +72,11 @@ const std::vector<Typed> kTyped = {
     {44, "04/04/2026", kDoctorQ, {{"CBC", "350.50"}, {"LFT", "700"}}, "500"},
     {45, "05/04/2026", kDoctorP, {{"CBC", "350"}, {"LIPID", "600"}}, "500"},
     {46, "06/04/2026", kDoctorQ, {{"LFT", "700.75"}}, "701"},
-    {47, "07/04/2026", kDoctorQ, {{"CBC", "350"}}, "200", "0", false, "0.50"},
+    {47, "07/04/2026", kDoctorQ, {{"CBC", "350"}}, "200.50", "0", false, "0.50"},
     {48, "08/04/2026", kDoctorP, {{"LIPID", "600"}}, "650"},
     {49, "12/04/2026", kDoctorP, {{"CBC", "350"}}, "0"},
     {50, "09/04/2026", kDoctorQ, {{"CBC", "99.99"}}, "0", "100", true},
+    {51, "09/04/2026", kDoctorP, {{"LFT", "1005"}}, "500.50", "7", true},
 };
 // The modifies, after the first receipts: 49 moves onto the range's last day.
 const std::vector<Typed> kModified = {
@@ -83,28 +85,30 @@ const std::vector<Typed> kModified = {
 };
 
 const std::vector<Expected> kExpected = {
-    // no  range  canc.  lines     total  net   paid  recd  due   outside
+    // no, in range, cancelled, lines, total, discount, net, paid, received, due, outside
     // Before the range, cancelled after a receipt in the range.
-    {39, false, true, 700, 700, 0, 200, 300, 0, 0},
-    {40, false, false, 150.75, 151, 151, 100, 51, 0, 0},
+    {39, false, true, 700, 700, 0, 0, 200, 300, 0, 0},
+    {40, false, false, 150.75, 151, 0, 151, 100, 51, 0, 0},
     // 551 less 20 is 531; 30.50 more is 561.5, rounded to even 562.
-    {41, true, false, 550.5, 551, 562, 300, 150, 112, 0},
+    {41, true, false, 550.5, 551, 20, 562, 300, 150, 112, 0},
     // 1484.50 alone adds up to 1484; 10 % of it is 148.4: 1335.6, 1336.
-    {42, true, false, 1484.5, 1484, 1336, 1336, 0, 0, 0},
-    {43, true, false, 2449.75, 2449, 2400, 0, 400, 2000, 2249.75},
-    {44, true, true, 0, 1050, 0, 500, 100, 0, 0},
+    {42, true, false, 1484.5, 1484, 148.4, 1336, 1336, 0, 0, 0},
+    {43, true, false, 2449.75, 2449, 49, 2400, 0, 400, 2000, 2249.75},
+    {44, true, true, 0, 1050, 0, 0, 500, 100, 0, 0},
     // Modified after a receipt of 200: 350.25 + 600 + 1450.50 adds up to
     // 350, 950, then 2400.5 rounded to even, 2400; 1 off. Then 699 more.
-    {45, true, false, 2400.75, 2400, 2399, 500, 899, 1000, 1450.5},
-    {46, true, true, 700.75, 701, 0, 701, 0, 0, 0},
-    // A charge of 0.50 on 350: 350.5 rounds to even, 350.
-    {47, true, false, 350, 350, 350, 200, 0, 150, 0},
+    {45, true, false, 2400.75, 2400, 1, 2399, 500, 899, 1000, 1450.5},
+    {46, true, true, 700.75, 701, 0, 0, 701, 0, 0, 0},
+    // A charge of 0.50 on 350: 350.5 rounds to even, 350. Paid 200.50: 200.
+    {47, true, false, 350, 350, 0, 350, 200, 0, 150, 0},
     // Paid beyond the net: nothing due (50 to refund).
-    {48, true, false, 600, 600, 600, 650, 0, 0, 0},
+    {48, true, false, 600, 600, 0, 600, 650, 0, 0, 0},
     // 350 + 120.50: 470.5, rounded to even 470; 70 received on the day.
-    {49, true, false, 470.5, 470, 470, 0, 70, 400, 0},
+    {49, true, false, 470.5, 470, 0, 470, 0, 70, 400, 0},
     // 99.99 adds up to 100, all of it off.
-    {50, true, false, 99.99, 100, 0, 0, 0, 0, 0},
+    {50, true, false, 99.99, 100, 100, 0, 0, 0, 0, 0},
+    // 7 % of 1005 is 70.35 (as a single): 934.65, 935. Paid 500.50: 500.
+    {51, true, false, 1005, 1005, 70.35, 935, 500, 0, 435, 0},
 };
 
 struct ReceiptIn {
@@ -251,6 +255,12 @@ class Money : public ::testing::Test {
     for (const Expected* e : live()) s += e->*f;
     return s;
   }
+  // The discounts added bill by bill (in reference order), each sum rounded.
+  static double runningDiscount() {
+    double s = 0;
+    for (const Expected* e : live()) s = rt::RoundHalfEven(s + double(float(e->discount)));
+    return s;
+  }
   static std::vector<const Expected*> liveOf(const char* doctor) {
     std::vector<const Expected*> v;
     for (const Expected* e : live())
@@ -293,6 +303,7 @@ TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
     bill("dues screen", e.no, "received", found->received, e.received);
     bill("dues screen", e.no, "paid at billing", found->payment, e.payment);
     if (!e.cancelled) bill("dues screen", e.no, "net", billing::NetOf(found->money), e.net);
+    if (!e.cancelled) bill("dues screen", e.no, "discount", found->money.discount, e.discount);
 
     const auto loaded = billing::LoadBillByNo(cn, e.no);
     ASSERT_TRUE(loaded) << e.no;
@@ -317,6 +328,9 @@ TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
       const Expected& e = expected(*l.billNo);
       add("dues list, bill " + std::to_string(e.no) + ": listed", e.inRange && !e.cancelled, 1);
       bill("dues list", e.no, "gross", l.gross.value_or(NAN), e.total);
+      // The bill row's discount as typed: a percentage where one was typed.
+      bill("dues list", e.no, "discount as typed", l.discount.value_or(NAN),
+           rt::RoundHalfEven(billing::Num(typedOf(e.no).discount)));
       bill("dues list", e.no, "net", double(l.netWhole), e.net);
       bill("dues list", e.no, "paid", double(l.paid), e.payment + e.received);
       bill("dues list", e.no, "dues", double(l.dues), e.due);
@@ -372,11 +386,13 @@ TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
       bill("bill-wise", e.no, "amount", s.amount, e.lines);
       bill("bill-wise", e.no, "outside", s.outside, e.outside);
       bill("bill-wise", e.no, "net", s.net.value_or(NAN), e.net);
+      bill("bill-wise", e.no, "discount", s.discount.value_or(NAN), e.discount);
     }
     add("bill-wise: bills not cancelled", double(listed), double(live().size()));
     add("bill-wise: amount", bw.totals.amount, sum(&Expected::lines));
     add("bill-wise: outside", bw.totals.outside, sum(&Expected::outside));
     add("bill-wise: net", bw.totals.net, sum(&Expected::net));
+    add("bill-wise: discount", bw.totals.discount, runningDiscount());
     add("bill-wise: cash", bw.totals.payment, sum(&Expected::payment));
     add("bill-wise: dues", bw.totals.dues, sum(&Expected::due));
     add("bill-wise: dues collected", bw.totals.collected, kCollected);
@@ -422,6 +438,7 @@ TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
       bill(name, e.no, "amount", b.amount, e.lines);
       bill(name, e.no, "outside", b.outside, e.outside);
       bill(name, e.no, "net", b.net(), e.net);
+      bill(name, e.no, "discount", b.discount, e.discount);
     }
     add(name + ": bills", double(bills.size()), double(live().size() + 2));
   }
@@ -442,6 +459,7 @@ TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
       const Expected& e = expected(no);
       add("bill and item, bill " + std::to_string(e.no) + ": listed", e.inRange && !e.cancelled, 1);
       bill("bill and item", no, "amount", wb.number(r, 6).value_or(NAN), e.lines);
+      bill("bill and item", no, "discount", wb.number(r, 8).value_or(NAN), e.discount);
       bill("bill and item", no, "net", wb.number(r, 9).value_or(NAN), e.net);
       bill("bill and item", no, "outside", wb.number(r, 10).value_or(0), e.outside);
       bill("bill and item", no, "cash", wb.number(r, 11).value_or(NAN), e.payment);
@@ -449,6 +467,7 @@ TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
     }
     add("bill and item: bills", totals, double(live().size()));
     add("bill and item: amount", wb.number(g, 6).value_or(NAN), sum(&Expected::lines));
+    add("bill and item: discount", wb.number(g, 8).value_or(NAN), runningDiscount());
     add("bill and item: net", wb.number(g, 9).value_or(NAN), sum(&Expected::net));
     add("bill and item: outside", wb.number(g, 10).value_or(NAN), sum(&Expected::outside));
     add("bill and item: cash", wb.number(g, 11).value_or(NAN), sum(&Expected::payment));
