@@ -25,7 +25,6 @@ namespace col = billing::col;
 
 namespace {
 
-const rt::Date kFrom{2026, 4, 1}, kTo{2026, 4, 10};
 constexpr const char* kDoctorP = "Dr. P. DAS";
 constexpr const char* kDoctorQ = "Dr. Q. RAO";
 
@@ -55,7 +54,7 @@ struct Typed {
 // added, rounded as the bill rounds it.
 struct Expected {
   int no;
-  bool inRange, cancelled;
+  bool cancelled;
   double lines, total, discount, net, payment, received, due, outside;
 };
 
@@ -85,30 +84,30 @@ const std::vector<Typed> kModified = {
 };
 
 const std::vector<Expected> kExpected = {
-    // no, in range, cancelled, lines, total, discount, net, paid, received, due, outside
+    // no, cancelled, lines, total, discount, net, paid, received, due, outside
     // Before the range, cancelled after a receipt in the range.
-    {39, false, true, 700, 700, 0, 0, 200, 300, 0, 0},
-    {40, false, false, 150.75, 151, 0, 151, 100, 51, 0, 0},
+    {39, true, 700, 700, 0, 0, 200, 300, 0, 0},
+    {40, false, 150.75, 151, 0, 151, 100, 51, 0, 0},
     // 551 less 20 is 531; 30.50 more is 561.5, rounded to even 562.
-    {41, true, false, 550.5, 551, 20, 562, 300, 150, 112, 0},
+    {41, false, 550.5, 551, 20, 562, 300, 150, 112, 0},
     // 1484.50 alone adds up to 1484; 10 % of it is 148.4: 1335.6, 1336.
-    {42, true, false, 1484.5, 1484, 148.4, 1336, 1336, 0, 0, 0},
-    {43, true, false, 2449.75, 2449, 49, 2400, 0, 400, 2000, 2249.75},
-    {44, true, true, 0, 1050, 0, 0, 500, 100, 0, 0},
+    {42, false, 1484.5, 1484, 148.4, 1336, 1336, 0, 0, 0},
+    {43, false, 2449.75, 2449, 49, 2400, 0, 400, 2000, 2249.75},
+    {44, true, 0, 1050, 0, 0, 500, 100, 0, 0},
     // Modified after a receipt of 200: 350.25 + 600 + 1450.50 adds up to
     // 350, 950, then 2400.5 rounded to even, 2400; 1 off. Then 699 more.
-    {45, true, false, 2400.75, 2400, 1, 2399, 500, 899, 1000, 1450.5},
-    {46, true, true, 700.75, 701, 0, 0, 701, 0, 0, 0},
+    {45, false, 2400.75, 2400, 1, 2399, 500, 899, 1000, 1450.5},
+    {46, true, 700.75, 701, 0, 0, 701, 0, 0, 0},
     // A charge of 0.50 on 350: 350.5 rounds to even, 350. Paid 200.50: 200.
-    {47, true, false, 350, 350, 0, 350, 200, 0, 150, 0},
+    {47, false, 350, 350, 0, 350, 200, 0, 150, 0},
     // Paid beyond the net: nothing due (50 to refund).
-    {48, true, false, 600, 600, 0, 600, 650, 0, 0, 0},
+    {48, false, 600, 600, 0, 600, 650, 0, 0, 0},
     // 350 + 120.50: 470.5, rounded to even 470; 70 received on the day.
-    {49, true, false, 470.5, 470, 0, 470, 0, 70, 400, 0},
+    {49, false, 470.5, 470, 0, 470, 0, 70, 400, 0},
     // 99.99 adds up to 100, all of it off.
-    {50, true, false, 99.99, 100, 100, 0, 0, 0, 0, 0},
+    {50, false, 99.99, 100, 100, 0, 0, 0, 0, 0},
     // 7 % of 1005 is 70.35 (as a single): 934.65, 935. Paid 500.50: 500.
-    {51, true, false, 1005, 1005, 70.35, 935, 500, 0, 435, 0},
+    {51, false, 1005, 1005, 70.35, 935, 500, 0, 435, 0},
 };
 
 struct ReceiptIn {
@@ -126,7 +125,6 @@ const std::vector<ReceiptIn> kReceipts = {
 // After the modify.
 const std::vector<ReceiptIn> kLateReceipts = {{45, "05/04/2026", "09/04/2026", 699},
                                                {49, "10/04/2026", "10/04/2026", 70}};
-constexpr double kCollected = 51 + 100 + 400 + 200 + 699 + 70;  // in the range, on bills not cancelled
 
 std::string refOf(int no) { return std::to_string(no - 30); }
 
@@ -203,7 +201,17 @@ int rowOf(const sheet::Workbook& wb, int col, const std::string& text, int from 
   return 0;
 }
 
-class Money : public ::testing::Test {
+// A range of bill and collection dates, both days included.
+struct Span {
+  const char* name;
+  rt::Date from, to;
+  bool holds(const char* dayFirst) const {
+    const rt::Date d = *rt::ParseDayFirst(dayFirst);
+    return d >= from && d <= to;
+  }
+};
+
+class Money : public ::testing::TestWithParam<Span> {
  protected:
   void SetUp() override {
     for (const Typed& t : kTyped) {
@@ -244,11 +252,25 @@ class Money : public ::testing::Test {
     billing::SaveReceipt(db, x);
   }
 
+  static bool inRange(const Expected& e) { return GetParam().holds(typedOf(e.no).date); }
   static std::vector<const Expected*> live() {
     std::vector<const Expected*> v;
     for (const Expected& e : kExpected)
-      if (e.inRange && !e.cancelled) v.push_back(&e);
+      if (inRange(e) && !e.cancelled) v.push_back(&e);
     return v;
+  }
+  static double cancelledInRange() {
+    double n = 0;
+    for (const Expected& e : kExpected) n += inRange(e) && e.cancelled;
+    return n;
+  }
+  // The receipts collected in the range on bills not cancelled.
+  static double collected() {
+    double s = 0;
+    for (const auto* list : {&kReceipts, &kLateReceipts})
+      for (const ReceiptIn& r : *list)
+        if (GetParam().holds(r.on) && !expected(r.no).cancelled) s += r.amount;
+    return s;
   }
   static double sum(double Expected::*f) {
     double s = 0;
@@ -281,7 +303,8 @@ class Money : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
+TEST_P(Money, EveryReportShowsEachBillsMoneyAlike) {
+  const rt::Date kFrom = GetParam().from, kTo = GetParam().to;
   db::Connection cn;
   pf.open(cn);
 
@@ -326,7 +349,7 @@ TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
     const duelist::DuesListing list = duelist::ListDues(cn, kFrom, kTo);
     for (const auto& l : list.bills) {
       const Expected& e = expected(*l.billNo);
-      add("dues list, bill " + std::to_string(e.no) + ": listed", e.inRange && !e.cancelled, 1);
+      add("dues list, bill " + std::to_string(e.no) + ": listed", inRange(e) && !e.cancelled, 1);
       bill("dues list", e.no, "gross", l.gross.value_or(NAN), e.total);
       // The bill row's discount as typed: a percentage where one was typed.
       bill("dues list", e.no, "discount as typed", l.discount.value_or(NAN),
@@ -345,7 +368,7 @@ TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
     add("dues list: net", double(list.net), sum(&Expected::net));
     add("dues list: dues", double(list.dues), sum(&Expected::due));
     add("dues list: sale amount", double(list.saleTotal), sum(&Expected::payment));
-    add("dues list: dues collected", double(list.receiptsTotal), kCollected);
+    add("dues list: dues collected", double(list.receiptsTotal), collected());
   }
 
   // The dues list's bill-wise workbook: the amount is its lines', the net
@@ -353,20 +376,21 @@ TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
   {
     accounts::WriteAccountTemplates(pf.path());
     auto wb = sheet::Workbook::Open(pf.file(duelist::kDuesTemplate));
-    duelist::WriteBillWise(wb, "LAB", kFrom, kTo, duelist::ReadSaleLines(cn, kFrom, kTo),
-                           duelist::SumOfAmounts(cn, kFrom, kTo));
+    const bool any = duelist::WriteBillWise(wb, "LAB", kFrom, kTo, duelist::ReadSaleLines(cn, kFrom, kTo),
+                                            duelist::SumOfAmounts(cn, kFrom, kTo));
+    add("dues bill-wise workbook: written", any, !live().empty());
     int rows = 0;
     for (int r = 6; !wb.text(r, 4).empty() && r < 100; ++r, ++rows) {
       const double no = wb.number(r, 2).value_or(NAN);
       const Expected& e = expected(no);
-      add("dues bill-wise workbook, bill " + rt::NumText(no) + ": listed", e.inRange && !e.cancelled, 1);
+      add("dues bill-wise workbook, bill " + rt::NumText(no) + ": listed", inRange(e) && !e.cancelled, 1);
       bill("dues bill-wise workbook", no, "amount", wb.number(r, 5).value_or(NAN), e.lines);
       bill("dues bill-wise workbook", no, "net", wb.number(r, 8).value_or(NAN), e.net);
     }
     add("dues bill-wise workbook: bills", rows, double(live().size()));
-    const int g = rowOf(wb, 4, "GRAND TOTAL");
-    add("dues bill-wise workbook: amount", wb.number(g, 5).value_or(NAN), sum(&Expected::lines));
-    add("dues bill-wise workbook: net", wb.number(g, 8).value_or(NAN), sum(&Expected::net));
+    const int g = any ? rowOf(wb, 4, "GRAND TOTAL") : 0;
+    if (any) add("dues bill-wise workbook: amount", wb.number(g, 5).value_or(NAN), sum(&Expected::lines));
+    if (any) add("dues bill-wise workbook: net", wb.number(g, 8).value_or(NAN), sum(&Expected::net));
   }
 
   // The accounts' bill-wise read: its amount is the lines', a cancelled
@@ -376,7 +400,7 @@ TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
     size_t listed = 0;
     for (const auto& s : bw.bills) {
       const Expected& e = expected(s.billNo);
-      add("bill-wise, bill " + std::to_string(e.no) + ": in range", e.inRange, 1);
+      add("bill-wise, bill " + std::to_string(e.no) + ": in range", inRange(e), 1);
       add("bill-wise, bill " + std::to_string(e.no) + ": cancelled", s.cancelled(), e.cancelled);
       bill("bill-wise", e.no, "dues", s.dues, e.due);
       bill("bill-wise", e.no, "cash", s.cash(), e.cancelled ? 0 : e.payment);
@@ -395,7 +419,7 @@ TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
     add("bill-wise: discount", bw.totals.discount, runningDiscount());
     add("bill-wise: cash", bw.totals.payment, sum(&Expected::payment));
     add("bill-wise: dues", bw.totals.dues, sum(&Expected::due));
-    add("bill-wise: dues collected", bw.totals.collected, kCollected);
+    add("bill-wise: dues collected", bw.totals.collected, collected());
   }
 
   add("profit and loss: sale", accounts::ReadProfitLoss(cn, kFrom, kTo).sale, sum(&Expected::net));
@@ -403,7 +427,7 @@ TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
     double net = 0;
     for (const auto& l : stockreg::BillWise(cn, {kFrom, kTo}, 100, stockreg::Bills::Sales)) {
       const Expected& e = expected(l.billNo.toDouble());
-      add("stock bill-wise, bill " + std::to_string(e.no) + ": listed", e.inRange && !e.cancelled, 1);
+      add("stock bill-wise, bill " + std::to_string(e.no) + ": listed", inRange(e) && !e.cancelled, 1);
       bill("stock bill-wise", e.no, "net", l.net.toDouble(), e.net);
       net += l.net.toDouble();
     }
@@ -413,7 +437,7 @@ TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
   // The sale register's reads: line by line, and the sums the read or the
   // database makes, all of a bill's figures or the doctor sheet's.
   registers::WriteRegisterTemplates(pf.path());
-  const registers::DateRange range = registers::ReadRange("01/04/2026", "10/04/2026");
+  const registers::DateRange range = registers::ReadRange(rt::ToDayFirst(kFrom, '/'), rt::ToDayFirst(kTo, '/'));
   const registers::SaleFilter everyone;
   const auto sold = registers::ReadSaleBills(cn, range, everyone);
   const auto received = registers::ReceivedOnBills(cn, sold);
@@ -425,7 +449,7 @@ TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
             registers::ReadSaleTotals(cn, range, everyone, {}, registers::SaleFields::DoctorSheet)}}) {
     for (const auto& b : bills) {
       const Expected& e = expected(b.billNo);
-      add(name + ", bill " + std::to_string(e.no) + ": in range", e.inRange, 1);
+      add(name + ", bill " + std::to_string(e.no) + ": in range", inRange(e), 1);
       add(name + ", bill " + std::to_string(e.no) + ": cancelled", b.cancelled, e.cancelled);
       if (name != "doctor sheet totals") {
         const auto got = received.find(b.billNo);
@@ -440,7 +464,7 @@ TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
       bill(name, e.no, "net", b.net(), e.net);
       bill(name, e.no, "discount", b.discount, e.discount);
     }
-    add(name + ": bills", double(bills.size()), double(live().size() + 2));
+    add(name + ": bills", double(bills.size()), double(live().size()) + cancelledInRange());
   }
 
   // The bill and item workbook, its TOTAL row per bill under the bill's
@@ -457,7 +481,7 @@ TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
       ++totals;
       const double no = std::stod(ref) + 30;
       const Expected& e = expected(no);
-      add("bill and item, bill " + std::to_string(e.no) + ": listed", e.inRange && !e.cancelled, 1);
+      add("bill and item, bill " + std::to_string(e.no) + ": listed", inRange(e) && !e.cancelled, 1);
       bill("bill and item", no, "amount", wb.number(r, 6).value_or(NAN), e.lines);
       bill("bill and item", no, "discount", wb.number(r, 8).value_or(NAN), e.discount);
       bill("bill and item", no, "net", wb.number(r, 9).value_or(NAN), e.net);
@@ -473,12 +497,12 @@ TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
     add("bill and item: cash", wb.number(g, 11).value_or(NAN), sum(&Expected::payment));
     add("bill and item: dues", wb.number(g, 12).value_or(NAN), sum(&Expected::due));
     add("bill and item: dues collected", wb.number(rowOf(wb, 6, "TOTAL DUES COLLECTION"), 9).value_or(NAN),
-        kCollected);
+        collected());
     const int cancelled = rowOf(wb, 4, "CANCELLED BILLS");
     int listedApart = 0;
     for (int r = cancelled + 1; cancelled && wb.text(r, 5) == "CANCELLED"; ++r, ++listedApart)
       add("bill and item: cancelled bill listed apart", expected(std::stod(wb.text(r, 2)) + 30).cancelled, 1);
-    add("bill and item: cancelled bills listed apart", listedApart, 2);
+    add("bill and item: cancelled bills listed apart", listedApart, cancelledInRange());
   }
 
   // The doctor-wise workbooks, written from the read totals and made while
@@ -505,7 +529,7 @@ TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
         ++rows;
         const double no = std::stod(wb.text(r, 2)) + 30;
         const Expected& e = expected(no);
-        add(where + ", bill " + std::to_string(e.no) + ": listed", e.inRange && !e.cancelled, 1);
+        add(where + ", bill " + std::to_string(e.no) + ": listed", inRange(e) && !e.cancelled, 1);
         bill(where, no, "net", wb.number(r, 6).value_or(NAN), e.net);
         bill(where, no, "outside", wb.number(r, 8).value_or(NAN), e.outside);
       }
@@ -522,3 +546,10 @@ TEST_F(Money, EveryReportShowsEachBillsMoneyAlike) {
     if (!(std::fabs(s.shown - s.want) < 0.005)) wrong << s.where << ": shows " << s.shown << ", not " << s.want << "\n";
   EXPECT_EQ(wrong.str(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Ranges, Money,
+                         ::testing::Values(Span{"MostDays", {2026, 4, 1}, {2026, 4, 10}},
+                                           Span{"TwoDays", {2026, 4, 5}, {2026, 4, 6}},
+                                           Span{"EveryDay", {2026, 3, 29}, {2026, 4, 12}},
+                                           Span{"DayWithout", {2026, 4, 11}, {2026, 4, 11}}),
+                         [](const auto& i) { return std::string(i.param.name); });
