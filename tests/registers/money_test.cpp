@@ -77,10 +77,13 @@ const std::vector<Typed> kTyped = {
     {50, "09/04/2026", kDoctorQ, {{"CBC", "99.99"}}, "0", "100", true},
     {51, "09/04/2026", kDoctorP, {{"LFT", "1005"}}, "500.50", "7", true},
 };
-// The modifies, after the first receipts: 49 moves onto the range's last day.
+// The modifies, after the first receipts: 49 moves onto the range's last day;
+// 46 is modified after its cancel.
 const std::vector<Typed> kModified = {
     {45, "05/04/2026", kDoctorP, {{"CBC", "350.25"}, {"LIPID", "600"}, {"GENETIC", "1450.50", true}}, "500", "1"},
     {49, "10/04/2026", kDoctorP, {{"CBC", "350"}, {"TSH", "120.50"}}, "0"},
+    // After its cancel: a line more, on a bill that stays cancelled.
+    {46, "06/04/2026", kDoctorQ, {{"LFT", "700.75"}, {"CBC", "350"}}, "701"},
 };
 
 const std::vector<Expected> kExpected = {
@@ -97,7 +100,7 @@ const std::vector<Expected> kExpected = {
     // Modified after a receipt of 200: 350.25 + 600 + 1450.50 adds up to
     // 350, 950, then 2400.5 rounded to even, 2400; 1 off. Then 699 more.
     {45, false, 2400.75, 2400, 1, 2399, 500, 899, 1000, 1450.5},
-    {46, true, 700.75, 701, 0, 0, 701, 0, 0, 0},
+    {46, true, 1050.75, 1051, 0, 0, 701, 0, 0, 0},
     // A charge of 0.50 on 350: 350.5 rounds to even, 350. Paid 200.50: 200.
     {47, false, 350, 350, 0, 350, 200, 0, 150, 0},
     // Paid beyond the net: nothing due (50 to refund).
@@ -224,12 +227,8 @@ class Money : public ::testing::TestWithParam<Span> {
       billing::SaveBill(db, b, o);
     }
     for (const ReceiptIn& r : kReceipts) receipt(r);
-    for (const Typed& m : kModified) {
-      // The modify, through the bill edit's save.
-      billing::Bill b = billOf(m, &printed[m.no]);
-      data::ScreenDb db;
-      billing::ResaveBill(db, b, "11:00:00", *rt::ParseDayFirst(m.date));
-    }
+    for (const Typed& m : kModified)
+      if (m.no != 46) modify(m);
     for (const ReceiptIn& r : kLateReceipts) receipt(r);
     {
       data::ScreenDb db;
@@ -237,6 +236,15 @@ class Money : public ::testing::TestWithParam<Span> {
       ASSERT_TRUE(billing::CancelBillNo(db, 46).found());             // the cancel screen's: amounts kept
       ASSERT_TRUE(billing::CancelBillNo(db, 39).found());
     }
+    for (const Typed& m : kModified)
+      if (m.no == 46) modify(m);
+  }
+
+  // The modify, through the bill edit's save.
+  void modify(const Typed& m) {
+    billing::Bill b = billOf(m, &printed[m.no]);
+    data::ScreenDb db;
+    billing::ResaveBill(db, b, "11:00:00", *rt::ParseDayFirst(m.date));
   }
 
   static void receipt(const ReceiptIn& r) {
