@@ -518,34 +518,40 @@ TEST_P(Money, EveryReportShowsEachBillsMoneyAlike) {
   for (const char* doctor : {kDoctorP, kDoctorQ}) {
     registers::SaleFilter f;
     f.doctor = doctor;
-    for (const bool streamed : {false, true}) {
-      auto wb = sheet::Workbook::Open(pf.file(registers::kSalesTemplate));
-      if (streamed) {
-        // Its rows are written straight into the package: read back from the file.
-        registers::ReadDoctorSales(cn, wb, "LAB", range, doctor, "", f, true);
-        wb.SaveAs(pf.file("streamed.xlsx"));
-        wb = sheet::Workbook::Open(pf.file("streamed.xlsx"));
-      } else
-        registers::WriteDoctorSales(wb, "LAB", range, doctor, "",
-                                    registers::ReadSaleTotals(cn, range, f, {}, registers::SaleFields::DoctorSheet),
-                                    true);
-      const std::string where = std::string(streamed ? "doctor-wise as read (" : "doctor-wise (") + doctor + ")";
-      const int g = rowOf(wb, 4, "GRAND TOTAL");
-      int rows = 0;
-      for (int r = 8; r < g; ++r) {
-        if (wb.text(r, 2).empty()) continue;
-        ++rows;
-        const double no = std::stod(wb.text(r, 2)) + 30;
-        const Expected& e = expected(no);
-        add(where + ", bill " + std::to_string(e.no) + ": listed", inRange(e) && !e.cancelled, 1);
-        bill(where, no, "net", wb.number(r, 6).value_or(NAN), e.net);
-        bill(where, no, "outside", wb.number(r, 8).value_or(NAN), e.outside);
+    for (const bool streamed : {false, true})
+      for (const auto columns : {registers::DoctorColumns::TestsThenOutside, registers::DoctorColumns::OutsideOnly}) {
+        auto wb = sheet::Workbook::Open(pf.file(registers::kSalesTemplate));
+        if (streamed) {
+          // Its rows are written straight into the package: read back from the file.
+          registers::ReadDoctorSales(cn, wb, "LAB", range, doctor, "", f, true, {}, columns);
+          wb.SaveAs(pf.file("streamed.xlsx"));
+          wb = sheet::Workbook::Open(pf.file("streamed.xlsx"));
+        } else {
+          registers::WriteDoctorSales(wb, "LAB", range, doctor, "",
+                                      registers::ReadSaleTotals(cn, range, f, {}, registers::SaleFields::DoctorSheet),
+                                      true, {}, columns);
+        }
+        const bool outsideOnly = columns == registers::DoctorColumns::OutsideOnly;
+        const int outCol = outsideOnly ? 7 : 8;
+        const std::string where = std::string(streamed ? "doctor-wise as read (" : "doctor-wise (") + doctor +
+                                  (outsideOnly ? ", outside only)" : ")");
+        const int g = rowOf(wb, 4, "GRAND TOTAL");
+        int rows = 0;
+        for (int r = 8; r < g; ++r) {
+          if (wb.text(r, 2).empty()) continue;
+          ++rows;
+          const double no = std::stod(wb.text(r, 2)) + 30;
+          const Expected& e = expected(no);
+          add(where + ", bill " + std::to_string(e.no) + ": listed", inRange(e) && !e.cancelled, 1);
+          bill(where, no, "net", wb.number(r, 6).value_or(NAN), e.net);
+          bill(where, no, "outside", wb.number(r, outCol).value_or(NAN), e.outside);
+        }
+        double net = 0, outside = 0;
+        for (const Expected* e : liveOf(doctor)) net += e->net, outside += e->outside;
+        add(where + ": bills", rows, double(liveOf(doctor).size()));
+        add(where + ": grand total", wb.number(g, 6).value_or(NAN), net);
+        if (outsideOnly) add(where + ": outside total", wb.number(g, 7).value_or(NAN), outside);
       }
-      double net = 0;
-      for (const Expected* e : liveOf(doctor)) net += e->net;
-      add(where + ": bills", rows, double(liveOf(doctor).size()));
-      add(where + ": grand total", wb.number(g, 6).value_or(NAN), net);
-    }
   }
   cn.Close();
 
