@@ -213,6 +213,7 @@ struct Span {
     return d >= from && d <= to;
   }
 };
+void PrintTo(const Span& s, std::ostream* os) { *os << s.name; }
 
 class Money : public ::testing::TestWithParam<Span> {
  protected:
@@ -430,6 +431,47 @@ TEST_P(Money, EveryReportShowsEachBillsMoneyAlike) {
     add("bill-wise: dues collected", bw.totals.collected, collected());
   }
 
+  // The bill-wise workbook written from that read, its rows written whole
+  // or cell by cell: amount, outside, discount, net, cash and dues from
+  // column 5 (a cancelled bill's row marked in column 8, its later cells two
+  // columns on: left out here).
+  registers::WriteRegisterTemplates(pf.path());
+  for (const bool whole : {true, false}) {
+    accounts::testing::writeRowsWhole(whole);
+    accounts::BillWiseColumns c;
+    c.outside = c.discount = c.cash = true;
+    auto wb = sheet::Workbook::Open(pf.file(accounts::kBillWiseTemplate));
+    accounts::WriteBillWise(wb, accounts::ReadBillWise(cn, kFrom, kTo, "", true), c, "LAB", kFrom, kTo, "");
+    wb.SaveAs(pf.file("billwise.xlsx"));
+    wb = sheet::Workbook::Open(pf.file("billwise.xlsx"));
+    accounts::testing::writeRowsWhole(true);
+    const std::string where = whole ? "bill-wise workbook" : "bill-wise workbook cell by cell";
+    const int g = rowOf(wb, 4, "GRAND TOTAL");
+    int rows = 0;
+    for (int r = 6; r < g; ++r) {
+      if (wb.text(r, 2).empty()) continue;
+      const double no = std::stod(wb.text(r, 2)) + 30;
+      const Expected& e = expected(no);
+      add(where + ", bill " + std::to_string(e.no) + ": cancelled", wb.text(r, 8) == "CANCELLED", e.cancelled);
+      if (e.cancelled) continue;
+      ++rows;
+      bill(where, no, "amount", wb.number(r, 5).value_or(NAN), e.lines);
+      bill(where, no, "outside", wb.number(r, 6).value_or(NAN), e.outside);
+      bill(where, no, "discount", wb.number(r, 7).value_or(NAN), e.discount);
+      bill(where, no, "net", wb.number(r, 8).value_or(NAN), e.net);
+      bill(where, no, "cash", wb.number(r, 9).value_or(NAN), e.payment);
+      bill(where, no, "dues", wb.number(r, 10).value_or(NAN), e.due);
+    }
+    add(where + ": bills", rows, double(live().size()));
+    add(where + ": amount", wb.number(g, 5).value_or(NAN), sum(&Expected::lines));
+    add(where + ": outside", wb.number(g, 6).value_or(NAN), sum(&Expected::outside));
+    add(where + ": discount", wb.number(g, 7).value_or(NAN), runningDiscount());
+    add(where + ": net", wb.number(g, 8).value_or(NAN), sum(&Expected::net));
+    add(where + ": cash", wb.number(g, 9).value_or(NAN), sum(&Expected::payment));
+    add(where + ": dues", wb.number(g, 10).value_or(NAN), sum(&Expected::due));
+    add(where + ": dues collected", wb.number(rowOf(wb, 6, "TOTAL DUES COLLECTION"), 9).value_or(NAN), collected());
+  }
+
   add("profit and loss: sale", accounts::ReadProfitLoss(cn, kFrom, kTo).sale, sum(&Expected::net));
   {
     double net = 0;
@@ -444,7 +486,6 @@ TEST_P(Money, EveryReportShowsEachBillsMoneyAlike) {
 
   // The sale register's reads: line by line, and the sums the read or the
   // database makes, all of a bill's figures or the doctor sheet's.
-  registers::WriteRegisterTemplates(pf.path());
   const registers::DateRange range = registers::ReadRange(rt::ToDayFirst(kFrom, '/'), rt::ToDayFirst(kTo, '/'));
   const registers::SaleFilter everyone;
   const auto sold = registers::ReadSaleBills(cn, range, everyone);
