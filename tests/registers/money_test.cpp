@@ -594,6 +594,28 @@ TEST_P(Money, EveryReportShowsEachBillsMoneyAlike) {
         if (outsideOnly) add(where + ": outside total", wb.number(g, 7).value_or(NAN), outside);
       }
   }
+  // The company-wise sheet of one doctor's bills: each bill's net under its
+  // patient, the grand total.
+  {
+    registers::SaleFilter f;
+    f.doctor = kDoctorQ;
+    auto wb = sheet::Workbook::Open(pf.file(registers::kSalesTemplate));
+    registers::WriteCompanySales(wb, "LAB", range, kDoctorQ, "", registers::ReadSaleTotals(cn, range, f));
+    const int g = rowOf(wb, 4, "GRAND TOTAL");
+    int rows = 0;
+    for (int r = 8; r < g; ++r) {
+      if (wb.text(r, 4).rfind("PATIENT ", 0) != 0) continue;
+      ++rows;
+      const double no = std::stod(wb.text(r, 4).substr(8));
+      const Expected& e = expected(no);
+      add("company-wise, bill " + std::to_string(e.no) + ": listed", inRange(e) && !e.cancelled, 1);
+      bill("company-wise", no, "net", wb.number(r, 6).value_or(NAN), e.net);
+    }
+    double net = 0;
+    for (const Expected* e : liveOf(kDoctorQ)) net += e->net;
+    add("company-wise: bills", rows, double(liveOf(kDoctorQ).size()));
+    add("company-wise: grand total", wb.number(g, 6).value_or(NAN), net);
+  }
   cn.Close();
 
   std::ostringstream wrong;
