@@ -368,6 +368,9 @@ TEST_P(Money, EveryReportShowsEachBillsMoneyAlike) {
       bill("dues list", e.no, "dues", double(l.dues), e.due);
     }
     add("dues list: bills", double(list.bills.size()), double(live().size()));
+    // A receipt's row shows the bill's gross and net as they stood when it
+    // was collected (BL_TOT, BL_NET): not compared; its paid and dues are the
+    // bill's now.
     for (const auto& r : list.receipts) {
       const Expected& e = expected(*r.billNo);
       add("dues list, receipt on bill " + std::to_string(e.no) + ": of a cancelled bill", e.cancelled, 0);
