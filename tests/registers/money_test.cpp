@@ -76,6 +76,7 @@ const std::vector<Typed> kTyped = {
     {49, "12/04/2026", kDoctorP, {{"CBC", "350"}}, "0"},
     {50, "09/04/2026", kDoctorQ, {{"CBC", "99.99"}}, "0", "100", true},
     {51, "09/04/2026", kDoctorP, {{"LFT", "1005"}}, "500.50", "7", true},
+    {52, "07/04/2026", kDoctorQ, {{"CBC", "350"}}, "100"},
 };
 // The modifies, after the first receipts: 49 moves onto the range's last day;
 // 46 is modified after its cancel.
@@ -111,6 +112,8 @@ const std::vector<Expected> kExpected = {
     {50, false, 99.99, 100, 100, 0, 0, 0, 0, 0},
     // 7 % of 1005 is 70.35 (as a single): 934.65, 935. Paid 500.50: 500.
     {51, false, 1005, 1005, 70.35, 935, 500, 0, 435, 0},
+    // Bill 41's reference.
+    {52, false, 350, 350, 0, 350, 100, 50, 200, 0},
 };
 
 struct ReceiptIn {
@@ -127,9 +130,14 @@ const std::vector<ReceiptIn> kReceipts = {
 };
 // After the modify.
 const std::vector<ReceiptIn> kLateReceipts = {{45, "05/04/2026", "09/04/2026", 699},
-                                               {49, "10/04/2026", "10/04/2026", 70}};
+                                               {49, "10/04/2026", "10/04/2026", 70},
+                                               {52, "07/04/2026", "08/04/2026", 50}};
 
-std::string refOf(int no) { return std::to_string(no - 30); }
+// Bill 52 takes bill 41's reference on another day, as references that
+// restart each day do.
+std::string refOf(int no) { return no == 52 ? "11" : std::to_string(no - 30); }
+// The bill of a patient's name ("PATIENT 41").
+double noOf(const std::string& patient) { return patient.rfind("PATIENT ", 0) == 0 ? std::stod(patient.substr(8)) : NAN; }
 
 billing::Line lineOf(const Test& t) {
   billing::Line l = test::dues::saleLine(t.name, t.amount);
@@ -329,7 +337,7 @@ TEST_P(Money, EveryReportShowsEachBillsMoneyAlike) {
   // The dues screen and the bill edit's reload, bill by bill.
   for (const Expected& e : kExpected) {
     const Typed& typed = typedOf(e.no);
-    const auto found = billing::FindDuesBill(cn, std::stod(refOf(e.no)), false, rt::ParseDayFirst(typed.date));
+    const auto found = billing::FindDuesBill(cn, std::stod(refOf(e.no)), true, rt::ParseDayFirst(typed.date));
     ASSERT_TRUE(found) << e.no;
     bill("dues screen", e.no, "due", found->money.due, e.due);
     bill("dues screen", e.no, "received", found->received, e.received);
@@ -453,7 +461,7 @@ TEST_P(Money, EveryReportShowsEachBillsMoneyAlike) {
     int rows = 0;
     for (int r = 6; r < g; ++r) {
       if (wb.text(r, 2).empty()) continue;
-      const double no = std::stod(wb.text(r, 2)) + 30;
+      const double no = noOf(wb.text(r, 4));
       const Expected& e = expected(no);
       add(where + ", bill " + std::to_string(e.no) + ": cancelled", wb.text(r, 8) == "CANCELLED", e.cancelled);
       if (e.cancelled) continue;
@@ -525,13 +533,13 @@ TEST_P(Money, EveryReportShowsEachBillsMoneyAlike) {
     auto wb = sheet::Workbook::Open(pf.file(registers::kBillItemTemplate));
     registers::WriteBillItemSales(wb, "LAB", range, sold, received, registers::ReadReceipts(cn, range, everyone), true);
     const int g = rowOf(wb, 4, "GRAND TOTAL");
-    std::string ref;
+    std::string patient;
     int totals = 0;
     for (int r = 5; r < g; ++r) {
-      if (!wb.text(r, 2).empty()) ref = wb.text(r, 2);
+      if (!wb.text(r, 4).empty()) patient = wb.text(r, 4);
       if (wb.text(r, 5) != "TOTAL") continue;
       ++totals;
-      const double no = std::stod(ref) + 30;
+      const double no = noOf(patient);
       const Expected& e = expected(no);
       add("bill and item, bill " + std::to_string(e.no) + ": listed", inRange(e) && !e.cancelled, 1);
       bill("bill and item", no, "amount", wb.number(r, 6).value_or(NAN), e.lines);
@@ -553,7 +561,7 @@ TEST_P(Money, EveryReportShowsEachBillsMoneyAlike) {
     const int cancelled = rowOf(wb, 4, "CANCELLED BILLS");
     int listedApart = 0;
     for (int r = cancelled + 1; cancelled && wb.text(r, 5) == "CANCELLED"; ++r, ++listedApart)
-      add("bill and item: cancelled bill listed apart", expected(std::stod(wb.text(r, 2)) + 30).cancelled, 1);
+      add("bill and item: cancelled bill listed apart", expected(noOf(wb.text(r, 4))).cancelled, 1);
     add("bill and item: cancelled bills listed apart", listedApart, cancelledInRange());
   }
 
@@ -584,7 +592,7 @@ TEST_P(Money, EveryReportShowsEachBillsMoneyAlike) {
         for (int r = 8; r < g; ++r) {
           if (wb.text(r, 2).empty()) continue;
           ++rows;
-          const double no = std::stod(wb.text(r, 2)) + 30;
+          const double no = noOf(wb.text(r, 4));
           const Expected& e = expected(no);
           add(where + ", bill " + std::to_string(e.no) + ": listed", inRange(e) && !e.cancelled, 1);
           bill(where, no, "net", wb.number(r, 6).value_or(NAN), e.net);
@@ -609,7 +617,7 @@ TEST_P(Money, EveryReportShowsEachBillsMoneyAlike) {
     for (int r = 8; r < g; ++r) {
       if (wb.text(r, 4).rfind("PATIENT ", 0) != 0) continue;
       ++rows;
-      const double no = std::stod(wb.text(r, 4).substr(8));
+      const double no = noOf(wb.text(r, 4));
       const Expected& e = expected(no);
       add("company-wise, bill " + std::to_string(e.no) + ": listed", inRange(e) && !e.cancelled, 1);
       bill("company-wise", no, "net", wb.number(r, 6).value_or(NAN), e.net);
