@@ -1,9 +1,10 @@
 // One bill, one money: a handful of awkward bills saved through the bill's
 // own saves (paise on the lines, a percentage discount, a collection charge
 // in paise, tests sent outside, dues collected later, a bill modified after
-// its receipts, two cancels, a refund), and every report that lists them
-// showing each bill's net, paid, due, outside amount and line amounts as the
-// table below gives them; a cancelled bill in no total.
+// its receipts, two cancels, a refund, a reference used again on another
+// day), and every report that lists them, over ranges that take each read's
+// ways, showing each bill's net, paid, due, discount, outside amount and line
+// amounts as the table below gives them; a cancelled bill in no total.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -192,7 +193,7 @@ const Expected& expected(double no) {
   throw std::out_of_range("no bill " + std::to_string(no));
 }
 
-// A figure a report shows of a bill (0: a total over the range).
+// A figure a report shows, of a bill or a total, and what it is to be.
 struct Shown {
   std::string where;
   double shown, want;
@@ -330,7 +331,7 @@ TEST_P(Money, EveryReportShowsEachBillsMoneyAlike) {
     if (e.cancelled) continue;
     const billing::SuncalResult& p = printed.at(e.no);
     bill("bill print", e.no, "net", number(p.LBLDISTOT), e.net);
-    if (e.received == 0 && e.no != 45 && e.no != 49)
+    if (e.received == 0)
       bill("bill print", e.no, "due", p.lbldue.empty() ? 0 : number(p.lbldue), e.due);
   }
 
