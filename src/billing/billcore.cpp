@@ -228,7 +228,14 @@ double ReadPaid(std::string_view text) {
 }
 
 double ReadDiscount(std::string_view text) {
-  return refusing([&] { return values::Money("DISCOUNT", text, values::Column::Whole); });
+  return refusing([&] {
+    const double d = values::Money("DISCOUNT", text, values::Column::Whole);
+    // Kept whole (DISCP): a fraction would be billed one way and shown
+    // another when the bill is opened again.
+    if (d != std::floor(d))
+      throw values::Refused("DISCOUNT SHOULD BE A WHOLE NUMBER FROM 0 TO " + rt::NumText(values::kMaxWhole));
+    return d;
+  });
 }
 
 double ReadCollection(std::string_view text) {

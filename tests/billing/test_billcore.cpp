@@ -450,7 +450,7 @@ TEST(BillRead, EachBoxReadsAsItsValue) {
   EXPECT_EQ(ReadPaid("1,000"), 1000);  // read as the check reads it, not as 1
   EXPECT_EQ(ReadPaid(""), 0);
   EXPECT_EQ(ReadTotal("350.00"), 350);
-  EXPECT_EQ(ReadDiscount("0.3"), 0.3);
+  EXPECT_EQ(ReadDiscount("12.00"), 12);
   EXPECT_EQ(ReadCollection("20"), 20);
   EXPECT_EQ(ReadAge(" 40"), " 40");  // texts as typed
   EXPECT_EQ(ReadAge(""), "");
@@ -766,6 +766,9 @@ TEST(BillRead, HostileValuesAreRefusedNamingTheBox) {
       {"payment in full-width digits", [] { ReadPaid("\xEF\xBC\x91\xEF\xBC\x90"); },
        std::string("AMOUNT PAID") + notMoney},
       {"discount -3", [] { ReadDiscount("-3"); }, std::string("DISCOUNT") + notMoney},
+      // The discount is kept as a whole number: a fraction is refused, not cut.
+      {"discount 12.5", [] { ReadDiscount("12.5"); }, "DISCOUNT SHOULD BE A WHOLE NUMBER FROM 0 TO 2147483647"},
+      {"discount 0.3", [] { ReadDiscount("0.3"); }, "DISCOUNT SHOULD BE A WHOLE NUMBER FROM 0 TO 2147483647"},
       {"collection charge -1", [] { ReadCollection("-1"); }, std::string("COLLECTION CHARGE") + notMoney},
       {"collection charge 1e39", [] { ReadCollection("1e39"); }, std::string("COLLECTION CHARGE") + notMoney},
       {"total 1e20", [] { ReadTotal("1e20"); }, std::string("TOTAL") + notMoney},
@@ -826,7 +829,7 @@ TEST(BillSave, SingleColumnsStoreTheSinglesDecimal) {
   l[col::Rate] = "33.3";
   l[col::Dline] = "2.7";
   Bill f = bill(8, ReadLines({l}));
-  f.discountTyped = ReadDiscount("0.3");
+  f.discountTyped = 0.3;  // a discount amount in paise, as a percentage gives one
   save(f);
   // The stored numbers themselves, not as the single columns read back.
   db::Connection cn;
