@@ -177,16 +177,19 @@ struct Found {
 
 bool FRMNM::takeOpenEdit() {
   if (!txt("TEXT2").Visible()) return true;
-  if (lines_.col != col::RawMaterial) {
+  // The box's own cell says what its edit is: the cursor (and lines_, kept
+  // when the grid is left) may be on a clicked cell since.
+  if (editor_.boxCol() != col::RawMaterial) {
     editor_.commitPending();  // into the box's own cell
     return true;
   }
-  // The search's line, also when a click moved the cursor since.
+  // The search's line.
   try {
-    MF2().setRow(lines_.row);
+    MF2().setRow(editor_.boxRow());
     MF2().setCol(col::RawMaterial);
   } catch (const InvalidRowCol&) {
   }
+  lines_.keepCursor();
   return fillByName();
 }
 
