@@ -44,6 +44,16 @@ void FRMNM::bindGrid() {
   });
   onKeyPress("TEXT2", &FRMNM::TEXT2_KeyPress);
   onKeyDown("TEXT2", &FRMNM::TEXT2_KeyDown);
+  // The editor entered again after a click on another cell: its keys are
+  // for its own cell (the search text it shows too).
+  auto editorFocus = ctl("TEXT2").on().GotFocus;
+  onGotFocus("TEXT2", [this, editorFocus] {
+    if (txt("TEXT2").Visible()) {
+      editor_.toBoxCell();
+      lines_.keepCursor();
+    }
+    if (editorFocus) editorFocus();
+  });
   onKeyPress("List1", &FRMNM::List1_KeyPress);
 }
 

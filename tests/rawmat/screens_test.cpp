@@ -561,6 +561,30 @@ TEST_F(Formulation, F2TakesTheEditIntoItsCellAfterTheGridWasLeft) {
   }
 }
 
+// Enter in the editor clicked again after a click on another cell: the
+// quantity goes into its own cell, the clicked line stays as it was.
+TEST_F(Formulation, EnterInTheEditorAfterAClickElsewhereTakesItsOwnCell) {
+  for (const int clickedCol : {int(col::RawMaterial), int(col::Rate)}) {
+    SCOPED_TRACE(clickedCol);
+    auto* f = open();
+    auto& g = f->grid("MF2");
+    header(f, "c", "2", "k");
+    type("st");
+    enter();
+    type("4");
+    ASSERT_EQ(focusedName(), "TEXT2");
+    clickCell(g, 2, clickedCol);
+    click(f->txt("TEXT2"));
+    ASSERT_EQ(focusedName(), "TEXT2");
+    enter();
+    EXPECT_EQ(takeMessages(), Texts{});
+    EXPECT_EQ(row(f, 1), "STAIN|4|12.5|50|ML");
+    EXPECT_EQ(row(f, 2), "||||");
+    EXPECT_EQ(f->lbl("LBLTOT").Caption(), "50");
+    f->Unload();
+  }
+}
+
 // On a new folder, from the keyboard alone: the units come with the folder,
 // a key typed on a filled cell replaces it, Backspace in the product box
 // cuts one character of what it shows, Esc leaves (asked while lines are

@@ -171,6 +171,18 @@ TEST(Kit, CellEditorCommitsAPendingEditIntoItsOwnCell) {
   EXPECT_EQ(std::pair(g.Row(), g.Col()), std::pair(1, 2));
   EXPECT_FALSE(f.txt("TEXT2").Visible());
   EXPECT_EQ(commits, std::vector<std::string>{"1,2:AB"});
+
+  // Enter in the box clicked again after a click on another cell: the same.
+  ft::focus(g);
+  ft::clickCell(g, 2, 2);
+  ft::type("C");
+  ft::clickCell(g, 3, 1);
+  ft::click(f.txt("TEXT2"));
+  ASSERT_EQ(ft::focusedName(), "TEXT2");
+  ft::press(forms::keys::Return);
+  EXPECT_EQ(g.TextMatrix(2, 2), "C");
+  EXPECT_EQ(g.TextMatrix(3, 1), "");
+  EXPECT_EQ(commits, (std::vector<std::string>{"1,2:AB", "2,2:C"}));
 }
 
 // F9 and F4 of the list grids: lines move with what the screen keeps beside
