@@ -63,6 +63,14 @@ void FRMBILL::MF2_KeyDown(int& k, int) {
 
 void FRMBILL::MF2_KeyPress(int& k) {
   auto& g = MF2();
+  // A value left open over another cell (a click moved the cursor) is taken
+  // into that cell first, as Enter would; the key is then this cell's.
+  if (lines_.editCol > 1 && txt("TEXT2").Visible() && (g.Row() != lines_.editRow || g.Col() != lines_.editCol)) {
+    const int r = g.Row(), c = g.Col();
+    takeOpenCell();
+    g.setRow(r);
+    g.setCol(c);
+  }
   lines_.keepCursor();
   if (k == keys::Escape) {
     if (ES_CALL2()) k = 0;
