@@ -76,6 +76,17 @@ void FRMNM::MF2_KeyDown(int& k, int) {
 
 void FRMNM::MF2_KeyPress(int& k) {
   auto& g = MF2();
+  // An edit left open over another cell (a click moved the cursor) is taken
+  // there first, as F2 takes it; the key is this cell's.
+  if (txt("TEXT2").Visible() && (g.Row() != editor_.boxRow() || g.Col() != editor_.boxCol())) {
+    const int r = g.Row(), c = g.Col();
+    takeOpenEdit();
+    try {
+      g.setRow(r);
+      g.setCol(c);
+    } catch (const InvalidRowCol&) {
+    }
+  }
   lines_.keepCursor();
   if (lines_.col != col::RawMaterial) {
     const bool lineEnd = k == keys::Return && lines_.col == col::Unit;

@@ -79,6 +79,20 @@ void CellEditor::moveNext(int line, int col) {
 }
 
 void CellEditor::gridKeyPress(int& k) {
+  // An edit left open over another cell (a click moved the cursor) goes into
+  // its own cell first, as Enter puts it there; the key is this cell's.
+  if (box().Visible()) {
+    auto& g = grid();
+    const int r = g.Row(), c = g.Col();
+    if (r != boxRow_ || c != boxCol_) {
+      commitPending();
+      try {
+        g.setRow(r);
+        g.setCol(c);
+      } catch (const InvalidRowCol&) {
+      }
+    }
+  }
   if (gridKey && gridKey(k)) return;
   if (keyAllowed && !keyAllowed()) {
     k = 0;

@@ -561,9 +561,10 @@ TEST_F(Formulation, F2TakesTheEditIntoItsCellAfterTheGridWasLeft) {
   }
 }
 
-// Enter in the editor clicked again after a click on another cell: the
-// quantity goes into its own cell, the clicked line stays as it was.
-TEST_F(Formulation, EnterInTheEditorAfterAClickElsewhereTakesItsOwnCell) {
+// Enter in the editor clicked again after a click on another cell, or a key
+// typed on that cell: the open edit goes into its own cell, the clicked line
+// stays as it was.
+TEST_F(Formulation, AnEditLeftOpenByAClickElsewhereGoesIntoItsOwnCell) {
   for (const int clickedCol : {int(col::RawMaterial), int(col::Rate)}) {
     SCOPED_TRACE(clickedCol);
     auto* f = open();
@@ -581,6 +582,14 @@ TEST_F(Formulation, EnterInTheEditorAfterAClickElsewhereTakesItsOwnCell) {
     EXPECT_EQ(row(f, 1), "STAIN|4|12.5|50|ML");
     EXPECT_EQ(row(f, 2), "||||");
     EXPECT_EQ(f->lbl("LBLTOT").Caption(), "50");
+    // A key typed on another cell takes the open edit into its own cell first.
+    clickCell(g, 1, col::Rate);
+    type("2");
+    clickCell(g, 2, clickedCol);
+    type("s");
+    EXPECT_EQ(row(f, 1), "STAIN|4|2|8|ML");
+    EXPECT_EQ(f->lbl("LBLTOT").Caption(), "8");
+    EXPECT_EQ(f->txt("TEXT2").Text(), "s");
     f->Unload();
   }
 }
