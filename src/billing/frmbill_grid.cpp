@@ -18,6 +18,20 @@ void FRMBILL::bindGrid() {
   onGotFocus("MF2", [this] { lst("DLIST").setVisible(false); });
   onKeyPress("MF2", &FRMBILL::MF2_KeyPress);
   onKeyDown("MF2", &FRMBILL::MF2_KeyDown);
+  // The editor entered again (a click on it after a click on another cell,
+  // kept in lines_ when the grid was left): its keys are for the cell it was
+  // opened over, as is the search text it shows.
+  auto editorFocus = ctl("TEXT2").on().GotFocus;
+  onGotFocus("TEXT2", [this, editorFocus] {
+    auto& g = MF2();
+    if (txt("TEXT2").Visible()) {
+      lines_.row = lines_.editRow;
+      lines_.col = lines_.editCol;
+      if (g.Row() != lines_.row) g.setRow(lines_.row);
+      if (g.Col() != lines_.col) g.setCol(lines_.col);
+    }
+    if (editorFocus) editorFocus();
+  });
   onKeyPress("TEXT2", &FRMBILL::TEXT2_KeyPress);
   onKeyDown("TEXT2", &FRMBILL::TEXT2_KeyDown);
   onKeyPress("List1", &FRMBILL::List1_KeyPress);
@@ -49,6 +63,14 @@ void FRMBILL::MF2_KeyDown(int& k, int) {
 
 void FRMBILL::MF2_KeyPress(int& k) {
   auto& g = MF2();
+  // A value left open over another cell (a click moved the cursor) is taken
+  // into that cell first, as Enter would; the key is then this cell's.
+  if (lines_.editCol > 1 && txt("TEXT2").Visible() && (g.Row() != lines_.editRow || g.Col() != lines_.editCol)) {
+    const int r = g.Row(), c = g.Col();
+    takeOpenCell();
+    g.setRow(r);
+    g.setCol(c);
+  }
   lines_.keepCursor();
   if (k == keys::Escape) {
     if (ES_CALL2()) k = 0;

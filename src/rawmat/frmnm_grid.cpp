@@ -44,6 +44,16 @@ void FRMNM::bindGrid() {
   });
   onKeyPress("TEXT2", &FRMNM::TEXT2_KeyPress);
   onKeyDown("TEXT2", &FRMNM::TEXT2_KeyDown);
+  // The editor entered again after a click on another cell: its keys are
+  // for its own cell (the search text it shows too).
+  auto editorFocus = ctl("TEXT2").on().GotFocus;
+  onGotFocus("TEXT2", [this, editorFocus] {
+    if (txt("TEXT2").Visible()) {
+      editor_.toBoxCell();
+      lines_.keepCursor();
+    }
+    if (editorFocus) editorFocus();
+  });
   onKeyPress("List1", &FRMNM::List1_KeyPress);
 }
 
@@ -66,6 +76,17 @@ void FRMNM::MF2_KeyDown(int& k, int) {
 
 void FRMNM::MF2_KeyPress(int& k) {
   auto& g = MF2();
+  // An edit left open over another cell (a click moved the cursor) is taken
+  // there first, as F2 takes it; the key is this cell's.
+  if (txt("TEXT2").Visible() && (g.Row() != editor_.boxRow() || g.Col() != editor_.boxCol())) {
+    const int r = g.Row(), c = g.Col();
+    takeOpenEdit();
+    try {
+      g.setRow(r);
+      g.setCol(c);
+    } catch (const InvalidRowCol&) {
+    }
+  }
   lines_.keepCursor();
   if (lines_.col != col::RawMaterial) {
     const bool lineEnd = k == keys::Return && lines_.col == col::Unit;
@@ -177,16 +198,19 @@ struct Found {
 
 bool FRMNM::takeOpenEdit() {
   if (!txt("TEXT2").Visible()) return true;
-  if (lines_.col != col::RawMaterial) {
+  // The box's own cell says what its edit is: the cursor (and lines_, kept
+  // when the grid is left) may be on a clicked cell since.
+  if (editor_.boxCol() != col::RawMaterial) {
     editor_.commitPending();  // into the box's own cell
     return true;
   }
-  // The search's line, also when a click moved the cursor since.
+  // The search's line.
   try {
-    MF2().setRow(lines_.row);
+    MF2().setRow(editor_.boxRow());
     MF2().setCol(col::RawMaterial);
   } catch (const InvalidRowCol&) {
   }
+  lines_.keepCursor();
   return fillByName();
 }
 

@@ -32,6 +32,9 @@ CellEditor::CellEditor(Form& form, Setup setup) : form_(form), setup_(std::move(
     if (functionKeys) functionKeys(k, shift);
   });
   form_.onKeyPress(setup_.box, [this](int& k) { boxKeyPress(k); });
+  form_.onGotFocus(setup_.box, [this] {
+    if (box().Visible()) toBoxCell();
+  });
 }
 
 FlexGrid& CellEditor::grid() const { return form_.grid(setup_.grid); }
@@ -42,6 +45,16 @@ void CellEditor::placeBox() {
   boxRow_ = g.Row();
   boxCol_ = g.Col();
   box().Move(g.Left() + g.CellLeft(), g.Top() + g.CellTop(), g.CellWidth(), g.CellHeight());
+}
+
+void CellEditor::toBoxCell() {
+  auto& g = grid();
+  if (boxRow_ < g.FixedRows() || boxCol_ < g.FixedCols() || (g.Row() == boxRow_ && g.Col() == boxCol_)) return;
+  try {
+    g.setRow(boxRow_);
+    g.setCol(boxCol_);
+  } catch (const InvalidRowCol&) {
+  }
 }
 
 void CellEditor::moveNext(int line, int col) {
@@ -66,6 +79,20 @@ void CellEditor::moveNext(int line, int col) {
 }
 
 void CellEditor::gridKeyPress(int& k) {
+  // An edit left open over another cell (a click moved the cursor) goes into
+  // its own cell first, as Enter puts it there; the key is this cell's.
+  if (box().Visible()) {
+    auto& g = grid();
+    const int r = g.Row(), c = g.Col();
+    if (r != boxRow_ || c != boxCol_) {
+      commitPending();
+      try {
+        g.setRow(r);
+        g.setCol(c);
+      } catch (const InvalidRowCol&) {
+      }
+    }
+  }
   if (gridKey && gridKey(k)) return;
   if (keyAllowed && !keyAllowed()) {
     k = 0;
@@ -119,13 +146,7 @@ bool CellEditor::commitPending() {
   if (!b.Visible()) return false;
   auto& g = grid();
   // A click on another cell leaves the box over its own: the edit goes there.
-  if (boxRow_ >= g.FixedRows() && boxCol_ >= g.FixedCols() && (g.Row() != boxRow_ || g.Col() != boxCol_)) {
-    try {
-      g.setRow(boxRow_);
-      g.setCol(boxCol_);
-    } catch (const InvalidRowCol&) {
-    }
-  }
+  toBoxCell();
   if (!commit || !commit(g.Row(), g.Col(), b.Text())) g.setText(b.Text());
   b.setVisible(false);
   b.setText("");

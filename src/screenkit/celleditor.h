@@ -62,6 +62,13 @@ class CellEditor {
   void moveNext(int line, int col);
   // Lays the box over the current cell, the cell its edit belongs to.
   void placeBox();
+  // The cell the box was last laid over (-1 before the first).
+  int boxRow() const { return boxRow_; }
+  int boxCol() const { return boxCol_; }
+  // The cursor back on the box's cell (a click may have moved it since).
+  // The box bound here does so when it gets the focus while shown; a host
+  // that binds the box's GotFocus itself calls this first.
+  void toBoxCell();
   // A save's first step: an edit still open in the box goes into its cell
   // as Enter puts it there (the cursor on that cell, also when a click moved
   // it to another since); false when none was open.

@@ -612,6 +612,66 @@ TEST_F(BillFlow, AClickedPrintTakesTheCellStillInEdit) {
   }
 }
 
+// A quantity left open in the cell editor, another cell clicked and the
+// editor clicked again: Enter takes the quantity into the cell it was typed
+// over, not into the clicked line (a test name cell there took the list's
+// test a second time).
+TEST_F(BillFlow, EnterInTheEditorAfterAClickElsewhereTakesItsOwnCell) {
+  for (const int clickedCol : {col::Name, col::Rate}) {
+    SCOPED_TRACE(clickedCol);
+    FRMBILL* f = open();
+    auto& g = f->grid("MF2");
+    reachGrid();
+    enter();
+    enter();  // the first test
+    const std::string test = g.TextMatrix(1, col::Name);
+    const double rate = Num(f->txt("LBLTOT").Text());
+    ASSERT_GT(rate, 0);
+    clickCell(g, 1, col::Qty);
+    type("3");
+    ASSERT_TRUE(f->txt("TEXT2").Visible());
+    clickCell(g, 2, clickedCol);
+    click(f->txt("TEXT2"));
+    ASSERT_EQ(focusedName(), "TEXT2");
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(g.TextMatrix(1, col::Name), test);
+    EXPECT_EQ(Num(g.TextMatrix(1, col::Qty)), 3);
+    EXPECT_EQ(Num(g.TextMatrix(1, col::Amount)), 3 * rate);
+    for (int c = col::Name; c <= col::Amount; ++c) EXPECT_EQ(g.TextMatrix(2, c), "") << c;
+    EXPECT_EQ(Num(f->txt("LBLTOT").Text()), 3 * rate);
+    f->Unload();
+  }
+}
+
+// A quantity left open in the cell editor, then a key typed on another
+// cell: the quantity is taken into its own cell as Enter would, and the key
+// starts the other cell's edit alone.
+TEST_F(BillFlow, AKeyOnAnotherCellTakesTheOpenEditFirst) {
+  FRMBILL* f = open();
+  auto& g = f->grid("MF2");
+  reachGrid();
+  enter();
+  enter();  // the first test
+  const double rate = Num(f->txt("LBLTOT").Text());
+  ASSERT_GT(rate, 0);
+  clickCell(g, 1, col::Qty);
+  type("3");
+  ASSERT_TRUE(f->txt("TEXT2").Visible());
+  clickCell(g, 1, col::Rate);
+  type("5");
+  EXPECT_EQ(f->txt("TEXT2").Text(), "5");
+  EXPECT_EQ(Num(g.TextMatrix(1, col::Qty)), 3);
+  EXPECT_EQ(Num(g.TextMatrix(1, col::Amount)), 3 * rate);
+  enter();
+  EXPECT_EQ(Num(g.TextMatrix(1, col::Qty)), 3);
+  EXPECT_EQ(Num(g.TextMatrix(1, col::Rate)), 5);
+  EXPECT_EQ(Num(g.TextMatrix(1, col::Amount)), 15);
+  EXPECT_EQ(Num(f->txt("LBLTOT").Text()), 15);
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  f->Unload();
+}
+
 // Quotes, long text and letters where numbers belong: text is stored as
 // typed; a box that must hold a number refuses what is not one, naming the
 // box, and nothing is stored until it is put right; never a crash and never a

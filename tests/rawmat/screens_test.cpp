@@ -511,6 +511,89 @@ TEST_F(Formulation, F2InTheOpenEditorTakesTheEdit) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), 3);
 }
 
+// The box keeps its own cell when the cursor is moved by a click and the grid
+// is left and entered again: F2 takes a quantity into the quantity it was
+// typed over (not a list entry into the clicked line), and a name search
+// onto its own line's raw material (not its search text as a name).
+TEST_F(Formulation, F2TakesTheEditIntoItsCellAfterTheGridWasLeft) {
+  auto* f = open();
+  auto& g = f->grid("MF2");
+  const auto stored = [&] {
+    return cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty || '/' || rm_amount, ';') FROM frmu WHERE item = 'CBC'");
+  };
+  const struct {
+    const char* name;
+    std::function<void()> edit;  // from line 1's name, leaves the editor open over its cell
+    int clickRow, clickCol;
+    std::string said, stored;
+  } cases[] = {
+      {"a quantity, then a click on an empty line's name",
+       [&] {
+         type("st");
+         enter();
+         type("4");
+       },
+       2, col::RawMaterial, "FORMULATION SAVED: 1 LINE", "STAIN/4.0/50.0"},
+      {"a name search on line 2, then a click on line 1's quantity",
+       [&] {
+         type("st");
+         enter();
+         clickCell(g, 2, col::RawMaterial);
+         type("sl");
+       },
+       1, col::Qty, "FORMULATION SAVED: 2 LINES", "STAIN/1.0/12.5;SLIDE/1.0/2.0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pf.exec("DELETE FROM frmu");
+    focus(f->txt("txtname"));
+    for (size_t n = f->txt("txtname").Text().size(); n > 0; --n) press(keys::Back);
+    header(f, "c", "2", "k");
+    c.edit();
+    ASSERT_EQ(focusedName(), "TEXT2");
+    clickCell(g, c.clickRow, c.clickCol);
+    focus(f->txt("TXTQTY"));  // the grid left
+    clickCell(g, c.clickRow, c.clickCol);
+    ASSERT_TRUE(f->txt("TEXT2").Visible());
+    press(keys::F2);
+    EXPECT_EQ(takeMessages(), Texts{c.said});
+    EXPECT_EQ(stored(), c.stored);
+  }
+}
+
+// Enter in the editor clicked again after a click on another cell, or a key
+// typed on that cell: the open edit goes into its own cell, the clicked line
+// stays as it was.
+TEST_F(Formulation, AnEditLeftOpenByAClickElsewhereGoesIntoItsOwnCell) {
+  for (const int clickedCol : {int(col::RawMaterial), int(col::Rate)}) {
+    SCOPED_TRACE(clickedCol);
+    auto* f = open();
+    auto& g = f->grid("MF2");
+    header(f, "c", "2", "k");
+    type("st");
+    enter();
+    type("4");
+    ASSERT_EQ(focusedName(), "TEXT2");
+    clickCell(g, 2, clickedCol);
+    click(f->txt("TEXT2"));
+    ASSERT_EQ(focusedName(), "TEXT2");
+    enter();
+    EXPECT_EQ(takeMessages(), Texts{});
+    EXPECT_EQ(row(f, 1), "STAIN|4|12.5|50|ML");
+    EXPECT_EQ(row(f, 2), "||||");
+    EXPECT_EQ(f->lbl("LBLTOT").Caption(), "50");
+    // A key typed on another cell takes the open edit into its own cell first.
+    clickCell(g, 1, col::Rate);
+    type("2");
+    clickCell(g, 2, clickedCol);
+    type("s");
+    EXPECT_EQ(row(f, 1), "STAIN|4|2|8|ML");
+    EXPECT_EQ(f->lbl("LBLTOT").Caption(), "8");
+    EXPECT_EQ(f->txt("TEXT2").Text(), "s");
+    f->Unload();
+  }
+}
+
 // On a new folder, from the keyboard alone: the units come with the folder,
 // a key typed on a filled cell replaces it, Backspace in the product box
 // cuts one character of what it shows, Esc leaves (asked while lines are

@@ -171,6 +171,31 @@ TEST(Kit, CellEditorCommitsAPendingEditIntoItsOwnCell) {
   EXPECT_EQ(std::pair(g.Row(), g.Col()), std::pair(1, 2));
   EXPECT_FALSE(f.txt("TEXT2").Visible());
   EXPECT_EQ(commits, std::vector<std::string>{"1,2:AB"});
+
+  // Enter in the box clicked again after a click on another cell: the same.
+  ft::focus(g);
+  ft::clickCell(g, 2, 2);
+  ft::type("C");
+  ft::clickCell(g, 3, 1);
+  ft::click(f.txt("TEXT2"));
+  ASSERT_EQ(ft::focusedName(), "TEXT2");
+  ft::press(forms::keys::Return);
+  EXPECT_EQ(g.TextMatrix(2, 2), "C");
+  EXPECT_EQ(g.TextMatrix(3, 1), "");
+  EXPECT_EQ(commits, (std::vector<std::string>{"1,2:AB", "2,2:C"}));
+
+  // A key typed on another cell: the open edit goes into its own cell first,
+  // the key starts the other cell's edit.
+  ft::focus(g);
+  ft::clickCell(g, 3, 2);
+  ft::type("D");
+  ft::clickCell(g, 2, 1);
+  ft::type("E");
+  EXPECT_EQ(g.TextMatrix(3, 2), "D");
+  EXPECT_EQ(f.txt("TEXT2").Text(), "E");
+  ft::press(forms::keys::Return);
+  EXPECT_EQ(g.TextMatrix(2, 1), "E");
+  EXPECT_EQ(commits, (std::vector<std::string>{"1,2:AB", "2,2:C", "3,2:D", "2,1:E"}));
 }
 
 // F9 and F4 of the list grids: lines move with what the screen keeps beside

@@ -620,4 +620,34 @@ TEST_F(PurchaseScreen, AnEditLeftOpenIsTakenByAClickOrF2) {
   EXPECT_EQ(pf.scalar("SELECT NET_AMOUNT FROM DPUR WHERE BILL_NO = 1").toInt(), 1475);
 }
 
+// A quantity left open in the line editor, another cell clicked and the
+// editor clicked again: Enter takes the quantity into the cell it was typed
+// over, never into the clicked line (a description cell there took the
+// list's item a second time).
+TEST_F(PurchaseScreen, EnterInTheEditorAfterAClickElsewhereTakesItsOwnCell) {
+  for (const int clickedCol : {1, 3}) {
+    SCOPED_TRACE(clickedCol);
+    FRMPUR* f = open();
+    auto& g = f->grid("MF2");
+    focus(f->txt("TXTNAME"));
+    f->txt("TXTNAME").setText("MEDI SUPPLIERS");
+    enter();
+    ASSERT_EQ(focusedName(), "MF2");
+    type("glu");
+    enter();
+    ASSERT_EQ(g.Col(), 2);
+    type("3");
+    ASSERT_EQ(focusedName(), "Text2");
+    clickCell(g, 2, clickedCol);
+    click(f->txt("Text2"));
+    ASSERT_EQ(focusedName(), "Text2");
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{"GLUCOSE KIT", "3", "250", "750", "BOX"}));
+    EXPECT_EQ(line(f, 2), (std::array<std::string, 5>{}));
+    EXPECT_EQ(f->lbl("lbltot").Text(), "750");
+    f->Unload();
+  }
+}
+
 }  // namespace
