@@ -304,6 +304,11 @@ void FRMBILL::commitCell() {
     TOTCAL();
     g.setRow(r);
     g.setCol(col::Qty);
+  } else if (lines_.col == col::Amount) {
+    // An amount typed over: the bill total follows the lines.
+    TOTCAL();
+    g.setRow(r);
+    g.setCol(col::Amount);
   }
   editor.setVisible(false);
   editor.setText("");

@@ -644,6 +644,36 @@ TEST_F(BillFlow, EnterInTheEditorAfterAClickElsewhereTakesItsOwnCell) {
   }
 }
 
+// A line's amount typed over, by Enter or left open when PRINT is clicked:
+// the bill total shown, and stored, follows it.
+TEST_F(BillFlow, AnAmountTypedOverSetsTheTotal) {
+  for (const bool byEnter : {true, false}) {
+    SCOPED_TRACE(byEnter ? "Enter" : "PRINT clicked");
+    FRMBILL* f = open();
+    auto& g = f->grid("MF2");
+    const int billNo = std::stoi(f->txt("txtkot").Text());
+    reachGrid();
+    enter();
+    enter();  // the first test
+    ASSERT_GT(Num(f->txt("LBLTOT").Text()), 0);
+    clickCell(g, 1, col::Amount);
+    type("500");
+    if (byEnter) {
+      enter();
+      EXPECT_EQ(Num(g.TextMatrix(1, col::Amount)), 500);
+      EXPECT_EQ(Num(f->txt("LBLTOT").Text()), 500);
+    }
+    answers({Answer::Yes});  // PRINT BILL
+    click(f->cmd("Command3"));
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+    const auto sale = rows("SELECT * FROM SALES WHERE BILL_NO = " + std::to_string(billNo));
+    ASSERT_EQ(sale.size(), 1u);
+    EXPECT_EQ(Num(sale[0].at("AMOUNT")), 500);
+    EXPECT_EQ(Num(sale[0].at("TOT_AMT")), 500);
+    EXPECT_EQ(Num(sale[0].at("DUE_AMT")), 500);
+  }
+}
+
 // A quantity left open in the cell editor, then a key typed on another
 // cell: the quantity is taken into its own cell as Enter would, and the key
 // starts the other cell's edit alone.
