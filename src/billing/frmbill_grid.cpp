@@ -379,7 +379,14 @@ void FRMBILL::List1_KeyPress(int& k) {
 void FRMBILL::ROWCH() { lines_.checkRow(); }
 
 void FRMBILL::ROWDEL() {
-  lines_.row = static_cast<int16_t>(MF2().Row());
+  // An edit still open goes into its own line first, as Enter would; then
+  // the line under the cursor goes.
+  auto& g = MF2();
+  const int r = g.Row(), c = g.Col();
+  takeOpenCell();
+  g.setRow(r);
+  g.setCol(c);
+  lines_.row = static_cast<int16_t>(r);
   lines_.deleteLine(kGridCols - 1, MovedCell);
   TOTCAL();
 }

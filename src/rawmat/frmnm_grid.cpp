@@ -70,6 +70,16 @@ void FRMNM::MF2_KeyDown(int& k, int) {
     leave();
   } else if (k == keys::F7) {
     k = 0;
+    // An edit still open goes into its own line first, as F2 takes it; then
+    // the line under the cursor goes.
+    auto& g = MF2();
+    const int r = g.Row(), c = g.Col();
+    if (!takeOpenEdit()) return;
+    try {
+      g.setRow(r);
+      g.setCol(c);
+    } catch (const InvalidRowCol&) {
+    }
     ROWDEL();
   }
 }

@@ -137,6 +137,15 @@ void FRMPUR::ROWCH() { lines_.checkRow(); }
 
 void FRMPUR::ROWDEL() {
   auto& g = MF2();
+  // An edit still open goes into its own line first, as Enter would; then
+  // the line under the cursor goes.
+  const int r = g.Row(), c = g.Col();
+  takeOpenEdit();
+  try {
+    g.setRow(r);
+    g.setCol(c);
+  } catch (const InvalidRowCol&) {
+  }
   lines_.row = int16_t(g.Row());
   if (lines_.row < 1) return;
   // The lines below move up one row; their figures as number text.

@@ -644,6 +644,44 @@ TEST_F(BillFlow, EnterInTheEditorAfterAClickElsewhereTakesItsOwnCell) {
   }
 }
 
+// A quantity left open in the cell editor, another line clicked and F7
+// pressed: the quantity is taken into its own line first, then the clicked
+// line is deleted; the quantity moves up with its line and is stored once.
+TEST_F(BillFlow, F7OverAnOpenEditDeletesTheClickedLineOnly) {
+  FRMBILL* f = open();
+  auto& g = f->grid("MF2");
+  const int billNo = std::stoi(f->txt("txtkot").Text());
+  reachGrid();
+  enter();
+  enter();  // the first test
+  type("lip");
+  enter();
+  ASSERT_EQ(g.TextMatrix(2, col::Name), "LIPID PROFILE");
+  const double rate = Num(g.TextMatrix(2, col::Rate));
+  ASSERT_GT(rate, 0);
+  clickCell(g, 2, col::Qty);
+  type("3");
+  ASSERT_TRUE(f->txt("TEXT2").Visible());
+  clickCell(g, 1, col::Name);
+  press(keys::F7);
+  EXPECT_FALSE(f->txt("TEXT2").Visible());
+  EXPECT_EQ(g.TextMatrix(1, col::Name), "LIPID PROFILE");
+  EXPECT_EQ(Num(g.TextMatrix(1, col::Qty)), 3);
+  EXPECT_EQ(Num(g.TextMatrix(1, col::Amount)), 3 * rate);
+  for (int c = col::Name; c <= col::Amount; ++c) EXPECT_EQ(g.TextMatrix(2, c), "") << c;
+  EXPECT_EQ(Num(f->txt("LBLTOT").Text()), 3 * rate);
+  answers({Answer::Yes});  // PRINT BILL
+  click(f->cmd("Command3"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+  const auto sale = rows("SELECT * FROM SALES WHERE BILL_NO = " + std::to_string(billNo));
+  ASSERT_EQ(sale.size(), 1u);
+  EXPECT_EQ(Num(sale[0].at("QTY")), 3);
+  EXPECT_EQ(Num(sale[0].at("AMOUNT")), 3 * rate);
+  EXPECT_EQ(Num(sale[0].at("TOT_AMT")), 3 * rate);
+  f->Unload();
+  report::unloadAll();
+}
+
 // A line's amount typed over, by Enter or left open when PRINT is clicked:
 // the bill total shown, and stored, follows it.
 TEST_F(BillFlow, AnAmountTypedOverSetsTheTotal) {

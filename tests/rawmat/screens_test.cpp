@@ -639,6 +639,35 @@ TEST_F(Screens, AFormulationTypedOnANewFolder) {
   EXPECT_FALSE(forms::isLoaded(screens::FRMNM));
 }
 
+// A quantity left open in the editor, another line clicked and F7 pressed:
+// the quantity goes into its own line first, then the clicked line is
+// deleted; the quantity moves up with its line and is stored once.
+TEST_F(Formulation, F7OverAnOpenEditDeletesTheClickedLineOnly) {
+  for (const char* rm : {"SLIDE", "STAIN"})
+    pf.insert("frmu", {{"item", "LIPID PROFILE"}, {"qty", 1.f}, {"UNIT", "TEST"}, {"rm_name", rm}, {"rm_qty", 2.5f},
+                       {"rm_RATE", 4.f}, {"rm_amount", 10.f}, {"rm_unIT", "PCS"}});
+  auto* f = open();
+  auto& g = f->grid("MF2");
+  focus(f->txt("txtname"));
+  type("l");
+  enter();
+  enter();
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  clickCell(g, 2, 2);
+  type("3");
+  ASSERT_TRUE(f->txt("TEXT2").Visible());
+  clickCell(g, 1, 1);
+  press(keys::F7);
+  EXPECT_FALSE(f->txt("TEXT2").Visible());
+  EXPECT_EQ(row(f, 1), "STAIN|3|4|12|PCS");
+  EXPECT_EQ(row(f, 2), "||||");
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "12");
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+  EXPECT_EQ(cell("SELECT group_concat(rm_name || '/' || rm_qty || '/' || rm_amount) FROM frmu"), "STAIN/3.0/12.0");
+}
+
 // F7 moves the lines below up with their figures as numbers.
 TEST_F(Formulation, DeletingALineMovesTheRestUp) {
   auto* f = open();

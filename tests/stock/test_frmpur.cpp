@@ -650,4 +650,37 @@ TEST_F(PurchaseScreen, EnterInTheEditorAfterAClickElsewhereTakesItsOwnCell) {
   }
 }
 
+// A quantity left open in the line editor, another line clicked and F7
+// pressed: the quantity goes into its own line first, then the clicked line
+// is deleted; the quantity moves up with its line and is stored once.
+TEST_F(PurchaseScreen, F7OverAnOpenEditDeletesTheClickedLineOnly) {
+  FRMPUR* f = open();
+  auto& g = f->grid("MF2");
+  focus(g);
+  for (const char* item : {"cbc", "glo", "glu"}) {
+    type(item);
+    enter();
+    finishLine("");
+  }
+  const auto gloves = line(f, 2);
+  ASSERT_EQ(line(f, 3)[0], "GLUCOSE KIT");
+  clickCell(g, 3, 2);
+  type("5");
+  ASSERT_EQ(focusedName(), "Text2");
+  clickCell(g, 1, 1);
+  press(keys::F7);
+  EXPECT_FALSE(f->txt("Text2").Visible());
+  EXPECT_EQ(line(f, 1), gloves);
+  EXPECT_EQ(line(f, 2), (std::array<std::string, 5>{"GLUCOSE KIT", "5", "250", "1250", "BOX"}));
+  EXPECT_EQ(line(f, 3), (std::array<std::string, 5>{}));
+  EXPECT_EQ(f->lbl("lbltot").Text(), std::to_string(1250 + std::stoi(gloves[3])));
+  press(keys::F2);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt(), 2);
+  EXPECT_EQ(pf.scalar("SELECT printf('%g/%g', QTY, AMOUNT) FROM PUR WHERE ITEM = 'GLUCOSE KIT'").toText(),
+            "5/1250");
+}
+
 }  // namespace
