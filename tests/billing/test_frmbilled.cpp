@@ -272,6 +272,35 @@ TEST_F(BillEditFlow, AClickedPreviewStoresTheFiguresOfTheLines) {
   EXPECT_EQ(Num(textOf(m, "lbldrm")), due);
 }
 
+// A stored bill's quantity left open in the cell editor, another line
+// clicked and F7 pressed: the quantity stays with its own line, which alone
+// is stored again.
+TEST_F(BillEditFlow, F7OverAnOpenEditDeletesTheClickedLineOnly) {
+  saveBillOnTheBillScreen();  // COMPLETE BLOOD COUNT, LIPID PROFILE
+  FRMBILLed* f = openEdit();
+  auto& g = f->grid("MF2");
+  loadRef(*f, "1");
+  ASSERT_EQ(g.TextMatrix(2, col::Name), "LIPID PROFILE");
+  const double rate = Num(g.TextMatrix(2, col::Rate));
+  clickCell(g, 2, col::Qty);
+  type("3");
+  ASSERT_TRUE(f->txt("TEXT2").Visible());
+  clickCell(g, 1, col::Name);
+  press(keys::F7);
+  EXPECT_FALSE(f->txt("TEXT2").Visible());
+  EXPECT_EQ(g.TextMatrix(1, col::Name), "LIPID PROFILE");
+  EXPECT_EQ(Num(g.TextMatrix(1, col::Qty)), 3);
+  EXPECT_EQ(g.TextMatrix(2, col::Name), "");
+  EXPECT_EQ(g.TextMatrix(2, col::Qty), "");
+  answers({Answer::Yes});  // PRINT BILL
+  click(f->cmd("Command6"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+  const Rows sales = rows("SELECT * FROM SALES");
+  ASSERT_EQ(sales.size(), 1u);
+  EXPECT_EQ(Num(sales[0].at("QTY")), 3);
+  EXPECT_EQ(Num(sales[0].at("AMOUNT")), 3 * rate);
+}
+
 TEST_F(BillEditFlow, CancelAskedThenRefusedByResultAndDuesScreens) {
   saveBillOnTheBillScreen();
   FRMBILLed* f = openEdit();
