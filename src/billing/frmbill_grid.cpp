@@ -384,6 +384,13 @@ void FRMBILL::ROWDEL() {
   auto& g = MF2();
   const int r = g.Row(), c = g.Col();
   takeOpenCell();
+  // An open test-name search is closed: the line it was opened over may move.
+  if (txt("TEXT2").Visible() && lines_.editCol <= 1) {
+    txt("TEXT2").setVisible(false);
+    txt("TEXT2").setText("");
+    lst("List1").setVisible(false);
+    lines_.forgetSearch();
+  }
   g.setRow(r);
   g.setCol(c);
   lines_.row = static_cast<int16_t>(r);

@@ -682,6 +682,34 @@ TEST_F(BillFlow, F7OverAnOpenEditDeletesTheClickedLineOnly) {
   report::unloadAll();
 }
 
+// A test-name search opened over a filled line, another line clicked and
+// F7 pressed: the search is closed with the line deleted, so no test picked
+// later lands on the line that moved under it.
+TEST_F(BillFlow, F7ClosesATestNameSearchLeftOpen) {
+  FRMBILL* f = open();
+  auto& g = f->grid("MF2");
+  reachGrid();
+  enter();
+  enter();  // the first test
+  type("lip");
+  enter();
+  ASSERT_EQ(g.TextMatrix(2, col::Name), "LIPID PROFILE");
+  const std::string first = g.TextMatrix(1, col::Name);
+  clickCell(g, 2, col::Name);
+  type("c");
+  ASSERT_TRUE(f->txt("TEXT2").Visible());
+  clickCell(g, 1, col::Name);
+  press(keys::F7);
+  EXPECT_FALSE(f->txt("TEXT2").Visible());
+  EXPECT_FALSE(f->lst("List1").Visible());
+  EXPECT_EQ(g.TextMatrix(1, col::Name), "LIPID PROFILE");
+  EXPECT_EQ(g.TextMatrix(2, col::Name), "");
+  EXPECT_EQ(Num(f->txt("LBLTOT").Text()), Num(g.TextMatrix(1, col::Amount)));
+  EXPECT_NE(first, "LIPID PROFILE");
+  f->Unload();
+  report::unloadAll();
+}
+
 // A line's amount typed over, by Enter or left open when PRINT is clicked:
 // the bill total shown, and stored, follows it.
 TEST_F(BillFlow, AnAmountTypedOverSetsTheTotal) {
