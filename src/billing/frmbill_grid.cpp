@@ -21,17 +21,13 @@ void FRMBILL::bindGrid() {
   // The editor entered again (a click on it after a click on another cell,
   // kept in lines_ when the grid was left): its keys are for the cell it was
   // opened over, as is the search text it shows.
-  auto editorFocus = ctl("TEXT2").on().GotFocus;
-  onGotFocus("TEXT2", [this, editorFocus] {
+  lines_.editorEntered = [this] {
     auto& g = MF2();
-    if (txt("TEXT2").Visible()) {
-      lines_.row = lines_.editRow;
-      lines_.col = lines_.editCol;
-      if (g.Row() != lines_.row) g.setRow(lines_.row);
-      if (g.Col() != lines_.col) g.setCol(lines_.col);
-    }
-    if (editorFocus) editorFocus();
-  });
+    lines_.row = lines_.editRow;
+    lines_.col = lines_.editCol;
+    if (g.Row() != lines_.row) g.setRow(lines_.row);
+    if (g.Col() != lines_.col) g.setCol(lines_.col);
+  };
   onKeyPress("TEXT2", &FRMBILL::TEXT2_KeyPress);
   onKeyDown("TEXT2", &FRMBILL::TEXT2_KeyDown);
   onKeyPress("List1", &FRMBILL::List1_KeyPress);

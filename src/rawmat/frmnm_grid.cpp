@@ -46,14 +46,10 @@ void FRMNM::bindGrid() {
   onKeyDown("TEXT2", &FRMNM::TEXT2_KeyDown);
   // The editor entered again after a click on another cell: its keys are
   // for its own cell (the search text it shows too).
-  auto editorFocus = ctl("TEXT2").on().GotFocus;
-  onGotFocus("TEXT2", [this, editorFocus] {
-    if (txt("TEXT2").Visible()) {
-      editor_.toBoxCell();
-      lines_.keepCursor();
-    }
-    if (editorFocus) editorFocus();
-  });
+  lines_.editorEntered = [this] {
+    editor_.toBoxCell();
+    lines_.keepCursor();
+  };
   onKeyPress("List1", &FRMNM::List1_KeyPress);
 }
 

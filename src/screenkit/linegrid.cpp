@@ -24,7 +24,10 @@ LineGrid::LineGrid(Form& form, Setup setup)
     keepCursor();
     if (onLeave) onLeave();
   });
-  form_.onGotFocus(setup_.editor, [this] { showSearch(); });
+  form_.onGotFocus(setup_.editor, [this] {
+    if (editorEntered && editor().Visible()) editorEntered();
+    showSearch();
+  });
   if (setup_.changeShowsSearch) {
     form_.onChange(setup_.editor, [this] { showSearch(); });
   } else {

@@ -33,6 +33,10 @@ class LineGrid {
   };
 
   LineGrid(forms::Form& form, Setup setup);
+  // The editor got the focus while shown (entered again, a click on another
+  // cell perhaps between): the host puts the cursor back on the editor's
+  // cell, before the search text is shown.
+  std::function<void()> editorEntered;
 
   // Run when the grid loses the focus, after the cursor is kept.
   std::function<void()> onLeave;

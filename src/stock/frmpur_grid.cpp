@@ -24,14 +24,10 @@ void FRMPUR::bindGrid() {
   onKeyDown("Text2", &FRMPUR::TEXT2_KeyDown);
   // The editor entered again after a click on another cell: its keys are
   // for its own cell (the search text it shows too).
-  auto editorFocus = ctl("Text2").on().GotFocus;
-  onGotFocus("Text2", [this, editorFocus] {
-    if (txt("Text2").Visible()) {
-      editor_.toBoxCell();
-      lines_.keepCursor();
-    }
-    if (editorFocus) editorFocus();
-  });
+  lines_.editorEntered = [this] {
+    editor_.toBoxCell();
+    lines_.keepCursor();
+  };
   onKeyPress("List1", &FRMPUR::List1_KeyPress);
 }
 

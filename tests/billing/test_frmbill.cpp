@@ -126,6 +126,16 @@ class BillFlow : public ::testing::Test {
     for (int i = 0; i < 6; ++i) enter();
     ASSERT_EQ(focusedName(), "MF2");
   }
+  // From the patient boxes to a bill of two lines: the list's first test and
+  // LIPID PROFILE typed by name.
+  void twoLines(forms::FlexGrid& g) {
+    reachGrid();
+    enter();
+    enter();  // the first test
+    type("lip");
+    enter();
+    ASSERT_EQ(g.TextMatrix(2, col::Name), "LIPID PROFILE");
+  }
   // The window active, as under a window system: the views then get Qt's focus-in.
   void activateWindow(FRMBILL& f) {
     f.activateWindow();
@@ -651,12 +661,7 @@ TEST_F(BillFlow, F7OverAnOpenEditDeletesTheClickedLineOnly) {
   FRMBILL* f = open();
   auto& g = f->grid("MF2");
   const int billNo = std::stoi(f->txt("txtkot").Text());
-  reachGrid();
-  enter();
-  enter();  // the first test
-  type("lip");
-  enter();
-  ASSERT_EQ(g.TextMatrix(2, col::Name), "LIPID PROFILE");
+  ASSERT_NO_FATAL_FAILURE(twoLines(g));
   const double rate = Num(g.TextMatrix(2, col::Rate));
   ASSERT_GT(rate, 0);
   clickCell(g, 2, col::Qty);
@@ -688,12 +693,7 @@ TEST_F(BillFlow, F7OverAnOpenEditDeletesTheClickedLineOnly) {
 TEST_F(BillFlow, F7ClosesATestNameSearchLeftOpen) {
   FRMBILL* f = open();
   auto& g = f->grid("MF2");
-  reachGrid();
-  enter();
-  enter();  // the first test
-  type("lip");
-  enter();
-  ASSERT_EQ(g.TextMatrix(2, col::Name), "LIPID PROFILE");
+  ASSERT_NO_FATAL_FAILURE(twoLines(g));
   const std::string first = g.TextMatrix(1, col::Name);
   clickCell(g, 2, col::Name);
   type("c");
