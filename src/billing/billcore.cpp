@@ -54,12 +54,18 @@ TotcalResult Totcal(const std::function<std::string(int, int)>& cell, int lastLi
   TotcalResult r;
   r.billTotal = 0;
   r.lineAmount = startLineAmount;
+  // Every line the save stores counts, also one after a line it skips (a
+  // blank name, an amount of 0); the cursor's stop stays the first line
+  // without a positive amount.
   for (int row = 1; row <= lastLine; ++row) {
-    double amount = Num(cell(row, col::Amount));
-    if (!(amount > 0)) {
-      r.stopRow = row;
-      return r;
+    const std::string name = cell(row, col::Name);
+    if (name == "END" || name == "end") {
+      if (!r.stopRow) r.stopRow = row;
+      break;
     }
+    const double amount = Num(cell(row, col::Amount));
+    if (!(amount > 0) && !r.stopRow) r.stopRow = row;
+    if (name.empty() || name == " " || static_cast<float>(amount) == 0.0f) continue;
     r.lineAmount = static_cast<float>(amount);
     // A total that no longer fits leaves the running total as it was.
     if (auto t = Whole(static_cast<double>(r.billTotal) + static_cast<double>(r.lineAmount))) r.billTotal = *t;

@@ -48,8 +48,10 @@ struct TotcalResult {
   double outsideTotal = 0;
   std::string invd;       // short names, each followed by ","
   float lineAmount = 0;   // amount of the last counted line
-  int stopRow = 0;        // first line without a positive amount; 0 when all counted
+  int stopRow = 0;        // first line without a positive amount; 0 when there is none
   bool counted = false;   // at least one line counted (LBLTOT is rewritten)
+  // Counted: each line the save stores (a name, an amount that is not 0),
+  // up to a line named END.
 };
 // cell(row, col) gives the grid text.
 TotcalResult Totcal(const std::function<std::string(int, int)>& cell, int lastLine = kLastLine,

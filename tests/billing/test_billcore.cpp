@@ -254,34 +254,39 @@ TEST(BillNumbering, LookUpsUseIndexes) {
 
 // --- totals ---
 
-TEST(BillTotals, TotcalSumsTheRunOfLines) {
+TEST(BillTotals, TotcalCountsEveryLineTheSaveStores) {
   struct Case {
-    std::vector<std::array<std::string, 3>> lines;  // amount, short name, place
+    std::vector<std::array<std::string, 4>> lines;  // name, amount, short name, place
     int32_t total;
     std::string invd;
     double outside;
     int stop;
   };
   const std::vector<Case> cases = {
-      {{{"150", "GLU", "IN SIDE"}, {"200", "UREA", "IN SIDE"}}, 350, "GLU,UREA,", 0, 3},
-      {{{"100.5", "A", ""}, {"100.5", "B", ""}}, 200, "A,B,", 0, 3},  // rounds at each step
-      {{{"80", "A", ""}, {"0", "B", ""}, {"50", "C", ""}}, 80, "A,", 0, 2},
-      {{{"120", "X", " OUTSIDE "}, {"30", "Y", "outside"}}, 150, "X,Y,", 120, 3},
-      {{{"abc", "A", ""}}, 0, "", 0, 1},
-      {{{"-5", "A", ""}, {"10", "B", ""}}, 0, "", 0, 1},
+      {{{"GLUCOSE", "150", "GLU", "IN SIDE"}, {"UREA", "200", "UREA", "IN SIDE"}}, 350, "GLU,UREA,", 0, 3},
+      {{{"A", "100.5", "A", ""}, {"B", "100.5", "B", ""}}, 200, "A,B,", 0, 3},  // rounds at each step
+      // A line of 0 is not stored; the lines after it are, and count.
+      {{{"A", "80", "A", ""}, {"B", "0", "B", ""}, {"C", "50", "C", ""}}, 130, "A,C,", 0, 2},
+      {{{"X", "120", "X", " OUTSIDE "}, {"Y", "30", "Y", "outside"}}, 150, "X,Y,", 120, 3},
+      {{{"A", "abc", "A", ""}}, 0, "", 0, 1},
+      // A negative amount is stored, so it counts.
+      {{{"A", "-5", "A", ""}, {"B", "10", "B", ""}}, 5, "A,B,", 0, 1},
+      // A line without a name is not stored.
+      {{{"A", "40", "A", ""}, {"", "25", "N", ""}, {"C", "60", "C", ""}}, 100, "A,C,", 0, 4},
+      {{{"A", "40", "A", ""}, {"END", "25", "E", ""}, {"C", "60", "C", ""}}, 40, "A,", 0, 2},
   };
   for (const auto& c : cases) {
     auto cell = [&](int r, int k) -> std::string {
       if (r > int(c.lines.size())) return "";
       const auto& l = c.lines[r - 1];
-      return k == col::Amount ? l[0] : k == col::Short ? l[1] : k == col::Place ? l[2] : "";
+      return k == col::Name ? l[0] : k == col::Amount ? l[1] : k == col::Short ? l[2] : k == col::Place ? l[3] : "";
     };
     TotcalResult t = Totcal(cell);
     EXPECT_EQ(t.billTotal, c.total) << c.invd;
     EXPECT_EQ(t.invd, c.invd);
     EXPECT_DOUBLE_EQ(t.outsideTotal, c.outside);
-    EXPECT_EQ(t.stopRow, c.stop);
-    EXPECT_EQ(t.counted, c.total != 0);
+    EXPECT_EQ(t.stopRow, c.stop) << c.invd;
+    EXPECT_EQ(t.counted, !c.invd.empty());
   }
 }
 
@@ -291,7 +296,9 @@ TEST(BillTotals, TotcalWithEveryLineFilledAndHugeAmounts) {
   EXPECT_EQ(full.billTotal, 1040);
   // An amount beyond the whole-number range leaves the total as it was.
   TotcalResult huge = Totcal([](int r, int k) {
-    if (k != col::Amount || r > 2) return std::string();
+    if (r > 2) return std::string();
+    if (k == col::Name) return std::string("TEST");
+    if (k != col::Amount) return std::string();
     return r == 1 ? std::string("50") : std::string("1e30");
   });
   EXPECT_EQ(huge.billTotal, 50);

@@ -740,6 +740,29 @@ TEST_F(BillFlow, AnAmountTypedOverSetsTheTotal) {
   }
 }
 
+// A line brought to 0 before another: the total shown and stored counts the
+// line after it, as the save stores that line.
+TEST_F(BillFlow, ALineOfNothingBeforeAnotherLeavesTheOtherInTheTotal) {
+  FRMBILL* f = open();
+  auto& g = f->grid("MF2");
+  const int billNo = std::stoi(f->txt("txtkot").Text());
+  ASSERT_NO_FATAL_FAILURE(twoLines(g));
+  const double second = Num(g.TextMatrix(2, col::Amount));
+  ASSERT_GT(second, 0);
+  clickCell(g, 1, col::Amount);
+  type("0");
+  enter();
+  EXPECT_EQ(Num(f->txt("LBLTOT").Text()), second);
+  answers({Answer::Yes});  // PRINT BILL
+  click(f->cmd("Command3"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+  const auto sale = rows("SELECT * FROM SALES WHERE BILL_NO = " + std::to_string(billNo));
+  ASSERT_EQ(sale.size(), 1u);
+  EXPECT_EQ(sale[0].at("ITEM"), "LIPID PROFILE");
+  EXPECT_EQ(Num(sale[0].at("TOT_AMT")), second);
+  EXPECT_EQ(Num(sale[0].at("DUE_AMT")), second);
+}
+
 // A quantity left open in the cell editor, then a key typed on another
 // cell: the quantity is taken into its own cell as Enter would, and the key
 // starts the other cell's edit alone.
