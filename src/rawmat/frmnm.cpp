@@ -309,7 +309,7 @@ bool FRMNM::CHECK_FIELDS() {
   if (rt::Trim(txt("txtname").Text()).empty()) return refuse("Product Name is Empty", "txtname");
   // A blank or zero quantity is unfilled; any other text goes to the value rule.
   const std::optional<double> qty = values::Number(txt("TXTQTY").Text());
-  if (qty && *qty == 0) return refuse("Qty is Empty", "TXTQTY");
+  if (qty && *qty <= 0) return refuse("Qty is Empty", "TXTQTY");
   if (rt::Trim(txt("TXTUN").Text()).empty()) return refuse("Unit is Empty", "TXTUN");
   return true;
 }
@@ -329,6 +329,12 @@ bool FRMNM::SAVE() {
   f.unit = txt("TXTUN").Text();
   try {
     f.qty = static_cast<float>(values::Quantity("QTY.", txt("TXTQTY").Text(), values::Column::Single));
+  } catch (const values::Refused& e) {
+    MessageBox::show(e.what());
+    txt("TXTQTY").SetFocus();
+    return false;
+  }
+  try {
     f.lines = LinesToStore(gridLines());
   } catch (const std::runtime_error& e) {  // values::Refused, Refusal
     MessageBox::show(e.what());

@@ -434,6 +434,42 @@ TEST_F(Formulation, ChecksAndLineRules) {
   EXPECT_EQ(focusedName(), "TXTUN");
 }
 
+// A product quantity the save cannot take is said, with the focus in the
+// quantity box to mend it; nothing is stored until it reads.
+TEST_F(Formulation, ARefusedProductQuantityIsMendedInItsBox) {
+  auto* f = open();
+  header(f, "l", "1", "k");
+  type("s");
+  enter();
+  const struct {
+    const char* qty;
+    const char* said;
+  } cases[] = {
+      {"-1", "Qty is Empty"},
+      {"abc", "QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
+      {"2 kg", "QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
+      {"99999999", "QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.qty);
+    f->txt("TXTQTY").setText(c.qty);
+    focus(f->grid("MF2"));
+    press(keys::F2);
+    EXPECT_EQ(takeMessages(), Texts{c.said});
+    EXPECT_EQ(focusedName(), "TXTQTY");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), 0);
+    EXPECT_EQ(row(f, 1), "SLIDE|1|2|2|PCS");
+  }
+  // Mended where the focus is, then on along Enter to the grid and F2.
+  f->txt("TXTQTY").setText("1.5");
+  enter();
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+  EXPECT_EQ(cell("SELECT qty || '/' || rm_name FROM frmu"), "1.5/SLIDE");
+}
+
 // F2 pressed in the open line editor (or in the grid after a click elsewhere)
 // takes its edit into its own cell as Enter would, before the checks (a refused save shows the line and total with it): a quantity, a
 // rate, a name search on its list's entry (one that finds nothing saves
