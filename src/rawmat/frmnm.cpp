@@ -285,14 +285,12 @@ void FRMNM::CLEAR_FIELDS1() {
   unit_.forget();
   txt("TXTUN").setText("");
   auto& g = MF2();
-  for (int r = 1; r <= kLines; ++r) {
-    if (g.TextMatrix(r, col::RawMaterial).empty()) {
-      g.setCellBackColor(r, col::RawMaterial, CellLeft);
-      return;
-    }
+  int r = 1;
+  for (; r <= kLines && !g.TextMatrix(r, col::RawMaterial).empty(); ++r)
     for (int c = col::RawMaterial; c <= col::Unit; ++c) g.setTextMatrix(r, c, "");
-  }
-  g.setCellBackColor(kLines, col::RawMaterial, CellLeft);
+  g.setCellBackColor(std::min(r, kLines), col::RawMaterial, CellLeft);
+  // The total shown is the grid's, not the last formulation's.
+  TOTCAL();
 }
 
 void FRMNM::CLEAR_FIELDS() {

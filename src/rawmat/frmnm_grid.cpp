@@ -246,6 +246,7 @@ bool FRMNM::fillByName() {
     g.setTextMatrix(r, col::Amount, NumberText(LINE_AMOUNT));
     g.setTextMatrix(r, col::Unit, unit);
     lines_.forgetSearch();
+    TOTCAL();
   }
   list.setVisible(false);
   // On to the quantity of the same line.
@@ -289,6 +290,7 @@ void FRMNM::List1_KeyPress(int& k) {
   g.setTextMatrix(r, c + 2, NumberText(LINE_RATE));
   g.setTextMatrix(r, c + 3, NumberText(LINE_QTY * LINE_RATE));
   g.setTextMatrix(r, c + 4, unit);
+  TOTCAL();
   lines_.col = static_cast<int16_t>(c + 1);
   g.setCol(lines_.col);
   g.setColSel(lines_.col);

@@ -470,6 +470,45 @@ TEST_F(Formulation, ARefusedProductQuantityIsMendedInItsBox) {
   EXPECT_EQ(cell("SELECT qty || '/' || rm_name FROM frmu"), "1.5/SLIDE");
 }
 
+// The total shown is the grid's: the next formulation of the session starts
+// at 0, not at the last one's total, and a raw material picked into a line
+// counts at once, by name or from the list.
+TEST_F(Formulation, TheTotalShownIsTheGridsForTheNextFormulation) {
+  auto* f = open();
+  header(f, "l", "1", "k");
+  type("st");
+  enter();
+  type("3");
+  enter();
+  ASSERT_EQ(f->lbl("LBLTOT").Caption(), "37.5");
+  press(keys::F2);
+  ASSERT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "0");
+  for (size_t n = f->txt("txtname").Text().size(); n > 0; --n) press(keys::Back);
+  header(f, "c", "2", "b");
+  EXPECT_EQ(row(f, 1), "||||");
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "0");
+  type("sl");
+  enter();  // by name
+  EXPECT_EQ(row(f, 1), "SLIDE|1|2|2|PCS");
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "2");
+  for (int i = 0; i < 4; ++i) enter();
+  type("s");
+  press(keys::Down);
+  ASSERT_EQ(focusedName(), "List1");
+  enter();  // from the list
+  EXPECT_EQ(row(f, 2), "STAIN|1|12.5|12.5|ML");
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "14.5");
+  // The stored formulation chosen again shows its own total.
+  focus(f->txt("txtname"));
+  for (size_t n = f->txt("txtname").Text().size(); n > 0; --n) press(keys::Back);
+  type("l");
+  enter();
+  EXPECT_EQ(row(f, 1), "STAIN|3|12.5|37.5|ML");
+  EXPECT_EQ(row(f, 2), "||||");
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "37.5");
+}
+
 // F2 pressed in the open line editor (or in the grid after a click elsewhere)
 // takes its edit into its own cell as Enter would, before the checks (a refused save shows the line and total with it): a quantity, a
 // rate, a name search on its list's entry (one that finds nothing saves
