@@ -302,6 +302,14 @@ void FRMPUR::TOTCAL() {
   } catch (const InvalidRowCol&) {
   }
   lbl("lbltot").setText(CellText(GROSS_TOTAL));
+  // The discount, GST and net follow the lines (while the boxes read).
+  try {
+    const Totals s = BillTotals(gridRows(), txt("TXTDISP").Text(), txt("TXTTXP").Text());
+    lbl("LBLDISAMT").setText(MoneyText(s.discAmt));
+    lbl("LBLSVAMT").setText(MoneyText(s.gstAmt));
+    lbl("LBLNETAMT").setText(MoneyText(s.net));
+  } catch (const Refusal&) {
+  }
 }
 
 }  // namespace tv::stock

@@ -620,6 +620,58 @@ TEST_F(PurchaseScreen, AnEditLeftOpenIsTakenByAClickOrF2) {
   EXPECT_EQ(pf.scalar("SELECT NET_AMOUNT FROM DPUR WHERE BILL_NO = 1").toInt(), 1475);
 }
 
+// A reloaded bill changed in the grid: the discount, GST and net shown follow
+// each change of its lines (a quantity, a line picked, a line deleted), in
+// the grid and in the percentage boxes, and are the ones the save stores.
+TEST_F(PurchaseScreen, TheTotalsShownFollowTheLinesOfAReloadedBill) {
+  FRMPUR* f = open();
+  auto& g = f->grid("MF2");
+  focus(g);
+  type("glu");
+  enter();
+  finishLine("2");
+  press(keys::F2);
+  type("10");
+  enter();
+  enter();  // 500 less 50, GST 18 % 90: 540
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("1");
+  enter();
+  ASSERT_EQ(f->lbl("LBLNETAMT").Text(), "540.00");
+  enter();
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  enter();  // QTY.
+  type("4");
+  enter();  // 1000 less 100, GST 180
+  EXPECT_EQ(f->lbl("LBLDISAMT").Text(), "100.00");
+  EXPECT_EQ(f->lbl("LBLSVAMT").Text(), "180.00");
+  EXPECT_EQ(f->lbl("LBLNETAMT").Text(), "1,080.00");
+  enter();
+  enter();
+  enter();  // line 2
+  type("glo");
+  enter();  // GLOVES, 3: picked, then straight into the discount
+  press(keys::F2);
+  ASSERT_EQ(focusedName(), "TXTDISP");
+  EXPECT_EQ(f->lbl("lbltot").Text(), "1,003.00");
+  EXPECT_EQ(f->lbl("LBLNETAMT").Text(), "1,084.00");  // 1003 - 100.3 -> 903, GST 180.54 -> 181
+  // F7 on line 1, back in the grid: only the gloves are left.
+  focus(g);
+  g.setRow(1);
+  g.setCol(1);
+  press(keys::F7);
+  EXPECT_EQ(f->lbl("LBLNETAMT").Text(), "4.00");  // 3 - 0.3 -> 3, GST 0.54 -> 1
+  press(keys::F2);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT printf('%g/%g/%g', GROSS, SV_AMT, NET_AMOUNT) FROM DPUR WHERE BILL_NO = 1").toText(),
+            "3/1/4");
+  EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(ITEM) FROM PUR WHERE BILL_NO = 1").toText(), "GLOVES");
+}
+
 // A quantity left open in the line editor, another cell clicked and the
 // editor clicked again: Enter takes the quantity into the cell it was typed
 // over, never into the clicked line (a description cell there took the
