@@ -76,14 +76,18 @@ void FRMNM::Form_Activate() { Move(100, 600, 11000, 9000); }
 
 void FRMNM::Form_Unload(bool&) { kit::closeIfOpen(db_); }
 
-// Esc in a box or the grid: the screen closes, asked first while the grid holds lines.
-void FRMNM::leave() {
+std::string FRMNM::UnsavedWorkQuestion() const {
   bool typed = false;
   for (const CellLine& l : gridLines())
     for (int c = col::RawMaterial; c <= col::Unit && !typed; ++c) typed = !rt::Trim(l[size_t(c)]).empty();
-  if (typed && MessageBox::ask("LEAVE THE FORMULATION? LINES NOT SAVED WITH F2 ARE LOST", Icon::Question) !=
-                   Answer::Yes)
-    return;
+  return typed ? "LEAVE THE FORMULATION? LINES NOT SAVED WITH F2 ARE LOST" : std::string();
+}
+
+// Esc in a box, the grid or its editor: the screen closes, asked first while
+// the grid holds lines.
+void FRMNM::leave() {
+  const std::string question = UnsavedWorkQuestion();
+  if (!question.empty() && MessageBox::ask(question, Icon::Question) != Answer::Yes) return;
   Unload();
 }
 

@@ -147,6 +147,10 @@ void FRMNM::TEXT2_KeyDown(int& k, int shift) {
     MF2_KeyDown(k, shift);
     return;
   }
+  if (k == keys::Escape) {  // as in the grid; No keeps the edit open
+    k = 0;
+    return leave();
+  }
   if (lines_.col != col::RawMaterial) return;
   if (k == keys::Down) {
     k = 0;

@@ -69,6 +69,8 @@ class FRMNM : public forms::Form {
   void Form_Load() override;
   void Form_Activate() override;
   void Form_Unload(bool& cancel) override;
+  // Lines typed in the grid: the question before the screen is left.
+  std::string UnsavedWorkQuestion() const override;
 
  private:
   static forms::FormSpec design();
@@ -84,7 +86,8 @@ class FRMNM : public forms::Form {
   void choose(bool byList);
   void loadStored(const StoredFormulation& f, bool appendToList);
   void TXTUN_KeyPress(int& k);
-  // Esc: leaves the screen, asked first while the grid holds lines.
+  // Esc: leaves the screen, asked first while the grid holds lines (the
+  // close box asks the same).
   void leave();
   void TXTUN_KeyDown(int& k, int shift);
   void List2_KeyPress(int& k);

@@ -714,6 +714,44 @@ TEST_F(Screens, AFormulationTypedOnANewFolder) {
   EXPECT_FALSE(forms::isLoaded(screens::FRMNM));
 }
 
+// Esc in the open line editor asks as Esc in the grid does, and so does the
+// window's close box while lines are typed: No keeps the screen and the
+// edit, which F2 then stores; with nothing typed the close box just closes.
+TEST_F(Formulation, EscInTheEditorAndTheCloseBoxAskWhileLinesAreTyped) {
+  auto* f = open();
+  header(f, "c", "1", "b");
+  type("sl");
+  enter();
+  type("4");
+  ASSERT_EQ(focusedName(), "TEXT2");
+  const Texts asked{"LEAVE THE FORMULATION? LINES NOT SAVED WITH F2 ARE LOST"};
+  answers({Answer::No});
+  press(keys::Escape);
+  EXPECT_EQ(takeMessages(), asked);
+  EXPECT_EQ(focusedName(), "TEXT2");
+  answers({Answer::No});
+  closeWindow(*f);
+  EXPECT_EQ(takeMessages(), asked);
+  ASSERT_TRUE(forms::isLoaded(screens::FRMNM));
+  focus(f->txt("TEXT2"));
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+  EXPECT_EQ(cell("SELECT rm_name || '/' || rm_qty || '/' || rm_amount FROM frmu"), "SLIDE/4.0/8.0");
+  closeWindow(*f);
+  EXPECT_EQ(takeMessages(), Texts{});
+  EXPECT_FALSE(forms::isLoaded(screens::FRMNM));
+
+  f = open();
+  header(f, "c", "1", "b");  // the stored lines
+  answers({Answer::Yes});
+  focus(f->grid("MF2"));
+  type("5");
+  press(keys::Escape);
+  EXPECT_EQ(takeMessages(), asked);
+  EXPECT_FALSE(forms::isLoaded(screens::FRMNM));
+  EXPECT_EQ(cell("SELECT rm_name || '/' || rm_qty FROM frmu"), "SLIDE/4.0");
+}
+
 // A quantity left open in the editor, another line clicked and F7 pressed:
 // the quantity goes into its own line first, then the clicked line is
 // deleted; the quantity moves up with its line and is stored once.
