@@ -56,6 +56,10 @@ bool FRMPUR::MF2_KeyPress(int& k) {
   auto& g = MF2();
   lines_.keepCursor();
   if (lines_.row < 1 || lines_.col < 1) return false;
+  if (k == keys::Escape) {  // the leave was asked on KeyDown
+    k = 0;
+    return true;
+  }
   if (lines_.col == 1) {
     const int key = k;
     k = 0;  // the grid never edits a cell itself
@@ -126,6 +130,9 @@ void FRMPUR::MF2_KeyDown(int& k, int) {
   } else if (k == keys::F7) {
     k = 0;
     ROWDEL();
+  } else if (k == keys::Escape) {
+    k = 0;
+    leave();
   }
 }
 
@@ -159,6 +166,10 @@ void FRMPUR::ROWDEL() {
 // search, the editor showing the search text; elsewhere the kit's editing
 // stands.
 bool FRMPUR::TEXT2_KeyPress(int& k) {
+  if (k == keys::Escape) {  // the leave was asked on KeyDown; No keeps the edit
+    k = 0;
+    return true;
+  }
   if (lines_.col != 1 || k == keys::Return) return false;
   placeList();
   lst("List1").setVisible(true);
@@ -174,6 +185,10 @@ void FRMPUR::TEXT2_KeyDown(int& k, int shift) {
     takeOpenEdit();
     MF2_KeyDown(k, shift);
     return;
+  }
+  if (k == keys::Escape) {
+    k = 0;
+    return leave();
   }
   if (lines_.col != 1) return;
   auto& list = lst("List1");

@@ -148,6 +148,7 @@ void FRMPUR::txtkot_LostFocus() {
   showTotals(t);
   ps.totals = t;
   PRINT_SET = std::move(ps);
+  loadedRows_ = gridRows();
   toFirstLine();
 }
 

@@ -672,6 +672,75 @@ TEST_F(PurchaseScreen, TheTotalsShownFollowTheLinesOfAReloadedBill) {
   EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(ITEM) FROM PUR WHERE BILL_NO = 1").toText(), "GLOVES");
 }
 
+// Esc leaves the screen from its boxes, the grid and the open line editor,
+// asked first while lines are typed and not saved; the close box asks the
+// same. No keeps the screen, the lines and an open edit, and the Esc key
+// types nothing. A bill saved, or reloaded as stored, is left at once.
+TEST_F(PurchaseScreen, EscLeavesAskedWhileLinesAreNotSaved) {
+  const std::vector<std::string> asked{"LEAVE THE PURCHASE BILL? LINES NOT SAVED WITH ENTER IN GST % ARE LOST"};
+  FRMPUR* f = open();
+  auto& g = f->grid("MF2");
+  focus(g);
+  type("glu");
+  enter();
+  type("3");
+  ASSERT_EQ(focusedName(), "Text2");
+  const struct {
+    const char* where;
+    std::function<void()> go;
+  } places[] = {
+      {"the open editor", [] {}},
+      {"the grid", [&] { focus(g); }},
+      {"the party box", [&] { focus(f->txt("TXTNAME")); }},
+      {"the discount box", [&] { focus(f->txt("TXTDISP")); }},
+  };
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.where);
+    p.go();
+    const std::string at = focusedName();
+    answers({Answer::No});
+    press(keys::Escape);
+    EXPECT_EQ(takeMessages(), asked);
+    EXPECT_EQ(focusedName(), at);
+    EXPECT_FALSE(f->lst("List1").Visible());
+  }
+  answers({Answer::No});
+  closeWindow(*f);
+  EXPECT_EQ(takeMessages(), asked);
+  ASSERT_TRUE(forms::isLoaded(screens::FRMPUR));
+  EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{"GLUCOSE KIT", "3", "250", "750", "BOX"}));
+  focus(f->txt("TXTTXP"));
+  enter();
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  ASSERT_EQ(pf.scalar("SELECT QTY FROM PUR WHERE BILL_NO = 1").toInt(), 3);
+  press(keys::Escape);  // saved: nothing to ask
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_FALSE(forms::isLoaded(screens::FRMPUR));
+
+  // Reloaded as stored: left at once; changed: asked, Yes leaves it unsaved.
+  f = open();
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("1");
+  enter();
+  press(keys::Escape);
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_FALSE(forms::isLoaded(screens::FRMPUR));
+  f = open();
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("1");
+  enter();
+  enter();
+  enter();
+  enter();  // QTY.
+  type("5");
+  enter();
+  answers({Answer::Yes});
+  press(keys::Escape);
+  EXPECT_EQ(takeMessages(), asked);
+  EXPECT_FALSE(forms::isLoaded(screens::FRMPUR));
+  EXPECT_EQ(pf.scalar("SELECT QTY FROM PUR WHERE BILL_NO = 1").toInt(), 3);
+}
+
 // A quantity left open in the line editor, another cell clicked and the
 // editor clicked again: Enter takes the quantity into the cell it was typed
 // over, never into the clicked line (a description cell there took the
