@@ -135,6 +135,9 @@ class FRMPUR : public forms::Form {
   // The boxes and grid read once into the bill a save takes; the first that
   // does not read is refused.
   PurchaseBill readBill() const;
+  // The first header or percentage box that does not read (a refused save
+  // puts the focus there; a refused line puts the cursor on its cell).
+  forms::TextBox& refusedHeaderBox() const;
 
   // totals (frmpur_totals.cpp)
   void bindTotals();

@@ -438,33 +438,57 @@ TEST_F(PurchaseScreen, BillsInARowReloadedAndSavedAgainKeepWhatWasShown) {
 
 // With several boxes that do not read, the refusal names the first in the
 // order the screen reads them; each mended in turn brings up the next.
+// The focus goes where the refused value is mended: the box, or the line's
+// cell; mended there by keys, the bill is saved along Enter.
 TEST_F(PurchaseScreen, TheFirstBoxThatDoesNotReadIsRefused) {
   FRMPUR* f = open();
   auto& g = f->grid("MF2");
   focus(g);
+  type("glo");
+  enter();
+  finishLine("");
   type("lan");  // LANCETS: price 0, so amount 0
   enter();
   finishLine("");
   const std::string number = f->txt("txtkot").Text(), date = f->txt("txtdt").Text();
   f->txt("txtkot").setText("0");
   f->txt("txtdt").setText("31-02-2024");
+  g.setTextMatrix(2, 2, "two");
   const struct {
-    std::function<void()> mend;
     const char* message;
+    const char* focus;
+    int row, col;  // the grid's cell, for a line
+    std::string typed;
   } boxes[] = {
-      {[&] { f->txt("txtkot").setText(number); }, "BILL NO SHOULD BE A WHOLE NUMBER FROM 1 TO 2147483647"},
-      {[&] { f->txt("txtdt").setText(date); }, "THE DATE SHOULD BE A DATE AS DD-MM-YYYY"},
-      {[&] { g.setTextMatrix(1, 4, "5"); }, "LINE 1: AMOUNT SHOULD BE ABOVE 0"},
+      {"BILL NO SHOULD BE A WHOLE NUMBER FROM 1 TO 2147483647", "txtkot", 0, 0, number},
+      {"THE DATE SHOULD BE A DATE AS DD-MM-YYYY", "txtdt", 0, 0, date},
+      {"LINE 2: QTY. SHOULD BE A NUMBER FROM 0 TO 9999999", "MF2", 2, 2, "2"},
+      {"LINE 2: AMOUNT SHOULD BE ABOVE 0", "MF2", 2, 4, "5"},
   };
   for (const auto& b : boxes) {
+    SCOPED_TRACE(b.message);
     focus(g);
     press(keys::F2);
     enter();
     enter();
     EXPECT_EQ(takeMessages(), std::vector<std::string>{std::string("THE PURCHASE BILL IS NOT SAVED: ") + b.message});
     EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt(), 0);
-    b.mend();
+    ASSERT_EQ(focusedName(), b.focus);
+    if (b.row) {
+      EXPECT_EQ(g.Row(), b.row);
+      EXPECT_EQ(g.Col(), b.col);
+      type(b.typed);
+      enter();
+    } else {
+      f->txt(b.focus).setText(b.typed);
+    }
   }
+  press(keys::F2);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(printf('%s/%g/%g', ITEM, QTY, AMOUNT), '|') FROM PUR").toText(),
+            "GLOVES/1/3|LANCETS/2/5");
 }
 
 // A line that cannot be stored is refused by its number and the screen keeps
