@@ -13,6 +13,7 @@
 #include "platform/forms/testing.h"
 #include "platform/report/report.h"
 #include "stock/FRMPUR.h"
+#include "stockreg/registers.h"
 #include "support/fixture.h"
 
 using namespace tv;
@@ -694,6 +695,56 @@ TEST_F(PurchaseScreen, TheTotalsShownFollowTheLinesOfAReloadedBill) {
   EXPECT_EQ(pf.scalar("SELECT printf('%g/%g/%g', GROSS, SV_AMT, NET_AMOUNT) FROM DPUR WHERE BILL_NO = 1").toText(),
             "3/1/4");
   EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(ITEM) FROM PUR WHERE BILL_NO = 1").toText(), "GLOVES");
+}
+
+// Bills saved, one reloaded and changed, one deleted, all on the screen: the
+// stock register reads the purchases as they now stand, once each.
+TEST_F(PurchaseScreen, TheStockRegisterReadsTheBillsAsSavedChangedAndDeleted) {
+  FRMPUR* f = open();
+  auto bill = [&](const char* date, const char* item, const char* qty) {
+    focus(f->txt("txtdt"));
+    f->txt("txtdt").setText(date);
+    enter();
+    enter();
+    ASSERT_EQ(focusedName(), "MF2");
+    type(item);
+    enter();
+    finishLine(qty);
+    press(keys::F2);
+    enter();
+    enter();
+    ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  };
+  bill("20-03-2024", "glo", "10");  // 1, before the range
+  bill("05-04-2024", "glu", "2");   // 2
+  bill("06-04-2024", "glo", "4");   // 3
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("2");
+  enter();
+  enter();
+  enter();
+  enter();  // QTY.
+  type("5");
+  enter();
+  press(keys::F2);
+  enter();
+  enter();
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("3");
+  answers({Answer::Yes});
+  click(f->cmd("Command5"));
+  ASSERT_EQ(takeMessages().size(), 2u);
+
+  db::Connection cn;
+  pf.open(cn);
+  const auto reg = stockreg::StockThroughIssues(cn, {rt::Date{2024, 4, 1}, rt::Date{2024, 4, 30}}, 100);
+  cn.Rollback();
+  std::map<std::string, std::string> shown;
+  for (const auto& l : reg.lines)
+    shown[l.item] = rt::NumText(l.op) + "/" + rt::NumText(l.pur) + "/" + rt::NumText(l.stock);
+  EXPECT_EQ(shown["GLOVES"], "10/0/10");
+  EXPECT_EQ(shown["GLUCOSE KIT"], "0/5/5");
 }
 
 // Esc leaves the screen from its boxes, the grid and the open line editor,
