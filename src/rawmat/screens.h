@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/connect.h"
+#include "data/values.h"
 #include "masters/masters.h"
 #include "platform/forms/form.h"
 #include "rawmat/formulation.h"
@@ -36,6 +37,8 @@ class FRMRMA : public forms::Form, public masters::FindTarget {
   // The boxes as a raw material; throws values::Refused naming a box that
   // holds no number.
   RawMaterial boxes() const;
+  // A number box refused: said, the focus on the first such box to mend it.
+  void refused(const values::Refused& e);
   void lookUpCode();
   void SAVE_Click();
   void UPDATE_Click();

@@ -124,12 +124,27 @@ TEST_F(Master, SaveRefusesDuplicatesAndBadNumbers) {
   enter();
   EXPECT_EQ(takeMessages(), Texts{"RAW MATERIAL CODE 1 ALREADY EXISTS: UPDATE CHANGES A STORED RAW MATERIAL"});
 
+  // A number a box does not hold is said, the focus in that box to mend it,
+  // on SAVE as on UPDATE; nothing is written.
   f->txt("TXTCODE").setText("5");
-  fill(f, "NEW KIT", "abc", "", "");
+  fill(f, "NEW KIT", "abc", "", "1.5.5");
   enter();
   EXPECT_EQ(takeMessages(), Texts{"PRICE SHOULD BE A NUMBER FROM -9999999 TO 9999999"});
+  EXPECT_EQ(focusedName(), "txtpr");
+  f->txt("txtpr").setText("5");
+  click(f->cmd("Command1"));
+  EXPECT_EQ(takeMessages(), Texts{"MINIUM STOCK SHOULD BE A NUMBER FROM -9999999 TO 9999999"});
+  EXPECT_EQ(focusedName(), "TXTOD");
+  f->txt("TXTCODE").setText("1");
+  f->txt("txttx").setText("1e40");
+  click(f->cmd("Command2"));
+  EXPECT_EQ(takeMessages(), Texts{"TAX SHOULD BE A NUMBER FROM -9999999 TO 9999999"});
+  EXPECT_EQ(focusedName(), "txttx");
   EXPECT_EQ(count("SELECT COUNT(*) FROM SCHEEMR"), 1);
-  EXPECT_EQ(cell("SELECT SG_NAME FROM SCHEEMR"), "Glucose Kit");
+  EXPECT_EQ(cell("SELECT SG_NAME || '/' || PRICE FROM SCHEEMR"), "Glucose Kit/100.0");
+  f->txt("txttx").setText("0");
+  f->txt("TXTOD").setText("2");
+  f->txt("TXTCODE").setText("5");
 
   // The checks of the boxes.
   f->txt("txtname").setText("");
