@@ -338,8 +338,14 @@ bool FRMNM::SAVE() {
   }
   try {
     f.lines = LinesToStore(gridLines());
-  } catch (const std::runtime_error& e) {  // values::Refused, Refusal
+  } catch (const LineRefusal& e) {
     MessageBox::show(e.what());
+    // The cursor on the cell to mend.
+    auto& g = MF2();
+    g.SetFocus();
+    g.setRow(e.row);
+    g.setCol(e.col);
+    lines_.keepCursor();
     return false;
   }
   SaveOutcome o;

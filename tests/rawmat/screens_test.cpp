@@ -485,6 +485,32 @@ TEST_F(Formulation, ARefusedProductQuantityIsMendedInItsBox) {
   EXPECT_EQ(cell("SELECT qty || '/' || rm_name FROM frmu"), "1.5/SLIDE");
 }
 
+// A line the save refuses puts the cursor on its cell; typed over there, F2 saves.
+TEST_F(Formulation, ARefusedLineIsMendedOnItsCell) {
+  auto* f = open();
+  auto& g = f->grid("MF2");
+  header(f, "l", "1", "k");
+  type("sl");
+  enter();
+  for (int i = 0; i < 4; ++i) enter();
+  type("st");
+  enter();
+  g.setTextMatrix(2, col::Qty, "two");
+  clickCell(g, 1, col::Unit);
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"LINE 2: QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"});
+  EXPECT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_EQ(g.Col(), col::Qty);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), 0);
+  type("2");
+  enter();
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 2 LINES"});
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty || '/' || rm_amount, ';') FROM frmu"),
+            "SLIDE/1.0/2.0;STAIN/2.0/25.0");
+}
+
 // The total shown is the grid's: the next formulation of the session starts
 // at 0, not at the last one's total, and a raw material picked into a line
 // counts at once, by name or from the list.
