@@ -976,6 +976,19 @@ TEST_F(WholeProgramStock, FormulationTypedInTheGridIsStored) {
     EXPECT_EQ(r[i].at("rm_amount"), lines[i][3]);
     EXPECT_EQ(r[i].at("rm_unIT"), lines[i][4]);
   }
+
+  // The product box shows the product again: Enter brings its lines back,
+  // its quantity and unit along Enter, F2 saves them once more, not twice.
+  desk.key({"Return", "Return", "Return"});
+  desk.key("F2");
+  answer("FORMULATION SAVED: 2 LINES", "Return");
+  if (HasFatalFailure()) return;
+  const Rows again = rows("SELECT * FROM frmu ORDER BY rowid");
+  ASSERT_EQ(again.size(), 2u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(again[i].at("rm_name"), lines[i][0]);
+    EXPECT_EQ(again[i].at("rm_qty"), lines[i][1]);
+  }
 }
 
 }  // namespace
