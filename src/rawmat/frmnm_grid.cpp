@@ -142,7 +142,7 @@ bool FRMNM::ROWCH() {
 }
 
 void FRMNM::TEXT2_KeyDown(int& k, int shift) {
-  if (k == keys::F2) {  // the save, as in the grid
+  if (k == keys::F2 || k == keys::F7) {  // the save, or the line's delete, as in the grid
     MF2().SetFocus();
     MF2_KeyDown(k, shift);
     return;

@@ -190,6 +190,11 @@ void FRMPUR::TEXT2_KeyDown(int& k, int shift) {
     k = 0;
     return leave();
   }
+  if (k == keys::F7) {  // as in the grid: the line under the editor goes
+    MF2().SetFocus();
+    MF2_KeyDown(k, shift);
+    return;
+  }
   if (lines_.col != 1) return;
   auto& list = lst("List1");
   if (k == keys::Down) {

@@ -822,6 +822,29 @@ TEST_F(Formulation, F7OverAnOpenEditDeletesTheClickedLineOnly) {
   EXPECT_EQ(cell("SELECT group_concat(rm_name || '/' || rm_qty || '/' || rm_amount) FROM frmu"), "STAIN/3.0/12.0");
 }
 
+// F7 pressed in the open line editor deletes the line it is over.
+TEST_F(Formulation, F7InTheOpenEditorDeletesItsLine) {
+  auto* f = open();
+  auto& g = f->grid("MF2");
+  header(f, "l", "1", "k");
+  type("sl");
+  enter();
+  for (int i = 0; i < 4; ++i) enter();
+  type("st");
+  enter();
+  clickCell(g, 1, col::Qty);
+  type("9");
+  ASSERT_EQ(focusedName(), "TEXT2");
+  press(keys::F7);
+  EXPECT_FALSE(f->txt("TEXT2").Visible());
+  EXPECT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(row(f, 1), "STAIN|1|12.5|12.5|ML");
+  EXPECT_EQ(row(f, 2), "||||");
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "12.5");
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+}
+
 // F7 moves the lines below up with their figures as numbers.
 TEST_F(Formulation, DeletingALineMovesTheRestUp) {
   auto* f = open();

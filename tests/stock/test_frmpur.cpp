@@ -697,6 +697,38 @@ TEST_F(PurchaseScreen, TheTotalsShownFollowTheLinesOfAReloadedBill) {
   EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(ITEM) FROM PUR WHERE BILL_NO = 1").toText(), "GLOVES");
 }
 
+// F7 pressed in the open line editor deletes the line it is over, as F7 in
+// the grid does; the lines below move up and the total follows.
+TEST_F(PurchaseScreen, F7InTheOpenEditorDeletesItsLine) {
+  FRMPUR* f = open();
+  auto& g = f->grid("MF2");
+  focus(g);
+  for (const char* item : {"cbc", "glo", "glu"}) {
+    type(item);
+    enter();
+    finishLine("");
+  }
+  const auto glucose = line(f, 3);
+  clickCell(g, 2, 2);
+  type("7");
+  ASSERT_EQ(focusedName(), "Text2");
+  press(keys::F7);
+  EXPECT_FALSE(f->txt("Text2").Visible());
+  EXPECT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(line(f, 2), glucose);
+  EXPECT_EQ(line(f, 3), (std::array<std::string, 5>{}));
+  EXPECT_EQ(f->lbl("lbltot").Text(), "1150");
+  // A name being searched on a new line: the line stays empty.
+  g.setRow(3);
+  g.setCol(1);
+  type("alb");
+  ASSERT_EQ(focusedName(), "Text2");
+  press(keys::F7);
+  EXPECT_FALSE(f->lst("List1").Visible());
+  EXPECT_EQ(line(f, 3), (std::array<std::string, 5>{}));
+  EXPECT_EQ(f->lbl("lbltot").Text(), "1150");
+}
+
 // Bills saved, one reloaded and changed, one deleted, all on the screen: the
 // stock register reads the purchases as they now stand, once each.
 TEST_F(PurchaseScreen, TheStockRegisterReadsTheBillsAsSavedChangedAndDeleted) {
