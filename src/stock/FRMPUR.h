@@ -155,6 +155,8 @@ class FRMPUR : public forms::Form {
 
   // The lines as the last reload put them on the grid (none for a new bill).
   std::vector<GridRow> loadedRows_;
+  // The bill number box's text when it got the focus.
+  std::string numberOnEntry_;
   data::ScreenDb db_;
   kit::CellEditor editor_;
   // The cursor, the row check and the item search over List1.

@@ -147,6 +147,15 @@ void FRMPUR::txtkot_LostFocus() {
     LOADED_BILL_NO = 0;
     return;
   }
+  // Lines typed and not saved are not put aside without a word: No keeps
+  // them, and the number the box held.
+  if (!UnsavedWorkQuestion().empty() &&
+      MessageBox::ask("PURCHASE BILL NO " + rt::Trim(box.Text()) +
+                          " IS STORED. OPEN IT? THE LINES TYPED ARE NOT SAVED AND ARE LOST",
+                      Icon::Question) != Answer::Yes) {
+    box.setText(numberOnEntry_.empty() ? std::to_string(PROPOSED_BILL_NO) : numberOnEntry_);
+    return;
+  }
   SAVED_BILL_LOADED = true;
   LOADED_BILL_NO = int32_t(*no);
   txt("txtdt").setText(p->date);

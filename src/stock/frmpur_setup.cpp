@@ -159,6 +159,7 @@ void FRMPUR::bindHeader() {
       txt("txtdt").SetFocus();
     }
   });
+  onGotFocus("txtkot", [this] { numberOnEntry_ = txt("txtkot").Text(); });
   onLostFocus("txtkot", &FRMPUR::txtkot_LostFocus);
   onKeyPress("txtdt", [this](int& k) {
     if (k == keys::Return) {

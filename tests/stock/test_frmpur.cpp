@@ -697,6 +697,63 @@ TEST_F(PurchaseScreen, TheTotalsShownFollowTheLinesOfAReloadedBill) {
   EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(ITEM) FROM PUR WHERE BILL_NO = 1").toText(), "GLOVES");
 }
 
+// A stored number typed over lines not saved asks before it puts them aside:
+// No keeps the lines and the number the box held; Yes opens the stored bill.
+// A reloaded bill whose lines were changed asks the same when its number box
+// is passed again.
+TEST_F(PurchaseScreen, AStoredNumberTypedOverLinesNotSavedAsksFirst) {
+  FRMPUR* f = open();
+  auto& g = f->grid("MF2");
+  focus(g);
+  type("glu");
+  enter();
+  finishLine("2");
+  press(keys::F2);
+  enter();
+  enter();  // bill 1
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  enter();
+  enter();
+  type("glo");
+  enter();
+  finishLine("10");
+  const auto gloves = line(f, 1);
+  const std::vector<std::string> asked{
+      "PURCHASE BILL NO 1 IS STORED. OPEN IT? THE LINES TYPED ARE NOT SAVED AND ARE LOST"};
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("1");
+  answers({Answer::No});
+  enter();
+  EXPECT_EQ(takeMessages(), asked);
+  EXPECT_EQ(f->txt("txtkot").Text(), "2");
+  EXPECT_EQ(line(f, 1), gloves);
+  EXPECT_FALSE(f->SAVED_BILL_LOADED);
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("1");
+  answers({Answer::Yes});
+  enter();
+  EXPECT_EQ(takeMessages(), asked);
+  EXPECT_EQ(line(f, 1)[0], "GLUCOSE KIT");
+  EXPECT_TRUE(f->SAVED_BILL_LOADED);
+  // Reloaded, changed, and its number box passed with Enter.
+  enter();
+  enter();
+  enter();  // QTY.
+  type("6");
+  enter();
+  focus(f->txt("txtkot"));
+  answers({Answer::No});
+  enter();
+  EXPECT_EQ(takeMessages(), asked);
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+  EXPECT_EQ(line(f, 1)[1], "6");
+  focus(f->txt("TXTTXP"));
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT printf('%g/%g', QTY, AMOUNT) FROM PUR WHERE BILL_NO = 1").toText(), "6/1500");
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt(), 1);
+}
+
 // F7 pressed in the open line editor deletes the line it is over, as F7 in
 // the grid does; the lines below move up and the total follows.
 TEST_F(PurchaseScreen, F7InTheOpenEditorDeletesItsLine) {
