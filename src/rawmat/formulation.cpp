@@ -22,8 +22,13 @@ const char* columnName(int c) {
 // A figure of a stored line by the value rule, refused naming its line and column.
 float figure(const CellLine& line, int c, int lineNo, bool aboveZero) {
   const std::string box = "LINE " + std::to_string(lineNo) + ": " + columnName(c);
-  const double x = values::Quantity(box, line[size_t(c)], values::Column::Single);
-  if (aboveZero && !(x > 0)) throw Refusal(box + " SHOULD BE ABOVE 0");
+  double x = 0;
+  try {
+    x = values::Quantity(box, line[size_t(c)], values::Column::Single);
+  } catch (const values::Refused& e) {
+    throw LineRefusal(e.what(), lineNo, c);
+  }
+  if (aboveZero && !(x > 0)) throw LineRefusal(box + " SHOULD BE ABOVE 0", lineNo, c);
   return static_cast<float>(x);
 }
 
@@ -62,7 +67,7 @@ std::vector<FormulationLine> LinesToStore(const std::vector<CellLine>& grid) {
     if (!filled(l)) continue;
     const int lineNo = int(i) + 1;
     if (rt::Trim(l[col::RawMaterial]).empty())
-      throw Refusal("LINE " + std::to_string(lineNo) + ": RAWMATERIAL IS EMPTY");
+      throw LineRefusal("LINE " + std::to_string(lineNo) + ": RAWMATERIAL IS EMPTY", lineNo, col::RawMaterial);
     FormulationLine f;
     f.qty = figure(l, col::Qty, lineNo, true);
     f.rate = figure(l, col::Rate, lineNo, false);

@@ -42,8 +42,13 @@ struct FormulationLine {
 // The lines a save stores: every filled line in order (empty lines between
 // are passed over). Each needs a raw material, a QTY. and an AMOUNT above 0
 // and a RATE from 0, each a number by the value rule up to 9999999; a line
-// that cannot be stored is refused naming its line and column. Units stay as
-// typed (" " for an empty cell).
+// that cannot be stored is refused naming its line and column (LineRefusal,
+// with the grid row and column of that cell). Units stay as typed (" " for an
+// empty cell).
+struct LineRefusal : Refusal {
+  LineRefusal(const std::string& what, int row, int col) : Refusal(what), row(row), col(col) {}
+  int row = 0, col = 0;
+};
 std::vector<FormulationLine> LinesToStore(const std::vector<CellLine>& grid);
 
 // The total of the AMOUNT column: the amounts above 0 of every line (the

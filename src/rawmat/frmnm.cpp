@@ -76,14 +76,18 @@ void FRMNM::Form_Activate() { Move(100, 600, 11000, 9000); }
 
 void FRMNM::Form_Unload(bool&) { kit::closeIfOpen(db_); }
 
-// Esc in a box or the grid: the screen closes, asked first while the grid holds lines.
-void FRMNM::leave() {
+std::string FRMNM::UnsavedWorkQuestion() const {
   bool typed = false;
   for (const CellLine& l : gridLines())
     for (int c = col::RawMaterial; c <= col::Unit && !typed; ++c) typed = !rt::Trim(l[size_t(c)]).empty();
-  if (typed && MessageBox::ask("LEAVE THE FORMULATION? LINES NOT SAVED WITH F2 ARE LOST", Icon::Question) !=
-                   Answer::Yes)
-    return;
+  return typed ? "LEAVE THE FORMULATION? LINES NOT SAVED WITH F2 ARE LOST" : std::string();
+}
+
+// Esc in a box, the grid or its editor: the screen closes, asked first while
+// the grid holds lines.
+void FRMNM::leave() {
+  const std::string question = UnsavedWorkQuestion();
+  if (!question.empty() && MessageBox::ask(question, Icon::Question) != Answer::Yes) return;
   Unload();
 }
 
@@ -285,14 +289,12 @@ void FRMNM::CLEAR_FIELDS1() {
   unit_.forget();
   txt("TXTUN").setText("");
   auto& g = MF2();
-  for (int r = 1; r <= kLines; ++r) {
-    if (g.TextMatrix(r, col::RawMaterial).empty()) {
-      g.setCellBackColor(r, col::RawMaterial, CellLeft);
-      return;
-    }
+  int r = 1;
+  for (; r <= kLines && !g.TextMatrix(r, col::RawMaterial).empty(); ++r)
     for (int c = col::RawMaterial; c <= col::Unit; ++c) g.setTextMatrix(r, c, "");
-  }
-  g.setCellBackColor(kLines, col::RawMaterial, CellLeft);
+  g.setCellBackColor(std::min(r, kLines), col::RawMaterial, CellLeft);
+  // The total shown is the grid's, not the last formulation's.
+  TOTCAL();
 }
 
 void FRMNM::CLEAR_FIELDS() {
@@ -309,7 +311,7 @@ bool FRMNM::CHECK_FIELDS() {
   if (rt::Trim(txt("txtname").Text()).empty()) return refuse("Product Name is Empty", "txtname");
   // A blank or zero quantity is unfilled; any other text goes to the value rule.
   const std::optional<double> qty = values::Number(txt("TXTQTY").Text());
-  if (qty && *qty == 0) return refuse("Qty is Empty", "TXTQTY");
+  if (qty && *qty <= 0) return refuse("Qty is Empty", "TXTQTY");
   if (rt::Trim(txt("TXTUN").Text()).empty()) return refuse("Unit is Empty", "TXTUN");
   return true;
 }
@@ -329,9 +331,21 @@ bool FRMNM::SAVE() {
   f.unit = txt("TXTUN").Text();
   try {
     f.qty = static_cast<float>(values::Quantity("QTY.", txt("TXTQTY").Text(), values::Column::Single));
-    f.lines = LinesToStore(gridLines());
-  } catch (const std::runtime_error& e) {  // values::Refused, Refusal
+  } catch (const values::Refused& e) {
     MessageBox::show(e.what());
+    txt("TXTQTY").SetFocus();
+    return false;
+  }
+  try {
+    f.lines = LinesToStore(gridLines());
+  } catch (const LineRefusal& e) {
+    MessageBox::show(e.what());
+    // The cursor on the cell to mend.
+    auto& g = MF2();
+    g.SetFocus();
+    g.setRow(e.row);
+    g.setCol(e.col);
+    lines_.keepCursor();
     return false;
   }
   SaveOutcome o;

@@ -142,10 +142,14 @@ bool FRMNM::ROWCH() {
 }
 
 void FRMNM::TEXT2_KeyDown(int& k, int shift) {
-  if (k == keys::F2) {  // the save, as in the grid
+  if (k == keys::F2 || k == keys::F7) {  // the save, or the line's delete, as in the grid
     MF2().SetFocus();
     MF2_KeyDown(k, shift);
     return;
+  }
+  if (k == keys::Escape) {  // as in the grid; No keeps the edit open
+    k = 0;
+    return leave();
   }
   if (lines_.col != col::RawMaterial) return;
   if (k == keys::Down) {
@@ -246,6 +250,7 @@ bool FRMNM::fillByName() {
     g.setTextMatrix(r, col::Amount, NumberText(LINE_AMOUNT));
     g.setTextMatrix(r, col::Unit, unit);
     lines_.forgetSearch();
+    TOTCAL();
   }
   list.setVisible(false);
   // On to the quantity of the same line.
@@ -289,6 +294,7 @@ void FRMNM::List1_KeyPress(int& k) {
   g.setTextMatrix(r, c + 2, NumberText(LINE_RATE));
   g.setTextMatrix(r, c + 3, NumberText(LINE_QTY * LINE_RATE));
   g.setTextMatrix(r, c + 4, unit);
+  TOTCAL();
   lines_.col = static_cast<int16_t>(c + 1);
   g.setCol(lines_.col);
   g.setColSel(lines_.col);

@@ -138,6 +138,18 @@ bool FRMRMA::CHECK_FIELDS() {
   return true;
 }
 
+void FRMRMA::refused(const values::Refused& e) {
+  MessageBox::show(e.what());
+  for (auto [box, name] : {std::pair{"txtpr", "PRICE"}, {"txttx", "TAX"}, {"TXTOD", "MINIUM STOCK"}}) {
+    try {
+      boxNumber(name, txt(box).Text());
+    } catch (const values::Refused&) {
+      txt(box).SetFocus();
+      return;
+    }
+  }
+}
+
 RawMaterial FRMRMA::boxes() const {
   RawMaterial m;
   m.code = txt("TXTCODE").Text();
@@ -176,8 +188,7 @@ void FRMRMA::SAVE_Click() {
     const RawMaterial m = boxes();
     SaveRawMaterial(db_, m, m.code == proposed_);
   } catch (const values::Refused& e) {
-    MessageBox::show(e.what());
-    return;
+    return refused(e);
   } catch (const Refusal& e) {
     MessageBox::show(e.what());
     txt("TXTCODE").SetFocus();
@@ -193,8 +204,13 @@ void FRMRMA::SAVE_Click() {
 
 void FRMRMA::UPDATE_Click() {
   if (!CHECK_FIELDS()) return;
+  RawMaterial m;
+  try {
+    m = boxes();
+  } catch (const values::Refused& e) {
+    return refused(e);
+  }
   reported([&] {
-    const RawMaterial m = boxes();
     bool changed = false;
     try {
       changed = UpdateRawMaterial(db_, m);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/connect.h"
+#include "data/values.h"
 #include "masters/masters.h"
 #include "platform/forms/form.h"
 #include "rawmat/formulation.h"
@@ -36,6 +37,8 @@ class FRMRMA : public forms::Form, public masters::FindTarget {
   // The boxes as a raw material; throws values::Refused naming a box that
   // holds no number.
   RawMaterial boxes() const;
+  // A number box refused: said, the focus on the first such box to mend it.
+  void refused(const values::Refused& e);
   void lookUpCode();
   void SAVE_Click();
   void UPDATE_Click();
@@ -69,6 +72,8 @@ class FRMNM : public forms::Form {
   void Form_Load() override;
   void Form_Activate() override;
   void Form_Unload(bool& cancel) override;
+  // Lines typed in the grid: the question before the screen is left.
+  std::string UnsavedWorkQuestion() const override;
 
  private:
   static forms::FormSpec design();
@@ -84,7 +89,8 @@ class FRMNM : public forms::Form {
   void choose(bool byList);
   void loadStored(const StoredFormulation& f, bool appendToList);
   void TXTUN_KeyPress(int& k);
-  // Esc: leaves the screen, asked first while the grid holds lines.
+  // Esc: leaves the screen, asked first while the grid holds lines (the
+  // close box asks the same).
   void leave();
   void TXTUN_KeyDown(int& k, int shift);
   void List2_KeyPress(int& k);

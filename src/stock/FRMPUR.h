@@ -90,6 +90,9 @@ class FRMPUR : public forms::Form {
   static forms::FormSpec design();
   void Form_Load() override;
   void Form_Activate() override;
+  // Lines typed and not saved (a reloaded bill's lines as loaded are saved
+  // ones): the question before the screen is left.
+  std::string UnsavedWorkQuestion() const override;
   forms::FlexGrid& MF2() const { return grid("MF2"); }
 
  private:
@@ -104,6 +107,8 @@ class FRMPUR : public forms::Form {
   void Option1_Click();
   void Option2_Click();
   void Command4_Click();
+  // Esc: leaves the screen, asked first while lines are not saved.
+  void leave();
 
   // line grid, editor and item list (frmpur_grid.cpp)
   void bindGrid();
@@ -130,6 +135,9 @@ class FRMPUR : public forms::Form {
   // The boxes and grid read once into the bill a save takes; the first that
   // does not read is refused.
   PurchaseBill readBill() const;
+  // The first header or percentage box that does not read (a refused save
+  // puts the focus there; a refused line puts the cursor on its cell).
+  forms::TextBox& refusedHeaderBox() const;
 
   // totals (frmpur_totals.cpp)
   void bindTotals();
@@ -145,6 +153,10 @@ class FRMPUR : public forms::Form {
   // changed) when a box is refused.
   bool showBillTotals();
 
+  // The lines as the last reload put them on the grid (none for a new bill).
+  std::vector<GridRow> loadedRows_;
+  // The bill number box's text when it got the focus.
+  std::string numberOnEntry_;
   data::ScreenDb db_;
   kit::CellEditor editor_;
   // The cursor, the row check and the item search over List1.

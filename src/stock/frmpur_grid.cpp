@@ -56,6 +56,10 @@ bool FRMPUR::MF2_KeyPress(int& k) {
   auto& g = MF2();
   lines_.keepCursor();
   if (lines_.row < 1 || lines_.col < 1) return false;
+  if (k == keys::Escape) {  // the leave was asked on KeyDown
+    k = 0;
+    return true;
+  }
   if (lines_.col == 1) {
     const int key = k;
     k = 0;  // the grid never edits a cell itself
@@ -126,6 +130,9 @@ void FRMPUR::MF2_KeyDown(int& k, int) {
   } else if (k == keys::F7) {
     k = 0;
     ROWDEL();
+  } else if (k == keys::Escape) {
+    k = 0;
+    leave();
   }
 }
 
@@ -159,6 +166,10 @@ void FRMPUR::ROWDEL() {
 // search, the editor showing the search text; elsewhere the kit's editing
 // stands.
 bool FRMPUR::TEXT2_KeyPress(int& k) {
+  if (k == keys::Escape) {  // the leave was asked on KeyDown; No keeps the edit
+    k = 0;
+    return true;
+  }
   if (lines_.col != 1 || k == keys::Return) return false;
   placeList();
   lst("List1").setVisible(true);
@@ -172,6 +183,15 @@ bool FRMPUR::TEXT2_KeyPress(int& k) {
 void FRMPUR::TEXT2_KeyDown(int& k, int shift) {
   if (k == keys::F2) {  // as in the grid, the edit taken first
     takeOpenEdit();
+    MF2_KeyDown(k, shift);
+    return;
+  }
+  if (k == keys::Escape) {
+    k = 0;
+    return leave();
+  }
+  if (k == keys::F7) {  // as in the grid: the line under the editor goes
+    MF2().SetFocus();
     MF2_KeyDown(k, shift);
     return;
   }
@@ -302,6 +322,14 @@ void FRMPUR::TOTCAL() {
   } catch (const InvalidRowCol&) {
   }
   lbl("lbltot").setText(CellText(GROSS_TOTAL));
+  // The discount, GST and net follow the lines (while the boxes read).
+  try {
+    const Totals s = BillTotals(gridRows(), txt("TXTDISP").Text(), txt("TXTTXP").Text());
+    lbl("LBLDISAMT").setText(MoneyText(s.discAmt));
+    lbl("LBLSVAMT").setText(MoneyText(s.gstAmt));
+    lbl("LBLNETAMT").setText(MoneyText(s.net));
+  } catch (const Refusal&) {
+  }
 }
 
 }  // namespace tv::stock

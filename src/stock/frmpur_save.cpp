@@ -1,4 +1,6 @@
 // FRMPUR: saving, reloading a stored bill by its number, deleting, reprinting.
+#include <functional>
+
 #include "stock/FRMPUR.h"
 #include "screenkit/kit.h"
 
@@ -18,8 +20,23 @@ bool FRMPUR::SAVE() {
   PurchaseBill b;
   std::string takenMeanwhile;  // the refusal of a number another desk saved since it was proposed
   bool emptied = false;        // a reloaded bill left without a line
+  std::function<void()> mend;  // the focus to the box (or cell) refused, to mend it
   const bool saved = kit::saveReported<Refusal>({.busy = kBusy, .failed = kNotSaved}, [&] {
-    b = readBill();
+    try {
+      b = readBill();
+    } catch (const LineRefusal& e) {
+      mend = [this, row = e.row, col = e.col] {
+        auto& g = MF2();
+        g.SetFocus();
+        g.setRow(row);
+        g.setCol(col);
+        lines_.keepCursor();
+      };
+      throw;
+    } catch (const Refusal&) {
+      mend = [this] { refusedHeaderBox().SetFocus(); };
+      throw;
+    }
     // A stored number is replaced only by the bill reloaded from it.
     const bool replace = SAVED_BILL_LOADED && LOADED_BILL_NO == b.billNo;
     if (b.lines.empty()) {
@@ -52,7 +69,10 @@ bool FRMPUR::SAVE() {
     MessageBox::show(text);
     return false;
   }
-  if (!saved) return false;
+  if (!saved) {
+    if (mend) mend();
+    return false;
+  }
   if (emptied) {
     // Taking every line off a stored bill deletes it, as DELETE does: asked first.
     if (!deleteBill(b.billNo)) return false;
@@ -76,6 +96,25 @@ bool FRMPUR::SAVE() {
   BILLGEON();
   txt("txtdt").SetFocus();
   return true;
+}
+
+forms::TextBox& FRMPUR::refusedHeaderBox() const {
+  try {
+    ReadBillNo(txt("txtkot").Text());
+  } catch (const Refusal&) {
+    return txt("txtkot");
+  }
+  try {
+    ReadBillDate(txt("txtdt").Text());
+  } catch (const Refusal&) {
+    return txt("txtdt");
+  }
+  try {
+    PercentOf(kDiscBox, txt("TXTDISP").Text());
+  } catch (const Refusal&) {
+    return txt("TXTDISP");
+  }
+  return txt("TXTTXP");
 }
 
 PurchaseBill FRMPUR::readBill() const {
@@ -106,6 +145,15 @@ void FRMPUR::txtkot_LostFocus() {
   if (!p) {
     SAVED_BILL_LOADED = false;
     LOADED_BILL_NO = 0;
+    return;
+  }
+  // Lines typed and not saved are not put aside without a word: No keeps
+  // them, and the number the box held.
+  if (!UnsavedWorkQuestion().empty() &&
+      MessageBox::ask("PURCHASE BILL NO " + rt::Trim(box.Text()) +
+                          " IS STORED. OPEN IT? THE LINES TYPED ARE NOT SAVED AND ARE LOST",
+                      Icon::Question) != Answer::Yes) {
+    box.setText(numberOnEntry_.empty() ? std::to_string(PROPOSED_BILL_NO) : numberOnEntry_);
     return;
   }
   SAVED_BILL_LOADED = true;
@@ -148,6 +196,7 @@ void FRMPUR::txtkot_LostFocus() {
   showTotals(t);
   ps.totals = t;
   PRINT_SET = std::move(ps);
+  loadedRows_ = gridRows();
   toFirstLine();
 }
 

@@ -1,5 +1,7 @@
 // FRMPUR: design, load, activation, EXIT, the header's keyboard path, the
 // counter search, the selection type, clearing and numbering.
+#include <algorithm>
+
 #include "stock/FRMPUR.h"
 #include "screenkit/kit.h"
 
@@ -130,13 +132,34 @@ void FRMPUR::Form_Activate() { Move(1, 1, 11000, 9000); }
 // EXIT always closes the screen; no connection stays open between groups.
 void FRMPUR::Command4_Click() { Unload(); }
 
+std::string FRMPUR::UnsavedWorkQuestion() const {
+  const std::vector<GridRow> rows = gridRows();
+  const bool typed = std::any_of(rows.begin(), rows.end(), Filled);
+  return typed && rows != loadedRows_ ? "LEAVE THE PURCHASE BILL? LINES NOT SAVED WITH ENTER IN GST % ARE LOST"
+                                      : std::string();
+}
+
+void FRMPUR::leave() {
+  const std::string question = UnsavedWorkQuestion();
+  if (!question.empty() && MessageBox::ask(question, Icon::Question) != Answer::Yes) return;
+  Unload();
+}
+
 void FRMPUR::bindHeader() {
+  // Esc in a box leaves the screen (the grid and its editor: frmpur_grid.cpp).
+  for (const char* box : {"txtkot", "txtdt", "TXTNAME", "TXTDISP", "TXTTXP"})
+    onKeyDown(box, [this](int& k, int) {
+      if (k != keys::Escape) return;
+      k = 0;
+      leave();
+    });
   onKeyPress("txtkot", [this](int& k) {
     if (k == keys::Return) {
       k = 0;
       txt("txtdt").SetFocus();
     }
   });
+  onGotFocus("txtkot", [this] { numberOnEntry_ = txt("txtkot").Text(); });
   onLostFocus("txtkot", &FRMPUR::txtkot_LostFocus);
   onKeyPress("txtdt", [this](int& k) {
     if (k == keys::Return) {
@@ -243,6 +266,7 @@ void FRMPUR::CLEAR_FIELDS() {
   auto& g = MF2();
   for (int r = 1; r <= kLastLine; ++r)
     for (int c = 1; c <= 5; ++c) g.setTextMatrix(r, c, "");
+  loadedRows_.clear();
   toFirstLine();
   g.setCellBackColor(1, 1, kit::colors::CellLeft);
   txt("txtkot").setText("0");

@@ -10,9 +10,16 @@ using namespace forms;
 
 void FRMPUR::bindTotals() {
   // The totals follow each change of a percentage box.
-  // A click into a percentage box takes the line editor's open edit.
-  onGotFocus("TXTDISP", [this] { takeOpenEdit(); });
-  onGotFocus("TXTTXP", [this] { takeOpenEdit(); });
+  // Entering a percentage box (a click, F2) takes the line editor's open edit
+  // and shows the totals of the lines as they now stand.
+  onGotFocus("TXTDISP", [this] {
+    takeOpenEdit();
+    showBillTotals();
+  });
+  onGotFocus("TXTTXP", [this] {
+    takeOpenEdit();
+    showBillTotals();
+  });
   onChange("TXTDISP", [this] {
     txt("TXTDISP").setBackColor(colors::White);
     showBillTotals();

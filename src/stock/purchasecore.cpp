@@ -133,11 +133,17 @@ std::vector<PurchaseLine> LinesOf(const std::vector<GridRow>& rows) {
   for (size_t i = 0; i < rows.size() && int(i) < kLastLine; ++i) {
     const GridRow& row = rows[i];
     if (!Filled(row)) continue;
-    const std::string line = "LINE " + std::to_string(i + 1) + ": ";
-    if (rt::Trim(row[0]).empty()) throw Refusal(line + "DESCRIPTION IS EMPTY");
+    const int r = int(i) + 1;
+    const std::string line = "LINE " + std::to_string(r) + ": ";
+    if (rt::Trim(row[0]).empty()) throw LineRefusal(line + "DESCRIPTION IS EMPTY", r, 1);
     auto figure = [&](int c, const char* name, bool aboveZero) {
-      const double x = values::Quantity(line + name, row[size_t(c)], values::Column::Single);
-      if (aboveZero && !(x > 0)) throw Refusal(line + name + " SHOULD BE ABOVE 0");
+      double x = 0;
+      try {
+        x = values::Quantity(line + name, row[size_t(c)], values::Column::Single);
+      } catch (const Refusal& e) {
+        throw LineRefusal(e.what(), r, c + 1);
+      }
+      if (aboveZero && !(x > 0)) throw LineRefusal(line + name + " SHOULD BE ABOVE 0", r, c + 1);
       return float(x);
     };
     PurchaseLine l;

@@ -119,7 +119,12 @@ std::string ReadParty(std::string_view text);
 // are passed over). Each line needs a description, and its figures by the
 // value rule (data/values.h): quantity and amount numbers above 0, the rate
 // a number from 0, each at most 9999999. A line that cannot be stored is
-// refused naming its line number ("LINE 2: QTY. SHOULD BE ...").
+// refused naming its line number ("LINE 2: QTY. SHOULD BE ..."), with the
+// grid row and column of the cell that does not read (LineRefusal).
+struct LineRefusal : Refusal {
+  LineRefusal(const std::string& what, int row, int col) : Refusal(what), row(row), col(col) {}
+  int row = 0, col = 0;  // grid row, column 1 (DESCRIPTION) to 4 (AMOUNT)
+};
 std::vector<PurchaseLine> LinesOf(const std::vector<GridRow>& rows);
 
 // --- the stored bills -------------------------------------------------------------

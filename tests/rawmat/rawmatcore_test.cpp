@@ -174,28 +174,33 @@ TEST(FormulationLines, EveryFilledLineIsStoredOrRefusedByItsNumber) {
   std::vector<CellLine> full(kLines, line("RM", "1", "1", "1"));
   EXPECT_EQ(LinesToStore(full).size(), size_t(kLines));
 
+  // Each refusal names its line and column, and gives the grid cell to mend.
   struct Case {
     std::vector<CellLine> grid;
     const char* message;
+    int row, col;
   };
   const Case refused[] = {
-      {{line("A", "1", "1", "1"), line("B", "1", "99999999", "1")}, "LINE 2: RATE SHOULD BE A NUMBER FROM 0 TO 9999999"},
-      {{line("A", "12abc", "1", "12")}, "LINE 1: QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
-      {{line("A", "x", "1", "5")}, "LINE 1: QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
-      {{line("A", "0", "1", "10")}, "LINE 1: QTY. SHOULD BE ABOVE 0"},
-      {{line("A", "1", "-3", "5")}, "LINE 1: RATE SHOULD BE A NUMBER FROM 0 TO 9999999"},
-      {{line("A", "1", "1", "0"), line("B", "1", "1", "9")}, "LINE 1: AMOUNT SHOULD BE ABOVE 0"},
-      {{line("A", "1", "1", ""), line("B", "1", "1", "4")}, "LINE 1: AMOUNT SHOULD BE ABOVE 0"},
+      {{line("A", "1", "1", "1"), line("B", "1", "99999999", "1")}, "LINE 2: RATE SHOULD BE A NUMBER FROM 0 TO 9999999",
+       2, col::Rate},
+      {{line("A", "12abc", "1", "12")}, "LINE 1: QTY. SHOULD BE A NUMBER FROM 0 TO 9999999", 1, col::Qty},
+      {{line("A", "x", "1", "5")}, "LINE 1: QTY. SHOULD BE A NUMBER FROM 0 TO 9999999", 1, col::Qty},
+      {{line("A", "0", "1", "10")}, "LINE 1: QTY. SHOULD BE ABOVE 0", 1, col::Qty},
+      {{line("A", "1", "-3", "5")}, "LINE 1: RATE SHOULD BE A NUMBER FROM 0 TO 9999999", 1, col::Rate},
+      {{line("A", "1", "1", "0"), line("B", "1", "1", "9")}, "LINE 1: AMOUNT SHOULD BE ABOVE 0", 1, col::Amount},
+      {{line("A", "1", "1", ""), line("B", "1", "1", "4")}, "LINE 1: AMOUNT SHOULD BE ABOVE 0", 1, col::Amount},
       {{line("A", "1", "1", "1"), line("", "", "", ""), line("C", "1", "1", "5 kg")},
-       "LINE 3: AMOUNT SHOULD BE A NUMBER FROM 0 TO 9999999"},
-      {{line("", "1", "1", "5")}, "LINE 1: RAWMATERIAL IS EMPTY"},
+       "LINE 3: AMOUNT SHOULD BE A NUMBER FROM 0 TO 9999999", 3, col::Amount},
+      {{line("", "1", "1", "5")}, "LINE 1: RAWMATERIAL IS EMPTY", 1, col::RawMaterial},
   };
   for (const Case& c : refused) {
     try {
       LinesToStore(c.grid);
       ADD_FAILURE() << c.message << ": stored";
-    } catch (const std::runtime_error& e) {
+    } catch (const LineRefusal& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
+      EXPECT_EQ(e.row, c.row) << c.message;
+      EXPECT_EQ(e.col, c.col) << c.message;
     }
   }
 }

@@ -124,12 +124,27 @@ TEST_F(Master, SaveRefusesDuplicatesAndBadNumbers) {
   enter();
   EXPECT_EQ(takeMessages(), Texts{"RAW MATERIAL CODE 1 ALREADY EXISTS: UPDATE CHANGES A STORED RAW MATERIAL"});
 
+  // A number a box does not hold is said, the focus in that box to mend it,
+  // on SAVE as on UPDATE; nothing is written.
   f->txt("TXTCODE").setText("5");
-  fill(f, "NEW KIT", "abc", "", "");
+  fill(f, "NEW KIT", "abc", "", "1.5.5");
   enter();
   EXPECT_EQ(takeMessages(), Texts{"PRICE SHOULD BE A NUMBER FROM -9999999 TO 9999999"});
+  EXPECT_EQ(focusedName(), "txtpr");
+  f->txt("txtpr").setText("5");
+  click(f->cmd("Command1"));
+  EXPECT_EQ(takeMessages(), Texts{"MINIUM STOCK SHOULD BE A NUMBER FROM -9999999 TO 9999999"});
+  EXPECT_EQ(focusedName(), "TXTOD");
+  f->txt("TXTCODE").setText("1");
+  f->txt("txttx").setText("1e40");
+  click(f->cmd("Command2"));
+  EXPECT_EQ(takeMessages(), Texts{"TAX SHOULD BE A NUMBER FROM -9999999 TO 9999999"});
+  EXPECT_EQ(focusedName(), "txttx");
   EXPECT_EQ(count("SELECT COUNT(*) FROM SCHEEMR"), 1);
-  EXPECT_EQ(cell("SELECT SG_NAME FROM SCHEEMR"), "Glucose Kit");
+  EXPECT_EQ(cell("SELECT SG_NAME || '/' || PRICE FROM SCHEEMR"), "Glucose Kit/100.0");
+  f->txt("txttx").setText("0");
+  f->txt("TXTOD").setText("2");
+  f->txt("TXTCODE").setText("5");
 
   // The checks of the boxes.
   f->txt("txtname").setText("");
@@ -434,6 +449,107 @@ TEST_F(Formulation, ChecksAndLineRules) {
   EXPECT_EQ(focusedName(), "TXTUN");
 }
 
+// A product quantity the save cannot take is said, with the focus in the
+// quantity box to mend it; nothing is stored until it reads.
+TEST_F(Formulation, ARefusedProductQuantityIsMendedInItsBox) {
+  auto* f = open();
+  header(f, "l", "1", "k");
+  type("s");
+  enter();
+  const struct {
+    const char* qty;
+    const char* said;
+  } cases[] = {
+      {"-1", "Qty is Empty"},
+      {"abc", "QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
+      {"2 kg", "QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
+      {"99999999", "QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.qty);
+    f->txt("TXTQTY").setText(c.qty);
+    focus(f->grid("MF2"));
+    press(keys::F2);
+    EXPECT_EQ(takeMessages(), Texts{c.said});
+    EXPECT_EQ(focusedName(), "TXTQTY");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), 0);
+    EXPECT_EQ(row(f, 1), "SLIDE|1|2|2|PCS");
+  }
+  // Mended where the focus is, then on along Enter to the grid and F2.
+  f->txt("TXTQTY").setText("1.5");
+  enter();
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+  EXPECT_EQ(cell("SELECT qty || '/' || rm_name FROM frmu"), "1.5/SLIDE");
+}
+
+// A line the save refuses puts the cursor on its cell; typed over there, F2 saves.
+TEST_F(Formulation, ARefusedLineIsMendedOnItsCell) {
+  auto* f = open();
+  auto& g = f->grid("MF2");
+  header(f, "l", "1", "k");
+  type("sl");
+  enter();
+  for (int i = 0; i < 4; ++i) enter();
+  type("st");
+  enter();
+  g.setTextMatrix(2, col::Qty, "two");
+  clickCell(g, 1, col::Unit);
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"LINE 2: QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"});
+  EXPECT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_EQ(g.Col(), col::Qty);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), 0);
+  type("2");
+  enter();
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 2 LINES"});
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty || '/' || rm_amount, ';') FROM frmu"),
+            "SLIDE/1.0/2.0;STAIN/2.0/25.0");
+}
+
+// The total shown is the grid's: the next formulation of the session starts
+// at 0, not at the last one's total, and a raw material picked into a line
+// counts at once, by name or from the list.
+TEST_F(Formulation, TheTotalShownIsTheGridsForTheNextFormulation) {
+  auto* f = open();
+  header(f, "l", "1", "k");
+  type("st");
+  enter();
+  type("3");
+  enter();
+  ASSERT_EQ(f->lbl("LBLTOT").Caption(), "37.5");
+  press(keys::F2);
+  ASSERT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "0");
+  for (size_t n = f->txt("txtname").Text().size(); n > 0; --n) press(keys::Back);
+  header(f, "c", "2", "b");
+  EXPECT_EQ(row(f, 1), "||||");
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "0");
+  type("sl");
+  enter();  // by name
+  EXPECT_EQ(row(f, 1), "SLIDE|1|2|2|PCS");
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "2");
+  for (int i = 0; i < 4; ++i) enter();
+  type("s");
+  press(keys::Down);
+  ASSERT_EQ(focusedName(), "List1");
+  enter();  // from the list
+  EXPECT_EQ(row(f, 2), "STAIN|1|12.5|12.5|ML");
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "14.5");
+  // The stored formulation chosen again shows its own total.
+  focus(f->txt("txtname"));
+  for (size_t n = f->txt("txtname").Text().size(); n > 0; --n) press(keys::Back);
+  type("l");
+  enter();
+  EXPECT_EQ(row(f, 1), "STAIN|3|12.5|37.5|ML");
+  EXPECT_EQ(row(f, 2), "||||");
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "37.5");
+}
+
 // F2 pressed in the open line editor (or in the grid after a click elsewhere)
 // takes its edit into its own cell as Enter would, before the checks (a refused save shows the line and total with it): a quantity, a
 // rate, a name search on its list's entry (one that finds nothing saves
@@ -639,6 +755,44 @@ TEST_F(Screens, AFormulationTypedOnANewFolder) {
   EXPECT_FALSE(forms::isLoaded(screens::FRMNM));
 }
 
+// Esc in the open line editor asks as Esc in the grid does, and so does the
+// window's close box while lines are typed: No keeps the screen and the
+// edit, which F2 then stores; with nothing typed the close box just closes.
+TEST_F(Formulation, EscInTheEditorAndTheCloseBoxAskWhileLinesAreTyped) {
+  auto* f = open();
+  header(f, "c", "1", "b");
+  type("sl");
+  enter();
+  type("4");
+  ASSERT_EQ(focusedName(), "TEXT2");
+  const Texts asked{"LEAVE THE FORMULATION? LINES NOT SAVED WITH F2 ARE LOST"};
+  answers({Answer::No});
+  press(keys::Escape);
+  EXPECT_EQ(takeMessages(), asked);
+  EXPECT_EQ(focusedName(), "TEXT2");
+  answers({Answer::No});
+  closeWindow(*f);
+  EXPECT_EQ(takeMessages(), asked);
+  ASSERT_TRUE(forms::isLoaded(screens::FRMNM));
+  focus(f->txt("TEXT2"));
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+  EXPECT_EQ(cell("SELECT rm_name || '/' || rm_qty || '/' || rm_amount FROM frmu"), "SLIDE/4.0/8.0");
+  closeWindow(*f);
+  EXPECT_EQ(takeMessages(), Texts{});
+  EXPECT_FALSE(forms::isLoaded(screens::FRMNM));
+
+  f = open();
+  header(f, "c", "1", "b");  // the stored lines
+  answers({Answer::Yes});
+  focus(f->grid("MF2"));
+  type("5");
+  press(keys::Escape);
+  EXPECT_EQ(takeMessages(), asked);
+  EXPECT_FALSE(forms::isLoaded(screens::FRMNM));
+  EXPECT_EQ(cell("SELECT rm_name || '/' || rm_qty FROM frmu"), "SLIDE/4.0");
+}
+
 // A quantity left open in the editor, another line clicked and F7 pressed:
 // the quantity goes into its own line first, then the clicked line is
 // deleted; the quantity moves up with its line and is stored once.
@@ -666,6 +820,29 @@ TEST_F(Formulation, F7OverAnOpenEditDeletesTheClickedLineOnly) {
   press(keys::F2);
   EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
   EXPECT_EQ(cell("SELECT group_concat(rm_name || '/' || rm_qty || '/' || rm_amount) FROM frmu"), "STAIN/3.0/12.0");
+}
+
+// F7 pressed in the open line editor deletes the line it is over.
+TEST_F(Formulation, F7InTheOpenEditorDeletesItsLine) {
+  auto* f = open();
+  auto& g = f->grid("MF2");
+  header(f, "l", "1", "k");
+  type("sl");
+  enter();
+  for (int i = 0; i < 4; ++i) enter();
+  type("st");
+  enter();
+  clickCell(g, 1, col::Qty);
+  type("9");
+  ASSERT_EQ(focusedName(), "TEXT2");
+  press(keys::F7);
+  EXPECT_FALSE(f->txt("TEXT2").Visible());
+  EXPECT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(row(f, 1), "STAIN|1|12.5|12.5|ML");
+  EXPECT_EQ(row(f, 2), "||||");
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "12.5");
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
 }
 
 // F7 moves the lines below up with their figures as numbers.

@@ -13,6 +13,7 @@
 #include "platform/forms/testing.h"
 #include "platform/report/report.h"
 #include "stock/FRMPUR.h"
+#include "stockreg/registers.h"
 #include "support/fixture.h"
 
 using namespace tv;
@@ -438,33 +439,57 @@ TEST_F(PurchaseScreen, BillsInARowReloadedAndSavedAgainKeepWhatWasShown) {
 
 // With several boxes that do not read, the refusal names the first in the
 // order the screen reads them; each mended in turn brings up the next.
+// The focus goes where the refused value is mended: the box, or the line's
+// cell; mended there by keys, the bill is saved along Enter.
 TEST_F(PurchaseScreen, TheFirstBoxThatDoesNotReadIsRefused) {
   FRMPUR* f = open();
   auto& g = f->grid("MF2");
   focus(g);
+  type("glo");
+  enter();
+  finishLine("");
   type("lan");  // LANCETS: price 0, so amount 0
   enter();
   finishLine("");
   const std::string number = f->txt("txtkot").Text(), date = f->txt("txtdt").Text();
   f->txt("txtkot").setText("0");
   f->txt("txtdt").setText("31-02-2024");
+  g.setTextMatrix(2, 2, "two");
   const struct {
-    std::function<void()> mend;
     const char* message;
+    const char* focus;
+    int row, col;  // the grid's cell, for a line
+    std::string typed;
   } boxes[] = {
-      {[&] { f->txt("txtkot").setText(number); }, "BILL NO SHOULD BE A WHOLE NUMBER FROM 1 TO 2147483647"},
-      {[&] { f->txt("txtdt").setText(date); }, "THE DATE SHOULD BE A DATE AS DD-MM-YYYY"},
-      {[&] { g.setTextMatrix(1, 4, "5"); }, "LINE 1: AMOUNT SHOULD BE ABOVE 0"},
+      {"BILL NO SHOULD BE A WHOLE NUMBER FROM 1 TO 2147483647", "txtkot", 0, 0, number},
+      {"THE DATE SHOULD BE A DATE AS DD-MM-YYYY", "txtdt", 0, 0, date},
+      {"LINE 2: QTY. SHOULD BE A NUMBER FROM 0 TO 9999999", "MF2", 2, 2, "2"},
+      {"LINE 2: AMOUNT SHOULD BE ABOVE 0", "MF2", 2, 4, "5"},
   };
   for (const auto& b : boxes) {
+    SCOPED_TRACE(b.message);
     focus(g);
     press(keys::F2);
     enter();
     enter();
     EXPECT_EQ(takeMessages(), std::vector<std::string>{std::string("THE PURCHASE BILL IS NOT SAVED: ") + b.message});
     EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt(), 0);
-    b.mend();
+    ASSERT_EQ(focusedName(), b.focus);
+    if (b.row) {
+      EXPECT_EQ(g.Row(), b.row);
+      EXPECT_EQ(g.Col(), b.col);
+      type(b.typed);
+      enter();
+    } else {
+      f->txt(b.focus).setText(b.typed);
+    }
   }
+  press(keys::F2);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(printf('%s/%g/%g', ITEM, QTY, AMOUNT), '|') FROM PUR").toText(),
+            "GLOVES/1/3|LANCETS/2/5");
 }
 
 // A line that cannot be stored is refused by its number and the screen keeps
@@ -618,6 +643,266 @@ TEST_F(PurchaseScreen, AnEditLeftOpenIsTakenByAClickOrF2) {
   EXPECT_EQ(takeMessages(), std::vector<std::string>{});
   EXPECT_EQ(pf.scalar("SELECT printf('%g/%g', QTY, AMOUNT) FROM PUR WHERE BILL_NO = 1").toText(), "5/1250");
   EXPECT_EQ(pf.scalar("SELECT NET_AMOUNT FROM DPUR WHERE BILL_NO = 1").toInt(), 1475);
+}
+
+// A reloaded bill changed in the grid: the discount, GST and net shown follow
+// each change of its lines (a quantity, a line picked, a line deleted), in
+// the grid and in the percentage boxes, and are the ones the save stores.
+TEST_F(PurchaseScreen, TheTotalsShownFollowTheLinesOfAReloadedBill) {
+  FRMPUR* f = open();
+  auto& g = f->grid("MF2");
+  focus(g);
+  type("glu");
+  enter();
+  finishLine("2");
+  press(keys::F2);
+  type("10");
+  enter();
+  enter();  // 500 less 50, GST 18 % 90: 540
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("1");
+  enter();
+  ASSERT_EQ(f->lbl("LBLNETAMT").Text(), "540.00");
+  enter();
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  enter();  // QTY.
+  type("4");
+  enter();  // 1000 less 100, GST 180
+  EXPECT_EQ(f->lbl("LBLDISAMT").Text(), "100.00");
+  EXPECT_EQ(f->lbl("LBLSVAMT").Text(), "180.00");
+  EXPECT_EQ(f->lbl("LBLNETAMT").Text(), "1,080.00");
+  enter();
+  enter();
+  enter();  // line 2
+  type("glo");
+  enter();  // GLOVES, 3: picked, then straight into the discount
+  press(keys::F2);
+  ASSERT_EQ(focusedName(), "TXTDISP");
+  EXPECT_EQ(f->lbl("lbltot").Text(), "1,003.00");
+  EXPECT_EQ(f->lbl("LBLNETAMT").Text(), "1,084.00");  // 1003 - 100.3 -> 903, GST 180.54 -> 181
+  // F7 on line 1, back in the grid: only the gloves are left.
+  focus(g);
+  g.setRow(1);
+  g.setCol(1);
+  press(keys::F7);
+  EXPECT_EQ(f->lbl("LBLNETAMT").Text(), "4.00");  // 3 - 0.3 -> 3, GST 0.54 -> 1
+  press(keys::F2);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT printf('%g/%g/%g', GROSS, SV_AMT, NET_AMOUNT) FROM DPUR WHERE BILL_NO = 1").toText(),
+            "3/1/4");
+  EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(ITEM) FROM PUR WHERE BILL_NO = 1").toText(), "GLOVES");
+}
+
+// A stored number typed over lines not saved asks before it puts them aside:
+// No keeps the lines and the number the box held; Yes opens the stored bill.
+// A reloaded bill whose lines were changed asks the same when its number box
+// is passed again.
+TEST_F(PurchaseScreen, AStoredNumberTypedOverLinesNotSavedAsksFirst) {
+  FRMPUR* f = open();
+  auto& g = f->grid("MF2");
+  focus(g);
+  type("glu");
+  enter();
+  finishLine("2");
+  press(keys::F2);
+  enter();
+  enter();  // bill 1
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  enter();
+  enter();
+  type("glo");
+  enter();
+  finishLine("10");
+  const auto gloves = line(f, 1);
+  const std::vector<std::string> asked{
+      "PURCHASE BILL NO 1 IS STORED. OPEN IT? THE LINES TYPED ARE NOT SAVED AND ARE LOST"};
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("1");
+  answers({Answer::No});
+  enter();
+  EXPECT_EQ(takeMessages(), asked);
+  EXPECT_EQ(f->txt("txtkot").Text(), "2");
+  EXPECT_EQ(line(f, 1), gloves);
+  EXPECT_FALSE(f->SAVED_BILL_LOADED);
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("1");
+  answers({Answer::Yes});
+  enter();
+  EXPECT_EQ(takeMessages(), asked);
+  EXPECT_EQ(line(f, 1)[0], "GLUCOSE KIT");
+  EXPECT_TRUE(f->SAVED_BILL_LOADED);
+  // Reloaded, changed, and its number box passed with Enter.
+  enter();
+  enter();
+  enter();  // QTY.
+  type("6");
+  enter();
+  focus(f->txt("txtkot"));
+  answers({Answer::No});
+  enter();
+  EXPECT_EQ(takeMessages(), asked);
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+  EXPECT_EQ(line(f, 1)[1], "6");
+  focus(f->txt("TXTTXP"));
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT printf('%g/%g', QTY, AMOUNT) FROM PUR WHERE BILL_NO = 1").toText(), "6/1500");
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt(), 1);
+}
+
+// F7 pressed in the open line editor deletes the line it is over, as F7 in
+// the grid does; the lines below move up and the total follows.
+TEST_F(PurchaseScreen, F7InTheOpenEditorDeletesItsLine) {
+  FRMPUR* f = open();
+  auto& g = f->grid("MF2");
+  focus(g);
+  for (const char* item : {"cbc", "glo", "glu"}) {
+    type(item);
+    enter();
+    finishLine("");
+  }
+  const auto glucose = line(f, 3);
+  clickCell(g, 2, 2);
+  type("7");
+  ASSERT_EQ(focusedName(), "Text2");
+  press(keys::F7);
+  EXPECT_FALSE(f->txt("Text2").Visible());
+  EXPECT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(line(f, 2), glucose);
+  EXPECT_EQ(line(f, 3), (std::array<std::string, 5>{}));
+  EXPECT_EQ(f->lbl("lbltot").Text(), "1150");
+  // A name being searched on a new line: the line stays empty.
+  g.setRow(3);
+  g.setCol(1);
+  type("alb");
+  ASSERT_EQ(focusedName(), "Text2");
+  press(keys::F7);
+  EXPECT_FALSE(f->lst("List1").Visible());
+  EXPECT_EQ(line(f, 3), (std::array<std::string, 5>{}));
+  EXPECT_EQ(f->lbl("lbltot").Text(), "1150");
+}
+
+// Bills saved, one reloaded and changed, one deleted, all on the screen: the
+// stock register reads the purchases as they now stand, once each.
+TEST_F(PurchaseScreen, TheStockRegisterReadsTheBillsAsSavedChangedAndDeleted) {
+  FRMPUR* f = open();
+  auto bill = [&](const char* date, const char* item, const char* qty) {
+    focus(f->txt("txtdt"));
+    f->txt("txtdt").setText(date);
+    enter();
+    enter();
+    ASSERT_EQ(focusedName(), "MF2");
+    type(item);
+    enter();
+    finishLine(qty);
+    press(keys::F2);
+    enter();
+    enter();
+    ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  };
+  bill("20-03-2024", "glo", "10");  // 1, before the range
+  bill("05-04-2024", "glu", "2");   // 2
+  bill("06-04-2024", "glo", "4");   // 3
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("2");
+  enter();
+  enter();
+  enter();
+  enter();  // QTY.
+  type("5");
+  enter();
+  press(keys::F2);
+  enter();
+  enter();
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("3");
+  answers({Answer::Yes});
+  click(f->cmd("Command5"));
+  ASSERT_EQ(takeMessages().size(), 2u);
+
+  db::Connection cn;
+  pf.open(cn);
+  const auto reg = stockreg::StockThroughIssues(cn, {rt::Date{2024, 4, 1}, rt::Date{2024, 4, 30}}, 100);
+  cn.Rollback();
+  std::map<std::string, std::string> shown;
+  for (const auto& l : reg.lines)
+    shown[l.item] = rt::NumText(l.op) + "/" + rt::NumText(l.pur) + "/" + rt::NumText(l.stock);
+  EXPECT_EQ(shown["GLOVES"], "10/0/10");
+  EXPECT_EQ(shown["GLUCOSE KIT"], "0/5/5");
+}
+
+// Esc leaves the screen from its boxes, the grid and the open line editor,
+// asked first while lines are typed and not saved; the close box asks the
+// same. No keeps the screen, the lines and an open edit, and the Esc key
+// types nothing. A bill saved, or reloaded as stored, is left at once.
+TEST_F(PurchaseScreen, EscLeavesAskedWhileLinesAreNotSaved) {
+  const std::vector<std::string> asked{"LEAVE THE PURCHASE BILL? LINES NOT SAVED WITH ENTER IN GST % ARE LOST"};
+  FRMPUR* f = open();
+  auto& g = f->grid("MF2");
+  focus(g);
+  type("glu");
+  enter();
+  type("3");
+  ASSERT_EQ(focusedName(), "Text2");
+  const struct {
+    const char* where;
+    std::function<void()> go;
+  } places[] = {
+      {"the open editor", [] {}},
+      {"the grid", [&] { focus(g); }},
+      {"the party box", [&] { focus(f->txt("TXTNAME")); }},
+      {"the discount box", [&] { focus(f->txt("TXTDISP")); }},
+  };
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.where);
+    p.go();
+    const std::string at = focusedName();
+    answers({Answer::No});
+    press(keys::Escape);
+    EXPECT_EQ(takeMessages(), asked);
+    EXPECT_EQ(focusedName(), at);
+    EXPECT_FALSE(f->lst("List1").Visible());
+  }
+  answers({Answer::No});
+  closeWindow(*f);
+  EXPECT_EQ(takeMessages(), asked);
+  ASSERT_TRUE(forms::isLoaded(screens::FRMPUR));
+  EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{"GLUCOSE KIT", "3", "250", "750", "BOX"}));
+  focus(f->txt("TXTTXP"));
+  enter();
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  ASSERT_EQ(pf.scalar("SELECT QTY FROM PUR WHERE BILL_NO = 1").toInt(), 3);
+  press(keys::Escape);  // saved: nothing to ask
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_FALSE(forms::isLoaded(screens::FRMPUR));
+
+  // Reloaded as stored: left at once; changed: asked, Yes leaves it unsaved.
+  f = open();
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("1");
+  enter();
+  press(keys::Escape);
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_FALSE(forms::isLoaded(screens::FRMPUR));
+  f = open();
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("1");
+  enter();
+  enter();
+  enter();
+  enter();  // QTY.
+  type("5");
+  enter();
+  answers({Answer::Yes});
+  press(keys::Escape);
+  EXPECT_EQ(takeMessages(), asked);
+  EXPECT_FALSE(forms::isLoaded(screens::FRMPUR));
+  EXPECT_EQ(pf.scalar("SELECT QTY FROM PUR WHERE BILL_NO = 1").toInt(), 3);
 }
 
 // A quantity left open in the line editor, another cell clicked and the

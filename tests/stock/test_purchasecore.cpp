@@ -268,6 +268,25 @@ TEST_F(Purchase, RefusedFormsWriteNothing) {
     }
     EXPECT_EQ(pf.scalar("SELECT ITEM FROM PUR WHERE BILL_NO = 3").toText(), "A") << c.what;
   }
+  // A refused line names the grid cell to mend: its row, and its column.
+  const struct {
+    std::vector<GridRow> rows;
+    int row, col;
+  } cells[] = {
+      {{{"B", "two", "20", "40", ""}}, 1, 2},
+      {{{"B", "2", "-3", "40", ""}}, 1, 3},
+      {{{"B", "2", "20", "40", ""}, {"C", "1", "5", "0", ""}}, 2, 4},
+      {{{"B", "2", "20", "40", ""}, {"", "", "", "", ""}, {" ", "1", "5", "5", ""}}, 3, 1},
+  };
+  for (const auto& c : cells) {
+    try {
+      LinesOf(c.rows);
+      ADD_FAILURE() << "read";
+    } catch (const LineRefusal& e) {
+      EXPECT_EQ(e.row, c.row) << e.what();
+      EXPECT_EQ(e.col, c.col) << e.what();
+    }
+  }
   // Blank percentages count as 0; a blank party is stored as one blank.
   const PurchaseBill b = form("3", {{"B", "2", "20", "40", ""}}, "", " ");
   EXPECT_EQ(b.totals.discPer, 0);

@@ -338,6 +338,61 @@ TEST_F(WholeProgramPurchase, TwoBillsInARowAreStoredAsTyped) {
     EXPECT_EQ(rows("SELECT PRICE FROM SCHEEMR WHERE SG_NAME = '" + name + "'")[0].at("PRICE"), price) << name;
 }
 
+// A stored bill reloaded by typing its number, its quantity changed and saved
+// again with real keys: stored once under its number with the new figures;
+// then a new bill typed and left with Esc, answered Yes, stores nothing.
+TEST_F(WholeProgramPurchase, ReloadedBillChangedByKeysIsSavedOverItself) {
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.key("Tab");
+  desk.type("  PU");
+  desk.key({"shift+Tab", "Return"});  // PURCHASE
+  ASSERT_TRUE(desk.waitScreen(kPurchase)) << "no purchase screen with the keyboard focus";
+  desk.key({"Return", "Return"});
+  desk.type("MEDI SUPPLIERS");
+  desk.key("Return");
+  desk.type("glu");
+  desk.key({"Return", "Return", "Return", "Return", "Return"});  // quantity 1 stays
+  desk.type("glo");
+  desk.key("Return");
+  desk.type("10");
+  desk.key({"Return", "Return", "Return", "Return"});
+  desk.key("F2");
+  desk.type("10");
+  desk.key({"Return", "Return"});  // GST 18 %; saved
+  ASSERT_EQ(waitRows("SELECT * FROM DPUR WHERE BILL_NO = 1", 1).size(), 1u) << "the first bill was not saved";
+
+  desk.key("shift+Tab");  // from the date back to the bill number
+  desk.key("ctrl+a");
+  desk.type("1");
+  desk.key({"Return", "Return", "Return"});  // reloaded; date, party, on to line 1
+  desk.key("Return");                        // its description holds an item: on to QTY.
+  desk.type("4");
+  desk.key("Return");
+  desk.key({"F2", "Return", "Return"});  // its own 10 % and 18 %; saved again
+  const Rows pur = waitRows("SELECT * FROM PUR WHERE BILL_NO = 1 AND QTY = 4", 1);
+  ASSERT_EQ(pur.size(), 1u) << "the changed bill was not saved";
+  EXPECT_EQ(pur[0].at("ITEM"), "GLUCOSE KIT");
+  EXPECT_EQ(pur[0].at("AMOUNT"), "1000");
+  const Rows lines = rows("SELECT * FROM PUR ORDER BY BILL_NO, SL");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].at("ITEM"), "GLOVES");
+  EXPECT_EQ(lines[1].at("QTY"), "10");
+  const Rows bill = rows("SELECT * FROM DPUR");
+  ASSERT_EQ(bill.size(), 1u);
+  // 1030 less 103 is 927; GST 18 % of 1030 is 185.4, so 185.
+  EXPECT_EQ(bill[0].at("GROSS"), "1030");
+  EXPECT_EQ(bill[0].at("NET_AMOUNT"), "1112");
+
+  desk.key({"Return", "Return"});  // the next bill: date, party
+  desk.type("glo");
+  desk.key("Return");
+  desk.key("Escape");
+  answer("LEAVE THE PURCHASE BILL?", "alt+y");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(rows("SELECT * FROM PUR").size(), 2u);
+  EXPECT_EQ(rows("SELECT * FROM DPUR").size(), 1u);
+}
+
 // F3 in the doctor list opens the doctor quick add; the doctor added there is
 // the bill's doctor once its window closes, and the bill is saved with it.
 TEST_F(WholeProgram, DoctorAddedWithF3IsSavedWithTheBill) {
@@ -920,6 +975,19 @@ TEST_F(WholeProgramStock, FormulationTypedInTheGridIsStored) {
     EXPECT_EQ(r[i].at("rm_RATE"), lines[i][2]);
     EXPECT_EQ(r[i].at("rm_amount"), lines[i][3]);
     EXPECT_EQ(r[i].at("rm_unIT"), lines[i][4]);
+  }
+
+  // The product box shows the product again: Enter brings its lines back,
+  // its quantity and unit along Enter, F2 saves them once more, not twice.
+  desk.key({"Return", "Return", "Return"});
+  desk.key("F2");
+  answer("FORMULATION SAVED: 2 LINES", "Return");
+  if (HasFatalFailure()) return;
+  const Rows again = rows("SELECT * FROM frmu ORDER BY rowid");
+  ASSERT_EQ(again.size(), 2u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(again[i].at("rm_name"), lines[i][0]);
+    EXPECT_EQ(again[i].at("rm_qty"), lines[i][1]);
   }
 }
 
