@@ -195,6 +195,15 @@ class FRMRP : public forms::Form {
   int32_t loadedBillDue_ = 0;
   // The loaded bill, whose lines a print marks; empty when none is loaded.
   std::optional<LoadedBillKey> loadedBill_;
+  // The reference (as the save stores it) of the bill whose rows the grid
+  // holds. A load that stops (a cancelled bill, a reference not on the day)
+  // keeps the grid and this; NEXT clears it.
+  std::optional<int64_t> gridBillRef_;
+  // The reference box names the bill on screen, or no bill is on screen;
+  // otherwise says so and takes the focus to the reference box.
+  bool referenceIsTheGrids();
+  // The reference number a save stores for these boxes; none when it does not read.
+  static std::optional<int64_t> referenceOf(const std::string& ref, const std::string& card);
 
   // Grid key handling: the row the cursor goes to next and the column it returns to.
   int16_t nextRow_ = 0;

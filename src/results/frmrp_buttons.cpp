@@ -13,9 +13,25 @@ bool FRMRP::dateChecked() {
   return false;
 }
 
+std::optional<int64_t> FRMRP::referenceOf(const std::string& ref, const std::string& card) {
+  try {
+    return ReadReference(ref, card);
+  } catch (const ResultRefused&) {
+    return std::nullopt;
+  }
+}
+
+bool FRMRP::referenceIsTheGrids() {
+  if (!gridBillRef_ || referenceOf(txt("TXTREF").Text(), txt("TXTCARD").Text()) == gridBillRef_) return true;
+  MessageBox::show("THE RESULTS ON SCREEN ARE OF REF NO " + std::to_string(*gridBillRef_) + ", NOT OF REF NO " +
+                   rt::Trim(txt("TXTREF").Text()) + ". NOTHING WAS SAVED OR PRINTED");
+  txt("TXTREF").SetFocus();
+  return false;
+}
+
 void FRMRP::Command1_Click() {
   commitPending();
-  if (!dateChecked()) return;
+  if (!dateChecked() || !referenceIsTheGrids()) return;
   followInputs();
   SAVE();
   savep();
@@ -26,7 +42,7 @@ void FRMRP::Command1_Click() {
 
 void FRMRP::Command6_Click() {
   commitPending();
-  if (!dateChecked()) return;
+  if (!dateChecked() || !referenceIsTheGrids()) return;
   followInputs();
   // The preview's staging goes without the investigations; the stored
   // results and the box keep them.
@@ -45,6 +61,7 @@ void FRMRP::Command6_Click() {
 void FRMRP::Command3_Click() {
   calc_.reset();
   derived_.clear();
+  gridBillRef_.reset();
   NE();
   LAST_PATIENT_NAME.clear();
   TextBox& name = txt("txtname");

@@ -193,6 +193,68 @@ TEST_F(ResultScreen, CancelledBillIsRefusedAndTheScreenKept) {
   EXPECT_EQ(s.lst("RLIST").ListCount(), 0);
 }
 
+// A reference that does not load (a cancelled bill, a reference not on the
+// day) leaves the last bill on screen: PRINT and PRINT PREVIEW then store and
+// stage nothing under the new reference, and the loaded bill's rows stay.
+TEST_F(ResultScreen, GridOfAnotherBillIsNotStoredUnderTheTypedReference) {
+  test::Bill a;
+  a.name = "KEEP";
+  a.lines = {test::Cbc()};
+  test::Bill c = a;
+  c.billNo = 2;
+  c.ref = "2";
+  c.name = "CANCELLED ONE";
+  c.lines[0].rptRem = "CANCELLED";
+  addBill(a);
+  addBill(c);
+  FRMRP& s = open();
+  loadRef(s, "01/03/2024", "1");
+  ASSERT_EQ(s.grid("MF3").TextMatrix(3, 1), "HAEMOGLOBIN");
+  ui::clickCell(s.grid("MF3"), 3, 3);
+  ui::type("13.5");
+  ui::enter();
+  ui::click(s.cmd("Command1"));
+  ASSERT_TRUE(ui::takeMessages().empty());
+  ASSERT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE REF_NO = 1 AND DESCRIPTION = 'HAEMOGLOBIN'").toText(), "13.5");
+  s.fra("Frame1").setVisible(false);
+
+  struct Case {
+    const char* ref;
+    std::vector<std::string> loadMessages;
+  } cases[] = {{"2", {"THIS BILL IS CANCELLED , YOU CAN NOT PRINT REPORT"}}, {"9", {}}};
+  for (const Case& k : cases) {
+    for (const char* button : {"Command1", "Command6"}) {
+      SCOPED_TRACE(std::string(k.ref) + " " + button);
+      ui::focus(s.txt("TXTREF"));
+      s.txt("TXTREF").setText(k.ref);
+      ui::enter();
+      EXPECT_EQ(ui::takeMessages(), k.loadMessages);
+      ASSERT_EQ(s.txt("txtname").Text(), "KEEP");
+      ui::clickCell(s.grid("MF3"), 3, 3);
+      ui::type("9.1");
+      ui::enter();
+      ui::click(s.cmd(button));
+      EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"THE RESULTS ON SCREEN ARE OF REF NO 1, NOT OF REF NO " +
+                                                             std::string(k.ref) + ". NOTHING WAS SAVED OR PRINTED"});
+      EXPECT_EQ(ui::focusedName(), "TXTREF");
+      EXPECT_FALSE(s.fra("Frame1").Visible());
+      EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM PER_DT WHERE REF_NO = ?", {db::Value(std::stoi(k.ref))}).toInt(), 0);
+      EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM DNOTE_PER WHERE DREF = ?", {db::Value(k.ref)}).toInt(), 0);
+      EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE REF_NO = 1 AND DESCRIPTION = 'HAEMOGLOBIN'").toText(),
+                "13.5");
+    }
+  }
+
+  // The bill loaded again prints as before.
+  ASSERT_EQ(ui::focusedName(), "TXTREF");
+  s.txt("TXTREF").setText("1");
+  ui::enter();
+  ASSERT_EQ(s.grid("MF3").TextMatrix(3, 3), "13.5");
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_TRUE(s.fra("Frame1").Visible());
+}
+
 TEST_F(ResultScreen, DayWithoutBillsLeavesTheListBlank) {
   test::Bill a;
   a.lines = {test::Cbc()};
