@@ -34,7 +34,8 @@ void FRMRP::Command1_Click() {
   if (!dateChecked() || !referenceIsTheGrids()) return;
   followInputs();
   SAVE();
-  savep();
+  // Only results that are stored are printed.
+  if (!savep()) return;
   PRINT_PREVIEW_FLAG = 0;
   fra("Frame1").setVisible(true);
   lst("RLIST").SetFocus();  // the keyboard goes on in the chooser
@@ -52,7 +53,7 @@ void FRMRP::Command6_Click() {
   SAVE();
   GP_TR();
   inv.setText(investigations);
-  savep();
+  if (!savep()) return;
   PRINT_PREVIEW_FLAG = -1;
   fra("Frame1").setVisible(true);
   lst("RLIST").SetFocus();

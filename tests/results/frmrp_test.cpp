@@ -255,6 +255,35 @@ TEST_F(ResultScreen, GridOfAnotherBillIsNotStoredUnderTheTypedReference) {
   EXPECT_TRUE(s.fra("Frame1").Visible());
 }
 
+// A save refused opens no print: what would print is not what is stored.
+TEST_F(ResultScreen, RefusedSaveOpensNoPrintChooser) {
+  test::Bill a;
+  a.lines = {test::Cbc()};
+  addBill(a);
+  FRMRP& s = open();
+  loadRef(s, "01/03/2024", "1");
+  ui::clickCell(s.grid("MF3"), 3, 3);
+  ui::type("13.5");
+  ui::enter();
+  ui::click(s.cmd("Command1"));
+  ASSERT_TRUE(ui::takeMessages().empty());
+  ASSERT_TRUE(s.fra("Frame1").Visible());
+  s.fra("Frame1").setVisible(false);
+
+  ui::clickCell(s.grid("MF3"), 3, 3);
+  ui::type("9.1");
+  ui::enter();
+  s.txt("txtage").setText("151");
+  for (const char* button : {"Command1", "Command6"}) {
+    SCOPED_TRACE(button);
+    ui::click(s.cmd(button));
+    EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"AGE SHOULD BE A WHOLE NUMBER FROM 0 TO 150"});
+    EXPECT_FALSE(s.fra("Frame1").Visible());
+    EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE REF_NO = 1 AND DESCRIPTION = 'HAEMOGLOBIN'").toText(),
+              "13.5");
+  }
+}
+
 TEST_F(ResultScreen, DayWithoutBillsLeavesTheListBlank) {
   test::Bill a;
   a.lines = {test::Cbc()};
@@ -322,10 +351,9 @@ TEST_F(ResultScreen, PrintRefusesABillDateThatIsNotADate) {
   s.msk("TXTRDT").setText("01/03/2024");
   ui::focus(s.grid("mf2"));
   ui::click(s.cmd("Command6"));
-  // No bill loaded: the results are not stored, the chooser still opens.
+  // No bill loaded: the results are not stored, and nothing unstored is printed.
   EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"REFERENCE NO AND DATE  IS MUST FOR SAVE DATA"});
-  EXPECT_TRUE(s.fra("Frame1").Visible());
-  EXPECT_EQ(PRINT_PREVIEW_FLAG, -1);
+  EXPECT_FALSE(s.fra("Frame1").Visible());
 }
 
 // The save reads the boxes in a fixed order: each case mends the box refused
@@ -522,9 +550,8 @@ TEST_F(ResultScreen, ButtonsActOnOneClick) {
   s.msk("TXTRDT").setText("01/03/2024");
   ui::focus(s.msk("TXTRDT"));
   ui::click(s.cmd("Command6"));
-  EXPECT_TRUE(s.fra("Frame1").Visible()) << "PRINT PREVIEW";
-  EXPECT_EQ(PRINT_PREVIEW_FLAG, -1);
-  s.fra("Frame1").setVisible(false);
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"REFERENCE NO AND DATE  IS MUST FOR SAVE DATA"})
+      << "PRINT PREVIEW";
 
   loadRef(s, "01/03/2024", "1");
   ASSERT_EQ(ui::focusedName(), "MF3");
