@@ -1,6 +1,7 @@
 // FRMRP: the reference box, loading a bill into the result grid, and the
 // grid procedures FCLEAN and NE.
 #include "data/globals.h"
+#include "labcore/ranges.h"
 #include "results/FRMRP.h"
 
 namespace tv::results {
@@ -200,11 +201,7 @@ void FRMRP::FCLEAN() {
   restValues();
 }
 
-void FRMRP::ASC_SEX_CALL() {
-  const std::string t = txt("txtyfm").Text();
-  const size_t n = rt::Trim(t).size();
-  female_ = rt::Left(t, n).find('F') != std::string::npos;
-}
+void FRMRP::ASC_SEX_CALL() { female_ = isFemale(txt("txtyfm").Text()); }
 
 void FRMRP::NE() {
   data::StatementGroup g(db_, data::DbKind::DataFile);

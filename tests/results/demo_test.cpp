@@ -668,3 +668,44 @@ TEST_F(PrintedDemoBill, PrintedReportIsWhatTheGridShowsAndTheFileStores) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sex corrected in the age-unit and sex box is the sex the ranges and the
+// creatinine clearance take, on this load and on the bill loaded again with
+// the sex stored with its results.
+TEST_F(PrintedDemoBill, SexCorrectedOnTheScreenIsTheSexOfTheRangesAndTheFormula) {
+  FRMRP& s = loadBill();
+  ASSERT_EQ(s.txt("txtyfm").Text(), "Yrs./M");
+  ui::focus(s.txt("txtyfm"));
+  ui::type("k");
+  ui::press(forms::keys::Down);  // Yrs.
+  ui::enter();
+  ui::press(forms::keys::Down);  // /F
+  ui::enter();
+  ASSERT_EQ(s.txt("txtyfm").Text(), "Yrs./F");
+  FlexGrid& g = s.grid("MF3");
+  auto value = [&](const char* d) { return g.TextMatrix(rowOf(s, d), 3); };
+  auto flag = [&](const char* d) { return g.TextMatrix(rowOf(s, d), 13); };
+  typeAt(s, "BODY WEIGHT", "60");
+  typeAt(s, "SERUM CREATININE", "1.2");  // above 0.6 - 1.1 of a woman, inside 0.7 - 1.3 of a man
+  enterOn(s, "CREATININE CLEARANCE");
+  EXPECT_EQ(flag("SERUM CREATININE"), "1");
+  EXPECT_EQ(value("CREATININE CLEARANCE"), *results::creatinineClearanceText(40, 60, 1.2, true));
+  ui::click(s.cmd("Command1"));
+  ASSERT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(stored()["SERUM CREATININE"], "1.2|1|Jaffe");
+
+  s.Unload();
+  ui::flush();
+  FRMRP& again = loadBill();
+  ASSERT_EQ(again.txt("txtyfm").Text(), "Yrs./F");
+  typeAt(again, "SERUM CREATININE", "1.15");
+  EXPECT_EQ(again.grid("MF3").TextMatrix(rowOf(again, "SERUM CREATININE"), 13), "1");
+  ui::click(again.cmd("Command1"));
+  ASSERT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(stored()["CREATININE CLEARANCE"].substr(0, stored()["CREATININE CLEARANCE"].find('|')),
+            *results::creatinineClearanceText(40, 60, 1.15, true));
+}
+
+}  // namespace
