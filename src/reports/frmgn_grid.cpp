@@ -186,7 +186,12 @@ void FRMGN::printReport(bool preview) {
   txt("txtyfm").setText(h.txtyfm);
   txt("txtcdt").setText(h.txtcdt);
   std::optional<int> paperType;
-  savep(readReport(), paperType);  // printing goes on when the save refuses
+  // Only a stored report is printed; a refusal goes back to the box it names.
+  const gen::GeneralRead in = readReport();
+  if (!savep(in, paperType)) {
+    toRefusedBox(in.refusal);
+    return;
+  }
   h = readHeader();
 
   const data::SettingsRecord s = GeneralPrintSettings(SETTINGS_RECORD, paperType);
@@ -241,8 +246,12 @@ void FRMGN::Command2_Click() {
     cmd("Command3").SetFocus();
     return;
   }
-  if (in.refusal == gen::SaveRefusal::NoName) txt("txtname").SetFocus();
-  else if (in.refusal == gen::SaveRefusal::NoReferenceOrDate)
+  toRefusedBox(in.refusal);
+}
+
+void FRMGN::toRefusedBox(gen::SaveRefusal refusal) {
+  if (refusal == gen::SaveRefusal::NoName) txt("txtname").SetFocus();
+  else if (refusal == gen::SaveRefusal::NoReferenceOrDate)
     ctl(rt::Trim(txt("TXTREF").Text()).empty() ? "TXTREF" : "TXTRDT").SetFocus();
 }
 

@@ -84,6 +84,7 @@ class FRMGN : public forms::Form {
 
   // Buttons.
   bool savep(const general::GeneralRead& in, std::optional<int>& paperType);
+  void toRefusedBox(general::SaveRefusal refusal);
   void Command2_Click();
   void Command3_Click();
   void buttonKey(int& k, bool onPrint);

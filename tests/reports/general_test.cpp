@@ -757,13 +757,28 @@ TEST_F(GeneralScreens, SaveChecksBeforeItReplacesAndAMissingLogoIsSaid) {
   s.txt("txtname").setText("  ");
   SETTINGS_RECORD.D_LOGO_PRINT = 1;
   SETTINGS_RECORD.D_LOGO_FL = "missing-logo.bmp";
-  ui::click(s.cmd("Command1"));
-  const auto shown = ui::takeMessages();
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0], "NAME IS NOT MENTIONED ");
-  EXPECT_NE(shown[1].find("missing-logo.bmp"), std::string::npos);
+  std::vector<std::string> layouts;
+  reports::testing::setGeneralPrinter([&](const report::ReportLayout& r) {
+    layouts.push_back(r.name());
+    return true;
+  });
+  // A refused save prints nothing: the page would show what is not stored.
+  for (const char* button : {"Command1", "Command6"}) {
+    SCOPED_TRACE(button);
+    ui::click(s.cmd(button));
+    EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"NAME IS NOT MENTIONED "});
+    EXPECT_EQ(ui::focusedName(), "txtname");
+    EXPECT_TRUE(layouts.empty());
+    EXPECT_EQ(report::get("RPTGN").previewWindow(), nullptr);
+  }
   // The refused save left the stored report as it was.
   EXPECT_EQ(count("SELECT COUNT(*) FROM PERG_DT WHERE REF_NO = '8' AND TEST_V = '6.1'"), 1);
+  s.txt("txtname").setText("SITA");
+  ui::click(s.cmd("Command1"));
+  const auto shown = ui::takeMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("missing-logo.bmp"), std::string::npos);
+  reports::testing::setGeneralPrinter({});
 }
 
 TEST_F(GeneralScreens, TwoProgramsStagingOnePrintDatabaseWaitForEachOther) {
