@@ -286,6 +286,9 @@ TEST_F(ResultPrint, ChooserCopiesTheChosenTestAndMarksOnlyTheLoadedBill) {
   EXPECT_EQ(rows[0], "3|SUGAR| |PANEL|2") << "the heading rows without a code are not the test's";
   EXPECT_EQ(rows[1], "4|FASTING|95|PANEL|2");
   EXPECT_EQ(rows.back(), "103| |------End of Report------|PANEL|3") << "the sum of SL plus 1, the group order plus 1";
+  // The end row's dates stand where the staged rows' do: the bill's, then the report's.
+  const std::string dates = "01/03/2024|" + s.txt("txtcdt").Text();
+  for (const std::string& r : rowsOf("TEMP_DT_PRINT", {"D_COL_DT", "D_RPT_DT"})) EXPECT_EQ(r, dates);
 
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0].first, "RPTID_M");
