@@ -98,6 +98,19 @@ void FRMGN::commitPending() {
   grid("MF3").setText(e.Text());
   e.setVisible(false);
   e.setText("");
+  followAverageGlucose(grid("MF3").Row());
+}
+
+// An average glucose already worked out follows its HbA1c when a text is
+// taken into the HbA1c line (`row`).
+void FRMGN::followAverageGlucose(int row) {
+  const gen::GeneralGrid g = readGrid();
+  if (row < 1 || row > gen::kLines || rt::Trim(g.at(row, gen::col::Code)) != "GHP") return;
+  for (int r = 1; r <= gen::kLines; ++r)
+    if (rt::Trim(g.at(r, gen::col::Code)) == "GHA" && !rt::Trim(g.at(r, gen::col::Value)).empty()) {
+      GLCH();
+      return;
+    }
 }
 
 void FRMGN::TEXT2_KeyPress(int& k) {
@@ -106,6 +119,7 @@ void FRMGN::TEXT2_KeyPress(int& k) {
   FlexGrid& g = grid("MF3");
   TextBox& e = txt("text2");
   g.setText(e.Text());
+  followAverageGlucose(g.Row());
   const int r = g.Row(), c = g.ColSel();
   if (c < gen::col::Code) moveTo(r, c + 1);
   else moveTo(r + 1, 1);

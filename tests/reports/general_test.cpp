@@ -656,6 +656,49 @@ TEST_F(GeneralScreens, SaveAndPrintClicksTakeTheOpenEdit) {
   EXPECT_EQ(printed, 1);
 }
 
+// The average glucose follows an HbA1c corrected after it was worked out,
+// on the screen, in the stored report and on the page, whichever way the
+// correction is taken: Enter in the editor, or a click on SAVE or PRINT.
+TEST_F(GeneralScreens, CorrectedHbA1cReworksTheAverageGlucose) {
+  addBill("7", 21, "RAM");
+  reports::FRMGN& s = openAndLoad("7");
+  auto& g = s.grid("MF3");
+  ui::clickCell(g, 1, 2);
+  ui::type("7.0");
+  ui::enter();
+  ui::enter();
+  ASSERT_EQ(g.TextMatrix(2, 2), gen::averageGlucoseFor(7.0f));
+  report::PageModel printed;
+  reports::testing::setGeneralPrinter([&](const report::ReportLayout& r) {
+    printed = r.render();
+    return true;
+  });
+  struct Route {
+    const char* hba1c;
+    bool enter;          // Enter in the editor first
+    const char* button;  // then SAVE or PRINT
+  } routes[] = {{"8.0", true, "Command2"}, {"9.0", false, "Command2"}, {"6.0", false, "Command1"}, {"", true, "Command1"}};
+  for (const Route& r : routes) {
+    SCOPED_TRACE(r.hba1c);
+    ui::clickCell(g, 1, 2);
+    ui::press(keys::F6);
+    if (*r.hba1c) ui::type(r.hba1c);
+    else ui::type(" ");
+    if (r.enter) ui::enter();
+    const std::string want = *r.hba1c ? gen::averageGlucoseFor(std::stof(r.hba1c)) : std::string();
+    if (r.enter) EXPECT_EQ(g.TextMatrix(2, 2), want) << "on the screen at once";
+    ui::click(s.cmd(r.button));
+    EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(g.TextMatrix(2, 2), want);
+    EXPECT_EQ(rt::Trim(f_.scalar("SELECT TEST_V FROM PERG_DT WHERE REF_NO = '7' AND S_TYPE = 'GHA'").toText()), want);
+    if (std::string(r.button) == "Command1") {
+      EXPECT_EQ(printed.pageOf(want + " mg/dl") >= 0, !want.empty());
+      EXPECT_EQ(printed.pageOf(gen::averageGlucoseFor(9.0f) + " mg/dl"), -1);
+    }
+  }
+  reports::testing::setGeneralPrinter(nullptr);
+}
+
 // A reference picked from the day list loads that bill: every box of the
 // report comes from it, nothing of the report shown before stays.
 TEST_F(GeneralScreens, DayListPickLoadsTheBillPicked) {
