@@ -105,8 +105,10 @@ class FRMRP : public forms::Form {
   CalcSettings calcSettings() const;
   CalcPatient calcPatient() const;
   // Works out again the derived rows whose inputs changed since they were
-  // last worked out (see DerivedRows), before anything is stored or printed.
-  void followInputs();
+  // last worked out (see DerivedRows), before anything is stored or printed;
+  // a value taken into row `changed` also works out the absolute counts of
+  // the differential count that reads it.
+  void followInputs(int changed = 0);
   void placeEdit();
   void settle(int row, int col);
   void openEditor(int r, const std::string& text);
