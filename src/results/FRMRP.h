@@ -201,6 +201,8 @@ class FRMRP : public forms::Form {
   // holds. A load that stops (a cancelled bill, a reference not on the day)
   // keeps the grid and this; NEXT clears it.
   std::optional<int64_t> gridBillRef_;
+  // The reference of the bill loaded last, kept past NEXT.
+  std::optional<int64_t> lastBillRef_;
   // The reference box names the bill on screen, or no bill is on screen;
   // otherwise says so and takes the focus to the reference box.
   bool referenceIsTheGrids();

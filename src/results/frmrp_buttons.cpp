@@ -22,9 +22,17 @@ std::optional<int64_t> FRMRP::referenceOf(const std::string& ref, const std::str
 }
 
 bool FRMRP::referenceIsTheGrids() {
-  if (!gridBillRef_ || referenceOf(txt("TXTREF").Text(), txt("TXTCARD").Text()) == gridBillRef_) return true;
-  MessageBox::show("THE RESULTS ON SCREEN ARE OF REF NO " + std::to_string(*gridBillRef_) + ", NOT OF REF NO " +
-                   rt::Trim(txt("TXTREF").Text()) + ". NOTHING WAS SAVED OR PRINTED");
+  const std::optional<int64_t> ref = referenceOf(txt("TXTREF").Text(), txt("TXTCARD").Text());
+  if (gridBillRef_ && ref != gridBillRef_) {
+    MessageBox::show("THE RESULTS ON SCREEN ARE OF REF NO " + std::to_string(*gridBillRef_) + ", NOT OF REF NO " +
+                     rt::Trim(txt("TXTREF").Text()) + ". NOTHING WAS SAVED OR PRINTED");
+  } else if (!gridBillRef_ && lastBillRef_ && ref == lastBillRef_) {
+    // After NEXT: the reference box still names the bill loaded before.
+    MessageBox::show("THE RESULTS ON SCREEN ARE NOT OF REF NO " + std::to_string(*lastBillRef_) +
+                     ". TYPE THE REF NO OF THIS REPORT. NOTHING WAS SAVED OR PRINTED");
+  } else {
+    return true;
+  }
   txt("TXTREF").SetFocus();
   return false;
 }

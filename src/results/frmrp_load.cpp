@@ -166,7 +166,7 @@ void FRMRP::applyLoad(const LoadedBill& r) {
   txt("txtname").setEnabled(SETTINGS_RECORD.D_NM_ED >= 1);
   // The derived rows the bill came with follow their inputs from here.
   derived_.rest(calcRows(), calcSettings(), calcPatient(), calc_, data::CurrentEdition().labColumns);
-  gridBillRef_ = referenceOf(txt("TXTREF").Text(), txt("TXTCARD").Text());
+  gridBillRef_ = lastBillRef_ = referenceOf(txt("TXTREF").Text(), txt("TXTCARD").Text());
 }
 
 void FRMRP::MF3_EnterCell() {

@@ -253,6 +253,29 @@ TEST_F(ResultScreen, GridOfAnotherBillIsNotStoredUnderTheTypedReference) {
   ui::click(s.cmd("Command1"));
   EXPECT_TRUE(ui::takeMessages().empty());
   EXPECT_TRUE(s.fra("Frame1").Visible());
+  s.fra("Frame1").setVisible(false);
+
+  // NEXT lays out a report for another patient: not stored under the bill
+  // still named in the reference box, stored under a reference typed for it.
+  ui::click(s.cmd("Command3"));
+  ASSERT_EQ(ui::focusedName(), "txtname");
+  ui::type("WALK IN");
+  ui::clickCell(s.grid("MF3"), 3, 3);
+  ui::type("11.0");
+  ui::enter();
+  ui::click(s.cmd("Command1"));
+  EXPECT_EQ(ui::takeMessages(),
+            std::vector<std::string>{
+                "THE RESULTS ON SCREEN ARE NOT OF REF NO 1. TYPE THE REF NO OF THIS REPORT. NOTHING WAS SAVED OR PRINTED"});
+  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE REF_NO = 1 AND DESCRIPTION = 'HAEMOGLOBIN'").toText(), "13.5");
+  EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM PER_DT WHERE P_NAME = 'WALK IN'").toInt(), 0);
+  s.txt("TXTREF").setText("40");
+  ui::enter();  // no bill of that reference: the report stays
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(f_.scalar("SELECT DESCRIPTION || '=' || TEST_V || '/' || P_NAME FROM PER_DT WHERE REF_NO = 40").toText(),
+            "PACKED CELL VOLUME (PCV)=11.0/WALK IN");
+  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE REF_NO = 1 AND DESCRIPTION = 'HAEMOGLOBIN'").toText(), "13.5");
 }
 
 // A save refused opens no print: what would print is not what is stored.
