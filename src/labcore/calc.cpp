@@ -119,4 +119,44 @@ std::string differentialCountText(int k, const CalcState& state) {
   return numberText(state.dfv[std::size_t(k - 1)]);
 }
 
+std::string totalCountText(std::string_view cell) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string t;
+  for (std::size_t i = 0; i < cell.size(); ++i)
+    if (!(cell[i] == ',' && i > 0 && digit(cell[i - 1]) && i + 1 < cell.size() && digit(cell[i + 1])))
+      t += cell[i];
+  return t;
+}
+
+std::vector<CellWrite> followDifferentialCounts(std::span<const CalcRow> rows, int changed) {
+  std::vector<CellWrite> writes;
+  const int n = int(rows.size());
+  auto value = [&](int r) { return r >= 1 && r < n ? rows[std::size_t(r)].value : std::string(); };
+  int yStar = 0, star = 0;
+  for (int r = 1; r < n; ++r) {
+    const std::string code = rt::Trim(rows[std::size_t(r)].code);
+    if (code == "Y*") {
+      yStar = r;
+      star = 0;
+      continue;
+    }
+    if (code == "*") {
+      star = r;
+      continue;
+    }
+    if (!star || code.size() != 5 || code.rfind("Ndfv", 0) != 0 || code[4] < '1' || code[4] > '5') continue;
+    const bool reads = (yStar > 3 && changed == yStar - 3) || (changed >= star - 5 && changed < star);
+    if (!reads || rt::Trim(value(r)).empty()) continue;
+    CalcState st;
+    if (yStar > 3) captureTotalCount(totalCountText(value(yStar - 3)), st);
+    std::array<std::optional<std::string>, 5> percents;
+    for (int k = 0; k < 5; ++k)
+      if (star - 5 + k >= 1) percents[std::size_t(k)] = value(star - 5 + k);
+    checkDifferential(percents, st);
+    const std::string text = differentialCountText(code[4] - '0', st);
+    if (text != value(r)) writes.push_back({r, text, std::nullopt});
+  }
+  return writes;
+}
+
 }  // namespace tv::results

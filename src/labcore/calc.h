@@ -214,4 +214,14 @@ DifferentialCheck checkDifferential(const std::array<std::optional<std::string>,
 // Enter on "Ndfv1".."Ndfv5" (k = 1..5): the text for that row's value cell.
 std::string differentialCountText(int k, const CalcState& state);
 
+// The total count cell as a number text: digit-group commas ("8,000", as the
+// editor writes it) are no end of the number.
+std::string totalCountText(std::string_view cell);
+
+// A value taken into row `changed`: the absolute counts ("Ndfv1".."Ndfv5"
+// rows that show a value) of the differential count that reads that row,
+// worked out again as Enter on them writes them, from the total count three
+// rows above the count's "Y*" row and the five percentages above its "*" row.
+std::vector<CellWrite> followDifferentialCounts(std::span<const CalcRow> rows, int changed);
+
 }  // namespace tv::results

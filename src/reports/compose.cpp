@@ -2,6 +2,7 @@
 // comments, end and filler rows, the layout of the section, its heading,
 // patient block, signatories and footers.
 #include <algorithm>
+#include <optional>
 
 #include "data/config.h"
 #include "data/printfile.h"
@@ -190,21 +191,35 @@ int fillerRowCount(int lineCount, const std::string& sectionType, int DBDL) {
   return start < target ? target - start + 1 : 0;
 }
 
-bool hasEndRow(const report::DataSource& rows) {
+// The staged end row, or -1.
+int endRowOf(const report::DataSource& rows) {
   const int t = rows.fieldIndex("TEST_V");
-  if (t < 0) return false;
+  if (t < 0) return -1;
   for (int r = 0; r < rows.rowCount(); ++r) {
     const db::Value v = rows.value(r, t);
-    if (!v.isNull() && v.toText().find("End of Report") != std::string::npos) return true;
+    if (!v.isNull() && v.toText().find("End of Report") != std::string::npos) return r;
   }
-  return false;
+  return -1;
 }
 
 int appendReportRows(report::MemoryRows& rows, const std::array<std::string, 10>& notes,
                      const std::string& sectionType, int DBDL) {
-  // One end line: the staged end row when the settings staged one.
-  const bool endMarker = !hasEndRow(rows);
+  // One end line: the staged end row when the settings staged one, moved
+  // under the comments when there are any, so that none print after it.
   int count = 1 + rows.rowCount();
+  const int staged = endRowOf(rows);
+  std::optional<std::vector<db::Value>> movedEnd;
+  if (staged >= 0 && !blank(notes[0])) {
+    report::MemoryRows kept(rows.columns());
+    const int cols = int(rows.columns().size());
+    for (int r = 0; r < rows.rowCount(); ++r) {
+      std::vector<db::Value> v(static_cast<size_t>(cols));
+      for (int c = 0; c < cols; ++c) v[size_t(c)] = rows.value(r, c);
+      if (r == staged) movedEnd = std::move(v);
+      else kept.addRow(std::move(v));
+    }
+    rows = std::move(kept);
+  }
   addRow(rows);
   if (!blank(notes[0])) {
     addRow(rows, "COMMENTS :-");
@@ -215,7 +230,8 @@ int appendReportRows(report::MemoryRows& rows, const std::array<std::string, 10>
     }
     addRow(rows);
   }
-  if (endMarker) addRow(rows, {}, kEndMarker);
+  if (movedEnd) rows.addRow(std::move(*movedEnd));
+  else if (staged < 0) addRow(rows, {}, kEndMarker);
   else addRow(rows);
   addRow(rows);
   count += 2;

@@ -98,6 +98,19 @@ void FRMGN::commitPending() {
   grid("MF3").setText(e.Text());
   e.setVisible(false);
   e.setText("");
+  followAverageGlucose(grid("MF3").Row());
+}
+
+// An average glucose already worked out follows its HbA1c when a text is
+// taken into the HbA1c line (`row`).
+void FRMGN::followAverageGlucose(int row) {
+  const gen::GeneralGrid g = readGrid();
+  if (row < 1 || row > gen::kLines || rt::Trim(g.at(row, gen::col::Code)) != "GHP") return;
+  for (int r = 1; r <= gen::kLines; ++r)
+    if (rt::Trim(g.at(r, gen::col::Code)) == "GHA" && !rt::Trim(g.at(r, gen::col::Value)).empty()) {
+      GLCH();
+      return;
+    }
 }
 
 void FRMGN::TEXT2_KeyPress(int& k) {
@@ -106,6 +119,7 @@ void FRMGN::TEXT2_KeyPress(int& k) {
   FlexGrid& g = grid("MF3");
   TextBox& e = txt("text2");
   g.setText(e.Text());
+  followAverageGlucose(g.Row());
   const int r = g.Row(), c = g.ColSel();
   if (c < gen::col::Code) moveTo(r, c + 1);
   else moveTo(r + 1, 1);
@@ -186,7 +200,12 @@ void FRMGN::printReport(bool preview) {
   txt("txtyfm").setText(h.txtyfm);
   txt("txtcdt").setText(h.txtcdt);
   std::optional<int> paperType;
-  savep(readReport(), paperType);  // printing goes on when the save refuses
+  // Only a stored report is printed; a refusal goes back to the box it names.
+  const gen::GeneralRead in = readReport();
+  if (!savep(in, paperType)) {
+    toRefusedBox(in.refusal);
+    return;
+  }
   h = readHeader();
 
   const data::SettingsRecord s = GeneralPrintSettings(SETTINGS_RECORD, paperType);
@@ -241,8 +260,12 @@ void FRMGN::Command2_Click() {
     cmd("Command3").SetFocus();
     return;
   }
-  if (in.refusal == gen::SaveRefusal::NoName) txt("txtname").SetFocus();
-  else if (in.refusal == gen::SaveRefusal::NoReferenceOrDate)
+  toRefusedBox(in.refusal);
+}
+
+void FRMGN::toRefusedBox(gen::SaveRefusal refusal) {
+  if (refusal == gen::SaveRefusal::NoName) txt("txtname").SetFocus();
+  else if (refusal == gen::SaveRefusal::NoReferenceOrDate)
     ctl(rt::Trim(txt("TXTREF").Text()).empty() ? "TXTREF" : "TXTRDT").SetFocus();
 }
 

@@ -84,6 +84,8 @@ class FRMGN : public forms::Form {
 
   // Buttons.
   bool savep(const general::GeneralRead& in, std::optional<int>& paperType);
+  void toRefusedBox(general::SaveRefusal refusal);
+  void followAverageGlucose(int row);
   void Command2_Click();
   void Command3_Click();
   void buttonKey(int& k, bool onPrint);

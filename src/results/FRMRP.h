@@ -105,8 +105,10 @@ class FRMRP : public forms::Form {
   CalcSettings calcSettings() const;
   CalcPatient calcPatient() const;
   // Works out again the derived rows whose inputs changed since they were
-  // last worked out (see DerivedRows), before anything is stored or printed.
-  void followInputs();
+  // last worked out (see DerivedRows), before anything is stored or printed;
+  // a value taken into row `changed` also works out the absolute counts of
+  // the differential count that reads it.
+  void followInputs(int changed = 0);
   void placeEdit();
   void settle(int row, int col);
   void openEditor(int r, const std::string& text);
@@ -195,6 +197,17 @@ class FRMRP : public forms::Form {
   int32_t loadedBillDue_ = 0;
   // The loaded bill, whose lines a print marks; empty when none is loaded.
   std::optional<LoadedBillKey> loadedBill_;
+  // The reference (as the save stores it) of the bill whose rows the grid
+  // holds. A load that stops (a cancelled bill, a reference not on the day)
+  // keeps the grid and this; NEXT clears it.
+  std::optional<int64_t> gridBillRef_;
+  // The reference of the bill loaded last, kept past NEXT.
+  std::optional<int64_t> lastBillRef_;
+  // The reference box names the bill on screen, or no bill is on screen;
+  // otherwise says so and takes the focus to the reference box.
+  bool referenceIsTheGrids();
+  // The reference number a save stores for these boxes; none when it does not read.
+  static std::optional<int64_t> referenceOf(const std::string& ref, const std::string& card);
 
   // Grid key handling: the row the cursor goes to next and the column it returns to.
   int16_t nextRow_ = 0;

@@ -13,12 +13,37 @@ bool FRMRP::dateChecked() {
   return false;
 }
 
+std::optional<int64_t> FRMRP::referenceOf(const std::string& ref, const std::string& card) {
+  try {
+    return ReadReference(ref, card);
+  } catch (const ResultRefused&) {
+    return std::nullopt;
+  }
+}
+
+bool FRMRP::referenceIsTheGrids() {
+  const std::optional<int64_t> ref = referenceOf(txt("TXTREF").Text(), txt("TXTCARD").Text());
+  if (gridBillRef_ && ref != gridBillRef_) {
+    MessageBox::show("THE RESULTS ON SCREEN ARE OF REF NO " + std::to_string(*gridBillRef_) + ", NOT OF REF NO " +
+                     rt::Trim(txt("TXTREF").Text()) + ". NOTHING WAS SAVED OR PRINTED");
+  } else if (!gridBillRef_ && lastBillRef_ && ref == lastBillRef_) {
+    // After NEXT: the reference box still names the bill loaded before.
+    MessageBox::show("THE RESULTS ON SCREEN ARE NOT OF REF NO " + std::to_string(*lastBillRef_) +
+                     ". TYPE THE REF NO OF THIS REPORT. NOTHING WAS SAVED OR PRINTED");
+  } else {
+    return true;
+  }
+  txt("TXTREF").SetFocus();
+  return false;
+}
+
 void FRMRP::Command1_Click() {
   commitPending();
-  if (!dateChecked()) return;
+  if (!dateChecked() || !referenceIsTheGrids()) return;
   followInputs();
   SAVE();
-  savep();
+  // Only results that are stored are printed.
+  if (!savep()) return;
   PRINT_PREVIEW_FLAG = 0;
   fra("Frame1").setVisible(true);
   lst("RLIST").SetFocus();  // the keyboard goes on in the chooser
@@ -26,7 +51,7 @@ void FRMRP::Command1_Click() {
 
 void FRMRP::Command6_Click() {
   commitPending();
-  if (!dateChecked()) return;
+  if (!dateChecked() || !referenceIsTheGrids()) return;
   followInputs();
   // The preview's staging goes without the investigations; the stored
   // results and the box keep them.
@@ -36,7 +61,7 @@ void FRMRP::Command6_Click() {
   SAVE();
   GP_TR();
   inv.setText(investigations);
-  savep();
+  if (!savep()) return;
   PRINT_PREVIEW_FLAG = -1;
   fra("Frame1").setVisible(true);
   lst("RLIST").SetFocus();
@@ -45,6 +70,7 @@ void FRMRP::Command6_Click() {
 void FRMRP::Command3_Click() {
   calc_.reset();
   derived_.clear();
+  gridBillRef_.reset();
   NE();
   LAST_PATIENT_NAME.clear();
   TextBox& name = txt("txtname");

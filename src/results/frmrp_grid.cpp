@@ -41,17 +41,6 @@ double numberOf(const std::string& t) {
   }
 }
 
-// The total count as a number: digit-group commas ("8,000", as the editor
-// writes it) are no end of the number.
-std::string totalCountText(const std::string& cell) {
-  std::string t;
-  for (size_t i = 0; i < cell.size(); ++i)
-    if (!(cell[i] == ',' && i > 0 && std::isdigit((unsigned char)cell[i - 1]) && i + 1 < cell.size() &&
-          std::isdigit((unsigned char)cell[i + 1])))
-      t += cell[i];
-  return t;
-}
-
 const char* kSmearComments[4] = {"Normocytic and normochromic . No immature cell seen",
                                  "TLC within normal limit. No immature cell seen", "Adequate in no.", "None found"};
 
@@ -154,7 +143,7 @@ void FRMRP::applyValueListReturn() {
   auto place = [&] {
     setCell(r, col::Value, ROW_BUFFER[3]);
     markRow(r, outOfRange(cell(r, col::Value), cell(r, col::Normal), female_));
-    followInputs();
+    followInputs(r);
   };
   if (LIST_PICK_PENDING == -1) {
     place();
@@ -219,7 +208,7 @@ void FRMRP::MF3_KeyDown(int& k, int) {
     case keys::F9:
       g.setCol(col::Value);
       g.setText("");
-      followInputs();
+      followInputs(g.Row());
       break;
     case keys::F10: cmd("Command1").SetFocus(); break;
     case keys::F11: cmd("Command6").SetFocus(); break;
@@ -337,12 +326,14 @@ void FRMRP::runCalculator(Calculator c, int r) {
   nextRow_ = int16_t(out.nextRow);
 }
 
-void FRMRP::followInputs() {
+void FRMRP::followInputs(int changed) {
   std::vector<CalcRow> rows = calcRows();
   for (const CellWrite& w : derived_.follow(rows, calcSettings(), calcPatient(), calc_)) {
     setCell(w.row, col::Value, w.value);
     if (w.outOfRange) markRow(w.row, *w.outOfRange);
   }
+  if (changed > 0)
+    for (const CellWrite& w : followDifferentialCounts(rows, changed)) setCell(w.row, col::Value, w.value);
 }
 
 void FRMRP::gridOtherKey(int r, int k) {
@@ -439,7 +430,7 @@ void FRMRP::placeEdit() {
   g.setCol(col::Value);
   g.setText(groupedResult(txt("TEXT2").Text()));
   N_V_P_CALL();
-  followInputs();
+  followInputs(g.Row());
 }
 
 bool FRMRP::commitPending() {

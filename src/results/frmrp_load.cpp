@@ -1,6 +1,7 @@
 // FRMRP: the reference box, loading a bill into the result grid, and the
 // grid procedures FCLEAN and NE.
 #include "data/globals.h"
+#include "labcore/ranges.h"
 #include "results/FRMRP.h"
 
 namespace tv::results {
@@ -165,6 +166,7 @@ void FRMRP::applyLoad(const LoadedBill& r) {
   txt("txtname").setEnabled(SETTINGS_RECORD.D_NM_ED >= 1);
   // The derived rows the bill came with follow their inputs from here.
   derived_.rest(calcRows(), calcSettings(), calcPatient(), calc_, data::CurrentEdition().labColumns);
+  gridBillRef_ = lastBillRef_ = referenceOf(txt("TXTREF").Text(), txt("TXTCARD").Text());
 }
 
 void FRMRP::MF3_EnterCell() {
@@ -199,11 +201,7 @@ void FRMRP::FCLEAN() {
   restValues();
 }
 
-void FRMRP::ASC_SEX_CALL() {
-  const std::string t = txt("txtyfm").Text();
-  const size_t n = rt::Trim(t).size();
-  female_ = rt::Left(t, n).find('F') != std::string::npos;
-}
+void FRMRP::ASC_SEX_CALL() { female_ = isFemale(txt("txtyfm").Text()); }
 
 void FRMRP::NE() {
   data::StatementGroup g(db_, data::DbKind::DataFile);

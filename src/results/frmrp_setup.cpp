@@ -130,7 +130,12 @@ FRMRP::FRMRP()
     txt("txtage").setBackColor(kit::colors::Current);
     LAST_PATIENT_AGE = txt("txtage").Text();
   });
-  onChange("txtyfm", [this] { LAST_AGE_UNIT_SEX = txt("txtyfm").Text(); });
+  // The sex every range check and calculator takes is the box's as it stands:
+  // the bill's, the one stored with the results, or one corrected here.
+  onChange("txtyfm", [this] {
+    LAST_AGE_UNIT_SEX = txt("txtyfm").Text();
+    ASC_SEX_CALL();
+  });
 }
 
 void FRMRP::Form_Load() {

@@ -25,7 +25,7 @@ printdb::StoredReport sample() {
       hline("RULE", 0, 590, 6000).thickness(30),
   });
   l.define(BandKind::Detail, 250, {
-      field("D1", {0, 0, 3000, 250}, "DESCRIPTION").grow(),
+      field("D1", {0, 0, 3000, 250}, "DESCRIPTION").grow().boldWhen("D_BL_YN"),
       field("D2", {3000, 0, 1500, 250}, "S_CODE", "0.00").right(),
       box("FRAME", {0, 0, 6000, 250}).hidden(),
   });
@@ -65,6 +65,7 @@ TEST(PrintDbDefinition, AReportReadsBackAsItWasWritten) {
   EXPECT_EQ(b.recordSource, "TEMP_DT_PRINT");
   EXPECT_EQ(b.orderBy, std::vector<std::string>{"S_CODE"});
   EXPECT_EQ(printdb::ToDefinition(b), printdb::ToDefinition(a));
+  EXPECT_EQ(b.layout.band(report::BandKind::Detail).controls().at(0).boldField, "D_BL_YN");
 
   report::MemoryRows rows({"DESCRIPTION", "S_CODE", "D_PATIENT"});
   rows.addRow({db::Value("HAEMOGLOBIN"), db::Value(1), db::Value("X")});

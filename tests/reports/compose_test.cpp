@@ -454,5 +454,53 @@ TEST_F(ReportTest, PagesCarryRowsTheEndLineOnceAndWholeTimes) {
   }
 }
 
+// Every length of report, with and without notes and filler lines: each
+// staged line is printed once and in order, the end line once on the last
+// page, and the signatories never stand on a page without a result line.
+TEST_F(ReportTest, NoLineLostOrDoubledAtAnyPageBreak) {
+  for (int dbdl : {40, 0}) {
+    for (bool notes : {false, true}) {
+      for (int n = 1; n <= 80; ++n) {
+        SCOPED_TRACE(std::to_string(n) + " lines, DBDL " + std::to_string(dbdl) + (notes ? ", notes" : ""));
+        db::Connection clear;
+        openPrint(clear);
+        clear.Execute("DELETE FROM TEMP_DT_PRINT");
+        clear.Close();
+        auto lines = manyLines(n);
+        lines.push_back({n + 1, " ", "------End of Report------"});
+        stagePrint(lines);
+        data::SettingsRecord s = labSettings();
+        s.DBDL = int16_t(dbdl);
+        s.D_END_RPT = 1;
+        rr::ResultReportRequest q = request("GENERAL");
+        if (notes) q.notes = {"Fasting sample", "Repeat in a week", " ", " ", " ", " ", " ", " ", " ", " "};
+        const report::PageModel m = compose(rr::FontSet::Medium, true, s, q);
+        ASSERT_GT(m.pageCount(), 0);
+        std::vector<std::string> want;
+        for (int i = 1; i <= n; ++i) want.push_back("Parameter " + std::to_string(i));
+        if (notes) want.insert(want.end(), {"COMMENTS :-", "Fasting sample", "Repeat in a week"});
+        std::vector<std::string> got;
+        for (const std::string& t : column(m, "Text1"))
+          if (!rt::Trim(t).empty()) got.push_back(t);
+        ASSERT_EQ(got, want);
+        std::vector<std::string> values;
+        for (const std::string& t : column(m, "Text2"))
+          if (!rt::Trim(t).empty()) values.push_back(t);
+        ASSERT_EQ(int(values.size()), n + 1);
+        EXPECT_EQ(values.back(), "------End of Report------");
+        const report::Page& last = m.pages.back();
+        EXPECT_TRUE(last.hasText("------End of Report------"));
+        bool filled = false;
+        for (const report::Item* it : last.named("Text1"))
+          filled = filled || (it->band == report::BandKind::Detail && rt::Trim(it->text).size() > 0);
+        for (const report::Item* it : last.named("Text2"))
+          filled = filled || (it->band == report::BandKind::Detail && rt::Trim(it->text).size() > 0);
+        EXPECT_TRUE(filled) << "the last page carries result lines with the signatories";
+        EXPECT_TRUE(last.hasText("DR. A RAO"));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tv::test::reports

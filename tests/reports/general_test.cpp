@@ -656,6 +656,49 @@ TEST_F(GeneralScreens, SaveAndPrintClicksTakeTheOpenEdit) {
   EXPECT_EQ(printed, 1);
 }
 
+// The average glucose follows an HbA1c corrected after it was worked out,
+// on the screen, in the stored report and on the page, whichever way the
+// correction is taken: Enter in the editor, or a click on SAVE or PRINT.
+TEST_F(GeneralScreens, CorrectedHbA1cReworksTheAverageGlucose) {
+  addBill("7", 21, "RAM");
+  reports::FRMGN& s = openAndLoad("7");
+  auto& g = s.grid("MF3");
+  ui::clickCell(g, 1, 2);
+  ui::type("7.0");
+  ui::enter();
+  ui::enter();
+  ASSERT_EQ(g.TextMatrix(2, 2), gen::averageGlucoseFor(7.0f));
+  report::PageModel printed;
+  reports::testing::setGeneralPrinter([&](const report::ReportLayout& r) {
+    printed = r.render();
+    return true;
+  });
+  struct Route {
+    const char* hba1c;
+    bool enter;          // Enter in the editor first
+    const char* button;  // then SAVE or PRINT
+  } routes[] = {{"8.0", true, "Command2"}, {"9.0", false, "Command2"}, {"6.0", false, "Command1"}, {"", true, "Command1"}};
+  for (const Route& r : routes) {
+    SCOPED_TRACE(r.hba1c);
+    ui::clickCell(g, 1, 2);
+    ui::press(keys::F6);
+    if (*r.hba1c) ui::type(r.hba1c);
+    else ui::type(" ");
+    if (r.enter) ui::enter();
+    const std::string want = *r.hba1c ? gen::averageGlucoseFor(std::stof(r.hba1c)) : std::string();
+    if (r.enter) EXPECT_EQ(g.TextMatrix(2, 2), want) << "on the screen at once";
+    ui::click(s.cmd(r.button));
+    EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(g.TextMatrix(2, 2), want);
+    EXPECT_EQ(rt::Trim(f_.scalar("SELECT TEST_V FROM PERG_DT WHERE REF_NO = '7' AND S_TYPE = 'GHA'").toText()), want);
+    if (std::string(r.button) == "Command1") {
+      EXPECT_EQ(printed.pageOf(want + " mg/dl") >= 0, !want.empty());
+      EXPECT_EQ(printed.pageOf(gen::averageGlucoseFor(9.0f) + " mg/dl"), -1);
+    }
+  }
+  reports::testing::setGeneralPrinter(nullptr);
+}
+
 // A reference picked from the day list loads that bill: every box of the
 // report comes from it, nothing of the report shown before stays.
 TEST_F(GeneralScreens, DayListPickLoadsTheBillPicked) {
@@ -757,13 +800,28 @@ TEST_F(GeneralScreens, SaveChecksBeforeItReplacesAndAMissingLogoIsSaid) {
   s.txt("txtname").setText("  ");
   SETTINGS_RECORD.D_LOGO_PRINT = 1;
   SETTINGS_RECORD.D_LOGO_FL = "missing-logo.bmp";
-  ui::click(s.cmd("Command1"));
-  const auto shown = ui::takeMessages();
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0], "NAME IS NOT MENTIONED ");
-  EXPECT_NE(shown[1].find("missing-logo.bmp"), std::string::npos);
+  std::vector<std::string> layouts;
+  reports::testing::setGeneralPrinter([&](const report::ReportLayout& r) {
+    layouts.push_back(r.name());
+    return true;
+  });
+  // A refused save prints nothing: the page would show what is not stored.
+  for (const char* button : {"Command1", "Command6"}) {
+    SCOPED_TRACE(button);
+    ui::click(s.cmd(button));
+    EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"NAME IS NOT MENTIONED "});
+    EXPECT_EQ(ui::focusedName(), "txtname");
+    EXPECT_TRUE(layouts.empty());
+    EXPECT_EQ(report::get("RPTGN").previewWindow(), nullptr);
+  }
   // The refused save left the stored report as it was.
   EXPECT_EQ(count("SELECT COUNT(*) FROM PERG_DT WHERE REF_NO = '8' AND TEST_V = '6.1'"), 1);
+  s.txt("txtname").setText("SITA");
+  ui::click(s.cmd("Command1"));
+  const auto shown = ui::takeMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("missing-logo.bmp"), std::string::npos);
+  reports::testing::setGeneralPrinter({});
 }
 
 TEST_F(GeneralScreens, TwoProgramsStagingOnePrintDatabaseWaitForEachOther) {

@@ -1,16 +1,21 @@
 // The demonstration catalogue is data the program ships: each of its derived
 // tests, billed and typed into the result grid with the demo's own settings,
 // fills its derived rows and stores them.
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
 #include "bills.h"
+#include "billing/billcore.h"
 #include "data/globals.h"
 #include "data/printfile.h"
 #include "data/settings.h"
 #include "labcore/calc.h"
 #include "platform/forms/testing.h"
+#include "platform/report/report.h"
+#include "reports/resultreport.h"
 #include "results/FRMRP.h"
 #include "support/fixture.h"
 
@@ -342,6 +347,365 @@ TEST_F(DemoCatalogue, ReloadedBillReworksItsStoredDerivedRows) {
   };
   EXPECT_EQ(stored("GLOBULIN"), "5.9|1");
   EXPECT_EQ(stored("A/G RATIO"), "0.7|1");
+}
+
+}  // namespace
+
+namespace {
+
+// A bill saved as the bill screen saves it: each test's line filled from BNMK
+// as a pick fills it, then the bill's own save.
+void SaveDemoBill(const test::ProgramFolder& f, const std::string& ref, int billNo, const std::string& date,
+                  const std::vector<std::string>& tests) {
+  billing::Bill b;
+  b.billNo = billNo;
+  b.billDate = billing::ReadBillDate(date);
+  b.medDate = b.billDate;
+  b.ref = ref;
+  b.name = "RAVI KUMAR";
+  b.mr = "Mr. ";
+  b.age = "40";
+  b.sex = "Yrs./M";
+  b.sample = "GENERAL";
+  b.uhid = "U-9";
+  b.doctor = "Dr. A. K. SEN";
+  b.userName = "ADMIN";
+  b.userType = "SADM";
+  std::vector<billing::Line> lines;
+  db::Connection cn;
+  f.open(cn);
+  for (const std::string& t : tests) {
+    db::Recordset rs;
+    rs.Open("SELECT * FROM BNMK WHERE TEST_NAME = ?", cn, {db::Value(t)});
+    EXPECT_FALSE(rs.Eof()) << t;
+    auto text = [&](const char* c, const char* ifNull) {
+      return rs[c].isNull() && ifNull ? std::string(ifNull) : rs[c].toText();
+    };
+    auto single = [&](const char* c, const char* ifNull) {
+      return rs[c].isNull() && ifNull ? std::string(ifNull) : rt::NumTextSingle(float(rs[c].toDouble()));
+    };
+    namespace col = billing::col;
+    billing::Line l{};
+    l[col::Name] = t;
+    l[col::Qty] = "1";
+    l[col::Rate] = l[col::Amount] = single("PRICE", "0");
+    l[col::TsCode] = text("TS_CODE", nullptr);
+    l[col::GsCode] = text("GS_CODE", nullptr);
+    l[col::TsType] = text("TS_TYPE", nullptr);
+    l[col::TCode] = single("T_CODE", nullptr);
+    l[col::Drcp] = "10";
+    l[col::Dline] = single("DLINE", "0");
+    l[col::Heading] = text("TEST_HEADING", nullptr);
+    l[col::Group] = text("TEST_GROUP", " ");
+    l[col::GroupCode] = single("TEST_GROUP_CODE", "0");
+    l[col::Short] = text("DSHORT_DES", " ");
+    l[col::Place] = text("TEST_PLACE", " ");
+    b.total += billing::Num(l[col::Amount]);
+    lines.push_back(l);
+    rs.Close();
+  }
+  cn.Close();
+  b.paid = b.total;
+  b.lines = billing::ReadLines(lines);
+  data::ScreenDb db;
+  billing::SaveOptions o;
+  o.time = "10:05:00";
+  o.today = *rt::ParseDayFirst(date);
+  o.replace = true;
+  o.proposedRef = ref;
+  billing::SaveBill(db, b, o);
+}
+
+// One printed detail line: the four fields of a data row and the result's bold.
+struct PrintedLine {
+  std::string description, value, normal, method;
+  bool bold = false;
+  bool operator==(const PrintedLine&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const PrintedLine& l) {
+  return o << "[" << l.description << "|" << l.value << "|" << l.normal << "|" << l.method << "|" << l.bold << "]";
+}
+
+// The report's lines that show anything, page after page, in the order printed.
+std::vector<PrintedLine> printedLines(const report::PageModel& m) {
+  std::vector<PrintedLine> out;
+  for (const report::Page& p : m.pages) {
+    std::map<int, PrintedLine> rows;
+    std::vector<int> order;
+    for (const report::Item& it : p.items) {
+      if (it.band != report::BandKind::Detail || it.kind != report::ItemKind::Text) continue;
+      if (!rows.count(it.row)) order.push_back(it.row);
+      PrintedLine& l = rows[it.row];
+      if (it.name == "Text1") l.description = it.text;
+      if (it.name == "Text2") {
+        l.value = it.text;
+        l.bold = it.font.bold;
+      }
+      if (it.name == "Text3") l.normal = it.text;
+      if (it.name == "Text4") l.method = it.text;
+    }
+    for (int r : order) {
+      const PrintedLine& l = rows[r];
+      if (!rt::Trim(l.description + l.value + l.normal + l.method).empty()) out.push_back(l);
+    }
+  }
+  return out;
+}
+
+class PrintedDemoBill : public DemoCatalogue {
+ protected:
+  PrintedDemoBill() {
+    SETTINGS_RECORD.D_VL_UN = 1;  // values print with their units
+    SETTINGS_RECORD.D_RPT_TY_RNTM = 0;
+    SETTINGS_RECORD.D_BL_CL = 0;
+    reports::testing::setPrinter([this](const report::ReportLayout& r) {
+      printed.push_back(r.render());
+      return true;
+    });
+    f_.insert("DNMK", {{"DR_NAME", "MEERA IYER"}, {"SN", "DR."}, {"USER_NAME", "ADMIN"}, {"USER_PASS", std::string()},
+                       {"USER_TYPE", "SADM"}, {"TIME", "10:00:00"}, {"CPER", 15}});
+    SaveDemoBill(f_, "5", 20, "02/03/2024",
+                 {"COMPLETE BLOOD COUNT", "LIPID PROFILE", "LIVER FUNCTION TEST", "GLYCATED HAEMOGLOBIN (HbA1c)",
+                  "CREATININE CLEARANCE", "URINE ROUTINE EXAMINATION"});
+  }
+  ~PrintedDemoBill() override {
+    reports::testing::setPrinter({});
+    report::unloadAll();
+  }
+  FRMRP& loadBill() {
+    auto* s = forms::get<FRMRP>("FRMRP");
+    s->Show();
+    ui::focus(s->grid("mf2"));
+    s->msk("TXTRDT").setText("02/03/2024");
+    ui::focus(s->msk("TXTRDT"));
+    ui::enter();
+    ui::focus(s->txt("TXTREF"));
+    s->txt("TXTREF").setText("5");
+    ui::enter();
+    return *s;
+  }
+  static void typeAt(FRMRP& s, const std::string& description, const std::string& v) {
+    ui::clickCell(s.grid("MF3"), rowOf(s, description), 3);
+    ui::type(v);
+    ASSERT_EQ(ui::focusedName(), "TEXT2") << description;
+    ui::enter();
+  }
+  // Enter on a calculating row.
+  static void enterOn(FRMRP& s, const std::string& description) {
+    ui::clickCell(s.grid("MF3"), rowOf(s, description), 3);
+    ui::enter();
+  }
+  // PRINT, every test ticked, OK: the pages printed.
+  report::PageModel print(FRMRP& s) {
+    printed.clear();
+    ui::click(s.cmd("Command1"));
+    EXPECT_TRUE(ui::takeMessages().empty());
+    forms::ListBox& l = s.lst("RLIST");
+    EXPECT_EQ(l.ListCount(), 6);
+    for (int i = 0; i < l.ListCount(); ++i) l.setSelected(i, true);
+    ui::click(s.cmd("CMDOK"));
+    EXPECT_TRUE(ui::takeMessages().empty());
+    EXPECT_EQ(printed.size(), 1u);
+    return printed.empty() ? report::PageModel{} : printed.back();
+  }
+  // Each stored result line of the bill: description -> value|bold flag|method.
+  std::map<std::string, std::string> stored() const {
+    db::Connection cn;
+    f_.open(cn);
+    db::Recordset rs;
+    rs.Open("SELECT * FROM PER_DT WHERE REF_NO = 5 AND BILL_NO = 20 ORDER BY S_CODE", cn);
+    std::map<std::string, std::string> out;
+    for (; !rs.Eof(); rs.MoveNext())
+      out[rs["DESCRIPTION"].toText()] =
+          rs["TEST_V"].toText() + "|" + rs["D_BL_YN"].toText() + "|" + rs["DMETHOD"].toText();
+    cn.Close();
+    return out;
+  }
+  // Every printed result line agrees with the stored line and the grid row of its description.
+  void agree(FRMRP& s, const std::vector<PrintedLine>& lines) {
+    FlexGrid& g = s.grid("MF3");
+    const auto rows = stored();
+    int results = 0;
+    for (const PrintedLine& l : lines) {
+      int r = 0;
+      for (int i = 1; i < g.Rows() && !r; ++i)
+        if (g.TextMatrix(i, 1) == l.description && rt::Trim(g.TextMatrix(i, 3)) != "") r = i;
+      if (!r) continue;  // a heading, the end line
+      ++results;
+      SCOPED_TRACE(l.description);
+      const std::string v = g.TextMatrix(r, 3), unit = rt::RTrim(g.TextMatrix(r, 6));
+      EXPECT_EQ(l.value, v == "NIL" ? v : v + " " + unit);
+      auto orBlank = [](const std::string& c) { return c.empty() ? std::string(" ") : c; };
+      EXPECT_EQ(l.normal, orBlank(g.TextMatrix(r, 4)));
+      EXPECT_EQ(l.method, orBlank(g.TextMatrix(r, 2)));
+      EXPECT_EQ(l.bold, g.TextMatrix(r, 13) == "1");
+      EXPECT_EQ(g.CellFontBold(r, 3), l.bold);
+      ASSERT_TRUE(rows.count(l.description));
+      EXPECT_EQ(rows.at(l.description), v + "|" + (l.bold ? "1" : "0") + "|" + orBlank(g.TextMatrix(r, 2)));
+    }
+    EXPECT_EQ(results, int(rows.size())) << "every stored result is printed once";
+  }
+
+  std::vector<report::PageModel> printed;
+};
+
+// A bill of six tests in three groups, saved by the bill's own save, typed on
+// the result screen with values at the ranges' bounds, words, an empty cell,
+// a negative and a large number, derived rows and a derived row without its
+// input; the patient and the doctor changed on the screen. The report of two
+// pages prints every result once, as the grid shows it and the file stores
+// it; corrected after the print, the reprint carries the corrected value and
+// the derived rows worked out again.
+TEST_F(PrintedDemoBill, PrintedReportIsWhatTheGridShowsAndTheFileStores) {
+  FRMRP& s = loadBill();
+  ASSERT_EQ(s.txt("txtname").Text(), "RAVI KUMAR");
+  const std::pair<const char*, const char*> typed[] = {
+      {"HAEMOGLOBIN", "13.0"},           {"TOTAL RBC COUNT", "4.5"},     {"PACKED CELL VOLUME (PCV)", "40"},
+      {"TOTAL WBC COUNT", "150000"},     {"NEUTROPHILS", "NIL"},         {"EOSINOPHILS", "-2"},
+      {"MONOCYTES", "3.14159265"},       {"PLATELET COUNT", "2.5"},      {"TOTAL CHOLESTEROL", "200"},
+      {"TRIGLYCERIDES", "150"},          {"HDL CHOLESTEROL", "40"},      {"TOTAL BILIRUBIN", "1.2"},
+      {"DIRECT BILIRUBIN", "0"},         {"SGOT (AST)", "40"},           {"SGPT (ALT)", "41"},
+      {"ALKALINE PHOSPHATASE", "POSITIVE"}, {"TOTAL PROTEIN", "7"},      {"ALBUMIN", "3.5"},
+      {"HbA1c", "5.6"},                  {"BODY WEIGHT", "0"},           {"SERUM CREATININE", "1.0"},
+      {"COLOUR", "Pale yellow"},         {"PUS CELLS", "5"},             {"EPITHELIAL CELLS", "Few"}};
+  for (const auto& [d, v] : typed) typeAt(s, d, v);
+  for (const char* d : {"MEAN CORPUSCULAR VOLUME (MCV)", "LDL CHOLESTEROL", "INDIRECT BILIRUBIN", "GLOBULIN",
+                        "INTERPRETATION", "CREATININE CLEARANCE"})
+    enterOn(s, d);
+  // The patient's name and the doctor changed: the doctor picked by typing in its box.
+  s.txt("txtname").setText("RAVI SHANKAR");
+  ui::focus(s.txt("TXTDR"));
+  ui::type("m");
+  ui::enter();
+  ASSERT_EQ(s.txt("TXTDR").Text(), "DR. MEERA IYER");
+
+  const report::PageModel m = print(s);
+  ASSERT_GE(m.pageCount(), 2);
+  const std::vector<PrintedLine> lines = printedLines(m);
+  auto line = [&](const std::string& d) {
+    for (const PrintedLine& l : lines)
+      if (l.description == d) return l;
+    return PrintedLine{d, "(not printed)"};
+  };
+  // The edge values as printed: at a bound inside ("13.0 - 17.0", "0 - 5", "5 - 40"),
+  // at a bound the sign leaves out ("< 200", "> 40"), words never out of range.
+  const PrintedLine expected[] = {
+      {"HAEMOGLOBIN", "13.0 g/dL", "13.0 - 17.0", "Colorimetric", false},
+      {"MEAN CORPUSCULAR VOLUME (MCV)", "88.89 fL", "83 - 101", "Calculated", false},
+      {"MCH", "28.89 pg", "27 - 32", "Calculated", false},
+      {"MCHC", "32.5 g/dL", "31.5 - 34.5", "Calculated", false},
+      {"TOTAL WBC COUNT", "1,50,000 /cmm", "4000 - 10000", "Impedance", true},
+      {"NEUTROPHILS", "NIL", "40 - 80", "Microscopy", false},
+      {"EOSINOPHILS", "-2 %", "1 - 6", "Microscopy", true},
+      {"MONOCYTES", "3.14159265 %", "2 - 10", "Microscopy", false},
+      {"TOTAL CHOLESTEROL", "200 mg/dL", "< 200", "CHOD-PAP", true},
+      {"HDL CHOLESTEROL", "40 mg/dL", "> 40", "Direct", true},
+      {"LDL CHOLESTEROL", "130 mg/dL", "< 100", "Calculated", true},
+      {"VLDL CHOLESTEROL", "30 mg/dL", "< 30", "Calculated", true},
+      {"INDIRECT BILIRUBIN", "1.2 mg/dL", "0.2 - 0.9", "Calculated", true},
+      {"SGOT (AST)", "40 U/L", "5 - 40", "IFCC", false},
+      {"SGPT (ALT)", "41 U/L", "5 - 40", "IFCC", true},
+      {"ALKALINE PHOSPHATASE", "POSITIVE U/L", "40 - 130", "PNPP", false},
+      {"GLOBULIN", "3.5 g/dL", "2.0 - 3.5", "Calculated", false},
+      {"A/G RATIO", "1 ", "1.0 - 2.1", "Calculated", false},
+      {"CREATININE CLEARANCE", std::string(results::why::kWeightNotAboveZero) + " mL/min", "97 - 137 M 88 - 128 F",
+       "Calculated", false},
+      {"PUS CELLS", "5 /hpf", "0 - 5", "Microscopy", false},
+  };
+  for (const PrintedLine& e : expected) EXPECT_EQ(line(e.description), e);
+  EXPECT_EQ(line("LYMPHOCYTES").value, "(not printed)");
+  for (const PrintedLine& l : lines) {
+    EXPECT_EQ(l.value.find("inf"), std::string::npos) << l;
+    EXPECT_EQ(l.value.find("nan"), std::string::npos) << l;
+  }
+  agree(s, lines);
+  // Each line once, in the grid's order, across the pages.
+  std::vector<std::string> order;
+  for (const PrintedLine& l : lines) order.push_back(l.description + "|" + l.value);
+  std::vector<std::string> once = order;
+  std::sort(once.begin(), once.end());
+  EXPECT_EQ(std::adjacent_find(once.begin(), once.end()), once.end());
+  EXPECT_LT(rowOf(s, "HAEMOGLOBIN"), rowOf(s, "PUS CELLS"));
+  EXPECT_EQ(lines.front().description, "HAEMOGLOBIN");
+  EXPECT_EQ(lines.back().value, "------End of Report------");
+
+  // The header on every page: the name and doctor as changed on the screen.
+  for (const report::Page& p : m.pages) {
+    auto at = [&](const char* n) { return p.first(n) ? p.first(n)->text : std::string("(none)"); };
+    EXPECT_EQ(at("lbln"), "Mr. RAVI SHANKAR");
+    EXPECT_EQ(at("RPTAGE"), "40 Yrs./M");
+    EXPECT_EQ(at("lbldr"), "DR. MEERA IYER");
+    EXPECT_EQ(at("lbldt"), "02/03/2024 10:05:00");
+    EXPECT_EQ(at("lblref"), "5/20");
+    EXPECT_EQ(at("lblUHID"), "U-9");
+    EXPECT_EQ(at("lblrec").rfind(s.txt("txtcdt").Text(), 0), 0u);
+  }
+  EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM PER_DT WHERE REF_NO = 5 AND (P_NAME <> 'RAVI SHANKAR' OR "
+                      "DR_NAME <> 'DR. MEERA IYER')")
+                .toInt(),
+            0);
+
+  // Corrected after the print, on the bill loaded again.
+  s.Unload();
+  ui::flush();
+  FRMRP& again = loadBill();
+  typeAt(again, "TOTAL PROTEIN", "8");
+  typeAt(again, "HDL CHOLESTEROL", "60");
+  typeAt(again, "BODY WEIGHT", "60");
+  const report::PageModel m2 = print(again);
+  const std::vector<PrintedLine> lines2 = printedLines(m2);
+  auto line2 = [&](const std::string& d) {
+    for (const PrintedLine& l : lines2)
+      if (l.description == d) return l;
+    return PrintedLine{d, "(not printed)"};
+  };
+  EXPECT_EQ(line2("GLOBULIN"), (PrintedLine{"GLOBULIN", "4.5 g/dL", "2.0 - 3.5", "Calculated", true}));
+  EXPECT_EQ(line2("A/G RATIO").value, "0.8 ");
+  EXPECT_EQ(line2("HDL CHOLESTEROL"), (PrintedLine{"HDL CHOLESTEROL", "60 mg/dL", "> 40", "Direct", false}));
+  EXPECT_EQ(line2("LDL CHOLESTEROL").value, "110 mg/dL");
+  EXPECT_EQ(line2("CREATININE CLEARANCE").value, "83.3 mL/min");
+  agree(again, lines2);
+}
+
+}  // namespace
+
+namespace {
+
+// The sex corrected in the age-unit and sex box is the sex the ranges and the
+// creatinine clearance take, on this load and on the bill loaded again with
+// the sex stored with its results.
+TEST_F(PrintedDemoBill, SexCorrectedOnTheScreenIsTheSexOfTheRangesAndTheFormula) {
+  FRMRP& s = loadBill();
+  ASSERT_EQ(s.txt("txtyfm").Text(), "Yrs./M");
+  ui::focus(s.txt("txtyfm"));
+  ui::type("k");
+  ui::press(forms::keys::Down);  // Yrs.
+  ui::enter();
+  ui::press(forms::keys::Down);  // /F
+  ui::enter();
+  ASSERT_EQ(s.txt("txtyfm").Text(), "Yrs./F");
+  FlexGrid& g = s.grid("MF3");
+  auto value = [&](const char* d) { return g.TextMatrix(rowOf(s, d), 3); };
+  auto flag = [&](const char* d) { return g.TextMatrix(rowOf(s, d), 13); };
+  typeAt(s, "BODY WEIGHT", "60");
+  typeAt(s, "SERUM CREATININE", "1.2");  // above 0.6 - 1.1 of a woman, inside 0.7 - 1.3 of a man
+  enterOn(s, "CREATININE CLEARANCE");
+  EXPECT_EQ(flag("SERUM CREATININE"), "1");
+  EXPECT_EQ(value("CREATININE CLEARANCE"), *results::creatinineClearanceText(40, 60, 1.2, true));
+  ui::click(s.cmd("Command1"));
+  ASSERT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(stored()["SERUM CREATININE"], "1.2|1|Jaffe");
+
+  s.Unload();
+  ui::flush();
+  FRMRP& again = loadBill();
+  ASSERT_EQ(again.txt("txtyfm").Text(), "Yrs./F");
+  typeAt(again, "SERUM CREATININE", "1.15");
+  EXPECT_EQ(again.grid("MF3").TextMatrix(rowOf(again, "SERUM CREATININE"), 13), "1");
+  ui::click(again.cmd("Command1"));
+  ASSERT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(stored()["CREATININE CLEARANCE"].substr(0, stored()["CREATININE CLEARANCE"].find('|')),
+            *results::creatinineClearanceText(40, 60, 1.15, true));
 }
 
 }  // namespace

@@ -193,6 +193,120 @@ TEST_F(ResultScreen, CancelledBillIsRefusedAndTheScreenKept) {
   EXPECT_EQ(s.lst("RLIST").ListCount(), 0);
 }
 
+// A reference that does not load (a cancelled bill, a reference not on the
+// day) leaves the last bill on screen: PRINT and PRINT PREVIEW then store and
+// stage nothing under the new reference, and the loaded bill's rows stay.
+TEST_F(ResultScreen, GridOfAnotherBillIsNotStoredUnderTheTypedReference) {
+  test::Bill a;
+  a.name = "KEEP";
+  a.lines = {test::Cbc()};
+  test::Bill c = a;
+  c.billNo = 2;
+  c.ref = "2";
+  c.name = "CANCELLED ONE";
+  c.lines[0].rptRem = "CANCELLED";
+  addBill(a);
+  addBill(c);
+  FRMRP& s = open();
+  loadRef(s, "01/03/2024", "1");
+  ASSERT_EQ(s.grid("MF3").TextMatrix(3, 1), "HAEMOGLOBIN");
+  ui::clickCell(s.grid("MF3"), 3, 3);
+  ui::type("13.5");
+  ui::enter();
+  ui::click(s.cmd("Command1"));
+  ASSERT_TRUE(ui::takeMessages().empty());
+  ASSERT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE REF_NO = 1 AND DESCRIPTION = 'HAEMOGLOBIN'").toText(), "13.5");
+  s.fra("Frame1").setVisible(false);
+
+  struct Case {
+    const char* ref;
+    std::vector<std::string> loadMessages;
+  } cases[] = {{"2", {"THIS BILL IS CANCELLED , YOU CAN NOT PRINT REPORT"}}, {"9", {}}};
+  for (const Case& k : cases) {
+    for (const char* button : {"Command1", "Command6"}) {
+      SCOPED_TRACE(std::string(k.ref) + " " + button);
+      ui::focus(s.txt("TXTREF"));
+      s.txt("TXTREF").setText(k.ref);
+      ui::enter();
+      EXPECT_EQ(ui::takeMessages(), k.loadMessages);
+      ASSERT_EQ(s.txt("txtname").Text(), "KEEP");
+      ui::clickCell(s.grid("MF3"), 3, 3);
+      ui::type("9.1");
+      ui::enter();
+      ui::click(s.cmd(button));
+      EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"THE RESULTS ON SCREEN ARE OF REF NO 1, NOT OF REF NO " +
+                                                             std::string(k.ref) + ". NOTHING WAS SAVED OR PRINTED"});
+      EXPECT_EQ(ui::focusedName(), "TXTREF");
+      EXPECT_FALSE(s.fra("Frame1").Visible());
+      EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM PER_DT WHERE REF_NO = ?", {db::Value(std::stoi(k.ref))}).toInt(), 0);
+      EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM DNOTE_PER WHERE DREF = ?", {db::Value(k.ref)}).toInt(), 0);
+      EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE REF_NO = 1 AND DESCRIPTION = 'HAEMOGLOBIN'").toText(),
+                "13.5");
+    }
+  }
+
+  // The bill loaded again prints as before.
+  ASSERT_EQ(ui::focusedName(), "TXTREF");
+  s.txt("TXTREF").setText("1");
+  ui::enter();
+  ASSERT_EQ(s.grid("MF3").TextMatrix(3, 3), "13.5");
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_TRUE(s.fra("Frame1").Visible());
+  s.fra("Frame1").setVisible(false);
+
+  // NEXT lays out a report for another patient: not stored under the bill
+  // still named in the reference box, stored under a reference typed for it.
+  ui::click(s.cmd("Command3"));
+  ASSERT_EQ(ui::focusedName(), "txtname");
+  ui::type("WALK IN");
+  ui::clickCell(s.grid("MF3"), 3, 3);
+  ui::type("11.0");
+  ui::enter();
+  ui::click(s.cmd("Command1"));
+  EXPECT_EQ(ui::takeMessages(),
+            std::vector<std::string>{
+                "THE RESULTS ON SCREEN ARE NOT OF REF NO 1. TYPE THE REF NO OF THIS REPORT. NOTHING WAS SAVED OR PRINTED"});
+  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE REF_NO = 1 AND DESCRIPTION = 'HAEMOGLOBIN'").toText(), "13.5");
+  EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM PER_DT WHERE P_NAME = 'WALK IN'").toInt(), 0);
+  s.txt("TXTREF").setText("40");
+  ui::enter();  // no bill of that reference: the report stays
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(f_.scalar("SELECT DESCRIPTION || '=' || TEST_V || '/' || P_NAME FROM PER_DT WHERE REF_NO = 40").toText(),
+            "PACKED CELL VOLUME (PCV)=11.0/WALK IN");
+  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE REF_NO = 1 AND DESCRIPTION = 'HAEMOGLOBIN'").toText(), "13.5");
+}
+
+// A save refused opens no print: what would print is not what is stored.
+TEST_F(ResultScreen, RefusedSaveOpensNoPrintChooser) {
+  test::Bill a;
+  a.lines = {test::Cbc()};
+  addBill(a);
+  FRMRP& s = open();
+  loadRef(s, "01/03/2024", "1");
+  ui::clickCell(s.grid("MF3"), 3, 3);
+  ui::type("13.5");
+  ui::enter();
+  ui::click(s.cmd("Command1"));
+  ASSERT_TRUE(ui::takeMessages().empty());
+  ASSERT_TRUE(s.fra("Frame1").Visible());
+  s.fra("Frame1").setVisible(false);
+
+  ui::clickCell(s.grid("MF3"), 3, 3);
+  ui::type("9.1");
+  ui::enter();
+  s.txt("txtage").setText("151");
+  for (const char* button : {"Command1", "Command6"}) {
+    SCOPED_TRACE(button);
+    ui::click(s.cmd(button));
+    EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"AGE SHOULD BE A WHOLE NUMBER FROM 0 TO 150"});
+    EXPECT_FALSE(s.fra("Frame1").Visible());
+    EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE REF_NO = 1 AND DESCRIPTION = 'HAEMOGLOBIN'").toText(),
+              "13.5");
+  }
+}
+
 TEST_F(ResultScreen, DayWithoutBillsLeavesTheListBlank) {
   test::Bill a;
   a.lines = {test::Cbc()};
@@ -260,10 +374,9 @@ TEST_F(ResultScreen, PrintRefusesABillDateThatIsNotADate) {
   s.msk("TXTRDT").setText("01/03/2024");
   ui::focus(s.grid("mf2"));
   ui::click(s.cmd("Command6"));
-  // No bill loaded: the results are not stored, the chooser still opens.
+  // No bill loaded: the results are not stored, and nothing unstored is printed.
   EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"REFERENCE NO AND DATE  IS MUST FOR SAVE DATA"});
-  EXPECT_TRUE(s.fra("Frame1").Visible());
-  EXPECT_EQ(PRINT_PREVIEW_FLAG, -1);
+  EXPECT_FALSE(s.fra("Frame1").Visible());
 }
 
 // The save reads the boxes in a fixed order: each case mends the box refused
@@ -460,9 +573,8 @@ TEST_F(ResultScreen, ButtonsActOnOneClick) {
   s.msk("TXTRDT").setText("01/03/2024");
   ui::focus(s.msk("TXTRDT"));
   ui::click(s.cmd("Command6"));
-  EXPECT_TRUE(s.fra("Frame1").Visible()) << "PRINT PREVIEW";
-  EXPECT_EQ(PRINT_PREVIEW_FLAG, -1);
-  s.fra("Frame1").setVisible(false);
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"REFERENCE NO AND DATE  IS MUST FOR SAVE DATA"})
+      << "PRINT PREVIEW";
 
   loadRef(s, "01/03/2024", "1");
   ASSERT_EQ(ui::focusedName(), "MF3");

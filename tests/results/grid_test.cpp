@@ -295,6 +295,44 @@ TEST_F(ResultGrid, WholeResultTypedStoredAndLoadedAgain) {
 // counts and red-cell indices start from nothing.
 // The marks typed values get on the screen: a lower limit, a range per sex
 // written marker first, and a word on a row with a range.
+// The absolute counts follow a total count or a percentage corrected after
+// they were written: on the screen, in the stored rows and the print rows.
+TEST_F(ResultGrid, AbsoluteCountsFollowACorrectedCount) {
+  addBill("1", 11);
+  FRMRP& s = open();
+  load(s, "1");
+  FlexGrid& g = s.grid("MF3");
+  walkTo(s, rowOf(s, "TLC"));
+  typeValue("8000");
+  walkTo(s, rowOf(s, "DLC"));
+  ui::enter();
+  for (const char* p : {"60", "30", "5", "4", "1"}) typeValue(p);
+  ui::enter();
+  for (int k = 0; k < 4; ++k) ui::enter();  // the last count left unwritten
+  ASSERT_EQ(g.TextMatrix(rowOf(s, "ABS NEUTROPHILS"), 3), "4800");
+  ASSERT_EQ(g.TextMatrix(rowOf(s, "ABS BASOPHILS"), 3), " ");
+  auto typeAt = [&](const char* d, const char* v) {
+    ui::clickCell(g, rowOf(s, d), 3);
+    ui::type(v);
+    ui::enter();
+  };
+  typeAt("TLC", "9000");
+  EXPECT_EQ(g.TextMatrix(rowOf(s, "ABS NEUTROPHILS"), 3), "5400");
+  EXPECT_EQ(g.TextMatrix(rowOf(s, "ABS MONOCYTES"), 3), "360");
+  EXPECT_EQ(g.TextMatrix(rowOf(s, "ABS BASOPHILS"), 3), " ") << "a count never written stays unwritten";
+  typeAt("NEUTROPHILS", "59");
+  typeAt("BASOPHILS", "2");
+  EXPECT_EQ(g.TextMatrix(rowOf(s, "ABS NEUTROPHILS"), 3), "5310");
+  EXPECT_EQ(g.TextMatrix(rowOf(s, "ABS LYMPHOCYTES"), 3), "2700");
+  ui::clickCell(g, rowOf(s, "LYMPHOCYTES"), 3);
+  ui::press(keys::F9);
+  EXPECT_EQ(g.TextMatrix(rowOf(s, "ABS LYMPHOCYTES"), 3), "0");
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE DESCRIPTION = 'ABS NEUTROPHILS'").toText(), "5310");
+  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE DESCRIPTION = 'ABS LYMPHOCYTES'").toText(), "0");
+}
+
 TEST_F(ResultGrid, MarksFollowTheRangeAndTheSex) {
   f_.exec("UPDATE TSDT SET NORMAL_R = 'M: 13-17, F: 12-15' WHERE DESCRIPTION = 'HAEMOGLOBIN'");
   f_.exec("UPDATE TSDT SET NORMAL_R = '> 40' WHERE DESCRIPTION = 'PCV'");

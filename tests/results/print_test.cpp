@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "bills.h"
 #include "billing/sms/sms.h"
@@ -82,6 +83,7 @@ class ResultPrint : public ::testing::Test {
     printers::testing::setList(std::vector<std::string>{"Front Desk", "Lab Laser"}, "Front Desk");
     printdb::testing::capturePrints([this](const report::PageModel& m, const std::string& device) {
       dbPrints.emplace_back(m.title, device);
+      dbPages.push_back(m);
       return true;
     });
   }
@@ -201,6 +203,7 @@ class ResultPrint : public ::testing::Test {
   bool printerWorks = true;
   std::vector<std::pair<std::string, report::PageModel>> printed;  // composer prints: layout, pages
   std::vector<std::pair<std::string, std::string>> dbPrints;       // print database: report, printer
+  std::vector<report::PageModel> dbPages;                          // print database: pages
 };
 
 // Every row code of the staging, typed into the grid and staged by PRINT
@@ -283,6 +286,9 @@ TEST_F(ResultPrint, ChooserCopiesTheChosenTestAndMarksOnlyTheLoadedBill) {
   EXPECT_EQ(rows[0], "3|SUGAR| |PANEL|2") << "the heading rows without a code are not the test's";
   EXPECT_EQ(rows[1], "4|FASTING|95|PANEL|2");
   EXPECT_EQ(rows.back(), "103| |------End of Report------|PANEL|3") << "the sum of SL plus 1, the group order plus 1";
+  // The end row's dates stand where the staged rows' do: the bill's, then the report's.
+  const std::string dates = "01/03/2024|" + s.txt("txtcdt").Text();
+  for (const std::string& r : rowsOf("TEMP_DT_PRINT", {"D_COL_DT", "D_RPT_DT"})) EXPECT_EQ(r, dates);
 
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0].first, "RPTID_M");
@@ -425,6 +431,37 @@ TEST_F(ResultPrint, DispatchByPrintModeMethodAndFontSize) {
   s.Unload();
   open();
   EXPECT_TRUE(DESCRIPTIVE_PRINT_FLAG);
+}
+
+// Printed through the print database's reports, a result out of its range
+// is marked as the grid and the stored row mark it: bold, and the others not.
+TEST_F(ResultPrint, PrintDatabaseReportsMarkTheResultsOutOfRange) {
+  SETTINGS_RECORD.D_PRINT_MOD = "P";
+  SETTINGS_RECORD.d_kot_printer = "Lab Laser";
+  addBill(bill("1", 11));
+  FRMRP& s = open();
+  load(s, "1");
+  typePanel(s);
+  FlexGrid& g = s.grid("MF3");
+  ASSERT_EQ(g.TextMatrix(rowOf(s, "HDL"), 13), "1");  // 45 against "> 50"
+  ASSERT_EQ(g.TextMatrix(rowOf(s, "FASTING"), 13), "0");
+  for (int method : {1, 0}) {
+    SCOPED_TRACE(method);
+    SETTINGS_RECORD.D_MTHD_SHOW = method;
+    dbPages.clear();
+    ui::click(s.cmd("Command1"));
+    choose(s);
+    EXPECT_TRUE(ui::takeMessages().empty());
+    ASSERT_EQ(dbPages.size(), 1u);
+    std::map<std::string, bool> bold;
+    for (const auto& p : dbPages[0].pages)
+      for (const report::Item* it : p.named("TXT_TEST_V")) bold[it->text] = it->font.bold;
+    ASSERT_TRUE(bold.count("45") && bold.count("95"));
+    EXPECT_TRUE(bold["45"]);
+    EXPECT_FALSE(bold["95"]);
+    EXPECT_EQ(f_.scalar("SELECT D_BL_YN FROM PER_DT WHERE DESCRIPTION = 'HDL'").toInt(), 1);
+    EXPECT_EQ(f_.scalar("SELECT D_BL_YN FROM PER_DT WHERE DESCRIPTION = 'FASTING'").toInt(), 0);
+  }
 }
 
 // A print that prints nothing says why and leaves the lines unmarked.

@@ -68,6 +68,7 @@ QJsonObject controlJson(const report::Control& c) {
   if (!c.caption.empty()) o["caption"] = q(c.caption);
   if (!c.dataField.empty()) o["field"] = q(c.dataField);
   if (!c.dataFormat.empty()) o["format"] = q(c.dataFormat);
+  if (!c.boldField.empty()) o["boldWhen"] = q(c.boldField);
   if (!c.picture.isNull()) {
     QByteArray png;
     QBuffer buf(&png);
@@ -98,6 +99,7 @@ report::Control controlOf(const QJsonObject& o) {
   c.caption = s(o["caption"]);
   c.dataField = s(o["field"]);
   c.dataFormat = s(o["format"]);
+  c.boldField = s(o["boldWhen"]);
   if (o.contains("picture")) c.picture.loadFromData(QByteArray::fromBase64(o["picture"].toString().toLatin1()), "PNG");
   return c;
 }

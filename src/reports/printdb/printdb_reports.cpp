@@ -78,17 +78,17 @@ printdb::StoredReport make(const Variant& v) {
     const char* caption;
     const char* field;
     int width;
-    bool bold;
+    bool marked;  // bold on the rows the result screen marked (D_BL_YN): out of range, headings
   };
   std::vector<Column> cols;
   if (v.method)
-    cols = {{"INVESTIGATION", "DESCRIPTION", 3000, false},
+    cols = {{"INVESTIGATION", "DESCRIPTION", 3000, true},
             {"RESULT", "TEST_V", 1500, true},
             {"UNIT", "UN", 1000, false},
             {"NORMAL VALUE", "n_v", 2300, false},
             {"METHOD", "DMETHOD", 2400, false}};
   else if (!v.descriptive)
-    cols = {{"INVESTIGATION", "DESCRIPTION", 3800, false},
+    cols = {{"INVESTIGATION", "DESCRIPTION", 3800, true},
             {"RESULT", "TEST_V", 1800, true},
             {"UNIT", "UN", 1200, false},
             {"NORMAL VALUE", "n_v", 3400, false}};
@@ -104,7 +104,9 @@ printdb::StoredReport make(const Variant& v) {
     int left = 0;
     for (const auto& c : cols) {
       head.add(label(std::string("CAP_") + c.field, {left, y, c.width - 60, 260}, c.caption).bold().color(heading));
-      detail.add(field(std::string("TXT_") + c.field, {left, 0, c.width - 60, 250}, c.field).bold(c.bold).grow());
+      Def f = field(std::string("TXT_") + c.field, {left, 0, c.width - 60, 250}, c.field).grow();
+      if (c.marked) f.boldWhen("D_BL_YN");
+      detail.add(f);
       left += c.width;
     }
     y += 280;
