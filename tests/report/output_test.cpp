@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -149,6 +154,48 @@ TEST(ReportPdf, AWriteCutShortLeavesTheEarlierFileWhole) {
     EXPECT_TRUE(now == before) << "the earlier PDF of " << before.size() << " bytes is now " << now.size() << " bytes";
     if (c.said) EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"bill.pdf"}) << "a refused write leaves nothing";
   }
+}
+
+// The preview's "Save as PDF..." to a place that cannot be written says so.
+TEST(ReportPreview, ASaveThatFailsIsReported) {
+  unloadAll();
+  registerLayout("RPTPREVIEW", [] { return makeBill(); });
+  ReportLayout& r = get("RPTPREVIEW");
+  r.setDataSource(rows(2));
+  PreviewWindow* w = r.show();
+  ASSERT_TRUE(w);
+  auto* save = w->findChild<QAbstractButton*>("savePdf");
+  ASSERT_TRUE(save);
+  // Answers the file dialog with a file in a folder no file can be made in,
+  // then takes down the message that follows, keeping its text.
+  const QString target = "/proc/torvan-report.pdf";
+  QString told;
+  bool answered = false;
+  QElapsedTimer waited;
+  waited.start();
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !answered) {
+      answered = true;
+      dialog->selectFile(target);
+      QMetaObject::invokeMethod(dialog, "accept");
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      told = box->text();
+      box->accept();
+    } else if (waited.elapsed() > 10000 && modal) {
+      modal->close();
+    }
+  });
+  watch.start(10);
+  save->click();
+  watch.stop();
+  EXPECT_TRUE(answered);
+  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_EQ(told.toStdString(), "The PDF could not be written to " + target.toStdString() + ".");
+  w->close();
+  flushDeletes();
+  unloadAll();
 }
 
 TEST(ReportPreview, ShowsThePagesModelessAndClosesWithoutBlocking) {

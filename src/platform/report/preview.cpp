@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -187,7 +188,8 @@ void PreviewWindow::askSave() {
   QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), suggestedFileName(), tr("PDF files (*.pdf)"));
   if (path.isEmpty()) return;
   if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
-  savePdf(path);
+  if (!savePdf(path))
+    QMessageBox::warning(this, tr("Save as PDF"), tr("The PDF could not be written to %1.").arg(path));
 }
 
 QString PreviewWindow::suggestedFileName() const {
