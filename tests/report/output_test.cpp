@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <QFile>
@@ -166,30 +165,31 @@ TEST(ReportPreview, ASaveThatFailsIsReported) {
   ASSERT_TRUE(w);
   auto* save = w->findChild<QAbstractButton*>("savePdf");
   ASSERT_TRUE(save);
-  // Answers the file dialog with a file in a folder no file can be made in,
-  // then takes down the message that follows, keeping its text.
-  const QString target = "/proc/torvan-report.pdf";
-  QString told;
+  // The file chosen in a folder that has gone meanwhile. The message that
+  // follows is taken down, its text kept.
+  QTemporaryDir dir;
+  const QString target = dir.filePath("gone/bill.pdf");
   bool answered = false;
+  PreviewWindow::setFileChooser([&](QWidget*, const QString& suggested) {
+    answered = suggested == "test-bill.pdf";
+    return target;
+  });
+  QString told;
   QElapsedTimer waited;
   waited.start();
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !answered) {
-      answered = true;
-      dialog->selectFile(target);
-      QMetaObject::invokeMethod(dialog, "accept");
-    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
       told = box->text();
       box->accept();
-    } else if (waited.elapsed() > 10000 && modal) {
-      modal->close();
+    } else if (waited.elapsed() > 10000 && QApplication::activeModalWidget()) {
+      QApplication::activeModalWidget()->close();
     }
   });
   watch.start(10);
   save->click();
   watch.stop();
+  PreviewWindow::setFileChooser({});
   EXPECT_TRUE(answered);
   EXPECT_FALSE(QFile::exists(target));
   EXPECT_EQ(told.toStdString(), "The PDF could not be written to " + target.toStdString() + ".");

@@ -184,8 +184,19 @@ void PreviewWindow::askPrint() {
   if (dlg.exec() == QDialog::Accepted) printOn(printer);
 }
 
+namespace {
+PreviewWindow::FileChooser& fileChooser() {
+  static PreviewWindow::FileChooser choose;
+  return choose;
+}
+}  // namespace
+
+void PreviewWindow::setFileChooser(FileChooser choose) { fileChooser() = std::move(choose); }
+
 void PreviewWindow::askSave() {
-  QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), suggestedFileName(), tr("PDF files (*.pdf)"));
+  QString path = fileChooser() ? fileChooser()(this, suggestedFileName())
+                               : QFileDialog::getSaveFileName(this, tr("Save as PDF"), suggestedFileName(),
+                                                              tr("PDF files (*.pdf)"));
   if (path.isEmpty()) return;
   if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
   if (!savePdf(path))
