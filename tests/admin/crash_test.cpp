@@ -28,6 +28,8 @@
 #include "results/resultsave.h"
 #include "stock/purchasecore.h"
 #include "data/connect.h"
+#include "data/printfile.h"
+#include "data/setup.h"
 #include "data/globals.h"
 #include "platform/db/backup.h"
 #include "support/fixture.h"
@@ -481,6 +483,57 @@ TEST_F(KilledSaves, ARestoreKilledPartWayLeavesTheLiveFileWhole) {
     ++kills;
   }
   EXPECT_GT(kills, 3);
+}
+
+// A set-up of a new program folder killed part way leaves its file whole or
+// not there, so that the set-up can be run again.
+TEST_F(KilledSaves, ASetUpKilledPartWayCanBeRunAgain) {
+  const std::string home = folder.file("new"), file = home + "/TORVANB.mdb";
+  const auto setUp = [&] { data::InitProgramFolder(home, folder.dbPassword(), "BOSS", "boss-pass"); };
+  // The first user of the file, or what is wrong with it.
+  const auto firstUser = [&]() -> std::string {
+    try {
+      db::Connection cn;
+      cn.Open(data::ConnectionStringFor(file, folder.dbPassword()));
+      db::Recordset rs;
+      rs.Open("SELECT USER_NAME FROM USM, RPTSS", cn);
+      const std::string name = rs.Eof() ? "no user" : rs.Field(0).toText();
+      rs.Close();
+      cn.Close();
+      return name;
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  };
+  int changes = 0;
+  ASSERT_EQ(test::RunKilledAt(0, setUp, &changes), test::KillOutcome::Finished);
+  ASSERT_EQ(firstUser(), "BOSS");
+  const int points = 4;
+  for (int k = 1; k <= points; ++k) {
+    const int at = std::max(1, int(std::lround(double(k) * changes / points)));
+    SCOPED_TRACE("killed at change " + std::to_string(at) + " of " + std::to_string(changes));
+    db::pool::CloseIdle();
+    fs::remove_all(home);
+    ASSERT_EQ(test::RunKilledAt(at, setUp), test::KillOutcome::Killed);
+    if (fs::exists(file)) {
+      EXPECT_EQ(firstUser(), "BOSS") << "a file the set-up left half made";
+    } else {
+      EXPECT_NO_THROW(setUp());
+      EXPECT_EQ(firstUser(), "BOSS");
+    }
+    // The print database is ready for the first print.
+    const std::string printFile = home + "/TORVANP.mdb";
+    EXPECT_EQ(data::PreparePrintDatabase(printFile, folder.dbPassword()), "");
+    try {
+      db::Connection cn;
+      cn.Open(data::ConnectionStringFor(printFile, folder.dbPassword()));
+      EXPECT_EQ(cn.Execute("DELETE FROM TEMP_DT"), 0);
+      cn.Close();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << printFile << ": " << e.what();
+    }
+  }
+  db::pool::CloseIdle();
 }
 
 }  // namespace
