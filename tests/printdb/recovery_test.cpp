@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "data/printfile.h"
 #include "platform/db/backup.h"
 #include "platform/db/db.h"
+#include "support/killpoint.h"
 #include "support/secondprocess.h"
 
 using namespace tv;
@@ -112,6 +114,37 @@ TEST_F(PrintFileRecovery, ADamagedFileIsStillRefused) {
   const std::string why = data::PreparePrintDatabase(file, kKey);
   EXPECT_NE(why.find("is damaged or is not a database file"), std::string::npos) << why;
   EXPECT_NE(db::CheckDatabaseFile(file, kKey), "");
+}
+
+// The print database made by the first print (or the set-up), cut short at
+// points spread over its making: the next print's check leaves it ready to
+// stage in.
+TEST_F(PrintFileRecovery, AMakingCutShortIsPutRightByTheNextCheck) {
+  const std::string fresh = dir.filePath("FRESH.mdb").toStdString();
+  const auto prepare = [&] {
+    if (std::string why = data::PreparePrintDatabase(fresh, kKey); !why.empty()) throw std::runtime_error(why);
+  };
+  int changes = 0;
+  ASSERT_EQ(test::RunKilledAt(0, prepare, &changes), test::KillOutcome::Finished);
+  const int points = 8;
+  ASSERT_GE(changes, points);
+  for (int k = 1; k <= points; ++k) {
+    const int at = int(std::lround(double(k) * changes / points));
+    SCOPED_TRACE("killed at change " + std::to_string(at) + " of " + std::to_string(changes));
+    db::pool::CloseIdle();
+    fs::remove(fresh);
+    fs::remove(fresh + "-journal");
+    ASSERT_EQ(test::RunKilledAt(at, prepare), test::KillOutcome::Killed);
+    EXPECT_EQ(data::PreparePrintDatabase(fresh, kKey), "");
+    try {
+      db::Connection cn;
+      cn.Open(data::ConnectionStringFor(fresh, kKey), db::Begin::Immediate);
+      cn.Execute("INSERT INTO TEMP_DT (D_STATION, DESCRIPTION) VALUES ('next desk', 'printed')");
+      cn.Close();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
 }
 
 }  // namespace
