@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "data/connect.h"
 #include "data/setup.h"
 #include "main/cli.h"
+#include "platform/sheet/zipio.h"
 #include "support/fixture.h"
 
 using namespace tv;
@@ -203,6 +205,47 @@ TEST(SetupCommands, InitAndAddUserFromStandardInput) {
   EXPECT_FALSE(db::FileOpensWith(home.toStdString() + "/TORVANB.mdb", ""));
 }
 
+
+// A set-up killed while it writes the workbook templates: run again, it
+// finishes the folder.
+TEST(SetupCommands, ASetUpKilledWhileWritingTheTemplatesCanBeRunAgain) {
+  QTemporaryDir dir;
+  const std::string home = dir.filePath("lab").toStdString(), config = dir.filePath("config").toStdString();
+  db::pool::CloseIdle();
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int in[2];
+    if (pipe(in) != 0 || write(in[1], "first-secret\n", 13) != 13) _exit(3);
+    close(in[1]);
+    dup2(in[0], STDIN_FILENO);
+    setenv("TORVAN_CONFIG", config.c_str(), 1);
+    unsetenv("TORVAN_DATABASE_PASSWORD");
+    data::Secrets::instance().clear();
+    data::SetProgramFolder(home);
+    sheet::detail::testing::onScratchWritten([](const std::string&) { ::kill(::getpid(), SIGKILL); });
+    const char* argv[] = {"torvanlab", "--home", home.c_str(), "--init", "--admin", "boss"};
+    cli::RunSetup(cli::Parse(6, const_cast<char**>(argv)));
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the set-up was not killed while writing a template";
+
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TORVAN_CONFIG", QString::fromStdString(config));
+  env.remove("TORVAN_DATABASE_PASSWORD");
+  p.setProcessEnvironment(env);
+  p.start(TORVANLAB_BIN, {"--home", QString::fromStdString(home), "--init", "--admin", "boss"});
+  p.write("first-secret\n");
+  p.closeWriteChannel();
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  for (const char* workbook : {"/ASPR.xlsx", "/AS35.xlsx", "/AS29.xlsx", "/AS29I.xlsx", "/AS29P.xlsx"})
+    EXPECT_TRUE(std::filesystem::exists(home + workbook)) << workbook;
+}
 
 TEST(SetupCommands, AnEmptyDatabasePasswordIsRefused) {
   QTemporaryDir dir;
