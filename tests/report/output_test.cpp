@@ -111,9 +111,9 @@ constexpr const char* kPdfHelperEnv = "TV_PDF_HELPER";
 // by the limit ("kill"), or refused the bytes past it ("refuse"), then tells
 // whether the write said it succeeded.
 TEST(PdfWriteHelper, WritesPastAFileSizeLimit) {
-  const char* spec = std::getenv(kPdfHelperEnv);
-  if (!spec) GTEST_SKIP() << "run by ReportPdf.AWriteCutShortLeavesTheEarlierFileWhole";
-  const std::string s(spec);
+  const char* given = std::getenv(kPdfHelperEnv);
+  if (!given) GTEST_SKIP() << "run by ReportPdf.AWriteCutShortLeavesTheEarlierFileWhole";
+  const std::string s(given);
   const auto bar = s.find('|');
   const std::string mode = s.substr(0, bar), path = s.substr(bar + 1);
   ReportLayout r = makeBill();
