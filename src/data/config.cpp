@@ -147,7 +147,9 @@ bool Secrets::store(const std::string& name, const std::string& value, std::stri
     }
     std::string text = "# torvanlab settings kept outside the database files\n";
     for (auto& [k, v] : file_) text += k + "=" + v + "\n";
-    bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    // On the disk before it takes the name: a power cut after a set-up must
+    // not leave an empty file where the key of a synced database file was.
+    bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (!ok) {
       if (error) *error = "cannot write " + path;
@@ -159,6 +161,11 @@ bool Secrets::store(const std::string& name, const std::string& value, std::stri
   if (ec) {
     if (error) *error = ec.message();
     return false;
+  }
+  // And the new name with it.
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
   return true;
 }

@@ -14,7 +14,8 @@ inline constexpr const char* kPrintDatabase = "TORVANP.mdb";
 const std::string& ProgramStation();
 
 // Creates a new keyed print database with its staging tables; fails
-// (db::DbError) when the file exists.
+// (db::DbError) when the file exists. The file takes its name only once it is
+// whole; one another program made meanwhile is kept.
 void CreatePrintDatabase(const std::string& path, const std::string& password);
 
 // Makes the print database usable before a print: a missing file is created;

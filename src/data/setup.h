@@ -23,8 +23,9 @@ void WriteUnits(db::Connection& cn);
 
 // Creates <folder>/TORVANB.mdb keyed with the database password, with all
 // tables, one RPTSS row (D_DATA_FL naming that file), one COMPD row, one RPT
-// row, the common units and a first user. Throws SetupError when the file
-// exists or a step fails.
+// row, the common units and a first user. The file takes its name only once
+// it is whole: a set-up cut short can be run again. Throws SetupError when the
+// file exists or a step fails.
 
 void InitProgramFolder(const std::string& folder, const std::string& dbPassword, const std::string& adminName,
                        const std::string& adminPassword, const std::string& adminType = "SADM");

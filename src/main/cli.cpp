@@ -16,6 +16,7 @@
 #include "data/connect.h"
 #include "data/printfile.h"
 #include "platform/db/backup.h"
+#include "platform/db/share.h"
 #include "data/setup.h"
 #include "reports/printdb/selectprinter.h"
 #include "masters/workbooks.h"
@@ -213,12 +214,19 @@ int RunSetup(const Options& o) {
         return 1;
       }
       if (!databasePassword(key, true)) return 1;
+      // The workbook templates come before the folder's file, which takes its
+      // name last: a set-up cut short is run again from the start (templates
+      // already there are kept). On a share no file is made.
+      std::error_code ec;
+      if (db::UnsafeShareProblem(data::ProgramFile(data::kProgramDatabase)).empty() &&
+          (std::filesystem::create_directories(folder, ec), !ec)) {
+        masters::WriteWorkbookTemplates(folder);
+        accounts::WriteAccountTemplates(folder);
+        registers::WriteRegisterTemplates(folder);
+      }
       data::InitProgramFolder(folder, key, name, pw, "SADM");
-      // The print database carries its own reports.
+      // The print database carries its own reports (a print adds any it lacks).
       reports::InstallPrintDbReports(data::ProgramFile(data::kPrintDatabase), key);
-      masters::WriteWorkbookTemplates(folder);
-      accounts::WriteAccountTemplates(folder);
-      registers::WriteRegisterTemplates(folder);
       std::cerr << "Created " << data::ProgramFile("TORVANB.mdb") << " with the user " << rt::UCase(rt::Trim(name))
                 << " (SADM).\n";
     }

@@ -1,6 +1,7 @@
 // A program killed in the middle of a commit leaves the file whole with its
 // journal beside it: --check and a backup by a new program put the cut write
-// right and go on; a file that is really damaged still fails.
+// right and go on; a file that is really damaged still fails. The program's
+// saves killed at any point leave what they save whole or not there at all.
 #include <gtest/gtest.h>
 #ifndef SQLITE_HAS_CODEC
 #define SQLITE_HAS_CODEC 1
@@ -12,14 +13,27 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include <QProcess>
 
 #include "admin/backupcore.h"
+#include "billing/billcore.h"
+#include "billing/billedit.h"
+#include "billing/duescore.h"
+#include "duelist/duelistcore.h"
+#include "rawmat/formulation.h"
+#include "results/resultsave.h"
+#include "stock/purchasecore.h"
 #include "data/connect.h"
+#include "data/printfile.h"
+#include "data/setup.h"
 #include "data/globals.h"
 #include "platform/db/backup.h"
 #include "support/fixture.h"
+#include "support/killpoint.h"
 #include "support/secondprocess.h"
 
 using namespace tv;
@@ -141,6 +155,385 @@ TEST_F(CrashRecovery, ADamagedFileStillFailsTheCheck) {
   EXPECT_EQ(r.code, 1) << r.err;
   EXPECT_NE(r.err.find("is damaged"), std::string::npos) << r.err;
   EXPECT_NE(db::CheckDatabaseFile(folder.database(), folder.dbPassword()), "");
+}
+
+// --- saves killed part way --------------------------------------------------
+
+// Every row of the tables, in stored order, as one text.
+std::string rowsOf(const test::ProgramFolder& pf, const std::vector<std::string>& tables) {
+  db::Connection cn;
+  pf.open(cn);
+  std::string out;
+  for (const auto& t : tables) {
+    out += t + ":\n";
+    db::Recordset rs;
+    rs.Open("SELECT * FROM " + t + " ORDER BY rowid", cn);
+    for (; !rs.Eof(); rs.MoveNext()) {
+      for (int i = 0; i < rs.FieldCount(); ++i) out += (rs.Field(i).isNull() ? "<null>" : rs.Field(i).toText()) + "|";
+      out += "\n";
+    }
+    rs.Close();
+  }
+  cn.Close();
+  return out;
+}
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const rt::Date kBillDay{2026, 3, 7};
+
+billing::BillLine billLine(const std::string& name, double amount) {
+  billing::BillLine l;
+  l.name = name;
+  l.qty = 1;
+  l.rate = amount;
+  l.amount = amount;
+  l.tsCode = "12";
+  l.gsCode = " ";
+  l.tsType = "Single";
+  l.tCode = "7";
+  return l;
+}
+
+billing::Bill aBill(int no, const std::string& ref, std::vector<billing::BillLine> lines) {
+  billing::Bill b;
+  b.billNo = no;
+  b.billDate = kBillDay;
+  b.ref = ref;
+  b.name = "PATIENT " + ref;
+  b.age = "40";
+  b.sex = "Yrs./M";
+  b.doctor = "Dr. A";
+  b.paid = 100;
+  for (const auto& l : lines) b.total += l.amount;
+  b.userName = "ADMIN";
+  b.userType = "SADM";
+  b.lines = std::move(lines);
+  return b;
+}
+
+billing::SaveOptions saveOptions(bool replace = false) {
+  billing::SaveOptions o;
+  o.time = "11:22:33";
+  o.today = {2026, 3, 9};
+  o.replace = replace;
+  return o;
+}
+
+void storeBill(int no, const std::string& ref, std::vector<billing::BillLine> lines) {
+  data::ScreenDb s;
+  billing::Bill b = aBill(no, ref, std::move(lines));
+  billing::SaveBill(s, b, saveOptions(true));
+}
+
+billing::Receipt receiptFor(int no, const std::string& ref, int paid) {
+  billing::Receipt r;
+  r.ref = std::stod(ref);
+  r.refText = ref;
+  r.billNo = no;
+  r.billDate = kBillDay;
+  r.collectionDate = {2026, 3, 8};
+  r.name = "PATIENT " + ref;
+  r.paid = paid;
+  return r;
+}
+
+// A bill's rows in each of its tables.
+std::string rowsOfBill(const test::ProgramFolder& pf, int no) {
+  std::string out;
+  for (const char* sql : {"SELECT COUNT(*) FROM DSALE WHERE BILL_NO = ?", "SELECT COUNT(*) FROM SALES WHERE BILL_NO = ?",
+                          "SELECT COUNT(*) FROM RECEIVE WHERE DREC_NO = ?", "SELECT COUNT(*) FROM PER_DT WHERE BILL_NO = ?",
+                          "SELECT COUNT(*) FROM DNOTE_PER WHERE BILL_NO = ?"})
+    out += std::to_string(pf.scalar(sql, {db::Value(no)}).toInt()) + " ";
+  return out;
+}
+
+struct KilledSave {
+  const char* what;
+  std::function<void()> before;  // what is stored before the save
+  std::function<void()> save;    // the save, in the program that is killed
+  std::vector<std::string> tables;
+  // What is wrong with the rows after a cut save (empty when nothing); when
+  // not given, the rows must be as before the save or as after it.
+  std::function<std::string()> whole;
+};
+
+class KilledSaves : public ::testing::Test {
+ protected:
+  void TearDown() override { db::pool::CloseIdle(); }
+  // The save killed at `points` of its changes to the file, spread from the
+  // first to the last (the journal's deletion, which commits); after each kill
+  // the file opens as the program opens it, passes the integrity check and holds
+  // the save whole or not at all.
+  void killAtChanges(const KilledSave& c, int points) {
+    SCOPED_TRACE(c.what);
+    db::pool::CloseIdle();
+    const std::string pristine = bytesOf(folder.database());
+    c.before();
+    db::pool::CloseIdle();
+    const std::string start = bytesOf(folder.database());
+    const std::string before = rowsOf(folder, c.tables);
+    int changes = 0;
+    ASSERT_EQ(test::RunKilledAt(0, c.save, &changes), test::KillOutcome::Finished);
+    const std::string after = rowsOf(folder, c.tables);
+    ASSERT_NE(after, before) << "the save changed nothing";
+    ASSERT_GE(changes, points);
+    for (int k = 1; k <= points; ++k) {
+      const int at = std::max(1, int(std::lround(double(k) * changes / points)));
+      SCOPED_TRACE("killed at change " + std::to_string(at) + " of " + std::to_string(changes));
+      db::pool::CloseIdle();
+      std::ofstream(folder.database(), std::ios::binary | std::ios::trunc) << start;
+      fs::remove(folder.database() + "-journal");
+      ASSERT_EQ(test::RunKilledAt(at, c.save), test::KillOutcome::Killed);
+      const std::string now = rowsOf(folder, c.tables);  // opened as the program opens it
+      EXPECT_EQ(folder.scalar("PRAGMA integrity_check").toText(), "ok");
+      if (c.whole) {
+        EXPECT_EQ(c.whole(), "");
+      } else if (now != before) {
+        EXPECT_EQ(now, after) << "neither as before the save nor as after it";
+      }
+    }
+    db::pool::CloseIdle();
+    std::ofstream(folder.database(), std::ios::binary | std::ios::trunc) << pristine;
+  }
+  test::ProgramFolder folder;
+};
+
+TEST_F(KilledSaves, EachBillSaveIsWholeOrNotThereAfterAKillPartWay) {
+  using namespace billing;
+  const std::vector<std::string> billTables{"DSALE", "SALES", "RECEIVE", "PER_DT", "DNOTE_PER"};
+  auto resultsOf = [](int no, const std::string& ref) {
+    results::ResultRecord r;
+    r.ref = std::stoll(ref);
+    r.billNo = no;
+    r.resultDate = kBillDay;
+    r.name = "PATIENT " + ref;
+    r.time = "12:00:00";
+    r.grid.resize(4);
+    const char* values[] = {"", "5.5", "140", "4.1"};
+    for (int i = 1; i < 4; ++i) {
+      r.grid[size_t(i)][size_t(results::col::Description)] = "PARAMETER " + std::to_string(i);
+      r.grid[size_t(i)][size_t(results::col::Value)] = values[i];
+    }
+    r.notes[0] = "NOTE";
+    return r;
+  };
+  const KilledSave cases[] = {
+      {"a new bill",
+       [] {},
+       [] {
+         data::ScreenDb s;
+         Bill b = aBill(1, "1", {billLine("GLUCOSE", 100), billLine("UREA", 150), billLine("LIPID PROFILE", 400)});
+         SaveBill(s, b, saveOptions());
+       },
+       billTables},
+      {"a bill saved again with other lines",
+       [] { storeBill(1, "1", {billLine("GLUCOSE", 100), billLine("UREA", 150)}); },
+       [] {
+         data::ScreenDb s;
+         Bill b = aBill(1, "1", {billLine("GLUCOSE", 120), billLine("CREATININE", 200), billLine("TSH", 300)});
+         ResaveBill(s, b, "12:00:00", {2026, 3, 9});
+       },
+       billTables},
+      {"a dues receipt",
+       [] { storeBill(1, "1", {billLine("GLUCOSE", 100), billLine("UREA", 150)}); },
+       [] {
+         data::ScreenDb s;
+         SaveReceipt(s, receiptFor(1, "1", 50));
+       },
+       billTables},
+      {"a bill deleted with its results and receipts",
+       [&] {
+         storeBill(1, "1", {billLine("GLUCOSE", 100), billLine("UREA", 150)});
+         data::ScreenDb s;
+         SaveReceipt(s, receiptFor(1, "1", 50));
+         folder.exec("INSERT INTO PER_DT (BILL_NO, REF_NO, DESCRIPTION) VALUES (1, 1, 'GLUCOSE')");
+       },
+       [] {
+         data::ScreenDb s;
+         DeleteBill(s, 1);
+       },
+       billTables},
+      {"a bill's results",
+       [] { storeBill(1, "1", {billLine("GLUCOSE", 100)}); },
+       [&] {
+         data::ScreenDb s;
+         data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
+         results::StoreResults(s.cn, resultsOf(1, "1"));
+         g.close();
+       },
+       billTables},
+  };
+  for (const auto& c : cases) {
+    killAtChanges(c, 5);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST_F(KilledSaves, PurchaseAndFormulationSavesAreWholeOrNotThereAfterAKillPartWay) {
+  const KilledSave cases[] = {
+      {"a purchase saved over the stored one",
+       [] {
+         data::ScreenDb s;
+         stock::PurchaseBill b;
+         b.billNo = 4;
+         b.date = {2024, 3, 5};
+         b.time = "10:15:00";
+         b.lines = stock::LinesOf({{"CHEMICAL A", "2", "20", "40", ""}});
+         b.totals = stock::BillTotals({{"CHEMICAL A", "2", "20", "40", ""}}, "5", "18");
+         stock::SavePurchase(s, b, false);
+       },
+       [] {
+         data::ScreenDb s;
+         const std::vector<stock::GridRow> rows{{"CHEMICAL A", "3", "20", "60", ""}, {"CHEMICAL B", "1", "70", "70", ""}};
+         stock::PurchaseBill b;
+         b.billNo = 4;
+         b.date = {2024, 3, 5};
+         b.time = "10:15:00";
+         b.lines = stock::LinesOf(rows);
+         b.totals = stock::BillTotals(rows, "5", "18");
+         stock::SavePurchase(s, b, true);
+       },
+       {"PUR", "DPUR", "STOCK_TOTAL"}},
+      {"a formulation saved over the stored one",
+       [] {
+         data::ScreenDb s;
+         rawmat::SaveFormulation(s, {"SYRUP", 1, "LTR", {{"SUGAR", 2, 40, 80, "KG"}}}, false);
+       },
+       [] {
+         data::ScreenDb s;
+         rawmat::SaveFormulation(s, {"SYRUP", 2, "LTR", {{"SUGAR", 3, 40, 120, "KG"}, {"WATER", 1, 0, 0, "LTR"}}},
+                                 false);
+       },
+       {"frmu"}},
+  };
+  for (const auto& c : cases) {
+    killAtChanges(c, 5);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The deletion of old records goes in steps of a few bills: killed at a
+// point of its steps, each bill is there with all its rows or gone with all
+// of them.
+TEST_F(KilledSaves, ADeletionKilledPartWayLeavesEachBillWholeOrGone) {
+  for (int no = 1; no <= 5; ++no) {
+    const std::string ref = std::to_string(no);
+    storeBill(no, ref, {billLine("GLUCOSE", 100), billLine("UREA", 150)});
+    data::ScreenDb s;
+    billing::SaveReceipt(s, receiptFor(no, ref, 20));
+    folder.exec("INSERT INTO PER_DT (BILL_NO, REF_NO, DESCRIPTION, REC_DT) VALUES (?, ?, 'GLUCOSE', '2026-03-08')",
+                {db::Value(no), db::Value(no)});
+    folder.exec("INSERT INTO DNOTE_PER (BILL_NO, DREF, DNT1) VALUES (?, ?, 'NOTE')", {db::Value(no), db::Value(ref)});
+  }
+  const std::string whole = rowsOfBill(folder, 1);
+  ASSERT_EQ(whole, "1 2 1 1 1 ");
+  killAtChanges(
+      {"the deletion of a week",
+       [] {},
+       [] {
+         duelist::DeleteRecords(data::ConnectionStringFor(data::DbKind::DataFile), {2026, 3, 1}, {2026, 3, 8}, {}, 2);
+       },
+       {"DSALE", "SALES", "RECEIVE", "PER_DT", "DNOTE_PER"},
+       [&] {
+         std::string wrong;
+         for (int no = 1; no <= 5; ++no)
+           if (const std::string rows = rowsOfBill(folder, no); rows != whole && rows != "0 0 0 0 0 ")
+             wrong += "bill " + std::to_string(no) + ": " + rows + "\n";
+         return wrong;
+       }},
+      12);
+}
+
+// A restore killed part way: the live file opens whole, as it was or as the
+// backup holds it, never a mixture of the two.
+TEST_F(KilledSaves, ARestoreKilledPartWayLeavesTheLiveFileWhole) {
+  for (int no = 1; no <= 40; ++no) storeBill(no, std::to_string(no), {billLine("GLUCOSE", 100), billLine("UREA", 150)});
+  const std::string copy = folder.file("copy.mdb");
+  admin::TakeBackup(copy, SETTINGS_RECORD);
+  const std::vector<std::string> tables{"RPTSS", "DSALE", "SALES"};
+  const std::string backedUp = rowsOf(folder, tables);
+  // Changed since the backup on many pages.
+  folder.exec("UPDATE RPTSS SET D_BKP_FL = 'since the backup'");
+  folder.exec("UPDATE SALES SET WT_NAME = 'CHANGED SINCE ' || BILL_NO");
+  folder.exec("DELETE FROM DSALE WHERE BILL_NO > 30");
+  db::pool::CloseIdle();
+  const std::string live = bytesOf(folder.database());
+  const std::string current = rowsOf(folder, tables);
+  ASSERT_NE(current, backedUp);
+  int kills = 0;
+  for (int at = 1;; at *= 3) {
+    ASSERT_LT(at, 1 << 16) << "the restore never got through";
+    db::pool::CloseIdle();
+    std::ofstream(folder.database(), std::ios::binary | std::ios::trunc) << live;
+    fs::remove(folder.database() + "-journal");
+    const test::KillOutcome o = test::RunKilledAt(at, [&] { admin::RestoreBackup(copy, SETTINGS_RECORD); });
+    SCOPED_TRACE("killed at change " + std::to_string(at));
+    ASSERT_TRUE(o == test::KillOutcome::Killed || o == test::KillOutcome::Finished);
+    const std::string now = rowsOf(folder, tables);
+    EXPECT_EQ(folder.scalar("PRAGMA integrity_check").toText(), "ok");
+    if (now != current) EXPECT_EQ(now, backedUp) << "neither the live file nor the backup";
+    if (o == test::KillOutcome::Finished) {
+      EXPECT_EQ(now, backedUp);
+      break;
+    }
+    ++kills;
+  }
+  EXPECT_GT(kills, 3);
+}
+
+// A set-up of a new program folder killed part way leaves its file whole or
+// not there, so that the set-up can be run again.
+TEST_F(KilledSaves, ASetUpKilledPartWayCanBeRunAgain) {
+  const std::string home = folder.file("new"), file = home + "/TORVANB.mdb";
+  const auto setUp = [&] { data::InitProgramFolder(home, folder.dbPassword(), "BOSS", "boss-pass"); };
+  // The first user of the file, or what is wrong with it.
+  const auto firstUser = [&]() -> std::string {
+    try {
+      db::Connection cn;
+      cn.Open(data::ConnectionStringFor(file, folder.dbPassword()));
+      db::Recordset rs;
+      rs.Open("SELECT USER_NAME FROM USM, RPTSS", cn);
+      const std::string name = rs.Eof() ? "no user" : rs.Field(0).toText();
+      rs.Close();
+      cn.Close();
+      return name;
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  };
+  int changes = 0;
+  ASSERT_EQ(test::RunKilledAt(0, setUp, &changes), test::KillOutcome::Finished);
+  ASSERT_EQ(firstUser(), "BOSS");
+  const int points = 4;
+  for (int k = 1; k <= points; ++k) {
+    const int at = std::max(1, int(std::lround(double(k) * changes / points)));
+    SCOPED_TRACE("killed at change " + std::to_string(at) + " of " + std::to_string(changes));
+    db::pool::CloseIdle();
+    fs::remove_all(home);
+    ASSERT_EQ(test::RunKilledAt(at, setUp), test::KillOutcome::Killed);
+    if (fs::exists(file)) {
+      EXPECT_EQ(firstUser(), "BOSS") << "a file the set-up left half made";
+    } else {
+      EXPECT_NO_THROW(setUp());
+      EXPECT_EQ(firstUser(), "BOSS");
+    }
+    // The print database is ready for the first print.
+    const std::string printFile = home + "/TORVANP.mdb";
+    EXPECT_EQ(data::PreparePrintDatabase(printFile, folder.dbPassword()), "");
+    try {
+      db::Connection cn;
+      cn.Open(data::ConnectionStringFor(printFile, folder.dbPassword()));
+      EXPECT_EQ(cn.Execute("DELETE FROM TEMP_DT"), 0);
+      cn.Close();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << printFile << ": " << e.what();
+    }
+  }
+  db::pool::CloseIdle();
 }
 
 }  // namespace

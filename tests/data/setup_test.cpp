@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -6,6 +7,10 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -17,6 +22,7 @@
 #include "data/connect.h"
 #include "data/setup.h"
 #include "main/cli.h"
+#include "platform/sheet/zipio.h"
 #include "support/fixture.h"
 
 using namespace tv;
@@ -203,6 +209,96 @@ TEST(SetupCommands, InitAndAddUserFromStandardInput) {
   EXPECT_FALSE(db::FileOpensWith(home.toStdString() + "/TORVANB.mdb", ""));
 }
 
+
+// A set-up killed while it writes the workbook templates: run again, it
+// finishes the folder.
+TEST(SetupCommands, ASetUpKilledWhileWritingTheTemplatesCanBeRunAgain) {
+  QTemporaryDir dir;
+  const std::string home = dir.filePath("lab").toStdString(), config = dir.filePath("config").toStdString();
+  db::pool::CloseIdle();
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int in[2];
+    if (pipe(in) != 0 || write(in[1], "first-secret\n", 13) != 13) _exit(3);
+    close(in[1]);
+    dup2(in[0], STDIN_FILENO);
+    setenv("TORVAN_CONFIG", config.c_str(), 1);
+    unsetenv("TORVAN_DATABASE_PASSWORD");
+    data::Secrets::instance().clear();
+    data::SetProgramFolder(home);
+    sheet::detail::testing::onScratchWritten([](const std::string&) { ::kill(::getpid(), SIGKILL); });
+    const char* argv[] = {"torvanlab", "--home", home.c_str(), "--init", "--admin", "boss"};
+    cli::RunSetup(cli::Parse(6, const_cast<char**>(argv)));
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the set-up was not killed while writing a template";
+
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TORVAN_CONFIG", QString::fromStdString(config));
+  env.remove("TORVAN_DATABASE_PASSWORD");
+  p.setProcessEnvironment(env);
+  p.start(TORVANLAB_BIN, {"--home", QString::fromStdString(home), "--init", "--admin", "boss"});
+  p.write("first-secret\n");
+  p.closeWriteChannel();
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  for (const char* workbook : {"/ASPR.xlsx", "/AS35.xlsx", "/AS29.xlsx", "/AS29I.xlsx", "/AS29P.xlsx"})
+    EXPECT_TRUE(std::filesystem::exists(home + workbook)) << workbook;
+}
+
+// The database password --init generates is on the disk before the settings
+// file takes its name, and the name is on the disk too: a power cut after the
+// set-up (whose database file SQLite syncs) cannot leave the key behind.
+TEST(SetupCommands, TheGeneratedKeyIsSyncedBeforeItTakesItsName) {
+  const QString strace = QStandardPaths::findExecutable("strace");
+  if (strace.isEmpty()) GTEST_SKIP() << "strace is not installed";
+  QTemporaryDir dir;
+  const QString home = dir.filePath("lab"), settings = dir.filePath("settings"),
+                config = settings + "/config", trace = dir.filePath("trace");
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TORVAN_CONFIG", config);
+  env.remove("TORVAN_DATABASE_PASSWORD");
+  p.setProcessEnvironment(env);
+  p.start(strace, {"-f", "-qq", "-o", trace, "-e", "trace=openat,fsync,fdatasync,close,rename,renameat,renameat2",
+                   TORVANLAB_BIN, "--home", home, "--init", "--admin", "boss"});
+  p.write("first-secret\n");
+  p.closeWriteChannel();
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  if (p.exitCode() != 0 && err.contains("ptrace")) GTEST_SKIP() << "strace cannot trace here";
+  ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
+  ASSERT_TRUE(QFile::exists(config));
+  // The settings file's descriptors, and what happened to them and to the
+  // names, in order.
+  QFile in(trace);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QSet<QString> open;  // descriptors on the scratch file, as "pid fd"
+  bool synced = false, renamed = false, folderSynced = false;
+  QSet<QString> folder;  // descriptors on the settings folder
+  const QRegularExpression openat(R"re(^(\d+) openat\([^"]*"([^"]*)".*\) = (\d+)$)re"),
+      sync(R"re(^(\d+) f(?:data)?sync\((\d+)\))re"), rename(R"re(^\d+ rename(?:at2?)?\(.*"([^"]*)".*"([^"]*)")re");
+  for (const QString& line : QString::fromUtf8(in.readAll()).split('\n')) {
+    if (auto m = openat.match(line); m.hasMatch()) {
+      if (m.captured(2).startsWith(config + ".")) open.insert(m.captured(1) + " " + m.captured(3));
+      if (m.captured(2) == settings && renamed) folder.insert(m.captured(1) + " " + m.captured(3));
+    } else if (auto m = sync.match(line); m.hasMatch()) {
+      const QString fd = m.captured(1) + " " + m.captured(2);
+      if (open.contains(fd) && !renamed) synced = true;
+      if (folder.contains(fd)) folderSynced = true;
+    } else if (auto m = rename.match(line); m.hasMatch() && m.captured(2) == config) {
+      renamed = true;
+    }
+  }
+  EXPECT_TRUE(renamed) << "the settings file takes its name by a rename";
+  EXPECT_TRUE(synced) << "the key was not synced before the rename";
+  EXPECT_TRUE(folderSynced) << "the new name was not synced";
+}
 
 TEST(SetupCommands, AnEmptyDatabasePasswordIsRefused) {
   QTemporaryDir dir;

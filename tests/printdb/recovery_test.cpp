@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <QTemporaryDir>
 
@@ -14,6 +16,7 @@
 #include "data/printfile.h"
 #include "platform/db/backup.h"
 #include "platform/db/db.h"
+#include "support/killpoint.h"
 #include "support/secondprocess.h"
 
 using namespace tv;
@@ -112,6 +115,78 @@ TEST_F(PrintFileRecovery, ADamagedFileIsStillRefused) {
   const std::string why = data::PreparePrintDatabase(file, kKey);
   EXPECT_NE(why.find("is damaged or is not a database file"), std::string::npos) << why;
   EXPECT_NE(db::CheckDatabaseFile(file, kKey), "");
+}
+
+// The print database made by the first print (or the set-up), cut short at
+// points spread over its making: the next print's check leaves it ready to
+// stage in.
+TEST_F(PrintFileRecovery, AMakingCutShortIsPutRightByTheNextCheck) {
+  const std::string fresh = dir.filePath("FRESH.mdb").toStdString();
+  const auto prepare = [&] {
+    if (std::string why = data::PreparePrintDatabase(fresh, kKey); !why.empty()) throw std::runtime_error(why);
+  };
+  int changes = 0;
+  ASSERT_EQ(test::RunKilledAt(0, prepare, &changes), test::KillOutcome::Finished);
+  const int points = 8;
+  ASSERT_GE(changes, points);
+  for (int k = 1; k <= points; ++k) {
+    const int at = int(std::lround(double(k) * changes / points));
+    SCOPED_TRACE("killed at change " + std::to_string(at) + " of " + std::to_string(changes));
+    db::pool::CloseIdle();
+    fs::remove(fresh);
+    fs::remove(fresh + "-journal");
+    ASSERT_EQ(test::RunKilledAt(at, prepare), test::KillOutcome::Killed);
+    EXPECT_EQ(data::PreparePrintDatabase(fresh, kKey), "");
+    try {
+      db::Connection cn;
+      cn.Open(data::ConnectionStringFor(fresh, kKey), db::Begin::Immediate);
+      cn.Execute("INSERT INTO TEMP_DT (D_STATION, DESCRIPTION) VALUES ('next desk', 'printed')");
+      cn.Close();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+}
+
+// An older print database whose staging tables are being made again when the
+// desk is killed: the next print's check still leaves them in the new layout.
+TEST_F(PrintFileRecovery, AnUpgradeCutShortIsMadeAgainByTheNextCheck) {
+  {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(file, kKey), db::Begin::Immediate);
+    cn.Execute("DROP TABLE TEMP_DT");
+    cn.Execute("CREATE TABLE TEMP_DT (DESCRIPTION TEXT)");
+    cn.Close();
+    db::pool::CloseIdle();
+  }
+  const std::string older = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  const auto prepare = [&] {
+    if (std::string why = data::PreparePrintDatabase(file, kKey); !why.empty()) throw std::runtime_error(why);
+  };
+  int changes = 0;
+  ASSERT_EQ(test::RunKilledAt(0, prepare, &changes), test::KillOutcome::Finished);
+  const int points = 6;
+  ASSERT_GE(changes, points);
+  for (int k = 1; k <= points; ++k) {
+    const int at = int(std::lround(double(k) * changes / points));
+    SCOPED_TRACE("killed at change " + std::to_string(at) + " of " + std::to_string(changes));
+    db::pool::CloseIdle();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << older;
+    fs::remove(file + "-journal");
+    ASSERT_EQ(test::RunKilledAt(at, prepare), test::KillOutcome::Killed);
+    EXPECT_EQ(data::PreparePrintDatabase(file, kKey), "");
+    try {
+      db::Connection cn;
+      cn.Open(data::ConnectionStringFor(file, kKey), db::Begin::Immediate);
+      cn.Execute("INSERT INTO TEMP_DT (D_STATION, DESCRIPTION) VALUES ('next desk', 'printed')");
+      cn.Close();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
 }
 
 }  // namespace

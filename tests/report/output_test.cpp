@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,9 +17,16 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "platform/printers/printers.h"
 #include "platform/report/report.h"
 #include "report_fixture.h"
+#include "support/secondprocess.h"
 
 using namespace tv::report;
 using tv::report::testlayouts::makeBill;
@@ -89,6 +101,101 @@ TEST(ReportPdf, UnwritablePathFails) {
   PageModel m = makeBill().render();
   EXPECT_FALSE(writePdf(m, "/nonexistent-dir/x/bill.pdf"));
   EXPECT_FALSE(writePdf(m, ""));
+}
+
+// A PDF written over an earlier one by a program that dies or whose disk
+// refuses the rest half-way: the earlier file stays whole under its name.
+constexpr const char* kPdfHelperEnv = "TV_PDF_HELPER";
+
+// Writes a three-page PDF under a file-size limit far below its size: killed
+// by the limit ("kill"), or refused the bytes past it ("refuse"), then tells
+// whether the write said it succeeded.
+TEST(PdfWriteHelper, WritesPastAFileSizeLimit) {
+  const char* given = std::getenv(kPdfHelperEnv);
+  if (!given) GTEST_SKIP() << "run by ReportPdf.AWriteCutShortLeavesTheEarlierFileWhole";
+  const std::string s(given);
+  const auto bar = s.find('|');
+  const std::string mode = s.substr(0, bar), path = s.substr(bar + 1);
+  ReportLayout r = makeBill();
+  r.setDataSource(rows(150));
+  const PageModel m = r.render();
+  if (mode == "refuse") signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{8192, 8192};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const char said = writePdf(m, path) ? 'y' : 'n';
+  ASSERT_EQ(write(4, &said, 1), 1);
+}
+
+TEST(ReportPdf, AWriteCutShortLeavesTheEarlierFileWhole) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("bill.pdf");
+  ASSERT_TRUE(writePdf(makeBill().render(), file.toStdString()));
+  const auto bytes = [](const QString& f) {
+    QFile in(f);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  };
+  const QByteArray before = bytes(file);
+  ASSERT_FALSE(before.isEmpty());
+  const struct {
+    const char* mode;
+    char said;  // what the write told, 0 when it was killed
+  } cases[] = {{"refuse", 'n'}, {"kill", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    tv::test::SecondProcess other(std::string(kPdfHelperEnv) + "=" + c.mode + "|" + file.toStdString(),
+                                  "PdfWriteHelper.*");
+    ASSERT_TRUE(other.started());
+    char said = 0;
+    if (read(other.in(), &said, 1) != 1) said = 0;
+    other.finish();
+    EXPECT_EQ(said, c.said);
+    const QByteArray now = bytes(file);
+    EXPECT_TRUE(now == before) << "the earlier PDF of " << before.size() << " bytes is now " << now.size() << " bytes";
+    if (c.said) EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"bill.pdf"}) << "a refused write leaves nothing";
+  }
+}
+
+// The preview's "Save as PDF..." to a place that cannot be written says so.
+TEST(ReportPreview, ASaveThatFailsIsReported) {
+  unloadAll();
+  registerLayout("RPTPREVIEW", [] { return makeBill(); });
+  ReportLayout& r = get("RPTPREVIEW");
+  r.setDataSource(rows(2));
+  PreviewWindow* w = r.show();
+  ASSERT_TRUE(w);
+  auto* save = w->findChild<QAbstractButton*>("savePdf");
+  ASSERT_TRUE(save);
+  // The file chosen in a folder that has gone meanwhile. The message that
+  // follows is taken down, its text kept.
+  QTemporaryDir dir;
+  const QString target = dir.filePath("gone/bill.pdf");
+  bool answered = false;
+  PreviewWindow::setFileChooser([&](QWidget*, const QString& suggested) {
+    answered = suggested == "test-bill.pdf";
+    return target;
+  });
+  QString told;
+  QElapsedTimer waited;
+  waited.start();
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      told = box->text();
+      box->accept();
+    } else if (waited.elapsed() > 10000 && QApplication::activeModalWidget()) {
+      QApplication::activeModalWidget()->close();
+    }
+  });
+  watch.start(10);
+  save->click();
+  watch.stop();
+  PreviewWindow::setFileChooser({});
+  EXPECT_TRUE(answered);
+  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_EQ(told.toStdString(), "The PDF could not be written to " + target.toStdString() + ".");
+  w->close();
+  flushDeletes();
+  unloadAll();
 }
 
 TEST(ReportPreview, ShowsThePagesModelessAndClosesWithoutBlocking) {

@@ -15,6 +15,13 @@
 #include <fstream>
 #include <sstream>
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+
 #include "platform/sheet/sheet.h"
 #include "platform/sheet/zipio.h"
 #include "platform/shell/shell.h"
@@ -590,6 +597,58 @@ TEST_F(Sheet, AnExportKilledMidWriteLeavesNoScratchFile) {
   ::close(busy);
   EXPECT_EQ(scratchIn(out), (std::vector<std::string>{"RUNNING-1.xlsx.part42", "notes.xlsx.partial"}));
   EXPECT_EQ(sheet::Workbook::Open(next.path).text(1, 1), "next");
+}
+
+// A workbook is on the disk before it takes its name, and the name after: a
+// power cut soon after a save leaves the workbook whole, not an empty file
+// under its name (the set-up's templates are written only when missing).
+constexpr const char* kSaveHelperEnv = "TV_SHEET_SAVE_HELPER";
+
+TEST(SheetSaveHelper, WritesANewWorkbook) {
+  const char* path = std::getenv(kSaveHelperEnv);
+  if (!path) GTEST_SKIP() << "run by Sheet.AWorkbookIsSyncedBeforeItTakesItsName";
+  sheet::NewSheet s;
+  s.sheetName = "PRICE LIST";
+  s.columns = {{1, 10, "", false}};
+  sheet::WriteNewWorkbook(path, s);
+}
+
+TEST_F(Sheet, AWorkbookIsSyncedBeforeItTakesItsName) {
+  const QString strace = QStandardPaths::findExecutable("strace");
+  if (strace.isEmpty()) GTEST_SKIP() << "strace is not installed";
+  const QString folder = QString::fromStdString(dir.string()), path = folder + "/NEW.xlsx", trace = folder + "/trace";
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(kSaveHelperEnv, path);
+  p.setProcessEnvironment(env);
+  p.start(strace, {"-f", "-qq", "-o", trace, "-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
+                   QCoreApplication::applicationFilePath(), "--gtest_filter=SheetSaveHelper.*"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  if (p.exitCode() != 0 && err.contains("ptrace")) GTEST_SKIP() << "strace cannot trace here";
+  ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
+  ASSERT_TRUE(fs::exists(path.toStdString()));
+  QFile in(trace);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QSet<QString> scratch, folders;  // descriptors, as "pid fd"
+  bool synced = false, renamed = false, folderSynced = false;
+  const QRegularExpression openat(R"re(^(\d+) openat\([^"]*"([^"]*)".*\) = (\d+)$)re"),
+      sync(R"re(^(\d+) f(?:data)?sync\((\d+)\))re"), rename(R"re(^\d+ rename(?:at2?)?\(.*"([^"]*)".*"([^"]*)")re");
+  for (const QString& line : QString::fromUtf8(in.readAll()).split('\n')) {
+    if (auto m = openat.match(line); m.hasMatch()) {
+      if (m.captured(2).startsWith(path + ".part")) scratch.insert(m.captured(1) + " " + m.captured(3));
+      if (m.captured(2) == folder && renamed) folders.insert(m.captured(1) + " " + m.captured(3));
+    } else if (auto m = sync.match(line); m.hasMatch()) {
+      const QString fd = m.captured(1) + " " + m.captured(2);
+      if (scratch.contains(fd) && !renamed) synced = true;
+      if (folders.contains(fd)) folderSynced = true;
+    } else if (auto m = rename.match(line); m.hasMatch() && m.captured(2) == path) {
+      renamed = true;
+    }
+  }
+  EXPECT_TRUE(renamed) << "the workbook takes its name by a rename";
+  EXPECT_TRUE(synced) << "the workbook was not synced before the rename";
+  EXPECT_TRUE(folderSynced) << "the new name was not synced";
 }
 
 }  // namespace

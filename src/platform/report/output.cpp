@@ -1,11 +1,11 @@
 #include "platform/report/output.h"
 
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 
 #include "platform/printers/printers.h"
 
@@ -104,9 +104,13 @@ void paintPage(QPainter& p, const Page& page) {
 
 bool writePdf(const PageModel& m, const std::string& path) {
   if (path.empty()) return false;
-  QString file = QString::fromStdString(path);
+  // Written to a scratch file beside the target, which takes the target's
+  // name only when every byte is written and synced: a write cut short or
+  // refused leaves an earlier file of that name whole.
+  QSaveFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly)) return false;
   {
-    QPdfWriter w(file);
+    QPdfWriter w(&file);
     w.setResolution(1200);
     w.setTitle(QString::fromStdString(m.title));
     w.setCreator("torvanlab");
@@ -115,8 +119,7 @@ bool writePdf(const PageModel& m, const std::string& path) {
     if (!p.begin(&w)) return false;
     if (!paintAll(m, p, w, w.resolution(), w.resolution())) return false;
   }
-  QFileInfo fi(file);
-  return fi.exists() && fi.size() > 0;
+  return file.size() > 0 && file.commit();
 }
 
 std::string printerProblem(const std::string& deviceName) {

@@ -15,7 +15,8 @@ void paintPage(QPainter& p, const Page& page);
 // Scales the painter so that one unit is one twip on a device of `dpi`.
 void twipsToDevice(QPainter& p, double dpiX, double dpiY);
 
-// Writes all pages into a PDF file. False when it cannot be written.
+// Writes all pages into a PDF file. False when it cannot be written whole; an
+// earlier file of that name then stays as it was.
 bool writePdf(const PageModel& m, const std::string& path);
 // Why nothing can be printed on the printer with this device name (the
 // program's current printer when empty): no printer installed at all, no

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -183,11 +184,23 @@ void PreviewWindow::askPrint() {
   if (dlg.exec() == QDialog::Accepted) printOn(printer);
 }
 
+namespace {
+PreviewWindow::FileChooser& fileChooser() {
+  static PreviewWindow::FileChooser choose;
+  return choose;
+}
+}  // namespace
+
+void PreviewWindow::setFileChooser(FileChooser choose) { fileChooser() = std::move(choose); }
+
 void PreviewWindow::askSave() {
-  QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), suggestedFileName(), tr("PDF files (*.pdf)"));
+  QString path = fileChooser() ? fileChooser()(this, suggestedFileName())
+                               : QFileDialog::getSaveFileName(this, tr("Save as PDF"), suggestedFileName(),
+                                                              tr("PDF files (*.pdf)"));
   if (path.isEmpty()) return;
   if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
-  savePdf(path);
+  if (!savePdf(path))
+    QMessageBox::warning(this, tr("Save as PDF"), tr("The PDF could not be written to %1.").arg(path));
 }
 
 QString PreviewWindow::suggestedFileName() const {

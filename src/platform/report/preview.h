@@ -2,6 +2,7 @@
 // The preview window: the pages of a report with page navigation and zoom,
 // and buttons to print (print dialog) and to save as PDF.
 #include <QWidget>
+#include <functional>
 
 #include "platform/report/render.h"
 
@@ -36,6 +37,10 @@ class PreviewWindow : public QWidget {
   // The name "Save as PDF..." proposes: the title in small letters, words
   // joined by "-" ("Bill 12" -> "bill-12.pdf").
   QString suggestedFileName() const;
+  // What asks "Save as PDF..." for the file: the file dialog, unless a test
+  // sets another; empty when none is chosen.
+  using FileChooser = std::function<QString(QWidget* parent, const QString& suggested)>;
+  static void setFileChooser(FileChooser choose);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

@@ -277,10 +277,18 @@ void writeOut(zip_source_t* memory, const std::string& path) {
     first = false;
   }
   zip_source_close(memory);
+  // On the disk before it takes the name, and the name after: a power cut
+  // soon after leaves the workbook whole, not an empty file under its name.
+  if (::fsync(fd) != 0) throw cannot(std::strerror(errno));
   std::error_code ec;
   fs::rename(scratch, path, ec);
   if (ec) throw cannot(ec.message());
   out.kept = true;
+  const fs::path folder = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
 }
 
 }  // namespace
