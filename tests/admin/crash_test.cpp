@@ -329,7 +329,8 @@ TEST_F(KilledSaves, EachBillSaveIsWholeOrNotThereAfterAKillPartWay) {
          Bill b = aBill(1, "1", {billLine("GLUCOSE", 100), billLine("UREA", 150), billLine("LIPID PROFILE", 400)});
          SaveBill(s, b, saveOptions());
        },
-       billTables},
+       billTables,
+       {}},
       {"a bill saved again with other lines",
        [] { storeBill(1, "1", {billLine("GLUCOSE", 100), billLine("UREA", 150)}); },
        [] {
@@ -337,14 +338,16 @@ TEST_F(KilledSaves, EachBillSaveIsWholeOrNotThereAfterAKillPartWay) {
          Bill b = aBill(1, "1", {billLine("GLUCOSE", 120), billLine("CREATININE", 200), billLine("TSH", 300)});
          ResaveBill(s, b, "12:00:00", {2026, 3, 9});
        },
-       billTables},
+       billTables,
+       {}},
       {"a dues receipt",
        [] { storeBill(1, "1", {billLine("GLUCOSE", 100), billLine("UREA", 150)}); },
        [] {
          data::ScreenDb s;
          SaveReceipt(s, receiptFor(1, "1", 50));
        },
-       billTables},
+       billTables,
+       {}},
       {"a bill deleted with its results and receipts",
        [&] {
          storeBill(1, "1", {billLine("GLUCOSE", 100), billLine("UREA", 150)});
@@ -356,7 +359,8 @@ TEST_F(KilledSaves, EachBillSaveIsWholeOrNotThereAfterAKillPartWay) {
          data::ScreenDb s;
          DeleteBill(s, 1);
        },
-       billTables},
+       billTables,
+       {}},
       {"a bill's results",
        [] { storeBill(1, "1", {billLine("GLUCOSE", 100)}); },
        [&] {
@@ -365,7 +369,8 @@ TEST_F(KilledSaves, EachBillSaveIsWholeOrNotThereAfterAKillPartWay) {
          results::StoreResults(s.cn, resultsOf(1, "1"));
          g.close();
        },
-       billTables},
+       billTables,
+       {}},
   };
   for (const auto& c : cases) {
     killAtChanges(c, 5);
@@ -397,7 +402,8 @@ TEST_F(KilledSaves, PurchaseAndFormulationSavesAreWholeOrNotThereAfterAKillPartW
          b.totals = stock::BillTotals(rows, "5", "18");
          stock::SavePurchase(s, b, true);
        },
-       {"PUR", "DPUR", "STOCK_TOTAL"}},
+       {"PUR", "DPUR", "STOCK_TOTAL"},
+       {}},
       {"a formulation saved over the stored one",
        [] {
          data::ScreenDb s;
@@ -408,7 +414,8 @@ TEST_F(KilledSaves, PurchaseAndFormulationSavesAreWholeOrNotThereAfterAKillPartW
          rawmat::SaveFormulation(s, {"SYRUP", 2, "LTR", {{"SUGAR", 3, 40, 120, "KG"}, {"WATER", 1, 0, 0, "LTR"}}},
                                  false);
        },
-       {"frmu"}},
+       {"frmu"},
+       {}},
   };
   for (const auto& c : cases) {
     killAtChanges(c, 5);
@@ -475,7 +482,9 @@ TEST_F(KilledSaves, ARestoreKilledPartWayLeavesTheLiveFileWhole) {
     ASSERT_TRUE(o == test::KillOutcome::Killed || o == test::KillOutcome::Finished);
     const std::string now = rowsOf(folder, tables);
     EXPECT_EQ(folder.scalar("PRAGMA integrity_check").toText(), "ok");
-    if (now != current) EXPECT_EQ(now, backedUp) << "neither the live file nor the backup";
+    if (now != current) {
+      EXPECT_EQ(now, backedUp) << "neither the live file nor the backup";
+    }
     if (o == test::KillOutcome::Finished) {
       EXPECT_EQ(now, backedUp);
       break;

@@ -151,7 +151,9 @@ TEST(ReportPdf, AWriteCutShortLeavesTheEarlierFileWhole) {
     EXPECT_EQ(said, c.said);
     const QByteArray now = bytes(file);
     EXPECT_TRUE(now == before) << "the earlier PDF of " << before.size() << " bytes is now " << now.size() << " bytes";
-    if (c.said) EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"bill.pdf"}) << "a refused write leaves nothing";
+    if (c.said) {
+      EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"bill.pdf"}) << "a refused write leaves nothing";
+    }
   }
 }
 

@@ -686,7 +686,9 @@ TEST_F(GeneralScreens, CorrectedHbA1cReworksTheAverageGlucose) {
     else ui::type(" ");
     if (r.enter) ui::enter();
     const std::string want = *r.hba1c ? gen::averageGlucoseFor(std::stof(r.hba1c)) : std::string();
-    if (r.enter) EXPECT_EQ(g.TextMatrix(2, 2), want) << "on the screen at once";
+    if (r.enter) {
+      EXPECT_EQ(g.TextMatrix(2, 2), want) << "on the screen at once";
+    }
     ui::click(s.cmd(r.button));
     EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{});
     EXPECT_EQ(g.TextMatrix(2, 2), want);

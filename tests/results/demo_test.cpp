@@ -585,7 +585,7 @@ TEST_F(PrintedDemoBill, PrintedReportIsWhatTheGridShowsAndTheFileStores) {
   auto line = [&](const std::string& d) {
     for (const PrintedLine& l : lines)
       if (l.description == d) return l;
-    return PrintedLine{d, "(not printed)"};
+    return PrintedLine{d, "(not printed)", "", "", false};
   };
   // The edge values as printed: at a bound inside ("13.0 - 17.0", "0 - 5", "5 - 40"),
   // at a bound the sign leaves out ("< 200", "> 40"), words never out of range.
@@ -657,7 +657,7 @@ TEST_F(PrintedDemoBill, PrintedReportIsWhatTheGridShowsAndTheFileStores) {
   auto line2 = [&](const std::string& d) {
     for (const PrintedLine& l : lines2)
       if (l.description == d) return l;
-    return PrintedLine{d, "(not printed)"};
+    return PrintedLine{d, "(not printed)", "", "", false};
   };
   EXPECT_EQ(line2("GLOBULIN"), (PrintedLine{"GLOBULIN", "4.5 g/dL", "2.0 - 3.5", "Calculated", true}));
   EXPECT_EQ(line2("A/G RATIO").value, "0.8 ");
