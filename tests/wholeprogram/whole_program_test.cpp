@@ -603,6 +603,11 @@ TEST_F(WholeProgramReports, GeneralReportReopenedFromTheDayListShowsOnePatient) 
   ASSERT_NO_FATAL_FAILURE(waitChooser());
   desk.key({"Down", "Return"});  // the list's first entry: the test
   ASSERT_TRUE(desk.waitFocus("^TORVAN LAB$")) << "no general report screen";
+  // Keys only once the screen has put the focus in its date box: a key sent
+  // while it opens may reach nothing.
+  const auto screen = desk.waitScreen("^TORVAN LAB$");
+  ASSERT_TRUE(screen) << "no general report screen with the keyboard focus";
+  ASSERT_EQ(screen->focus, "text");
   // The date box shows today: Enter opens the day's list, the moves pick a
   // bill, Enter takes its reference and Enter loads it; the value typed in
   // the first line is saved by F10, Enter, Enter.
