@@ -78,6 +78,8 @@ const std::vector<Typed> kTyped = {
     {50, "09/04/2026", kDoctorQ, {{"CBC", "99.99"}}, "0", "100", true},
     {51, "09/04/2026", kDoctorP, {{"LFT", "1005"}}, "500.50", "7", true},
     {52, "07/04/2026", kDoctorQ, {{"CBC", "350"}}, "100"},
+    // A line brought to 0 before others (not stored) and a concession line.
+    {53, "08/04/2026", kDoctorP, {{"CBC", "0"}, {"LFT", "700"}, {"TSH", "-50.50"}}, "600"},
 };
 // The modifies, after the first receipts: 49 moves onto the range's last day;
 // 46 is modified after its cancel.
@@ -115,6 +117,8 @@ const std::vector<Expected> kExpected = {
     {51, false, 1005, 1005, 70.35, 935, 500, 0, 435, 0},
     // Bill 41's reference.
     {52, false, 350, 350, 0, 350, 100, 50, 200, 0},
+    // 700 less 50.50 is 649.5, rounded to even 650.
+    {53, false, 649.5, 650, 0, 650, 600, 0, 50, 0},
 };
 
 struct ReceiptIn {
