@@ -3,11 +3,14 @@
 // system as a user's do, and the saved rows are read back with the db layer.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -1035,6 +1038,201 @@ TEST_F(WholeProgramDemo, HistopathologyAndGeneralReportReachedFromTheLauncher) {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(desk.waitFocus(kMain));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The screens the front desk uses every day, reached from the launcher by keys
+// alone on a 1024x768 screen under a window manager: at each step the focus
+// is on a control shown whole, the screen lies whole on the display, and each
+// message box is the one expected.
+class WholeProgramDaily : public WholeProgramDemo {
+ protected:
+  static constexpr int kWidth = 1024, kHeight = 768;
+  static bool onDisplay(int x, int y, int w, int h) {
+    return w > 0 && h > 0 && x >= 0 && y >= 0 && x + w <= kWidth && y + h <= kHeight;
+  }
+  // Waits until the screen's focus is on a control of that role (holding that
+  // text, when given); the screen and the control lie whole on the display.
+  void focusOn(const std::string& title, const char* role, std::optional<std::string> text = std::nullopt) {
+    const auto s = desk.waitFocusOn(title, role, text);
+    ASSERT_TRUE(s) << "no " << title << " with the keyboard focus\n" << desk.windows();
+    ASSERT_EQ(s->focus, role) << "the focus of " << title << " is elsewhere\n" << desk.windows();
+    if (text) {
+      ASSERT_EQ(s->focusText, *text) << "the focus of " << title << " is elsewhere\n" << desk.windows();
+    }
+    EXPECT_TRUE(onDisplay(s->x, s->y, s->width, s->height)) << title << " is cut\n" << desk.windows();
+    EXPECT_TRUE(onDisplay(s->focusX, s->focusY, s->focusWidth, s->focusHeight) && s->focusX >= s->x &&
+                s->focusY >= s->y && s->focusX + s->focusWidth <= s->x + s->width &&
+                s->focusY + s->focusHeight <= s->y + s->height)
+        << "the focused control of " << title << " is not in view\n"
+        << desk.windows();
+  }
+  // The program's windows reach nowhere past the display.
+  void windowsWhole(const std::string& what) { EXPECT_EQ(desk.windowsOutside(kWidth, kHeight), std::vector<std::string>{}) << what; }
+  // The message box shown next holds `expected` (its text in `text`, its
+  // window in `shown`); answered with `key`.
+  void message(const std::string& expected, const char* key, std::string* text = nullptr,
+               std::string* shown = nullptr) {
+    const std::string id = desk.waitWindow(kBox);
+    if (shown) *shown = id;
+    ASSERT_FALSE(id.empty()) << "no message \"" << expected << "\"\n" << desk.windows();
+    ASSERT_TRUE(desk.waitFocus(kBox)) << "the message \"" << expected << "\" has no keyboard focus";
+    const auto screen = desk.waitScreen(kBox);
+    ASSERT_TRUE(screen) << "the message \"" << expected << "\" cannot be read\n" << desk.windows();
+    if (text) *text = screen->labels;
+    EXPECT_NE(screen->labels.find(expected), std::string::npos) << "another message: " << screen->labels;
+    desk.key(key);
+    ASSERT_TRUE(desk.waitClosed(id)) << "the box \"" << expected << "\" stayed";
+  }
+  static std::string dayFirst(const char* shift) {
+    return std::string("STRFTIME('%d/%m/%Y', 'now', 'localtime', '") + shift + "')";
+  }
+  std::string day(const char* shift = "+0 days") { return rows("SELECT " + dayFirst(shift) + " AS D").at(0).at("D"); }
+  // A date typed into a masked date box: its digits.
+  void typeDate(const std::string& date) {
+    std::string digits = date;
+    std::erase(digits, '/');
+    desk.type(digits);
+  }
+  // A menu entry of the utilities list, found by its start in the search box.
+  void fromUtilities(const char* typed, const std::string& title, const char* role) {
+    ASSERT_NO_FATAL_FAILURE(openUtilities());
+    desk.key("Tab");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "text"));
+    desk.type(typed);
+    desk.key("shift+Tab");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(title, role));
+  }
+  // A bill saved along the Enter route, then back on the launcher.
+  void billThenLauncher(const std::string& name, const std::vector<std::string>& tests, const std::string& paid) {
+    ASSERT_NO_FATAL_FAILURE(openBill());
+    typeBill(name, tests, "0", "", paid);
+    if (HasFatalFailure()) return;
+    desk.key("Escape");
+    answer("DO WANT TO QUIT", "alt+y");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk.waitFocus(kMain));
+  }
+};
+
+// A bill left with a due is found on the dues collection by its reference;
+// the rest is paid, stored as a receipt and the bill's due cleared; the
+// receipt's preview opens in front.
+TEST_F(WholeProgramDaily, DuesCollectedFromTheUtilitiesMenu) {
+  constexpr const char* kDues = "^DUES COLLECTION$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_EQ(waitRows("SELECT * FROM DSALE WHERE BILL_NO = 1 AND DUES = 450", 1).size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  DUES C", kDues, "text"));
+  windowsWhole("the dues collection");
+  const std::string today = day();
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", today));  // the bill date
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", ""));  // the reference
+  desk.type("1");
+  desk.key("Return");  // the bill is found: on to the collection date, empty
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "//"));
+  typeDate(today);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", today));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "0"));  // the amount paid
+  desk.key("ctrl+a");
+  desk.type("450");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "push button"));  // PRINT PREVIEW
+  desk.key("Return");
+  EXPECT_TRUE(desk.waitFocus("^Receipt 1$")) << "no receipt preview in front";
+  windowsWhole("the receipt preview");
+  const Rows received = waitRows("SELECT * FROM RECEIVE", 1);
+  ASSERT_EQ(received.size(), 1u) << "the payment was not stored";
+  EXPECT_EQ(received[0].at("DREC_NO"), "1");
+  EXPECT_EQ(received[0].at("DUES_RECE"), "450");
+  EXPECT_EQ(received[0].at("NAME"), "SITA RAO");
+  EXPECT_EQ(rows("SELECT DUES FROM DSALE WHERE BILL_NO = 1").at(0).at("DUES"), "0");
+  for (const auto& r : rows("SELECT DUE_AMT FROM SALES WHERE BILL_NO = 1")) EXPECT_EQ(r.at("DUE_AMT"), "0");
+  desk.key("Escape");  // the preview closes; the dues screen takes the keys again
+  ASSERT_TRUE(desk.waitFocus(kDues)) << "the dues screen did not come back";
+  const auto back = desk.waitScreen(kDues);
+  ASSERT_TRUE(back) << "no focus on the dues screen\n" << desk.windows();
+  EXPECT_TRUE(onDisplay(back->focusX, back->focusY, back->focusWidth, back->focusHeight)) << desk.windows();
+  EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
+}
+
+}  // namespace
+
+namespace {
+
+// The sale register's bill-wise workbook over more than a month, with no
+// spreadsheet program that can open it (the desktop's opener finds none and
+// says so): the progress shows at once and is gone before the message, which
+// names the saved file.
+TEST_F(WholeProgramDaily, BillWiseWorkbookOfTheSaleRegisterWithNoSpreadsheetProgram) {
+  constexpr const char* kRegister = "^SALE REGISTER$";
+  {
+    QFile opener(QString::fromStdString(desk.binFolder() + "/xdg-open"));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("2");  // 2-SALE REGISTER
+  const std::string today = day(), from = day("-40 days");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", today));
+  windowsWhole("the sale register");
+  desk.key("ctrl+a");
+  typeDate(from);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", from));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", today));  // TO
+  desk.key({"Tab", "Tab", "Tab"});  // over the grid and QUIT
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "BILL WISE IN EXCEL"));
+  desk.watchWindows();
+  const auto before = desk.windowLists();
+  ASSERT_FALSE(before.empty()) << "the window manager's list cannot be read";
+  desk.key("Return");
+  std::string text, box;
+  ASSERT_NO_FATAL_FAILURE(message("NO SPREADSHEET PROGRAM COULD BE STARTED. THE BILL WISE SALES WORKBOOK IS SAVED AS ",
+                                  "Return", &text, &box));
+  // A window came and went before the message box came.
+  auto listed = [&](const std::vector<std::vector<std::string>>& lists) {
+    return std::any_of(lists.begin(), lists.end(),
+                       [&](const auto& list) { return std::find(list.begin(), list.end(), box) != list.end(); });
+  };
+  auto lists = desk.windowLists();
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+       !listed(lists) && std::chrono::steady_clock::now() < until;)
+    lists = desk.windowLists();
+  const std::vector<std::string>& base = before.front();
+  std::vector<std::string> came;
+  bool progressGone = false;
+  for (const auto& list : lists) {
+    if (std::find(list.begin(), list.end(), box) != list.end()) {
+      progressGone = !came.empty() && std::none_of(came.begin(), came.end(), [&](const std::string& id) {
+        return std::find(list.begin(), list.end(), id) != list.end();
+      });
+      break;
+    }
+    for (const std::string& id : list)
+      if (std::find(base.begin(), base.end(), id) == base.end() && std::find(came.begin(), came.end(), id) == came.end())
+        came.push_back(id);
+  }
+  EXPECT_FALSE(came.empty()) << "no progress shown";
+  EXPECT_TRUE(progressGone) << "the progress was still shown with the message";
+  // The file named is the workbook, in the program folder's WORKBOOKS.
+  const std::string folder = desk.home() + "/WORKBOOKS/";
+  const size_t at = text.find(folder);
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string path = text.substr(at, text.find(".xlsx", at) + 5 - at);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(path))) << path;
+  // The register takes the keys again, on its button.
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "BILL WISE IN EXCEL"));
+  EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
 }
 
 }  // namespace
