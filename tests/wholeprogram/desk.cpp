@@ -515,30 +515,30 @@ std::vector<std::string> Desk::windowsOutside(int width, int height) {
 void Desk::watchWindows() {
   watch_.setProcessEnvironment(env_);
   watch_.setProcessChannelMode(QProcess::SeparateChannels);
-  watch_.start("xprop", {"-root", "-spy", "_NET_CLIENT_LIST"});
+  watch_.start("xev", {"-root", "-event", "substructure", "-event", "property"});
   watch_.waitForStarted(5000);
-  // Its first line is the list as it stands.
+  // Listening once it reports a mark the desk sets on the root window.
   const auto until = Clock::now() + std::chrono::seconds(5);
-  while (!watched_.contains('\n') && Clock::now() < until && watch_.state() == QProcess::Running) {
-    watch_.waitForReadyRead(100);
+  while (!watched_.contains("_DESK_WATCH") && Clock::now() < until && watch_.state() == QProcess::Running) {
+    run("xprop", {"-root", "-format", "_DESK_WATCH", "8s", "-set", "_DESK_WATCH", "1"});
+    watch_.waitForReadyRead(200);
     watched_ += watch_.readAllStandardOutput();
   }
 }
 
-std::vector<std::vector<std::string>> Desk::windowLists() {
+std::vector<Desk::WindowEvent> Desk::windowEvents() {
   watch_.waitForReadyRead(100);
   watched_ += watch_.readAllStandardOutput();
-  std::vector<std::vector<std::string>> out;
-  for (const QByteArray& line : watched_.split('\n')) {
-    const int at = line.indexOf('#');
-    if (at < 0) continue;
-    std::vector<std::string> ids;
-    for (const QByteArray& id : line.mid(at + 1).split(','))
-      if (bool ok = false; !id.trimmed().isEmpty()) {
-        const qulonglong v = id.trimmed().toULongLong(&ok, 16);
-        if (ok) ids.push_back(std::to_string(v));
-      }
-    out.push_back(std::move(ids));
+  // Events come as blocks of lines split by an empty line: "MapNotify event,
+  // ..., window ROOT,\n    event ROOT, window 0xID, override NO".
+  std::vector<WindowEvent> out;
+  const QString text = QString::fromUtf8(watched_);
+  static const QRegularExpression event(R"((MapNotify|UnmapNotify) event,[^\n]*\n\s*event 0x[0-9a-f]+, window (0x[0-9a-f]+)(, override (YES|NO))?)");
+  for (auto it = event.globalMatch(text); it.hasNext();) {
+    const auto m = it.next();
+    if (m.captured(4) == "YES") continue;  // a pop-up no window manager frames
+    bool ok = false;
+    out.push_back({m.captured(1) == "MapNotify", std::to_string(m.captured(2).toULongLong(&ok, 16))});
   }
   return out;
 }

@@ -94,10 +94,15 @@ class Desk {
   // size. A window is moved in once its frame is known, so this waits
   // (bounded) for none.
   std::vector<std::string> windowsOutside(int width, int height);
-  // From now on, each change of the window manager's list of windows is kept:
-  // the ids listed after each change, in order (decimal, as xdotool gives them).
+  // From now on, the windows mapped and unmapped on the screen's top level
+  // (with a window manager: the frames round the program's windows) are kept
+  // in order, as the display reports them, however briefly a window shows.
   void watchWindows();
-  std::vector<std::vector<std::string>> windowLists();
+  struct WindowEvent {
+    bool mapped = false;  // else unmapped
+    std::string id;
+  };
+  std::vector<WindowEvent> windowEvents();
   // Programs the program finds before the system's: a folder put first in its PATH.
   std::string binFolder() const { return dir_.path().toStdString() + "/bin"; }
   // The program's shown windows, by id.
@@ -144,7 +149,7 @@ class Desk {
   qint64 programOnBusPid_ = 0;
   QProcess wm_;
   QProcess program_;
-  QProcess watch_;  // xprop -spy on the window manager's list
+  QProcess watch_;  // xev on the root window's children
   QByteArray watched_;
   std::string log_;
 };

@@ -1193,37 +1193,33 @@ TEST_F(WholeProgramDaily, BillWiseWorkbookOfTheSaleRegisterWithNoSpreadsheetProg
   desk.key({"Tab", "Tab", "Tab"});  // over the grid and QUIT
   ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "BILL WISE IN EXCEL"));
   desk.watchWindows();
-  const auto before = desk.windowLists();
-  ASSERT_FALSE(before.empty()) << "the window manager's list cannot be read";
   desk.key("Return");
-  std::string text, box;
+  std::string text;
   ASSERT_NO_FATAL_FAILURE(message("NO SPREADSHEET PROGRAM COULD BE STARTED. THE BILL WISE SALES WORKBOOK IS SAVED AS ",
-                                  "Return", &text, &box));
-  // A window came and went before the message box came.
-  auto listed = [&](const std::vector<std::vector<std::string>>& lists) {
-    return std::any_of(lists.begin(), lists.end(),
-                       [&](const auto& list) { return std::find(list.begin(), list.end(), box) != list.end(); });
+                                  "Return", &text));
+  // A window (the progress) showed and was gone before the message box showed.
+  auto events = desk.windowEvents();
+  auto shownAfter = [&](size_t from, const std::string& other) {
+    for (size_t i = from; i < events.size(); ++i)
+      if (events[i].mapped && events[i].id != other) return i;
+    return events.size();
   };
-  auto lists = desk.windowLists();
   for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-       !listed(lists) && std::chrono::steady_clock::now() < until;)
-    lists = desk.windowLists();
-  const std::vector<std::string>& base = before.front();
-  std::vector<std::string> came;
-  bool progressGone = false;
-  for (const auto& list : lists) {
-    if (std::find(list.begin(), list.end(), box) != list.end()) {
-      progressGone = !came.empty() && std::none_of(came.begin(), came.end(), [&](const std::string& id) {
-        return std::find(list.begin(), list.end(), id) != list.end();
-      });
-      break;
-    }
-    for (const std::string& id : list)
-      if (std::find(base.begin(), base.end(), id) == base.end() && std::find(came.begin(), came.end(), id) == came.end())
-        came.push_back(id);
+       std::chrono::steady_clock::now() < until;) {
+    const size_t first = shownAfter(0, "");
+    if (first < events.size() && shownAfter(first + 1, events[first].id) < events.size()) break;
+    events = desk.windowEvents();
   }
-  EXPECT_FALSE(came.empty()) << "no progress shown";
-  EXPECT_TRUE(progressGone) << "the progress was still shown with the message";
+  std::string seen;
+  for (const auto& e : events) seen += (e.mapped ? " shown " : " gone ") + e.id;
+  const size_t progress = shownAfter(0, "");
+  ASSERT_LT(progress, events.size()) << "no progress shown:" << seen;
+  const size_t box = shownAfter(progress + 1, events[progress].id);
+  ASSERT_LT(box, events.size()) << "only one window showed:" << seen;
+  size_t gone = events.size();
+  for (size_t i = progress + 1; i < events.size() && gone == events.size(); ++i)
+    if (!events[i].mapped && events[i].id == events[progress].id) gone = i;
+  EXPECT_LT(gone, box) << "the progress was still shown with the message:" << seen;
   // The file named is the workbook, in the program folder's WORKBOOKS.
   const std::string folder = desk.home() + "/WORKBOOKS/";
   const size_t at = text.find(folder);
@@ -1232,6 +1228,50 @@ TEST_F(WholeProgramDaily, BillWiseWorkbookOfTheSaleRegisterWithNoSpreadsheetProg
   EXPECT_TRUE(QFile::exists(QString::fromStdString(path))) << path;
   // The register takes the keys again, on its button.
   ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "BILL WISE IN EXCEL"));
+  EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
+}
+
+}  // namespace
+
+namespace {
+
+// The technician's day: a result typed on the result screen and the report
+// previewed by F11 and the layout chooser's keys; the results are stored, the
+// preview opens in front, lying on the display, and the result screen takes
+// the keys again when it closes.
+TEST_F(WholeProgramDaily, ResultReportPreviewedFromTheResultScreen) {
+  constexpr const char* kResults = "^REPORT$";
+  ASSERT_NO_FATAL_FAILURE(openBill());
+  typeBill("SITA RAO", {"lip"}, "0", "", "950");
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 1).empty());
+  ASSERT_NO_FATAL_FAILURE(billOneOnResults());
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", "1"));
+  windowsWhole("the result screen");
+  desk.key("Return");  // the bill loads; the grid takes the keys
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  desk.key({"Return", "Return"});  // over the heading rows to the first parameter
+  desk.type("13.5");
+  desk.key("Return");
+  desk.key("F11");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "PRINT PREVIEW"));
+  desk.key("Return");  // stored, then the layout chooser
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "list"));
+  desk.key("Return");  // the layout shown first, on to OK
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "OK"));
+  desk.key("Return");
+  EXPECT_TRUE(desk.waitFocus("^Report 1 SITA RAO$")) << "no preview in front";
+  EXPECT_EQ(desk.activeWindowName(), "Report 1 SITA RAO");
+  windowsWhole("the result preview");
+  const Rows stored = waitRows("SELECT * FROM PER_DT WHERE REF_NO = 1 ORDER BY S_CODE", 1);
+  ASSERT_FALSE(stored.empty()) << "the results were not stored";
+  EXPECT_EQ(stored[0].at("DESCRIPTION"), "HAEMOGLOBIN");
+  EXPECT_EQ(stored[0].at("TEST_V"), "13.5");
+  desk.key("Escape");  // the preview closes
+  ASSERT_TRUE(desk.waitFocus(kMain)) << "the result screen did not come back";
+  const auto back = desk.waitScreen(kResults);
+  ASSERT_TRUE(back) << "no focus on the result screen\n" << desk.windows();
+  EXPECT_TRUE(onDisplay(back->focusX, back->focusY, back->focusWidth, back->focusHeight)) << desk.windows();
   EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
 }
 
