@@ -1070,6 +1070,15 @@ class WholeProgramDaily : public WholeProgramDemo {
         << "the focused control of " << title << " is not in view\n"
         << desk.windows();
   }
+  // Waits until the window manager holds a window of that name active.
+  bool waitActive(const std::string& name) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (desk.activeWindowName() != name) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      QThread::msleep(50);
+    }
+    return true;
+  }
   // The program's windows reach nowhere past the display.
   void windowsWhole(const std::string& what) { EXPECT_EQ(desk.windowsOutside(kWidth, kHeight), std::vector<std::string>{}) << what; }
   // The message box shown next holds `expected` (its text in `text`, its
@@ -1145,7 +1154,8 @@ TEST_F(WholeProgramDaily, DuesCollectedFromTheUtilitiesMenu) {
   desk.key("Return");
   ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "push button"));  // PRINT PREVIEW
   desk.key("Return");
-  EXPECT_TRUE(desk.waitFocus("^Receipt 1$")) << "no receipt preview in front";
+  EXPECT_TRUE(desk.waitFocus("^Receipt 1$")) << "no receipt preview with the keyboard";
+  EXPECT_TRUE(waitActive("Receipt 1")) << "the receipt preview is not in front: " << desk.activeWindowName();
   windowsWhole("the receipt preview");
   const Rows received = waitRows("SELECT * FROM RECEIVE", 1);
   ASSERT_EQ(received.size(), 1u) << "the payment was not stored";
@@ -1260,8 +1270,8 @@ TEST_F(WholeProgramDaily, ResultReportPreviewedFromTheResultScreen) {
   desk.key("Return");  // the layout shown first, on to OK
   ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "OK"));
   desk.key("Return");
-  EXPECT_TRUE(desk.waitFocus("^Report 1 SITA RAO$")) << "no preview in front";
-  EXPECT_EQ(desk.activeWindowName(), "Report 1 SITA RAO");
+  EXPECT_TRUE(desk.waitFocus("^Report 1 SITA RAO$")) << "no preview with the keyboard";
+  EXPECT_TRUE(waitActive("Report 1 SITA RAO")) << "the preview is not in front: " << desk.activeWindowName();
   windowsWhole("the result preview");
   const Rows stored = waitRows("SELECT * FROM PER_DT WHERE REF_NO = 1 ORDER BY S_CODE", 1);
   ASSERT_FALSE(stored.empty()) << "the results were not stored";
