@@ -1207,29 +1207,36 @@ TEST_F(WholeProgramDaily, BillWiseWorkbookOfTheSaleRegisterWithNoSpreadsheetProg
   std::string text;
   ASSERT_NO_FATAL_FAILURE(message("NO SPREADSHEET PROGRAM COULD BE STARTED. THE BILL WISE SALES WORKBOOK IS SAVED AS ",
                                   "Return", &text));
-  // A window (the progress) showed and was gone before the message box showed.
+  // A window (the progress) came and was gone before the message box showed:
+  // framed and shown, or, when the work ended before the window manager
+  // framed it, withdrawn. The box is the last window shown.
   auto events = desk.windowEvents();
-  auto shownAfter = [&](size_t from, const std::string& other) {
-    for (size_t i = from; i < events.size(); ++i)
-      if (events[i].mapped && events[i].id != other) return i;
+  auto lastShown = [&] {
+    for (size_t i = events.size(); i-- > 0;)
+      if (events[i].mapped) return i;
     return events.size();
   };
+  auto boxGone = [&] {
+    const size_t b = lastShown();
+    for (size_t i = b + 1; i < events.size(); ++i)
+      if (!events[i].mapped && events[i].id == events[b].id) return true;
+    return false;
+  };
   for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-       std::chrono::steady_clock::now() < until;) {
-    const size_t first = shownAfter(0, "");
-    if (first < events.size() && shownAfter(first + 1, events[first].id) < events.size()) break;
+       !(lastShown() < events.size() && boxGone()) && std::chrono::steady_clock::now() < until;)
     events = desk.windowEvents();
-  }
   std::string seen;
   for (const auto& e : events) seen += (e.mapped ? " shown " : " gone ") + e.id;
-  const size_t progress = shownAfter(0, "");
-  ASSERT_LT(progress, events.size()) << "no progress shown:" << seen;
-  const size_t box = shownAfter(progress + 1, events[progress].id);
-  ASSERT_LT(box, events.size()) << "only one window showed:" << seen;
-  size_t gone = events.size();
-  for (size_t i = progress + 1; i < events.size() && gone == events.size(); ++i)
-    if (!events[i].mapped && events[i].id == events[progress].id) gone = i;
-  EXPECT_LT(gone, box) << "the progress was still shown with the message:" << seen;
+  const size_t box = lastShown();
+  ASSERT_LT(box, events.size()) << "no message box seen:" << seen;
+  EXPECT_TRUE(std::any_of(events.begin(), events.begin() + long(box), [&](const auto& e) { return e.id != events[box].id; }))
+      << "no progress came:" << seen;
+  for (size_t i = 0; i < box; ++i) {
+    if (!events[i].mapped) continue;
+    EXPECT_TRUE(std::any_of(events.begin() + long(i) + 1, events.begin() + long(box),
+                            [&](const auto& e) { return !e.mapped && e.id == events[i].id; }))
+        << "the progress was still shown with the message:" << seen;
+  }
   // The file named is the workbook, in the program folder's WORKBOOKS.
   const std::string folder = desk.home() + "/WORKBOOKS/";
   const size_t at = text.find(folder);
