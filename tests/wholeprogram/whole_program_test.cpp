@@ -1293,3 +1293,52 @@ TEST_F(WholeProgramDaily, ResultReportPreviewedFromTheResultScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bill cancelled on the bill edit, opened from the utilities menu's first
+// entry: found by its reference, CANCEL reached by Tab, the two messages the
+// expected ones; the lines are marked, their amounts and the due are nothing,
+// and what was paid is the refund.
+TEST_F(WholeProgramDaily, BillCancelledOnTheBillEdit) {
+  constexpr const char* kEdit = "^BILL EDIT$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.key("Return");  // the first entry, BILL EDIT/MODIFY
+  const std::string today = day();
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", today));  // the bill date
+  windowsWhole("the bill edit");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", "2"));  // the reference, the next one proposed
+  desk.key("ctrl+a");
+  desk.type("1");
+  desk.key("Return");  // the bill loads: its lines
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "table"));
+  desk.keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});  // discount, paid, PRINT PREVIEW, PRINT, QUIT, CANCEL
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "push button", "CANCEL"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("ARE YOU SURE TO CANCEL THIS BILL", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(message("BILL IS CAMNCELLED SUCCESSFULLY", "Return"));
+  ASSERT_NO_FATAL_FAILURE(
+      message("RS. 500 WAS COLLECTED ON THIS BILL (500 AT BILLING, 0 AS DUES): RS. 500 IS TO BE REFUNDED", "Return"));
+  const Rows sales = rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL");
+  ASSERT_EQ(sales.size(), 2u);
+  for (const auto& r : sales) {
+    SCOPED_TRACE("line " + r.at("SL"));
+    EXPECT_EQ(r.at("RPT_REM"), "CANCELLED");
+    EXPECT_EQ(r.at("AMOUNT"), "0");
+    EXPECT_EQ(r.at("DUE_AMT"), "0");
+  }
+  const Rows bill = rows("SELECT * FROM DSALE WHERE BILL_NO = 1");
+  ASSERT_EQ(bill.size(), 1u);
+  EXPECT_EQ(bill[0].at("NET_AMOUNT"), "0");
+  EXPECT_EQ(bill[0].at("DUES"), "0");
+  EXPECT_EQ(bill[0].at("amt_refund"), "500");
+  // The screen is cleared for the next bill and keeps the keys.
+  const auto back = desk.waitScreen(kEdit);
+  ASSERT_TRUE(back) << "no focus on the bill edit\n" << desk.windows();
+  EXPECT_TRUE(onDisplay(back->focusX, back->focusY, back->focusWidth, back->focusHeight)) << desk.windows();
+  EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
+}
+
+}  // namespace
