@@ -228,7 +228,7 @@ Desk::Desk(Options options) {
     wm_.setProcessChannelMode(QProcess::MergedChannels);
     wm_.start("openbox", {"--sm-disable"});
     // Up once it announces its desktops on the root window.
-    const auto wmUntil = Clock::now() + std::chrono::seconds(15);
+    const auto wmUntil = Clock::now() + std::chrono::seconds(30);  // slow on a loaded machine
     bool up = false;
     Result last;
     while (!up && Clock::now() < wmUntil && wm_.state() != QProcess::NotRunning) {
