@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include <QDeadlineTimer>
@@ -87,4 +88,32 @@ TEST(Shell, AStartedProgramGetsNoSecretsFromTheEnvironment) {
   EXPECT_NE(env.find("SHELL_TEST_KEPT=kept"), std::string::npos) << env;
   EXPECT_EQ(env.find("TORVAN_"), std::string::npos) << env;
   EXPECT_EQ(env.find("secret"), std::string::npos) << env;
+}
+
+// An opener that finds no program for a file ends at once with a failure
+// code: started and checked, that is a failure; one that ends well, or runs
+// on past the wait (it waits for the program it started), is not.
+TEST(Shell, AProgramCheckedAtItsStartFailsOnlyWhenItEndsWithAFailure) {
+  QTemporaryDir dir;
+  struct Case {
+    const char* name;
+    const char* body;
+    bool ok;
+  } cases[] = {{"no-method", "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3", false},
+               {"opened", "exit 0", true},
+               {"runs-on", "exec sleep 30", true},
+               {"killed", "kill -9 $$", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString script = dir.filePath(c.name);
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((QString("#!/bin/sh\n") + c.body + "\n").toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(shell::startChecked(script.toStdString(), {"/tmp/x y.xlsx"}, std::chrono::milliseconds(500)), c.ok);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "waited past its time";
+  }
+  EXPECT_FALSE(shell::startChecked("/nonexistent/xdg-open", {"x"}, std::chrono::milliseconds(500)));
 }

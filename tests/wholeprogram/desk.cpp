@@ -93,9 +93,42 @@ class Walk {
       }
       open_.push_back(screens_.size());
       screens_.push_back(s);
+    } else if (role == "label" && !open_.empty()) {
+      const QDBusMessage name = call(path, "org.freedesktop.DBus.Properties", "Get", {kAccessible, QString("Name")});
+      if (answered(name)) {
+        const std::string text = qvariant_cast<QDBusVariant>(name.arguments().at(0)).variant().toString().toStdString();
+        if (!text.empty()) screens_[open_.back()].labels += text + "\n";
+      }
     } else if (bits & kFocused) {
-      for (size_t i : open_)
-        if (screens_[i].focus.empty()) screens_[i].focus = role.toStdString();
+      bool first = false;
+      for (size_t i : open_) first = first || screens_[i].focus.empty();
+      if (first) {
+        int x = 0, y = 0, w = 0, h = 0;
+        const QDBusMessage at = call(path, "org.a11y.atspi.Component", "GetExtents", {uint(0)});
+        if (answered(at)) {
+          const QDBusArgument arg = at.arguments().at(0).value<QDBusArgument>();
+          arg.beginStructure();
+          arg >> x >> y >> w >> h;
+          arg.endStructure();
+        }
+        std::string text;
+        const QDBusMessage t = call(path, "org.a11y.atspi.Text", "GetText", {0, -1});
+        if (answered(t)) {
+          text = t.arguments().at(0).toString().toStdString();
+        } else {  // a button: its caption
+          const QDBusMessage name =
+              call(path, "org.freedesktop.DBus.Properties", "Get", {kAccessible, QString("Name")});
+          if (answered(name))
+            text = qvariant_cast<QDBusVariant>(name.arguments().at(0)).variant().toString().toStdString();
+        }
+        for (size_t i : open_) {
+          Desk::Screen& s = screens_[i];
+          if (!s.focus.empty()) continue;
+          s.focus = role.toStdString();
+          s.focusX = x, s.focusY = y, s.focusWidth = w, s.focusHeight = h;
+          s.focusText = text;
+        }
+      }
     }
     if (role != "list" && role != "table" && role != "tree" && role != "tree table" && role != "combo box")
       for (const QString& c : children(path)) visit(c, false);
@@ -176,6 +209,8 @@ Desk::Desk(Options options) {
   for (const char* v : {"TORVAN_HOME", "XAUTHORITY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER"})
     env_.remove(v);
   env_.insert("DISPLAY", qs(display_));
+  QDir().mkpath(qs(binFolder()));
+  env_.insert("PATH", qs(binFolder()) + ":" + env_.value("PATH"));
   env_.insert("QT_QPA_PLATFORM", "xcb");
   env_.insert("TORVAN_CONFIG", dir_.path() + "/config");
   env_.insert("TORVAN_DATABASE_PASSWORD", qs(dbKey_));
@@ -193,7 +228,7 @@ Desk::Desk(Options options) {
     wm_.setProcessChannelMode(QProcess::MergedChannels);
     wm_.start("openbox", {"--sm-disable"});
     // Up once it announces its desktops on the root window.
-    const auto wmUntil = Clock::now() + std::chrono::seconds(15);
+    const auto wmUntil = Clock::now() + std::chrono::seconds(30);  // slow on a loaded machine
     bool up = false;
     Result last;
     while (!up && Clock::now() < wmUntil && wm_.state() != QProcess::NotRunning) {
@@ -210,7 +245,7 @@ Desk::Desk(Options options) {
 Desk::~Desk() {
   if (!a11yBus_.isEmpty()) QDBusConnection::disconnectFromBus(a11yBus_);
   // The accessibility bus and its registry end with the session bus.
-  for (QProcess* p : {&program_, &wm_, &bus_, &xvfb_}) {
+  for (QProcess* p : {&watch_, &program_, &wm_, &bus_, &xvfb_}) {
     if (p->state() == QProcess::NotRunning) continue;
     p->terminate();
     if (!p->waitForFinished(3000)) {
@@ -324,7 +359,12 @@ std::string Desk::windows() {
   const Result shown = run("xdotool", {"search", "--onlyvisible", "--name", ".", "getwindowname", "%@"});
   std::string why, screens;
   for (const Screen& s : this->screens(why))
-    screens += (screens.empty() ? "" : " | ") + s.title + (s.focus.empty() ? "" : " (focus on a " + s.focus + ")");
+    screens += (screens.empty() ? "" : " | ") + s.title + " at " + std::to_string(s.x) + "," + std::to_string(s.y) +
+               " " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+               (s.focus.empty() ? ""
+                                : " (focus on a " + s.focus + " \"" + s.focusText + "\" at " + std::to_string(s.focusX) +
+                                      "," + std::to_string(s.focusY) + " " + std::to_string(s.focusWidth) + "x" +
+                                      std::to_string(s.focusHeight) + ")");
   return "keyboard focus: " + focus.out + "shown: " + QString::fromStdString(shown.out).replace('\n', " | ").toStdString() +
          "\nscreens: " + (why.empty() ? screens : why) + (programRunning() ? "" : " (the program has ended)");
 }
@@ -393,6 +433,23 @@ std::optional<Desk::Screen> Desk::waitScreen(const std::string& titleRegex, std:
   return std::nullopt;
 }
 
+std::optional<Desk::Screen> Desk::waitFocusOn(const std::string& titleRegex, const std::string& role,
+                                              std::optional<std::string> text, std::chrono::milliseconds limit) {
+  const QRegularExpression title(qs(titleRegex));
+  const auto until = Clock::now() + limit;
+  std::optional<Screen> last;
+  do {
+    std::string why;
+    for (const Screen& s : screens(why)) {
+      if (s.focus.empty() || !title.match(qs(s.title)).hasMatch()) continue;
+      last = s;
+      if (s.focus == role && (!text || s.focusText == *text)) return s;
+    }
+    QThread::msleep(kPollMs);
+  } while (Clock::now() < until && programRunning());
+  return last;
+}
+
 bool Desk::waitClosed(const std::string& id, std::chrono::milliseconds limit) {
   const auto until = Clock::now() + limit;
   do {
@@ -430,6 +487,60 @@ std::optional<Desk::Geometry> Desk::geometry(const std::string& id) {
     }
   }
   return g;
+}
+
+std::vector<std::string> Desk::windowsOutside(int width, int height) {
+  auto now = [&] {
+    std::vector<std::string> out;
+    for (const std::string& id : programWindows()) {
+      const auto g = geometry(id);
+      if (!g) continue;
+      const int x = g->x - g->left, y = g->y - g->top;
+      const int w = g->left + g->width + g->right, h = g->top + g->height + g->bottom;
+      if (x < 0 || y < 0 || x + w > width || y + h > height)
+        out.push_back(windowName(id) + " framed at " + std::to_string(x) + "," + std::to_string(y) + " " +
+                      std::to_string(w) + "x" + std::to_string(h));
+    }
+    return out;
+  };
+  const auto until = Clock::now() + std::chrono::seconds(3);
+  std::vector<std::string> out = now();
+  while (!out.empty() && Clock::now() < until) {
+    QThread::msleep(100);
+    out = now();
+  }
+  return out;
+}
+
+void Desk::watchWindows() {
+  watch_.setProcessEnvironment(env_);
+  watch_.setProcessChannelMode(QProcess::SeparateChannels);
+  watch_.start("xev", {"-root", "-event", "substructure", "-event", "property"});
+  watch_.waitForStarted(5000);
+  // Listening once it reports a mark the desk sets on the root window.
+  const auto until = Clock::now() + std::chrono::seconds(5);
+  while (!watched_.contains("_DESK_WATCH") && Clock::now() < until && watch_.state() == QProcess::Running) {
+    run("xprop", {"-root", "-format", "_DESK_WATCH", "8s", "-set", "_DESK_WATCH", "1"});
+    watch_.waitForReadyRead(200);
+    watched_ += watch_.readAllStandardOutput();
+  }
+}
+
+std::vector<Desk::WindowEvent> Desk::windowEvents() {
+  watch_.waitForReadyRead(100);
+  watched_ += watch_.readAllStandardOutput();
+  // Events come as blocks of lines split by an empty line: "MapNotify event,
+  // ..., window ROOT,\n    event ROOT, window 0xID, override NO".
+  std::vector<WindowEvent> out;
+  const QString text = QString::fromUtf8(watched_);
+  static const QRegularExpression event(R"((MapNotify|UnmapNotify) event,[^\n]*\n\s*event 0x[0-9a-f]+, window (0x[0-9a-f]+)(, override (YES|NO))?)");
+  for (auto it = event.globalMatch(text); it.hasNext();) {
+    const auto m = it.next();
+    if (m.captured(4) == "YES") continue;  // a pop-up no window manager frames
+    bool ok = false;
+    out.push_back({m.captured(1) == "MapNotify", std::to_string(m.captured(2).toULongLong(&ok, 16))});
+  }
+  return out;
 }
 
 std::vector<std::string> Desk::programWindows() {

@@ -62,12 +62,24 @@ class Desk {
     std::string title;
     int x = 0, y = 0, width = 0, height = 0;
     std::string focus;  // "" when none of its controls has it
+    // The focused control: where it lies on the display and its text (a
+    // box's text, a button's caption).
+    int focusX = 0, focusY = 0, focusWidth = 0, focusHeight = 0;
+    std::string focusText;
+    // The texts of its labels, one a line (a message box's message).
+    std::string labels;
   };
   // Waits until a screen whose title matches is shown, one of its controls
   // holding the keyboard focus (the screens inside the main window included);
   // nothing on time-out.
   std::optional<Screen> waitScreen(const std::string& titleRegex,
                                    std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Waits until that screen's focus is on a control of the role given (and,
+  // when `text` is given, a box holding that text); the screen as last read
+  // on time-out, or nothing when it was never shown with a focus.
+  std::optional<Screen> waitFocusOn(const std::string& titleRegex, const std::string& role,
+                                    std::optional<std::string> text = std::nullopt,
+                                    std::chrono::milliseconds limit = std::chrono::seconds(20));
   // Waits until the window of that id is no longer shown.
   bool waitClosed(const std::string& id, std::chrono::milliseconds limit = std::chrono::seconds(20));
   // A window's inner area on the screen, and its window manager's frame
@@ -77,6 +89,22 @@ class Desk {
     int left = 0, right = 0, top = 0, bottom = 0;
   };
   std::optional<Geometry> geometry(const std::string& id);
+  // The program's windows whose frame (the window manager's, round the inner
+  // area) reaches past a screen of that size, each with its frame's place and
+  // size. A window is moved in once its frame is known, so this waits
+  // (bounded) for none.
+  std::vector<std::string> windowsOutside(int width, int height);
+  // From now on, the windows mapped and unmapped on the screen's top level
+  // (with a window manager: the frames round the program's windows) are kept
+  // in order, as the display reports them, however briefly a window shows.
+  void watchWindows();
+  struct WindowEvent {
+    bool mapped = false;  // else unmapped
+    std::string id;
+  };
+  std::vector<WindowEvent> windowEvents();
+  // Programs the program finds before the system's: a folder put first in its PATH.
+  std::string binFolder() const { return dir_.path().toStdString() + "/bin"; }
   // The program's shown windows, by id.
   std::vector<std::string> programWindows();
   std::string windowName(const std::string& id);
@@ -121,6 +149,8 @@ class Desk {
   qint64 programOnBusPid_ = 0;
   QProcess wm_;
   QProcess program_;
+  QProcess watch_;  // xev on the root window's children
+  QByteArray watched_;
   std::string log_;
 };
 

@@ -35,31 +35,7 @@ class SmallScreen : public ::testing::Test {
     if (HasFailure()) std::cerr << desk.windows() << "\nprogram output:\n" << desk.programLog() << "\n";
   }
 
-  // The program's windows whose frame (the window manager's, round the inner
-  // area) reaches past the screen, with the frame's geometry. A window is
-  // moved in once its frame is known, so this waits (bounded) for none.
-  std::vector<std::string> outside() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    std::vector<std::string> out = outsideNow();
-    while (!out.empty() && std::chrono::steady_clock::now() < until) {
-      QThread::msleep(100);
-      out = outsideNow();
-    }
-    return out;
-  }
-  std::vector<std::string> outsideNow() {
-    std::vector<std::string> out;
-    for (const std::string& id : desk.programWindows()) {
-      const auto g = desk.geometry(id);
-      if (!g) continue;
-      const int x = g->x - g->left, y = g->y - g->top;
-      const int w = g->left + g->width + g->right, h = g->top + g->height + g->bottom;
-      if (x < 0 || y < 0 || x + w > kWidth || y + h > kHeight)
-        out.push_back(desk.windowName(id) + " framed at " + std::to_string(x) + "," + std::to_string(y) + " " +
-                      std::to_string(w) + "x" + std::to_string(h));
-    }
-    return out;
-  }
+  std::vector<std::string> outside() { return desk.windowsOutside(kWidth, kHeight); }
   // Waits until the window manager holds a window of that name active.
   bool waitActive(const std::string& name) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);

@@ -3,11 +3,14 @@
 // system as a user's do, and the saved rows are read back with the db layer.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -1108,6 +1111,307 @@ TEST_F(WholeProgramDemo, HistopathologyAndGeneralReportReachedFromTheLauncher) {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(desk.waitFocus(kMain));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The screens the front desk uses every day, reached from the launcher by keys
+// alone on a 1024x768 screen under a window manager: at each step the focus
+// is on a control shown whole, the screen lies whole on the display, and each
+// message box is the one expected.
+class WholeProgramDaily : public WholeProgramDemo {
+ protected:
+  static constexpr int kWidth = 1024, kHeight = 768;
+  static bool onDisplay(int x, int y, int w, int h) {
+    return w > 0 && h > 0 && x >= 0 && y >= 0 && x + w <= kWidth && y + h <= kHeight;
+  }
+  // Waits until the screen's focus is on a control of that role (holding that
+  // text, when given); the screen and the control lie whole on the display.
+  void focusOn(const std::string& title, const char* role, std::optional<std::string> text = std::nullopt) {
+    const auto s = desk.waitFocusOn(title, role, text);
+    ASSERT_TRUE(s) << "no " << title << " with the keyboard focus\n" << desk.windows();
+    ASSERT_EQ(s->focus, role) << "the focus of " << title << " is elsewhere\n" << desk.windows();
+    if (text) {
+      ASSERT_EQ(s->focusText, *text) << "the focus of " << title << " is elsewhere\n" << desk.windows();
+    }
+    EXPECT_TRUE(onDisplay(s->x, s->y, s->width, s->height)) << title << " is cut\n" << desk.windows();
+    EXPECT_TRUE(onDisplay(s->focusX, s->focusY, s->focusWidth, s->focusHeight) && s->focusX >= s->x &&
+                s->focusY >= s->y && s->focusX + s->focusWidth <= s->x + s->width &&
+                s->focusY + s->focusHeight <= s->y + s->height)
+        << "the focused control of " << title << " is not in view\n"
+        << desk.windows();
+  }
+  // Waits until the window manager holds a window of that name active.
+  bool waitActive(const std::string& name) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (desk.activeWindowName() != name) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      QThread::msleep(50);
+    }
+    return true;
+  }
+  // The program's windows reach nowhere past the display.
+  void windowsWhole(const std::string& what) { EXPECT_EQ(desk.windowsOutside(kWidth, kHeight), std::vector<std::string>{}) << what; }
+  // The message box shown next holds `expected` (its text in `text`, its
+  // window in `shown`); answered with `key`.
+  void message(const std::string& expected, const char* key, std::string* text = nullptr,
+               std::string* shown = nullptr) {
+    const std::string id = desk.waitWindow(kBox);
+    if (shown) *shown = id;
+    ASSERT_FALSE(id.empty()) << "no message \"" << expected << "\"\n" << desk.windows();
+    ASSERT_TRUE(desk.waitFocus(kBox)) << "the message \"" << expected << "\" has no keyboard focus";
+    const auto screen = desk.waitScreen(kBox);
+    ASSERT_TRUE(screen) << "the message \"" << expected << "\" cannot be read\n" << desk.windows();
+    if (text) *text = screen->labels;
+    EXPECT_NE(screen->labels.find(expected), std::string::npos) << "another message: " << screen->labels;
+    desk.key(key);
+    ASSERT_TRUE(desk.waitClosed(id)) << "the box \"" << expected << "\" stayed";
+  }
+  static std::string dayFirst(const char* shift) {
+    return std::string("STRFTIME('%d/%m/%Y', 'now', 'localtime', '") + shift + "')";
+  }
+  std::string day(const char* shift = "+0 days") { return rows("SELECT " + dayFirst(shift) + " AS D").at(0).at("D"); }
+  // A date typed into a masked date box: its digits.
+  void typeDate(const std::string& date) {
+    std::string digits = date;
+    std::erase(digits, '/');
+    desk.type(digits);
+  }
+  // A menu entry of the utilities list, found by its start in the search box.
+  void fromUtilities(const char* typed, const std::string& title, const char* role) {
+    ASSERT_NO_FATAL_FAILURE(openUtilities());
+    desk.key("Tab");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "text"));
+    desk.type(typed);
+    desk.key("shift+Tab");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(title, role));
+  }
+  // A bill saved along the Enter route, then back on the launcher.
+  void billThenLauncher(const std::string& name, const std::vector<std::string>& tests, const std::string& paid) {
+    ASSERT_NO_FATAL_FAILURE(openBill());
+    typeBill(name, tests, "0", "", paid);
+    if (HasFatalFailure()) return;
+    desk.key("Escape");
+    answer("DO WANT TO QUIT", "alt+y");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(desk.waitFocus(kMain));
+  }
+};
+
+// A bill left with a due is found on the dues collection by its reference;
+// the rest is paid, stored as a receipt and the bill's due cleared; the
+// receipt's preview opens in front.
+TEST_F(WholeProgramDaily, DuesCollectedFromTheUtilitiesMenu) {
+  constexpr const char* kDues = "^DUES COLLECTION$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_EQ(waitRows("SELECT * FROM DSALE WHERE BILL_NO = 1 AND DUES = 450", 1).size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  DUES C", kDues, "text"));
+  windowsWhole("the dues collection");
+  const std::string today = day();
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", today));  // the bill date
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", ""));  // the reference
+  desk.type("1");
+  desk.key("Return");  // the bill is found: on to the collection date, empty
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "//"));
+  typeDate(today);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", today));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "0"));  // the amount paid
+  desk.key("ctrl+a");
+  desk.type("450");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "push button"));  // PRINT PREVIEW
+  desk.key("Return");
+  EXPECT_TRUE(desk.waitFocus("^Receipt 1$")) << "no receipt preview with the keyboard";
+  EXPECT_TRUE(waitActive("Receipt 1")) << "the receipt preview is not in front: " << desk.activeWindowName();
+  windowsWhole("the receipt preview");
+  const Rows received = waitRows("SELECT * FROM RECEIVE", 1);
+  ASSERT_EQ(received.size(), 1u) << "the payment was not stored";
+  EXPECT_EQ(received[0].at("DREC_NO"), "1");
+  EXPECT_EQ(received[0].at("DUES_RECE"), "450");
+  EXPECT_EQ(received[0].at("NAME"), "SITA RAO");
+  EXPECT_EQ(rows("SELECT DUES FROM DSALE WHERE BILL_NO = 1").at(0).at("DUES"), "0");
+  for (const auto& r : rows("SELECT DUE_AMT FROM SALES WHERE BILL_NO = 1")) EXPECT_EQ(r.at("DUE_AMT"), "0");
+  desk.key("Escape");  // the preview closes; the dues screen takes the keys again
+  ASSERT_TRUE(desk.waitFocus(kDues)) << "the dues screen did not come back";
+  const auto back = desk.waitScreen(kDues);
+  ASSERT_TRUE(back) << "no focus on the dues screen\n" << desk.windows();
+  EXPECT_TRUE(onDisplay(back->focusX, back->focusY, back->focusWidth, back->focusHeight)) << desk.windows();
+  EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
+}
+
+}  // namespace
+
+namespace {
+
+// The sale register's bill-wise workbook over more than a month, with no
+// spreadsheet program that can open it (the desktop's opener finds none and
+// says so): the progress shows at once and is gone before the message, which
+// names the saved file.
+TEST_F(WholeProgramDaily, BillWiseWorkbookOfTheSaleRegisterWithNoSpreadsheetProgram) {
+  constexpr const char* kRegister = "^SALE REGISTER$";
+  {
+    QFile opener(QString::fromStdString(desk.binFolder() + "/xdg-open"));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("2");  // 2-SALE REGISTER
+  const std::string today = day(), from = day("-40 days");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", today));
+  windowsWhole("the sale register");
+  desk.key("ctrl+a");
+  typeDate(from);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", from));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", today));  // TO
+  desk.key({"Tab", "Tab", "Tab"});  // over the grid and QUIT
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "BILL WISE IN EXCEL"));
+  desk.watchWindows();
+  desk.key("Return");
+  std::string text;
+  ASSERT_NO_FATAL_FAILURE(message("NO SPREADSHEET PROGRAM COULD BE STARTED. THE BILL WISE SALES WORKBOOK IS SAVED AS ",
+                                  "Return", &text));
+  // A window (the progress) came and was gone before the message box showed:
+  // framed and shown, or, when the work ended before the window manager
+  // framed it, withdrawn. The box is the last window shown.
+  auto events = desk.windowEvents();
+  auto lastShown = [&] {
+    for (size_t i = events.size(); i-- > 0;)
+      if (events[i].mapped) return i;
+    return events.size();
+  };
+  auto boxGone = [&] {
+    const size_t b = lastShown();
+    for (size_t i = b + 1; i < events.size(); ++i)
+      if (!events[i].mapped && events[i].id == events[b].id) return true;
+    return false;
+  };
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+       !(lastShown() < events.size() && boxGone()) && std::chrono::steady_clock::now() < until;)
+    events = desk.windowEvents();
+  std::string seen;
+  for (const auto& e : events) seen += (e.mapped ? " shown " : " gone ") + e.id;
+  const size_t box = lastShown();
+  ASSERT_LT(box, events.size()) << "no message box seen:" << seen;
+  EXPECT_TRUE(std::any_of(events.begin(), events.begin() + long(box), [&](const auto& e) { return e.id != events[box].id; }))
+      << "no progress came:" << seen;
+  for (size_t i = 0; i < box; ++i) {
+    if (!events[i].mapped) continue;
+    EXPECT_TRUE(std::any_of(events.begin() + long(i) + 1, events.begin() + long(box),
+                            [&](const auto& e) { return !e.mapped && e.id == events[i].id; }))
+        << "the progress was still shown with the message:" << seen;
+  }
+  // The file named is the workbook, in the program folder's WORKBOOKS.
+  const std::string folder = desk.home() + "/WORKBOOKS/";
+  const size_t at = text.find(folder);
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string path = text.substr(at, text.find(".xlsx", at) + 5 - at);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(path))) << path;
+  // The register takes the keys again, on its button.
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "BILL WISE IN EXCEL"));
+  EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
+}
+
+}  // namespace
+
+namespace {
+
+// The technician's day: a result typed on the result screen and the report
+// previewed by F11 and the layout chooser's keys; the results are stored, the
+// preview opens in front, lying on the display, and the result screen takes
+// the keys again when it closes.
+TEST_F(WholeProgramDaily, ResultReportPreviewedFromTheResultScreen) {
+  constexpr const char* kResults = "^REPORT$";
+  ASSERT_NO_FATAL_FAILURE(openBill());
+  typeBill("SITA RAO", {"lip"}, "0", "", "950");
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 1).empty());
+  ASSERT_NO_FATAL_FAILURE(billOneOnResults());
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", "1"));
+  windowsWhole("the result screen");
+  desk.key("Return");  // the bill loads; the grid takes the keys
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  desk.key({"Return", "Return"});  // over the heading rows to the first parameter
+  desk.type("13.5");
+  desk.key("Return");
+  desk.key("F11");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "PRINT PREVIEW"));
+  desk.key("Return");  // stored, then the layout chooser
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "list"));
+  desk.key("Return");  // the layout shown first, on to OK
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "OK"));
+  desk.key("Return");
+  EXPECT_TRUE(desk.waitFocus("^Report 1 SITA RAO$")) << "no preview with the keyboard";
+  EXPECT_TRUE(waitActive("Report 1 SITA RAO")) << "the preview is not in front: " << desk.activeWindowName();
+  windowsWhole("the result preview");
+  const Rows stored = waitRows("SELECT * FROM PER_DT WHERE REF_NO = 1 ORDER BY S_CODE", 1);
+  ASSERT_FALSE(stored.empty()) << "the results were not stored";
+  EXPECT_EQ(stored[0].at("DESCRIPTION"), "HAEMOGLOBIN");
+  EXPECT_EQ(stored[0].at("TEST_V"), "13.5");
+  desk.key("Escape");  // the preview closes
+  ASSERT_TRUE(desk.waitFocus(kMain)) << "the result screen did not come back";
+  const auto back = desk.waitScreen(kResults);
+  ASSERT_TRUE(back) << "no focus on the result screen\n" << desk.windows();
+  EXPECT_TRUE(onDisplay(back->focusX, back->focusY, back->focusWidth, back->focusHeight)) << desk.windows();
+  EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
+}
+
+}  // namespace
+
+namespace {
+
+// A bill cancelled on the bill edit, opened from the utilities menu's first
+// entry: found by its reference, CANCEL reached by Tab, the two messages the
+// expected ones; the lines are marked, their amounts and the due are nothing,
+// and what was paid is the refund.
+TEST_F(WholeProgramDaily, BillCancelledOnTheBillEdit) {
+  constexpr const char* kEdit = "^BILL EDIT$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.key("Return");  // the first entry, BILL EDIT/MODIFY
+  const std::string today = day();
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", today));  // the bill date
+  windowsWhole("the bill edit");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", "2"));  // the reference, the next one proposed
+  desk.key("ctrl+a");
+  desk.type("1");
+  desk.key("Return");  // the bill loads: its lines
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "table"));
+  desk.keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});  // discount, paid, PRINT PREVIEW, PRINT, QUIT, CANCEL
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "push button", "CANCEL"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("ARE YOU SURE TO CANCEL THIS BILL", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(message("BILL IS CAMNCELLED SUCCESSFULLY", "Return"));
+  ASSERT_NO_FATAL_FAILURE(
+      message("RS. 500 WAS COLLECTED ON THIS BILL (500 AT BILLING, 0 AS DUES): RS. 500 IS TO BE REFUNDED", "Return"));
+  const Rows sales = rows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL");
+  ASSERT_EQ(sales.size(), 2u);
+  for (const auto& r : sales) {
+    SCOPED_TRACE("line " + r.at("SL"));
+    EXPECT_EQ(r.at("RPT_REM"), "CANCELLED");
+    EXPECT_EQ(r.at("AMOUNT"), "0");
+    EXPECT_EQ(r.at("DUE_AMT"), "0");
+  }
+  const Rows bill = rows("SELECT * FROM DSALE WHERE BILL_NO = 1");
+  ASSERT_EQ(bill.size(), 1u);
+  EXPECT_EQ(bill[0].at("NET_AMOUNT"), "0");
+  EXPECT_EQ(bill[0].at("DUES"), "0");
+  EXPECT_EQ(bill[0].at("amt_refund"), "500");
+  // The screen is cleared for the next bill and keeps the keys.
+  const auto back = desk.waitScreen(kEdit);
+  ASSERT_TRUE(back) << "no focus on the bill edit\n" << desk.windows();
+  EXPECT_TRUE(onDisplay(back->focusX, back->focusY, back->focusWidth, back->focusHeight)) << desk.windows();
+  EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
 }
 
 }  // namespace

@@ -76,6 +76,8 @@ bool windowSystem() {
 
 // Room kept for a frame not yet known (title bar and borders).
 constexpr QSize kFrameAllowance(12, 40);
+// How often, and how far apart, a shown window looks again for its frame.
+constexpr int kFrameWaits = 30, kFrameWaitMs = 100;
 
 // Moves [pos, pos + size) into [lo, hi) as far as it fits.
 int keepIn(int pos, int size, int lo, int hi) { return std::max(lo, std::min(pos, hi - size)); }
@@ -304,6 +306,17 @@ void Form::refit() {
                   keepIn(at.y(), outer.height(), room.top(), room.bottom() + 1));
   if (in != at) win->move(win->pos() + (in - at));
   refitting_ = false;
+  // The window manager tells the frame a moment after the window shows, and
+  // the window gets no event of it: until it is known, look again shortly, so
+  // that a window placed before its frame came is moved in.
+  if (!subWindow_ && windowSystem() && isVisible() && frameGeometry().size() == geometry().size() &&
+      frameWaits_ < kFrameWaits) {
+    ++frameWaits_;
+    QPointer<Form> self(this);
+    QTimer::singleShot(kFrameWaitMs, this, [self] {
+      if (self) self->refit();
+    });
+  }
 }
 
 void Form::refitLater() {
@@ -449,6 +462,7 @@ void Form::Show() {
     subWindow_->show();
   } else {
     QWidget::show();
+    frameWaits_ = 0;
     refit();  // the window's frame may be known now
   }
   FocusModel::instance().activate(this);

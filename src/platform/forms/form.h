@@ -239,6 +239,7 @@ class Form : public QWidget {
   int width_ = 0, height_ = 0;       // the design size in twips
   double scale_ = 1.0;
   bool refitting_ = false, refitQueued_ = false;
+  int frameWaits_ = 0;  // refits since the window showed with its frame not yet known
   QMdiArea* mdiArea_ = nullptr;     // main window
   QMdiSubWindow* subWindow_ = nullptr;  // MDI child
   Form* mdiParent_ = nullptr;

@@ -28,8 +28,9 @@ State& state() {
 bool desktopLaunch(const std::string& path) {
   if (!HasDesktop()) return false;
   // The path is one argument of its own; no shell reads it, and neither the
-  // opener nor the spreadsheet program it starts gets the secrets.
-  return shell::start("xdg-open", {path});
+  // opener nor the spreadsheet program it starts gets the secrets. An opener
+  // that finds no program for the file says so by its exit code, at once.
+  return shell::startChecked("xdg-open", {path}, std::chrono::seconds(3));
 }
 
 // A folder only this user can enter; a folder of that name owned by someone
