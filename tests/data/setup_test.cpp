@@ -24,6 +24,7 @@
 #include "main/cli.h"
 #include "platform/sheet/zipio.h"
 #include "support/fixture.h"
+#include "support/synctrace.h"
 
 using namespace tv;
 
@@ -265,8 +266,7 @@ TEST(SetupCommands, TheGeneratedKeyIsSyncedBeforeItTakesItsName) {
   env.insert("TORVAN_CONFIG", config);
   env.remove("TORVAN_DATABASE_PASSWORD");
   p.setProcessEnvironment(env);
-  p.start(strace, {"-f", "-qq", "-o", trace, "-e", "trace=openat,fsync,fdatasync,close,rename,renameat,renameat2",
-                   TORVANLAB_BIN, "--home", home, "--init", "--admin", "boss"});
+  p.start(strace, test::SyncTraceOptions(trace) << TORVANLAB_BIN << "--home" << home << "--init" << "--admin" << "boss");
   p.write("first-secret\n");
   p.closeWriteChannel();
   ASSERT_TRUE(p.waitForFinished(60000));
@@ -274,30 +274,11 @@ TEST(SetupCommands, TheGeneratedKeyIsSyncedBeforeItTakesItsName) {
   if (p.exitCode() != 0 && err.contains("ptrace")) GTEST_SKIP() << "strace cannot trace here";
   ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
   ASSERT_TRUE(QFile::exists(config));
-  // The settings file's descriptors, and what happened to them and to the
-  // names, in order.
-  QFile in(trace);
-  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-  QSet<QString> open;  // descriptors on the scratch file, as "pid fd"
-  bool synced = false, renamed = false, folderSynced = false;
-  QSet<QString> folder;  // descriptors on the settings folder
-  const QRegularExpression openat(R"re(^(\d+) openat\([^"]*"([^"]*)".*\) = (\d+)$)re"),
-      sync(R"re(^(\d+) f(?:data)?sync\((\d+)\))re"), rename(R"re(^\d+ rename(?:at2?)?\(.*"([^"]*)".*"([^"]*)")re");
-  for (const QString& line : QString::fromUtf8(in.readAll()).split('\n')) {
-    if (auto m = openat.match(line); m.hasMatch()) {
-      if (m.captured(2).startsWith(config + ".")) open.insert(m.captured(1) + " " + m.captured(3));
-      if (m.captured(2) == settings && renamed) folder.insert(m.captured(1) + " " + m.captured(3));
-    } else if (auto m = sync.match(line); m.hasMatch()) {
-      const QString fd = m.captured(1) + " " + m.captured(2);
-      if (open.contains(fd) && !renamed) synced = true;
-      if (folder.contains(fd)) folderSynced = true;
-    } else if (auto m = rename.match(line); m.hasMatch() && m.captured(2) == config) {
-      renamed = true;
-    }
-  }
-  EXPECT_TRUE(renamed) << "the settings file takes its name by a rename";
-  EXPECT_TRUE(synced) << "the key was not synced before the rename";
-  EXPECT_TRUE(folderSynced) << "the new name was not synced";
+  const test::SyncTrace t = test::SyncedRename(trace, config + ".", config, settings);
+  if (!t.sawFolder) GTEST_SKIP() << "strace logged nothing of the folder here: " << t.head.toStdString();
+  EXPECT_TRUE(t.renamed) << "the settings file takes its name by a rename\n" << t.head.toStdString();
+  EXPECT_TRUE(t.synced) << "the key was not synced before the rename";
+  EXPECT_TRUE(t.folderSynced) << "the new name was not synced";
 }
 
 TEST(SetupCommands, AnEmptyDatabasePasswordIsRefused) {

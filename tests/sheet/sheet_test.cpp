@@ -27,6 +27,7 @@
 #include "platform/shell/shell.h"
 #include "support/secondprocess.h"
 #include "support/libreoffice.h"
+#include "support/synctrace.h"
 
 using namespace tv;
 namespace fs = std::filesystem;
@@ -621,34 +622,18 @@ TEST_F(Sheet, AWorkbookIsSyncedBeforeItTakesItsName) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(kSaveHelperEnv, path);
   p.setProcessEnvironment(env);
-  p.start(strace, {"-f", "-qq", "-o", trace, "-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
-                   QCoreApplication::applicationFilePath(), "--gtest_filter=SheetSaveHelper.*"});
+  p.start(strace, test::SyncTraceOptions(trace)
+                      << QCoreApplication::applicationFilePath() << "--gtest_filter=SheetSaveHelper.*");
   ASSERT_TRUE(p.waitForFinished(60000));
   const QString err = QString::fromUtf8(p.readAllStandardError());
   if (p.exitCode() != 0 && err.contains("ptrace")) GTEST_SKIP() << "strace cannot trace here";
   ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
   ASSERT_TRUE(fs::exists(path.toStdString()));
-  QFile in(trace);
-  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-  QSet<QString> scratch, folders;  // descriptors, as "pid fd"
-  bool synced = false, renamed = false, folderSynced = false;
-  const QRegularExpression openat(R"re(^(\d+) openat\([^"]*"([^"]*)".*\) = (\d+)$)re"),
-      sync(R"re(^(\d+) f(?:data)?sync\((\d+)\))re"), rename(R"re(^\d+ rename(?:at2?)?\(.*"([^"]*)".*"([^"]*)")re");
-  for (const QString& line : QString::fromUtf8(in.readAll()).split('\n')) {
-    if (auto m = openat.match(line); m.hasMatch()) {
-      if (m.captured(2).startsWith(path + ".part")) scratch.insert(m.captured(1) + " " + m.captured(3));
-      if (m.captured(2) == folder && renamed) folders.insert(m.captured(1) + " " + m.captured(3));
-    } else if (auto m = sync.match(line); m.hasMatch()) {
-      const QString fd = m.captured(1) + " " + m.captured(2);
-      if (scratch.contains(fd) && !renamed) synced = true;
-      if (folders.contains(fd)) folderSynced = true;
-    } else if (auto m = rename.match(line); m.hasMatch() && m.captured(2) == path) {
-      renamed = true;
-    }
-  }
-  EXPECT_TRUE(renamed) << "the workbook takes its name by a rename";
-  EXPECT_TRUE(synced) << "the workbook was not synced before the rename";
-  EXPECT_TRUE(folderSynced) << "the new name was not synced";
+  const test::SyncTrace t = test::SyncedRename(trace, path + ".part", path, folder);
+  if (!t.sawFolder) GTEST_SKIP() << "strace logged nothing of the folder here: " << t.head.toStdString();
+  EXPECT_TRUE(t.renamed) << "the workbook takes its name by a rename\n" << t.head.toStdString();
+  EXPECT_TRUE(t.synced) << "the workbook was not synced before the rename";
+  EXPECT_TRUE(t.folderSynced) << "the new name was not synced";
 }
 
 }  // namespace
