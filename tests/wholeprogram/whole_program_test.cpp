@@ -1614,3 +1614,46 @@ TEST_F(WholeProgramDaily, NewTestNamedThenRatedIsChargedByTheNextBill) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dues list over today, from the utilities list: the dates taken by
+// Enter, the listing previewed from PRINT PREVIEW in a window of its own in
+// front, lying on the display, which Esc closes.
+TEST_F(WholeProgramDaily, DuesListPreviewedFromTheUtilitiesMenu) {
+  constexpr const char* kDuesList = "^DUES LIST$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_EQ(waitRows("SELECT * FROM DSALE WHERE BILL_NO = 1 AND DUES = 450", 1).size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  DUES L", kDuesList, "text"));
+  windowsWhole("the dues list");
+  std::string today = day();
+  std::replace(today.begin(), today.end(), '/', '-');
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", today));  // FROM
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", today));  // TO
+  desk.key("Return");                                          // listed
+  desk.keys({"Tab", "Tab"});                                   // over the grid
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "push button", "PRINT PREVIEW"));
+  // The list is a window of its own; the preview is one more of that name.
+  auto named = [&] {
+    size_t n = 0;
+    for (const std::string& id : desk.programWindows()) n += desk.windowName(id) == "DUES LIST";
+    return n;
+  };
+  auto waitNamed = [&](size_t count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (named() != count && std::chrono::steady_clock::now() < until) QThread::msleep(50);
+    return named() == count;
+  };
+  const size_t before = named();
+  desk.key("Return");
+  ASSERT_TRUE(waitNamed(before + 1)) << "no preview\n" << desk.windows();
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "push button", "Print..."));  // the preview's own controls
+  EXPECT_TRUE(waitActive("DUES LIST")) << "the preview is not in front: " << desk.activeWindowName();
+  windowsWhole("the dues list preview");
+  desk.key("Escape");
+  EXPECT_TRUE(waitNamed(before)) << "the preview stayed\n" << desk.windows();
+  EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
+}
+
+}  // namespace
