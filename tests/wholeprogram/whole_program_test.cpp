@@ -1415,3 +1415,245 @@ TEST_F(WholeProgramDaily, BillCancelledOnTheBillEdit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A test's rate changed on its own editor, opened by its key on the utilities
+// list and walked along the Enter route to the grid, saved with F10; the
+// catalogue keeps the rate typed and the next bill charges it.
+TEST_F(WholeProgramDaily, TestRateChangedOnTheTestEditorIsChargedByTheNextBill) {
+  constexpr const char* kEditor = "^UTILITY$";
+  const std::string linesQuery =
+      "SELECT DESCRIPTION, TRIM(NORMAL_R) AS N, TRIM(f_type) AS U, PRICE FROM TSDT WHERE TEST_NAME = 'LIPID PROFILE' ORDER BY T_CODE";
+  const Rows lines = rows(linesQuery);
+  ASSERT_FALSE(lines.empty());
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+  desk.type("l");  // L-LIPID PROFILE
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "2"));  // T CODE
+  windowsWhole("the test editor");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "LIPID PROFILE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "Single"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "600"));  // RATE (GEN)
+  desk.key("ctrl+a");
+  desk.type("650");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "650"));
+  desk.key("Return");
+  // The other rates, the lines, the report type, where the test is done and
+  // its group, each kept as loaded; the group's Enter leads into the grid.
+  for (const char* shown : {"550", "500", "6", "Value Based", "IN SIDE", "BIOCHEMISTRY"}) {
+    ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", shown));
+    desk.key("Return");
+  }
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "table"));
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(message("SAVE TEST", "alt+y"));
+  ASSERT_TRUE(desk.waitFocus(kMain)) << "no launcher after the save";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  const Rows catalogue = rows("SELECT PRICE, PRICE_CGS, PRICE_LAB FROM BNMK WHERE TEST_NAME = 'LIPID PROFILE'");
+  ASSERT_EQ(catalogue.size(), 1u) << "the test is stored once in the bill's list";
+  EXPECT_EQ(catalogue[0].at("PRICE"), "650");
+  EXPECT_EQ(catalogue[0].at("PRICE_CGS"), "550");
+  EXPECT_EQ(catalogue[0].at("PRICE_LAB"), "500");
+  EXPECT_EQ(rows("SELECT PRICE FROM TNMK WHERE TEST_NAME = 'LIPID PROFILE'").at(0).at("PRICE"), "650");
+  EXPECT_EQ(rows(linesQuery), lines) << "the test's lines were not kept";
+
+  ASSERT_NO_FATAL_FAILURE(openBill());
+  typeBill("SITA RAO", {"lip"}, "0", "", "1000");
+  if (HasFatalFailure()) return;
+  const Rows sales = waitRows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL", 2);
+  ASSERT_EQ(sales.size(), 2u);
+  EXPECT_EQ(sales[1].at("ITEM"), "LIPID PROFILE");
+  EXPECT_EQ(sales[1].at("RATE"), "650");
+  EXPECT_EQ(sales[1].at("AMOUNT"), "650");
+  EXPECT_EQ(sales[0].at("TOT_AMT"), "1000");
+  EXPECT_EQ(rows("SELECT NET_AMOUNT FROM DSALE WHERE BILL_NO = 1").at(0).at("NET_AMOUNT"), "1000");
+  EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
+}
+
+}  // namespace
+
+namespace {
+
+// A doctor added on the doctor master, opened by its key on the utilities
+// list: the name and commission typed on the first free line, F10 to SAVE;
+// the doctors already there are kept as they were.
+TEST_F(WholeProgramDaily, DoctorAddedOnTheDoctorMaster) {
+  constexpr const char* kDoctors = "^DOCTOR DETAILS MODIFY$";
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+  desk.type("d");  // D-DOCTOR DETAILS
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));
+  windowsWhole("the doctor master");
+  desk.keys({"Down", "Down", "Down"});  // past the three doctors, on the name
+  desk.type("P. RAO");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "text", "P. RAO"));
+  desk.key("Return");  // on to the commission
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));
+  desk.type("12");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "text", "12"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "push button", "SAVE"));
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitFocus(kMain)) << "no launcher after the save";
+  const Rows doctors = waitRows("SELECT DR_NAME, CPER FROM DNMK ORDER BY DR_NAME", 4);
+  std::vector<std::pair<std::string, std::string>> stored;
+  for (const auto& r : doctors) stored.emplace_back(r.at("DR_NAME"), r.at("CPER"));
+  EXPECT_EQ(stored, (std::vector<std::pair<std::string, std::string>>{
+                        {"A. K. SEN", "10"}, {"MEERA IYER", "15"}, {"P. RAO", "12"}, {"R. BANERJEE", "0"}}));
+  EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
+}
+
+}  // namespace
+
+namespace {
+
+// A new test named on the test list (a line put in before END with F4, the
+// code, name and key typed, SAVE; Q leaves for the utilities list), then
+// given its type, rates, report type, place and group on its own editor,
+// opened by its new key; the next bill finds it by name at its rate.
+TEST_F(WholeProgramDaily, NewTestNamedThenRatedIsChargedByTheNextBill) {
+  constexpr const char* kList = "^TEST ADD$";
+  constexpr const char* kEditor = "^UTILITY$";
+  const size_t tests = rows("SELECT TEST_NAME FROM TNMK").size();
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+  desk.type("a");  // A-ADD TEST NAME
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "table"));
+  windowsWhole("the test list");
+  std::vector<const char*> down(tests, "Down");
+  desk.keys(down);  // on END
+  desk.key("F4");   // a line before it, on its code
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "table"));
+  desk.type("12");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "text", "12"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "table"));
+  desk.type("THYROID PROFILE");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "text", "THYROID PROFILE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "table"));
+  desk.type("Y");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "text", "Y"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "table"));
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "push button", "SAVE "));
+  desk.key("Return");  // stored; the list stays
+  const Rows named = waitRows("SELECT * FROM TNMK WHERE TEST_NAME = 'THYROID PROFILE'", 1);
+  ASSERT_EQ(named.size(), 1u) << "the new test was not stored";
+  EXPECT_EQ(named[0].at("T_CODE"), "12");
+  EXPECT_EQ(named[0].at("AKEY"), "Y");
+  EXPECT_EQ(rows("SELECT TEST_NAME FROM TNMK").size(), tests + 1) << "the other tests were not kept";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "push button", "SAVE "));
+  desk.type("q");  // QUIT: back to the utilities list
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+
+  desk.type("y");  // Y-THYROID PROFILE
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "12"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "THYROID PROFILE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text"));  // the type: a key opens its list
+  desk.type("s");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "list"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "Single"));
+  desk.key("Return");
+  for (const char* rate : {"800", "700", "650"}) {  // GEN, CGS, LAB
+    ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", ""));
+    desk.type(rate);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", rate));
+    desk.key("Return");
+  }
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", ""));  // LINES
+  desk.key("Return");
+  for (const char* chosen : {"Value Based", "IN SIDE"}) {  // report type, done in: Enter on the empty box lists them
+    ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", ""));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "list"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", chosen));
+    desk.key("Return");
+  }
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text"));  // the group
+  desk.key("Down");  // HAEMATOLOGY, BIOCHEMISTRY: the second
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "list"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "table"));
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(message("SAVE TEST", "alt+y"));
+  ASSERT_TRUE(desk.waitFocus(kMain)) << "no launcher after the save";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  const Rows catalogue = rows("SELECT * FROM BNMK WHERE TEST_NAME = 'THYROID PROFILE'");
+  ASSERT_EQ(catalogue.size(), 1u) << "the test cannot be billed";
+  for (const auto& [c, v] : std::map<std::string, std::string>{{"PRICE", "800"},
+                                                                {"PRICE_CGS", "700"},
+                                                                {"PRICE_LAB", "650"},
+                                                                {"TS_TYPE", "Single"},
+                                                                {"TEST_GROUP", "BIOCHEMISTRY"},
+                                                                {"RPT_TYPE", "Value Based"},
+                                                                {"TEST_PLACE", "IN SIDE"}})
+    EXPECT_EQ(catalogue[0].at(c), v) << c;
+
+  ASSERT_NO_FATAL_FAILURE(openBill());
+  typeBill("SITA RAO", {"thy"}, "0", "", "1150");
+  if (HasFatalFailure()) return;
+  const Rows sales = waitRows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL", 2);
+  ASSERT_EQ(sales.size(), 2u);
+  EXPECT_EQ(sales[1].at("ITEM"), "THYROID PROFILE");
+  EXPECT_EQ(sales[1].at("RATE"), "800");
+  EXPECT_EQ(sales[0].at("TOT_AMT"), "1150");
+  EXPECT_EQ(rows("SELECT DUES FROM DSALE WHERE BILL_NO = 1").at(0).at("DUES"), "0");
+  EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
+}
+
+}  // namespace
+
+namespace {
+
+// The dues list over today, from the utilities list: the dates taken by
+// Enter, the listing previewed from PRINT PREVIEW in a window of its own in
+// front, lying on the display, which Esc closes.
+TEST_F(WholeProgramDaily, DuesListPreviewedFromTheUtilitiesMenu) {
+  constexpr const char* kDuesList = "^DUES LIST$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_EQ(waitRows("SELECT * FROM DSALE WHERE BILL_NO = 1 AND DUES = 450", 1).size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  DUES L", kDuesList, "text"));
+  windowsWhole("the dues list");
+  std::string today = day();
+  std::replace(today.begin(), today.end(), '/', '-');
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", today));  // FROM
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", today));  // TO
+  desk.key("Return");                                          // listed
+  desk.keys({"Tab", "Tab"});                                   // over the grid
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "push button", "PRINT PREVIEW"));
+  // The list is a window of its own; the preview is one more of that name.
+  auto named = [&] {
+    size_t n = 0;
+    for (const std::string& id : desk.programWindows()) n += desk.windowName(id) == "DUES LIST";
+    return n;
+  };
+  auto waitNamed = [&](size_t count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (named() != count && std::chrono::steady_clock::now() < until) QThread::msleep(50);
+    return named() == count;
+  };
+  const size_t before = named();
+  desk.key("Return");
+  ASSERT_TRUE(waitNamed(before + 1)) << "no preview\n" << desk.windows();
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "push button", "Print..."));  // the preview's own controls
+  EXPECT_TRUE(waitActive("DUES LIST")) << "the preview is not in front: " << desk.activeWindowName();
+  windowsWhole("the dues list preview");
+  desk.key("Escape");
+  EXPECT_TRUE(waitNamed(before)) << "the preview stayed\n" << desk.windows();
+  EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
+}
+
+}  // namespace
