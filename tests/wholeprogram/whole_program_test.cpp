@@ -1653,6 +1653,8 @@ TEST_F(WholeProgramDaily, DuesListPreviewedFromTheUtilitiesMenu) {
   windowsWhole("the dues list preview");
   desk.key("Escape");
   EXPECT_TRUE(waitNamed(before)) << "the preview stayed\n" << desk.windows();
+  // The keys go back to the list, not to the launcher behind it.
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "push button", "PRINT PREVIEW"));
   EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
 }
 

@@ -1,6 +1,8 @@
 #include "platform/report/preview.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QWindow>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
@@ -245,6 +247,13 @@ PreviewWindow* ReportLayout::show() {
     w = new PreviewWindow(std::move(m));
     w->setAttribute(Qt::WA_DeleteOnClose);
     preview_ = w;
+  }
+  // The window the preview was asked from is its transient parent, so that
+  // the window manager gives that window the keys back when it closes (not
+  // another of the program's windows behind it).
+  if (QWidget* from = QApplication::activeWindow(); from && from != w && !w->isVisible()) {
+    w->winId();
+    if (QWindow* own = w->windowHandle(); own && from->windowHandle()) own->setTransientParent(from->windowHandle());
   }
   w->show();
   w->raise();
