@@ -20,14 +20,14 @@ struct SyncTrace {
   bool renamed = false;    // a file took `target`'s name by a rename
   bool synced = false;     // a scratch file was synced before that rename
   bool folderSynced = false;
-  QString head;            // the log's first lines, for a failure message
+  QString head;            // the logged calls on the folder, for a failure message
 };
 
-// The log's calls, each whole: a call another thread cut short ("<unfinished
+// The log's calls, each whole (strace pads a short thread id with blanks): a call another thread cut short ("<unfinished
 // ...>") is joined with its rest ("<... name resumed>") where the rest comes.
 inline QStringList StraceCalls(const QString& log) {
-  static const QRegularExpression cut(R"re(^(\d+) (.*) <unfinished \.\.\.>$)re"),
-      rest(R"re(^(\d+) <\.\.\. \w+ resumed>(.*)$)re");
+  static const QRegularExpression cut(R"re(^(\d+)\s+(.*) <unfinished \.\.\.>$)re"),
+      rest(R"re(^(\d+)\s+<\.\.\. \w+ resumed>(.*)$)re");
   QStringList calls;
   QMap<QString, QString> open;  // a thread's call cut short
   for (const QString& line : log.split('\n')) {
@@ -50,14 +50,16 @@ inline SyncTrace SyncedRename(const QString& logPath, const QString& scratchPref
   QFile in(logPath);
   if (!in.open(QIODevice::ReadOnly)) return t;
   const QString log = QString::fromUtf8(in.readAll());
-  t.head = log.left(2000);
-  static const QRegularExpression openat(R"re(^(\d+) openat\([^"]*"([^"]*)".*\) = (\d+)$)re"),
-      sync(R"re(^(\d+) f(?:data)?sync\((\d+)\))re"), rename(R"re(^\d+ rename(?:at2?)?\(.*"([^"]*)".*"([^"]*)")re");
+  static const QRegularExpression openat(R"re(^(\d+)\s+openat\([^"]*"([^"]*)".*\) = (\d+)$)re"),
+      sync(R"re(^(\d+)\s+f(?:data)?sync\((\d+)\))re"), rename(R"re(^\d+\s+rename(?:at2?)?\(.*"([^"]*)".*"([^"]*)")re");
   // What each descriptor was last opened on: the program is one process,
   // whose threads share their descriptors.
   QMap<QString, QString> opened;
   for (const QString& call : StraceCalls(log)) {
-    if (call.contains(folder)) t.sawFolder = true;
+    if (call.contains(folder)) {
+      t.sawFolder = true;
+      t.head += call + "\n";
+    }
     if (auto m = openat.match(call); m.hasMatch()) {
       opened[m.captured(3)] = m.captured(2);
     } else if (auto m = sync.match(call); m.hasMatch()) {
