@@ -1659,3 +1659,85 @@ TEST_F(WholeProgramDaily, DuesListPreviewedFromTheUtilitiesMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// The daily screens signed in as the super administrator, who alone reaches
+// the backup and the settings screens.
+class WholeProgramDailySuper : public WholeProgramDaily {
+ protected:
+  void prepare() override { exec("UPDATE USM SET P_TYPE = 'SUADM' WHERE USER_NAME = 'MANAGER'"); }
+
+  // Every row of a query on another database file, opened as the program opens its files.
+  Rows rowsOf(const std::string& file, const std::string& key, const std::string& sql) {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(file, key) + ";Mode=Read");
+    db::Recordset rs;
+    rs.Open(sql, cn);
+    Rows out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      auto& r = out.emplace_back();
+      for (int i = 0; i < rs.FieldCount(); ++i) r[rs.Fields()[size_t(i)].name] = rs.Field(i).toText();
+    }
+    rs.Close();
+    cn.Close();
+    return out;
+  }
+};
+
+// A backup taken to a folder typed on the backup screen: the copy bears the
+// program file's name there, opens with the database key alone and holds
+// every row of the live file.
+TEST_F(WholeProgramDailySuper, BackupTakenFromTheUtilitiesMenuToATypedFolder) {
+  constexpr const char* kBackup = "^DATA BACKUP SYSTEM$";
+  QTemporaryDir target;
+  ASSERT_TRUE(target.isValid());
+  const std::string folder = target.path().toStdString();
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("6-B", kBackup, "text"));  // the path box
+  windowsWhole("the backup screen");
+  desk.key("ctrl+a");
+  desk.type(folder);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBackup, "text", folder));
+  desk.keys({"Tab", "Tab", "Tab"});  // over the drive and the folder lists
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBackup, "push button", "START  BACKUP"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("DATA BACKUP TAKEN SUCCESSFULLY", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));  // the screen has closed
+  const std::string copy = folder + "/TORVANB.mdb";
+  ASSERT_TRUE(QFile::exists(QString::fromStdString(copy))) << "no backup file in " << folder;
+  EXPECT_THROW(rowsOf(copy, "another-key", "SELECT count(*) AS N FROM sqlite_master"), db::DbError)
+      << "the backup opens without the database key";
+  const Rows tables = rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+  ASSERT_FALSE(tables.empty());
+  ASSERT_EQ(rowsOf(copy, desk.dbKey(), "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"), tables);
+  for (const auto& t : tables) {
+    const std::string all = "SELECT * FROM \"" + t.at("name") + "\"";
+    EXPECT_EQ(rowsOf(copy, desk.dbKey(), all), rows(all)) << "the table " << t.at("name") << " differs in the backup";
+  }
+  EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
+}
+
+// The bill printer's name typed on the printer setup and saved is the stored
+// setting; the screen stays, its SAVE keeping the keys.
+TEST_F(WholeProgramDailySuper, BillPrinterTypedOnThePrinterSetupIsStored) {
+  constexpr const char* kPrinter = "^PRINTER $";
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("6-P", kPrinter, "list"));  // the printers of this computer
+  windowsWhole("the printer setup");
+  desk.keys({"Tab", "Tab"});  // over SAVE, on the bill printer
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPrinter, "text"));
+  desk.key("ctrl+a");
+  desk.type("LAB BILL PRINTER");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPrinter, "text", "LAB BILL PRINTER"));
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPrinter, "push button", "SAVE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("PRINTER SETUP UPDATED", "Return"));
+  const Rows stored = rows("SELECT d_bill_printer AS B, d_kot_printer AS K FROM RPTSS");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].at("B"), "LAB BILL PRINTER");
+  EXPECT_EQ(stored[0].at("K"), " ");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPrinter, "push button", "SAVE"));
+  EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
+}
+
+}  // namespace
