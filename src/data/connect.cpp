@@ -1,7 +1,15 @@
 #include "data/connect.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include "data/config.h"
 #include "data/globals.h"
+#include "platform/db/pool.h"
 #include "platform/db/share.h"
 
 namespace tv::data {
@@ -9,6 +17,37 @@ namespace tv::data {
 std::string ConnectionStringFor(const std::string& path, const std::string& password) {
   return "provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + db::QuoteConnectionValue(path) +
          ";jet oledb:database password = " + db::QuoteConnectionValue(password) + " ;Persist Security Info=False";
+}
+
+bool CreateDatabaseWhole(const std::string& path, const std::string& scratch, const std::string& password,
+                         const std::function<void(db::Connection&)>& fill) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const auto removeScratch = [&] {
+    db::pool::CloseIdle();
+    fs::remove(scratch, ec);
+    fs::remove(scratch + "-journal", ec);
+  };
+  removeScratch();
+  try {
+    db::CreateDatabaseFile(scratch, password);
+    db::Connection cn;
+    cn.Open(ConnectionStringFor(scratch, password));
+    fill(cn);
+    cn.Close();
+  } catch (...) {
+    removeScratch();
+    throw;
+  }
+  db::pool::CloseIdle();
+  int rc = ::renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS) && !fs::exists(path))
+    rc = ::rename(scratch.c_str(), path.c_str());  // a file system without the no-replace rename
+  if (rc == 0) return true;
+  const int error = errno;
+  removeScratch();
+  if (error == EEXIST) return false;
+  throw db::DbError(db::err::kGeneric, "Could not create '" + path + "': " + std::strerror(error));
 }
 
 std::string ConnectionStringFor(DbKind kind) {

@@ -12,6 +12,7 @@
 // A group that writes passes db::Begin::Immediate: it takes the write lock at
 // once, waiting for another program's save up to the busy timeout. A lock
 // still held then is thrown (db::DbError, err::kLocked) rather than skipped.
+#include <functional>
 #include <string>
 
 #include "platform/db/db.h"
@@ -39,6 +40,14 @@ struct ScreenDb {
 // The Jet-style connection string of a kind.
 std::string ConnectionStringFor(DbKind kind);
 std::string ConnectionStringFor(const std::string& path, const std::string& password);
+
+// Makes the database file `path` keyed with `password` whole or not at all:
+// made at `scratch` and filled there by fill(cn), then given its name, never
+// over a file that took the name meanwhile (false then: that one stays). A
+// failed step removes the scratch file and throws on (db::DbError when the
+// name cannot be given).
+bool CreateDatabaseWhole(const std::string& path, const std::string& scratch, const std::string& password,
+                         const std::function<void(db::Connection&)>& fill);
 
 // Opens the screen's connection and binds its command; never reports a failure
 // (the connection then stays closed and the statements fail in turn with the

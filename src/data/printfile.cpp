@@ -1,12 +1,8 @@
 #include "data/printfile.h"
 
-#include <fcntl.h>
-#include <stdio.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -105,34 +101,9 @@ void CreatePrintDatabase(const std::string& path, const std::string& password) {
   // Made whole under a scratch name of this program, then given its name: a
   // making cut short leaves no half-made file that every later print would
   // find damaged.
-  const std::string scratch = path + ".new" + std::to_string(getpid());
-  std::error_code ec;
-  const auto removeScratch = [&] {
-    db::pool::CloseIdle();
-    fs::remove(scratch, ec);
-    fs::remove(scratch + "-journal", ec);
-  };
-  removeScratch();
-  try {
-    db::CreateDatabaseFile(scratch, password);
-    db::Connection cn;
-    cn.Open(ConnectionStringFor(scratch, password));
+  CreateDatabaseWhole(path, path + ".new" + std::to_string(getpid()), password, [](db::Connection& cn) {
     CreateTables(cn, {"TEMP_DT", "TEMP_DT_PRINT", "TEMPG_DT"});
-    cn.Close();
-  } catch (...) {
-    removeScratch();
-    throw;
-  }
-  db::pool::CloseIdle();
-  // Never over a file another program made meanwhile: that one stays.
-  int rc = ::renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
-  if (rc != 0 && (errno == EINVAL || errno == ENOSYS) && !fs::exists(path))
-    rc = ::rename(scratch.c_str(), path.c_str());  // a file system without the no-replace rename
-  if (rc != 0) {
-    const int error = errno;
-    removeScratch();
-    if (error != EEXIST) throw db::DbError(db::err::kGeneric, "Could not create '" + path + "': " + std::strerror(error));
-  }
+  });  // a file another program made meanwhile stays
 }
 
 std::string PreparePrintDatabase(const std::string& path, const std::string& password) {

@@ -1,10 +1,6 @@
 #include "data/setup.h"
 
-#include <fcntl.h>
-#include <stdio.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -111,44 +107,25 @@ void InitProgramFolder(const std::string& folder, const std::string& dbPassword,
   const std::string printFile = (fs::path(folder) / kPrintDatabase).string();
   // Made whole under a scratch name, then given the file's name: a set-up cut
   // short leaves no half-made file that the next set-up would refuse.
-  const std::string scratch = file + ".new";
-  const auto removeScratch = [&] {
-    db::pool::CloseIdle();
-    fs::remove(scratch, ec);
-    fs::remove(scratch + "-journal", ec);
-  };
-  removeScratch();
+  bool made = false;
   try {
-    db::CreateDatabaseFile(scratch, dbPassword);
-    db::Connection cn;
-    cn.Open(ConnectionStringFor(scratch, dbPassword));
-    CreateSchema(cn);
-    InsertRow(cn, "RPTSS", settingsRow(file, printFile));
-    InsertRow(cn, "COMPD", {{"RPT_TYPE", 0}});
-    InsertRow(cn, "RPT", {{"DPASS", std::string()}, {"RPTS_TY", " "}, {"VATP", 0}, {"DDISp", 100}});
-    WriteNumberWords(cn);
-    WriteUnits(cn);
-    InsertRow(cn, "USM", {{"USER_NAME", upper(rt::Trim(adminName))},
-                          {"PASS", MakeStoredPassword(adminPassword)},
-                          {"P_TYPE", adminType}});
-    cn.Close();
-    // The print database: the staging tables, keyed like the data file.
-    if (!fs::exists(printFile)) CreatePrintDatabase(printFile, dbPassword);
+    made = CreateDatabaseWhole(file, file + ".new", dbPassword, [&](db::Connection& cn) {
+      CreateSchema(cn);
+      InsertRow(cn, "RPTSS", settingsRow(file, printFile));
+      InsertRow(cn, "COMPD", {{"RPT_TYPE", 0}});
+      InsertRow(cn, "RPT", {{"DPASS", std::string()}, {"RPTS_TY", " "}, {"VATP", 0}, {"DDISp", 100}});
+      WriteNumberWords(cn);
+      WriteUnits(cn);
+      InsertRow(cn, "USM", {{"USER_NAME", upper(rt::Trim(adminName))},
+                            {"PASS", MakeStoredPassword(adminPassword)},
+                            {"P_TYPE", adminType}});
+      // The print database: the staging tables, keyed like the data file.
+      if (!fs::exists(printFile)) CreatePrintDatabase(printFile, dbPassword);
+    });
   } catch (const db::DbError& e) {
-    removeScratch();
     throw SetupError(std::string("cannot create the database file: ") + e.what());
   }
-  db::pool::CloseIdle();
-  // Never over a file made meanwhile.
-  int rc = ::renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE);
-  if (rc != 0 && (errno == EINVAL || errno == ENOSYS) && !fs::exists(file))
-    rc = ::rename(scratch.c_str(), file.c_str());  // a file system without the no-replace rename
-  if (rc != 0) {
-    const std::string why = errno == EEXIST ? file + " already exists" : "cannot create " + file + ": " +
-                                                                           std::strerror(errno);
-    removeScratch();
-    throw SetupError(why);
-  }
+  if (!made) throw SetupError(file + " already exists");
 }
 
 void AddUser(const std::string& folder, const std::string& dbPassword, const std::string& name,
