@@ -1152,6 +1152,14 @@ class WholeProgramDaily : public WholeProgramDemo {
     }
     return true;
   }
+  // The screen holds the keys again, on a control in view, and no message
+  // box is left over.
+  void endsOn(const std::string& screen) {
+    const auto back = desk.waitScreen(screen);
+    ASSERT_TRUE(back) << "no focus on " << screen << "\n" << desk.windows();
+    EXPECT_TRUE(onDisplay(back->focusX, back->focusY, back->focusWidth, back->focusHeight)) << desk.windows();
+    EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
+  }
   // The program's windows reach nowhere past the display.
   void windowsWhole(const std::string& what) { EXPECT_EQ(desk.windowsOutside(kWidth, kHeight), std::vector<std::string>{}) << what; }
   // The message box shown next holds `expected` (its text in `text`, its
@@ -1239,10 +1247,7 @@ TEST_F(WholeProgramDaily, DuesCollectedFromTheUtilitiesMenu) {
   for (const auto& r : rows("SELECT DUE_AMT FROM SALES WHERE BILL_NO = 1")) EXPECT_EQ(r.at("DUE_AMT"), "0");
   desk.key("Escape");  // the preview closes; the dues screen takes the keys again
   ASSERT_TRUE(desk.waitFocus(kDues)) << "the dues screen did not come back";
-  const auto back = desk.waitScreen(kDues);
-  ASSERT_TRUE(back) << "no focus on the dues screen\n" << desk.windows();
-  EXPECT_TRUE(onDisplay(back->focusX, back->focusY, back->focusWidth, back->focusHeight)) << desk.windows();
-  EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
+  ASSERT_NO_FATAL_FAILURE(endsOn(kDues));
 }
 
 }  // namespace
@@ -1359,10 +1364,7 @@ TEST_F(WholeProgramDaily, ResultReportPreviewedFromTheResultScreen) {
   EXPECT_EQ(stored[0].at("TEST_V"), "13.5");
   desk.key("Escape");  // the preview closes
   ASSERT_TRUE(desk.waitFocus(kMain)) << "the result screen did not come back";
-  const auto back = desk.waitScreen(kResults);
-  ASSERT_TRUE(back) << "no focus on the result screen\n" << desk.windows();
-  EXPECT_TRUE(onDisplay(back->focusX, back->focusY, back->focusWidth, back->focusHeight)) << desk.windows();
-  EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
+  ASSERT_NO_FATAL_FAILURE(endsOn(kResults));
 }
 
 }  // namespace
@@ -1408,10 +1410,7 @@ TEST_F(WholeProgramDaily, BillCancelledOnTheBillEdit) {
   EXPECT_EQ(bill[0].at("DUES"), "0");
   EXPECT_EQ(bill[0].at("amt_refund"), "500");
   // The screen is cleared for the next bill and keeps the keys.
-  const auto back = desk.waitScreen(kEdit);
-  ASSERT_TRUE(back) << "no focus on the bill edit\n" << desk.windows();
-  EXPECT_TRUE(onDisplay(back->focusX, back->focusY, back->focusWidth, back->focusHeight)) << desk.windows();
-  EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
+  ASSERT_NO_FATAL_FAILURE(endsOn(kEdit));
 }
 
 }  // namespace
