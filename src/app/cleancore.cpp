@@ -1,5 +1,7 @@
 #include "app/cleancore.h"
 
+#include "data/dayspan.h"
+
 namespace tv::app {
 
 namespace {
@@ -11,8 +13,18 @@ bool hasTable(db::Connection& cn, const std::string& table) {
   return !rs.Eof();
 }
 
-// A date column as the day it holds, whatever form the row stored it in.
-std::string storedDay(const std::string& column) { return "STORED_DAY(" + column + ")"; }
+// Runs `sql` once for each span of the stored forms of the range's days, its
+// `{days}` replaced by the span's condition on `column` (through the column's
+// index: a range costs its rows, not the table); the rows it changed.
+int64_t eachSpan(db::Connection& cn, const ClearChoice& c, const std::string& sql, const std::string& column) {
+  const std::string at = "{days}";
+  std::string statement = sql;
+  statement.replace(statement.find(at), at.size(), data::DayCondition(column));
+  int64_t rows = 0;
+  for (const auto& span : data::StoredDaySpans(c.from, c.to))
+    rows += cn.Execute(statement, data::DayValues(span, c.from, c.to));
+  return rows;
+}
 
 }  // namespace
 
@@ -20,13 +32,12 @@ std::string LongDate(const rt::Date& d) { return rt::FormatDate(d, "dd mmmm yyyy
 
 std::vector<Cleared> ClearData(db::Connection& cn, const ClearChoice& c) {
   std::vector<Cleared> done;
-  const std::vector<db::Value> range = {db::Value(c.from), db::Value(c.to)};
   auto clear = [&](const std::string& table, const std::string& dateColumn) {
     Cleared r{table};
     if (!hasTable(cn, table)) {
       r.missing = true;
     } else if (c.dateWise && !dateColumn.empty()) {
-      r.rows = cn.Execute("DELETE FROM \"" + table + "\" WHERE " + storedDay(dateColumn) + " BETWEEN ? AND ?", range);
+      r.rows = eachSpan(cn, c, "DELETE FROM \"" + table + "\" WHERE {days}", dateColumn);
     } else {
       r.rows = cn.Execute("DELETE FROM \"" + table + "\"");
     }
@@ -42,17 +53,19 @@ std::vector<Cleared> ClearData(db::Connection& cn, const ClearChoice& c) {
     if (!c.dateWise) {
       clear("DNOTE_PER", "");
     } else if (hasTable(cn, "DNOTE_PER")) {
-      // The notes of bills whose reports all lie in the range.
-      std::string inRange = "SELECT BILL_NO FROM PER_DT WHERE " + storedDay("REC_DT") + " BETWEEN ? AND ?";
-      std::string outside =
-          "SELECT BILL_NO FROM PER_DT WHERE NOT COALESCE(" + storedDay("REC_DT") + " BETWEEN ? AND ?, 0)";
-      // General reports (PERG_DT) carry no bill number and no notes.
-      const int parts = 2;
-      std::vector<db::Value> params;
-      for (int i = 0; i < parts; ++i) params.insert(params.end(), range.begin(), range.end());
-      done.push_back({"DNOTE_PER", cn.Execute("DELETE FROM DNOTE_PER WHERE BILL_NO IN (" + inRange +
-                                                  ") AND BILL_NO NOT IN (" + outside + ")",
-                                              params)});
+      // The notes of bills whose reports all lie in the range: a bill with a
+      // report in it and none outside (a day that is no day counts outside).
+      const std::vector<db::Value> days = {db::Value(rt::ToIso(c.from)), db::Value(rt::ToIso(c.to))};
+      cn.Execute("CREATE TEMP TABLE IF NOT EXISTS clear_bills (BILL_NO NUMERIC PRIMARY KEY)");
+      cn.Execute("DELETE FROM temp.clear_bills");
+      eachSpan(cn, c, "INSERT OR IGNORE INTO temp.clear_bills SELECT BILL_NO FROM PER_DT WHERE {days} AND "
+                      "BILL_NO IS NOT NULL", "REC_DT");
+      done.push_back({"DNOTE_PER", cn.Execute("DELETE FROM DNOTE_PER WHERE BILL_NO IN (SELECT BILL_NO FROM "
+                                              "temp.clear_bills) AND NOT EXISTS (SELECT 1 FROM PER_DT WHERE "
+                                              "PER_DT.BILL_NO = DNOTE_PER.BILL_NO AND NOT COALESCE("
+                                              "STORED_DAY(PER_DT.REC_DT) BETWEEN ? AND ?, 0))",
+                                              days)});
+      cn.Execute("DELETE FROM temp.clear_bills");
     }
     clear("PER_DT", "REC_DT");
     clear("PERG_DT", "REC_DT");

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/cleancore.h"
+#include "support/queryplan.h"
 #include "app/utilities.h"
 #include "app_fixture.h"
 #include "billing/FRMBILL.h"
@@ -481,6 +482,31 @@ TEST_F(DataClear, DateWiseTakesADayWhateverFormItIsStoredIn) {
   EXPECT_EQ(count("DNOTE_PER WHERE BILL_NO IN (33, 34)"), 2);
   EXPECT_EQ(count("SALES WHERE BILL_NO = 10"), 0);
   EXPECT_EQ(count("SALES"), 4);
+}
+
+// A range is found through the date indexes, not by reading each table
+// whole; a bill's notes go with its last report in the range, also when a
+// report of no bill lies outside it.
+TEST_F(DataClear, DateWiseFindsTheRangeThroughTheIndexes) {
+  exec("INSERT INTO PER_DT (BILL_NO, REC_DT) VALUES (NULL, '2026-02-01')");
+  exec("INSERT INTO PER_DT (BILL_NO, REC_DT) VALUES (11, '2026-02-01')");
+  db::Connection cn;
+  cn.Open(data::ConnectionStringFor(dataFile, folder.dbPassword()), db::Begin::Immediate);
+  app::ClearChoice c;
+  c.bills = c.reports = c.dateWise = true;
+  c.from = {2026, 1, 10};
+  c.to = {2026, 1, 11};
+  const auto statements = test::StatementsOf(cn.handle(), [&] { app::ClearData(cn, c); });
+  for (const auto& sql : statements)
+    EXPECT_EQ(test::WholeReads(cn.handle(), sql, {"SALES", "DSALE", "RECEIVE", "PER_DT", "PERG_DT", "DNOTE_PER"}),
+              std::vector<std::string>{})
+        << sql;
+  cn.Close();
+  EXPECT_EQ(count("DNOTE_PER WHERE BILL_NO = 10"), 0);
+  EXPECT_EQ(count("DNOTE_PER WHERE BILL_NO = 11"), 1) << "bill 11 keeps a report outside the range";
+  EXPECT_EQ(count("DNOTE_PER WHERE BILL_NO = 9"), 1);
+  EXPECT_EQ(count("PER_DT"), 3);
+  EXPECT_EQ(count("SALES"), 1);
 }
 
 TEST_F(DataClear, AFailingStatementLeavesEveryTableAsItWas) {
