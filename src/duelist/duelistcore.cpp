@@ -4,6 +4,7 @@
 #include "data/dayspan.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <numeric>
@@ -974,11 +975,13 @@ class SecureDeleteFast {
 };
 
 // One write group on the file of `cs`: committed when `f` returns, rolled
-// back when it throws.
+// back when it throws. How long it held the write lock (from the lock taken
+// to the commit done).
 template <class F>
-void step(const std::string& cs, F&& f) {
+std::chrono::steady_clock::duration step(const std::string& cs, F&& f) {
   db::Connection cn;
   cn.Open(cs, db::Begin::Immediate);
+  const auto locked = std::chrono::steady_clock::now();
   try {
     SecureDeleteFast fast(cn);
     f(cn);
@@ -987,7 +990,28 @@ void step(const std::string& cs, F&& f) {
     throw;
   }
   cn.Close();
+  return std::chrono::steady_clock::now() - locked;
 }
+
+// How many bills the next step takes: a fixed number, or as many as the last
+// step's pace fits in `hold` (a few at first, at most twice the last step's).
+class StepSize {
+ public:
+  StepSize(int fixed, std::chrono::steady_clock::duration hold)
+      : fixed_(fixed > 0), size_(fixed > 0 ? fixed : 100), hold_(hold) {}
+  size_t next() const { return size_t(size_); }
+  void took(size_t bills, std::chrono::steady_clock::duration held) {
+    if (fixed_ || bills < size_t(size_)) return;  // a last, short step tells nothing
+    const double ratio = std::chrono::duration<double>(hold_).count() /
+                         std::max(std::chrono::duration<double>(held).count(), 1e-4);
+    size_ = std::clamp(int(double(size_) * std::clamp(ratio, 0.25, 2.0)), 1, 20000);
+  }
+
+ private:
+  bool fixed_;
+  int size_;
+  std::chrono::steady_clock::duration hold_;
+};
 
 // temp.dl_bills holds the bills of one step.
 void holdBills(db::Connection& cn, const std::vector<Value>& bills, size_t first, size_t last) {
@@ -1001,7 +1025,7 @@ void holdBills(db::Connection& cn, const std::vector<Value>& bills, size_t first
 Deleted DeleteRecords(const std::string& cs, const rt::Date& from, const rt::Date& to, const Progress& progress,
                       int billsPerStep) {
   if (to < from) throw Refusal(kReversedRange);
-  const size_t per = size_t(std::max(1, billsPerStep));
+  StepSize size(billsPerStep, kDeletionStepHold);
   const Value fromDay(rt::ToIso(from)), toDay(rt::ToIso(to));
   Deleted d;
   auto stopped = [&](const std::exception& e) { return DeletionStopped(e.what(), d); };
@@ -1019,20 +1043,23 @@ Deleted DeleteRecords(const std::string& cs, const rt::Date& from, const rt::Dat
   } catch (const db::DbError& e) {
     throw stopped(e);
   }
-  const double steps = double((bills.size() + per - 1) / per + (reported.size() + per - 1) / per + 1);
+  // Progress by the bills and reported bills gone, the last step counting one.
+  const double all = double(bills.size() + reported.size() + 1);
   double done = 0;
-  auto advance = [&] {
-    if (progress) progress(++done / steps);
+  auto advance = [&](size_t n) {
+    done += double(n);
+    if (progress) progress(done / all);
   };
   if (progress) progress(0);
   const std::string ofBills = " IN (SELECT BILL_NO FROM temp.dl_bills)";
   const std::string inDays = "STORED_DAY(BILL_DT) BETWEEN ? AND ?";
-  for (size_t first = 0; first < bills.size(); first += per) {
+  for (size_t first = 0, n = 0; first < bills.size(); first += n) {
+    n = std::min(bills.size() - first, size.next());
     std::vector<std::pair<std::string, int64_t>> rows;
     int64_t count = 0;
     try {
-      step(cs, [&](db::Connection& cn) {
-        holdBills(cn, bills, first, std::min(bills.size(), first + per));
+      size.took(n, step(cs, [&](db::Connection& cn) {
+        holdBills(cn, bills, first, first + n);
         // A bill given another day since it was found stays.
         cn.Execute("DELETE FROM temp.dl_bills WHERE NOT EXISTS (SELECT 1 FROM DSALE WHERE DSALE.BILL_NO = "
                    "dl_bills.BILL_NO AND " + inDays + ") AND NOT EXISTS (SELECT 1 FROM SALES WHERE SALES.BILL_NO = "
@@ -1051,29 +1078,30 @@ Deleted DeleteRecords(const std::string& cs, const rt::Date& from, const rt::Dat
         del("SALES", "BILL_NO");
         del("DSALE", "BILL_NO");
         cn.Execute("DELETE FROM temp.dl_bills");
-      });
+      }));
     } catch (const db::DbError& e) {
       throw stopped(e);
     }
     d.bills += count;
     for (auto& r : rows) d.tables.push_back(std::move(r));
-    advance();
+    advance(n);
   }
   // Result lines reported in the range, whatever their bill's date, a bill's at a time.
   const std::string reportedInDays = " AND STORED_DAY(REC_DT) BETWEEN ? AND ?";
-  for (size_t first = 0; first < reported.size(); first += per) {
-    int64_t n = 0;
+  for (size_t first = 0, n = 0; first < reported.size(); first += n) {
+    n = std::min(reported.size() - first, size.next());
+    int64_t lines = 0;
     try {
-      step(cs, [&](db::Connection& cn) {
-        holdBills(cn, reported, first, std::min(reported.size(), first + per));
-        n = cn.Execute("DELETE FROM PER_DT WHERE BILL_NO" + ofBills + reportedInDays, {fromDay, toDay});
+      size.took(n, step(cs, [&](db::Connection& cn) {
+        holdBills(cn, reported, first, first + n);
+        lines = cn.Execute("DELETE FROM PER_DT WHERE BILL_NO" + ofBills + reportedInDays, {fromDay, toDay});
         cn.Execute("DELETE FROM temp.dl_bills");
-      });
+      }));
     } catch (const db::DbError& e) {
       throw stopped(e);
     }
-    d.tables.emplace_back("PER_DT", n);
-    advance();
+    d.tables.emplace_back("PER_DT", lines);
+    advance(n);
   }
   // And those of no bill.
   int64_t unbilled = 0;
@@ -1087,7 +1115,7 @@ Deleted DeleteRecords(const std::string& cs, const rt::Date& from, const rt::Dat
     throw stopped(e);
   }
   d.tables.emplace_back("PER_DT", unbilled);
-  advance();
+  advance(1);
   return d;
 }
 

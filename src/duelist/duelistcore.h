@@ -5,6 +5,7 @@
 // the two sales workbooks of the range and the blanking of their template,
 // and deleting the bills of a range with every row that belongs to them.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -178,12 +179,15 @@ struct DeletionStopped : std::runtime_error {
 // (RECEIVE), its lines (SALES) and the bill (DSALE); then the result lines
 // reported (REC_DT) in the range. The rows are found through the date indexes
 // (stored ISO days, and the day-first texts STORED_DAY reads). It deletes in
-// steps of `billsPerStep` bills, each a write group of its own on the file of
-// `cs`, so another desk saves between two steps; a bill goes whole or not at
-// all. Opened inside a group of the caller on the same file, the steps share
-// its transaction. Refusal(kReversedRange) when `from` is after `to`, with
-// nothing deleted; DeletionStopped at a failing step.
+// steps, each a write group of its own on the file of `cs`, so another desk
+// saves between two steps; a bill goes whole or not at all. A step's size
+// follows the time the steps before it held the write lock, about
+// kDeletionStepHold each (`billsPerStep` above 0: that many bills a step).
+// Opened inside a group of the caller on the same file, the steps share its
+// transaction. Refusal(kReversedRange) when `from` is after `to`, with nothing
+// deleted; DeletionStopped at a failing step.
+constexpr std::chrono::milliseconds kDeletionStepHold{250};
 Deleted DeleteRecords(const std::string& cs, const rt::Date& from, const rt::Date& to, const Progress& progress = {},
-                      int billsPerStep = 250);
+                      int billsPerStep = 0);
 
 }  // namespace tv::duelist
