@@ -427,12 +427,14 @@ BENCHMARK(BM_LoadBill)->Unit(benchmark::kMillisecond);
 // --- finder and general report ---------------------------------------------------
 
 // The finder's first screenful, which shows before the rest is read (Arg 0:
-// by reference "7", a bill on every day; 1: by a patient's name), and the
-// whole listing that follows it.
+// by reference "7", a bill on every day; 1: by a patient's name; 2: by a
+// start that a ninth of the names share), and the whole listing that follows it.
 void finderList(benchmark::State& state, size_t lines) {
   Fixture& fx = Fixture::get();
-  const bool byName = state.range(0) == 1;
-  const std::string typed = byName ? "PATIENT " + std::to_string(fx.shape.middleBill(7) + 1) : "7";
+  const bool byName = state.range(0) != 0;
+  const std::string typed = state.range(0) == 2   ? std::string("PATIENT 4")
+                            : state.range(0) == 1 ? "PATIENT " + std::to_string(fx.shape.middleBill(7) + 1)
+                                                  : std::string("7");
   for (auto _ : state) {
     db::Connection cn;
     cn.Open(fx.cs());
@@ -444,9 +446,9 @@ void finderList(benchmark::State& state, size_t lines) {
   }
 }
 void BM_FinderList(benchmark::State& state) { finderList(state, reports::kFinderScreenful); }
-BENCHMARK(BM_FinderList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FinderList)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 void BM_FinderListWhole(benchmark::State& state) { finderList(state, SIZE_MAX); }
-BENCHMARK(BM_FinderListWhole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FinderListWhole)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The bill line of test 7 and reference 7. Arg 1: on a middle day's date;
 // 0: no date (the latest).

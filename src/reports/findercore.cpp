@@ -77,7 +77,7 @@ bool MayOpenUtilities(std::string_view t) { return t == "ADM" || t == "SADM" || 
 namespace {
 
 struct Keyed {
-  const char* sales;      // SALES condition
+  const char* sales;      // SALES condition (by name: the name column)
   const char* results;    // PER_DT condition, null: no report block
   const char* general;    // PERG_DT condition
   bool guard;             // runs only for a key above 0
@@ -91,14 +91,53 @@ Keyed keyed(FinderKey k) {
       return {"DREF = ?", "REF_NO = ?", "VAL(REF_NO) = ?", true, true, true};
     case FinderKey::BillNo:
       return {"BILL_NO = ?", "BILL_NO = ?", "REF_NO = ?", true, true, true};
-    // A name is found by its start, as the other lists find it.
-    case FinderKey::Name:
-      return {"WT_NAME LIKE ? ESCAPE '\\'", "P_NAME LIKE ? ESCAPE '\\'", "P_NAME LIKE ? ESCAPE '\\'", false, true,
-              false};
+    // A name is found by its start, as the other lists find it (nameStart).
+    case FinderKey::Name: return {"WT_NAME", "P_NAME", "P_NAME", false, true, false};
     case FinderKey::Mobile: return {"DMBN = ?", nullptr, nullptr, false, false, false};
   }
   return {};
 }
+
+// A condition on a column, with its values.
+struct Condition {
+  std::string sql;
+  std::vector<Value> params;
+};
+
+// The names of `column` that start with `typed`, as LIKE finds them: ASCII
+// letters without regard to case, every other character as typed.
+Condition nameLike(const char* column, const std::string& typed) {
+  std::string pattern;
+  for (char c : typed) {
+    if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
+  pattern += '%';
+  return {std::string(column) + " LIKE ? ESCAPE '\\'", {Value(pattern)}};
+}
+
+// The same names read through the column's index. The name columns and their
+// indexes order names as LIKE compares them (NOCASE), so the names lie from
+// `typed` up to (not including) its lower-cased form with the last byte
+// raised; LIKE within that range keeps the match exact.
+Condition nameStart(const char* column, const std::string& typed) {
+  Condition like = nameLike(column, typed);
+  std::string end = typed;
+  while (!end.empty() && static_cast<unsigned char>(end.back()) == 0xFF) end.pop_back();
+  if (end.empty()) return like;  // every name
+  for (char& c : end)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  end.back() = char(static_cast<unsigned char>(end.back()) + 1);
+  const std::string col(column);
+  return {col + " >= ? COLLATE NOCASE AND " + col + " < ? COLLATE NOCASE AND " + like.sql,
+          {Value(typed), Value(end), like.params[0]}};
+}
+
+// A start shared by this many bill lines or more is read in the file's order,
+// which then reaches a first screenful sooner than picking the lines out
+// through the name index; a whole listing likewise past kManyForWhole.
+constexpr size_t kManyForScreenful = 10000;
+constexpr size_t kManyForWhole = 500000;
 
 FinderLine heading(const char* word) {
   FinderLine l;
@@ -133,22 +172,31 @@ FinderListing ListReports(db::Connection& cn, FinderKey key, const std::string& 
 
   // Bill block.
   db::Recordset rs;
-  std::string pattern;
-  if (key == FinderKey::Name) {
-    for (char c : typed) {
-      if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-      pattern += c;
-    }
-    pattern += '%';
-  }
-  const Value textKey = key == FinderKey::Name ? Value(pattern) : Value(typed);
-  const Value salesKey = key == FinderKey::BillNo ? Value(number) : textKey;
+  const bool byName = key == FinderKey::Name;
+  const Condition sales = byName ? nameStart(k.sales, typed)
+                                 : Condition{k.sales, {key == FinderKey::BillNo ? Value(number) : Value(typed)}};
   std::string firstRef;
   // A line more than fits tells that lines are left out.
   const std::string limit = firstLines < SIZE_MAX ? " LIMIT " + std::to_string(firstLines + 1) : std::string();
-  rs.Open(std::string("SELECT DREF, BILL_NO, BILL_DT, WT_NAME, ITEM, AMOUNT, USER_NAME, TIME FROM SALES WHERE ") +
-              k.sales + " ORDER BY rowid" + limit,
-          cn, {salesKey});
+  const std::string columns = "SELECT DREF, BILL_NO, BILL_DT, WT_NAME, ITEM, AMOUNT, USER_NAME, TIME FROM SALES";
+  Condition salesRead{columns + " WHERE " + sales.sql + " ORDER BY rowid" + limit, sales.params};
+  if (byName && sales.params.size() > 1) {  // a start read through the name index
+    const size_t many = firstLines < SIZE_MAX ? kManyForScreenful : kManyForWhole;
+    rs.Open("SELECT COUNT(*) AS N FROM (SELECT 1 FROM SALES WHERE " + sales.sql + " LIMIT " + std::to_string(many) +
+                ")",
+            cn, sales.params);
+    const bool common = rs["N"].toDouble() >= double(many);
+    rs.Close();
+    if (common) {
+      const Condition like = nameLike(k.sales, typed);
+      salesRead = {columns + " NOT INDEXED WHERE " + like.sql + " ORDER BY rowid" + limit, like.params};
+    } else if (!limit.empty()) {
+      // The first lines picked out by the name index alone, then read.
+      salesRead.sql = columns + " WHERE rowid IN (SELECT rowid FROM SALES WHERE " + sales.sql + " ORDER BY rowid" +
+                      limit + ") ORDER BY rowid";
+    }
+  }
+  rs.Open(salesRead.sql, cn, salesRead.params);
   if (!rs.Eof()) {
     out.billFound = true;
     firstRef = rs["DREF"].toText();
@@ -163,7 +211,7 @@ FinderListing ListReports(db::Connection& cn, FinderKey key, const std::string& 
       l.kind = LineKind::Bill;
       l.billNo = rs["BILL_NO"].isNull() ? 0 : rs["BILL_NO"].toDouble();
       // Found by a name's start, each bill shows its own reference, date and name.
-      if (key == FinderKey::Name && l.billNo != lastBill) first = true;
+      if (byName && l.billNo != lastBill) first = true;
       lastBill = l.billNo;
       l.ref = rs["DREF"].isNull() ? std::string() : rs["DREF"].toText();
       if (first) {
@@ -185,11 +233,11 @@ FinderListing ListReports(db::Connection& cn, FinderKey key, const std::string& 
   if (!k.results) return out;
 
   // Stored results, one line per test.
-  const Value resultKey = k.numericKey ? Value(number) : textKey;
-  rs.Open(std::string("SELECT REF_NO, BILL_NO, REC_DT, P_NAME, PAD, INV, TS_CODE, USER_NAME, TIME FROM PER_DT "
-                      "WHERE ") +
-              k.results + " ORDER BY VAL(TS_CODE), rowid",
-          cn, {resultKey});
+  const Value resultKey = k.numericKey ? Value(number) : Value(typed);
+  const Condition results = byName ? nameStart(k.results, typed) : Condition{k.results, {resultKey}};
+  rs.Open("SELECT REF_NO, BILL_NO, REC_DT, P_NAME, PAD, INV, TS_CODE, USER_NAME, TIME FROM PER_DT WHERE " +
+              results.sql + " ORDER BY VAL(TS_CODE), rowid",
+          cn, results.params);
   bool headed = false;
   if (!rs.Eof()) {
     if (!room()) return out;
@@ -237,9 +285,10 @@ FinderListing ListReports(db::Connection& cn, FinderKey key, const std::string& 
   // Stored general reports, one line each, each with its reference, date and name.
   if (key == FinderKey::BillNo && firstRef.empty()) return out;
   const Value generalKey = key == FinderKey::BillNo ? Value(firstRef) : resultKey;
-  rs.Open(std::string("SELECT REF_NO, REC_DT, PAD, MIN(rowid) AS FIRST_ROW FROM PERG_DT WHERE ") + k.general +
+  const Condition general = byName ? nameStart(k.general, typed) : Condition{k.general, {generalKey}};
+  rs.Open("SELECT REF_NO, REC_DT, PAD, MIN(rowid) AS FIRST_ROW FROM PERG_DT WHERE " + general.sql +
               " GROUP BY REF_NO, PAD, REC_DT ORDER BY REC_DT, FIRST_ROW",
-          cn, {generalKey});
+          cn, general.params);
   std::vector<std::array<Value, 3>> reports;
   for (; !rs.Eof(); rs.MoveNext()) reports.push_back({rs["REF_NO"], rs["REC_DT"], rs["PAD"]});
   rs.Close();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "results/bills.h"
 #include "support/fixture.h"
 #include "support/lockholder.h"
+#include "support/queryplan.h"
 
 using namespace tv;
 namespace ui = tv::forms::test;
@@ -230,6 +232,173 @@ TEST(GeneralBillLine, FinderFindsByTheStartOfAName) {
     EXPECT_EQ(names, c.names);
   }
   cn.Close();
+}
+
+// Names found by their start as LIKE finds them (ASCII letters without regard
+// to case, other letters as typed; "%", "_" and "\" plain), alike in bills,
+// stored results and general reports, and a first screenful that is the start
+// of the whole listing.
+TEST(GeneralBillLine, FinderFindsTrickyNamesByTheirStart) {
+  test::ProgramFolder pf;
+  const std::vector<std::string> names = {
+      "RAM",   "Rama Devi", "RAM KUMAR", "ram",  "50% OFF", "500 OFF", "A_B",   "AXB", "C\\D",  "C\\\\D",
+      "CD",    "O'NEIL",    "O\"BRIEN",  " ",    "LIZ",     "Liza",    "LIZ[",  "A@1", "A[1",   "A`1",
+      "ÉMILE", "émile",     "Zoë",       "ZOË",  "Z{",      "~TILDE",  "SITA",  "SITAR"};
+  db::Connection cn;
+  pf.open(cn);
+  const db::Value b(" ");
+  for (size_t i = 0; i < names.size(); ++i) {
+    const double no = double(i + 1);
+    test::Bill bill;
+    bill.billNo = no;
+    bill.ref = std::to_string(i + 1);
+    bill.name = names[i];
+    bill.lines = {test::Cbc()};
+    test::InsertBill(cn, bill);
+    test::StoredResult r;
+    r.refNo = int(i + 1);
+    r.tsCode = std::to_string(i + 1);
+    r.billNo = no;
+    test::InsertStored(cn, r);
+    cn.Execute("UPDATE PER_DT SET P_NAME = ? WHERE BILL_NO = ?", {db::Value(names[i]), db::Value(no)});
+    data::InsertRow(cn, "PERG_DT",
+                    {{"REF_NO", std::to_string(i + 1)}, {"REC_DT", rt::Date{2024, 3, 1}}, {"P_NAME", names[i]},
+                     {"SPECI", b}, {"INV", "INV"}, {"DR_NAME", b}, {"TEST_V", "1"}, {"S_CODE", 1},
+                     {"PAD", "SEMEN ANALYSIS"}, {"DR_LIST_NAME", b}, {"TEST_NAME", "X"}, {"AGE", "30"},
+                     {"S_NAME", b}, {"L_AGE", b}, {"S_TYPE", b}});
+  }
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  auto startsWith = [&](const std::string& name, const std::string& typed) {
+    if (name.size() < typed.size()) return false;
+    for (size_t i = 0; i < typed.size(); ++i)
+      if (fold(name[i]) != fold(typed[i])) return false;
+    return true;
+  };
+  // The names of the bill, result and general report lines, in listing order.
+  auto found = [&](const reports::FinderListing& l) {
+    std::array<std::vector<std::string>, 3> got;
+    for (const auto& line : l.lines) {
+      if (line.kind == reports::LineKind::Bill) got[0].push_back(names[size_t(line.billNo) - 1]);
+      if (line.kind == reports::LineKind::Result) got[1].push_back(names[size_t(line.billNo) - 1]);
+      if (line.kind == reports::LineKind::General) got[2].push_back(names[std::stoul(line.ref) - 1]);
+    }
+    return got;
+  };
+  auto check = [&](const std::string& typed, const std::vector<std::string>& expected) {
+    SCOPED_TRACE("typed \"" + typed + "\"");
+    const reports::FinderListing whole = reports::ListReports(cn, reports::FinderKey::Name, typed);
+    EXPECT_EQ(found(whole), (std::array<std::vector<std::string>, 3>{expected, expected, expected}));
+    const reports::FinderListing first =
+        reports::ListReports(cn, reports::FinderKey::Name, typed, reports::kFinderScreenful);
+    ASSERT_LE(first.lines.size(), whole.lines.size());
+    for (size_t i = 0; i < first.lines.size(); ++i) {
+      EXPECT_EQ(first.lines[i].kind, whole.lines[i].kind);
+      EXPECT_EQ(first.lines[i].cells, whole.lines[i].cells);
+    }
+  };
+  const struct {
+    const char* typed;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"ram", {"RAM", "Rama Devi", "RAM KUMAR", "ram"}},
+      {"RAM ", {"RAM KUMAR"}},
+      {"50%", {"50% OFF"}},
+      {"A_", {"A_B"}},
+      {"C\\", {"C\\D", "C\\\\D"}},
+      {"C\\\\", {"C\\\\D"}},
+      {"o'", {"O'NEIL"}},
+      {"O\"", {"O\"BRIEN"}},
+      {" ", {" "}},
+      {"LIZ", {"LIZ", "Liza", "LIZ["}},
+      {"a@", {"A@1"}},
+      {"émile", {"émile"}},
+      {"É", {"ÉMILE"}},
+      {"zo", {"Zoë", "ZOË"}},
+      {"ZOË", {"ZOË"}},
+      {"z{", {"Z{"}},
+      {"SITAR", {"SITAR"}},
+      {"x", {}},
+  };
+  for (const auto& c : cases) check(c.typed, c.names);
+  // Every start of every name, as stored and with the other case.
+  for (const auto& name : names)
+    for (size_t n = 0; n <= name.size(); ++n) {
+      if (n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) continue;  // inside a letter
+      std::string typed = name.substr(0, n);
+      for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::string> expected;
+        for (const auto& other : names)
+          if (startsWith(other, typed)) expected.push_back(other);
+        check(typed, expected);
+        for (char& ch : typed) ch = ch >= 'a' && ch <= 'z' ? char(ch - 32) : ch >= 'A' && ch <= 'Z' ? char(ch + 32) : ch;
+      }
+    }
+  cn.Close();
+}
+
+// A start many bills share gives the first screenful in the bills' order, as
+// the whole listing has it; so does one a few share.
+TEST(GeneralBillLine, FinderFirstLinesOfACommonStartAreTheWholeListingsStart) {
+  test::ProgramFolder pf;
+  // Names running against the bill numbers, every third bill another name.
+  pf.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 16000) "
+          "INSERT INTO SALES (BILL_NO, BILL_DT, WT_NAME, SL, ITEM, AMOUNT, DREF, USER_NAME, TIME) "
+          "SELECT i, '2024-03-01', CASE WHEN i % 3 = 0 THEN 'OTHER ' ELSE 'many ' END || (20000 - i), 1, 'TEST', "
+          "100, i % 300 + 1, 'ADMIN', '10:00:00' FROM n");
+  db::Connection cn;
+  pf.open(cn);
+  for (const char* typed : {"MANY", "Many 19"}) {
+    SCOPED_TRACE(typed);
+    const reports::FinderListing whole = reports::ListReports(cn, reports::FinderKey::Name, typed);
+    const reports::FinderListing first =
+        reports::ListReports(cn, reports::FinderKey::Name, typed, reports::kFinderScreenful);
+    ASSERT_EQ(first.lines.size(), reports::kFinderScreenful);
+    EXPECT_FALSE(first.complete);
+    for (size_t i = 0; i < first.lines.size(); ++i) {
+      EXPECT_EQ(first.lines[i].kind, whole.lines[i].kind);
+      EXPECT_EQ(first.lines[i].cells, whole.lines[i].cells);
+      EXPECT_EQ(first.lines[i].billNo, whole.lines[i].billNo);
+    }
+    EXPECT_EQ(first.lines[1].billNo, 1);
+    EXPECT_EQ(first.lines[3].billNo, 4);
+    EXPECT_EQ(*first.lines[3].cells[3], "many 19996");
+  }
+  EXPECT_EQ(reports::ListReports(cn, reports::FinderKey::Name, "MANY").lines.size(), 1u + 16000 - 16000 / 3);
+  cn.Close();
+}
+
+// The finder by name reads bills, results and general reports through the
+// name indexes, also on a file made without them once opened as the program
+// opens it.
+TEST(GeneralBillLine, FinderByNameReadsThroughTheNameIndexes) {
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "file made without the name indexes" : "new file");
+    test::ProgramFolder pf;
+    if (older)
+      for (const char* index : {"IX_SALES_WT_NAME", "IX_PER_DT_P_NAME", "IX_PERG_DT_P_NAME"})
+        pf.exec(std::string("DROP INDEX ") + index);
+    db::Connection cn;
+    pf.open(cn);
+    if (older) {
+      EXPECT_TRUE(data::UpgradeSchema(cn));
+    }
+    test::Bill bill;
+    bill.name = "SITA RAO";
+    bill.lines = {test::Cbc()};
+    test::InsertBill(cn, bill);
+    test::StoredResult r;
+    r.tsCode = "1";
+    test::InsertStored(cn, r);
+    for (const size_t lines : {reports::kFinderScreenful, SIZE_MAX}) {
+      const auto statements =
+          test::StatementsOf(cn.handle(), [&] { reports::ListReports(cn, reports::FinderKey::Name, "sita", lines); });
+      ASSERT_GE(statements.size(), 3u);
+      for (const auto& sql : statements)
+        EXPECT_EQ(test::WholeReads(cn.handle(), sql, {"SALES", "PER_DT", "PERG_DT"}), std::vector<std::string>{})
+            << sql;
+    }
+    cn.Close();
+  }
 }
 
 // The first lines of a listing, for every count: the whole listing's start,
