@@ -63,6 +63,16 @@ void FRMBILLed::bindEditKeys() {
 
   onKeyPress("DLIST", &FRMBILLed::DLIST_KeyPress);
 
+  // The reference box holds the next free reference (or the loaded bill's):
+  // it comes up selected, so that the reference typed replaces it.
+  auto refFocus = ctl("TXTREF").on().GotFocus;
+  onGotFocus("TXTREF", [this, refFocus] {
+    if (refFocus) refFocus();
+    auto& ref = txt("TXTREF");
+    ref.setSelStart(0);
+    ref.setSelLength(static_cast<int>(ref.Text().size()));
+  });
+
   // The sales person: Enter takes the box as it stands, Backspace shortens
   // it, and leaving the box by any route moves on.
   auto salesPress = ctl("TXT_SALES_PER").on().KeyPress;

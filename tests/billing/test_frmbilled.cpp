@@ -665,6 +665,33 @@ TEST_F(BillEditFlow, CancelWithReceiptsTellsTheRefund) {
   EXPECT_EQ(f->lbl("lblrefund").Caption(), "650");
 }
 
+// The reference box comes up holding the next free reference: the reference
+// typed there replaces it, on open and after a bill was loaded, by Enter from
+// the date box as by Tab.
+TEST_F(BillEditFlow, AReferenceTypedReplacesTheOneProposed) {
+  saveBillOnTheBillScreen();
+  FRMBILLed* f = openEdit();
+  ASSERT_EQ(f->txt("TXTREF").Text(), "2");
+  ASSERT_EQ(focusedName(), "TXTRDT");
+  enter();
+  ASSERT_EQ(focusedName(), "TXTREF");
+  type("1");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(f->txt("TXTREF").Text(), "1");
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+  EXPECT_EQ(f->txt("txtname").Text(), "SITA");
+
+  f->msk("TXTRDT").SetFocus();
+  tab();
+  ASSERT_EQ(focusedName(), "TXTREF");
+  type("1");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(f->txt("TXTREF").Text(), "1");
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+}
+
 // A reference typed wrong after a bill was loaded finds nothing: the screen
 // is cleared, and what the next save or print writes leaves the bill whole.
 TEST_F(BillEditFlow, MistypedReferenceClearsTheScreenAndSavesNothing) {

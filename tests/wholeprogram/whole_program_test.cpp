@@ -1385,8 +1385,7 @@ TEST_F(WholeProgramDaily, BillCancelledOnTheBillEdit) {
   windowsWhole("the bill edit");
   desk.key("Return");
   ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", "2"));  // the reference, the next one proposed
-  desk.key("ctrl+a");
-  desk.type("1");
+  desk.type("1");                                        // typed over it
   desk.key("Return");  // the bill loads: its lines
   ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "table"));
   desk.keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});  // discount, paid, PRINT PREVIEW, PRINT, QUIT, CANCEL
