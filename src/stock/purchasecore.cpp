@@ -57,8 +57,17 @@ float Figure(std::string_view text) {
 std::string CellText(float x) { return rt::NumTextSingle(x); }
 
 float LineAmount(float qty, float rate) {
-  const auto a = whole(double(qty) * double(rate) + 0.1);
-  return a ? float(*a) : 0.0f;
+  const double x = double(qty) * double(rate) + 0.1;
+  if (const auto a = whole(x)) return float(*a);
+  if (std::isnan(x)) return 0;
+  return float(std::clamp(rt::RoundHalfEven(x), -double(FLT_MAX), double(FLT_MAX)));
+}
+
+std::string AmountRefusal(int line, float qty, float rate) {
+  const double high = values::Largest(values::Column::Single);
+  if (std::fabs(double(LineAmount(qty, rate))) <= high) return {};
+  return "LINE " + std::to_string(line) + ": AMOUNT (QTY. x RATE) SHOULD BE A NUMBER FROM 0 TO " +
+         rt::NumText(high);
 }
 
 bool Filled(const GridRow& row) {

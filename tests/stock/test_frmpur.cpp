@@ -562,6 +562,55 @@ TEST_F(PurchaseScreen, NothingVanishesWithoutAWord) {
   EXPECT_EQ(f->txt("txtkot").Text(), "1");
 }
 
+// A quantity and rate whose amount the AMOUNT column cannot keep (here past
+// the 32-bit range): Enter refuses them naming the line and keeps the edit
+// open; taken by F2 instead, the amount shows as it is and the save refuses
+// it on its cell. Nothing is stored until the quantity is mended.
+TEST_F(PurchaseScreen, AnAmountPastTheColumnIsRefusedOnItsLine) {
+  FRMPUR* f = open();
+  auto& g = f->grid("MF2");
+  const std::string tooLarge = "LINE 1: AMOUNT (QTY. x RATE) SHOULD BE A NUMBER FROM 0 TO 9999999";
+  focus(g);
+  type("glu");  // GLUCOSE KIT at 250
+  enter();
+  ASSERT_EQ(g.Col(), 2);
+  for (const char* qty : {"9000000", "40000"}) {  // 2 250 000 000, 10 000 000
+    SCOPED_TRACE(qty);
+    type(qty);
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{tooLarge});
+    EXPECT_EQ(focusedName(), "Text2");
+    EXPECT_EQ(f->txt("Text2").Text(), qty);
+    EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{"GLUCOSE KIT", "1", "250", "250", "BOX"}));
+    f->txt("Text2").setText("");
+  }
+  type("9000000");
+  press(keys::F2);
+  ASSERT_EQ(focusedName(), "TXTDISP");
+  EXPECT_EQ(line(f, 1)[1], "9000000");
+  EXPECT_EQ(rt::Val(line(f, 1)[3]), 2250000000.0);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(),
+            std::vector<std::string>{"THE PURCHASE BILL IS NOT SAVED: LINE 1: AMOUNT SHOULD BE A NUMBER FROM 0 TO 9999999"});
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt() + pf.scalar("SELECT COUNT(*) FROM DPUR").toInt(), 0);
+  ASSERT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Row(), 1);
+  EXPECT_EQ(g.Col(), 4);
+
+  g.setCol(2);
+  type("3");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(line(f, 1)[3], "750");
+  press(keys::F2);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(printf('%s/%g/%g', ITEM, QTY, AMOUNT), '|') FROM PUR").toText(),
+            "GLUCOSE KIT/3/750");
+}
+
 // A quantity or rate typed and left without Enter: a mouse click into the
 // totals (or F2 from the open editor) puts it into its line as Enter would,
 // the totals shown follow it, and the save stores it. Three bills of one

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -329,8 +330,13 @@ TEST(PurchaseFigures, LineAmountsTotalsAndMoney) {
   struct Line {
     float qty, rate, amount;
   };
-  for (const Line& l : std::vector<Line>{{3, 2.5f, 8}, {2, 2.25f, 5}, {1, 2.3f, 2}, {0, 9, 0}, {1, 12.4f, 12}})
+  for (const Line& l : std::vector<Line>{{3, 2.5f, 8}, {2, 2.25f, 5}, {1, 2.3f, 2}, {0, 9, 0}, {1, 12.4f, 12},
+                                         {9000000, 250, 2250000000.0f}, {3e38f, 3e38f, FLT_MAX}})
     EXPECT_EQ(LineAmount(l.qty, l.rate), l.amount) << l.qty << " x " << l.rate;
+  // Enter on QTY. or RATE refuses an amount the AMOUNT column cannot keep.
+  EXPECT_EQ(AmountRefusal(4, 9999999, 1), "");
+  EXPECT_EQ(AmountRefusal(4, 10000, 1000), "LINE 4: AMOUNT (QTY. x RATE) SHOULD BE A NUMBER FROM 0 TO 9999999");
+  EXPECT_EQ(AmountRefusal(1, 9000000, 250), "LINE 1: AMOUNT (QTY. x RATE) SHOULD BE A NUMBER FROM 0 TO 9999999");
 
   struct Sum {
     float gross, disc, gst;
