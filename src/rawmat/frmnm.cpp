@@ -309,9 +309,10 @@ bool FRMNM::CHECK_FIELDS() {
     return false;
   };
   if (rt::Trim(txt("txtname").Text()).empty()) return refuse("Product Name is Empty", "txtname");
-  // A blank or zero quantity is unfilled; any other text goes to the value rule.
+  // A blank or zero quantity (as its single keeps it) is unfilled; any other
+  // text goes to the value rule.
   const std::optional<double> qty = values::Number(txt("TXTQTY").Text());
-  if (qty && *qty <= 0) return refuse("Qty is Empty", "TXTQTY");
+  if (qty && !(static_cast<float>(*qty) > 0)) return refuse("Qty is Empty", "TXTQTY");
   if (rt::Trim(txt("TXTUN").Text()).empty()) return refuse("Unit is Empty", "TXTUN");
   return true;
 }

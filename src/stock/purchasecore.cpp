@@ -152,7 +152,8 @@ std::vector<PurchaseLine> LinesOf(const std::vector<GridRow>& rows) {
       } catch (const Refusal& e) {
         throw LineRefusal(e.what(), r, c + 1);
       }
-      if (aboveZero && !(x > 0)) throw LineRefusal(line + name + " SHOULD BE ABOVE 0", r, c + 1);
+      // Above 0 as it is kept: a number a single holds as 0 is 0.
+      if (aboveZero && !(float(x) > 0)) throw LineRefusal(line + name + " SHOULD BE ABOVE 0", r, c + 1);
       return float(x);
     };
     PurchaseLine l;

@@ -461,6 +461,7 @@ TEST_F(Formulation, ARefusedProductQuantityIsMendedInItsBox) {
     const char* said;
   } cases[] = {
       {"-1", "Qty is Empty"},
+      {"1e-50", "Qty is Empty"},  // a single keeps it as 0
       {"abc", "QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
       {"2 kg", "QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
       {"99999999", "QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},

@@ -236,6 +236,8 @@ TEST_F(Purchase, RefusedFormsWriteNothing) {
       {"a quantity of letters", [&] { return form("3", cell(1, "two")); },
        "LINE 1: QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
       {"quantity 0 with an amount", [&] { return form("3", cell(1, "0")); }, "LINE 1: QTY. SHOULD BE ABOVE 0"},
+      {"a quantity a single keeps as 0", [&] { return form("3", cell(1, "1e-50")); },
+       "LINE 1: QTY. SHOULD BE ABOVE 0"},
       {"a negative rate", [&] { return form("3", cell(2, "-3")); }, "LINE 1: RATE SHOULD BE A NUMBER FROM 0 TO 9999999"},
       // Nothing vanishes: a line that cannot be stored is named, not dropped.
       {"the only line's amount 0", [&] { return form("3", cell(3, "0")); }, "LINE 1: AMOUNT SHOULD BE ABOVE 0"},
