@@ -196,7 +196,7 @@ void doctorTotals(sheet::Workbook& wb, const std::string& doctorBox, const std::
     if (b.cancelled) continue;
     const float net = b.net();
     grand = addRounded(grand, net);
-    outsideTotal += b.outside;
+    outsideTotal += db::SingleAsDecimal(b.outside);  // the sum of the amounts the rows show
     auto it = std::find_if(cuts.begin(), cuts.end(),
                            [&](const Cut& c) { return c.cut == b.cut && c.doctor == b.doctor; });
     if (it == cuts.end()) it = cuts.insert(cuts.end(), Cut{b.doctor, b.cut, 0});
