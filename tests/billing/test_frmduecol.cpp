@@ -428,6 +428,11 @@ TEST_F(DuesScreen, ShownDueIsTheStoredDueWithAChargeOrAPercentDiscount) {
       {"percent discount and charge",
        {.billNo = "24", .ref = "34", .discount = "10", .paid = "0", .charge = "20", .percent = true}, 902, "98.00",
        {{"900", 2}, {"2", 0}}},
+      // A concession line counts in the total shown as in the one stored.
+      {"a concession line",
+       {.billNo = "25", .ref = "35", .paid = "100", .lines = {saleLine("COMPLETE BLOOD COUNT", "430"),
+                                                              saleLine("CONCESSION", "-30")}},
+       400, ".00", {{"250", 50}, {"50", 0}}},
   };
   FRMDUECOL* f = open();
   for (const Case& c : cases) {
