@@ -311,8 +311,7 @@ TEST_F(WholeProgramPurchase, TwoBillsInARowAreStoredAsTyped) {
   desk.type("10");
   desk.key({"Return", "Return", "Return", "Return"});
   desk.key({"F2", "Return"});  // no discount
-  desk.key("ctrl+a");
-  desk.type("5");
+  desk.type("5");               // over the 18 % proposed
   desk.key("Return");
   ASSERT_EQ(waitRows("SELECT * FROM DPUR WHERE BILL_NO = 2", 1).size(), 1u) << "the second bill was not saved";
 
@@ -365,8 +364,7 @@ TEST_F(WholeProgramPurchase, ReloadedBillChangedByKeysIsSavedOverItself) {
   ASSERT_EQ(waitRows("SELECT * FROM DPUR WHERE BILL_NO = 1", 1).size(), 1u) << "the first bill was not saved";
 
   desk.key("shift+Tab");  // from the date back to the bill number
-  desk.key("ctrl+a");
-  desk.type("1");
+  desk.type("1");         // over the one proposed
   desk.key({"Return", "Return", "Return"});  // reloaded; date, party, on to line 1
   desk.key("Return");                        // its description holds an item: on to QTY.
   desk.type("4");
