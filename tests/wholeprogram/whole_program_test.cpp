@@ -927,8 +927,7 @@ TEST_F(WholeProgramNewFolder, FormulationTypedFromTheKeyboardAlone) {
   const std::string screen = desk.waitWindow("^FROMULATION$");
   desk.type("lip");
   desk.key("Return");
-  desk.key("BackSpace");
-  desk.type("1");
+  desk.type("1");  // over the 0 shown
   desk.key("Return");
   desk.type("ml");
   desk.key("Return");  // on to the grid
