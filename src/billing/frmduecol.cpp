@@ -136,6 +136,15 @@ FRMDUECOL::FRMDUECOL() : Form(design()), doctor_(*this, db_, {.box = "TXTINV", .
   onChange("txtpay", [this] { txt("txtpay").setBackColor(colors::White); });
   onLostFocus("txtpay", [this] { txt("txtpay").setBackColor(colors::White); });
   kit::tintOnFocus(*this, {"TXTREF", "txtpay"});
+  // The reference box keeps the last bill's reference: it comes up selected,
+  // so that the next reference typed replaces it.
+  auto refFocus = ctl("TXTREF").on().GotFocus;
+  onGotFocus("TXTREF", [this, refFocus] {
+    if (refFocus) refFocus();
+    auto& ref = txt("TXTREF");
+    ref.setSelStart(0);
+    ref.setSelLength(static_cast<int>(ref.Text().size()));
+  });
   bindBoxes();
   bindGrid();
 }

@@ -63,9 +63,7 @@ class DuesScreen : public ::testing::Test {
     focus(f.msk("TXTRDT"));
     enter();
     ASSERT_EQ(focusedName(), "TXTREF");
-    f.txt("TXTREF").setSelStart(0);
-    f.txt("TXTREF").setSelLength(int(f.txt("TXTREF").Text().size()));
-    type(ref);
+    type(ref);  // over the last reference
     enter();
   }
   // The collection date, then the amount in the paid box (clicked into, as
@@ -164,6 +162,36 @@ TEST_F(DuesScreen, DueOf480CollectedAs300Then180AndTheResultScreenShowsWhatRemai
   enter();
   EXPECT_EQ(rp->txt("txtname").Text(), "RAVI KUMAR");
   EXPECT_EQ(rp->txt("txtdue").Text(), "0");
+}
+
+// After a payment the reference box still shows the bill's reference: the
+// next reference typed there replaces it, and finds its own bill, not the
+// one the two would make together.
+TEST_F(DuesScreen, TheNextReferenceTypedReplacesTheLastOne) {
+  saveBill({});  // bill 12, reference 7
+  saveBill({.billNo = "13", .ref = "78", .name = "ASHA ROY"});
+  saveBill({.billNo = "14", .ref = "8", .name = "SITA RAO"});
+  FRMDUECOL* f = open();
+  ASSERT_EQ(focusedName(), "TXTRDT");
+  enter();
+  ASSERT_EQ(focusedName(), "TXTREF");
+  type("7");
+  enter();
+  ASSERT_EQ(f->txt("txtname").Text(), "RAVI KUMAR");
+  pay(*f, "300");
+  click(f->cmd("Command6"));
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  ASSERT_EQ(f->txt("TXTREF").Text(), "7");
+
+  focus(f->msk("TXTRDT"));
+  enter();
+  ASSERT_EQ(focusedName(), "TXTREF");
+  type("8");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(f->txt("TXTREF").Text(), "8");
+  EXPECT_EQ(f->txt("txtkot").Text(), "14");
+  EXPECT_EQ(f->txt("txtname").Text(), "SITA RAO");
 }
 
 // The payment by the keyboard alone: Enter (or Tab) in the collection date
