@@ -63,15 +63,18 @@ void FRMBILLed::bindEditKeys() {
 
   onKeyPress("DLIST", &FRMBILLed::DLIST_KeyPress);
 
-  // The reference box holds the next free reference (or the loaded bill's):
-  // it comes up selected, so that the reference typed replaces it.
-  auto refFocus = ctl("TXTREF").on().GotFocus;
-  onGotFocus("TXTREF", [this, refFocus] {
-    if (refFocus) refFocus();
-    auto& ref = txt("TXTREF");
-    ref.setSelStart(0);
-    ref.setSelLength(static_cast<int>(ref.Text().size()));
-  });
+  // The reference box and the unlocked bill number box hold the next free
+  // number or the loaded bill's: each comes up selected, so that the number
+  // typed replaces it.
+  for (const char* b : {"TXTREF", "txtkot"}) {
+    auto focus = ctl(b).on().GotFocus;
+    onGotFocus(b, [this, b, focus] {
+      if (focus) focus();
+      auto& box = txt(b);
+      box.setSelStart(0);
+      box.setSelLength(static_cast<int>(box.Text().size()));
+    });
+  }
 
   // The sales person: Enter takes the box as it stands, Backspace shortens
   // it, and leaving the box by any route moves on.

@@ -12,6 +12,7 @@
 #include "billing/print/billprint.h"
 #include "data/connect.h"
 #include "data/globals.h"
+#include "data/password.h"
 #include "platform/forms/testing.h"
 #include "data/screens.h"
 #include "platform/report/report.h"
@@ -690,6 +691,23 @@ TEST_F(BillEditFlow, AReferenceTypedReplacesTheOneProposed) {
   EXPECT_EQ(takeMessages(), std::vector<std::string>{});
   EXPECT_EQ(f->txt("TXTREF").Text(), "1");
   EXPECT_EQ(f->txt("txtkot").Text(), "1");
+}
+
+// The bill number box, unlocked by the edit password, comes up with the
+// loaded bill's number selected: the number typed replaces it.
+TEST_F(BillEditFlow, ABillNumberTypedOnceUnlockedReplacesTheLoadedOne) {
+  pf.exec("UPDATE RPT SET DPASS = ?", {db::Value(data::MakeStoredPassword("edit"))});
+  saveBillOnTheBillScreen();
+  FRMBILLed* f = openEdit();
+  loadRef(*f, "1");
+  focus(f->txt("txtname"));
+  press(keys::F10);
+  type("edit");
+  enter();
+  ASSERT_EQ(focusedName(), "txtkot");
+  ASSERT_EQ(f->txt("txtkot").Text(), "1");
+  type("5");
+  EXPECT_EQ(f->txt("txtkot").Text(), "5");
 }
 
 // A reference typed wrong after a bill was loaded finds nothing: the screen
