@@ -164,9 +164,9 @@ TEST_F(DuesScreen, DueOf480CollectedAs300Then180AndTheResultScreenShowsWhatRemai
   EXPECT_EQ(rp->txt("txtdue").Text(), "0");
 }
 
-// After a payment the reference box still shows the bill's reference: the
-// next reference typed there replaces it, and finds its own bill, not the
-// one the two would make together.
+// After a payment, or a reference that finds no bill, the reference box
+// still shows that reference: the next one typed there replaces it, and finds
+// its own bill, not the one the two would make together.
 TEST_F(DuesScreen, TheNextReferenceTypedReplacesTheLastOne) {
   saveBill({});  // bill 12, reference 7
   saveBill({.billNo = "13", .ref = "78", .name = "ASHA ROY"});
@@ -174,6 +174,10 @@ TEST_F(DuesScreen, TheNextReferenceTypedReplacesTheLastOne) {
   FRMDUECOL* f = open();
   ASSERT_EQ(focusedName(), "TXTRDT");
   enter();
+  ASSERT_EQ(focusedName(), "TXTREF");
+  type("9");  // no such bill: the reference typed next replaces it too
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{kRefNotFound});
   ASSERT_EQ(focusedName(), "TXTREF");
   type("7");
   enter();
