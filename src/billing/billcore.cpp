@@ -71,7 +71,8 @@ TotcalResult Totcal(const std::function<std::string(int, int)>& cell, int lastLi
     if (auto t = Whole(static_cast<double>(r.billTotal) + static_cast<double>(r.lineAmount))) r.billTotal = *t;
     r.counted = true;
     r.invd += cell(row, col::Short) + ",";
-    if (rt::Trim(cell(row, col::Place)) == "OUTSIDE") r.outsideTotal += r.lineAmount;
+    // The amounts as the lines store them (AMOUNT keeps a single's decimal).
+    if (rt::Trim(cell(row, col::Place)) == "OUTSIDE") r.outsideTotal += db::SingleAsDecimal(r.lineAmount);
   }
   return r;
 }

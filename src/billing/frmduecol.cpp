@@ -136,6 +136,15 @@ FRMDUECOL::FRMDUECOL() : Form(design()), doctor_(*this, db_, {.box = "TXTINV", .
   onChange("txtpay", [this] { txt("txtpay").setBackColor(colors::White); });
   onLostFocus("txtpay", [this] { txt("txtpay").setBackColor(colors::White); });
   kit::tintOnFocus(*this, {"TXTREF", "txtpay"});
+  // The reference box keeps the last bill's reference: it comes up selected,
+  // so that the next reference typed replaces it.
+  auto refFocus = ctl("TXTREF").on().GotFocus;
+  onGotFocus("TXTREF", [this, refFocus] {
+    if (refFocus) refFocus();
+    auto& ref = txt("TXTREF");
+    ref.setSelStart(0);
+    ref.setSelLength(static_cast<int>(ref.Text().size()));
+  });
   bindBoxes();
   bindGrid();
 }
@@ -230,14 +239,15 @@ void FRMDUECOL::findBill() {
       g.close();
     });
   }
-  if (!bill) {
-    MessageBox::show(kRefNotFound);
-    return;
-  }
-  if (bill->cancelled) {
-    MessageBox::show(kBillCancelled);
-    return;
-  }
+  // A reference refused stays selected: the one typed next replaces it.
+  auto refused = [this](const char* message) {
+    MessageBox::show(message);
+    auto& ref = txt("TXTREF");
+    ref.setSelStart(0);
+    ref.setSelLength(static_cast<int>(ref.Text().size()));
+  };
+  if (!bill) return refused(kRefNotFound);
+  if (bill->cancelled) return refused(kBillCancelled);
   auto& date = msk("TXTRDT");
   date.setText("");
   if (bill->billDt) date.setText(rt::ToDayFirst(*bill->billDt, '/'));

@@ -28,7 +28,8 @@ float figure(const CellLine& line, int c, int lineNo, bool aboveZero) {
   } catch (const values::Refused& e) {
     throw LineRefusal(e.what(), lineNo, c);
   }
-  if (aboveZero && !(x > 0)) throw LineRefusal(box + " SHOULD BE ABOVE 0", lineNo, c);
+  // Above 0 as it is kept: a number a single holds as 0 is 0.
+  if (aboveZero && !(static_cast<float>(x) > 0)) throw LineRefusal(box + " SHOULD BE ABOVE 0", lineNo, c);
   return static_cast<float>(x);
 }
 

@@ -113,6 +113,13 @@ void FRMNM::bindBoxes() {
   onKeyPress("txtname", &FRMNM::txtname_KeyPress);
   onKeyDown("txtname", &FRMNM::txtname_KeyDown);
   onKeyPress("wlist", &FRMNM::wlist_KeyPress);
+  // The box holds "0" or the stored quantity: it comes up selected, so that
+  // the quantity typed replaces it.
+  onGotFocus("TXTQTY", [this] {
+    auto& b = txt("TXTQTY");
+    b.setSelStart(0);
+    b.setSelLength(static_cast<int>(b.Text().size()));
+  });
   onKeyPress("TXTQTY", [this](int& k) {
     if (k != keys::Return) return;
     k = 0;
@@ -309,9 +316,10 @@ bool FRMNM::CHECK_FIELDS() {
     return false;
   };
   if (rt::Trim(txt("txtname").Text()).empty()) return refuse("Product Name is Empty", "txtname");
-  // A blank or zero quantity is unfilled; any other text goes to the value rule.
+  // A blank or zero quantity (as its single keeps it) is unfilled; any other
+  // text goes to the value rule.
   const std::optional<double> qty = values::Number(txt("TXTQTY").Text());
-  if (qty && *qty <= 0) return refuse("Qty is Empty", "TXTQTY");
+  if (qty && !(static_cast<float>(*qty) > 0)) return refuse("Qty is Empty", "TXTQTY");
   if (rt::Trim(txt("TXTUN").Text()).empty()) return refuse("Unit is Empty", "TXTUN");
   return true;
 }

@@ -196,7 +196,7 @@ void doctorTotals(sheet::Workbook& wb, const std::string& doctorBox, const std::
     if (b.cancelled) continue;
     const float net = b.net();
     grand = addRounded(grand, net);
-    outsideTotal += b.outside;
+    outsideTotal += db::SingleAsDecimal(b.outside);  // the sum of the amounts the rows show
     auto it = std::find_if(cuts.begin(), cuts.end(),
                            [&](const Cut& c) { return c.cut == b.cut && c.doctor == b.doctor; });
     if (it == cuts.end()) it = cuts.insert(cuts.end(), Cut{b.doctor, b.cut, 0});
@@ -414,7 +414,8 @@ void WriteBillItemSales(sheet::Workbook& wb, const std::string& lab, const DateR
     const SaleBill& b = bills[i];
     if (b.cancelled) continue;
     ++serial;
-    float outside = 0;
+    // The bill's sums are those of the amounts its line rows show.
+    double amount = 0, outside = 0;
     for (size_t k = 0; k < b.lines.size(); ++k) {
       const auto& l = b.lines[k];
       ++row;
@@ -426,38 +427,39 @@ void WriteBillItemSales(sheet::Workbook& wb, const std::string& lab, const DateR
       }
       text(wb, row, 5, l.item, &kLine);
       single(wb, row, 6, l.amount, &kLine);
+      amount += db::SingleAsDecimal(l.amount);
       if (l.outside) {
-        outside += l.amount;
-        single(wb, row, outCol, outside, &kLine);
+        outside += db::SingleAsDecimal(l.amount);
+        number(wb, row, outCol, outside, &kLine);
       }
     }
     auto got = received.find(b.billNo);
     const int32_t rec = got == received.end() ? 0 : got->second;
     const float net = b.net();
     const int32_t dues = b.due(rec);
-    grandAmount += b.amount;
+    grandAmount += amount;
     grandDiscount = addRounded(grandDiscount, b.discount);
     grandNet = addRounded(grandNet, net);
-    grandOutside += b.outside;
+    grandOutside += outside;
     grandCash += b.payment;
     grandDues += dues;
     ++row;
     text(wb, row, 5, "TOTAL", &kLineBold);
-    single(wb, row, 6, b.amount, &kLineBold);
+    number(wb, row, 6, amount, &kLineBold);
     text(wb, row, 7, b.doctor, &kLineBold);
     single(wb, row, 8, b.discount, &kLineBold);
     single(wb, row, 9, net, &kLineBold);
-    if (outsideColumn) single(wb, row, outCol, b.outside, &kLineBold);
+    if (outsideColumn) number(wb, row, outCol, outside, &kLineBold);
     number(wb, row, cashCol, b.payment, &kLineBold);
     number(wb, row, duesCol, dues, &kLineBold);
     text(wb, row, salesCol, b.salesPerson, &kLineBold);
   }
   row += 2;
   totalCaption(wb, row);
-  single(wb, row, 6, float(grandAmount), &kHead);
+  number(wb, row, 6, grandAmount, &kHead);
   number(wb, row, 8, grandDiscount, &kHead);
   number(wb, row, 9, grandNet, &kHead);
-  if (outsideColumn) single(wb, row, outCol, float(grandOutside), &kHead);
+  if (outsideColumn) number(wb, row, outCol, grandOutside, &kHead);
   number(wb, row, cashCol, double(grandCash), &kHead);
   number(wb, row, duesCol, double(grandDues), &kHead);
 

@@ -1,5 +1,8 @@
 // FRMPUR: the line grid on the kit's cell editor, the item search over List1
 // and the item lookups by name and code.
+#include <tuple>
+#include <utility>
+
 #include "stock/FRMPUR.h"
 #include "screenkit/kit.h"
 
@@ -9,6 +12,13 @@ using namespace forms;
 
 namespace {
 inline constexpr const char* kNotFound = "BARCODE NOT FOUND";
+
+// The quantity and rate of `row` with `text` committed into column `col`
+// (QTY. or RATE).
+std::pair<float, float> QtyAndRate(const FlexGrid& g, int row, int col, const std::string& text) {
+  if (col == 2) return {Figure(text), Figure(g.TextMatrix(row, 3))};
+  return {Figure(g.TextMatrix(row, 2)), Figure(text)};
+}
 }  // namespace
 
 void FRMPUR::bindGrid() {
@@ -170,6 +180,19 @@ bool FRMPUR::TEXT2_KeyPress(int& k) {
     k = 0;
     return true;
   }
+  if (k == keys::Return && (lines_.col == 2 || lines_.col == 3)) {
+    // A quantity and rate whose amount cannot be kept are not taken: the
+    // edit stays open on its cell to be mended.
+    auto& g = MF2();
+    auto& t = txt("Text2");
+    const auto [qty, rate] = QtyAndRate(g, g.Row(), g.Col(), t.Text());
+    if (const std::string why = AmountRefusal(g.Row(), qty, rate); !why.empty()) {
+      k = 0;
+      MessageBox::show(why);
+      t.SetFocus();
+      return true;
+    }
+  }
   if (lines_.col != 1 || k == keys::Return) return false;
   placeList();
   lst("List1").setVisible(true);
@@ -221,13 +244,7 @@ bool FRMPUR::commitCell(int row, int col, const std::string& text) {
   }
   if (col != 2 && col != 3) return false;
   g.setText(text);
-  if (col == 2) {
-    WORK_QTY = Figure(text);
-    WORK_RATE = Figure(g.TextMatrix(row, 3));
-  } else {
-    WORK_QTY = Figure(g.TextMatrix(row, 2));
-    WORK_RATE = Figure(text);
-  }
+  std::tie(WORK_QTY, WORK_RATE) = QtyAndRate(g, row, col, text);
   WORK_AMOUNT = LineAmount(WORK_QTY, WORK_RATE);
   g.setTextMatrix(row, 4, CellText(WORK_AMOUNT));
   TOTCAL();

@@ -159,7 +159,14 @@ void FRMPUR::bindHeader() {
       txt("txtdt").SetFocus();
     }
   });
-  onGotFocus("txtkot", [this] { numberOnEntry_ = txt("txtkot").Text(); });
+  // The box holds the next free number (or the loaded bill's): it comes up
+  // selected, so that a number typed replaces it.
+  onGotFocus("txtkot", [this] {
+    auto& box = txt("txtkot");
+    numberOnEntry_ = box.Text();
+    box.setSelStart(0);
+    box.setSelLength(static_cast<int>(box.Text().size()));
+  });
   onLostFocus("txtkot", &FRMPUR::txtkot_LostFocus);
   onKeyPress("txtdt", [this](int& k) {
     if (k == keys::Return) {

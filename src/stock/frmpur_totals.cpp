@@ -12,14 +12,15 @@ void FRMPUR::bindTotals() {
   // The totals follow each change of a percentage box.
   // Entering a percentage box (a click, F2) takes the line editor's open edit
   // and shows the totals of the lines as they now stand.
-  onGotFocus("TXTDISP", [this] {
-    takeOpenEdit();
-    showBillTotals();
-  });
-  onGotFocus("TXTTXP", [this] {
-    takeOpenEdit();
-    showBillTotals();
-  });
+  // The box comes up with its figure selected: a percentage typed replaces it.
+  for (const char* box : {"TXTDISP", "TXTTXP"})
+    onGotFocus(box, [this, box] {
+      takeOpenEdit();
+      showBillTotals();
+      auto& b = txt(box);
+      b.setSelStart(0);
+      b.setSelLength(static_cast<int>(b.Text().size()));
+    });
   onChange("TXTDISP", [this] {
     txt("TXTDISP").setBackColor(colors::White);
     showBillTotals();

@@ -57,8 +57,17 @@ float Figure(std::string_view text) {
 std::string CellText(float x) { return rt::NumTextSingle(x); }
 
 float LineAmount(float qty, float rate) {
-  const auto a = whole(double(qty) * double(rate) + 0.1);
-  return a ? float(*a) : 0.0f;
+  const double x = double(qty) * double(rate) + 0.1;
+  if (const auto a = whole(x)) return float(*a);
+  if (std::isnan(x)) return 0;
+  return float(std::clamp(rt::RoundHalfEven(x), -double(FLT_MAX), double(FLT_MAX)));
+}
+
+std::string AmountRefusal(int line, float qty, float rate) {
+  const double high = values::Largest(values::Column::Single);
+  if (std::fabs(double(LineAmount(qty, rate))) <= high) return {};
+  return "LINE " + std::to_string(line) + ": AMOUNT (QTY. x RATE) SHOULD BE A NUMBER FROM 0 TO " +
+         rt::NumText(high);
 }
 
 bool Filled(const GridRow& row) {
@@ -143,7 +152,8 @@ std::vector<PurchaseLine> LinesOf(const std::vector<GridRow>& rows) {
       } catch (const Refusal& e) {
         throw LineRefusal(e.what(), r, c + 1);
       }
-      if (aboveZero && !(x > 0)) throw LineRefusal(line + name + " SHOULD BE ABOVE 0", r, c + 1);
+      // Above 0 as it is kept: a number a single holds as 0 is 0.
+      if (aboveZero && !(float(x) > 0)) throw LineRefusal(line + name + " SHOULD BE ABOVE 0", r, c + 1);
       return float(x);
     };
     PurchaseLine l;

@@ -35,8 +35,12 @@ float Figure(std::string_view text);
 // A cell's number as the grid writes it: up to seven digits, no trailing zeros.
 std::string CellText(float x);
 // A line's amount: quantity x rate + 0.1, to the nearest whole number, halves
-// to the even one.
+// to the even one. Beyond the 32-bit range, the product as it stands (the
+// save refuses it by the AMOUNT column's range).
 float LineAmount(float qty, float rate);
+// What Enter on a QTY. or RATE cell of grid line `line` says when the amount
+// they make is beyond the AMOUNT column's range; empty when it is not.
+std::string AmountRefusal(int line, float qty, float rate);
 
 // The line texts of one grid row: DESCRIPTION, QTY., RATE, AMOUNT, UNIT.
 using GridRow = std::array<std::string, 5>;

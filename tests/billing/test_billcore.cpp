@@ -268,6 +268,9 @@ TEST(BillTotals, TotcalCountsEveryLineTheSaveStores) {
       // A line of 0 is not stored; the lines after it are, and count.
       {{{"A", "80", "A", ""}, {"B", "0", "B", ""}, {"C", "50", "C", ""}}, 130, "A,C,", 0, 2},
       {{{"X", "120", "X", " OUTSIDE "}, {"Y", "30", "Y", "outside"}}, 150, "X,Y,", 120, 3},
+      // The outside total is the sum of the amounts the lines store, to the paisa.
+      {std::vector<std::array<std::string, 4>>(5, {"X", "99999.99", "X", "OUTSIDE"}), 500000, "X,X,X,X,X,",
+       499999.95, 6},
       {{{"A", "abc", "A", ""}}, 0, "", 0, 1},
       // A negative amount is stored, so it counts.
       {{{"A", "-5", "A", ""}, {"B", "10", "B", ""}}, 5, "A,B,", 0, 1},

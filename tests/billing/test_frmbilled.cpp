@@ -12,6 +12,7 @@
 #include "billing/print/billprint.h"
 #include "data/connect.h"
 #include "data/globals.h"
+#include "data/password.h"
 #include "platform/forms/testing.h"
 #include "data/screens.h"
 #include "platform/report/report.h"
@@ -663,6 +664,50 @@ TEST_F(BillEditFlow, CancelWithReceiptsTellsTheRefund) {
   EXPECT_EQ(f->txt("LBLTOT").Text(), "950.00");
   EXPECT_EQ(f->lbl("lbldue").Caption(), "0");
   EXPECT_EQ(f->lbl("lblrefund").Caption(), "650");
+}
+
+// The reference box comes up holding the next free reference: the reference
+// typed there replaces it, on open and after a bill was loaded, by Enter from
+// the date box as by Tab.
+TEST_F(BillEditFlow, AReferenceTypedReplacesTheOneProposed) {
+  saveBillOnTheBillScreen();
+  FRMBILLed* f = openEdit();
+  ASSERT_EQ(f->txt("TXTREF").Text(), "2");
+  ASSERT_EQ(focusedName(), "TXTRDT");
+  enter();
+  ASSERT_EQ(focusedName(), "TXTREF");
+  type("1");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(f->txt("TXTREF").Text(), "1");
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+  EXPECT_EQ(f->txt("txtname").Text(), "SITA");
+
+  f->msk("TXTRDT").SetFocus();
+  tab();
+  ASSERT_EQ(focusedName(), "TXTREF");
+  type("1");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(f->txt("TXTREF").Text(), "1");
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+}
+
+// The bill number box, unlocked by the edit password, comes up with the
+// loaded bill's number selected: the number typed replaces it.
+TEST_F(BillEditFlow, ABillNumberTypedOnceUnlockedReplacesTheLoadedOne) {
+  pf.exec("UPDATE RPT SET DPASS = ?", {db::Value(data::MakeStoredPassword("edit"))});
+  saveBillOnTheBillScreen();
+  FRMBILLed* f = openEdit();
+  loadRef(*f, "1");
+  focus(f->txt("txtname"));
+  press(keys::F10);
+  type("edit");
+  enter();
+  ASSERT_EQ(focusedName(), "txtkot");
+  ASSERT_EQ(f->txt("txtkot").Text(), "1");
+  type("5");
+  EXPECT_EQ(f->txt("txtkot").Text(), "5");
 }
 
 // A reference typed wrong after a bill was loaded finds nothing: the screen

@@ -63,9 +63,7 @@ class DuesScreen : public ::testing::Test {
     focus(f.msk("TXTRDT"));
     enter();
     ASSERT_EQ(focusedName(), "TXTREF");
-    f.txt("TXTREF").setSelStart(0);
-    f.txt("TXTREF").setSelLength(int(f.txt("TXTREF").Text().size()));
-    type(ref);
+    type(ref);  // over the last reference
     enter();
   }
   // The collection date, then the amount in the paid box (clicked into, as
@@ -164,6 +162,40 @@ TEST_F(DuesScreen, DueOf480CollectedAs300Then180AndTheResultScreenShowsWhatRemai
   enter();
   EXPECT_EQ(rp->txt("txtname").Text(), "RAVI KUMAR");
   EXPECT_EQ(rp->txt("txtdue").Text(), "0");
+}
+
+// After a payment, or a reference that finds no bill, the reference box
+// still shows that reference: the next one typed there replaces it, and finds
+// its own bill, not the one the two would make together.
+TEST_F(DuesScreen, TheNextReferenceTypedReplacesTheLastOne) {
+  saveBill({});  // bill 12, reference 7
+  saveBill({.billNo = "13", .ref = "78", .name = "ASHA ROY"});
+  saveBill({.billNo = "14", .ref = "8", .name = "SITA RAO"});
+  FRMDUECOL* f = open();
+  ASSERT_EQ(focusedName(), "TXTRDT");
+  enter();
+  ASSERT_EQ(focusedName(), "TXTREF");
+  type("9");  // no such bill: the reference typed next replaces it too
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{kRefNotFound});
+  ASSERT_EQ(focusedName(), "TXTREF");
+  type("7");
+  enter();
+  ASSERT_EQ(f->txt("txtname").Text(), "RAVI KUMAR");
+  pay(*f, "300");
+  click(f->cmd("Command6"));
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  ASSERT_EQ(f->txt("TXTREF").Text(), "7");
+
+  focus(f->msk("TXTRDT"));
+  enter();
+  ASSERT_EQ(focusedName(), "TXTREF");
+  type("8");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(f->txt("TXTREF").Text(), "8");
+  EXPECT_EQ(f->txt("txtkot").Text(), "14");
+  EXPECT_EQ(f->txt("txtname").Text(), "SITA RAO");
 }
 
 // The payment by the keyboard alone: Enter (or Tab) in the collection date
@@ -428,6 +460,11 @@ TEST_F(DuesScreen, ShownDueIsTheStoredDueWithAChargeOrAPercentDiscount) {
       {"percent discount and charge",
        {.billNo = "24", .ref = "34", .discount = "10", .paid = "0", .charge = "20", .percent = true}, 902, "98.00",
        {{"900", 2}, {"2", 0}}},
+      // A concession line counts in the total shown as in the one stored.
+      {"a concession line",
+       {.billNo = "25", .ref = "35", .paid = "100", .lines = {saleLine("COMPLETE BLOOD COUNT", "430"),
+                                                              saleLine("CONCESSION", "-30")}},
+       400, ".00", {{"250", 50}, {"50", 0}}},
   };
   FRMDUECOL* f = open();
   for (const Case& c : cases) {

@@ -186,6 +186,8 @@ TEST(FormulationLines, EveryFilledLineIsStoredOrRefusedByItsNumber) {
       {{line("A", "12abc", "1", "12")}, "LINE 1: QTY. SHOULD BE A NUMBER FROM 0 TO 9999999", 1, col::Qty},
       {{line("A", "x", "1", "5")}, "LINE 1: QTY. SHOULD BE A NUMBER FROM 0 TO 9999999", 1, col::Qty},
       {{line("A", "0", "1", "10")}, "LINE 1: QTY. SHOULD BE ABOVE 0", 1, col::Qty},
+      {{line("A", "1e-50", "1", "10")}, "LINE 1: QTY. SHOULD BE ABOVE 0", 1, col::Qty},  // kept as 0
+      {{line("A", "1", "1", "1E-46")}, "LINE 1: AMOUNT SHOULD BE ABOVE 0", 1, col::Amount},
       {{line("A", "1", "-3", "5")}, "LINE 1: RATE SHOULD BE A NUMBER FROM 0 TO 9999999", 1, col::Rate},
       {{line("A", "1", "1", "0"), line("B", "1", "1", "9")}, "LINE 1: AMOUNT SHOULD BE ABOVE 0", 1, col::Amount},
       {{line("A", "1", "1", ""), line("B", "1", "1", "4")}, "LINE 1: AMOUNT SHOULD BE ABOVE 0", 1, col::Amount},

@@ -315,6 +315,16 @@ TEST_F(Formulation, TypedSavedAndLoadedAgain) {
   EXPECT_EQ(row(f, 2), "ALCOHOL|1|0.333|0.33|LTR");
   EXPECT_EQ(f->lbl("LBLTOT").Caption(), "37.83");
   EXPECT_EQ(takeMessages(), Texts{});
+
+  // The stored quantity comes up selected: the quantity typed replaces it.
+  type("4");
+  EXPECT_EQ(f->txt("TXTQTY").Text(), "4");
+  enter();
+  enter();  // the stored unit
+  ASSERT_EQ(focusedName(), "MF2");
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 2 LINES"});
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(DISTINCT qty || '/' || UNIT) FROM frmu"), "4.0/k");
 }
 
 // The pick lists reached by keys: Enter in the empty product box offers the
@@ -461,6 +471,7 @@ TEST_F(Formulation, ARefusedProductQuantityIsMendedInItsBox) {
     const char* said;
   } cases[] = {
       {"-1", "Qty is Empty"},
+      {"1e-50", "Qty is Empty"},  // a single keeps it as 0
       {"abc", "QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
       {"2 kg", "QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
       {"99999999", "QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},

@@ -258,6 +258,55 @@ TEST_F(Workbooks, HubDoctorWiseHoldsTheOutsideAmountsInColumnSeven) {
   EXPECT_EQ(row(off, 11, 6, 7), (V{"700", ""}));
 }
 
+// The outside total is the sum of the outside amounts the rows show, to the
+// paisa, however many bills it adds up (single sums of these are not).
+TEST_F(Workbooks, TheOutsideTotalIsTheSumOfItsRows) {
+  std::vector<SaleBill> five(5);
+  for (size_t i = 0; i < five.size(); ++i) {
+    five[i].ref = std::to_string(i + 1);
+    five[i].doctor = "Dr. A. K. SEN";
+    five[i].amount = five[i].outside = 99999.99f;
+  }
+  auto wb = sheet::Workbook::Open(folder.file(kSalesTemplate));
+  WriteDoctorSales(wb, "CITY LAB", april(), "Dr. A. K. SEN", "", five, true, {}, DoctorColumns::OutsideOnly);
+  double rows = 0;
+  for (int r = 8; r < 8 + int(five.size()); ++r) {
+    EXPECT_EQ(wb.number(r, 7), 99999.99) << r;
+    rows += wb.number(r, 7).value_or(0);
+  }
+  EXPECT_EQ(wb.text(14, 4), "GRAND TOTAL");
+  EXPECT_NEAR(wb.number(14, 7).value_or(0), rows, 1e-6);
+  EXPECT_NEAR(rows, 499999.95, 1e-6);
+}
+
+// The bill and item workbook likewise: a bill's TOTAL row, its running
+// outside amount and the grand totals are the sums of the line rows shown.
+TEST_F(Workbooks, TheBillAndItemTotalsAreTheSumsOfTheirLines) {
+  SaleBill b;
+  b.billNo = 1;
+  b.ref = "1";
+  for (int i = 0; i < 5; ++i) {
+    b.lines.push_back({"TEST " + std::to_string(i + 1), 99999.99f, i < 3});
+    b.amount += 99999.99f;
+    if (i < 3) b.outside += 99999.99f;
+  }
+  auto wb = sheet::Workbook::Open(folder.file(kBillItemTemplate));
+  WriteBillItemSales(wb, "CITY LAB", april(), {b}, {}, {}, true);
+  double lines = 0;
+  for (int r = 5; r < 10; ++r) {
+    EXPECT_EQ(wb.number(r, 6), 99999.99) << r;
+    lines += wb.number(r, 6).value_or(0);
+  }
+  const std::vector<double> running{99999.99, 199999.98, 299999.97};
+  for (int r = 5; r < 8; ++r) EXPECT_NEAR(wb.number(r, 10).value_or(0), running[size_t(r - 5)], 1e-6) << r;
+  ASSERT_EQ(wb.text(10, 5), "TOTAL");
+  EXPECT_NEAR(wb.number(10, 6).value_or(0), lines, 1e-6);
+  EXPECT_NEAR(wb.number(10, 10).value_or(0), 299999.97, 1e-6);
+  ASSERT_EQ(wb.text(12, 4), "GRAND TOTAL");
+  EXPECT_NEAR(wb.number(12, 6).value_or(0), lines, 1e-6);
+  EXPECT_NEAR(wb.number(12, 10).value_or(0), 299999.97, 1e-6);
+}
+
 TEST_F(Workbooks, CompanyWiseHasBothDatesAndTheProposalNumber) {
   const auto s = written(kSalesTemplate, [&](sheet::Workbook& wb) {
     WriteCompanySales(wb, "CITY LAB", april(), "Dr. A. K. SEN", "", bills({.doctor = "Dr. A. K. SEN"}));

@@ -342,6 +342,67 @@ TEST_F(PurchaseScreen, AReloadedBillIsSavedOverItselfAndANumberTakenMeanwhileIsN
   EXPECT_EQ(pf.scalar("SELECT WT_NAME FROM PUR WHERE BILL_NO = 1").toText(), "OTHER DESK");
 }
 
+// The bill number box comes up holding the next free number: a stored
+// bill's number typed there replaces it, and leaving the box opens that bill.
+TEST_F(PurchaseScreen, ABillNumberTypedReplacesTheOneProposed) {
+  pf.insert("PUR", {{"BILL_NO", 1}, {"BILL_DT", rt::Date{2024, 3, 1}}, {"TIME", "09:00:00"}, {"TBL_NO", 1},
+                    {"WT_NAME", "MEDI SUPPLIERS"}, {"SL", 1}, {"ICODE", 0}, {"ITEM", "GLOVES"}, {"QTY", 1},
+                    {"RATE", 3}, {"AMOUNT", 3}, {"TAX", 0}, {"UNIT", "PAIR"}});
+  FRMPUR* f = open();
+  ASSERT_EQ(focusedName(), "txtkot");
+  ASSERT_EQ(f->txt("txtkot").Text(), "2");
+  type("1");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+  EXPECT_EQ(f->txt("TXTNAME").Text(), "MEDI SUPPLIERS");
+  EXPECT_EQ(line(f, 1)[0], "GLOVES");
+  // Entered again, the number it shows is replaced again.
+  focus(f->txt("TXTNAME"));
+  focus(f->txt("txtkot"));
+  type("2");
+  tab();
+  EXPECT_EQ(f->txt("txtkot").Text(), "2");
+}
+
+// The percentage boxes come up selected: the GST % typed replaces the 18 the
+// settings propose, and a reloaded bill's discount is replaced, not added to
+// ("0" typed after its 10 is no discount, not 100 %).
+TEST_F(PurchaseScreen, APercentageTypedReplacesTheOneShown) {
+  FRMPUR* f = open();
+  focus(f->grid("MF2"));
+  type("glu");  // 250
+  enter();
+  finishLine("");
+  press(keys::F2);
+  ASSERT_EQ(focusedName(), "TXTDISP");
+  type("10");
+  enter();
+  ASSERT_EQ(focusedName(), "TXTTXP");
+  ASSERT_EQ(f->txt("TXTTXP").Text(), "18");
+  type("5");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT printf('%g/%g/%g', DIS_PER, SV_AMT, NET_AMOUNT) FROM DPUR WHERE BILL_NO = 1").toText(),
+            "10/12/237");
+
+  focus(f->txt("txtkot"));
+  type("1");
+  enter();
+  ASSERT_EQ(f->txt("TXTDISP").Text(), "10");
+  enter();
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  press(keys::F2);
+  ASSERT_EQ(focusedName(), "TXTDISP");
+  type("0");
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT printf('%g/%g/%g', DIS_PER, SV_AMT, NET_AMOUNT) FROM DPUR WHERE BILL_NO = 1").toText(),
+            "0/12/262");
+}
+
 // Bills typed one after another, all from the keyboard: each starts on line
 // 1's DESCRIPTION, whatever cell the last save left current; the totals the
 // screen shows before Enter in GST % are the ones stored; a reloaded bill
@@ -560,6 +621,55 @@ TEST_F(PurchaseScreen, NothingVanishesWithoutAWord) {
                                                       "PURCHASE BILL HASBEEN DELETED SUCCESSFULLY: BILL NO 1, 1 LINE"}));
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt() + pf.scalar("SELECT COUNT(*) FROM DPUR").toInt(), 0);
   EXPECT_EQ(f->txt("txtkot").Text(), "1");
+}
+
+// A quantity and rate whose amount the AMOUNT column cannot keep (here past
+// the 32-bit range): Enter refuses them naming the line and keeps the edit
+// open; taken by F2 instead, the amount shows as it is and the save refuses
+// it on its cell. Nothing is stored until the quantity is mended.
+TEST_F(PurchaseScreen, AnAmountPastTheColumnIsRefusedOnItsLine) {
+  FRMPUR* f = open();
+  auto& g = f->grid("MF2");
+  const std::string tooLarge = "LINE 1: AMOUNT (QTY. x RATE) SHOULD BE A NUMBER FROM 0 TO 9999999";
+  focus(g);
+  type("glu");  // GLUCOSE KIT at 250
+  enter();
+  ASSERT_EQ(g.Col(), 2);
+  for (const char* qty : {"9000000", "40000"}) {  // 2 250 000 000, 10 000 000
+    SCOPED_TRACE(qty);
+    type(qty);
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{tooLarge});
+    EXPECT_EQ(focusedName(), "Text2");
+    EXPECT_EQ(f->txt("Text2").Text(), qty);
+    EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{"GLUCOSE KIT", "1", "250", "250", "BOX"}));
+    f->txt("Text2").setText("");
+  }
+  type("9000000");
+  press(keys::F2);
+  ASSERT_EQ(focusedName(), "TXTDISP");
+  EXPECT_EQ(line(f, 1)[1], "9000000");
+  EXPECT_EQ(rt::Val(line(f, 1)[3]), 2250000000.0);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(),
+            std::vector<std::string>{"THE PURCHASE BILL IS NOT SAVED: LINE 1: AMOUNT SHOULD BE A NUMBER FROM 0 TO 9999999"});
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt() + pf.scalar("SELECT COUNT(*) FROM DPUR").toInt(), 0);
+  ASSERT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Row(), 1);
+  EXPECT_EQ(g.Col(), 4);
+
+  g.setCol(2);
+  type("3");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(line(f, 1)[3], "750");
+  press(keys::F2);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(printf('%s/%g/%g', ITEM, QTY, AMOUNT), '|') FROM PUR").toText(),
+            "GLUCOSE KIT/3/750");
 }
 
 // A quantity or rate typed and left without Enter: a mouse click into the

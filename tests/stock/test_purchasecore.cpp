@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -235,6 +236,8 @@ TEST_F(Purchase, RefusedFormsWriteNothing) {
       {"a quantity of letters", [&] { return form("3", cell(1, "two")); },
        "LINE 1: QTY. SHOULD BE A NUMBER FROM 0 TO 9999999"},
       {"quantity 0 with an amount", [&] { return form("3", cell(1, "0")); }, "LINE 1: QTY. SHOULD BE ABOVE 0"},
+      {"a quantity a single keeps as 0", [&] { return form("3", cell(1, "1e-50")); },
+       "LINE 1: QTY. SHOULD BE ABOVE 0"},
       {"a negative rate", [&] { return form("3", cell(2, "-3")); }, "LINE 1: RATE SHOULD BE A NUMBER FROM 0 TO 9999999"},
       // Nothing vanishes: a line that cannot be stored is named, not dropped.
       {"the only line's amount 0", [&] { return form("3", cell(3, "0")); }, "LINE 1: AMOUNT SHOULD BE ABOVE 0"},
@@ -329,8 +332,13 @@ TEST(PurchaseFigures, LineAmountsTotalsAndMoney) {
   struct Line {
     float qty, rate, amount;
   };
-  for (const Line& l : std::vector<Line>{{3, 2.5f, 8}, {2, 2.25f, 5}, {1, 2.3f, 2}, {0, 9, 0}, {1, 12.4f, 12}})
+  for (const Line& l : std::vector<Line>{{3, 2.5f, 8}, {2, 2.25f, 5}, {1, 2.3f, 2}, {0, 9, 0}, {1, 12.4f, 12},
+                                         {9000000, 250, 2250000000.0f}, {3e38f, 3e38f, FLT_MAX}})
     EXPECT_EQ(LineAmount(l.qty, l.rate), l.amount) << l.qty << " x " << l.rate;
+  // Enter on QTY. or RATE refuses an amount the AMOUNT column cannot keep.
+  EXPECT_EQ(AmountRefusal(4, 9999999, 1), "");
+  EXPECT_EQ(AmountRefusal(4, 10000, 1000), "LINE 4: AMOUNT (QTY. x RATE) SHOULD BE A NUMBER FROM 0 TO 9999999");
+  EXPECT_EQ(AmountRefusal(1, 9000000, 250), "LINE 1: AMOUNT (QTY. x RATE) SHOULD BE A NUMBER FROM 0 TO 9999999");
 
   struct Sum {
     float gross, disc, gst;

@@ -311,8 +311,7 @@ TEST_F(WholeProgramPurchase, TwoBillsInARowAreStoredAsTyped) {
   desk.type("10");
   desk.key({"Return", "Return", "Return", "Return"});
   desk.key({"F2", "Return"});  // no discount
-  desk.key("ctrl+a");
-  desk.type("5");
+  desk.type("5");               // over the 18 % proposed
   desk.key("Return");
   ASSERT_EQ(waitRows("SELECT * FROM DPUR WHERE BILL_NO = 2", 1).size(), 1u) << "the second bill was not saved";
 
@@ -365,8 +364,7 @@ TEST_F(WholeProgramPurchase, ReloadedBillChangedByKeysIsSavedOverItself) {
   ASSERT_EQ(waitRows("SELECT * FROM DPUR WHERE BILL_NO = 1", 1).size(), 1u) << "the first bill was not saved";
 
   desk.key("shift+Tab");  // from the date back to the bill number
-  desk.key("ctrl+a");
-  desk.type("1");
+  desk.type("1");         // over the one proposed
   desk.key({"Return", "Return", "Return"});  // reloaded; date, party, on to line 1
   desk.key("Return");                        // its description holds an item: on to QTY.
   desk.type("4");
@@ -929,8 +927,7 @@ TEST_F(WholeProgramNewFolder, FormulationTypedFromTheKeyboardAlone) {
   const std::string screen = desk.waitWindow("^FROMULATION$");
   desk.type("lip");
   desk.key("Return");
-  desk.key("BackSpace");
-  desk.type("1");
+  desk.type("1");  // over the 0 shown
   desk.key("Return");
   desk.type("ml");
   desk.key("Return");  // on to the grid
@@ -1385,8 +1382,7 @@ TEST_F(WholeProgramDaily, BillCancelledOnTheBillEdit) {
   windowsWhole("the bill edit");
   desk.key("Return");
   ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", "2"));  // the reference, the next one proposed
-  desk.key("ctrl+a");
-  desk.type("1");
+  desk.type("1");                                        // typed over it
   desk.key("Return");  // the bill loads: its lines
   ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "table"));
   desk.keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});  // discount, paid, PRINT PREVIEW, PRINT, QUIT, CANCEL
