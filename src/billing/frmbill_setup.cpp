@@ -109,6 +109,8 @@ FRMBILL::FRMBILL(FormSpec spec)
   onLostFocus("TXTREF", &FRMBILL::TXTREF_LostFocus);
   onChange("TXTREF", [this] { txt("TXTREF").setBackColor(colors::White); });
   kit::tintOnFocus(*this, {"TXTREF"});
+  // The reference and the bill number proposed: a number typed replaces them.
+  kit::selectOnFocus(*this, {"TXTREF", "txtkot"});
   for (const char* b : {"Command3", "Command6"})
     onKeyPress(b, [this](int& k) { if (k == keys::Escape) ES_CALL2(); });
   onClick("Command3", [this] { printCommand(PrintCommand::Print); });

@@ -19,8 +19,7 @@ void FRMBILL::bindTotals() {
     onGotFocus(b, [this, b] {
       auto& box = txt(b);
       if (std::string_view(b) != "LBLTOT") box.setBackColor(kit::colors::FocusTint);
-      box.setSelStart(0);
-      box.setSelLength(static_cast<int>(box.Text().size()));
+      kit::selectAll(box);
     });
   onKeyPress("TXTCOL_CH", &FRMBILL::TXTCOL_CH_KeyPress);
   onKeyPress("txtdisp", &FRMBILL::txtdisp_KeyPress);

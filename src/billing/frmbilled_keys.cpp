@@ -63,19 +63,6 @@ void FRMBILLed::bindEditKeys() {
 
   onKeyPress("DLIST", &FRMBILLed::DLIST_KeyPress);
 
-  // The reference box and the unlocked bill number box hold the next free
-  // number or the loaded bill's: each comes up selected, so that the number
-  // typed replaces it.
-  for (const char* b : {"TXTREF", "txtkot"}) {
-    auto focus = ctl(b).on().GotFocus;
-    onGotFocus(b, [this, b, focus] {
-      if (focus) focus();
-      auto& box = txt(b);
-      box.setSelStart(0);
-      box.setSelLength(static_cast<int>(box.Text().size()));
-    });
-  }
-
   // The sales person: Enter takes the box as it stands, Backspace shortens
   // it, and leaving the box by any route moves on.
   auto salesPress = ctl("TXT_SALES_PER").on().KeyPress;

@@ -138,13 +138,7 @@ FRMDUECOL::FRMDUECOL() : Form(design()), doctor_(*this, db_, {.box = "TXTINV", .
   kit::tintOnFocus(*this, {"TXTREF", "txtpay"});
   // The reference box keeps the last bill's reference: it comes up selected,
   // so that the next reference typed replaces it.
-  auto refFocus = ctl("TXTREF").on().GotFocus;
-  onGotFocus("TXTREF", [this, refFocus] {
-    if (refFocus) refFocus();
-    auto& ref = txt("TXTREF");
-    ref.setSelStart(0);
-    ref.setSelLength(static_cast<int>(ref.Text().size()));
-  });
+  kit::selectOnFocus(*this, {"TXTREF"});
   bindBoxes();
   bindGrid();
 }
@@ -242,9 +236,7 @@ void FRMDUECOL::findBill() {
   // A reference refused stays selected: the one typed next replaces it.
   auto refused = [this](const char* message) {
     MessageBox::show(message);
-    auto& ref = txt("TXTREF");
-    ref.setSelStart(0);
-    ref.setSelLength(static_cast<int>(ref.Text().size()));
+    kit::selectAll(txt("TXTREF"));
   };
   if (!bill) return refused(kRefNotFound);
   if (bill->cancelled) return refused(kBillCancelled);
@@ -312,8 +304,7 @@ void FRMDUECOL::txtpay_KeyPress(int& k) {
     // More than the due is not taken: the amount is typed again.
     MessageBox::show(OverpaidMessage(loaded_->due, PaymentOf(box.Text()).value_or(0)));
     box.SetFocus();
-    box.setSelStart(0);
-    box.setSelLength(static_cast<int>(box.Text().size()));
+    kit::selectAll(box);
     return;
   }
   cmd("Command6").SetFocus();

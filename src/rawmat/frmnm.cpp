@@ -115,11 +115,7 @@ void FRMNM::bindBoxes() {
   onKeyPress("wlist", &FRMNM::wlist_KeyPress);
   // The box holds "0" or the stored quantity: it comes up selected, so that
   // the quantity typed replaces it.
-  onGotFocus("TXTQTY", [this] {
-    auto& b = txt("TXTQTY");
-    b.setSelStart(0);
-    b.setSelLength(static_cast<int>(b.Text().size()));
-  });
+  kit::selectOnFocus(*this, {"TXTQTY"});
   onKeyPress("TXTQTY", [this](int& k) {
     if (k != keys::Return) return;
     k = 0;

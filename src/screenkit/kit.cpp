@@ -95,6 +95,21 @@ void tintOnFocus(forms::Form& form, std::initializer_list<const char*> names) {
   for (const char* n : names) form.onGotFocus(n, [&form, n] { form.ctl(n).setBackColor(colors::FocusTint); });
 }
 
+void selectAll(forms::TextBox& box) {
+  box.setSelStart(0);
+  box.setSelLength(static_cast<int>(box.Text().size()));
+}
+
+void selectOnFocus(forms::Form& form, std::initializer_list<const char*> names) {
+  for (const char* n : names) {
+    auto before = form.ctl(n).on().GotFocus;
+    form.onGotFocus(n, [&form, n, before] {
+      if (before) before();
+      selectAll(form.txt(n));
+    });
+  }
+}
+
 void overtype(forms::TextBox& box, int key) {
   if (OVERTYPE_MODE == 0 || box.SelLength() != 0 || key < 33) return;
   const std::string t = box.Text();

@@ -128,6 +128,12 @@ bool writeGroup(data::ScreenDb& db, const Write& w, F&& write) {
 // The named controls take the focus tint when they get the focus.
 void tintOnFocus(forms::Form& form, std::initializer_list<const char*> names);
 
+// Selects the whole text of the box, so that what is typed next replaces it.
+void selectAll(forms::TextBox& box);
+// The named text boxes, each holding a figure or number proposed or loaded,
+// come up with it selected (after what their GotFocus already does).
+void selectOnFocus(forms::Form& form, std::initializer_list<const char*> names);
+
 // Shows a pick list with its first entry selected (when it has one).
 void showList(forms::ListBox& list);
 

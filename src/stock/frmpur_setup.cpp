@@ -162,10 +162,8 @@ void FRMPUR::bindHeader() {
   // The box holds the next free number (or the loaded bill's): it comes up
   // selected, so that a number typed replaces it.
   onGotFocus("txtkot", [this] {
-    auto& box = txt("txtkot");
-    numberOnEntry_ = box.Text();
-    box.setSelStart(0);
-    box.setSelLength(static_cast<int>(box.Text().size()));
+    numberOnEntry_ = txt("txtkot").Text();
+    kit::selectAll(txt("txtkot"));
   });
   onLostFocus("txtkot", &FRMPUR::txtkot_LostFocus);
   onKeyPress("txtdt", [this](int& k) {

@@ -17,9 +17,7 @@ void FRMPUR::bindTotals() {
     onGotFocus(box, [this, box] {
       takeOpenEdit();
       showBillTotals();
-      auto& b = txt(box);
-      b.setSelStart(0);
-      b.setSelLength(static_cast<int>(b.Text().size()));
+      kit::selectAll(txt(box));
     });
   onChange("TXTDISP", [this] {
     txt("TXTDISP").setBackColor(colors::White);

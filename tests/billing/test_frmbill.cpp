@@ -414,6 +414,36 @@ TEST_F(BillFlow, RefusesARepeatedReferenceAndAnImpossibleDate) {
 // Without a title that names the sex the sex list follows the age unit; its
 // Enter goes on to the doctor as the age/sex box's would. A title's sex
 // needs no list.
+// The reference and the bill number boxes come up holding the numbers
+// proposed: what is typed there replaces them, by Enter from the date box as
+// when the box is given the focus again.
+TEST_F(BillFlow, ANumberTypedReplacesTheOneProposed) {
+  pf.exec("UPDATE RPT SET DPASS = ?", {db::Value(data::MakeStoredPassword("edit"))});
+  FRMBILL* f = open();
+  ASSERT_EQ(focusedName(), "TXTRDT");
+  enter();
+  ASSERT_EQ(focusedName(), "TXTREF");
+  ASSERT_EQ(f->txt("TXTREF").Text(), "1");
+  type("7");
+  EXPECT_EQ(f->txt("TXTREF").Text(), "7");
+  enter();
+  ASSERT_EQ(focusedName(), "txtmob");
+  focus(f->txt("TXTREF"));
+  type("8");
+  EXPECT_EQ(f->txt("TXTREF").Text(), "8");
+  // The bill number, unlocked by the bill-edit password.
+  for (int i = 0; i < 4 && focusedName() != "txtname"; ++i) enter();  // reference, mobile, patient type, title
+  ASSERT_EQ(focusedName(), "txtname");
+  press(keys::F10);
+  ASSERT_EQ(focusedName(), "TXTPASS");
+  type("edit");
+  enter();
+  ASSERT_EQ(focusedName(), "txtkot");
+  ASSERT_EQ(f->txt("txtkot").Text(), "1");
+  type("5");
+  EXPECT_EQ(f->txt("txtkot").Text(), "5");
+}
+
 TEST_F(BillFlow, SexIsAskedWhenTheTitleNamesNone) {
   const struct {
     bool title;
