@@ -2050,15 +2050,25 @@ TEST_F(WholeProgramDailySuper, BackupRestoredFromTheUtilitiesMenuReplacesTheData
   ASSERT_NO_FATAL_FAILURE(fromUtilities("7-R", kRestore, "push button"));
   ASSERT_NO_FATAL_FAILURE(focusOn(kRestore, "push button", "START  RESTORATION"));
   windowsWhole("the restore screen");
-  desk.key("shift+Tab");  // the path box
-  ASSERT_NO_FATAL_FAILURE(focusOn(kRestore, "text"));
-  desk.key("ctrl+a");
-  desk.type(folder);
-  ASSERT_NO_FATAL_FAILURE(focusOn(kRestore, "text", folder));
-  desk.key("Tab");
-  ASSERT_NO_FATAL_FAILURE(focusOn(kRestore, "push button", "START  RESTORATION"));
-  desk.key("Return");
-  ASSERT_NO_FATAL_FAILURE(message("THE PRESENT DATA WILL BE REPLACED BY THE BACKUP " + folder + ". RESTORE NOW", "alt+y"));
+  // A folder without a backup first: refused, the data kept, the screen stays.
+  QTemporaryDir empty;
+  ASSERT_TRUE(empty.isValid());
+  for (const std::string& from : {empty.path().toStdString(), folder}) {
+    SCOPED_TRACE(from);
+    desk.key("shift+Tab");  // the path box
+    ASSERT_NO_FATAL_FAILURE(focusOn(kRestore, "text"));
+    desk.key("ctrl+a");
+    desk.type(from);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kRestore, "text", from));
+    desk.key("Tab");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kRestore, "push button", "START  RESTORATION"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(message("THE PRESENT DATA WILL BE REPLACED BY THE BACKUP " + from + ". RESTORE NOW", "alt+y"));
+    if (from == folder) break;
+    ASSERT_NO_FATAL_FAILURE(message("DATA NOT RESTORED: Could not find file '" + from + "/TORVANB.mdb'.", "Return"));
+    ASSERT_NO_FATAL_FAILURE(focusOn(kRestore, "push button", "START  RESTORATION"));
+    EXPECT_EQ(rows("SELECT * FROM DSALE").size(), 1u) << "the refused restore changed the data";
+  }
   ASSERT_NO_FATAL_FAILURE(message("DATA RESTORED SUCCESSFULLY", "Return"));
   ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));  // the screen has closed
   EXPECT_TRUE(rows("SELECT * FROM DSALE").empty()) << "the bill saved after the backup is still there";
@@ -2129,6 +2139,96 @@ TEST_F(WholeProgramStockRegister, StockThroughFormulationShownAndItsSettingsStor
   EXPECT_TRUE(desk.waitFocus("^STOCK DETAILS$")) << "no register preview with the keyboard";
   EXPECT_TRUE(waitActive("STOCK DETAILS")) << "the register preview is not in front: " << desk.activeWindowName();
   windowsWhole("the register preview");
+  desk.key("Escape");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "push button", "DISPLAY"));
+  ASSERT_NO_FATAL_FAILURE(endsOn(kStock));
+}
+
+// The stock register's figures as the preview shows them: the raw material
+// bought on the purchase screen and used by the bill's test through its
+// formulation, the register saved from its preview as a PDF and read back.
+class WholeProgramStockFigures : public WholeProgramDaily {
+ protected:
+  void prepare() override {
+    insert("SCHEEMR", {{"SG_CODE", "1"}, {"SG_NAME", "CBC DILUENT"}, {"GR_NAME", "ML"}, {"PRICE", 900.f},
+                       {"TAX", 0.f}, {"OD_QTY", 0.f}});
+    // One blood count uses 5 of it.
+    insert("frmu", {{"item", "COMPLETE BLOOD COUNT"}, {"qty", 1.f}, {"UNIT", "TEST"}, {"rm_name", "CBC DILUENT"},
+                    {"rm_qty", 5.f}, {"rm_RATE", 900.f}, {"rm_amount", 4500.f}, {"rm_unIT", "ML"}});
+  }
+};
+
+// Ten bought on a purchase typed by keys, one blood count billed; STOCK
+// THROUGH FORMULATION over today, "Save as PDF..." from its preview by keys.
+TEST_F(WholeProgramStockFigures, StockThroughFormulationShowsWhatWasBoughtAndUsed) {
+  constexpr const char* kStock = "^STOCK REGISTER$";
+  constexpr const char* kPreview = "^STOCK DETAILS$";
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  PU", kPurchase, "text"));
+  const std::string today = day();
+  std::string dashed = today;  // the purchase's date box
+  std::replace(dashed.begin(), dashed.end(), '/', '-');
+  desk.key("Return");  // the proposed number
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchase, "text", dashed));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchase, "text", ""));  // the party
+  desk.type("MEDI SUPPLIERS");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchase, "table"));
+  desk.type("cb");
+  desk.key("Return");  // CBC DILUENT
+  desk.type("10");
+  desk.key("Return");
+  desk.type("850");
+  desk.key({"Return", "Return", "Return"});
+  desk.key({"F2", "Return", "Return"});  // no discount, no GST: saved
+  ASSERT_EQ(waitRows("SELECT * FROM PUR WHERE QTY = 10", 1).size(), 1u) << "the purchase was not saved";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchase, "text", dashed));  // the next bill's date
+  desk.key("Escape");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "950"));  // one blood count, no diluent for the lipids
+  ASSERT_EQ(waitRows("SELECT * FROM DSALE WHERE BILL_NO = 1", 1).size(), 1u) << "the bill was not saved";
+
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  STOCK", kStock, "text"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text", today));  // TO
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "radio button", "STOCK THROUGH FORMULATION"));
+  desk.key("space");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "push button", "DISPLAY"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPreview, "push button", "Print..."));
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPreview, "push button", "Save as PDF..."));
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitFocus("^Save as PDF$")) << "no file dialog";
+  QTemporaryDir out;
+  ASSERT_TRUE(out.isValid());
+  const std::string pdf = out.path().toStdString() + "/stock.pdf";
+  desk.key("ctrl+a");
+  desk.type(pdf);
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPreview, "push button", "Save as PDF..."));
+  QProcess text;
+  text.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+  ASSERT_TRUE(text.waitForFinished(10000));
+  // The register's words, line by line.
+  std::vector<std::vector<std::string>> shown;
+  for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).split('\n')) {
+    std::vector<std::string> words;
+    for (const QString& w : line.split(' ', Qt::SkipEmptyParts)) words.push_back(w.toStdString());
+    if (!words.empty()) shown.push_back(words);
+  }
+  auto lineOf = [&](const std::string& first) {
+    for (const auto& l : shown)
+      if (l[0] == first) return l;
+    return std::vector<std::string>{};
+  };
+  EXPECT_EQ(lineOf("STOCK"), (std::vector<std::string>{"STOCK", "DETAILS", "FROM", today, "TO", today}));
+  // Nothing before the day, 10 bought, 5 used by the blood count, 5 left at
+  // the purchase's rate of 850.
+  EXPECT_EQ(lineOf("CBC"),
+            (std::vector<std::string>{"CBC", "DILUENT", "ML", "0.00", "10.00", "5.00", "5.00", "4,250.00"}));
+  EXPECT_EQ(lineOf("TOTAL"), (std::vector<std::string>{"TOTAL", "4,250.00"}));
   desk.key("Escape");
   ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "push button", "DISPLAY"));
   ASSERT_NO_FATAL_FAILURE(endsOn(kStock));
