@@ -1824,9 +1824,7 @@ TEST_F(WholeProgramUsers, UserCreatedWithoutRightsIsRefusedTheUtilities) {
   ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "CHANGE PASSWORD"));
   desk.key("Left");
   ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "CREATENEW USER"));
-  desk.key("Tab");  // over the option left, on to the new name
-  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "CHANGE PASSWORD"));
-  desk.key("Tab");
+  desk.key("Tab");  // the options are one stop: on to the new name
   ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));
   ASSERT_NO_FATAL_FAILURE(typeNameAndPassword("CLERK", "Clerk-Pass1"));
   desk.key("Return");
@@ -1857,9 +1855,7 @@ TEST_F(WholeProgramUsers, UserCreatedWithTheAdmRightReachesTheUtilitiesOnly) {
   ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "CHANGE PASSWORD"));
   desk.key("Left");
   ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "CREATENEW USER"));
-  desk.key("Tab");  // over the option left, on to the new name
-  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "CHANGE PASSWORD"));
-  desk.key("Tab");
+  desk.key("Tab");  // the options are one stop: on to the new name
   ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));
   ASSERT_NO_FATAL_FAILURE(typeNameAndPassword("DESK", "Desk-Pass2"));
   desk.key("Tab");
@@ -1894,13 +1890,14 @@ TEST_F(WholeProgramUsers, UserCreatedWithTheAdmRightReachesTheUtilitiesOnly) {
 // differs is refused on leaving it and the new password is typed again; a
 // name already kept is refused by SAVE. Through both messages the screen
 // keeps its sign-in and its boxes, and the user is stored once corrected.
+// DELETE DATA then deletes nothing.
 TEST_F(WholeProgramUsers, UserMasterKeepsItsSignInThroughItsRefusals) {
   ASSERT_NO_FATAL_FAILURE(userMasterSignedIn());
   desk.key("shift+Tab");
   ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "CHANGE PASSWORD"));
   desk.key("Left");
   ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "CREATENEW USER"));
-  desk.keys({"Tab", "Tab"});
+  desk.key("Tab");
   ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));
   ASSERT_NO_FATAL_FAILURE(typeNameAndPassword("MANAGER", "Clerk-Pass1"));
   desk.key("BackSpace");  // the confirmation ends otherwise
@@ -1933,7 +1930,27 @@ TEST_F(WholeProgramUsers, UserMasterKeepsItsSignInThroughItsRefusals) {
   EXPECT_TRUE(password) << "the password stored is not the one typed again";
   EXPECT_EQ(rows("SELECT count(*) AS N FROM USM").at(0).at("N"), "2");
   EXPECT_TRUE(stored("MANAGER", "desk-pass-1").second) << "the administrator's row was changed";
-  ASSERT_NO_FATAL_FAILURE(endsOn(kUsers));
+
+  // DELETE DATA, chosen after a new sign-in, deletes nothing and takes SAVE
+  // away: Tab goes on from it to EXIT.
+  desk.type("MANAGER");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));
+  desk.type("desk-pass-1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));  // the new name
+  desk.key("shift+Tab");  // the option chosen before
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "CREATENEW USER"));
+  desk.key("Right");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "CHANGE PASSWORD"));
+  desk.key("Right");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "DELETE DATA"));
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "push button", "EXIT"));
+  EXPECT_EQ(rows("SELECT count(*) AS N FROM USM").at(0).at("N"), "2");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  ASSERT_NO_FATAL_FAILURE(endsOn(kMain));
 }
 
 // The signed-in administrator's password changed on the user master: the old
@@ -2196,40 +2213,68 @@ TEST_F(WholeProgramStockFigures, StockThroughFormulationShowsWhatWasBoughtAndUse
   desk.key("space");
   ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "push button", "DISPLAY"));
   desk.key("Return");
-  ASSERT_NO_FATAL_FAILURE(focusOn(kPreview, "push button", "Print..."));
-  desk.key("Tab");
-  ASSERT_NO_FATAL_FAILURE(focusOn(kPreview, "push button", "Save as PDF..."));
-  desk.key("Return");
-  ASSERT_TRUE(desk.waitFocus("^Save as PDF$")) << "no file dialog";
   QTemporaryDir out;
   ASSERT_TRUE(out.isValid());
-  const std::string pdf = out.path().toStdString() + "/stock.pdf";
-  desk.key("ctrl+a");
-  desk.type(pdf);
-  desk.key("Return");
-  ASSERT_NO_FATAL_FAILURE(focusOn(kPreview, "push button", "Save as PDF..."));
-  QProcess text;
-  text.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
-  ASSERT_TRUE(text.waitForFinished(10000));
-  // The register's words, line by line.
-  std::vector<std::vector<std::string>> shown;
-  for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).split('\n')) {
-    std::vector<std::string> words;
-    for (const QString& w : line.split(' ', Qt::SkipEmptyParts)) words.push_back(w.toStdString());
-    if (!words.empty()) shown.push_back(words);
-  }
-  auto lineOf = [&](const std::string& first) {
+  // The register shown, saved from its preview as a PDF by keys and read
+  // back: its words, line by line; the preview closed again.
+  auto shownRegister = [&](const std::string& file) {
+    std::vector<std::vector<std::string>> shown;
+    const auto preview = desk.waitFocusOn(kPreview, "push button", "Print...");
+    EXPECT_TRUE(preview && preview->focusText == "Print...") << "no register preview with the keys\n" << desk.windows();
+    if (!preview || preview->focusText != "Print...") return shown;
+    desk.key("Tab");
+    EXPECT_TRUE(desk.waitFocusOn(kPreview, "push button", "Save as PDF..."));
+    desk.key("Return");
+    EXPECT_TRUE(desk.waitFocus("^Save as PDF$")) << "no file dialog";
+    const std::string pdf = out.path().toStdString() + "/" + file;
+    desk.key("ctrl+a");
+    desk.type(pdf);
+    desk.key("Return");
+    EXPECT_TRUE(desk.waitFocusOn(kPreview, "push button", "Save as PDF..."));
+    QProcess text;
+    text.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+    EXPECT_TRUE(text.waitForFinished(10000));
+    for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).split('\n')) {
+      std::vector<std::string> words;
+      for (const QString& w : line.split(' ', Qt::SkipEmptyParts)) words.push_back(w.toStdString());
+      if (!words.empty()) shown.push_back(words);
+    }
+    desk.key("Escape");
+    return shown;
+  };
+  auto lineOf = [](const std::vector<std::vector<std::string>>& shown, const std::string& first) {
     for (const auto& l : shown)
       if (l[0] == first) return l;
     return std::vector<std::string>{};
   };
-  EXPECT_EQ(lineOf("STOCK"), (std::vector<std::string>{"STOCK", "DETAILS", "FROM", today, "TO", today}));
-  // Nothing before the day, 10 bought, 5 used by the blood count, 5 left at
-  // the purchase's rate of 850.
-  EXPECT_EQ(lineOf("CBC"),
-            (std::vector<std::string>{"CBC", "DILUENT", "ML", "0.00", "10.00", "5.00", "5.00", "4,250.00"}));
-  EXPECT_EQ(lineOf("TOTAL"), (std::vector<std::string>{"TOTAL", "4,250.00"}));
-  desk.key("Escape");
+  using Words = std::vector<std::string>;
+  {
+    const auto shown = shownRegister("today.pdf");
+    EXPECT_EQ(lineOf(shown, "STOCK"), (Words{"STOCK", "DETAILS", "FROM", today, "TO", today}));
+    // Nothing before the day, 10 bought, 5 used by the blood count, 5 left
+    // at the purchase's rate of 850.
+    EXPECT_EQ(lineOf(shown, "CBC"), (Words{"CBC", "DILUENT", "ML", "0.00", "10.00", "5.00", "5.00", "4,250.00"}));
+    EXPECT_EQ(lineOf(shown, "TOTAL"), (Words{"TOTAL", "4,250.00"}));
+  }
+  // Tomorrow alone, typed into both dates: today's movements are its opening.
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "push button", "DISPLAY"));
+  const std::string tomorrow = day("+1 days");
+  desk.keys({"shift+Tab", "shift+Tab", "shift+Tab"});  // over the option and TO
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text", today));  // FROM
+  for (const char* box : {"FROM", "TO"}) {
+    SCOPED_TRACE(box);
+    desk.type(tomorrow);
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text", tomorrow));
+    desk.key("Return");
+  }
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "push button", "DISPLAY"));
+  desk.key("Return");
+  {
+    const auto shown = shownRegister("tomorrow.pdf");
+    EXPECT_EQ(lineOf(shown, "STOCK"), (Words{"STOCK", "DETAILS", "FROM", tomorrow, "TO", tomorrow}));
+    EXPECT_EQ(lineOf(shown, "CBC"), (Words{"CBC", "DILUENT", "ML", "5.00", "0.00", "0.00", "5.00", "4,250.00"}));
+  }
   ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "push button", "DISPLAY"));
   ASSERT_NO_FATAL_FAILURE(endsOn(kStock));
 }
