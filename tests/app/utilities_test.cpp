@@ -194,10 +194,11 @@ TEST_F(UserMaster, SadmCreatesAnAdmUserWhoSignsIn) {
   EXPECT_EQ(ADMIN_USER_NAME, "ADMIN");
   EXPECT_EQ(ADMIN_USER_TYPE, "SADM");
   ASSERT_EQ(ft::focusedName(), "Text5");
-  // Create mode and the ADM tick, by the keyboard.
+  // Create mode and the ADM tick. The options are one stop of the Tab key,
+  // at the one chosen.
   ft::backtab();
-  ft::backtab();
-  ASSERT_EQ(ft::focusedName(), "Option1");
+  ASSERT_EQ(ft::focusedName(), "Option2");
+  ft::focus(f->opt("Option1"));
   ft::press(keys::Space);
   EXPECT_TRUE(f->opt("Option1").Value());
   EXPECT_EQ(f->lbl("Label3").Caption(), "NEW USER");

@@ -434,5 +434,43 @@ TEST(FocusModel, ClickLandsWhereClicked) {
   EXPECT_EQ(quits, 1) << "QUIT is pressed all the same";
 }
 
+// An option group is one stop of the Tab key, at its chosen option (the
+// arrow keys move within it). With the chosen one hidden each option is a
+// stop of its own.
+TEST(FocusModel, AnOptionGroupIsOneTabStopAtItsChosenOption) {
+  FormSpec s;
+  s.caption = "OPTIONS";
+  s.controls = {
+      textBox("A", 120, 120, 1500, 375).tab(0),
+      frame("F", "CHOOSE", 120, 600, 6000, 700),
+      option("O1", "ONE", 120, 240, 1500, 300).in("F").tab(1),
+      option("O2", "TWO", 1800, 240, 1500, 300).in("F").tab(2).checked(),
+      option("O3", "THREE", 3600, 240, 1500, 300).in("F").tab(3),
+      textBox("B", 120, 1500, 1500, 375).tab(4),
+  };
+  test::Session session;
+  FormRegistry::instance().add("FRMOPTIONS", [s] { return new Form(s); });
+  Form* f = forms::show("FRMOPTIONS");
+  ASSERT_EQ(test::focusedName(), "A");
+  test::tab();
+  EXPECT_EQ(test::focusedName(), "O2") << "Tab lands on the chosen option";
+  test::tab();
+  EXPECT_EQ(test::focusedName(), "B") << "the other options are no stops";
+  test::backtab();
+  EXPECT_EQ(test::focusedName(), "O2");
+  test::backtab();
+  EXPECT_EQ(test::focusedName(), "A") << "the group is left from its chosen option";
+  f->opt("O3").setValue(true);  // another choice: the stop moves with it
+  test::tab();
+  EXPECT_EQ(test::focusedName(), "O3");
+
+  f->opt("O3").setVisible(false);  // the chosen option hidden: every option a stop
+  test::focus(f->txt("A"));
+  test::tab();
+  EXPECT_EQ(test::focusedName(), "O1");
+  test::tab();
+  EXPECT_EQ(test::focusedName(), "O2");
+}
+
 }  // namespace
 }  // namespace tv::forms

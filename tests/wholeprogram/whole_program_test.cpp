@@ -1736,3 +1736,543 @@ TEST_F(WholeProgramDailySuper, BillPrinterTypedOnThePrinterSetupIsStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// The user master from the utilities list, and the program started again to
+// sign in as the users it keeps.
+class WholeProgramUsers : public WholeProgramDaily {
+ protected:
+  static constexpr const char* kUsers = "^USER MASTER$";
+  static constexpr const char* kLogin = "^Login$";
+
+  // The user master opened by its key and signed in as MANAGER: the new
+  // name's box has the keys.
+  void userMasterSignedIn() {
+    ASSERT_NO_FATAL_FAILURE(openUtilities());
+    ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+    desk.type("u");  // U-USER MASTER
+    ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));
+    windowsWhole("the user master");
+    desk.type("manager");  // turned to capitals as typed
+    ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", "MANAGER"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));  // the password
+    desk.type("desk-pass-1");
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));  // the new name
+  }
+  // The new name and its password typed twice; Enter in the confirmation
+  // leads to SAVE.
+  void typeNameAndPassword(const std::string& name, const std::string& password) {
+    desk.type(name);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", name));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));  // the new password
+    desk.type(password);
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));  // once more
+    desk.type(password);
+  }
+  // EXIT on the user master: the launcher again.
+  void leaveForTheLauncher() {
+    desk.key("shift+Tab");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "push button", "EXIT"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  }
+  // QUIT on the launcher, the program started again and the sign-in typed.
+  void startAgainAs(const std::string& name, const std::string& password) {
+    ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+    desk.keys({"Tab", "Tab", "Tab"});
+    ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "QUIT"));
+    desk.key("Return");
+    ASSERT_TRUE(desk.waitEnded()) << "QUIT did not end the program";
+    std::string error;
+    ASSERT_TRUE(desk.startProgram(error)) << error;
+    ASSERT_TRUE(desk.waitFocus(kLogin)) << "no login window";
+    desk.type(name);
+    desk.key("Return");
+    desk.type(password);
+    desk.key("Return");
+  }
+  // The launcher after a sign-in, its BILL holding the keys.
+  void signedIn() {
+    ASSERT_TRUE(desk.waitFocus(kLogin));
+    desk.key("Return");  // OK
+    ASSERT_TRUE(desk.waitFocus(kMain)) << "no launcher after signing in\n" << desk.programLog();
+    ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  }
+  // The user's row: its type, and whether its password is the one given.
+  std::pair<std::string, bool> stored(const std::string& name, const std::string& password) {
+    const Rows r = waitRows("SELECT PASS, P_TYPE FROM USM WHERE USER_NAME = '" + name + "'", 1);
+    if (r.size() != 1) return {"(" + std::to_string(r.size()) + " rows)", false};
+    return {r[0].at("P_TYPE"), data::CheckPassword(password, r[0].at("PASS"))};
+  }
+};
+
+// A user created on the user master without the ADM right: stored with no
+// rights and the password typed (its letters' case kept); signed in, the
+// launcher refuses the utilities.
+TEST_F(WholeProgramUsers, UserCreatedWithoutRightsIsRefusedTheUtilities) {
+  ASSERT_NO_FATAL_FAILURE(userMasterSignedIn());
+  desk.key("shift+Tab");  // the options, on CHANGE PASSWORD
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "CHANGE PASSWORD"));
+  desk.key("Left");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "CREATENEW USER"));
+  desk.key("Tab");  // the options are one stop: on to the new name
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));
+  ASSERT_NO_FATAL_FAILURE(typeNameAndPassword("CLERK", "Clerk-Pass1"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "push button", "SAVE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));  // the sign-in name again
+  const auto [type, password] = stored("CLERK", "Clerk-Pass1");
+  EXPECT_EQ(type, "    ");
+  EXPECT_TRUE(password) << "the password stored is not the one typed";
+  EXPECT_TRUE(stored("MANAGER", "desk-pass-1").second) << "the administrator's row was changed";
+  ASSERT_NO_FATAL_FAILURE(leaveForTheLauncher());
+
+  ASSERT_NO_FATAL_FAILURE(startAgainAs("CLERK", "Clerk-Pass1"));
+  ASSERT_NO_FATAL_FAILURE(signedIn());
+  desk.keys({"Tab", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "UTILITY"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("YOU ARE NOT AUTHORISED", "Return"));
+  ASSERT_NO_FATAL_FAILURE(endsOn(kMain));
+}
+
+// A user created with the ADM right ticked: stored as "ADM"; signed in, the
+// utilities list opens, and the entries kept for the administrator are
+// refused (the sale register with its message, the user master without one).
+TEST_F(WholeProgramUsers, UserCreatedWithTheAdmRightReachesTheUtilitiesOnly) {
+  ASSERT_NO_FATAL_FAILURE(userMasterSignedIn());
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "CHANGE PASSWORD"));
+  desk.key("Left");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "CREATENEW USER"));
+  desk.key("Tab");  // the options are one stop: on to the new name
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));
+  ASSERT_NO_FATAL_FAILURE(typeNameAndPassword("DESK", "Desk-Pass2"));
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "check box", "ADM"));
+  desk.key("space");
+  desk.key("shift+Tab");  // back to the confirmation, whose Enter leads to SAVE
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "push button", "SAVE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));
+  const auto [type, password] = stored("DESK", "Desk-Pass2");
+  EXPECT_EQ(type, "ADM");
+  EXPECT_TRUE(password) << "the password stored is not the one typed";
+  ASSERT_NO_FATAL_FAILURE(leaveForTheLauncher());
+
+  ASSERT_NO_FATAL_FAILURE(startAgainAs("DESK", "Desk-Pass2"));
+  ASSERT_NO_FATAL_FAILURE(signedIn());
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+  desk.type("2");  // 2-SALE REGISTER
+  ASSERT_NO_FATAL_FAILURE(message(" YOU ARE NOT AUTHORISED", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+  desk.type("u");  // U-USER MASTER: nothing opens, nothing is said
+  ASSERT_NO_FATAL_FAILURE(endsOn(kMain));
+  EXPECT_TRUE(desk.waitWindow(kUsers, std::chrono::milliseconds(300)).empty()) << "the user master opened";
+}
+
+// On the user master, signed in and creating a user: a confirmation that
+// differs is refused on leaving it and the new password is typed again; a
+// name already kept is refused by SAVE. Through both messages the screen
+// keeps its sign-in and its boxes, and the user is stored once corrected.
+// DELETE DATA then deletes nothing.
+TEST_F(WholeProgramUsers, UserMasterKeepsItsSignInThroughItsRefusals) {
+  ASSERT_NO_FATAL_FAILURE(userMasterSignedIn());
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "CHANGE PASSWORD"));
+  desk.key("Left");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "CREATENEW USER"));
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));
+  ASSERT_NO_FATAL_FAILURE(typeNameAndPassword("MANAGER", "Clerk-Pass1"));
+  desk.key("BackSpace");  // the confirmation ends otherwise
+  desk.type("2");
+  desk.key("Return");  // differs: Enter stays
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(message("CHANGE PASSWORD AND CONFIRMED PASSWORD NOT MATCHING PLEASE CORRECT IT", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text"));  // the new password
+  desk.key("ctrl+a");
+  desk.type("Clerk-Pass2");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text"));
+  desk.key("Return");  // the confirmation already holds it
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "push button", "SAVE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("A USER NAMED MANAGER ALREADY EXISTS", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", "MANAGER"));  // the new name
+  desk.key("ctrl+a");
+  desk.type("CLERK");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "push button", "SAVE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));  // the sign-in name
+  const auto [type, password] = stored("CLERK", "Clerk-Pass2");
+  EXPECT_EQ(type, "    ");
+  EXPECT_TRUE(password) << "the password stored is not the one typed again";
+  EXPECT_EQ(rows("SELECT count(*) AS N FROM USM").at(0).at("N"), "2");
+  EXPECT_TRUE(stored("MANAGER", "desk-pass-1").second) << "the administrator's row was changed";
+
+  // DELETE DATA, chosen after a new sign-in, deletes nothing and takes SAVE
+  // away: Tab goes on from it to EXIT.
+  desk.type("MANAGER");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));
+  desk.type("desk-pass-1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));  // the new name
+  desk.key("shift+Tab");  // the option chosen before
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "CREATENEW USER"));
+  desk.key("Right");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "CHANGE PASSWORD"));
+  desk.key("Right");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button", "DELETE DATA"));
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "push button", "EXIT"));
+  EXPECT_EQ(rows("SELECT count(*) AS N FROM USM").at(0).at("N"), "2");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  ASSERT_NO_FATAL_FAILURE(endsOn(kMain));
+}
+
+// The signed-in administrator's password changed on the user master: the old
+// one is refused at the next sign-in, the new one taken; the bill edit
+// password stays when its question is answered No.
+TEST_F(WholeProgramUsers, PasswordChangedOnTheUserMasterIsTheSignInFromThen) {
+  const std::string billEdit = rows("SELECT DPASS FROM RPT").at(0).at("DPASS");
+  ASSERT_NO_FATAL_FAILURE(userMasterSignedIn());
+  ASSERT_NO_FATAL_FAILURE(typeNameAndPassword("MANAGER", "New-Pass2"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "push button", "SAVE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("USE THE NEW PASSWORD AS THE BILL EDIT PASSWORD TOO", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));
+  const auto [type, password] = stored("MANAGER", "New-Pass2");
+  EXPECT_EQ(type, "SADM");
+  EXPECT_TRUE(password) << "the password stored is not the one typed";
+  EXPECT_EQ(rows("SELECT count(*) AS N FROM USM").at(0).at("N"), "1");
+  EXPECT_EQ(rows("SELECT DPASS FROM RPT").at(0).at("DPASS"), billEdit) << "the bill edit password changed";
+  ASSERT_NO_FATAL_FAILURE(leaveForTheLauncher());
+
+  ASSERT_NO_FATAL_FAILURE(startAgainAs("MANAGER", "desk-pass-1"));
+  ASSERT_NO_FATAL_FAILURE(message("Incorrect Password", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kLogin, "text", ""));
+  desk.type("New-Pass2");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(signedIn());
+  ASSERT_NO_FATAL_FAILURE(endsOn(kMain));
+}
+
+}  // namespace
+
+namespace {
+
+// The configuration opened by its key on the utilities list: Enter walks its
+// boxes from HEADER LINE4, each showing the stored setting, to UPDATE; the
+// laboratory's name and a footer line typed on the way are stored, every
+// other setting as it was.
+TEST_F(WholeProgramDailySuper, ConfigurationTypedAlongTheEnterRouteIsStored) {
+  constexpr const char* kConfig = "^CONFIGURATION$";
+  const Rows before = rows("SELECT * FROM RPTSS");
+  ASSERT_EQ(before.size(), 1u);
+  const std::string paper = rows("SELECT RPT_TYPE FROM COMPD").at(0).at("RPT_TYPE");
+  auto shown = [&](const char* column) { return std::string(column) == "RPT_TYPE" ? paper : before[0].at(column); };
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+  desk.type("5");  // 5-CONFIGURATION
+  ASSERT_NO_FATAL_FAILURE(focusOn(kConfig, "text", shown("D_LN4_SHOW")));
+  windowsWhole("the configuration");
+  // The boxes Enter leads through, by the setting each shows; the two typed
+  // over are the laboratory's name and the first footer line.
+  const std::map<std::string, std::string> typed{{"D_COMP_NAME", "CITY PATHOLOGY LAB"},
+                                                 {"D_FT_ST1", "CHECKED BY THE PATHOLOGIST"}};
+  for (const char* column : {"D_FRM_CL_SHOW", "D_FRM_LOGIN", "D_MED_DT", "D_TEST_GP", "RPT_TYPE", "D_COMP_NAME",
+                             "D_COMP_AD1", "D_COMP_AD2", "D_COMP_AD3", "D_COMP_AD4", "D_RPT_TY", "D_DIS_PER",
+                             "D_RPT_CHECK", "D_DIGT_SIG", "D_LOGO_PRINT", "D_LOGO_FL", "D_DIGIT_SIG_FL",
+                             "D_FOOTER_PRINT", "D_FT_SZ", "D_MTHD_SHOW", "D_FT_ST1", "D_FT_ST2", "D_FT_ST3"}) {
+    SCOPED_TRACE(column);
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kConfig, "text", shown(column)));
+    if (auto t = typed.find(column); t != typed.end()) {
+      desk.key("ctrl+a");
+      desk.type(t->second);
+      ASSERT_NO_FATAL_FAILURE(focusOn(kConfig, "text", t->second));
+    }
+  }
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kConfig, "push button", "UPDATE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("DATA UPDATED SUCESSFULLY", "Return"));
+  const Rows after = rows("SELECT * FROM RPTSS");
+  ASSERT_EQ(after.size(), 1u);
+  for (const auto& [column, value] : before[0]) {
+    const auto t = typed.find(column);
+    const std::string want = t == typed.end() ? value : t->second;
+    // A blank text is stored as one space or as none, by the box's rule.
+    if (rt::Trim(want).empty() && rt::Trim(after[0].at(column)).empty()) continue;
+    EXPECT_EQ(after[0].at(column), want) << column;
+  }
+  EXPECT_EQ(rows("SELECT RPT_TYPE FROM COMPD").at(0).at("RPT_TYPE"), paper);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kConfig, "push button", "UPDATE"));
+  desk.key("shift+Tab");  // HEADER LINE1, before UPDATE in the tab order
+  ASSERT_NO_FATAL_FAILURE(focusOn(kConfig, "text", shown("D_LN1_SHOW")));
+  desk.key("Escape");
+  ASSERT_NO_FATAL_FAILURE(message("DO WANT TO QUIT", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(endsOn(kMain));
+}
+
+}  // namespace
+
+namespace {
+
+// A backup taken on the backup screen, a bill saved after it, then the backup
+// restored from the restore screen by keys: the bill is gone from the file,
+// and the program goes on with the restored file, the next bill stored in it
+// under the first number again.
+TEST_F(WholeProgramDailySuper, BackupRestoredFromTheUtilitiesMenuReplacesTheData) {
+  constexpr const char* kBackup = "^DATA BACKUP SYSTEM$";
+  constexpr const char* kRestore = "^DATA RESTORATION$";
+  QTemporaryDir target;
+  ASSERT_TRUE(target.isValid());
+  const std::string folder = target.path().toStdString();
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("6-B", kBackup, "text"));
+  desk.key("ctrl+a");
+  desk.type(folder);
+  desk.keys({"Tab", "Tab", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBackup, "push button", "START  BACKUP"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("DATA BACKUP TAKEN SUCCESSFULLY", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "950"));
+  ASSERT_EQ(waitRows("SELECT * FROM DSALE WHERE BILL_NO = 1", 1).size(), 1u) << "the bill was not saved";
+
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("7-R", kRestore, "push button"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRestore, "push button", "START  RESTORATION"));
+  windowsWhole("the restore screen");
+  // A folder without a backup first: refused, the data kept, the screen stays.
+  QTemporaryDir empty;
+  ASSERT_TRUE(empty.isValid());
+  for (const std::string& from : {empty.path().toStdString(), folder}) {
+    SCOPED_TRACE(from);
+    desk.key("shift+Tab");  // the path box
+    ASSERT_NO_FATAL_FAILURE(focusOn(kRestore, "text"));
+    desk.key("ctrl+a");
+    desk.type(from);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kRestore, "text", from));
+    desk.key("Tab");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kRestore, "push button", "START  RESTORATION"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(message("THE PRESENT DATA WILL BE REPLACED BY THE BACKUP " + from + ". RESTORE NOW", "alt+y"));
+    if (from == folder) break;
+    ASSERT_NO_FATAL_FAILURE(message("DATA NOT RESTORED: Could not find file '" + from + "/TORVANB.mdb'.", "Return"));
+    ASSERT_NO_FATAL_FAILURE(focusOn(kRestore, "push button", "START  RESTORATION"));
+    EXPECT_EQ(rows("SELECT * FROM DSALE").size(), 1u) << "the refused restore changed the data";
+  }
+  ASSERT_NO_FATAL_FAILURE(message("DATA RESTORED SUCCESSFULLY", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));  // the screen has closed
+  EXPECT_TRUE(rows("SELECT * FROM DSALE").empty()) << "the bill saved after the backup is still there";
+  EXPECT_TRUE(rows("SELECT * FROM SALES").empty()) << "the lines saved after the backup are still there";
+
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAVI", {"random"}, "430"));
+  const Rows bills = waitRows("SELECT * FROM DSALE", 1);
+  ASSERT_EQ(bills.size(), 1u) << "the bill typed after the restore was not stored in the file";
+  EXPECT_EQ(bills[0].at("BILL_NO"), "1");
+  EXPECT_EQ(bills[0].at("NAME"), "RAVI");
+  EXPECT_EQ(bills[0].at("NET_AMOUNT"), "430");
+  ASSERT_NO_FATAL_FAILURE(endsOn(kMain));
+}
+
+// The stock register, signed in as the administrator, its settings behind the
+// bill edit password.
+class WholeProgramStockRegister : public WholeProgramDaily {
+ protected:
+  void prepare() override { exec("UPDATE RPT SET DPASS = ?", {db::Value(data::MakeStoredPassword("Stock-Pass1"))}); }
+};
+
+// F10 in FROM opens the settings: a wrong password is refused, the right one
+// leads to the register percentage, stored by UPDATE. STOCK THROUGH
+// FORMULATION, chosen by its option, finds no item before a raw material is
+// kept; with one, DISPLAY opens the register's preview in front, and Esc
+// gives the register the keys again.
+TEST_F(WholeProgramStockRegister, StockThroughFormulationShownAndItsSettingsStored) {
+  constexpr const char* kStock = "^STOCK REGISTER$";
+  const std::string today = day();
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  STOCK", kStock, "text"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text", today));  // FROM
+  windowsWhole("the stock register");
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text", ""));  // the password
+  desk.type("Stock-Pass");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("YOUR ARE NOT AUTHORISED", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text"));
+  desk.key("ctrl+a");
+  desk.type("Stock-Pass1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text", "100"));  // the register percentage
+  desk.key("ctrl+a");
+  desk.type("80");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text", "80"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "push button", "UPDATE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text", today));  // FROM again
+  const Rows rpt = rows("SELECT DDISp, DPASS, VATP FROM RPT");
+  ASSERT_EQ(rpt.size(), 1u);
+  EXPECT_EQ(rpt[0].at("DDISp"), "80");
+  EXPECT_EQ(rpt[0].at("VATP"), "0");
+  EXPECT_TRUE(data::CheckPassword("Stock-Pass1", rpt[0].at("DPASS"))) << "the password was not kept";
+
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text", today));  // TO
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "radio button", "STOCK THROUGH FORMULATION"));
+  desk.key("space");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "push button", "DISPLAY"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("no item found", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "push button", "DISPLAY"));
+  insert("SCHEEMR", {{"SG_CODE", "1"}, {"SG_NAME", "CBC DILUENT"}, {"GR_NAME", "20L"}, {"PRICE", 900},
+                     {"TAX", 0}, {"OD_QTY", 0}});
+  desk.key("Return");
+  EXPECT_TRUE(desk.waitFocus("^STOCK DETAILS$")) << "no register preview with the keyboard";
+  EXPECT_TRUE(waitActive("STOCK DETAILS")) << "the register preview is not in front: " << desk.activeWindowName();
+  windowsWhole("the register preview");
+  desk.key("Escape");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "push button", "DISPLAY"));
+  ASSERT_NO_FATAL_FAILURE(endsOn(kStock));
+}
+
+// The stock register's figures as the preview shows them: the raw material
+// bought on the purchase screen and used by the bill's test through its
+// formulation, the register saved from its preview as a PDF and read back.
+class WholeProgramStockFigures : public WholeProgramDaily {
+ protected:
+  void prepare() override {
+    insert("SCHEEMR", {{"SG_CODE", "1"}, {"SG_NAME", "CBC DILUENT"}, {"GR_NAME", "ML"}, {"PRICE", 900.f},
+                       {"TAX", 0.f}, {"OD_QTY", 0.f}});
+    // One blood count uses 5 of it.
+    insert("frmu", {{"item", "COMPLETE BLOOD COUNT"}, {"qty", 1.f}, {"UNIT", "TEST"}, {"rm_name", "CBC DILUENT"},
+                    {"rm_qty", 5.f}, {"rm_RATE", 900.f}, {"rm_amount", 4500.f}, {"rm_unIT", "ML"}});
+  }
+};
+
+// Ten bought on a purchase typed by keys, one blood count billed; STOCK
+// THROUGH FORMULATION over today, "Save as PDF..." from its preview by keys.
+TEST_F(WholeProgramStockFigures, StockThroughFormulationShowsWhatWasBoughtAndUsed) {
+  constexpr const char* kStock = "^STOCK REGISTER$";
+  constexpr const char* kPreview = "^STOCK DETAILS$";
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  PU", kPurchase, "text"));
+  const std::string today = day();
+  std::string dashed = today;  // the purchase's date box
+  std::replace(dashed.begin(), dashed.end(), '/', '-');
+  desk.key("Return");  // the proposed number
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchase, "text", dashed));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchase, "text", ""));  // the party
+  desk.type("MEDI SUPPLIERS");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchase, "table"));
+  desk.type("cb");
+  desk.key("Return");  // CBC DILUENT
+  desk.type("10");
+  desk.key("Return");
+  desk.type("850");
+  desk.key({"Return", "Return", "Return"});
+  desk.key({"F2", "Return", "Return"});  // no discount, no GST: saved
+  ASSERT_EQ(waitRows("SELECT * FROM PUR WHERE QTY = 10", 1).size(), 1u) << "the purchase was not saved";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchase, "text", dashed));  // the next bill's date
+  desk.key("Escape");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "950"));  // one blood count, no diluent for the lipids
+  ASSERT_EQ(waitRows("SELECT * FROM DSALE WHERE BILL_NO = 1", 1).size(), 1u) << "the bill was not saved";
+
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  STOCK", kStock, "text"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text", today));  // TO
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "radio button", "STOCK THROUGH FORMULATION"));
+  desk.key("space");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "push button", "DISPLAY"));
+  desk.key("Return");
+  QTemporaryDir out;
+  ASSERT_TRUE(out.isValid());
+  // The register shown, saved from its preview as a PDF by keys and read
+  // back: its words, line by line; the preview closed again.
+  auto shownRegister = [&](const std::string& file) {
+    std::vector<std::vector<std::string>> shown;
+    const auto preview = desk.waitFocusOn(kPreview, "push button", "Print...");
+    EXPECT_TRUE(preview && preview->focusText == "Print...") << "no register preview with the keys\n" << desk.windows();
+    if (!preview || preview->focusText != "Print...") return shown;
+    desk.key("Tab");
+    EXPECT_TRUE(desk.waitFocusOn(kPreview, "push button", "Save as PDF..."));
+    desk.key("Return");
+    EXPECT_TRUE(desk.waitFocus("^Save as PDF$")) << "no file dialog";
+    const std::string pdf = out.path().toStdString() + "/" + file;
+    desk.key("ctrl+a");
+    desk.type(pdf);
+    desk.key("Return");
+    EXPECT_TRUE(desk.waitFocusOn(kPreview, "push button", "Save as PDF..."));
+    QProcess text;
+    text.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+    EXPECT_TRUE(text.waitForFinished(10000));
+    for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).split('\n')) {
+      std::vector<std::string> words;
+      for (const QString& w : line.split(' ', Qt::SkipEmptyParts)) words.push_back(w.toStdString());
+      if (!words.empty()) shown.push_back(words);
+    }
+    desk.key("Escape");
+    return shown;
+  };
+  auto lineOf = [](const std::vector<std::vector<std::string>>& shown, const std::string& first) {
+    for (const auto& l : shown)
+      if (l[0] == first) return l;
+    return std::vector<std::string>{};
+  };
+  using Words = std::vector<std::string>;
+  {
+    const auto shown = shownRegister("today.pdf");
+    EXPECT_EQ(lineOf(shown, "STOCK"), (Words{"STOCK", "DETAILS", "FROM", today, "TO", today}));
+    // Nothing before the day, 10 bought, 5 used by the blood count, 5 left
+    // at the purchase's rate of 850.
+    EXPECT_EQ(lineOf(shown, "CBC"), (Words{"CBC", "DILUENT", "ML", "0.00", "10.00", "5.00", "5.00", "4,250.00"}));
+    EXPECT_EQ(lineOf(shown, "TOTAL"), (Words{"TOTAL", "4,250.00"}));
+  }
+  // Tomorrow alone, typed into both dates: today's movements are its opening.
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "push button", "DISPLAY"));
+  const std::string tomorrow = day("+1 days");
+  desk.keys({"shift+Tab", "shift+Tab", "shift+Tab"});  // over the option and TO
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text", today));  // FROM
+  for (const char* box : {"FROM", "TO"}) {
+    SCOPED_TRACE(box);
+    desk.type(tomorrow);
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text", tomorrow));
+    desk.key("Return");
+  }
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "push button", "DISPLAY"));
+  desk.key("Return");
+  {
+    const auto shown = shownRegister("tomorrow.pdf");
+    EXPECT_EQ(lineOf(shown, "STOCK"), (Words{"STOCK", "DETAILS", "FROM", tomorrow, "TO", tomorrow}));
+    EXPECT_EQ(lineOf(shown, "CBC"), (Words{"CBC", "DILUENT", "ML", "5.00", "0.00", "0.00", "5.00", "4,250.00"}));
+  }
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "push button", "DISPLAY"));
+  ASSERT_NO_FATAL_FAILURE(endsOn(kStock));
+}
+
+}  // namespace

@@ -188,10 +188,27 @@ bool FocusModel::moveWithin(Form* f, Control* to) {
   return true;
 }
 
+namespace {
+// An option group is one stop of the Tab key, at its chosen option; the
+// arrow keys move within the group.
+bool chosenOption(const Control& c) {
+  return c.kind() == Kind::OptionButton && static_cast<const OptionButton&>(c).Value();
+}
+}  // namespace
+
+bool FocusModel::passedByTab(const Form* f, const Control* c) const {
+  if (c->kind_ != Kind::OptionButton || chosenOption(*c)) return false;
+  const QWidget* group = c->widget_->parentWidget();
+  for (auto& o : f->controls_)
+    if (o.get() != c && chosenOption(*o) && o->widget_->parentWidget() == group && o->tabStop_ && o->canFocus())
+      return true;
+  return false;
+}
+
 Control* FocusModel::nextInTabOrder(Form* f, Control* from, bool forward) const {
   std::vector<Control*> order;
   for (auto& c : f->controls_)
-    if (c->tabStop_ && c->canFocus()) order.push_back(c.get());
+    if (c->tabStop_ && c->canFocus() && !passedByTab(f, c.get())) order.push_back(c.get());
   if (order.empty()) return nullptr;
   std::stable_sort(order.begin(), order.end(), [](Control* a, Control* b) {
     return a->tabIndex_ != b->tabIndex_ ? a->tabIndex_ < b->tabIndex_ : a->order_ < b->order_;

@@ -104,6 +104,8 @@ class FocusModel {
   bool moveWithin(Form* f, Control* to);
   void firstFocus(Form* f);
   Control* nextInTabOrder(Form* f, Control* from, bool forward) const;
+  // An option not chosen while another of its group is: no stop of the Tab key.
+  bool passedByTab(const Form* f, const Control* c) const;
   void touch(Form* f);
   void bringToFront(Form* f);
 
