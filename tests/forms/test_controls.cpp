@@ -53,6 +53,24 @@ class Controls : public ::testing::Test {
   Form* f = nullptr;
 };
 
+// A text set in a masked box leaves the caret at its start, as the edit
+// control does: a date typed over a date shown replaces it, whether the box
+// then gets the focus by code (an Enter route) or by Tab.
+TEST_F(Controls, ADateTypedOverADateShownReplacesIt) {
+  auto& d = f->msk("TXTRDT");
+  d.setText("16/12/2026");
+  test::focus(f->txt("TXTNAME"));
+  d.SetFocus();
+  test::type("10012026");
+  EXPECT_EQ(d.Text(), "10/01/2026");
+  d.setText("16/12/2026");
+  test::focus(f->txt("TXTNAME"));
+  test::backtab();
+  ASSERT_EQ(test::focusedName(), "TXTRDT");
+  test::type("11012026");
+  EXPECT_EQ(d.Text(), "11/01/2026");
+}
+
 TEST_F(Controls, MaskedBoxReadsTheTextAsShown) {
   auto& d = f->msk("TXTRDT");
   EXPECT_EQ(d.Text(), "  /  /    ");

@@ -464,6 +464,15 @@ TEST(FocusModel, AnOptionGroupIsOneTabStopAtItsChosenOption) {
   test::tab();
   EXPECT_EQ(test::focusedName(), "O3");
 
+  // An option reached otherwise (a click, an arrow) is left by Tab and
+  // Shift+Tab to the stops either side of it.
+  test::focus(f->opt("O1"));
+  test::backtab();
+  EXPECT_EQ(test::focusedName(), "A");
+  test::focus(f->opt("O1"));
+  test::tab();
+  EXPECT_EQ(test::focusedName(), "O3");
+
   f->opt("O3").setVisible(false);  // the chosen option hidden: every option a stop
   test::focus(f->txt("A"));
   test::tab();

@@ -462,7 +462,12 @@ void MaskedBox::applyColors() { setRoles(widget_, QPalette::Base, back_, QPalett
 
 std::string MaskedBox::Text() const { return ss(edit_->displayText()); }
 
-void MaskedBox::setText(std::string_view text) { edit_->setText(qs(text)); }
+// The caret goes to the start, as the edit control leaves it after its text is
+// set: what is typed then fills the mask from its first place.
+void MaskedBox::setText(std::string_view text) {
+  edit_->setText(qs(text));
+  edit_->setCursorPosition(0);
+}
 
 std::string MaskedBox::ClipText() const {
   const QString shown = edit_->displayText();

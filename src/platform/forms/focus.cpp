@@ -215,11 +215,17 @@ Control* FocusModel::nextInTabOrder(Form* f, Control* from, bool forward) const 
   });
   auto it = std::find(order.begin(), order.end(), from);
   if (it == order.end()) {
-    // Not in the chain: the next control after it by tab index.
+    // Not in the chain: the next control after it by tab index (backward, the
+    // last before it), round the chain's ends.
     if (from) {
-      for (Control* c : order)
-        if (std::pair(c->tabIndex_, c->order_) > std::pair(from->tabIndex_, from->order_))
-          return forward ? c : order.back();
+      const auto at = std::pair(from->tabIndex_, from->order_);
+      if (forward) {
+        for (Control* c : order)
+          if (std::pair(c->tabIndex_, c->order_) > at) return c;
+      } else {
+        for (auto r = order.rbegin(); r != order.rend(); ++r)
+          if (std::pair((*r)->tabIndex_, (*r)->order_) < at) return *r;
+      }
     }
     return forward ? order.front() : order.back();
   }
