@@ -15,6 +15,10 @@
 #include <functional>
 #include <thread>
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
 #include "admin/backupcore.h"
 #include "admin/config.h"
 #include "data/config.h"
@@ -25,6 +29,7 @@
 #include "platform/forms/filelists.h"
 #include "platform/forms/testing.h"
 #include "support/fixture.h"
+#include "support/synctrace.h"
 
 using namespace tv;
 namespace fs = std::filesystem;
@@ -316,6 +321,45 @@ TEST_F(Files, ACopyThatDiffersWhenReadBackDoesNotCount) {
   EXPECT_TRUE(spoilt);
   EXPECT_EQ(bytesOf(copy), before) << "the earlier copy stays";
   EXPECT_EQ(scratchFiles(dir), std::vector<std::string>{});
+}
+
+// A copy is on the disk before it takes its name, and the name after: a power
+// cut soon after a backup leaves the copy whole under its name.
+constexpr const char* kCopyHelperEnv = "TV_BACKUP_COPY_HELPER";
+
+TEST(BackupCopyHelper, CopiesAFile) {
+  const char* folder = std::getenv(kCopyHelperEnv);
+  if (!folder) GTEST_SKIP() << "run by Files.ACopyIsSyncedBeforeAndAfterItTakesItsName";
+  const std::string dir = folder, live = dir + "/live.mdb", copy = dir + "/copy.mdb";
+  db::CreateDatabaseFile(live, kKey);
+  execOn(live, kKey, "CREATE TABLE T(k INTEGER)");
+  db::BackupDatabaseFile(live, kKey, copy);
+}
+
+TEST_F(Files, ACopyIsSyncedBeforeAndAfterItTakesItsName) {
+  const QString strace = QStandardPaths::findExecutable("strace");
+  if (strace.isEmpty()) GTEST_SKIP() << "strace is not installed";
+  const std::string traced = dir + "/traced";
+  fs::create_directories(traced);
+  const QString folder = QString::fromStdString(traced), trace = QString::fromStdString(dir + "/trace");
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(kCopyHelperEnv, folder);
+  p.setProcessEnvironment(env);
+  p.start(strace, test::SyncTraceOptions(trace) << QCoreApplication::applicationFilePath()
+                                                << "--gtest_filter=BackupCopyHelper.*");
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  if (p.exitCode() != 0 && err.contains("ptrace")) GTEST_SKIP() << "strace cannot trace here";
+  ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
+  for (const QString& made : {folder + "/copy.mdb"}) {
+    SCOPED_TRACE(made.toStdString());
+    const test::SyncTrace t = test::SyncedRename(trace, made + ".part", made, folder);
+    if (!t.sawFolder) GTEST_SKIP() << "strace logged nothing of the folder here: " << t.head.toStdString();
+    EXPECT_TRUE(t.renamed) << "the file takes its name by a rename\n" << t.head.toStdString();
+    EXPECT_TRUE(t.synced) << "the file was not synced before the rename";
+    EXPECT_TRUE(t.folderSynced) << "the new name was not synced";
+  }
 }
 
 // Copies and new database files are not readable by other users of the machine.

@@ -23,6 +23,16 @@
 namespace tv::db {
 namespace {
 
+// Syncs the folder of `path`, so that a name given in it is on the disk.
+void syncFolderOf(const std::string& path) {
+  const std::filesystem::path p(path);
+  const std::filesystem::path folder = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
 // A handle of our own (not the pool's), closed when it goes.
 struct Handle {
   sqlite3* db = nullptr;
@@ -403,6 +413,8 @@ void writeChecked(sqlite3* src, const std::string& password, const std::string& 
   if (std::rename(scratch.c_str(), target.c_str()) != 0)
     throw DbError(err::kGeneric, "Could not write '" + target + "'.");
   cleanup.keep = true;
+  // The new name on the disk too: a power cut soon after leaves the copy under it.
+  syncFolderOf(target);
   if (progress) progress(1);
 }
 
