@@ -10,6 +10,7 @@
 
 #include "data/config.h"
 #include "data/globals.h"
+#include "platform/db/backup.h"
 #include "platform/db/pool.h"
 #include "platform/db/share.h"
 
@@ -18,6 +19,17 @@ namespace tv::data {
 std::string ConnectionStringFor(const std::string& path, const std::string& password) {
   return "provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + db::QuoteConnectionValue(path) +
          ";jet oledb:database password = " + db::QuoteConnectionValue(password) + " ;Persist Security Info=False";
+}
+
+std::string RestoreNote() { return ProgramFile(kProgramDatabase) + ".restoring"; }
+
+std::string FinishCutRestore() {
+  try {
+    db::FinishRestore(RestoreNote(), Secrets::instance().get(kDatabasePassword));
+    return {};
+  } catch (const db::DbError& e) {
+    return std::string("THE RESTORE OF A BACKUP WAS CUT SHORT AND COULD NOT BE FINISHED: ") + e.what();
+  }
 }
 
 bool CreateDatabaseWhole(const std::string& path, const std::string& scratch, const std::string& password,

@@ -21,6 +21,7 @@
 
 #include "admin/backupcore.h"
 #include "admin/config.h"
+#include "app/screens.h"
 #include "data/config.h"
 #include "data/connect.h"
 #include "data/globals.h"
@@ -324,7 +325,8 @@ TEST_F(Files, ACopyThatDiffersWhenReadBackDoesNotCount) {
 }
 
 // A copy is on the disk before it takes its name, and the name after: a power
-// cut soon after a backup leaves the copy whole under its name.
+// cut soon after a backup leaves the copy whole under its name. So are a
+// restore's copies beside the live files and the note that names them.
 constexpr const char* kCopyHelperEnv = "TV_BACKUP_COPY_HELPER";
 
 TEST(BackupCopyHelper, CopiesAFile) {
@@ -334,6 +336,7 @@ TEST(BackupCopyHelper, CopiesAFile) {
   db::CreateDatabaseFile(live, kKey);
   execOn(live, kKey, "CREATE TABLE T(k INTEGER)");
   db::BackupDatabaseFile(live, kKey, copy);
+  db::RestoreDatabaseFiles({{copy, live}}, kKey, dir + "/restoring");
 }
 
 TEST_F(Files, ACopyIsSyncedBeforeAndAfterItTakesItsName) {
@@ -352,7 +355,7 @@ TEST_F(Files, ACopyIsSyncedBeforeAndAfterItTakesItsName) {
   const QString err = QString::fromUtf8(p.readAllStandardError());
   if (p.exitCode() != 0 && err.contains("ptrace")) GTEST_SKIP() << "strace cannot trace here";
   ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
-  for (const QString& made : {folder + "/copy.mdb"}) {
+  for (const QString& made : {folder + "/copy.mdb", folder + "/live.mdb.restored", folder + "/restoring"}) {
     SCOPED_TRACE(made.toStdString());
     const test::SyncTrace t = test::SyncedRename(trace, made + ".part", made, folder);
     if (!t.sawFolder) GTEST_SKIP() << "strace logged nothing of the folder here: " << t.head.toStdString();
@@ -390,6 +393,7 @@ TEST_F(Files, ProgressGoesFromStartToEnd) {
   } runs[] = {
       {"backup", [&](const db::Progress& p) { db::BackupDatabaseFile(live, kKey, copy, p); }},
       {"restore", [&](const db::Progress& p) { db::RestoreDatabaseFile(copy, kKey, live, p); }},
+      {"restore of files as one", [&](const db::Progress& p) { db::RestoreDatabaseFiles({{copy, live}}, kKey, dir + "/note", p); }},
       {"check", [&](const db::Progress& p) { EXPECT_EQ(db::CheckDatabaseFile(copy, kKey, p), ""); }},
   };
   for (const auto& r : runs) {
@@ -418,6 +422,30 @@ class BackupScreens : public ::testing::Test {
   forms::test::Session session;
   std::string target;
 };
+
+// A restore cut short that cannot be finished (the copy beside a live file is
+// gone) is told at the next start; the next restore stands in for it.
+TEST_F(BackupScreens, ARestoreCutShortThatCannotBeFinishedIsToldAtTheStart) {
+  app::RegisterAppScreens();
+  const auto start = [] {
+    forms::show(screens::frmlogin);
+    auto shown = forms::test::takeMessages();
+    forms::get(screens::frmlogin)->Unload();
+    db::pool::CloseIdle();
+    return shown;
+  };
+  std::ofstream(data::RestoreNote()) << folder.database() << "\n";
+  const auto shown = start();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "THE RESTORE OF A BACKUP WAS CUT SHORT AND COULD NOT BE FINISHED: '" + folder.database() +
+                          ".restored' is missing. Restore the backup again.");
+  const std::string chosen = target + "/TORVANB.mdb";
+  admin::TakeBackup(chosen, SETTINGS_RECORD);
+  admin::RestoreBackup(chosen, SETTINGS_RECORD);
+  EXPECT_FALSE(fs::exists(data::RestoreNote()));
+  EXPECT_FALSE(fs::exists(folder.database() + ".restored"));
+  EXPECT_EQ(start(), std::vector<std::string>{});
+}
 
 TEST_F(BackupScreens, ASeparateDataFileIsBackedUpAndRestoredWithTheProgramFile) {
   // The data file in its own folder, under the same name as the program file.
