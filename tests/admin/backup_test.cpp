@@ -232,6 +232,28 @@ TEST_F(Files, RestoreRefusesDamagedWronglyKeyedAndMissingFiles) {
   EXPECT_EQ(rowsOf(live, kKey, "SELECT payload FROM T"), Rows{{"kept"}});
 }
 
+// Files restored as one: a copy that cannot be read stops the restore before
+// any live file is touched, and the copies already made beside the live files
+// go with it.
+TEST_F(Files, FilesRestoredAsOneStopBeforeAnyIsTouched) {
+  execOn(live, kKey, "INSERT INTO T VALUES (1, 1, 'kept')");
+  const std::string other = dir + "/other.mdb", copy = dir + "/copy.mdb", note = dir + "/note";
+  db::CreateDatabaseFile(other, kKey);
+  db::BackupDatabaseFile(live, kKey, copy);
+  execOn(live, kKey, "UPDATE T SET payload = 'since'");
+  db::pool::CloseIdle();
+  const std::string liveBefore = bytesOf(live), otherBefore = bytesOf(other);
+  EXPECT_THROW(db::RestoreDatabaseFiles({{copy, live}, {dir + "/missing.mdb", other}}, kKey, note), db::DbError);
+  EXPECT_EQ(bytesOf(live), liveBefore);
+  EXPECT_EQ(bytesOf(other), otherBefore);
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".restor"), std::string::npos) << e.path() << " is left";
+  EXPECT_FALSE(fs::exists(note));
+  EXPECT_FALSE(db::FinishRestore(note, kKey));
+  db::RestoreDatabaseFiles({{copy, live}}, kKey, note);
+  EXPECT_EQ(rowsOf(live, kKey, "SELECT payload FROM T"), Rows{{"kept"}});
+}
+
 TEST_F(Files, RestoreRefusesWhileThisProgramHoldsTheFile) {
   const std::string copy = dir + "/copy.mdb";
   db::BackupDatabaseFile(live, kKey, copy);

@@ -620,6 +620,15 @@ void RestoreDatabaseFiles(const std::vector<RestoreStep>& steps, const std::stri
     done += weights[i];
     return part(progress, from, done / total);
   };
+  // Copies made beside the live files go again when the restore fails before the note.
+  struct Unstage {
+    const std::vector<std::string>& lives;
+    bool keep = false;
+    ~Unstage() {
+      if (!keep)
+        for (const auto& live : lives) ::unlink((live + kRestoredMark).c_str());
+    }
+  } unstage{lives};
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const std::string staged = steps[i].live + kRestoredMark;
     if (std::filesystem::weakly_canonical(steps[i].copy) == std::filesystem::weakly_canonical(staged))
@@ -629,6 +638,7 @@ void RestoreDatabaseFiles(const std::vector<RestoreStep>& steps, const std::stri
     writeChecked(src.db, password, staged, next(i));
   }
   writeNote(note, lives);
+  unstage.keep = true;
   try {
     for (std::size_t i = 0; i < steps.size(); ++i)
       RestoreDatabaseFile(steps[i].live + kRestoredMark, password, steps[i].live, next(i));
