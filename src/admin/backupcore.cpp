@@ -38,6 +38,12 @@ class Shares {
     const double from = starts_[i] / total_, span = weights_[i] / total_;
     return [whole = whole_, from, span](double f) { whole(from + span * f); };
   }
+  // The parts from the i-th to the last, as one.
+  db::Progress from(size_t i) const {
+    if (!whole_) return {};
+    const double from = starts_[i] / total_, span = 1.0 - from;
+    return [whole = whole_, from, span](double f) { whole(from + span * f); };
+  }
 
  private:
   db::Progress whole_;
@@ -156,10 +162,11 @@ void RestoreBackup(const std::string& chosen, const data::SettingsRecord& rec, c
     if (std::string why = LacksTablesOf(f.copy, f.live, password()); !why.empty())
       throw db::DbError(db::err::kGeneric, why);
   }
-  db::pool::CloseIdle();
-  // The data file first: the program-folder file names it.
-  for (size_t i = files.size(); i-- > 0;)
-    db::RestoreDatabaseFile(files[i].copy, password(), files[i].live, shares.of(files.size() + i));
+  // The data file first: the program-folder file names it. Both restored as
+  // one: a restore cut short is finished at the next start.
+  std::vector<db::RestoreStep> steps;
+  for (size_t i = files.size(); i-- > 0;) steps.push_back({files[i].copy, files[i].live});
+  db::RestoreDatabaseFiles(steps, password(), data::RestoreNote(), shares.from(files.size()));
 }
 
 }  // namespace tv::admin

@@ -44,7 +44,8 @@ std::string LacksTablesOf(const std::string& copy, const std::string& live, cons
 
 // Checks every copy first (nothing is touched when one is damaged, missing,
 // keyed otherwise, not a backup of this program or without a table of the
-// file it replaces), then restores them over the live files. Throws db::DbError.
+// file it replaces), then restores them over the live files as one
+// (db::RestoreDatabaseFiles, noted in data::RestoreNote). Throws db::DbError.
 void RestoreBackup(const std::string& chosen, const data::SettingsRecord& rec, const db::Progress& progress = {});
 
 }  // namespace tv::admin

@@ -60,6 +60,8 @@ void frmlogin::Form_Load() {
   markedBy_.clear();
   const std::string programFile = data::ProgramFile(data::kProgramDatabase);
   refusal_ = db::UnsafeShareProblem(programFile);
+  // A restore of a backup cut short is finished before anything is read.
+  const std::string unfinished = refusal_.empty() ? data::FinishCutRestore() : std::string();
   // A file made by an earlier version gets the tables it lacks.
   data::skipFailure([&] {
     data::StatementGroup g(db_, data::DbKind::ProgramFolder);
@@ -87,6 +89,7 @@ void frmlogin::Form_Load() {
     // Every name is refused while the program folder's file does not open: say why, once.
     if (const std::string why = data::ProgramFileProblem(); !why.empty()) MessageBox::show(why);
   }
+  if (!unfinished.empty()) MessageBox::show(unfinished, Icon::Exclamation);
 }
 
 void frmlogin::Form_Activate() {

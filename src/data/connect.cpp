@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "data/config.h"
 #include "data/globals.h"
+#include "platform/db/backup.h"
 #include "platform/db/pool.h"
 #include "platform/db/share.h"
 
@@ -17,6 +19,17 @@ namespace tv::data {
 std::string ConnectionStringFor(const std::string& path, const std::string& password) {
   return "provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + db::QuoteConnectionValue(path) +
          ";jet oledb:database password = " + db::QuoteConnectionValue(password) + " ;Persist Security Info=False";
+}
+
+std::string RestoreNote() { return ProgramFile(kProgramDatabase) + ".restoring"; }
+
+std::string FinishCutRestore() {
+  try {
+    db::FinishRestore(RestoreNote(), Secrets::instance().get(kDatabasePassword));
+    return {};
+  } catch (const db::DbError& e) {
+    return std::string("THE RESTORE OF A BACKUP WAS CUT SHORT AND COULD NOT BE FINISHED: ") + e.what();
+  }
 }
 
 bool CreateDatabaseWhole(const std::string& path, const std::string& scratch, const std::string& password,
@@ -43,7 +56,16 @@ bool CreateDatabaseWhole(const std::string& path, const std::string& scratch, co
   int rc = ::renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
   if (rc != 0 && (errno == EINVAL || errno == ENOSYS) && !fs::exists(path))
     rc = ::rename(scratch.c_str(), path.c_str());  // a file system without the no-replace rename
-  if (rc == 0) return true;
+  if (rc == 0) {
+    // The name on the disk too (SQLite synced the file at each commit): a
+    // power cut soon after leaves the file under its name.
+    const fs::path folder = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+    return true;
+  }
   const int error = errno;
   removeScratch();
   if (error == EEXIST) return false;

@@ -49,6 +49,14 @@ std::string ConnectionStringFor(const std::string& path, const std::string& pass
 bool CreateDatabaseWhole(const std::string& path, const std::string& scratch, const std::string& password,
                          const std::function<void(db::Connection&)>& fill);
 
+// The note a restore of a backup keeps beside the program folder's file while
+// it replaces the live files (db::RestoreDatabaseFiles).
+std::string RestoreNote();
+// Finishes a restore of a backup that a program stopped part way, so that the
+// program folder's file and the data file are a pair again: empty when there
+// was none or it is finished; otherwise why not, as a message.
+std::string FinishCutRestore();
+
 // Opens the screen's connection and binds its command; never reports a failure
 // (the connection then stays closed and the statements fail in turn with the
 // failure of the open), except a write group's: the lock waited for in vain,

@@ -180,6 +180,11 @@ int CheckFolder() {
     // The check of the program-folder file says what is wrong with it.
   }
   int damaged = 0;
+  // A restore cut short is finished first, or said.
+  if (const std::string why = data::FinishCutRestore(); !why.empty()) {
+    std::cerr << why << "\n";
+    ++damaged;
+  }
   for (const auto& f : files) {
     const std::string why = db::CheckDatabaseFile(f, key);
     std::cerr << (why.empty() ? f + ": ok" : why) << "\n";

@@ -15,8 +15,13 @@
 #include <functional>
 #include <thread>
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
 #include "admin/backupcore.h"
 #include "admin/config.h"
+#include "app/screens.h"
 #include "data/config.h"
 #include "data/connect.h"
 #include "data/globals.h"
@@ -25,6 +30,7 @@
 #include "platform/forms/filelists.h"
 #include "platform/forms/testing.h"
 #include "support/fixture.h"
+#include "support/synctrace.h"
 
 using namespace tv;
 namespace fs = std::filesystem;
@@ -226,6 +232,28 @@ TEST_F(Files, RestoreRefusesDamagedWronglyKeyedAndMissingFiles) {
   EXPECT_EQ(rowsOf(live, kKey, "SELECT payload FROM T"), Rows{{"kept"}});
 }
 
+// Files restored as one: a copy that cannot be read stops the restore before
+// any live file is touched, and the copies already made beside the live files
+// go with it.
+TEST_F(Files, FilesRestoredAsOneStopBeforeAnyIsTouched) {
+  execOn(live, kKey, "INSERT INTO T VALUES (1, 1, 'kept')");
+  const std::string other = dir + "/other.mdb", copy = dir + "/copy.mdb", note = dir + "/note";
+  db::CreateDatabaseFile(other, kKey);
+  db::BackupDatabaseFile(live, kKey, copy);
+  execOn(live, kKey, "UPDATE T SET payload = 'since'");
+  db::pool::CloseIdle();
+  const std::string liveBefore = bytesOf(live), otherBefore = bytesOf(other);
+  EXPECT_THROW(db::RestoreDatabaseFiles({{copy, live}, {dir + "/missing.mdb", other}}, kKey, note), db::DbError);
+  EXPECT_EQ(bytesOf(live), liveBefore);
+  EXPECT_EQ(bytesOf(other), otherBefore);
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".restor"), std::string::npos) << e.path() << " is left";
+  EXPECT_FALSE(fs::exists(note));
+  EXPECT_FALSE(db::FinishRestore(note, kKey));
+  db::RestoreDatabaseFiles({{copy, live}}, kKey, note);
+  EXPECT_EQ(rowsOf(live, kKey, "SELECT payload FROM T"), Rows{{"kept"}});
+}
+
 TEST_F(Files, RestoreRefusesWhileThisProgramHoldsTheFile) {
   const std::string copy = dir + "/copy.mdb";
   db::BackupDatabaseFile(live, kKey, copy);
@@ -318,6 +346,47 @@ TEST_F(Files, ACopyThatDiffersWhenReadBackDoesNotCount) {
   EXPECT_EQ(scratchFiles(dir), std::vector<std::string>{});
 }
 
+// A copy is on the disk before it takes its name, and the name after: a power
+// cut soon after a backup leaves the copy whole under its name. So are a
+// restore's copies beside the live files and the note that names them.
+constexpr const char* kCopyHelperEnv = "TV_BACKUP_COPY_HELPER";
+
+TEST(BackupCopyHelper, CopiesAFile) {
+  const char* folder = std::getenv(kCopyHelperEnv);
+  if (!folder) GTEST_SKIP() << "run by Files.ACopyIsSyncedBeforeAndAfterItTakesItsName";
+  const std::string dir = folder, live = dir + "/live.mdb", copy = dir + "/copy.mdb";
+  db::CreateDatabaseFile(live, kKey);
+  execOn(live, kKey, "CREATE TABLE T(k INTEGER)");
+  db::BackupDatabaseFile(live, kKey, copy);
+  db::RestoreDatabaseFiles({{copy, live}}, kKey, dir + "/restoring");
+}
+
+TEST_F(Files, ACopyIsSyncedBeforeAndAfterItTakesItsName) {
+  const QString strace = QStandardPaths::findExecutable("strace");
+  if (strace.isEmpty()) GTEST_SKIP() << "strace is not installed";
+  const std::string traced = dir + "/traced";
+  fs::create_directories(traced);
+  const QString folder = QString::fromStdString(traced), trace = QString::fromStdString(dir + "/trace");
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(kCopyHelperEnv, folder);
+  p.setProcessEnvironment(env);
+  p.start(strace, test::SyncTraceOptions(trace) << QCoreApplication::applicationFilePath()
+                                                << "--gtest_filter=BackupCopyHelper.*");
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  if (p.exitCode() != 0 && err.contains("ptrace")) GTEST_SKIP() << "strace cannot trace here";
+  ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
+  for (const QString& made : {folder + "/copy.mdb", folder + "/live.mdb.restored", folder + "/restoring"}) {
+    SCOPED_TRACE(made.toStdString());
+    const test::SyncTrace t = test::SyncedRename(trace, made + ".part", made, folder);
+    if (!t.sawFolder) GTEST_SKIP() << "strace logged nothing of the folder here: " << t.head.toStdString();
+    EXPECT_TRUE(t.renamed) << "the file takes its name by a rename\n" << t.head.toStdString();
+    EXPECT_TRUE(t.synced) << "the file was not synced before the rename";
+    EXPECT_TRUE(t.folderSynced) << "the new name was not synced";
+  }
+}
+
 // Copies and new database files are not readable by other users of the machine.
 TEST_F(Files, FilesMadeAreNotForOtherUsers) {
   const mode_t old = ::umask(022);
@@ -346,6 +415,7 @@ TEST_F(Files, ProgressGoesFromStartToEnd) {
   } runs[] = {
       {"backup", [&](const db::Progress& p) { db::BackupDatabaseFile(live, kKey, copy, p); }},
       {"restore", [&](const db::Progress& p) { db::RestoreDatabaseFile(copy, kKey, live, p); }},
+      {"restore of files as one", [&](const db::Progress& p) { db::RestoreDatabaseFiles({{copy, live}}, kKey, dir + "/note", p); }},
       {"check", [&](const db::Progress& p) { EXPECT_EQ(db::CheckDatabaseFile(copy, kKey, p), ""); }},
   };
   for (const auto& r : runs) {
@@ -374,6 +444,30 @@ class BackupScreens : public ::testing::Test {
   forms::test::Session session;
   std::string target;
 };
+
+// A restore cut short that cannot be finished (the copy beside a live file is
+// gone) is told at the next start; the next restore stands in for it.
+TEST_F(BackupScreens, ARestoreCutShortThatCannotBeFinishedIsToldAtTheStart) {
+  app::RegisterAppScreens();
+  const auto start = [] {
+    forms::show(screens::frmlogin);
+    auto shown = forms::test::takeMessages();
+    forms::get(screens::frmlogin)->Unload();
+    db::pool::CloseIdle();
+    return shown;
+  };
+  std::ofstream(data::RestoreNote()) << folder.database() << "\n";
+  const auto shown = start();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "THE RESTORE OF A BACKUP WAS CUT SHORT AND COULD NOT BE FINISHED: '" + folder.database() +
+                          ".restored' is missing. Restore the backup again.");
+  const std::string chosen = target + "/TORVANB.mdb";
+  admin::TakeBackup(chosen, SETTINGS_RECORD);
+  admin::RestoreBackup(chosen, SETTINGS_RECORD);
+  EXPECT_FALSE(fs::exists(data::RestoreNote()));
+  EXPECT_FALSE(fs::exists(folder.database() + ".restored"));
+  EXPECT_EQ(start(), std::vector<std::string>{});
+}
 
 TEST_F(BackupScreens, ASeparateDataFileIsBackedUpAndRestoredWithTheProgramFile) {
   // The data file in its own folder, under the same name as the program file.

@@ -14,12 +14,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <QProcess>
 
 #include "admin/backupcore.h"
+#include "app/screens.h"
 #include "billing/billcore.h"
 #include "billing/billedit.h"
 #include "billing/duescore.h"
@@ -31,7 +33,10 @@
 #include "data/printfile.h"
 #include "data/setup.h"
 #include "data/globals.h"
+#include "data/screens.h"
 #include "platform/db/backup.h"
+#include "platform/forms/form.h"
+#include "platform/forms/testing.h"
 #include "support/fixture.h"
 #include "support/killpoint.h"
 #include "support/secondprocess.h"
@@ -492,6 +497,90 @@ TEST_F(KilledSaves, ARestoreKilledPartWayLeavesTheLiveFileWhole) {
     ++kills;
   }
   EXPECT_GT(kills, 3);
+}
+
+// A restore of a program folder whose data file is another file, killed at a
+// change to either file: at the next start the program folder's file (users,
+// settings) and the data file are both as they were or both as the backup
+// holds them, never one of each.
+TEST_F(KilledSaves, ARestoreOfTwoFilesKilledPartWayLeavesThemAPair) {
+  app::RegisterAppScreens();
+  const std::string key = folder.dbPassword(), program = folder.database();
+  const std::string dataFile = folder.file("data/DATA.mdb"), chosen = folder.file("backup/TORVANB.mdb");
+  fs::create_directories(folder.file("data"));
+  fs::create_directories(folder.file("backup"));
+  folder.exec("UPDATE RPTSS SET D_DATA_FL = ?, D_BKP_FL = 'backed up'", {db::Value(dataFile)});
+  db::pool::CloseIdle();
+  fs::copy_file(program, dataFile);
+  SETTINGS_RECORD.D_DATA_FL = dataFile;
+  for (int no = 1; no <= 20; ++no) storeBill(no, std::to_string(no), {billLine("GLUCOSE", 100), billLine("UREA", 150)});
+  admin::TakeBackup(chosen, SETTINGS_RECORD);
+  const auto scalarOf = [&](const std::string& file, const std::string& sql) {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(file, key));
+    db::Recordset rs;
+    rs.Open(sql, cn);
+    const std::string v = rs.Field(0).toText();
+    rs.Close();
+    cn.Close();
+    return v;
+  };
+  // Each file's mark: the settings and users of the one, the bills of the other.
+  const auto pair = [&] {
+    return scalarOf(program, "SELECT D_BKP_FL || ' ' || (SELECT group_concat(USER_NAME) FROM USM) FROM RPTSS") +
+           " / " + scalarOf(dataFile, "SELECT (SELECT count(*) FROM DSALE) || ' ' || (SELECT max(WT_NAME) FROM SALES)");
+  };
+  const std::string backedUp = pair();
+  folder.exec("UPDATE RPTSS SET D_BKP_FL = 'since the backup'");
+  folder.exec("UPDATE USM SET USER_NAME = 'RENAMED'");
+  {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(dataFile, key), db::Begin::Immediate);
+    cn.Execute("UPDATE SALES SET WT_NAME = 'CHANGED SINCE ' || BILL_NO");
+    cn.Execute("DELETE FROM DSALE WHERE BILL_NO > 10");
+    cn.Close();
+  }
+  const std::string current = pair();
+  ASSERT_NE(current, backedUp);
+  db::pool::CloseIdle();
+  const std::string programBytes = bytesOf(program), dataBytes = bytesOf(dataFile);
+  const auto putBack = [&] {
+    db::pool::CloseIdle();
+    for (const auto& dir : {folder.path(), folder.file("data")})
+      for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file() && e.path().filename().string().find(".mdb.") != std::string::npos) fs::remove(e.path());
+    std::ofstream(program, std::ios::binary | std::ios::trunc) << programBytes;
+    std::ofstream(dataFile, std::ios::binary | std::ios::trunc) << dataBytes;
+  };
+  const auto restore = [&] { admin::RestoreBackup(chosen, SETTINGS_RECORD); };
+  // The program started again: its sign-in screen opens.
+  const auto laterStart = [&] {
+    forms::show(screens::frmlogin);
+    forms::test::takeMessages();
+    if (forms::isLoaded(screens::frmlogin)) forms::get(screens::frmlogin)->Unload();
+    db::pool::CloseIdle();
+  };
+  int changes = 0;
+  ASSERT_EQ(test::RunKilledAt(0, restore, &changes), test::KillOutcome::Finished);
+  laterStart();
+  ASSERT_EQ(pair(), backedUp);
+  // Killed just before and just after the note that names the copies made
+  // beside the live files takes its name, in the first file's restore, in the
+  // second's, and as the note goes at the end.
+  const std::set<int> points{11, 12, changes / 3, 2 * changes / 3, changes - 3};
+  for (const int at : points) {
+    if (at < 1 || at > changes) continue;
+    SCOPED_TRACE("killed at change " + std::to_string(at) + " of " + std::to_string(changes));
+    putBack();
+    ASSERT_EQ(test::RunKilledAt(at, restore), test::KillOutcome::Killed);
+    laterStart();
+    const std::string now = pair();
+    if (now != current) {
+      EXPECT_EQ(now, backedUp) << "the files are no pair";
+    }
+    EXPECT_FALSE(fs::exists(data::RestoreNote())) << "the restore is left unfinished";
+  }
+  putBack();
 }
 
 // A set-up of a new program folder killed part way leaves its file whole or

@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include "data/config.h"
 #include "data/connect.h"
 #include "data/globals.h"
 #include "support/fixture.h"
+#include "support/synctrace.h"
 
 using namespace tv;
 using db::Value;
@@ -164,4 +173,42 @@ TEST(Connect, OldFileOpensWithTheSecondPasswordAndOnlyReads) {
   EXPECT_FALSE(g.connected());
   g.close();
   EXPECT_EQ(db::Value(f.scalar("SELECT COUNT(*) FROM USM")).toText(), "1");
+}
+
+// A file made under a scratch name is on the disk before it takes its name
+// (SQLite syncs each commit), and the name after: a power cut soon after
+// leaves it under its name.
+constexpr const char* kWholeHelperEnv = "TV_CREATE_WHOLE_HELPER";
+
+TEST(CreateWholeHelper, MakesAFile) {
+  const char* folder = std::getenv(kWholeHelperEnv);
+  if (!folder) GTEST_SKIP() << "run by Connect.AFileMadeWholeIsSyncedBeforeAndAfterItTakesItsName";
+  const std::string path = std::string(folder) + "/MADE.mdb";
+  data::CreateDatabaseWhole(path, path + ".new", "made-key", [](db::Connection& cn) {
+    cn.Execute("CREATE TABLE T(k INTEGER)");
+    cn.Execute("INSERT INTO T VALUES (1)");
+  });
+}
+
+TEST(Connect, AFileMadeWholeIsSyncedBeforeAndAfterItTakesItsName) {
+  const QString strace = QStandardPaths::findExecutable("strace");
+  if (strace.isEmpty()) GTEST_SKIP() << "strace is not installed";
+  QTemporaryDir dir;
+  const QString folder = dir.filePath("made"), trace = dir.filePath("trace"), path = folder + "/MADE.mdb";
+  QDir().mkpath(folder);
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(kWholeHelperEnv, folder);
+  p.setProcessEnvironment(env);
+  p.start(strace, test::SyncTraceOptions(trace) << QCoreApplication::applicationFilePath()
+                                                << "--gtest_filter=CreateWholeHelper.*");
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  if (p.exitCode() != 0 && err.contains("ptrace")) GTEST_SKIP() << "strace cannot trace here";
+  ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
+  const test::SyncTrace t = test::SyncedRename(trace, path + ".new", path, folder);
+  if (!t.sawFolder) GTEST_SKIP() << "strace logged nothing of the folder here: " << t.head.toStdString();
+  EXPECT_TRUE(t.renamed) << "the file takes its name by a rename\n" << t.head.toStdString();
+  EXPECT_TRUE(t.synced) << "the file was not synced before the rename";
+  EXPECT_TRUE(t.folderSynced) << "the new name was not synced";
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A piece of database work run in a child process that is killed (SIGKILL) at
 // its n-th change to a file on disk: a write, a sync, a truncation or a
-// deletion (the journal's, which commits). Killed before that change is made,
+// deletion (the journal's, which commits), through SQLite or by the database
+// layer's own file copies (a rename among them). Killed before that change is made,
 // so n = 1, 2, ... leaves the file as a program that died at each point of the
 // work would: its completed writes on disk, its locks gone.
 #ifndef SQLITE_HAS_CODEC
@@ -16,6 +17,7 @@
 #include <exception>
 #include <functional>
 
+#include "platform/db/backup.h"
 #include "platform/db/pool.h"
 
 namespace tv::test {
@@ -103,6 +105,7 @@ inline void install() {
     return v;
   }();
   sqlite3_vfs_register(&vfs, 1);
+  db::testing::onFileChange(change);
 }
 
 }  // namespace killpoint

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <optional>
 #include <random>
@@ -22,6 +24,25 @@
 
 namespace tv::db {
 namespace {
+
+std::function<void()>& changeHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+void fileChange() {
+  if (changeHook()) changeHook()();
+}
+
+// Syncs the folder of `path`, so that a name given in it is on the disk.
+void syncFolderOf(const std::string& path) {
+  const std::filesystem::path p(path);
+  const std::filesystem::path folder = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+  fileChange();
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
 
 // A handle of our own (not the pool's), closed when it goes.
 struct Handle {
@@ -301,6 +322,7 @@ sqlite3_int64 copyBytes(sqlite3* src, int fd, Digest& digest, const std::string&
     if (file->pMethods->xRead(file, buf.data(), n, at) != SQLITE_OK)
       throw DbError(err::kGeneric, what + ": the file could not be read.");
     digest.add(buf.data(), std::size_t(n));
+    fileChange();
     for (int done = 0; done < n;) {
       const ssize_t w = ::pwrite(fd, buf.data() + done, std::size_t(n - done), at + done);
       if (w < 0 && errno == EINTR) continue;
@@ -374,6 +396,7 @@ void writeChecked(sqlite3* src, const std::string& password, const std::string& 
     const sqlite3_int64 size = copyBytes(src, out.fd, copied, what, part(progress, 0, 0.7));
     end.now();  // writers may go on
     // Synced while it is read back; it takes the target's place when both are done.
+    fileChange();
     auto synced = std::async(std::launch::async, [fd = out.fd] { return ::fsync(fd) == 0; });
     Digest read;
     const bool whole = readBack(scratch, size, read, part(progress, 0.7, 1));
@@ -395,15 +418,76 @@ void writeChecked(sqlite3* src, const std::string& password, const std::string& 
     dst.close();
     if (progress) progress(0.3);
     // Pages decrypted and encrypted again: the copy gets the full check.
+    fileChange();
     auto synced = std::async(std::launch::async, [fd = out.fd] { return ::fsync(fd) == 0; });
     const std::string why = CheckDatabaseFile(scratch, password, part(progress, 0.3, 1));
     if (!synced.get()) throw DbError(err::kGeneric, what + ": the copy could not be written.");
     if (!why.empty()) throw DbError(err::kGeneric, "The copy failed its check: " + why);
   }
+  fileChange();
   if (std::rename(scratch.c_str(), target.c_str()) != 0)
     throw DbError(err::kGeneric, "Could not write '" + target + "'.");
   cleanup.keep = true;
+  // The new name on the disk too: a power cut soon after leaves the copy under it.
+  syncFolderOf(target);
   if (progress) progress(1);
+}
+
+constexpr const char* kRestoredMark = ".restored";
+
+// The live files a restore's note names; empty when there is no note.
+std::vector<std::string> notedFiles(const std::string& note) {
+  std::vector<std::string> files;
+  std::ifstream in(note);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) files.push_back(line);
+  return files;
+}
+
+// Writes the note naming `files` whole or not at all: synced under a scratch
+// name, renamed, and the folder synced.
+void writeNote(const std::string& note, const std::vector<std::string>& files) {
+  std::string text;
+  for (const auto& f : files) {
+    if (f.find('\n') != std::string::npos) throw DbError(err::kGeneric, "'" + f + "' cannot be restored: its name holds a line break.");
+    text += f + "\n";
+  }
+  const std::string cannot = "Could not write '" + note + "'";
+  removeStaleScratch(note);
+  std::string scratch;
+  const int fd = makeScratch(note, scratch);
+  if (fd < 0) throw DbError(err::kGeneric, cannot + ": " + std::strerror(errno) + ".");
+  bool ok = true;
+  fileChange();
+  for (std::size_t done = 0; ok && done < text.size();) {
+    const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) ok = false;
+    else done += std::size_t(w);
+  }
+  if (ok) fileChange();
+  if (ok && ::fsync(fd) != 0) ok = false;
+  const int error = errno;
+  ::close(fd);
+  if (ok) fileChange();
+  if (!ok || std::rename(scratch.c_str(), note.c_str()) != 0) {
+    const std::string why = std::strerror(ok ? errno : error);
+    ::unlink(scratch.c_str());
+    throw DbError(err::kGeneric, cannot + ": " + why + ".");
+  }
+  syncFolderOf(note);
+}
+
+// Removes the note, then the copies beside the files it named.
+void dropNote(const std::string& note, const std::vector<std::string>& files) {
+  fileChange();
+  if (::unlink(note.c_str()) != 0 && errno != ENOENT)
+    throw DbError(err::kGeneric, "Could not remove '" + note + "': " + std::strerror(errno) + ".");
+  syncFolderOf(note);
+  for (const auto& f : files) {
+    fileChange();
+    ::unlink((f + kRestoredMark).c_str());
+  }
 }
 
 }  // namespace
@@ -502,5 +586,84 @@ void RestoreDatabaseFile(const std::string& source, const std::string& password,
   if (std::string why = CheckDatabaseFile(target, password, part(progress, 0.6, 1)); !why.empty())
     throw DbError(err::kGeneric, "The restored file failed its check: " + why);
 }
+
+void RestoreDatabaseFiles(const std::vector<RestoreStep>& steps, const std::string& password, const std::string& note,
+                          const Progress& progress) {
+  if (steps.empty()) return;
+  try {
+    FinishRestore(note, password);
+  } catch (const DbError& e) {
+    if (e.number == err::kLocked) throw;
+    dropNote(note, notedFiles(note));  // this restore stands in for it
+  }
+  std::vector<std::string> lives;
+  for (const auto& s : steps) {
+    if (s.live.empty() || s.copy.empty()) throw DbError(err::kGeneric, "No file named.");
+    RequireSafeShare(s.live);
+    lives.push_back(s.live);
+  }
+  pool::CloseIdle();
+  for (const auto& live : lives)
+    if (EntryInUse(live)) throw DbError(err::kLocked, "'" + live + "' is in use by this program.");
+  // Each file's share of the work by the size of its copy, copied once and restored once.
+  std::vector<double> weights;
+  double total = 0;
+  for (const auto& s : steps) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(s.copy, ec);
+    weights.push_back(ec ? 1.0 : double(size) + 1.0);
+    total += 2 * weights.back();
+  }
+  double done = 0;
+  const auto next = [&](std::size_t i) {
+    const double from = done / total;
+    done += weights[i];
+    return part(progress, from, done / total);
+  };
+  // Copies made beside the live files go again when the restore fails before the note.
+  struct Unstage {
+    const std::vector<std::string>& lives;
+    bool keep = false;
+    ~Unstage() {
+      if (!keep)
+        for (const auto& live : lives) ::unlink((live + kRestoredMark).c_str());
+    }
+  } unstage{lives};
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const std::string staged = steps[i].live + kRestoredMark;
+    if (std::filesystem::weakly_canonical(steps[i].copy) == std::filesystem::weakly_canonical(staged))
+      throw DbError(err::kGeneric, "'" + staged + "' cannot be restored from.");
+    Handle src;
+    openKeyed(src, steps[i].copy, password, SQLITE_OPEN_READONLY);
+    writeChecked(src.db, password, staged, next(i));
+  }
+  writeNote(note, lives);
+  unstage.keep = true;
+  try {
+    for (std::size_t i = 0; i < steps.size(); ++i)
+      RestoreDatabaseFile(steps[i].live + kRestoredMark, password, steps[i].live, next(i));
+  } catch (const DbError& e) {
+    throw DbError(e.number, std::string(e.what()) + " The restore is finished when the program next starts.", e.failure);
+  }
+  dropNote(note, lives);
+  if (progress) progress(1);
+}
+
+bool FinishRestore(const std::string& note, const std::string& password) {
+  struct stat sb {};
+  if (::stat(note.c_str(), &sb) != 0) return false;
+  const std::vector<std::string> files = notedFiles(note);
+  // Every copy is there before any file is touched.
+  for (const auto& f : files)
+    if (!isFile(f + kRestoredMark))
+      throw DbError(err::kGeneric, "'" + f + kRestoredMark + "' is missing. Restore the backup again.");
+  for (const auto& f : files) RestoreDatabaseFile(f + kRestoredMark, password, f);
+  dropNote(note, files);
+  return true;
+}
+
+namespace testing {
+void onFileChange(std::function<void()> f) { changeHook() = std::move(f); }
+}  // namespace testing
 
 }  // namespace tv::db

@@ -10,6 +10,7 @@
 // into a destination keyed first, and that copy gets the full check.
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tv::db {
 
@@ -39,5 +40,34 @@ void BackupDatabaseFile(const std::string& source, const std::string& password, 
 // still in use on the target refuses the restore. Throws DbError.
 void RestoreDatabaseFile(const std::string& source, const std::string& password, const std::string& target,
                          const Progress& progress = {});
+
+// One file of a restore: the backup copy and the live file it replaces.
+struct RestoreStep {
+  std::string copy;
+  std::string live;
+};
+
+// Restores several live files as one, so that a program stopped at any point
+// leaves them all as they were or, once FinishRestore has run on the same
+// `note`, all restored. Each copy is first copied beside its live file (the
+// live file's name and ".restored"), synced; then the note, naming the live
+// files, is written and synced; then each live file is restored from the copy
+// beside it (RestoreDatabaseFile); then the note and those copies go. A
+// restore the note still names is finished first (dropped when it cannot be).
+// Throws DbError; a failure after the note was written says so.
+void RestoreDatabaseFiles(const std::vector<RestoreStep>& steps, const std::string& password, const std::string& note,
+                          const Progress& progress = {});
+
+// Finishes the restore that `note` names, left by a program stopped part way:
+// each live file restored again from the copy beside it, then the note and
+// those copies removed. False when there is no note. Throws DbError when it
+// cannot be finished (the note is kept).
+bool FinishRestore(const std::string& note, const std::string& password);
+
+namespace testing {
+// Called before each change this layer makes to a file by itself rather than
+// through SQLite: a write, a sync, a rename, a removal.
+void onFileChange(std::function<void()> f);
+}  // namespace testing
 
 }  // namespace tv::db
