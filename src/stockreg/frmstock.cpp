@@ -178,6 +178,8 @@ void FRMSTOCK::Command3_Click() {
 
 void FRMSTOCK::closeSettings() {
   unlocked_ = false;
+  // The password typed is not kept: the settings open again only when it is typed again.
+  txt("txtpass").setText("");
   for (const char* c : {"Frame3", "txtpass", "TXTDIS", "Command3", "Command4"}) ctl(c).setVisible(false);
 }
 

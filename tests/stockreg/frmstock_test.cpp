@@ -162,6 +162,9 @@ TEST_F(StockScreen, UpdateStoresTheSettingsAndTheNewPasswordHoldsAtOnce) {
   EXPECT_TRUE(data::CheckPassword("fresh", pf.scalar("SELECT DPASS FROM RPT").toText()));
   for (const char* c : {"Frame3", "TXTDIS", "Command3", "Command4"}) EXPECT_FALSE(f->ctl(c).Visible()) << c;
   EXPECT_EQ(focusedName(), "TXTDT1");
+  // The password typed is not kept: F10 and Enter alone open nothing.
+  unlock(f, "");
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"YOUR ARE NOT AUTHORISED"});
   // The old password no longer opens the settings; the new one does.
   f->txt("txtpass").setText("");
   unlock(f, "secret");
