@@ -30,6 +30,7 @@ class FRM_CONFO : public forms::Form {
   Configuration read() const;
 
   data::ScreenDb db_;
+  BoxTexts shown_;  // what the boxes showed when loaded or last saved
 };
 
 // The administrator settings screen: paths and switches of the program-folder row.

@@ -335,12 +335,28 @@ double Configuration::*heldOf(const std::string& column) {
 }
 }  // namespace
 
-Configuration ReadConfiguration(const BoxTexts& texts, const data::SettingsRecord& current) {
+namespace {
+// Why a box's changed text is refused: no number in it, or one its setting cannot hold.
+ConfigRefusal refusal(const ConfigBox& b, const std::string& text) {
+  const bool wholeRule = b.save == Save::WholeText || b.save == Save::WholeTextDecimal ||
+                         b.save == Save::WholeTextDecimalRounded;
+  const bool number = (wholeRule ? wholeText(text) : leading(text)).has_value();
+  const std::string name = b.caption ? rt::Trim(b.caption) : std::string(b.box);
+  return ConfigRefusal(name + (number ? " IS OUT OF RANGE" : " IS NOT A NUMBER"), b.box);
+}
+}  // namespace
+
+Configuration ReadConfiguration(const BoxTexts& texts, const data::SettingsRecord& current, const BoxTexts& loaded) {
   Configuration c{current};
   for (const auto& b : ConfigBoxes()) {
     if (b.save == Save::None) continue;
     auto it = texts.find(b.box);
-    const Converted v = ConvertText(b.save, it == texts.end() ? std::string() : it->second);
+    const std::string text = it == texts.end() ? std::string() : it->second;
+    const Converted v = ConvertText(b.save, text);
+    if (!v.ok()) {
+      const auto was = loaded.find(b.box);
+      if (was != loaded.end() && was->second != text) throw refusal(b, text);
+    }
     if (b.kept == Kept::Table) {
       // Held by the save alone; a text that does not read keeps 0.
       c.*heldOf(b.column) = v.number.value_or(0.0);

@@ -77,10 +77,18 @@ struct Configuration {
   double loginScreen = 0;      // D_FRM_LOGIN
   double footerSignature = 0;  // D_RPT_CHECK
 };
+// A box whose text was changed to one its setting cannot hold: nothing is stored.
+struct ConfigRefusal : std::runtime_error {
+  ConfigRefusal(const std::string& why, std::string b) : std::runtime_error(why), box(std::move(b)) {}
+  std::string box;
+};
 // The boxes' texts read once: each converted by its box's rule over the
-// settings in force (`current`); a text that does not convert leaves its
-// setting as it was (a number kept by the table only then gives 0).
-Configuration ReadConfiguration(const BoxTexts& texts, const data::SettingsRecord& current);
+// settings in force (`current`). A text changed from the one `loaded` shows
+// that does not convert is refused (ConfigRefusal: "<CAPTION> IS NOT A
+// NUMBER" or "... IS OUT OF RANGE"); one left as loaded keeps its setting as
+// it was (a number kept by the table only then gives 0).
+Configuration ReadConfiguration(const BoxTexts& texts, const data::SettingsRecord& current,
+                                const BoxTexts& loaded = {});
 
 // The save's failure: a statement failed, or a table had no row to update.
 struct SaveError : std::runtime_error {

@@ -171,16 +171,25 @@ void FRM_CONFO::ES_CALL2() {
 
 void FRM_CONFO::show(const BoxTexts& texts) {
   for (const auto& [box, text] : texts) txt(box).setText(text);
+  shown_ = texts;
 }
 
 Configuration FRM_CONFO::read() const {
   BoxTexts t;
   for (const auto& b : ConfigBoxes()) t[b.box] = txt(b.box).Text();
-  return ReadConfiguration(t, SETTINGS_RECORD);
+  return ReadConfiguration(t, SETTINGS_RECORD, shown_);
 }
 
 void FRM_CONFO::Command7_Click() {
-  const Configuration c = read();
+  Configuration c;
+  try {
+    c = read();
+  } catch (const ConfigRefusal& e) {
+    // A value typed that its setting cannot hold: nothing is stored.
+    MessageBox::show(std::string("DATA NOT UPDATED: ") + e.what(), Icon::Exclamation);
+    txt(e.box).SetFocus();
+    return;
+  }
   try {
     data::StatementGroup g(db_, data::DbKind::DataFile, db::Begin::Immediate);
     if (!g.connected()) {
@@ -196,6 +205,7 @@ void FRM_CONFO::Command7_Click() {
     return;
   }
   SETTINGS_RECORD = c.settings;
+  for (const auto& b : ConfigBoxes()) shown_[b.box] = txt(b.box).Text();
   MessageBox::show("DATA UPDATED SUCESSFULLY");
 }
 

@@ -152,20 +152,63 @@ TEST_F(ConfigScreen, HubHasNoEgfrBoxesAndSavesARowWithoutThem) {
   EXPECT_DOUBLE_EQ(folder.scalar("SELECT D_HB_CNVF FROM RPTSS").toDouble(), 1.25);
 }
 
-TEST_F(ConfigScreen, FailedConversionsKeepTheLoadedValue) {
-  folder.exec("UPDATE RPTSS SET DTPM = 7, D_END_RPT = 3, D_HB_CNVF = 2.5, D_H_CHW = 9");
+// A value typed that its setting cannot hold is refused, named, with the
+// focus in its box and nothing stored; a text below 0 where the setting
+// takes none is stored as 0.
+TEST_F(ConfigScreen, AValueTypedThatItsSettingCannotHoldIsRefused) {
+  folder.exec("UPDATE RPTSS SET DTPM = 7, D_END_RPT = 3, D_HB_CNVF = 2.5, D_H_CHW = 9, D_LOGO_TOP = 4");
   auto* f = open();
-  f->txt("TXT_TP_M").setText("40000");
-  f->txt("TXT_E_RPT").setText("abc");
-  f->txt("TXT_HB_CNVF").setText("abc");
-  f->txt("TXT_H_CHW").setText("100000");
-  f->txt("TXT_LOGO_TOP").setText("-5");
-  save(f);
-  EXPECT_EQ(folder.scalar("SELECT DTPM FROM RPTSS").toInt(), 7);
+  forms::test::takeMessages();
+  const struct {
+    const char* box;
+    const char* typed;
+    const char* said;
+  } cases[] = {
+      {"TXT_TP_M", "40000", "DATA NOT UPDATED: TOP MARGINE IS OUT OF RANGE"},
+      {"TXT_E_RPT", "abc", "DATA NOT UPDATED: END OF REPORT IS NOT A NUMBER"},
+      {"TXT_HB_CNVF", "abc", "DATA NOT UPDATED: HB CNV IS NOT A NUMBER"},
+      {"TXT_H_CHW", "100000", "DATA NOT UPDATED: HEIGHT  CHOOSE WINDOW IS OUT OF RANGE"},
+  };
+  for (const auto& c : cases) {
+    const std::string was = f->txt(c.box).Text();
+    f->txt("TXT_TP_M").setText("12");  // a good change beside it
+    f->txt(c.box).setText(c.typed);
+    save(f);
+    EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{c.said}) << c.box;
+    EXPECT_EQ(forms::test::focusedName(), c.box);
+    EXPECT_EQ(folder.scalar("SELECT DTPM FROM RPTSS").toInt(), 7) << "nothing stored: " << c.box;
+    f->txt(c.box).setText(was);
+  }
   EXPECT_EQ(folder.scalar("SELECT D_END_RPT FROM RPTSS").toInt(), 3);
   EXPECT_DOUBLE_EQ(folder.scalar("SELECT D_HB_CNVF FROM RPTSS").toDouble(), 2.5);
   EXPECT_EQ(folder.scalar("SELECT D_H_CHW FROM RPTSS").toInt(), 9);
+  f->txt("TXT_TP_M").setText("12");
+  f->txt("TXT_LOGO_TOP").setText("-5");
+  save(f);
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA UPDATED SUCESSFULLY"});
+  EXPECT_EQ(folder.scalar("SELECT DTPM FROM RPTSS").toInt(), 12);
   EXPECT_EQ(folder.scalar("SELECT D_LOGO_TOP FROM RPTSS").toInt(), 0);
+}
+
+// A stored value the screen cannot show as a number it reads back (an older
+// file's) does not stop the save of the other settings: left as loaded, it
+// keeps its setting.
+TEST_F(ConfigScreen, AnUnreadableValueLeftAsLoadedKeepsItsSetting) {
+  auto* f = open();
+  forms::test::takeMessages();
+  const auto& boxes = ConfigBoxes();
+  const auto it = std::find_if(boxes.begin(), boxes.end(), [](const ConfigBox& b) { return std::string(b.box) == "TXT_E_RPT"; });
+  ASSERT_NE(it, boxes.end());
+  BoxTexts loaded, typed;
+  for (const auto& b : boxes) loaded[b.box] = typed[b.box] = f->txt(b.box).Text();
+  loaded["TXT_E_RPT"] = typed["TXT_E_RPT"] = "abc";
+  typed["TXT_TP_M"] = "12";
+  SETTINGS_RECORD.D_END_RPT = 3;
+  const Configuration c = ReadConfiguration(typed, SETTINGS_RECORD, loaded);
+  EXPECT_EQ(c.settings.D_END_RPT, 3);
+  EXPECT_EQ(c.settings.DTPM, 12);
+  typed["TXT_E_RPT"] = "abd";
+  EXPECT_THROW(ReadConfiguration(typed, SETTINGS_RECORD, loaded), ConfigRefusal);
 }
 
 TEST_F(ConfigScreen, LoadRulesForNullsAndPaperType) {
