@@ -7,6 +7,7 @@
 #include "data/screens.h"
 #include "platform/forms/testing.h"
 #include "support/fixture.h"
+#include "support/lockholder.h"
 
 using namespace tv;
 using namespace tv::admin;
@@ -101,6 +102,30 @@ TEST_F(AdminSettings, ANullShowsEmptyAndTheFieldsAfterItStillLoad) {
   EXPECT_EQ(f->txt("TXT_BG").Text(), "");
   EXPECT_EQ(f->txt("TXTEDFM").Text(), "1");
   EXPECT_TRUE(forms::test::takeMessages().empty());
+}
+
+// A load that failed (the file held by another program) leaves the boxes
+// empty: UPDATE then stores nothing, where it would have blanked every column.
+TEST_F(AdminSettings, UpdateAfterAFailedLoadStoresNothing) {
+  const std::string dataFile = folder.scalar("SELECT D_DATA_FL FROM RPTSS").toText();
+  ASSERT_FALSE(dataFile.empty());
+  folder.exec("UPDATE RPTSS SET D_BG = 1, DMSDR = 'LABSDR'");
+  forms::Form* f = nullptr;
+  {
+    test::BusyTimeout timeout(100);
+    test::LockHolder other(folder.database(), folder.dbPassword(), "BEGIN EXCLUSIVE");
+    f = open();
+    ASSERT_NE(f, nullptr);
+    const auto msgs = forms::test::takeMessages();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].rfind("THE SETTINGS COULD NOT BE READ: ", 0), 0u) << msgs[0];
+  }
+  EXPECT_EQ(f->txt("TXT_D_FL").Text(), "");
+  forms::test::click(f->cmd("Command7"));
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA NOT UPDATED: THE SETTINGS COULD NOT BE READ"});
+  EXPECT_EQ(folder.scalar("SELECT D_DATA_FL FROM RPTSS").toText(), dataFile);
+  EXPECT_EQ(folder.scalar("SELECT D_BG FROM RPTSS").toInt(), 1);
+  EXPECT_EQ(folder.scalar("SELECT DMSDR FROM RPTSS").toText(), "LABSDR");
 }
 
 // The boxes are read once into the record the save takes: numbers rounded
