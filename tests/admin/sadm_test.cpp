@@ -3,6 +3,7 @@
 
 #include "admin/config.h"
 #include "admin/sadmcore.h"
+#include "data/connect.h"
 #include "data/globals.h"
 #include "data/screens.h"
 #include "platform/forms/testing.h"
@@ -86,6 +87,37 @@ TEST_F(AdminSettings, HubHasNoBrowserBoxAndSavesARowWithoutIt) {
   forms::test::click(f->cmd("Command7"));
   EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA UPDATED SUCESSFULLY"});
   EXPECT_EQ(folder.scalar("SELECT DMSDR FROM RPTSS").toText(), "HUBSDR");
+}
+
+// The data file and the print database typed with blanks around them: the
+// programs open the files named, as the sign-in's check and the backup read them.
+TEST_F(AdminSettings, DatabasePathsTypedWithBlanksAroundThemNameTheFiles) {
+  auto* f = open();
+  f->txt("TXT_D_FL").setText("  " + folder.database() + " ");
+  f->txt("TXT_PRINT_FL").setText(folder.database() + "  ");
+  f->txt("TXT_SENDER").setText(" LAB ");
+  forms::test::click(f->cmd("Command7"));
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA UPDATED SUCESSFULLY"});
+  EXPECT_EQ(f->txt("TXT_D_FL").Text(), folder.database());
+  EXPECT_EQ(folder.scalar("SELECT DMSDR FROM RPTSS").toText(), " LAB ");  // other texts as typed
+  SETTINGS_RECORD.D_DATA_FL = folder.scalar("SELECT D_DATA_FL FROM RPTSS").toText();
+  const std::string printFile = folder.scalar("SELECT D_PRINT_FL FROM RPTSS").toText();
+  data::ScreenDb s;
+  {
+    data::StatementGroup g(s, data::DbKind::DataFile);
+    EXPECT_TRUE(g.connected()) << "data file '" << SETTINGS_RECORD.D_DATA_FL << "'";
+    g.close();
+  }
+  {
+    data::StatementGroup g(s, printFile, folder.dbPassword());
+    EXPECT_TRUE(g.connected()) << "print database '" << printFile << "'";
+    g.close();
+  }
+  // Blanks only stay one blank, as an empty box.
+  f->txt("TXT_PRINT_FL").setText("   ");
+  forms::test::click(f->cmd("Command7"));
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA UPDATED SUCESSFULLY"});
+  EXPECT_EQ(folder.scalar("SELECT D_PRINT_FL FROM RPTSS").toText(), " ");
 }
 
 TEST_F(AdminSettings, NoSettingsRowIsReported) {
