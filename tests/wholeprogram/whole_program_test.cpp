@@ -1781,7 +1781,8 @@ class WholeProgramHubKeys : public WholeProgramDaily {
 };
 
 // An ordinary user is refused and the sign-in starts again on an empty user
-// box; the administrator then reaches the settings screen and nothing else.
+// box; the administrator then reaches the settings screen and nothing else,
+// where UPDATE with letters in a number box stores nothing and says which.
 TEST_F(WholeProgramHubKeys, OnlyTheAdministratorGoesOnToTheSettings) {
   ASSERT_NO_FATAL_FAILURE(signIn("FRONTDESK", "desk-pass-2"));
   ASSERT_NO_FATAL_FAILURE(message("YOU ARE NOT AUTHORISED", "Return"));
@@ -1791,6 +1792,20 @@ TEST_F(WholeProgramHubKeys, OnlyTheAdministratorGoesOnToTheSettings) {
   ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "text", desk.home() + "/TORVANP.mdb"));  // PRINT FILE LOCATION
   windowsWhole("the settings screen");
   for (const std::string& id : desk.programWindows()) EXPECT_EQ(desk.windowName(id), "ADMINISTRATOR SETTINGS");
+  const std::string shown = setting("D_PP_SHOW"), dataFile = setting("D_DATA_FL");
+  desk.keys({"Tab", "Tab", "Tab"});  // over UPDATE and DATA FILE
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "text", shown));  // PURCHASE BUTTONS
+  desk.key("ctrl+a");
+  desk.type("C");
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "text", dataFile));
+  desk.keys({"ctrl+a", "BackSpace", "shift+Tab"});  // DATA FILE emptied as well
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "push button", "UPDATE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("DATA NOT UPDATED: PURCHASE BUTTONS IS NOT A NUMBER", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "push button", "UPDATE"));
+  EXPECT_EQ(setting("D_PP_SHOW"), shown);
+  EXPECT_EQ(setting("D_DATA_FL"), dataFile);
   ASSERT_NO_FATAL_FAILURE(endsOn(kSettings));
 }
 
