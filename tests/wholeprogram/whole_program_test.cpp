@@ -1762,7 +1762,13 @@ class WholeProgramHubKeys : public WholeProgramDaily {
   void startHub() {
     std::string error;
     ASSERT_TRUE(desk.startHub(error)) << error;
+    ASSERT_NO_FATAL_FAILURE(arrive(kLogin));
     ASSERT_NO_FATAL_FAILURE(focusOn(kLogin, "text", ""));
+  }
+  // A window of its own with the keys, once the window manager has placed it whole.
+  void arrive(const std::string& title) {
+    ASSERT_TRUE(desk.waitFocus(title)) << "no " << title << "\n" << desk.windows() << desk.programLog();
+    windowsWhole(title);
   }
   // From the empty user box to OK, which takes the keys.
   void signIn(const std::string& user, const std::string& password) {
@@ -1789,8 +1795,8 @@ TEST_F(WholeProgramHubKeys, OnlyTheAdministratorGoesOnToTheSettings) {
   ASSERT_NO_FATAL_FAILURE(focusOn(kLogin, "text", ""));
   EXPECT_TRUE(desk.waitWindow(kSettings, std::chrono::milliseconds(300)).empty()) << "settings for an ordinary user";
   ASSERT_NO_FATAL_FAILURE(signIn("MANAGER", "desk-pass-1"));
+  ASSERT_NO_FATAL_FAILURE(arrive(kSettings));
   ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "text", desk.home() + "/TORVANP.mdb"));  // PRINT FILE LOCATION
-  windowsWhole("the settings screen");
   for (const std::string& id : desk.programWindows()) EXPECT_EQ(desk.windowName(id), "ADMINISTRATOR SETTINGS");
   const std::string shown = setting("D_PP_SHOW"), dataFile = setting("D_DATA_FL");
   desk.keys({"Tab", "Tab", "Tab"});  // over UPDATE and DATA FILE
@@ -1813,6 +1819,7 @@ TEST_F(WholeProgramHubKeys, OnlyTheAdministratorGoesOnToTheSettings) {
 // emptied) are stored by UPDATE, and the next start shows them.
 TEST_F(WholeProgramHubKeys, SettingsTypedAndUpdatedAreStoredAndShownOnTheNextStart) {
   ASSERT_NO_FATAL_FAILURE(signIn("MANAGER", "desk-pass-1"));
+  ASSERT_NO_FATAL_FAILURE(arrive(kSettings));
   ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "text", desk.home() + "/TORVANP.mdb"));
   const std::string nameCapital = setting("D_NM_CP"), edfm = setting("D_EDFM");
   desk.key("shift+Tab");  // round to the last box, BILL MODIFY
@@ -1850,6 +1857,7 @@ TEST_F(WholeProgramHubKeys, SettingsTypedAndUpdatedAreStoredAndShownOnTheNextSta
 
   ASSERT_NO_FATAL_FAILURE(startHub());
   ASSERT_NO_FATAL_FAILURE(signIn("MANAGER", "desk-pass-1"));
+  ASSERT_NO_FATAL_FAILURE(arrive(kSettings));
   ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "text", desk.home() + "/TORVANP.mdb"));
   desk.key("shift+Tab");
   ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "text", "0"));  // BILL MODIFY, emptied
