@@ -53,6 +53,8 @@ class FRMSADM : public forms::Form {
   std::optional<AdminSettings> read();
 
   data::ScreenDb db_;
+  // False after a load that failed: the empty boxes would blank every column.
+  bool loaded_ = false;
 };
 
 // The progress bar of the backup and restore screens (labels PBAR_BACK, PBAR

@@ -45,6 +45,7 @@ void FRMSADM::Form_Load() {
     return;
   }
   show(texts);
+  loaded_ = true;
 }
 
 void FRMSADM::Form_Activate() { Move(2000, 100, 19500, 9000); }
@@ -69,6 +70,10 @@ std::optional<AdminSettings> FRMSADM::read() {
 }
 
 void FRMSADM::Command7_Click() {
+  if (!loaded_) {
+    MessageBox::show("DATA NOT UPDATED: THE SETTINGS COULD NOT BE READ", Icon::Exclamation);
+    return;
+  }
   const std::optional<AdminSettings> s = read();
   if (!s) return;
   // A program folder on a share where nothing is written: say why and what to do.

@@ -70,8 +70,11 @@ std::vector<std::string> LoadAdminSettings(db::Connection& cn) {
 }
 
 std::vector<std::string> FilledAdminTexts(std::vector<std::string> texts) {
-  for (std::size_t i = 0; i < texts.size() && i < AdminFields().size(); ++i)
+  for (std::size_t i = 0; i < texts.size() && i < AdminFields().size(); ++i) {
+    // A file's path without the blanks around it, as the sign-in and the backup read it.
+    if (isDatabasePath(AdminFields()[i])) texts[i] = rt::Trim(texts[i]);
     if (texts[i].empty()) texts[i] = AdminFields()[i].number ? "0" : " ";
+  }
   return texts;
 }
 

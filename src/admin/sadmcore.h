@@ -45,8 +45,9 @@ const std::vector<AdminField>& AdminFields();
 // field. Throws db::DbError when the row cannot be read.
 std::vector<std::string> LoadAdminSettings(db::Connection& cn);
 
-// The texts as the save stores them: an empty text field becomes " ", an
-// empty number field "0". The screen shows these afterwards.
+// The texts as the save stores them: the data file's and print database's
+// paths without blanks at either end, then an empty text field " ", an empty
+// number field "0". The screen shows these afterwards.
 std::vector<std::string> FilledAdminTexts(std::vector<std::string> texts);
 
 // The save's failure: a number field that is not a whole number in range, a

@@ -1,5 +1,6 @@
 #include "data/config.h"
 #include "data/connect.h"
+#include "data/edition.h"
 #include "data/globals.h"
 #include "data/password.h"
 #include "screenkit/kit.h"
@@ -79,8 +80,11 @@ void frmlogin::Form_Load() {
     }
     g.close();
   });
+  // The hub's sign-in leads only to the settings screen, which opens neither
+  // file and is where the data file is named anew.
+  const bool opensTheFiles = *data::CurrentEdition().startSignInRight == '\0';
   for (const auto& file : files)
-    if (refusal_.empty() && !file.empty()) refusal_ = db::UnsafeShareProblem(file);
+    if (opensTheFiles && refusal_.empty() && !file.empty()) refusal_ = db::UnsafeShareProblem(file);
   if (!refusal_.empty()) refusal_ = "Nobody can sign in here. " + refusal_;
   // Nobody signs in while a file lies where another desk's saves would damage it: say why, once.
   if (!refusal_.empty()) {

@@ -22,7 +22,9 @@ struct Edition {
   // outside-test amounts (D_RPT_OUT) in place of the test list.
   bool salesRegisterByLicMode = false;
   // The program opens on the administrator settings after a sign-in of this
-  // user type; empty: on the login and the launcher.
+  // user type, and its sign-in minds where the program folder's file lies but
+  // not the data file or print database, which it never opens; empty: on the
+  // login and the launcher.
   const char* startSignInRight = "";
 
   static Edition Lab() { return {}; }

@@ -3,10 +3,12 @@
 
 #include "admin/config.h"
 #include "admin/sadmcore.h"
+#include "data/connect.h"
 #include "data/globals.h"
 #include "data/screens.h"
 #include "platform/forms/testing.h"
 #include "support/fixture.h"
+#include "support/lockholder.h"
 
 using namespace tv;
 using namespace tv::admin;
@@ -87,6 +89,37 @@ TEST_F(AdminSettings, HubHasNoBrowserBoxAndSavesARowWithoutIt) {
   EXPECT_EQ(folder.scalar("SELECT DMSDR FROM RPTSS").toText(), "HUBSDR");
 }
 
+// The data file and the print database typed with blanks around them: the
+// programs open the files named, as the sign-in's check and the backup read them.
+TEST_F(AdminSettings, DatabasePathsTypedWithBlanksAroundThemNameTheFiles) {
+  auto* f = open();
+  f->txt("TXT_D_FL").setText("  " + folder.database() + " ");
+  f->txt("TXT_PRINT_FL").setText(folder.database() + "  ");
+  f->txt("TXT_SENDER").setText(" LAB ");
+  forms::test::click(f->cmd("Command7"));
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA UPDATED SUCESSFULLY"});
+  EXPECT_EQ(f->txt("TXT_D_FL").Text(), folder.database());
+  EXPECT_EQ(folder.scalar("SELECT DMSDR FROM RPTSS").toText(), " LAB ");  // other texts as typed
+  SETTINGS_RECORD.D_DATA_FL = folder.scalar("SELECT D_DATA_FL FROM RPTSS").toText();
+  const std::string printFile = folder.scalar("SELECT D_PRINT_FL FROM RPTSS").toText();
+  data::ScreenDb s;
+  {
+    data::StatementGroup g(s, data::DbKind::DataFile);
+    EXPECT_TRUE(g.connected()) << "data file '" << SETTINGS_RECORD.D_DATA_FL << "'";
+    g.close();
+  }
+  {
+    data::StatementGroup g(s, printFile, folder.dbPassword());
+    EXPECT_TRUE(g.connected()) << "print database '" << printFile << "'";
+    g.close();
+  }
+  // Blanks only stay one blank, as an empty box.
+  f->txt("TXT_PRINT_FL").setText("   ");
+  forms::test::click(f->cmd("Command7"));
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA UPDATED SUCESSFULLY"});
+  EXPECT_EQ(folder.scalar("SELECT D_PRINT_FL FROM RPTSS").toText(), " ");
+}
+
 TEST_F(AdminSettings, NoSettingsRowIsReported) {
   folder.exec("DELETE FROM RPTSS");
   auto* f = open();
@@ -101,6 +134,30 @@ TEST_F(AdminSettings, ANullShowsEmptyAndTheFieldsAfterItStillLoad) {
   EXPECT_EQ(f->txt("TXT_BG").Text(), "");
   EXPECT_EQ(f->txt("TXTEDFM").Text(), "1");
   EXPECT_TRUE(forms::test::takeMessages().empty());
+}
+
+// A load that failed (the file held by another program) leaves the boxes
+// empty: UPDATE then stores nothing, where it would have blanked every column.
+TEST_F(AdminSettings, UpdateAfterAFailedLoadStoresNothing) {
+  const std::string dataFile = folder.scalar("SELECT D_DATA_FL FROM RPTSS").toText();
+  ASSERT_FALSE(dataFile.empty());
+  folder.exec("UPDATE RPTSS SET D_BG = 1, DMSDR = 'LABSDR'");
+  forms::Form* f = nullptr;
+  {
+    test::BusyTimeout timeout(100);
+    test::LockHolder other(folder.database(), folder.dbPassword(), "BEGIN EXCLUSIVE");
+    f = open();
+    ASSERT_NE(f, nullptr);
+    const auto msgs = forms::test::takeMessages();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].rfind("THE SETTINGS COULD NOT BE READ: ", 0), 0u) << msgs[0];
+  }
+  EXPECT_EQ(f->txt("TXT_D_FL").Text(), "");
+  forms::test::click(f->cmd("Command7"));
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA NOT UPDATED: THE SETTINGS COULD NOT BE READ"});
+  EXPECT_EQ(folder.scalar("SELECT D_DATA_FL FROM RPTSS").toText(), dataFile);
+  EXPECT_EQ(folder.scalar("SELECT D_BG FROM RPTSS").toInt(), 1);
+  EXPECT_EQ(folder.scalar("SELECT DMSDR FROM RPTSS").toText(), "LABSDR");
 }
 
 // The boxes are read once into the record the save takes: numbers rounded

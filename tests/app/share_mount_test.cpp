@@ -14,6 +14,7 @@
 #include "app_fixture.h"
 #include "data/config.h"
 #include "data/connect.h"
+#include "data/edition.h"
 #include "data/screens.h"
 #include "data/setup.h"
 #include "platform/db/share.h"
@@ -352,6 +353,38 @@ TEST_F(SshfsShare, TheSettingsScreensRefuseADatabaseFileOnTheShare) {
   const auto shown = ft::takeMessages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].rfind("DATA NOT UPDATED: The database file " + share.mounted("DATA.mdb"), 0), 0u) << shown[0];
+}
+
+// torvanhub opens the program folder's file only, on the screen where the
+// data file is named: a data file on the share keeps nobody out of it, and
+// the administrator names one on this computer's own disk.
+TEST_F(SshfsShare, TorvanhubLetsTheAdministratorNameADataFileOffTheShare) {
+  admin::RegisterConfigScreens();
+  data::SetEdition(data::Edition::Hub());
+  db::pool::CloseIdle();
+  fs::copy_file(folder.database(), share.backing("DATA.mdb"));
+  useDataFile(share.mounted("DATA.mdb"));
+  const auto before = filesOf(share.backing(""));
+  auto* f = forms::show(screens::frmlogin);
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{});
+  ft::typeInto(f->txt("TXTUSER"), "ADMIN");
+  ft::enter();
+  ft::type("admin-pass");
+  ft::enter();
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{});
+  ASSERT_TRUE(f->cmd("Command1").Enabled());
+  ft::click(f->cmd("Command1"));
+  ft::flush();
+  auto* s = forms::FormRegistry::instance().find(screens::FRMSADM);
+  ASSERT_NE(s, nullptr) << "no settings screen";
+  EXPECT_EQ(s->txt("TXT_D_FL").Text(), share.mounted("DATA.mdb"));
+  s->txt("TXT_D_FL").setText(folder.database());
+  ft::click(s->cmd("Command7"));
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"DATA UPDATED SUCESSFULLY"});
+  EXPECT_EQ(folder.scalar("SELECT D_DATA_FL FROM RPTSS").toText(), folder.database());
+  db::pool::CloseIdle();
+  EXPECT_EQ(filesOf(share.backing("")), before) << "the file on the share was written";
+  data::SetEdition(data::Edition::Lab());
 }
 
 }  // namespace

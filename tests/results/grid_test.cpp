@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bills.h"
+#include "data/edition.h"
 #include "data/globals.h"
 #include "platform/forms/testing.h"
 #include "results/FRMRP.h"
@@ -598,6 +599,59 @@ TEST_F(ResultGrid, FailedStoreRollsBackWhole) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM PER_DT"), 2);
   EXPECT_EQ(f_.scalar("SELECT DNT1 FROM DNOTE_PER").toText(), "FIRST");
   EXPECT_FALSE(db::pool::GroupOpen());
+}
+
+// The creatinine clearance row: Enter there works the value out in
+// torvanlab; torvanhub has no such calculator, so Enter moves on to the next
+// row and leaves the cell as it was.
+TEST_F(ResultGrid, CreatinineClearanceIsWorkedOutInTorvanlabOnly) {
+  const db::Value s(" ");
+  f_.insert("TNMK", {{"TEST_NAME", "CREATININE CLEARANCE"}, {"T_CODE", 8}, {"AKEY", "CC"}, {"DV", s},
+                     {"PV", "BIOCHEMISTRY"}, {"TS_TYPE", "Single"}, {"PRICE", 100}, {"USER_NAME", s}, {"USER_PASS", s},
+                     {"USER_TYPE", s}, {"TIME", s}, {"TEST_GROUP", s}, {"TEST_GROUP_CODE", 2}, {"RPT_TYPE", s}});
+  int t = 0;
+  for (const auto& [description, code] : std::vector<std::pair<const char*, const char*>>{
+           {"AGE", "NGAG"}, {"BODY WEIGHT", "NGWT"}, {"SERUM CREATININE", "NGC"},
+           {"CREATININE CLEARANCE", "NGGFR"}, {"REMARK", " "}})
+    f_.insert("TSDT", {{"TEST_NAME", "CREATININE CLEARANCE"}, {"DESCRIPTION", description}, {"TEST_V", s},
+                       {"NORMAL_R", s}, {"T_TYPE", s}, {"T_CODE", ++t}, {"f_type", s}, {"S_TYPE", code},
+                       {"TS_CODE", "8"}, {"GS_CODE", s}, {"PRICE", 0}, {"TS_TYPE", "Single"}, {"USER_NAME", s},
+                       {"USER_PASS", s}, {"USER_TYPE", s}, {"TIME", s}, {"TEST_HEADING", s}, {"TEST_GROUP", s},
+                       {"TEST_GROUP_CODE", 2}, {"DMETHOD", s}, {"DSHORT_DES", s}, {"PRICE_CGS", 0},
+                       {"PRICE_LAB", 0}, {"RPT_TYPE", s}, {"TEST_PLACE", s}});
+  SETTINGS_RECORD.D_EGFR = 3;
+  for (const bool hub : {false, true}) {
+    SCOPED_TRACE(hub ? "torvanhub" : "torvanlab");
+    data::SetEdition(hub ? data::Edition::Hub() : data::Edition::Lab());
+    const std::string ref = hub ? "2" : "1";
+    test::Bill b;
+    b.ref = ref;
+    b.billNo = hub ? 2 : 1;
+    b.lines = {{"CREATININE CLEARANCE", "8", " ", "Single", 8, 2, 5}};
+    db::Connection cn;
+    f_.open(cn);
+    test::InsertBill(cn, b);
+    cn.Close();
+    FRMRP& r = open();
+    load(r, ref);
+    FlexGrid& g = r.grid("MF3");
+    walkTo(r, rowOf(r, "BODY WEIGHT"));
+    typeValue("72");
+    typeValue("1");
+    const int row = rowOf(r, "CREATININE CLEARANCE");
+    ASSERT_EQ(g.Row(), row);
+    const std::string before = g.TextMatrix(row, 3);
+    ui::enter();
+    if (hub) {
+      EXPECT_EQ(g.TextMatrix(row, 3), before);
+      EXPECT_EQ(g.Row(), row + 1);
+    } else {
+      EXPECT_EQ(g.TextMatrix(row, 3), "100.0");  // (140 - 40) x 72 / (72 x 1)
+    }
+    r.Unload();
+    ui::flush();
+  }
+  data::SetEdition(data::Edition::Lab());
 }
 
 }  // namespace

@@ -17,11 +17,12 @@ namespace tv::test {
 
 class LockHolder {
  public:
-  LockHolder(const std::string& path, const std::string& key) {
+  // `begin` "BEGIN EXCLUSIVE" keeps readers out as well.
+  LockHolder(const std::string& path, const std::string& key, const char* begin = "BEGIN IMMEDIATE") {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
       throw std::runtime_error("cannot open " + path);
     if (!key.empty()) sqlite3_key(db_, key.data(), int(key.size()));
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db_, begin, nullptr, nullptr, nullptr) != SQLITE_OK)
       throw std::runtime_error(std::string("cannot lock: ") + sqlite3_errmsg(db_));
     held_ = true;
   }

@@ -1120,6 +1120,7 @@ namespace {
 // message box is the one expected.
 class WholeProgramDaily : public WholeProgramDemo {
  protected:
+  std::string box = kBox;  // the title of the program's message boxes
   static constexpr int kWidth = 1024, kHeight = 768;
   static bool onDisplay(int x, int y, int w, int h) {
     return w > 0 && h > 0 && x >= 0 && y >= 0 && x + w <= kWidth && y + h <= kHeight;
@@ -1155,7 +1156,7 @@ class WholeProgramDaily : public WholeProgramDemo {
     const auto back = desk.waitScreen(screen);
     ASSERT_TRUE(back) << "no focus on " << screen << "\n" << desk.windows();
     EXPECT_TRUE(onDisplay(back->focusX, back->focusY, back->focusWidth, back->focusHeight)) << desk.windows();
-    EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
+    EXPECT_TRUE(desk.waitWindow(box, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
   }
   // The program's windows reach nowhere past the display.
   void windowsWhole(const std::string& what) { EXPECT_EQ(desk.windowsOutside(kWidth, kHeight), std::vector<std::string>{}) << what; }
@@ -1163,11 +1164,11 @@ class WholeProgramDaily : public WholeProgramDemo {
   // window in `shown`); answered with `key`.
   void message(const std::string& expected, const char* key, std::string* text = nullptr,
                std::string* shown = nullptr) {
-    const std::string id = desk.waitWindow(kBox);
+    const std::string id = desk.waitWindow(box);
     if (shown) *shown = id;
     ASSERT_FALSE(id.empty()) << "no message \"" << expected << "\"\n" << desk.windows();
-    ASSERT_TRUE(desk.waitFocus(kBox)) << "the message \"" << expected << "\" has no keyboard focus";
-    const auto screen = desk.waitScreen(kBox);
+    ASSERT_TRUE(desk.waitFocus(box)) << "the message \"" << expected << "\" has no keyboard focus";
+    const auto screen = desk.waitScreen(box);
     ASSERT_TRUE(screen) << "the message \"" << expected << "\" cannot be read\n" << desk.windows();
     if (text) *text = screen->labels;
     EXPECT_NE(screen->labels.find(expected), std::string::npos) << "another message: " << screen->labels;
@@ -2273,6 +2274,132 @@ TEST_F(WholeProgramStockFigures, StockThroughFormulationShowsWhatWasBoughtAndUse
   }
   ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "push button", "DISPLAY"));
   ASSERT_NO_FATAL_FAILURE(endsOn(kStock));
+}
+
+// torvanhub by keys on a 1024x768 screen: the sign-in lets only an
+// administrator on to the settings screen, whose boxes are saved by UPDATE
+// and shown again on the next start.
+class WholeProgramHubKeys : public WholeProgramDaily {
+ protected:
+  static constexpr const char* kLogin = "^Login$";
+  static constexpr const char* kSettings = "^ADMINISTRATOR SETTINGS$";
+  WholeProgramHubKeys() { box = "^torvanhub$"; }
+  void SetUp() override {
+    if (!desk.unavailable().empty()) GTEST_SKIP() << "whole-program tests skipped: " << desk.unavailable();
+    std::string error;
+    ASSERT_TRUE(desk.makeFolder("MANAGER", "desk-pass-1", error)) << error;
+    insert("USM", {{"USER_NAME", "FRONTDESK"}, {"PASS", data::MakeStoredPassword("desk-pass-2")}, {"P_TYPE", "ADM"}});
+    ASSERT_NO_FATAL_FAILURE(startHub());
+  }
+  void startHub() {
+    std::string error;
+    ASSERT_TRUE(desk.startHub(error)) << error;
+    ASSERT_NO_FATAL_FAILURE(arrive(kLogin));
+    ASSERT_NO_FATAL_FAILURE(focusOn(kLogin, "text", ""));
+  }
+  // A window of its own with the keys, once the window manager has placed it whole.
+  void arrive(const std::string& title) {
+    ASSERT_TRUE(desk.waitFocus(title)) << "no " << title << "\n" << desk.windows() << desk.programLog();
+    windowsWhole(title);
+  }
+  // From the empty user box to OK, which takes the keys.
+  void signIn(const std::string& user, const std::string& password) {
+    desk.type(user);
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kLogin, "text", ""));  // the password box (the user box holds the name)
+    desk.type(password);
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kLogin, "push button", "OK"));
+    desk.key("Return");
+  }
+  std::string setting(const std::string& column) {
+    const Rows r = rows("SELECT " + column + " AS V FROM RPTSS");
+    return r.size() == 1 ? r[0].at("V") : "(" + std::to_string(r.size()) + " rows)";
+  }
+};
+
+// An ordinary user is refused and the sign-in starts again on an empty user
+// box; the administrator then reaches the settings screen and nothing else,
+// where UPDATE with letters in a number box stores nothing and says which.
+TEST_F(WholeProgramHubKeys, OnlyTheAdministratorGoesOnToTheSettings) {
+  ASSERT_NO_FATAL_FAILURE(signIn("FRONTDESK", "desk-pass-2"));
+  ASSERT_NO_FATAL_FAILURE(message("YOU ARE NOT AUTHORISED", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kLogin, "text", ""));
+  EXPECT_TRUE(desk.waitWindow(kSettings, std::chrono::milliseconds(300)).empty()) << "settings for an ordinary user";
+  ASSERT_NO_FATAL_FAILURE(signIn("MANAGER", "desk-pass-1"));
+  ASSERT_NO_FATAL_FAILURE(arrive(kSettings));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "text", desk.home() + "/TORVANP.mdb"));  // PRINT FILE LOCATION
+  for (const std::string& id : desk.programWindows()) EXPECT_EQ(desk.windowName(id), "ADMINISTRATOR SETTINGS");
+  const std::string shown = setting("D_PP_SHOW"), dataFile = setting("D_DATA_FL");
+  desk.keys({"Tab", "Tab", "Tab"});  // over UPDATE and DATA FILE
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "text", shown));  // PURCHASE BUTTONS
+  desk.key("ctrl+a");
+  desk.type("C");
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "text", dataFile));
+  desk.keys({"ctrl+a", "BackSpace", "shift+Tab"});  // DATA FILE emptied as well
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "push button", "UPDATE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("DATA NOT UPDATED: PURCHASE BUTTONS IS NOT A NUMBER", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "push button", "UPDATE"));
+  EXPECT_EQ(setting("D_PP_SHOW"), shown);
+  EXPECT_EQ(setting("D_DATA_FL"), dataFile);
+  ASSERT_NO_FATAL_FAILURE(endsOn(kSettings));
+}
+
+// Boxes changed by keys (a number, a sender with an apostrophe, a box
+// emptied) are stored by UPDATE, and the next start shows them.
+TEST_F(WholeProgramHubKeys, SettingsTypedAndUpdatedAreStoredAndShownOnTheNextStart) {
+  ASSERT_NO_FATAL_FAILURE(signIn("MANAGER", "desk-pass-1"));
+  ASSERT_NO_FATAL_FAILURE(arrive(kSettings));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "text", desk.home() + "/TORVANP.mdb"));
+  const std::string nameCapital = setting("D_NM_CP"), edfm = setting("D_EDFM");
+  desk.key("shift+Tab");  // round to the last box, BILL MODIFY
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "text", edfm));
+  desk.key("ctrl+a");
+  desk.key("BackSpace");  // emptied: stored as 0
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "text", nameCapital));  // NAME CAPITAL
+  desk.key("ctrl+a");
+  desk.type(nameCapital == "7" ? "8" : "7");
+  const std::string typedCapital = nameCapital == "7" ? "8" : "7";
+  desk.key({"Tab", "Tab", "Tab"});  // over BILL MODIFY and PRINT FILE LOCATION
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "push button", "UPDATE"));
+  // On from UPDATE: DATA FILE, the nine number boxes of the left column,
+  // OUTSIDE AMOUNTS, PRINT WITH DUES, then SMS SENDER.
+  std::vector<const char*> tabs(12, "Tab");
+  desk.keys(tabs);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "text", setting("DMSDR")));
+  desk.key("ctrl+a");
+  desk.type("LAB'S");
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "text", setting("D_DUE_RPT")));  // PRINT WITH DUES
+  for (int i = 0; i < 11; ++i) desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "push button", "UPDATE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("DATA UPDATED SUCESSFULLY", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "push button", "UPDATE"));
+  EXPECT_EQ(setting("D_NM_CP"), typedCapital);
+  EXPECT_EQ(setting("D_EDFM"), "0");
+  EXPECT_EQ(setting("DMSDR"), "LAB'S");
+  EXPECT_EQ(setting("D_PRINT_FL"), desk.home() + "/TORVANP.mdb");
+  ASSERT_NO_FATAL_FAILURE(endsOn(kSettings));
+  desk.key("alt+F4");
+  ASSERT_TRUE(desk.waitEnded()) << "closing the settings screen did not end the program";
+
+  ASSERT_NO_FATAL_FAILURE(startHub());
+  ASSERT_NO_FATAL_FAILURE(signIn("MANAGER", "desk-pass-1"));
+  ASSERT_NO_FATAL_FAILURE(arrive(kSettings));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "text", desk.home() + "/TORVANP.mdb"));
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "text", "0"));  // BILL MODIFY, emptied
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "text", typedCapital));
+  desk.keys({"Tab", "Tab", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "push button", "UPDATE"));
+  desk.keys(tabs);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSettings, "text", "LAB'S"));
+  ASSERT_NO_FATAL_FAILURE(endsOn(kSettings));
 }
 
 }  // namespace
