@@ -30,6 +30,7 @@ class FRM_CONFO : public forms::Form {
   Configuration read() const;
 
   data::ScreenDb db_;
+  std::optional<std::string> seen_;  // the stored settings as the load or the last save found them
 };
 
 // The administrator settings screen: paths and switches of the program-folder row.
@@ -52,6 +53,7 @@ class FRMSADM : public forms::Form {
   std::optional<AdminSettings> read();
 
   data::ScreenDb db_;
+  std::optional<std::vector<std::string>> seen_;  // the stored settings as the load or the last save found them
 };
 
 // The progress bar of the backup and restore screens (labels PBAR_BACK, PBAR
