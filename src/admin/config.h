@@ -31,6 +31,7 @@ class FRM_CONFO : public forms::Form {
 
   data::ScreenDb db_;
   BoxTexts shown_;  // what the boxes showed when loaded or last saved
+  std::optional<std::string> seen_;  // the stored settings as the load or the last save found them
 };
 
 // The administrator settings screen: paths and switches of the program-folder row.
@@ -55,6 +56,7 @@ class FRMSADM : public forms::Form {
   data::ScreenDb db_;
   // False after a load that failed: the empty boxes would blank every column.
   bool loaded_ = false;
+  std::optional<std::vector<std::string>> seen_;  // the stored settings as the load or the last save found them
 };
 
 // The progress bar of the backup and restore screens (labels PBAR_BACK, PBAR

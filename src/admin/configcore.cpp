@@ -370,16 +370,41 @@ Configuration ReadConfiguration(const BoxTexts& texts, const data::SettingsRecor
   return c;
 }
 
-void WriteConfiguration(db::Connection& cn, const Configuration& c) {
+std::string StoredConfiguration(db::Connection& cn) {
+  std::string out;
+  auto add = [&out](const db::Value& v) {
+    out += v.isNull() ? std::string("\x01") : v.toText();
+    out += '\x1f';
+  };
+  db::Recordset rs;
+  rs.Open("SELECT * FROM RPTSS", cn);
+  if (rs.Eof()) return {};
+  for (const auto& b : ConfigBoxes())
+    if ((b.kept == Kept::Table || b.kept == Kept::Both) && rs.HasField(b.column)) add(rs.Field(b.column));
+  rs.Close();
+  rs.Open("SELECT RPT_TYPE FROM COMPD", cn);
+  for (; !rs.Eof(); rs.MoveNext()) add(rs.Field(0));
+  rs.Close();
+  return out;
+}
+
+void WriteConfiguration(db::Connection& cn, const Configuration& c, const std::optional<std::string>& seen,
+                        std::string* after) {
   data::Row settings;
   for (const auto& b : ConfigBoxes()) {
     if (b.kept == Kept::Table) settings.push_back({b.column, db::Value(c.*heldOf(b.column))});
     else if (b.kept == Kept::Both) settings.push_back({b.column, recordValue(fieldOf(b.column), c.settings)});
   }
   try {
+    // A row gone meanwhile is told by the update below.
+    if (seen) {
+      const std::string now = StoredConfiguration(cn);
+      if (!now.empty() && now != *seen) throw SaveError(kSettingsSavedMeanwhile);
+    }
     if (data::UpdateRows(cn, "RPTSS", settings, "", {}) == 0) throw SaveError("THE SETTINGS ROW IS MISSING");
     if (data::UpdateRows(cn, "COMPD", {{"RPT_TYPE", db::Value(int64_t(c.settings.D_RPT_TY))}}, "", {}) == 0)
       throw SaveError("THE REPORT TYPE ROW IS MISSING");
+    if (after) *after = StoredConfiguration(cn);
   } catch (const db::DbError& e) {
     throw SaveError(e.what());
   }

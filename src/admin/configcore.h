@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/sadmcore.h"
 #include "data/rows.h"
 #include "data/settings.h"
 #include "platform/db/db.h"
@@ -94,7 +95,14 @@ Configuration ReadConfiguration(const BoxTexts& texts, const data::SettingsRecor
 struct SaveError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-// Both updates on the caller's open connection (one transaction: the caller's group).
-void WriteConfiguration(db::Connection& cn, const Configuration& c);
+// The stored values of the columns the save writes (RPTSS's and COMPD's
+// report type); empty without a settings row. A save over values another
+// desk stored since the screen read them would undo that desk's save.
+std::string StoredConfiguration(db::Connection& cn);
+// Both updates on the caller's open connection (one transaction: the caller's
+// group, begun at once). With `seen`, values stored since are refused
+// (SaveError kSettingsSavedMeanwhile); `after` then holds them as saved.
+void WriteConfiguration(db::Connection& cn, const Configuration& c, const std::optional<std::string>& seen = {},
+                        std::string* after = nullptr);
 
 }  // namespace tv::admin

@@ -155,6 +155,7 @@ void FRM_CONFO::Form_Load() {
   {
     data::StatementGroup g(db_, data::DbKind::DataFile);
     shown = LoadConfiguration(db_.cn, SETTINGS_RECORD);
+    data::skipFailure([&] { seen_ = StoredConfiguration(db_.cn); });
     data::skipFailure([&] { g.close(); });
   }
   show(shown);
@@ -181,6 +182,11 @@ Configuration FRM_CONFO::read() const {
 }
 
 void FRM_CONFO::Command7_Click() {
+  // Settings the load could not read are not in the boxes: storing them would blank every one.
+  if (!seen_) {
+    MessageBox::show("DATA NOT UPDATED: THE SETTINGS COULD NOT BE READ", Icon::Exclamation);
+    return;
+  }
   Configuration c;
   try {
     c = read();
@@ -197,8 +203,11 @@ void FRM_CONFO::Command7_Click() {
       const std::string why = db::UnsafeShareProblem(SETTINGS_RECORD.D_DATA_FL);
       throw SaveError(why.empty() ? "THE DATA FILE COULD NOT BE OPENED" : why);
     }
-    WriteConfiguration(db_.cn, c);
+    // Settings another desk saved since this screen read them are refused.
+    std::string after;
+    WriteConfiguration(db_.cn, c, seen_, &after);
     g.close();
+    seen_ = after;
   } catch (const std::exception& e) {
     // Nothing was stored: the settings in force stay as they were.
     MessageBox::show(std::string("DATA NOT UPDATED: ") + e.what(), Icon::Exclamation);

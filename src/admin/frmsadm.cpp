@@ -40,6 +40,7 @@ void FRMSADM::Form_Load() {
     data::StatementGroup g(db_, data::DbKind::ProgramFolder);
     texts = LoadAdminSettings(db_.cn);
     g.close();
+    seen_ = texts;
   } catch (const db::DbError& e) {
     MessageBox::show(std::string("THE SETTINGS COULD NOT BE READ: ") + e.what(), Icon::Exclamation);
     return;
@@ -78,13 +79,17 @@ void FRMSADM::Command7_Click() {
   if (!s) return;
   // A program folder on a share where nothing is written: say why and what to do.
   const std::string share = db::UnsafeShareProblem(data::ProgramFile(data::kProgramDatabase));
+  std::vector<std::string> after;
   if (kit::writeGroup(db_,
                       {.kind = data::DbKind::ProgramFolder,
                        .failed = "DATA NOT UPDATED: ",
                        .icon = Icon::Exclamation,
                        .unopened = share.empty() ? "THE DATABASE FILE COULD NOT BE OPENED" : share},
-                      [&] { SaveAdminSettings(db_.cn, *s); }))
+                      // Settings another desk saved since this screen read them are refused.
+                      [&] { SaveAdminSettings(db_.cn, *s, seen_, &after); })) {
+    seen_ = after;
     MessageBox::show("DATA UPDATED SUCESSFULLY");
+  }
 }
 
 }  // namespace tv::admin

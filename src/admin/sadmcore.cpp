@@ -100,7 +100,8 @@ AdminSettings ReadAdminSettings(const std::vector<std::string>& texts) {
   return s;
 }
 
-void SaveAdminSettings(db::Connection& cn, const AdminSettings& s) {
+void SaveAdminSettings(db::Connection& cn, const AdminSettings& s, const std::optional<std::vector<std::string>>& seen,
+                       std::vector<std::string>* after) {
   data::Row row;
   for (const AdminField& f : AdminFields()) {
     if (!f.number) {
@@ -113,7 +114,16 @@ void SaveAdminSettings(db::Connection& cn, const AdminSettings& s) {
     for (const char* c : f.columns) row.push_back({c, v});
   }
   try {
+    // A row gone meanwhile is told by the update below.
+    if (seen) {
+      db::Recordset rs;
+      rs.Open("SELECT COUNT(*) FROM RPTSS", cn);
+      const bool hasRow = rs.Field(0).toInt() > 0;
+      rs.Close();
+      if (hasRow && LoadAdminSettings(cn) != *seen) throw AdminSaveError(kSettingsSavedMeanwhile);
+    }
     if (data::UpdateRows(cn, "RPTSS", row, "", {}) == 0) throw AdminSaveError("THE SETTINGS ROW IS MISSING");
+    if (after) *after = LoadAdminSettings(cn);
   } catch (const db::DbError& e) {
     throw AdminSaveError(e.what());
   }

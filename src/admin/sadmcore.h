@@ -4,6 +4,7 @@
 // one statement.
 #include <cstdint>
 #include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,17 @@ struct AdminSaveError : std::runtime_error {
 // (AdminSaveError naming it).
 AdminSettings ReadAdminSettings(const std::vector<std::string>& texts);
 
-// One update of every column from the record on the caller's open connection.
-void SaveAdminSettings(db::Connection& cn, const AdminSettings& s);
+// A settings screen's save over values another desk saved since the screen
+// read them is refused with this.
+inline constexpr const char* kSettingsSavedMeanwhile =
+    "THE SETTINGS WERE SAVED MEANWHILE ON ANOTHER DESK: OPEN THE SCREEN AGAIN";
+
+// One update of every column from the record on the caller's open connection
+// (the caller's group, begun at once). With `seen` (the load's texts), values
+// stored since are refused (AdminSaveError kSettingsSavedMeanwhile); `after`
+// then holds the texts as saved.
+void SaveAdminSettings(db::Connection& cn, const AdminSettings& s,
+                       const std::optional<std::vector<std::string>>& seen = {},
+                       std::vector<std::string>* after = nullptr);
 
 }  // namespace tv::admin

@@ -51,6 +51,7 @@ class FRMBILLed : public FRMBILL {
   int32_t received_ = 0;    // dues receipts of the loaded bill
   bool cancelled_ = false;  // the loaded bill is cancelled
   bool billShown_ = false;  // a loaded bill is on the screen
+  std::optional<BillSeen> seen_;  // the loaded bill's rows as its load or this screen's last save left them
   bool typeTyped_ = false;  // a key was typed into the patient-type box since it got the focus
 };
 

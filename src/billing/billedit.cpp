@@ -100,6 +100,7 @@ std::optional<EditBill> LoadBillByNo(db::Connection& cn, double billNo) {
   rs.Close();
   b.received = ReceivedOn(cn, billNo);
   b.paid = Whole(Num(b.PAYMENT) + b.received).value_or(0);
+  b.seen = ReadBillSeen(cn, billNo);
   return b;
 }
 
@@ -113,12 +114,36 @@ std::optional<EditBill> LoadBillByRef(db::Connection& cn, const std::string& ref
   return LoadBillByNo(cn, billNo);
 }
 
+BillSeen ReadBillSeen(db::Connection& cn, double billNo) {
+  BillSeen seen{billNo, {}};
+  for (const char* table : {"SALES", "DSALE"}) {
+    db::Recordset rs;
+    rs.Open(std::string("SELECT * FROM ") + table + " WHERE BILL_NO = ? ORDER BY rowid", cn, {whole(billNo)});
+    for (; !rs.Eof(); rs.MoveNext()) {
+      for (int i = 0; i < rs.FieldCount(); ++i) {
+        const std::string& name = rs.Fields()[size_t(i)].name;
+        if (name == "RPT_REM" || name == "DUE_AMT" || name == "DUES" || name == "amt_refund") continue;
+        const db::Value v = rs.Field(i);
+        seen.rows += v.isNull() ? std::string("\x01") : v.toText();
+        seen.rows += '\x1f';
+      }
+      seen.rows += '\x1e';
+    }
+    rs.Close();
+    seen.rows += '\x1d';
+  }
+  return seen;
+}
+
 ResaveResult ResaveBill(data::ScreenDb& s, Bill& b, const std::string& time, const rt::Date& today,
-                        bool dropResults) {
+                        bool dropResults, const std::optional<BillSeen>& seen, BillSeen* after) {
   if (!b.billNo) throw SaveRefusal(kBillNoOutOfRange);
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   if (!BillExists(s.cn, *b.billNo)) throw SaveRefusal(kNoBillToResave);
+  if (seen && seen->billNo == *b.billNo && ReadBillSeen(s.cn, *b.billNo).rows != seen->rows)
+    throw SaveRefusal(kBillSavedMeanwhile);
   ResaveResult r = RewriteBill(s.cn, b, *b.billNo, time, today, dropResults);
+  if (after) *after = ReadBillSeen(s.cn, *b.billNo);
   g.close();
   return r;
 }

@@ -13,6 +13,17 @@ namespace tv::billing {
 inline constexpr const char* kBillCancelledDone = "BILL IS CAMNCELLED SUCCESSFULLY";
 inline constexpr const char* kNoBillToCancel = "NO BILL WITH THIS BILL NO AND REF NO: NOTHING IS CANCELLED";
 inline constexpr const char* kNoBillToResave = "NO SAVED BILL WITH THIS BILL NO: NOTHING IS SAVED";
+inline constexpr const char* kBillSavedMeanwhile = "THIS BILL WAS SAVED MEANWHILE ON ANOTHER DESK: LOAD IT AGAIN";
+
+// A bill's SALES lines and DSALE row as a load or a re-save found them,
+// without what a print, a dues receipt or a cancel changes beside an edit
+// (marks, dues, refund; a re-save reads those again). A re-save over rows that
+// changed since would drop another desk's save.
+struct BillSeen {
+  double billNo = 0;
+  std::string rows;
+};
+BillSeen ReadBillSeen(db::Connection& cn, double billNo);
 
 // One saved bill as the edit screen shows it.
 struct EditBill {
@@ -28,6 +39,7 @@ struct EditBill {
   int32_t received = 0;             // dues receipts (RECEIVE)
   int32_t paid = 0;                 // PAYMENT plus the receipts
   bool cancelled = false;
+  BillSeen seen;  // read with the rest
 };
 
 // Finds the bill of a reference: with references restarting daily (refByDate)
@@ -52,8 +64,11 @@ std::optional<EditBill> LoadBillByRef(db::Connection& cn, const std::string& ref
 // dropResults, otherwise the save is refused (kResultsOfRemovedTests).
 // Throws SaveRefusal (bad bill number, no such bill, no line to write,
 // results), db::DbError; nothing is written then.
+// With `seen` of the same bill, a bill another desk saved since is refused
+// (kBillSavedMeanwhile) and kept; `after` then holds the rows as this save left them.
 ResaveResult ResaveBill(data::ScreenDb& s, Bill& b, const std::string& time, const rt::Date& today,
-                        bool dropResults = false);
+                        bool dropResults = false, const std::optional<BillSeen>& seen = {},
+                        BillSeen* after = nullptr);
 
 struct CancelResult {
   int64_t lines = 0, bills = 0;

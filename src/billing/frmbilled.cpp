@@ -70,6 +70,7 @@ void FRMBILLed::CLEAR_FIELDS() {
   received_ = 0;
   cancelled_ = false;
   billShown_ = false;
+  seen_.reset();
   lbl("LBL_TOT_AMT_PAID").setCaption(kPaidCaption);
 }
 
@@ -190,6 +191,7 @@ void FRMBILLed::showBill(const EditBill& b) {
   received_ = b.received;
   cancelled_ = b.cancelled;
   billShown_ = true;
+  seen_ = b.seen;
   SUNCAL();
 }
 
@@ -203,11 +205,14 @@ bool FRMBILLed::SAVE() {
     return false;
   Bill b;
   ResaveResult rr;
+  BillSeen after;
+  // A bill another desk saved since it was loaded is refused, not saved over.
   if (!kit::saveReported({.busy = kDataFileBusy}, [&] {
         b = readBill(true);
-        rr = ResaveBill(db_, b, rt::TimeText(), rt::Today(), dropResults);
+        rr = ResaveBill(db_, b, rt::TimeText(), rt::Today(), dropResults, seen_, &after);
       }))
     return false;
+  seen_ = after;
   showSaved(b, SavedOver(rr));
   type_.reset();
   doctor_.text().clear();

@@ -123,9 +123,31 @@ int64_t StoredLineCount(db::Connection& cn, const std::string& item) {
   return rs["N"].toInt();
 }
 
-SaveOutcome SaveFormulation(data::ScreenDb& s, const Formulation& f, bool emptyOverStored) {
+FormulationSeen ReadFormulationSeen(db::Connection& cn, const std::string& item) {
+  FormulationSeen seen{item, {}};
+  db::Recordset rs;
+  rs.Open("SELECT * FROM frmu WHERE item = ? ORDER BY rowid", cn, {db::Value(item)});
+  for (; !rs.Eof(); rs.MoveNext()) {
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+      const db::Value v = rs.Field(i);
+      seen.rows += v.isNull() ? std::string("\x01") : v.toText();
+      seen.rows += '\x1f';
+    }
+    seen.rows += '\x1e';
+  }
+  rs.Close();
+  return seen;
+}
+
+SaveOutcome SaveFormulation(data::ScreenDb& s, const Formulation& f, bool emptyOverStored,
+                            const std::optional<FormulationSeen>& seen) {
   SaveOutcome o;
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
+  if (seen && seen->item == f.item && ReadFormulationSeen(s.cn, f.item).rows != seen->rows) {
+    g.rollback();
+    o.kind = Saved::Meanwhile;
+    return o;
+  }
   if (f.lines.empty()) {
     const int64_t stored = StoredLineCount(s.cn, f.item);
     if (stored == 0 || !emptyOverStored) {
@@ -158,6 +180,8 @@ std::string SaveMessage(const SaveOutcome& o) {
       return "FORMULATION SAVED: " + std::to_string(o.stored) + (o.stored == 1 ? " LINE" : " LINES");
     case Saved::Emptied: return "THE STORED FORMULATION IS DELETED";
     case Saved::Nothing: return "NO LINE IS FILLED: NOTHING SAVED";
+    case Saved::Meanwhile:
+      return "THE FORMULATION OF THIS ITEM WAS SAVED MEANWHILE ON ANOTHER DESK: CHOOSE THE ITEM AGAIN. NOTHING SAVED";
     case Saved::AskFirst: break;
   }
   return {};

@@ -81,12 +81,22 @@ std::optional<StoredFormulation> ReadFormulation(db::Connection& cn, const std::
 // How many rows the product has.
 int64_t StoredLineCount(db::Connection& cn, const std::string& item);
 
+// A product's stored rows as the screen found them when the product was
+// chosen: a save over rows another desk stored since would drop that desk's
+// formulation.
+struct FormulationSeen {
+  std::string item;
+  std::string rows;
+};
+FormulationSeen ReadFormulationSeen(db::Connection& cn, const std::string& item);
+
 // What a save came to.
 enum class Saved {
   Lines,          // the product's lines replaced by `stored` lines
   Emptied,        // no line: the stored formulation deleted (asked first)
   Nothing,        // no line and none stored: nothing written
   AskFirst,       // no line over a stored formulation: nothing written yet
+  Meanwhile,      // another desk stored the product's formulation since `seen`: nothing written
 };
 struct SaveOutcome {
   Saved kind = Saved::Nothing;
@@ -96,7 +106,9 @@ struct SaveOutcome {
 // Replaces the product's rows with its lines in one transaction. An empty
 // formulation over a stored one is written only with `emptyOverStored`;
 // without it the outcome is AskFirst and nothing changes.
-SaveOutcome SaveFormulation(data::ScreenDb& s, const Formulation& f, bool emptyOverStored);
+// With `seen` of the same product, rows stored since are left (Meanwhile).
+SaveOutcome SaveFormulation(data::ScreenDb& s, const Formulation& f, bool emptyOverStored,
+                            const std::optional<FormulationSeen>& seen = {});
 
 // What the screen says after a save.
 std::string SaveMessage(const SaveOutcome& o);

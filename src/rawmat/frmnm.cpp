@@ -187,6 +187,7 @@ void FRMNM::choose(bool byList) {
   FORMULATION_TOTAL = 0;
   std::optional<StoredFormulation> stored;
   bool bySearchText = false;
+  seen_.reset();
   data::skipFailure([&] {
     data::StatementGroup g(db_, data::DbKind::DataFile);
     stored = ReadFormulation(db_.cn, current);
@@ -194,6 +195,7 @@ void FRMNM::choose(bool byList) {
       stored = ReadFormulation(db_.cn, product_.text());
       bySearchText = stored.has_value();
     }
+    seen_ = ReadFormulationSeen(db_.cn, stored ? stored->item : current);
     g.close();
   });
   if (stored) {
@@ -354,20 +356,22 @@ bool FRMNM::SAVE() {
   }
   SaveOutcome o;
   try {
-    o = SaveFormulation(db_, f, false);
+    // A formulation another desk stored since the product was chosen is left as it is.
+    o = SaveFormulation(db_, f, false, seen_);
     if (o.kind == Saved::AskFirst) {
       if (MessageBox::ask(kAskEmpty + Shown(f.item) + "?", Icon::Question) != Answer::Yes) {
         MF2().SetFocus();
         return false;
       }
-      o = SaveFormulation(db_, f, true);
+      o = SaveFormulation(db_, f, true, seen_);
     }
   } catch (const db::DbError& e) {
     kit::reportSaveFailure(e, {.failed = "FORMULATION NOT SAVED: "});
     return false;
   }
   MessageBox::show(SaveMessage(o));
-  if (o.kind == Saved::Nothing) return false;
+  if (o.kind == Saved::Nothing || o.kind == Saved::Meanwhile) return false;
+  seen_.reset();
   CLEAR_FIELDS();
   txt("txtname").SetFocus();
   return true;

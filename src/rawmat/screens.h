@@ -117,6 +117,7 @@ class FRMNM : public forms::Form {
   kit::LineGrid lines_;      // MF2, TEXT2, List1: the cursor and the raw-material search
   kit::ListSearch product_;  // txtname over wlist
   kit::ListSearch unit_;     // TXTUN over List2
+  std::optional<FormulationSeen> seen_;  // the chosen product's stored rows as read when it was chosen
   bool listOffered_ = false; // Enter in the empty product box has shown the list
   std::function<void(int&)> kitGridPress_, kitEditorPress_;
   std::function<void()> kitGridFocus_;

@@ -365,14 +365,19 @@ void FRMGN::TXTREF_LostFocus() {
   const std::string date = msk("TXTRDT").Text();
   std::optional<gen::BillLine> bill;
   std::optional<gen::SavedReport> saved;
+  std::optional<gen::ReportSeen> seen;
   {
     data::StatementGroup g(db_, data::DbKind::DataFile);
     data::skipFailure(
         [&] { bill = gen::FindBillLine(db_.cn, txt("T_CODE").Text(), txt("TXTREF").Text(), date); });
     if (bill)
-      data::skipFailure([&] { saved = gen::LoadSavedReport(db_.cn, REPORT_REF_NO, REPORT_SECTION_TYPE, date); });
+      data::skipFailure([&] {
+        saved = gen::LoadSavedReport(db_.cn, REPORT_REF_NO, REPORT_SECTION_TYPE, date);
+        seen = gen::ReadReportSeen(db_.cn, REPORT_REF_NO, REPORT_SECTION_TYPE, date);
+      });
     g.close();
   }
+  if (bill) seen_ = seen;
   if (!bill) {
     MessageBox::show("TEST NOT FOUND FOR THIS ID");
     Unload();

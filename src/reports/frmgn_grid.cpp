@@ -179,16 +179,24 @@ bool FRMGN::savep(const gen::GeneralRead& in, std::optional<int>& paperType) {
     gen::FillBlankHeader(r);
     showSaved(r);
   }
+  auto notStored = [&](const char* why) {
+    kit::rollbackIfOpen(db_);
+    MessageBox::show(std::string("The report was not stored: ") + why);
+    return false;
+  };
   try {
     data::StatementGroup g(db_, data::DbKind::DataFile, db::Begin::Immediate);
-    if (refusal == gen::SaveRefusal::None) gen::StoreReport(db_.cn, r, gen::StoredRows(r, readGrid()));
+    // A report another desk stored since it was loaded is refused, not replaced.
+    gen::ReportSeen after;
+    if (refusal == gen::SaveRefusal::None) gen::StoreReport(db_.cn, r, gen::StoredRows(r, readGrid()), seen_, &after);
     data::skipFailure([&] { paperType = ReadPaperType(db_.cn); });
     g.close();
+    if (refusal == gen::SaveRefusal::None) seen_ = after;
     return refusal == gen::SaveRefusal::None;
   } catch (const db::DbError& e) {
-    kit::rollbackIfOpen(db_);
-    MessageBox::show(std::string("The report was not stored: ") + e.what());
-    return false;
+    return notStored(e.what());
+  } catch (const gen::ReportSavedMeanwhile& e) {
+    return notStored(e.what());
   }
 }
 

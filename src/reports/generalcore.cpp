@@ -132,11 +132,42 @@ std::vector<data::Row> StoredRows(const GeneralRecord& h, const GeneralGrid& g) 
   return rows;
 }
 
-int StoreReport(db::Connection& cn, const GeneralRecord& h, const std::vector<data::Row>& rows) {
+namespace {
+ReportSeen readSeen(db::Connection& cn, const std::string& ref, const std::string& section, const rt::Date& date) {
+  ReportSeen seen{ref, section, date, {}};
+  db::Recordset rs;
+  rs.Open("SELECT * FROM PERG_DT WHERE REF_NO = ? AND PAD = ? AND REC_DT = ? ORDER BY rowid", cn,
+          {Value(ref), Value(section), Value(date)});
+  for (; !rs.Eof(); rs.MoveNext()) {
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+      const Value v = rs.Field(i);
+      seen.rows += v.isNull() ? std::string("\x01") : v.toText();
+      seen.rows += '\x1f';
+    }
+    seen.rows += '\x1e';
+  }
+  rs.Close();
+  return seen;
+}
+}  // namespace
+
+std::optional<ReportSeen> ReadReportSeen(db::Connection& cn, const std::string& ref, const std::string& section,
+                                         std::string_view dateBox) {
+  const std::optional<rt::Date> date = reportDate(dateBox);
+  if (!date) return std::nullopt;
+  return readSeen(cn, ref, section, *date);
+}
+
+int StoreReport(db::Connection& cn, const GeneralRecord& h, const std::vector<data::Row>& rows,
+                const std::optional<ReportSeen>& seen, ReportSeen* after) {
   data::CreateTables(cn, {"PERG_DT"});
+  if (seen && seen->ref == h.ref && seen->section == h.sectionType && seen->date == h.date &&
+      readSeen(cn, h.ref, h.sectionType, h.date).rows != seen->rows)
+    throw ReportSavedMeanwhile();
   cn.Execute("DELETE FROM PERG_DT WHERE REF_NO = ? AND PAD = ? AND REC_DT = ?",
              {Value(h.ref), Value(h.sectionType), Value(h.date)});
   for (const auto& r : rows) data::InsertRow(cn, "PERG_DT", r);
+  if (after) *after = readSeen(cn, h.ref, h.sectionType, h.date);
   return int(rows.size());
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,10 +107,28 @@ void FillBlankHeader(GeneralRecord& r);
 // The PERG_DT rows of a save: lines 1 up to the line before the first end
 // marker (or 24), blank lines included.
 std::vector<data::Row> StoredRows(const GeneralRecord& r, const GeneralGrid& g);
+// A report's stored rows as the screen's load or its last save found them: a
+// save over rows another desk stored since would drop that desk's report.
+struct ReportSeen {
+  std::string ref, section;
+  rt::Date date;
+  std::string rows;
+};
+// The rows under a reference, section and report date box; none for a box
+// that is no date.
+std::optional<ReportSeen> ReadReportSeen(db::Connection& cn, const std::string& ref, const std::string& section,
+                                         std::string_view dateBox);
+inline constexpr const char* kReportSavedMeanwhile = "THIS REPORT WAS SAVED MEANWHILE ON ANOTHER DESK: LOAD IT AGAIN";
+struct ReportSavedMeanwhile : std::runtime_error {
+  ReportSavedMeanwhile() : std::runtime_error(kReportSavedMeanwhile) {}
+};
 // Replaces the report's rows (same REF_NO, PAD and REC_DT) with `rows`
 // inside the caller's write group on the data file. Returns the count stored.
+// With `seen` of the same report, rows another desk stored since are refused
+// (ReportSavedMeanwhile) and kept; `after` then holds the rows as stored.
 // Throws db::DbError; the caller's group then rolls the whole save back.
-int StoreReport(db::Connection& cn, const GeneralRecord& r, const std::vector<data::Row>& rows);
+int StoreReport(db::Connection& cn, const GeneralRecord& r, const std::vector<data::Row>& rows,
+                const std::optional<ReportSeen>& seen = {}, ReportSeen* after = nullptr);
 // REC_DT of a report date box text; Null when it is not a date.
 db::Value ReportDateValue(std::string_view dateBox);
 

@@ -96,6 +96,7 @@ class FRMGN : public forms::Form {
   data::ScreenDb db_;
   general::GeneralGrid testLines_;  // the grid as the test's lines fill it
   std::string loadedKey_;           // reference and date of the bill last loaded
+  std::optional<general::ReportSeen> seen_;  // the report's stored rows as loaded or last saved here
   float HBA1C_VALUE_ = 0;
   bool gridFocused_ = false;    // the grid's first focus has placed the cursor
   bool dateBoxKey_ = false;     // a key of the date box moves the focus to its own target

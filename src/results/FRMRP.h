@@ -203,6 +203,9 @@ class FRMRP : public forms::Form {
   std::optional<int64_t> gridBillRef_;
   // The reference of the bill loaded last, kept past NEXT.
   std::optional<int64_t> lastBillRef_;
+  // The grid's bill's stored results as its load or this screen's last save
+  // found them; NEXT clears it.
+  std::optional<StoredResults> seenResults_;
   // The reference box names the bill on screen, or no bill is on screen;
   // otherwise says so and takes the focus to the reference box.
   bool referenceIsTheGrids();

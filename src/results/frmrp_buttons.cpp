@@ -71,6 +71,7 @@ void FRMRP::Command3_Click() {
   calc_.reset();
   derived_.clear();
   gridBillRef_.reset();
+  seenResults_.reset();
   NE();
   LAST_PATIENT_NAME.clear();
   TextBox& name = txt("txtname");

@@ -72,15 +72,28 @@ void FRMRP::TXTREF_LostFocus() {
   in.sectionType = REPORT_SECTION_TYPE;
   in.rowBuffer = ROW_BUFFER;
   LoadedBill r;
+  std::optional<StoredResults> seen;
   {
     // The load reads in one group and leaves nothing open behind it.
     data::StatementGroup g(db_, data::DbKind::DataFile);
     REPORT_SECTION_TYPE = rt::Trim(REPORT_SECTION_TYPE);
     grid("mf2").setVisible(false);
     r = LoadBill(db_.cn, in);
+    // The stored rows the grid now shows, under the key the save replaces.
+    if (r.status == LoadStatus::Loaded) {
+      const std::optional<int64_t> ref =
+          referenceOf(in.refText, r.header.card ? *r.header.card : txt("TXTCARD").Text());
+      std::optional<int64_t> bill;
+      try {
+        bill = ReadBillNumber(r.header.billNo ? *r.header.billNo : in.billText);
+      } catch (const ResultRefused&) {
+      }
+      if (ref && bill) seen = ReadStoredResults(db_.cn, *ref, *bill);
+    }
     g.close();
   }
   applyLoad(r);
+  if (r.status == LoadStatus::Loaded) seenResults_ = seen;
 }
 
 void FRMRP::applyLoad(const LoadedBill& r) {

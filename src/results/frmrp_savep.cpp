@@ -52,8 +52,14 @@ bool FRMRP::savep() {
   FillBlankHeader(r);
   showSaved(r);
   // One transaction: the bill's old rows go only when all its new rows are in.
-  const bool saved = kit::writeGroup(db_, {.failed = "RESULTS NOT SAVED: "}, [&] { StoreResults(db_.cn, r); });
-  if (saved) restValues();
+  // Rows another desk stored since the load are refused, not replaced.
+  std::optional<StoredResults> stored;
+  const bool saved = kit::writeGroup(db_, {.failed = "RESULTS NOT SAVED: "},
+                                     [&] { stored = StoreResults(db_.cn, r, seenResults_); });
+  if (saved) {
+    seenResults_ = stored;
+    restValues();
+  }
   return saved;
 }
 

@@ -1,5 +1,6 @@
 #include "results/resultsave.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -83,6 +84,8 @@ const char* RefusalMessage(SaveRefusal r) {
     case SaveRefusal::BadReference: return "REFERENCE NO MUST BE A WHOLE NUMBER FROM 1 TO 32767";
     case SaveRefusal::BadBillNumber: return "BILL NO IS NOT CORRECT, LOAD THE BILL AGAIN";
     case SaveRefusal::BadAge: return values::kBadAge;
+    case SaveRefusal::SavedMeanwhile:
+      return "THE RESULTS OF THIS BILL WERE SAVED MEANWHILE ON ANOTHER DESK: LOAD THE BILL AGAIN";
   }
   return "";
 }
@@ -172,7 +175,38 @@ std::vector<std::vector<Value>> ResultRows(const ResultRecord& s) {
   return out;
 }
 
-void StoreResults(db::Connection& cn, const ResultRecord& s) {
+namespace {
+void appendRows(std::string& out, db::Recordset& rs, std::initializer_list<std::string_view> skipped) {
+  for (; !rs.Eof(); rs.MoveNext()) {
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+      const std::string& name = rs.Fields()[size_t(i)].name;
+      if (std::find(skipped.begin(), skipped.end(), name) != skipped.end()) continue;
+      const Value v = rs.Field(i);
+      out += v.isNull() ? std::string("\x01") : v.toText();
+      out += '\x1f';
+    }
+    out += '\x1e';
+  }
+  rs.Close();
+}
+}  // namespace
+
+StoredResults ReadStoredResults(db::Connection& cn, int64_t ref, int64_t billNo) {
+  StoredResults s{ref, billNo, {}};
+  db::Recordset rs;
+  rs.Open("SELECT * FROM PER_DT WHERE REF_NO = ? AND BILL_NO = ? ORDER BY rowid", cn, {Value(ref), Value(billNo)});
+  appendRows(s.rows, rs, {"USER_NAME", "USER_PASS", "USER_TYPE", "TIME"});
+  s.rows += '\x1d';
+  rs.Open("SELECT * FROM DNOTE_PER WHERE DREF = ? AND BILL_NO = ? ORDER BY rowid", cn,
+          {Value(std::to_string(ref)), Value(billNo)});
+  appendRows(s.rows, rs, {});
+  return s;
+}
+
+StoredResults StoreResults(db::Connection& cn, const ResultRecord& s, const std::optional<StoredResults>& seen) {
+  if (seen && seen->ref == s.ref && seen->billNo == s.billNo &&
+      ReadStoredResults(cn, s.ref, s.billNo).rows != seen->rows)
+    throw ResultRefused(SaveRefusal::SavedMeanwhile);
   const int64_t ref = s.ref;
   const int64_t bill = s.billNo;
   cn.Execute("DELETE FROM PER_DT WHERE REF_NO = ? AND BILL_NO = ?", {Value(ref), Value(bill)});
@@ -186,6 +220,7 @@ void StoreResults(db::Connection& cn, const ResultRecord& s) {
   notes.emplace_back("DREF", std::to_string(ref));
   notes.emplace_back("BILL_NO", bill);
   data::InsertRow(cn, "DNOTE_PER", notes);
+  return ReadStoredResults(cn, ref, bill);
 }
 
 }  // namespace tv::results

@@ -27,6 +27,7 @@ enum class SaveRefusal {
   BadReference,       // the reference is not a whole number from 1 to 32767
   BadBillNumber,      // the bill number box is empty or not a whole number from 1
   BadAge,             // the age box is not blank or a whole number from 0 to 150
+  SavedMeanwhile,     // another desk stored other results for the bill since they were read
 };
 const char* RefusalMessage(SaveRefusal r);
 
@@ -79,9 +80,22 @@ void FillBlankHeader(ResultRecord& r);
 // The PER_DT rows of the save, in the order they are inserted (checks passed).
 std::vector<std::vector<db::Value>> ResultRows(const ResultRecord& r);
 
+// A bill's stored results and notes as a load or a save of this program left
+// them (the saving user and time aside): a save that replaces rows it never
+// saw would drop another desk's results.
+struct StoredResults {
+  int64_t ref = 0, billNo = 0;
+  std::string rows;
+};
+// The PER_DT and DNOTE_PER rows a save under `ref` and `billNo` replaces.
+StoredResults ReadStoredResults(db::Connection& cn, int64_t ref, int64_t billNo);
+
 // Replaces the bill's PER_DT rows (by reference and bill number, whatever the
-// date) and its DNOTE_PER row on `cn`, inside the caller's statement group;
-// a failing statement throws and the caller's group rolls everything back.
-void StoreResults(db::Connection& cn, const ResultRecord& r);
+// date) and its DNOTE_PER row on `cn`, inside the caller's statement group (a
+// write group, begun at once); a failing statement throws and the caller's
+// group rolls everything back. With `seen` of the same reference and bill, rows
+// stored since then by another desk are refused (SavedMeanwhile) and kept.
+// Gives the rows as this save left them.
+StoredResults StoreResults(db::Connection& cn, const ResultRecord& r, const std::optional<StoredResults>& seen = {});
 
 }  // namespace tv::results

@@ -12,6 +12,8 @@
 #include "platform/forms/testing.h"
 #include "results/FRMRP.h"
 #include "support/fixture.h"
+#include "support/lockholder.h"
+#include "support/secondprocess.h"
 
 using namespace tv;
 using namespace tv::admin;
@@ -211,6 +213,25 @@ TEST_F(ConfigScreen, AnUnreadableValueLeftAsLoadedKeepsItsSetting) {
   EXPECT_THROW(ReadConfiguration(typed, SETTINGS_RECORD, loaded), ConfigRefusal);
 }
 
+// The settings could not be read when the screen opened (the file held by
+// another program): the boxes hold no stored values, and UPDATE stores none.
+TEST_F(ConfigScreen, UpdateAfterAFailedLoadStoresNothing) {
+  folder.exec("UPDATE RPTSS SET DTPM = 7, DBDL = 40, D_COMP_NAME = 'CITY LAB'");
+  forms::Form* f = nullptr;
+  {
+    test::BusyTimeout timeout(100);
+    test::LockHolder other(folder.database(), folder.dbPassword(), "BEGIN EXCLUSIVE");
+    f = open();
+    ASSERT_NE(f, nullptr);
+    forms::test::takeMessages();
+  }
+  save(f);
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA NOT UPDATED: THE SETTINGS COULD NOT BE READ"});
+  EXPECT_EQ(folder.scalar("SELECT DTPM FROM RPTSS").toInt(), 7);
+  EXPECT_EQ(folder.scalar("SELECT DBDL FROM RPTSS").toInt(), 40);
+  EXPECT_EQ(folder.scalar("SELECT D_COMP_NAME FROM RPTSS").toText(), "CITY LAB");
+}
+
 TEST_F(ConfigScreen, LoadRulesForNullsAndPaperType) {
   folder.exec("UPDATE RPTSS SET D_COMP_AD2 = NULL, D_COMP_NAME = NULL, DBDL = NULL");
   folder.exec("UPDATE COMPD SET RPT_TYPE = 1");
@@ -248,6 +269,59 @@ TEST_F(ConfigScreen, AFailingStatementStoresNoColumn) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].rfind("DATA NOT UPDATED: ", 0), 0u) << shown[0];
   EXPECT_NE(folder.scalar("SELECT DTPM FROM RPTSS").toInt(), 9);
+}
+
+// Another desk saves the configuration while this screen is open: this
+// screen's save is refused and the other desk's value stays; opened again,
+// it saves.
+const char* kConfigSaveEnv = "TV_CONFIG_SAVE_HELPER";
+
+TEST(ConfigSaveHelper, SavesInASecondProcess) {
+  const char* spec = std::getenv(kConfigSaveEnv);
+  if (!spec) GTEST_SKIP() << "run by ConfigScreen.SettingsSavedMeanwhileOnAnotherDeskAreNotSavedOver";
+  std::string s(spec);
+  const auto bar = s.find('|');
+  db::Connection cn;
+  cn.Open(data::ConnectionStringFor(s.substr(0, bar), s.substr(bar + 1)), db::Begin::Immediate);
+  data::SettingsRecord rec;
+  BoxTexts texts = LoadConfiguration(cn, rec);
+  const std::string seen = StoredConfiguration(cn);
+  texts["TXT_TP_M"] = "11";
+  EXPECT_NO_THROW(WriteConfiguration(cn, ReadConfiguration(texts, rec), seen));
+  cn.Close();
+}
+
+TEST_F(ConfigScreen, SettingsSavedMeanwhileOnAnotherDeskAreNotSavedOver) {
+  auto* f = open();
+  f->txt("TXT_LF_M").setText("5");
+  save(f);  // this desk's own save, then its next one
+  ASSERT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA UPDATED SUCESSFULLY"});
+  save(f);
+  ASSERT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA UPDATED SUCESSFULLY"});
+
+  test::SecondProcess other(std::string(kConfigSaveEnv) + "=" + folder.database() + "|" + folder.dbPassword(),
+                            "ConfigSaveHelper.*");
+  ASSERT_TRUE(other.started());
+  ASSERT_TRUE(other.finish()) << "the other desk's save failed";
+  ASSERT_EQ(folder.scalar("SELECT DTPM FROM RPTSS").toInt(), 11);
+
+  f->txt("TXT_LF_M").setText("6");
+  save(f);
+  EXPECT_EQ(forms::test::takeMessages(),
+            std::vector<std::string>{"DATA NOT UPDATED: THE SETTINGS WERE SAVED MEANWHILE ON ANOTHER DESK: OPEN THE "
+                                     "SCREEN AGAIN"});
+  EXPECT_EQ(folder.scalar("SELECT DTPM FROM RPTSS").toInt(), 11);
+  EXPECT_EQ(folder.scalar("SELECT DlFM FROM RPTSS").toInt(), 5);
+  EXPECT_EQ(SETTINGS_RECORD.DlFM, 5);
+
+  f->Unload();
+  f = open();
+  ASSERT_EQ(f->txt("TXT_TP_M").Text(), "11");
+  f->txt("TXT_LF_M").setText("6");
+  save(f);
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA UPDATED SUCESSFULLY"});
+  EXPECT_EQ(folder.scalar("SELECT DTPM FROM RPTSS").toInt(), 11);
+  EXPECT_EQ(folder.scalar("SELECT DlFM FROM RPTSS").toInt(), 6);
 }
 
 TEST_F(ConfigScreen, EnterChainFromTheFirstBoxReachesUpdate) {

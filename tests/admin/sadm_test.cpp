@@ -9,6 +9,7 @@
 #include "platform/forms/testing.h"
 #include "support/fixture.h"
 #include "support/lockholder.h"
+#include "support/secondprocess.h"
 
 using namespace tv;
 using namespace tv::admin;
@@ -190,6 +191,59 @@ TEST_F(AdminSettings, TheBoxesAreReadOnceAsARecord) {
       EXPECT_EQ(std::string(e.what()), r.refusal);
     }
   }
+}
+
+// Another desk saves the administrator settings while this screen is open:
+// this screen's save is refused and the other desk's value stays; opened
+// again, it saves.
+const char* kAdminSaveEnv = "TV_ADMIN_SAVE_HELPER";
+
+TEST(AdminSaveHelper, SavesInASecondProcess) {
+  const char* spec = std::getenv(kAdminSaveEnv);
+  if (!spec) GTEST_SKIP() << "run by AdminSettings.SettingsSavedMeanwhileOnAnotherDeskAreNotSavedOver";
+  std::string s(spec);
+  const auto bar = s.find('|');
+  db::Connection cn;
+  cn.Open(data::ConnectionStringFor(s.substr(0, bar), s.substr(bar + 1)), db::Begin::Immediate);
+  const std::vector<std::string> seen = LoadAdminSettings(cn);
+  std::vector<std::string> texts = seen;
+  for (size_t i = 0; i < AdminFields().size(); ++i)
+    if (std::string(AdminFields()[i].box) == "TXT_NM_ED") texts[i] = "0";
+  EXPECT_NO_THROW(SaveAdminSettings(cn, ReadAdminSettings(FilledAdminTexts(texts)), seen));
+  cn.Close();
+}
+
+TEST_F(AdminSettings, SettingsSavedMeanwhileOnAnotherDeskAreNotSavedOver) {
+  auto* f = open();
+  ASSERT_NE(f, nullptr);
+  f->txt("TXT_DR_ED").setText("0");
+  forms::test::click(f->cmd("Command7"));  // this desk's own save, then its next one
+  ASSERT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA UPDATED SUCESSFULLY"});
+  forms::test::click(f->cmd("Command7"));
+  ASSERT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA UPDATED SUCESSFULLY"});
+
+  test::SecondProcess other(std::string(kAdminSaveEnv) + "=" + folder.database() + "|" + folder.dbPassword(),
+                            "AdminSaveHelper.*");
+  ASSERT_TRUE(other.started());
+  ASSERT_TRUE(other.finish()) << "the other desk's save failed";
+  ASSERT_EQ(folder.scalar("SELECT D_NM_ED FROM RPTSS").toInt(), 0);
+
+  f->txt("TXT_DR_ED").setText("1");
+  forms::test::click(f->cmd("Command7"));
+  EXPECT_EQ(forms::test::takeMessages(),
+            std::vector<std::string>{"DATA NOT UPDATED: THE SETTINGS WERE SAVED MEANWHILE ON ANOTHER DESK: OPEN THE "
+                                     "SCREEN AGAIN"});
+  EXPECT_EQ(folder.scalar("SELECT D_NM_ED FROM RPTSS").toInt(), 0);
+  EXPECT_EQ(folder.scalar("SELECT D_DR_ED FROM RPTSS").toInt(), 0);
+
+  f->Unload();
+  f = open();
+  ASSERT_EQ(f->txt("TXT_NM_ED").Text(), "0");
+  f->txt("TXT_DR_ED").setText("1");
+  forms::test::click(f->cmd("Command7"));
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{"DATA UPDATED SUCESSFULLY"});
+  EXPECT_EQ(folder.scalar("SELECT D_NM_ED FROM RPTSS").toInt(), 0);
+  EXPECT_EQ(folder.scalar("SELECT D_DR_ED FROM RPTSS").toInt(), 1);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 
 #include "billing/billedit.h"
 #include "billing/duescore.h"
+#include "data/config.h"
 #include "data/connect.h"
 #include "data/globals.h"
 #include "results/billload.h"
+#include "results/staging.h"
 #include "support/fixture.h"
+#include "support/secondprocess.h"
 
 using namespace tv;
 using namespace tv::billing;
@@ -511,4 +514,94 @@ TEST(BillEdit, CancelWithReceiptsTellsTheRefund) {
   EXPECT_EQ(r.money.due, 0);
   EXPECT_EQ(r.money.refund, 360);
   EXPECT_EQ(dump(pf, 3), before);
+}
+
+// Two desks with one bill loaded in the bill edit: the second desk adds a
+// test and saves while the first still has the bill on screen. The first
+// desk's save is refused and the test stays; a receipt or a print of the bill
+// meanwhile is no such save.
+namespace {
+const char* kEditHelperEnv = "TV_BILL_EDIT_HELPER";
+}  // namespace
+
+TEST(BillEditHelper, SavesInASecondProcess) {
+  const char* spec = std::getenv(kEditHelperEnv);
+  if (!spec) GTEST_SKIP() << "run by BillEdit.ABillSavedMeanwhileOnAnotherDeskIsNotSavedOver";
+  std::string s(spec);
+  const auto bar = s.find('|');
+  SETTINGS_RECORD.D_DATA_FL = s.substr(0, bar);
+  data::Secrets::instance().set(data::kDatabasePassword, s.substr(bar + 1));
+  auto b = load("15", kDay);
+  ASSERT_TRUE(b);
+  std::vector<Line> lines = b->lines;
+  lines.push_back(line("CBC", "110", "13"));
+  Bill f = billOf(*b, lines);
+  f.total = ReadTotal("470");
+  data::ScreenDb db;
+  EXPECT_NO_THROW(ResaveBill(db, f, "12:30:00", kToday, false, b->seen));
+}
+
+TEST(BillEdit, ABillSavedMeanwhileOnAnotherDeskIsNotSavedOver) {
+  test::ProgramFolder pf;
+  saveNew(bill(3, "15", {line("GLUCOSE", "100", "11"), line("UREA", "260", "12")}));
+  auto b = load("15", kDay);
+  ASSERT_TRUE(b);
+  auto resaveSeen = [](Bill& f, const std::optional<BillSeen>& seen, BillSeen* after = nullptr) {
+    data::ScreenDb s;
+    return ResaveBill(s, f, "12:00:00", kToday, false, seen, after);
+  };
+
+  // This desk's own saves, one after the other.
+  Bill mine = billOf(*b);
+  mine.name = "RAM K";
+  BillSeen after;
+  ASSERT_NO_THROW(resaveSeen(mine, b->seen, &after));
+  ASSERT_NO_THROW(resaveSeen(mine, after, &after));
+
+  test::SecondProcess other(std::string(kEditHelperEnv) + "=" + pf.database() + "|" + pf.dbPassword(),
+                            "BillEditHelper.*");
+  ASSERT_TRUE(other.started());
+  ASSERT_TRUE(other.finish()) << "the other desk's save failed";
+  ASSERT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3"), 3);
+
+  mine.doctor = "Dr. B";
+  try {
+    resaveSeen(mine, after);
+    ADD_FAILURE() << "saved over the other desk's bill";
+  } catch (const SaveRefusal& e) {
+    EXPECT_STREQ(e.what(), kBillSavedMeanwhile);
+  }
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3 AND ITEM = 'CBC'"), 1);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3 AND DR_NAME = 'Dr. B'"), 0);
+
+  // Loaded again; a receipt and a print meanwhile leave the save free.
+  b = load("15", kDay);
+  ASSERT_TRUE(b);
+  Receipt r;
+  r.ref = 15;
+  r.refText = "15";
+  r.billNo = 3;
+  r.billDate = kDay;
+  r.collectionDate = kToday;
+  r.name = "RAM K";
+  r.paid = 50;
+  {
+    data::ScreenDb s;
+    SaveReceipt(s, r);
+  }
+  {
+    db::Connection cn;
+    pf.open(cn);
+    results::MarkPrinted(cn, results::LoadedBillKey{"15", db::Value(3), db::Value(kDay)}, {"11"});
+    cn.Close();
+  }
+  ASSERT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3 AND RPT_REM IS NOT NULL AND RPT_REM <> ' '"), 1);
+  Bill again = billOf(*b);
+  again.doctor = "Dr. B";
+  EXPECT_NO_THROW(resaveSeen(again, b->seen));
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3 AND DR_NAME = 'Dr. B'"), 3);
+  // A seen bill of another number is no check of this one.
+  BillSeen otherBill = b->seen;
+  otherBill.billNo = 4;
+  EXPECT_NO_THROW(resaveSeen(again, otherBill));
 }

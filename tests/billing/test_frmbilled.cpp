@@ -273,6 +273,35 @@ TEST_F(BillEditFlow, AClickedPreviewStoresTheFiguresOfTheLines) {
   EXPECT_EQ(Num(textOf(m, "lbldrm")), due);
 }
 
+// Another desk saves the bill while it is on this screen: PRINT refuses to
+// save over it and prints nothing; the bill loaded again saves and prints.
+TEST_F(BillEditFlow, ABillSavedMeanwhileOnAnotherDeskIsNotSavedOver) {
+  saveBillOnTheBillScreen();
+  FRMBILLed* f = openEdit();
+  loadRef(*f, "1");
+  ASSERT_EQ(f->txt("txtname").Text(), "SITA");
+  pf.exec("UPDATE SALES SET WT_NAME = 'SITA DEVI' WHERE BILL_NO = 1");
+  pf.exec("UPDATE DSALE SET NAME = 'SITA DEVI' WHERE BILL_NO = 1");
+  click(f->txt("txtdisp"));
+  type("50");
+  click(f->cmd("Command6"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{kBillSavedMeanwhile});
+  EXPECT_TRUE(printed.empty());
+  EXPECT_EQ(rows("SELECT * FROM SALES WHERE WT_NAME = 'SITA DEVI' AND DISCOUNT = 0").size(), 2u);
+
+  focus(f->txt("TXTREF"));
+  f->txt("TXTREF").setText("");
+  type("1");
+  enter();
+  ASSERT_EQ(f->txt("txtname").Text(), "SITA DEVI");
+  click(f->txt("txtdisp"));
+  type("50");
+  answers({Answer::No});  // PRINT BILL
+  click(f->cmd("Command6"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+  EXPECT_EQ(rows("SELECT * FROM SALES WHERE WT_NAME = 'SITA DEVI' AND DISCOUNT = 50").size(), 2u);
+}
+
 // A stored bill's quantity left open in the cell editor, another line
 // clicked and F7 pressed: the quantity stays with its own line, which alone
 // is stored again.

@@ -4,7 +4,9 @@
 #include "data/globals.h"
 #include "rawmat/formulation.h"
 #include "rawmat/rawmatcore.h"
+#include "data/config.h"
 #include "support/fixture.h"
+#include "support/secondprocess.h"
 
 using namespace tv;
 using namespace tv::rawmat;
@@ -270,6 +272,53 @@ TEST_F(RawmatCore, AFailedSaveLeavesTheStoredLines) {
   f.lines = {{"NEW", 1, 1, 1, "ML"}, {"BAD", 1, 1, 1, "ML"}};
   EXPECT_THROW(SaveFormulation(db, f, false), db::DbError);
   EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(rm_name) FROM frmu").toText(), "OLD");
+}
+
+// Two desks with one product chosen on the formulation screen: the other
+// desk stores its formulation while this one still has the product on screen.
+// This desk's save leaves it; the product chosen again saves.
+const char* kFormulationEnv = "TV_FORMULATION_SAVE_HELPER";
+
+TEST(FormulationSaveHelper, SavesInASecondProcess) {
+  const char* spec = std::getenv(kFormulationEnv);
+  if (!spec) GTEST_SKIP() << "run by RawmatCore.AFormulationSavedMeanwhileOnAnotherDeskIsLeft";
+  std::string s(spec);
+  const auto bar = s.find('|');
+  SETTINGS_RECORD.D_DATA_FL = s.substr(0, bar);
+  data::Secrets::instance().set(data::kDatabasePassword, s.substr(bar + 1));
+  data::ScreenDb db;
+  FormulationSeen seen;
+  {
+    data::StatementGroup g(db, data::DbKind::DataFile);
+    seen = ReadFormulationSeen(db.cn, "CBC");
+    g.close();
+  }
+  const Formulation f{"CBC", 1, "TEST", {{"STAIN", 2, 1, 2, "ML"}}};
+  EXPECT_EQ(SaveFormulation(db, f, false, seen).kind, Saved::Lines);
+}
+
+TEST_F(RawmatCore, AFormulationSavedMeanwhileOnAnotherDeskIsLeft) {
+  auto seenNow = [&] { return read([](db::Connection& cn) { return ReadFormulationSeen(cn, "CBC"); }); };
+  const FormulationSeen chosen = seenNow();  // no formulation yet
+  test::SecondProcess other(std::string(kFormulationEnv) + "=" + pf.database() + "|" + pf.dbPassword(),
+                            "FormulationSaveHelper.*");
+  ASSERT_TRUE(other.started());
+  ASSERT_TRUE(other.finish()) << "the other desk's save failed";
+
+  Formulation f{"CBC", 1, "TEST", {{"SLIDE", 1, 1, 1, "PCS"}}};
+  SaveOutcome o = SaveFormulation(db, f, false, chosen);
+  EXPECT_EQ(o.kind, Saved::Meanwhile);
+  EXPECT_EQ(SaveMessage(o),
+            "THE FORMULATION OF THIS ITEM WAS SAVED MEANWHILE ON ANOTHER DESK: CHOOSE THE ITEM AGAIN. NOTHING SAVED");
+  f.lines.clear();
+  EXPECT_EQ(SaveFormulation(db, f, true, chosen).kind, Saved::Meanwhile);
+  EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(rm_name) FROM frmu").toText(), "STAIN");
+  EXPECT_FALSE(db::pool::GroupOpen());
+
+  // Chosen again: saved.
+  f.lines = {{"SLIDE", 1, 1, 1, "PCS"}};
+  EXPECT_EQ(SaveFormulation(db, f, false, seenNow()).kind, Saved::Lines);
+  EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(rm_name) FROM frmu").toText(), "SLIDE");
 }
 
 }  // namespace

@@ -383,6 +383,36 @@ TEST_F(Master, UnitListOnDown) {
   EXPECT_FALSE(f->lst("List1").Visible());
 }
 
+// Another desk stores the product's formulation while it is on this screen:
+// F2 leaves that formulation and says so; the product chosen again saves.
+TEST_F(Formulation, AFormulationSavedMeanwhileOnAnotherDeskIsLeft) {
+  for (const char* rm : {"SLIDE", "STAIN"})
+    pf.insert("frmu", {{"item", "LIPID PROFILE"}, {"qty", 1.f}, {"UNIT", "TEST"}, {"rm_name", rm}, {"rm_qty", 2.5f},
+                       {"rm_RATE", 4.f}, {"rm_amount", 10.f}, {"rm_unIT", "PCS"}});
+  auto* f = open();
+  focus(f->txt("txtname"));
+  type("l");
+  enter();
+  ASSERT_EQ(row(f, 1), "SLIDE|2.5|4|10|PCS");
+  pf.exec("UPDATE frmu SET rm_qty = 5, rm_amount = 20 WHERE rm_name = 'SLIDE'");
+  clickCell(f->grid("MF2"), 2, 1);
+  press(keys::F7);
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(),
+            Texts{"THE FORMULATION OF THIS ITEM WAS SAVED MEANWHILE ON ANOTHER DESK: CHOOSE THE ITEM AGAIN. NOTHING SAVED"});
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty, ';') FROM frmu"), "SLIDE/5.0;STAIN/2.5");
+  EXPECT_EQ(f->txt("txtname").Text(), "LIPID PROFILE");
+
+  focus(f->txt("txtname"));
+  enter();
+  ASSERT_EQ(row(f, 1), "SLIDE|5|4|20|PCS");
+  clickCell(f->grid("MF2"), 2, 1);
+  press(keys::F7);
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty, ';') FROM frmu"), "SLIDE/5.0");
+}
+
 // F2 with no line over a stored formulation asks before deleting it.
 TEST_F(Formulation, AnEmptyGridIsStoredOnlyWhenConfirmed) {
   for (const char* rm : {"SLIDE", "STAIN"})

@@ -23,6 +23,7 @@
 #include "support/fixture.h"
 #include "support/lockholder.h"
 #include "support/queryplan.h"
+#include "support/secondprocess.h"
 
 using namespace tv;
 namespace ui = tv::forms::test;
@@ -1034,6 +1035,69 @@ TEST_F(GeneralScreens, TwoProgramsStagingOnePrintDatabaseWaitForEachOther) {
   if (seen != "nothing") {
     EXPECT_TRUE(printed > released.load()) << "printed before the other program let go";
   }
+}
+
+// Two desks with one report loaded: the other desk stores its report while
+// this one has it on screen. This desk's SAVE is refused and the other
+// desk's report stays; loaded again, it saves.
+namespace {
+const char* kGeneralSaveEnv = "TV_GENERAL_SAVE_HELPER";
+}  // namespace
+
+TEST(GeneralSaveHelper, SavesInASecondProcess) {
+  const char* spec = std::getenv(kGeneralSaveEnv);
+  if (!spec) GTEST_SKIP() << "run by GeneralScreens.AReportSavedMeanwhileOnAnotherDeskIsNotSavedOver";
+  std::string s(spec);
+  const auto bar = s.find('|');
+  db::Connection cn;
+  cn.Open(data::ConnectionStringFor(s.substr(0, bar), s.substr(bar + 1)), db::Begin::Immediate);
+  const std::string day = rt::FormatDate(rt::Today(), "dd/mm/yyyy");
+  const auto seen = reports::general::ReadReportSeen(cn, "7", kTest, day);
+  reports::general::GeneralRecord h;
+  h.ref = "7";
+  h.date = rt::Today();
+  h.name = "RAM";
+  h.sectionType = kTest;
+  reports::general::GeneralGrid g;
+  g.at(1, 1) = "GLYCATED HAEMOGLOBIN (HbA1c)";
+  g.at(1, 2) = "7.1";
+  EXPECT_NO_THROW(reports::general::StoreReport(cn, h, reports::general::StoredRows(h, g), seen));
+  cn.Close();
+}
+
+TEST_F(GeneralScreens, AReportSavedMeanwhileOnAnotherDeskIsNotSavedOver) {
+  addBill("7", 21, "RAM");
+  reports::FRMGN& s = openAndLoad("7");
+  s.grid("MF3").setTextMatrix(1, 2, "6.2");
+  ui::click(s.cmd("Command2"));  // this desk's own save, then its next one
+  ASSERT_EQ(ui::takeMessages(), std::vector<std::string>{});
+  s.grid("MF3").setTextMatrix(1, 2, "6.3");
+  ui::click(s.cmd("Command2"));
+  ASSERT_EQ(ui::takeMessages(), std::vector<std::string>{});
+
+  test::SecondProcess other(std::string(kGeneralSaveEnv) + "=" + f_.database() + "|" + f_.dbPassword(),
+                            "GeneralSaveHelper.*");
+  ASSERT_TRUE(other.started());
+  ASSERT_TRUE(other.finish()) << "the other desk's save failed";
+  ASSERT_EQ(count("SELECT COUNT(*) FROM PERG_DT WHERE REF_NO = '7' AND TEST_V = '7.1'"), 1);
+
+  s.grid("MF3").setTextMatrix(1, 2, "6.4");
+  ui::click(s.cmd("Command2"));
+  EXPECT_EQ(ui::takeMessages(),
+            std::vector<std::string>{"The report was not stored: THIS REPORT WAS SAVED MEANWHILE ON ANOTHER DESK: LOAD "
+                                     "IT AGAIN"});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PERG_DT WHERE REF_NO = '7' AND TEST_V = '7.1'"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PERG_DT WHERE REF_NO = '7' AND TEST_V = '6.4'"), 0);
+
+  ui::focus(s.txt("TXTREF"));
+  s.txt("TXTREF").setText("7");
+  ui::enter();
+  ASSERT_EQ(s.grid("MF3").TextMatrix(1, 2), "7.1");
+  s.grid("MF3").setTextMatrix(1, 2, "6.5");
+  ui::click(s.cmd("Command2"));
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PERG_DT WHERE REF_NO = '7' AND TEST_V = '6.5'"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PERG_DT WHERE REF_NO = '7' AND TEST_V = '7.1'"), 0);
 }
 
 // More lines than a screenful: the first show, then the grid holds the whole

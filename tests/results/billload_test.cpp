@@ -10,6 +10,7 @@
 #include "data/connect.h"
 #include "data/schema.h"
 #include "results/billload.h"
+#include "results/resultsave.h"
 #include "labcore/daylist.h"
 #include "support/fixture.h"
 #include "support/secondprocess.h"
@@ -453,6 +454,105 @@ TEST_F(BillLoad, TwoProgramsLoadingAtOnceDoNotMix) {
   ASSERT_EQ(read(child.in(), &ready, 1), 1) << "the second program did not start";
   EXPECT_EQ(loadRepeatedly(f_.database(), f_.dbPassword(), "01/03/2024", "FIRST", 150), 0);
   EXPECT_TRUE(child.finish()) << "the second program saw mixed rows";
+}
+
+// Two desks with one bill loaded: the second desk stores its results while
+// the first still has the bill on screen. The first desk's save is refused and
+// the second desk's results stay; a save after loading again goes through.
+const char* kResultSaveEnv = "TV_RESULT_SAVE_HELPER";
+
+ResultRecord resultsOf(const std::string& name, const std::string& value) {
+  ResultRecord r;
+  r.ref = 7;
+  r.billNo = 1;
+  r.resultDate = rt::Date{2024, 3, 1};
+  r.name = "RAM";
+  r.grid.resize(3);
+  r.grid[1][col::Description] = name;
+  r.grid[1][col::Value] = value;
+  r.grid[1][col::TestCode] = "1";
+  r.notes.fill(" ");
+  return r;
+}
+
+// Stores on a write group of its own, as the result screen does.
+StoredResults storeOn(const std::string& file, const std::string& key, const ResultRecord& r,
+                      const std::optional<StoredResults>& seen) {
+  db::Connection cn;
+  cn.Open(data::ConnectionStringFor(file, key), db::Begin::Immediate);
+  StoredResults s = StoreResults(cn, r, seen);
+  cn.Close();
+  return s;
+}
+
+StoredResults readOn(const std::string& file, const std::string& key) {
+  db::Connection cn;
+  cn.Open(data::ConnectionStringFor(file, key));
+  StoredResults s = ReadStoredResults(cn, 7, 1);
+  cn.Close();
+  return s;
+}
+
+TEST(ResultSaveHelper, SavesInASecondProcess) {
+  const char* spec = std::getenv(kResultSaveEnv);
+  if (!spec) GTEST_SKIP() << "run by ResultsSavedMeanwhileOnAnotherDeskAreKept";
+  std::string s(spec);
+  const auto bar = s.find('|');
+  const std::string file = s.substr(0, bar), key = s.substr(bar + 1);
+  const StoredResults seen = readOn(file, key);
+  EXPECT_NO_THROW(storeOn(file, key, resultsOf("HAEMOGLOBIN", "13.1"), seen));
+}
+
+TEST_F(BillLoad, ResultsSavedMeanwhileOnAnotherDeskAreKept) {
+  test::Bill b;
+  b.ref = "7";
+  b.lines = {test::Cbc(), test::Lft()};
+  addBill(b);
+  const std::string file = f_.database(), key = f_.dbPassword();
+  ASSERT_EQ(load("7", "01/03/2024").status, LoadStatus::Loaded);
+  StoredResults seen = readOn(file, key);
+
+  // A save on this desk, then one on another desk.
+  seen = storeOn(file, key, resultsOf("BILIRUBIN", "0.8"), seen);
+  test::SecondProcess other(std::string(kResultSaveEnv) + "=" + file + "|" + key, "ResultSaveHelper.*");
+  ASSERT_TRUE(other.started());
+  ASSERT_TRUE(other.finish()) << "the other desk's save failed";
+
+  auto values = [&] {
+    std::vector<std::string> v;
+    db::Connection cn;
+    f_.open(cn);
+    db::Recordset rs;
+    rs.Open("SELECT DESCRIPTION, TEST_V FROM PER_DT WHERE REF_NO = 7 AND BILL_NO = 1 ORDER BY rowid", cn);
+    for (; !rs.Eof(); rs.MoveNext()) v.push_back(rs["DESCRIPTION"].toText() + "=" + rs["TEST_V"].toText());
+    rs.Close();
+    cn.Close();
+    return v;
+  };
+  try {
+    storeOn(file, key, resultsOf("BILIRUBIN", "0.9"), seen);
+    ADD_FAILURE() << "saved over the other desk's results";
+  } catch (const ResultRefused& e) {
+    EXPECT_EQ(e.why, SaveRefusal::SavedMeanwhile);
+    EXPECT_STREQ(e.what(), "THE RESULTS OF THIS BILL WERE SAVED MEANWHILE ON ANOTHER DESK: LOAD THE BILL AGAIN");
+  }
+  EXPECT_EQ(values(), (std::vector<std::string>{"HAEMOGLOBIN=13.1"}));
+
+  // Loaded again: saved, and saved again over its own save.
+  EXPECT_NO_THROW(seen = storeOn(file, key, resultsOf("BILIRUBIN", "0.9"), readOn(file, key)));
+  EXPECT_NO_THROW(seen = storeOn(file, key, resultsOf("BILIRUBIN", "1.0"), seen));
+  // The same results stored again by another user at another time are no change.
+  ResultRecord same = resultsOf("BILIRUBIN", "1.0");
+  same.userName = "OTHER";
+  same.time = "10:00:00";
+  EXPECT_NO_THROW(storeOn(file, key, same, readOn(file, key)));
+  EXPECT_NO_THROW(storeOn(file, key, resultsOf("BILIRUBIN", "1.1"), seen));
+  // A bill of another key, or none read, is stored as before.
+  StoredResults otherBill = seen;
+  otherBill.billNo = 2;
+  EXPECT_NO_THROW(storeOn(file, key, resultsOf("BILIRUBIN", "1.2"), otherBill));
+  EXPECT_NO_THROW(storeOn(file, key, resultsOf("BILIRUBIN", "1.3"), std::nullopt));
+  EXPECT_EQ(values(), (std::vector<std::string>{"BILIRUBIN=1.3"}));
 }
 
 // The working copy declares its columns the way the schema declares them.

@@ -307,6 +307,52 @@ TEST_F(ResultScreen, RefusedSaveOpensNoPrintChooser) {
   }
 }
 
+// Another desk stores the bill's results while this one has it on screen:
+// PRINT and PRINT PREVIEW refuse to store over them and open no print; the
+// bill loaded again shows them and prints.
+TEST_F(ResultScreen, ResultsSavedMeanwhileOnAnotherDeskAreNotSavedOver) {
+  test::Bill a;
+  a.lines = {test::Cbc()};
+  addBill(a);
+  FRMRP& s = open();
+  loadRef(s, "01/03/2024", "1");
+  ui::clickCell(s.grid("MF3"), 3, 3);
+  ui::type("13.5");
+  ui::enter();
+  ui::click(s.cmd("Command1"));  // this desk's own save, then its next one
+  ASSERT_TRUE(ui::takeMessages().empty());
+  s.fra("Frame1").setVisible(false);
+  ui::click(s.cmd("Command1"));
+  ASSERT_TRUE(ui::takeMessages().empty());
+  s.fra("Frame1").setVisible(false);
+
+  f_.exec("UPDATE PER_DT SET TEST_V = '14.2' WHERE REF_NO = 1 AND DESCRIPTION = 'HAEMOGLOBIN'");
+  ui::clickCell(s.grid("MF3"), 4, 3);
+  ui::type("4.5");
+  ui::enter();
+  for (const char* button : {"Command1", "Command6"}) {
+    SCOPED_TRACE(button);
+    ui::click(s.cmd(button));
+    EXPECT_EQ(ui::takeMessages(),
+              std::vector<std::string>{
+                  "RESULTS NOT SAVED: THE RESULTS OF THIS BILL WERE SAVED MEANWHILE ON ANOTHER DESK: LOAD THE BILL AGAIN"});
+    EXPECT_FALSE(s.fra("Frame1").Visible());
+    EXPECT_EQ(f_.scalar("SELECT GROUP_CONCAT(TEST_V) FROM PER_DT WHERE REF_NO = 1").toText(), "14.2");
+  }
+
+  ui::focus(s.txt("TXTREF"));
+  s.txt("TXTREF").setText("1");
+  ui::enter();
+  ASSERT_EQ(s.grid("MF3").TextMatrix(3, 3), "14.2");
+  ui::clickCell(s.grid("MF3"), 4, 3);
+  ui::type("4.6");
+  ui::enter();
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_TRUE(s.fra("Frame1").Visible());
+  EXPECT_EQ(f_.scalar("SELECT GROUP_CONCAT(TEST_V) FROM PER_DT WHERE REF_NO = 1").toText(), "14.2,4.6");
+}
+
 TEST_F(ResultScreen, DayWithoutBillsLeavesTheListBlank) {
   test::Bill a;
   a.lines = {test::Cbc()};
