@@ -183,8 +183,11 @@ Configuration FRM_CONFO::read() const {
 
 void FRM_CONFO::Command7_Click() {
   // Settings the load could not read are not in the boxes: storing them would blank every one.
+  // A data file on a share where nothing is written is said as such.
   if (!seen_) {
-    MessageBox::show("DATA NOT UPDATED: THE SETTINGS COULD NOT BE READ", Icon::Exclamation);
+    const std::string share = db::UnsafeShareProblem(SETTINGS_RECORD.D_DATA_FL);
+    MessageBox::show("DATA NOT UPDATED: " + (share.empty() ? std::string("THE SETTINGS COULD NOT BE READ") : share),
+                     Icon::Exclamation);
     return;
   }
   Configuration c;
