@@ -365,6 +365,7 @@ TEST(UserCreateHelper, CreatesInASecondProcess) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
   sqlite3_key(db, key.data(), int(key.size()));
+  sqlite3_busy_timeout(db, 5000);
   ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO USM (USER_NAME, PASS, P_TYPE) VALUES ('ANNA', 'X', 'ADM')",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);

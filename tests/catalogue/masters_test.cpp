@@ -219,6 +219,7 @@ TEST(MasterOtherDesk, WritesInASecondProcess) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
   sqlite3_key(db, key.data(), int(key.size()));
+  sqlite3_busy_timeout(db, 5000);
   EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   EXPECT_EQ(sqlite3_changes(db), 1);
   sqlite3_close_v2(db);
