@@ -169,7 +169,7 @@ void FRMADM::Command1_Click() {
   const std::string newName = txt("Text5").Text(), newPassword = txt("Text4").Text();
   bool billPassword = false;
   try {
-    data::StatementGroup g(db_, data::DbKind::ProgramFolder);
+    data::StatementGroup g(db_, data::DbKind::ProgramFolder, db::Begin::Immediate);
     const std::string why =
         RefuseUser(db_.cn, newName, newPassword, create ? std::nullopt : std::optional<std::string>(signName));
     if (!why.empty()) {

@@ -83,7 +83,7 @@ class FRMBILL : public forms::Form {
   // Before lines are saved over stored bill billNo: when tests with stored
   // results are taken off, asks whether their results may go (drop). False:
   // the user said No, nothing is to be saved.
-  bool askDropResults(int32_t billNo, const std::vector<Line>& lines, bool& drop);
+  bool askDropResults(int32_t billNo, const std::vector<Line>& lines, std::vector<std::string>& drop);
   void printCommand(PrintCommand command);
   // A value still open in the cell editor (a QTY, RATE or other cell, not
   // the TEST NAME search) written into its cell as Enter would: the first

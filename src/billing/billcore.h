@@ -237,8 +237,9 @@ struct SaveOptions {
   // date meanwhile, the save takes the next one.
   std::string proposedRef;
   // Saving over a stored bill: the stored results of a test taken off it go
-  // with it (the user was asked); otherwise such a save is refused.
-  bool dropResults = false;
+  // with it when the test is named here (the user was asked about it);
+  // otherwise such a save is refused.
+  std::vector<std::string> dropResults;
 };
 // The whole save in one statement group on the data file, which holds the
 // write lock from the start (other desks wait). In network mode the next

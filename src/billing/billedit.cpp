@@ -136,7 +136,8 @@ BillSeen ReadBillSeen(db::Connection& cn, double billNo) {
 }
 
 ResaveResult ResaveBill(data::ScreenDb& s, Bill& b, const std::string& time, const rt::Date& today,
-                        bool dropResults, const std::optional<BillSeen>& seen, BillSeen* after) {
+                        const std::vector<std::string>& dropResults, const std::optional<BillSeen>& seen,
+                        BillSeen* after) {
   if (!b.billNo) throw SaveRefusal(kBillNoOutOfRange);
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   if (!BillExists(s.cn, *b.billNo)) throw SaveRefusal(kNoBillToResave);

@@ -60,14 +60,15 @@ std::optional<EditBill> LoadBillByRef(db::Connection& cn, const std::string& ref
 // named lines, owing nothing, its bill row's gross and net as they were. An
 // END line ends the lines; the bill row is still written. The money is
 // worked out (MoneyOf) with the stored receipts and written into b. The
-// stored results of a test no line keeps are deleted with it when
-// dropResults, otherwise the save is refused (kResultsOfRemovedTests).
+// stored results of a test no line keeps are deleted with it when it is
+// named in dropResults, otherwise the save is refused (kResultsOfRemovedTests).
 // Throws SaveRefusal (bad bill number, no such bill, no line to write,
 // results), db::DbError; nothing is written then.
 // With `seen` of the same bill, a bill another desk saved since is refused
 // (kBillSavedMeanwhile) and kept; `after` then holds the rows as this save left them.
 ResaveResult ResaveBill(data::ScreenDb& s, Bill& b, const std::string& time, const rt::Date& today,
-                        bool dropResults = false, const std::optional<BillSeen>& seen = {},
+                        const std::vector<std::string>& dropResults = {},
+                        const std::optional<BillSeen>& seen = {},
                         BillSeen* after = nullptr);
 
 struct CancelResult {

@@ -1,5 +1,6 @@
 #include "billing/billrewrite.h"
 
+#include <algorithm>
 #include <map>
 
 #include "billing/duescore.h"
@@ -123,7 +124,7 @@ SaveResult SavedOver(const ResaveResult& rr) {
 }
 
 ResaveResult RewriteBill(db::Connection& cn, Bill& b, int32_t billNo, const std::string& time,
-                         const rt::Date& today, bool dropResults) {
+                         const rt::Date& today, const std::vector<std::string>& dropResults) {
   const int32_t no = billNo;
   ResaveResult r;
   StoredLines stored = storedLines(cn, no);
@@ -131,7 +132,10 @@ ResaveResult RewriteBill(db::Connection& cn, Bill& b, int32_t billNo, const std:
   // A bill is emptied by cancelling it, never by a save without lines.
   if (writtenLines(b.lines, r.cancelled).empty()) throw SaveRefusal(kNoLinesToResave);
   const std::map<std::string, std::string> removed = removedWithResults(cn, no, stored, b.lines);
-  if (!removed.empty() && !dropResults) throw SaveRefusal(kResultsOfRemovedTests);
+  // Results stored meanwhile for a test the user was not asked about stay.
+  for (const auto& [code, name] : removed)
+    if (std::find(dropResults.begin(), dropResults.end(), name) == dropResults.end())
+      throw SaveRefusal(kResultsOfRemovedTests);
 
   WorkOutMoney(b, ReceivedOn(cn, no), r.cancelled);
   r.money = b.money;

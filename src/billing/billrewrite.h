@@ -32,11 +32,12 @@ struct ResaveResult {
 // named lines, owing nothing, its bill row's gross and net as they were. An
 // END line ends the lines; the bill row is still written. The money is
 // worked out (MoneyOf) with the stored receipts and written into b. The
-// stored results of a test no line keeps are deleted with it when
-// dropResults, otherwise the save is refused (kResultsOfRemovedTests).
+// stored results of a test no line keeps are deleted with it when the test
+// is named in dropResults (the tests the user agreed to, by name); results
+// of any other such test refuse the save (kResultsOfRemovedTests).
 // Throws SaveRefusal (no line to write, results), db::DbError.
 ResaveResult RewriteBill(db::Connection& cn, Bill& b, int32_t billNo, const std::string& time,
-                         const rt::Date& today, bool dropResults = false);
+                         const rt::Date& today, const std::vector<std::string>& dropResults = {});
 
 // A re-save as a save's result: the due worked out again.
 SaveResult SavedOver(const ResaveResult& rr);

@@ -51,8 +51,8 @@ Bill FRMBILL::readBill(bool needBillNo) const {
   return b;
 }
 
-bool FRMBILL::askDropResults(int32_t billNo, const std::vector<Line>& lines, bool& drop) {
-  drop = false;
+bool FRMBILL::askDropResults(int32_t billNo, const std::vector<Line>& lines, std::vector<std::string>& drop) {
+  drop.clear();
   std::vector<std::string> tests;
   data::skipFailure([&] {
     data::StatementGroup g(db_, data::DbKind::DataFile);
@@ -65,7 +65,7 @@ bool FRMBILL::askDropResults(int32_t billNo, const std::vector<Line>& lines, boo
   const std::string question =
       "RESULTS ARE STORED FOR " + names + ". THEY ARE DELETED WITH THE TEST. SAVE THE BILL WITHOUT THEM?";
   if (MessageBox::ask(question, Icon::Question) != Answer::Yes) return false;
-  drop = true;
+  drop = tests;
   return true;
 }
 

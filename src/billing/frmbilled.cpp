@@ -200,7 +200,7 @@ bool FRMBILLed::SAVE() {
     MessageBox::show("CHECK BILL NO, DATE, NAME,TOTAL AMOUNT");
     return false;
   }
-  bool dropResults = false;
+  std::vector<std::string> dropResults;
   if (auto no = BillNumber(txt("txtkot").Text()); no && !askDropResults(*no, gridLines(), dropResults))
     return false;
   Bill b;

@@ -86,6 +86,7 @@ class FRMTEJE : public forms::Form {
   kit::CellEditor editor_;
   bool typeRefused_ = false;  // the last KeyDown in the grid failed the test type check
   bool notesOpened_ = false;  // NOTES was pressed in this opening
+  std::optional<TestSeen> seen_;  // the test's stored rows as loaded, or as this screen's save left them
 };
 
 // The master screens of test groups, titles and specimens.

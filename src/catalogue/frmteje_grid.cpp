@@ -141,8 +141,9 @@ void FRMTEJE::showSaved(const TestRecord& t) {
 bool FRMTEJE::SAVE() {
   try {
     const TestRecord t = readTest();
-    const SaveResult r = SaveTest(db_, t, rt::TimeText());
+    const SaveResult r = SaveTest(db_, t, rt::TimeText(), seen_);
     REPORT_NOTE_LINES = r.notes;
+    seen_ = r.stored;
     showSaved(t);
   } catch (const SaveRefusal& e) {
     MessageBox::show(e.what());

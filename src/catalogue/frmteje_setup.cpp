@@ -172,6 +172,7 @@ void FRMTEJE::Form_Load() {
   for (size_t i = 0; i < t.gridLines.size(); ++i)
     for (int c = 1; c < kGridCols; ++c) grid.setTextMatrix(int(i) + 1, c, t.gridLines[i][size_t(c)]);
   NEXT_FREE_GRID_ROW = static_cast<float>(t.gridLines.size() + 1);
+  data::skipFailure([&] { seen_ = ReadTestSeen(db_.cn, name, txt("TCODE").Text()); });
   REPORT_SECTION_TYPE.clear();
   for (const char* l : {"List2", "list_u_gp"}) lst(l).setVisible(false);
   txt("TEXT2").setVisible(false);

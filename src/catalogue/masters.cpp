@@ -67,6 +67,7 @@ void MasterGrid::Form_Load() {
         }
       }
       db_.rs.Close();
+      seen_ = ReadMasterSeen(db_.cn, d_.table, d_.keyColumn);
     } catch (const db::DbError& e) {
       MessageBox::show(e.what());
     }
@@ -91,7 +92,10 @@ bool MasterGrid::SAVE() {
     for (int c = 1; c < g.Cols(); ++c) l.push_back(g.TextMatrix(r, c));
   }
   try {
-    SaveMasterRows(db_, d_.table, d_.keyColumn, loadedKeys_, d_.rows(lines));
+    SaveMasterRows(db_, d_.table, d_.keyColumn, loadedKeys_, d_.rows(lines), seen_);
+  } catch (const SaveRefusal& e) {
+    MessageBox::show(e.what());
+    return false;
   } catch (const db::DbError& e) {
     MessageBox::show(std::string("THE LIST IS NOT SAVED: ") + e.what());
     return false;

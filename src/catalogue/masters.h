@@ -4,9 +4,11 @@
 // whole table, is edited with the grid cell editor, and saves in one
 // transaction the rows it loaded and those it holds, by their key column.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "catalogue/testcore.h"
 #include "data/connect.h"
 #include "data/rows.h"
 #include "platform/forms/form.h"
@@ -52,6 +54,7 @@ class MasterGrid : public forms::Form {
 
   MasterDesign d_;
   std::vector<db::Value> loadedKeys_;
+  std::optional<MasterSeen> seen_;  // the table as loaded
   data::ScreenDb db_;
   kit::CellEditor editor_;
 };

@@ -1,5 +1,7 @@
 #include "catalogue/testcore.h"
 
+#include <algorithm>
+
 #include "data/globals.h"
 #include "platform/runtime/vbrt.h"
 
@@ -191,7 +193,41 @@ TestLines ReadTestLines(const std::vector<GridLine>& grid) {
 
 bool ShowsZeroPrice(const TestRecord& t, double price) { return t.single && !(price > 0); }
 
-SaveResult SaveTest(data::ScreenDb& s, const TestRecord& t, const std::string& time) {
+namespace {
+void appendRows(std::string& out, db::Recordset& rs) {
+  static const std::string_view kSkipped[] = {"USER_NAME", "USER_PASS", "USER_TYPE", "TIME"};
+  for (; !rs.Eof(); rs.MoveNext()) {
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+      const std::string& name = rs.Fields()[size_t(i)].name;
+      if (std::find(std::begin(kSkipped), std::end(kSkipped), name) != std::end(kSkipped)) continue;
+      const Value v = rs.Field(i);
+      out += v.isNull() ? std::string("\x01") : v.toText();
+      out += '\x1f';
+    }
+    out += '\x1e';
+  }
+  rs.Close();
+  out += '\x1d';
+}
+}  // namespace
+
+TestSeen ReadTestSeen(db::Connection& cn, const std::string& name, const std::string& codeText) {
+  TestSeen seen{name, codeText, {}};
+  db::Recordset rs;
+  rs.Open("SELECT * FROM TNMK WHERE TEST_NAME = ? ORDER BY rowid", cn, {Value(name)});
+  appendRows(seen.rows, rs);
+  for (const char* table : {"TSDT", "BNMK"}) {
+    rs.Open(std::string("SELECT * FROM ") + table + " WHERE TS_CODE = ? OR TEST_NAME = ? ORDER BY rowid", cn,
+            {Value(codeText), Value(name)});
+    appendRows(seen.rows, rs);
+  }
+  rs.Open("SELECT * FROM DNOTE WHERE TS_CODE = ? ORDER BY rowid", cn, {Value(codeText)});
+  appendRows(seen.rows, rs);
+  return seen;
+}
+
+SaveResult SaveTest(data::ScreenDb& s, const TestRecord& t, const std::string& time,
+                    const std::optional<TestSeen>& seen) {
   const std::string codeNumberText = rt::NumText(t.code);
   const std::string& codeText = t.codeText;
   const Value user(t.userName), noPass{std::string()}, userType(t.userType), at(time);
@@ -199,6 +235,8 @@ SaveResult SaveTest(data::ScreenDb& s, const TestRecord& t, const std::string& t
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   if (!g.connected()) throw db::DbError(db::err::kConnectionClosed, "THE DATA FILE COULD NOT BE OPENED");
   auto& cn = s.cn;
+  if (seen && seen->name == t.name && ReadTestSeen(cn, seen->name, seen->codeText).rows != seen->rows)
+    throw SaveRefusal(kTestSavedMeanwhile);
 
   // A code belongs to the test whose lines carry it.
   s.rs.Open("SELECT TEST_NAME FROM TSDT WHERE VAL(TS_CODE) = ? LIMIT 1", cn, {Value(t.code)});
@@ -269,6 +307,7 @@ SaveResult SaveTest(data::ScreenDb& s, const TestRecord& t, const std::string& t
     note.emplace_back("DNT" + std::to_string(i + 1), n);
   }
   data::InsertRow(cn, "DNOTE", note);
+  out.stored = ReadTestSeen(cn, t.name, codeText);
   g.close();
   out.notes = notes;
   return out;
@@ -295,10 +334,50 @@ std::string DeleteMessage(const DeleteCounts& c, const std::string& codeText) {
 
 // --- master lists -------------------------------------------------------------------
 
+namespace {
+std::string keyText(const Value& v) {
+  if (v.isNull()) return "\x01";
+  return (v.isNumber() ? "#" : "$") + v.toText();
+}
+}  // namespace
+
+MasterSeen ReadMasterSeen(db::Connection& cn, std::string_view table, const std::string& keyColumn) {
+  MasterSeen seen;
+  db::Recordset rs;
+  // `table` and `keyColumn` are the screens' fixed names.
+  rs.Open("SELECT * FROM " + std::string(table) + " ORDER BY rowid", cn);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    std::string row;
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+      const Value& v = rs.Field(i);
+      row += v.isNull() ? std::string("\x01") : v.toText();
+      row += '\x1f';
+    }
+    seen.rows.emplace_back(keyText(rs[keyColumn]), std::move(row));
+  }
+  rs.Close();
+  return seen;
+}
+
 void SaveMasterRows(data::ScreenDb& s, std::string_view table, const std::string& keyColumn,
-                    const std::vector<db::Value>& loadedKeys, const std::vector<data::Row>& rows) {
+                    const std::vector<db::Value>& loadedKeys, const std::vector<data::Row>& rows,
+                    const std::optional<MasterSeen>& seen) {
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   if (!g.connected()) throw db::DbError(db::err::kConnectionClosed, "THE DATA FILE COULD NOT BE OPENED");
+  if (seen) {
+    // The rows loaded into the grid, which this save writes over.
+    std::vector<std::string> keys;
+    for (const Value& k : loadedKeys) keys.push_back(keyText(k));
+    std::sort(keys.begin(), keys.end());
+    auto replaced = [&](const MasterSeen& m) {
+      std::vector<std::string> out;
+      for (const auto& [key, row] : m.rows)
+        if (std::binary_search(keys.begin(), keys.end(), key)) out.push_back(row);
+      std::sort(out.begin(), out.end());
+      return out;
+    };
+    if (replaced(ReadMasterSeen(s.cn, table, keyColumn)) != replaced(*seen)) throw SaveRefusal(kListSavedMeanwhile);
+  }
   // `table` and `keyColumn` are the screens' fixed names; IS matches a Null key too.
   const std::string remove = "DELETE FROM " + std::string(table) + " WHERE " + keyColumn + " IS ?";
   for (const db::Value& k : loadedKeys) s.cn.Execute(remove, {k});

@@ -131,17 +131,31 @@ struct TestLines {
 };
 TestLines ReadTestLines(const std::vector<GridLine>& grid);
 
+inline constexpr const char* kTestSavedMeanwhile =
+    "THE TEST IS NOT SAVED: THIS TEST WAS SAVED MEANWHILE ON ANOTHER DESK: OPEN IT AGAIN";
+
+// The stored rows a save of the test replaces (TNMK, TSDT, BNMK and DNOTE
+// under its name and code text), without the saving user and time.
+struct TestSeen {
+  std::string name, codeText, rows;
+};
+TestSeen ReadTestSeen(db::Connection& cn, const std::string& name, const std::string& codeText);
+
 struct SaveResult {
   bool endLineFound = false;
   int linesStored = 0;
   std::array<std::string, 10> notes;  // the note lines stored
+  TestSeen stored;                    // the rows as the save left them
 };
 
 // The whole save in one statement group holding the write lock: the code's
 // owner checked, the deletes and the rows written afresh. A failure rolls
 // everything back (the stored test stays as it was) and is thrown:
 // SaveRefusal for a code another test holds, db::DbError for the database.
-SaveResult SaveTest(data::ScreenDb& s, const TestRecord& t, const std::string& time);
+// With `seen` of the same name, rows changed under its keys since are refused
+// (kTestSavedMeanwhile).
+SaveResult SaveTest(data::ScreenDb& s, const TestRecord& t, const std::string& time,
+                    const std::optional<TestSeen>& seen = {});
 // What the save stored that the boxes show: a price box of a Single test
 // whose price is not above 0 reads "0".
 bool ShowsZeroPrice(const TestRecord& t, double price);
@@ -164,8 +178,17 @@ std::string DeleteMessage(const DeleteCounts& c, const std::string& codeText);
 // whose key was loaded, and any stored under a key the new rows hold, are
 // replaced by `rows`; rows another desk stored meanwhile under other keys
 // stay. A failure rolls back and is thrown (the table stays as it was).
+// With `seen` (the table as the grid was loaded), rows under the loaded keys
+// changed, added or deleted since are refused (kListSavedMeanwhile).
+inline constexpr const char* kListSavedMeanwhile =
+    "THE LIST IS NOT SAVED: THE LIST WAS SAVED MEANWHILE ON ANOTHER DESK: OPEN IT AGAIN";
+struct MasterSeen {
+  std::vector<std::pair<std::string, std::string>> rows;  // (key, row) of every stored row
+};
+MasterSeen ReadMasterSeen(db::Connection& cn, std::string_view table, const std::string& keyColumn);
 void SaveMasterRows(data::ScreenDb& s, std::string_view table, const std::string& keyColumn,
-                    const std::vector<db::Value>& loadedKeys, const std::vector<data::Row>& rows);
+                    const std::vector<db::Value>& loadedKeys, const std::vector<data::Row>& rows,
+                    const std::optional<MasterSeen>& seen = {});
 
 // The rows of the three master grids (cells 1..n of each line). Lines that
 // are blank, or only the "END" marker, give no row.

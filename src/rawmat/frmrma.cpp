@@ -120,6 +120,13 @@ void FRMRMA::FILLFIELDS(const masters::FindPick& pick) {
   if (pick.tax) txt("txttx").setText(NumberText(*pick.tax));
   if (pick.group) txt("TXTUN").setText(*pick.group);
   if (pick.qty) txt("TXTOD").setText(NumberText(*pick.qty));
+  seen_.reset();
+  data::skipFailure([&] {
+    const std::string code = txt("TXTCODE").Text();
+    data::StatementGroup g(db_, data::DbKind::DataFile);
+    seen_ = RawMaterialSeen{code, FindByCode(db_.cn, code)};
+    g.close();
+  });
 }
 
 bool FRMRMA::CHECK_FIELDS() {
@@ -163,12 +170,14 @@ RawMaterial FRMRMA::boxes() const {
 
 void FRMRMA::lookUpCode() {
   reported([&] {
+    const std::string code = txt("TXTCODE").Text();
     std::optional<StoredRawMaterial> m;
     {
       data::StatementGroup g(db_, data::DbKind::DataFile);
-      m = FindByCode(db_.cn, txt("TXTCODE").Text());
+      m = FindByCode(db_.cn, code);
       g.close();
     }
+    seen_ = RawMaterialSeen{code, m};
     if (!m) return CLEAR_FIELDS1();
     txt("txtname").setText(m->name);
     // A Null column stops the look-up: the boxes after it keep their text.
@@ -213,13 +222,14 @@ void FRMRMA::UPDATE_Click() {
   reported([&] {
     bool changed = false;
     try {
-      changed = UpdateRawMaterial(db_, m);
+      changed = UpdateRawMaterial(db_, m, seen_);
     } catch (const Refusal& e) {
       MessageBox::show(e.what());
       return;
     }
     if (!changed) return MessageBox::show(NoSuchCode(m.code, "UPDATED"));
     MessageBox::show("DATA UPDATED");
+    seen_.reset();
     CLEAR_FIELDS();
     txt("TXTCODE").SetFocus();
     BILLGEON();

@@ -99,8 +99,12 @@ std::string SaveRawMaterial(data::ScreenDb& s, const RawMaterial& m, bool propos
   return code;
 }
 
-bool UpdateRawMaterial(data::ScreenDb& s, const RawMaterial& m) {
+bool UpdateRawMaterial(data::ScreenDb& s, const RawMaterial& m, const std::optional<RawMaterialSeen>& seen) {
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
+  if (seen && seen->code == m.code && FindByCode(s.cn, m.code) != seen->row) {
+    g.rollback();
+    throw Refusal(kSavedMeanwhile);
+  }
   if (nameTaken(s.cn, m.name, &m.code)) {
     g.rollback();
     throw Refusal(kNameTaken);

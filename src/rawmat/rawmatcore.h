@@ -19,6 +19,8 @@ struct Refusal : std::runtime_error {
 };
 
 inline constexpr const char* kNameTaken = "RAW MATERIAL NAME ALREADY EXSIST";
+inline constexpr const char* kSavedMeanwhile =
+    "DATA NOT UPDATED: THIS RAW MATERIAL WAS SAVED MEANWHILE ON ANOTHER DESK: LOAD IT AGAIN";
 
 // A raw material as the master stores it.
 struct RawMaterial {
@@ -31,6 +33,13 @@ struct StoredRawMaterial {
   std::string code, name;
   std::optional<std::string> unit;
   std::optional<float> price, tax, minStock;
+  bool operator==(const StoredRawMaterial&) const = default;
+};
+
+// The stored row of a code as a screen read it (none: no row had the code).
+struct RawMaterialSeen {
+  std::string code;
+  std::optional<StoredRawMaterial> row;
 };
 
 // A stored text for a message: at most 60 characters, "..." after a longer one.
@@ -56,8 +65,9 @@ std::string SaveRawMaterial(data::ScreenDb& s, const RawMaterial& m, bool propos
 // a new name replaces the old one in the purchase lines (PUR), the
 // formulations' raw materials (frmu) and the issues (RMOUT) in the same
 // transaction. Refused (kNameTaken) when another code's row has the name;
-// false when no row has the code (nothing changed).
-bool UpdateRawMaterial(data::ScreenDb& s, const RawMaterial& m);
+// false when no row has the code (nothing changed). With `seen` of the same
+// code, a row changed, stored or deleted since is refused (kSavedMeanwhile).
+bool UpdateRawMaterial(data::ScreenDb& s, const RawMaterial& m, const std::optional<RawMaterialSeen>& seen = {});
 
 // Deletes the rows of the code; the count deleted (0: no row had it).
 int64_t DeleteRawMaterial(data::ScreenDb& s, const std::string& code);

@@ -1,6 +1,7 @@
 #pragma once
 // The raw-material master FRMRMA and the formulation screen FRMNM.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ class FRMRMA : public forms::Form, public masters::FindTarget {
 
   data::ScreenDb db_;
   std::string proposed_;  // the code BILLGEON last proposed
+  std::optional<RawMaterialSeen> seen_;  // the code's stored row as last looked up
 };
 
 class FRMNM : public forms::Form {

@@ -1,4 +1,7 @@
 // The utilities menu, the user master and the data clear, driven from the keyboard.
+#include "support/lockholder.h"  // first: the database header with its key functions
+#include <poll.h>
+
 #include <algorithm>
 
 #include "app/cleancore.h"
@@ -10,6 +13,7 @@
 #include "data/password.h"
 #include "data/schema.h"
 #include "data/screens.h"
+#include "support/secondprocess.h"
 
 using namespace tv;
 using forms::Answer;
@@ -345,6 +349,58 @@ TEST_F(UserMaster, BillEditPasswordIsSetOnlyWhenAskedAndUnlocksTheBillNumber) {
   EXPECT_TRUE(ft::takeMessages().empty());
   EXPECT_TRUE(bill->txt("txtkot").Enabled());
   EXPECT_EQ(ft::focusedName(), "txtkot");
+}
+
+// Two desks create the same user at once: the other desk is inside its write
+// when this one saves. This desk waits for it and then says the name is
+// taken, as it would a moment later; it stores no second row.
+const char* kUserEnv = "TV_USER_CREATE_HELPER";
+
+TEST(UserCreateHelper, CreatesInASecondProcess) {
+  const char* spec = std::getenv(kUserEnv);
+  if (!spec) GTEST_SKIP() << "run by UserMaster.AUserCreatedMeanwhileOnAnotherDeskIsSaidToExist";
+  const std::string s(spec);
+  const auto bar = s.find('|');
+  const std::string path = s.substr(0, bar), key = s.substr(bar + 1);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  sqlite3_key(db, key.data(), int(key.size()));
+  sqlite3_busy_timeout(db, 5000);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO USM (USER_NAME, PASS, P_TYPE) VALUES ('ANNA', 'X', 'ADM')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(write(4, "r", 1), 1);
+  // Inside the write while the other desk saves; it never answers, so this
+  // ends the write after a moment of it.
+  pollfd p{3, POLLIN, 0};
+  poll(&p, 1, 300);
+  EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close_v2(db);
+}
+
+TEST_F(UserMaster, AUserCreatedMeanwhileOnAnotherDeskIsSaidToExist) {
+  forms::Form* f = open();
+  signIn(f, "ADMIN", "admin-pass");
+  ft::click(f->opt("Option1"));
+  ft::focus(f->txt("Text5"));
+  test::SecondProcess other(std::string(kUserEnv) + "=" + folder.database() + "|" + folder.dbPassword(),
+                            "UserCreateHelper.*");
+  ASSERT_TRUE(other.started());
+  char ready = 0;
+  ASSERT_EQ(read(other.in(), &ready, 1), 1) << "the other desk did not begin its write";
+  newValues("anna", "PW1");
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"A USER NAMED ANNA ALREADY EXISTS"});
+  EXPECT_EQ(ft::focusedName(), "Text5");
+  ASSERT_TRUE(other.finish()) << "the other desk's write failed";
+  EXPECT_EQ(folder.scalar("SELECT COUNT(*) FROM USM WHERE USER_NAME = 'ANNA'").toText(), "1");
+  EXPECT_EQ(folder.scalar("SELECT P_TYPE FROM USM WHERE USER_NAME = 'ANNA'").toText(), "ADM");
+
+  // Another name then goes through on this desk.
+  f->txt("Text5").setText("");
+  ft::focus(f->txt("Text5"));
+  newValues("BEN", "PW2");
+  EXPECT_TRUE(ft::takeMessages().empty());
+  EXPECT_EQ(folder.scalar("SELECT COUNT(*) FROM USM").toText(), "4");
 }
 
 // ---- data clear ---------------------------------------------------------

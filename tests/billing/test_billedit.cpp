@@ -362,7 +362,7 @@ void result(const test::ProgramFolder& pf, int billNo, const std::string& tsCode
           {db::Value(billNo), db::Value(tsCode), db::Value(value)});
 }
 
-std::string resaveRefusal(Bill f, bool dropResults = false) {
+std::string resaveRefusal(Bill f, const std::vector<std::string>& dropResults = {}) {
   data::ScreenDb s;
   try {
     ResaveBill(s, f, "12:00:00", kToday, dropResults);
@@ -438,17 +438,86 @@ TEST(BillEdit, RemovedTestTakesItsResultsAlong) {
   {
     data::ScreenDb s;
     Bill g = f;
-    EXPECT_THROW(ResaveBill(s, g, "12:00:00", kToday, true), db::DbError);
+    EXPECT_THROW(ResaveBill(s, g, "12:00:00", kToday, {"GLUCOSE"}), db::DbError);
   }
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM PER_DT"), 4);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3"), 3);
   pf.exec("DROP TRIGGER NO_BILL");
 
-  EXPECT_EQ(resaveRefusal(f, true), "saved");
+  EXPECT_EQ(resaveRefusal(f, {"GLUCOSE"}), "saved");
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3"), 1);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM PER_DT WHERE BILL_NO = 3 AND TS_CODE = '11'"), 0);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM PER_DT WHERE BILL_NO = 3 AND TS_CODE = '12'"), 1);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM PER_DT WHERE BILL_NO = 4"), 1);
+}
+
+// The bill screen saves over bill 3 without GLUCOSE and CBC, and asks about
+// GLUCOSE's results; while the question is open, another desk stores results
+// for CBC. The save deletes no results it did not ask about: it is refused,
+// and asked again, it goes through.
+namespace {
+const char* kResultHelperEnv = "TV_BILL_RESULT_HELPER";
+}  // namespace
+
+TEST(BillResultHelper, StoresAResultInASecondProcess) {
+  const char* spec = std::getenv(kResultHelperEnv);
+  if (!spec) GTEST_SKIP() << "run by BillEdit.ResultsStoredWhileAskedAboutOthersAreKept";
+  std::string s(spec);
+  const auto bar = s.find('|');
+  SETTINGS_RECORD.D_DATA_FL = s.substr(0, bar);
+  data::Secrets::instance().set(data::kDatabasePassword, s.substr(bar + 1));
+  data::ScreenDb db;
+  data::StatementGroup g(db, data::DbKind::DataFile, db::Begin::Immediate);
+  db.cn.Execute("INSERT INTO PER_DT (REF_NO, REC_DT, BILL_NO, TS_CODE, T_CODE, DESCRIPTION, TEST_V) "
+                "VALUES (15, '2026-03-07', 3, '13', 1, 'HB', '13.5')");
+  g.close();
+}
+
+TEST(BillEdit, ResultsStoredWhileAskedAboutOthersAreKept) {
+  test::ProgramFolder pf;
+  saveNew(bill(3, "15", {line("GLUCOSE", "100", "11"), line("UREA", "260", "12"), line("CBC", "110", "13")}));
+  result(pf, 3, "11", "98");
+  auto b = load("15", kDay);
+  ASSERT_TRUE(b);
+  const std::vector<Line> lines{b->lines[1]};  // UREA only
+  auto asked = [&] {
+    db::Connection cn;
+    pf.open(cn);
+    auto tests = ResultsOfRemovedTests(cn, 3, lines);
+    cn.Close();
+    return tests;
+  };
+  auto save = [&](const std::vector<std::string>& drop) {
+    data::ScreenDb s;
+    SaveOptions o;
+    o.time = "12:00:00";
+    o.today = kToday;
+    o.replace = true;
+    o.dropResults = drop;
+    Bill f = billOf(*b, lines);
+    try {
+      SaveBill(s, f, o);
+    } catch (const SaveRefusal& e) {
+      return std::string(e.what());
+    }
+    return std::string("saved");
+  };
+  const std::vector<std::string> first = asked();
+  EXPECT_EQ(first, std::vector<std::string>{"GLUCOSE"});
+  test::SecondProcess other(std::string(kResultHelperEnv) + "=" + pf.database() + "|" + pf.dbPassword(),
+                            "BillResultHelper.*");
+  ASSERT_TRUE(other.started());
+  ASSERT_TRUE(other.finish()) << "the other desk's result was not stored";
+
+  EXPECT_EQ(save(first), kResultsOfRemovedTests);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM PER_DT WHERE BILL_NO = 3"), 2);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3"), 3);
+
+  const std::vector<std::string> again = asked();
+  EXPECT_EQ(again.size(), 2u);
+  EXPECT_EQ(save(again), "saved");
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM PER_DT WHERE BILL_NO = 3"), 0);
+  EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3"), 1);
 }
 
 // Cancelling a bill on which money was taken: the line amounts, gross and net
@@ -538,7 +607,7 @@ TEST(BillEditHelper, SavesInASecondProcess) {
   Bill f = billOf(*b, lines);
   f.total = ReadTotal("470");
   data::ScreenDb db;
-  EXPECT_NO_THROW(ResaveBill(db, f, "12:30:00", kToday, false, b->seen));
+  EXPECT_NO_THROW(ResaveBill(db, f, "12:30:00", kToday, {}, b->seen));
 }
 
 TEST(BillEdit, ABillSavedMeanwhileOnAnotherDeskIsNotSavedOver) {
@@ -548,7 +617,7 @@ TEST(BillEdit, ABillSavedMeanwhileOnAnotherDeskIsNotSavedOver) {
   ASSERT_TRUE(b);
   auto resaveSeen = [](Bill& f, const std::optional<BillSeen>& seen, BillSeen* after = nullptr) {
     data::ScreenDb s;
-    return ResaveBill(s, f, "12:00:00", kToday, false, seen, after);
+    return ResaveBill(s, f, "12:00:00", kToday, {}, seen, after);
   };
 
   // This desk's own saves, one after the other.

@@ -576,4 +576,33 @@ TEST_F(Editor, CalcCodeColumnIsHeadedAndExplained) {
   EXPECT_EQ(codes, (std::vector<std::string>{"NTO", "NT", "NH", "NL", "NV"}));
 }
 
+// Another desk saves the test while the editor has it open: the save is
+// refused with the editor kept, and the other desk's lines stay. Opened
+// again, the editor shows them and saves.
+TEST_F(Editor, ATestSavedMeanwhileOnAnotherDeskIsNotSavedOver) {
+  const std::string name = cell("SELECT TEST_NAME FROM TSDT WHERE T_CODE = 1 ORDER BY rowid LIMIT 1");
+  ASSERT_FALSE(name.empty());
+  auto save = [&](FRMTEJE* f) {
+    f->txt("txt_test_place").setText("IN SIDE");
+    f->grid("MF3").SetFocus();
+    answers({Answer::Yes});
+    press(keys::F10);
+  };
+  FRMTEJE* f = openOn(name);
+  pf.exec("UPDATE TSDT SET NORMAL_R = 'THEIRS' WHERE TEST_NAME = ? AND T_CODE = 1", {db::Value(name)});
+  save(f);
+  EXPECT_EQ(takeMessages(), (std::vector<std::string>{
+                                "SAVE TEST", "THE TEST IS NOT SAVED: THIS TEST WAS SAVED MEANWHILE ON ANOTHER DESK: OPEN IT AGAIN"}));
+  ASSERT_TRUE(forms::isLoaded(screens::FRMTEJE));
+  EXPECT_EQ(cell("SELECT NORMAL_R FROM TSDT WHERE TEST_NAME = ? AND T_CODE = 1", {db::Value(name)}), "THEIRS");
+  f->Unload();
+
+  f = openOn(name);
+  EXPECT_EQ(f->grid("MF3").TextMatrix(1, catalogue::col::Normal), "THEIRS");
+  save(f);
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"SAVE TEST"});
+  EXPECT_FALSE(forms::isLoaded(screens::FRMTEJE));
+  EXPECT_EQ(cell("SELECT NORMAL_R FROM TSDT WHERE TEST_NAME = ? AND T_CODE = 1", {db::Value(name)}), "THEIRS");
+}
+
 }  // namespace

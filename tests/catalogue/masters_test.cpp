@@ -9,6 +9,8 @@
 #include "data/screens.h"
 #include "platform/forms/testing.h"
 #include "support/fixture.h"
+#include "support/lockholder.h"
+#include "support/secondprocess.h"
 
 using namespace tv;
 using namespace tv::forms::test;
@@ -203,6 +205,83 @@ TEST_F(Masters, FailedSpecimenSaveKeepsTableAndScreen) {
   EXPECT_FALSE(forms::isLoaded(screens::FRMSPD));
   EXPECT_TRUE(forms::isLoaded(screens::FRMUT));
   EXPECT_EQ(count("SELECT COUNT(*) FROM DSPECIMAN"), 4);
+}
+
+// Another desk runs one statement on the data file (path|key|statement).
+const char* kOtherDeskEnv = "TV_MASTER_OTHER_DESK";
+
+TEST(MasterOtherDesk, WritesInASecondProcess) {
+  const char* spec = std::getenv(kOtherDeskEnv);
+  if (!spec) GTEST_SKIP() << "run by Masters.ARowEditedMeanwhileOnAnotherDeskIsNotSavedOver";
+  const std::string s(spec);
+  const auto a = s.find('|'), b = s.find('|', a + 1);
+  const std::string path = s.substr(0, a), key = s.substr(a + 1, b - a - 1), sql = s.substr(b + 1);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  sqlite3_key(db, key.data(), int(key.size()));
+  sqlite3_busy_timeout(db, 5000);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  EXPECT_EQ(sqlite3_changes(db), 1);
+  sqlite3_close_v2(db);
+}
+
+// A row the grid loaded is changed or deleted on another desk while the grid
+// is open: this desk's save is refused and writes nothing, the screen stays;
+// opened again, the grid shows the other desk's row and saves.
+TEST_F(Masters, ARowEditedMeanwhileOnAnotherDeskIsNotSavedOver) {
+  const struct {
+    std::string_view screen;
+    const char* table;
+    const char* theirs;  // the other desk's statement
+    const char* kept;    // counts 1 while its change stands
+    std::vector<std::pair<int, std::string>> typed;  // this desk's new line
+  } cases[] = {
+      {screens::FRM_GPAD, "TMGP",
+       "UPDATE TMGP SET TEST_GROUP_PRINT_NAME = 'THEIRS' WHERE rowid = (SELECT MIN(rowid) FROM TMGP)",
+       "SELECT COUNT(*) FROM TMGP WHERE TEST_GROUP_PRINT_NAME = 'THEIRS'", {{1, "MINE"}, {2, "95"}}},
+      {screens::FRM_GNAD, "GN_MAST", "UPDATE GN_MAST SET GN_SL = 42 WHERE GN_NAME = 'MR.'",
+       "SELECT COUNT(*) FROM GN_MAST WHERE GN_SL = 42", {{1, "X"}, {2, "PROF."}, {3, "9"}}},
+      {screens::FRMSPD, "DSPECIMAN", "DELETE FROM DSPECIMAN WHERE DSP_NAME = 'BLOOD'",
+       "SELECT 1 - COUNT(*) FROM DSPECIMAN WHERE DSP_NAME = 'BLOOD'", {{1, "CSF"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    auto* f = forms::show(c.screen);
+    ASSERT_NE(f, nullptr);
+    {
+      test::SecondProcess other(std::string(kOtherDeskEnv) + "=" + pf.database() + "|" + pf.dbPassword() + "|" +
+                                    c.theirs,
+                                "MasterOtherDesk.*");
+      ASSERT_TRUE(other.started());
+      ASSERT_TRUE(other.finish()) << "the other desk's write failed";
+    }
+    auto type = [&](forms::Form* form) {
+      auto& g = form->grid("MF3");
+      int line = 1;
+      while (line < g.Rows() - 1 && !(g.TextMatrix(line, 1).empty() || g.TextMatrix(line, 1) == "END")) ++line;
+      for (const auto& [col, text] : c.typed) g.setTextMatrix(line, col, text);
+      focus(form->cmd("Command1"));
+      enter();
+    };
+    const int64_t rows = count(std::string("SELECT COUNT(*) FROM ") + c.table);
+    type(f);
+    EXPECT_EQ(takeMessages(),
+              std::vector<std::string>{"THE LIST IS NOT SAVED: THE LIST WAS SAVED MEANWHILE ON ANOTHER DESK: OPEN IT AGAIN"});
+    EXPECT_TRUE(forms::isLoaded(c.screen));
+    EXPECT_EQ(count(c.kept), 1);
+    EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + c.table), rows);
+    EXPECT_FALSE(db::pool::GroupOpen());
+    focus(f->cmd("Command1"));
+    forms::test::type("q");
+    ASSERT_FALSE(forms::isLoaded(c.screen));
+
+    // Opened again: saved, the other desk's change kept.
+    type(forms::show(c.screen));
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    EXPECT_FALSE(forms::isLoaded(c.screen));
+    EXPECT_EQ(count(c.kept), 1);
+    EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + c.table), rows + 1);
+  }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <map>
 
 #include "catalogue/testcore.h"
+#include "data/config.h"
 #include "data/globals.h"
 #include "support/fixture.h"
 #include "support/lockholder.h"
+#include "support/secondprocess.h"
 
 using namespace tv;
 using namespace tv::catalogue;
@@ -19,6 +21,12 @@ GridLine line(std::initializer_list<std::pair<int, const char*>> cells) {
   GridLine l;
   for (auto [c, t] : cells) l[size_t(c)] = t;
   return l;
+}
+
+void setLinesOf(TestRecord& t, const std::vector<GridLine>& grid) {
+  TestLines l = ReadTestLines(grid);
+  t.lines = std::move(l.lines);
+  t.endLineFound = l.endLineFound;
 }
 
 class Catalogue : public ::testing::Test {
@@ -339,6 +347,71 @@ TEST_F(Catalogue, MasterRowsStoreNoBlankLines) {
                               SpecimenRows(Lines{{"", "BLOOD"}, {"", "BOOM"}})),
                db::DbError);
   EXPECT_EQ(rows("SELECT DSP_NAME FROM DSPECIMAN"), (Rows{{{"DSP_NAME", "SERUM"}}}));
+}
+
+// Two desks with one test open in the editor: the other desk saves a new
+// normal range while this one still has the test on screen. This desk's save
+// is refused and writes nothing; opened again, its saves go through.
+const char* kTestEnv = "TV_TEST_SAVE_HELPER";
+
+TEST(TestSaveHelper, SavesInASecondProcess) {
+  const char* spec = std::getenv(kTestEnv);
+  if (!spec) GTEST_SKIP() << "run by Catalogue.ATestSavedMeanwhileOnAnotherDeskIsNotSavedOver";
+  std::string s(spec);
+  const auto bar = s.find('|');
+  SETTINGS_RECORD.D_DATA_FL = s.substr(0, bar);
+  data::Secrets::instance().set(data::kDatabasePassword, s.substr(bar + 1));
+  data::ScreenDb db;
+  TestRecord t;
+  t.code = 5;
+  t.codeText = "5";
+  t.name = "LIPID";
+  t.type = "Single";
+  t.single = true;
+  t.group = " ";
+  setLinesOf(t, {line({{col::Description, "HDL"}, {col::Normal, "35 - 65"}}), line({{col::Description, "END"}})});
+  t.userName = "DESK";
+  SaveTest(db, t, "10:30:00");
+}
+
+TEST_F(Catalogue, ATestSavedMeanwhileOnAnotherDeskIsNotSavedOver) {
+  TestRecord f = form("5", "LIPID", "Single",
+                      {line({{col::Description, "HDL"}, {col::Normal, "40 - 60"}}), line({{col::Description, "END"}})});
+  SaveTest(db, f, "10:00:00");
+  auto seenNow = [&] {
+    db::Connection cn;
+    pf.open(cn);
+    TestSeen seen = ReadTestSeen(cn, "LIPID", "5");
+    cn.Close();
+    return seen;
+  };
+  const TestSeen opened = seenNow();
+  // The same test stored again as it was, by another user at another time: no change.
+  f.userName = "OTHER";
+  SaveTest(db, f, "10:10:00");
+  EXPECT_EQ(seenNow().rows, opened.rows);
+
+  test::SecondProcess other(std::string(kTestEnv) + "=" + pf.database() + "|" + pf.dbPassword(),
+                            "TestSaveHelper.*");
+  ASSERT_TRUE(other.started());
+  ASSERT_TRUE(other.finish()) << "the other desk's save failed";
+  const Rows before = snapshot();
+  TestRecord edit = f;
+  edit.price = 300;
+  try {
+    SaveTest(db, edit, "11:00:00", opened);
+    ADD_FAILURE() << "saved over the other desk's test";
+  } catch (const SaveRefusal& e) {
+    EXPECT_STREQ(e.what(), "THE TEST IS NOT SAVED: THIS TEST WAS SAVED MEANWHILE ON ANOTHER DESK: OPEN IT AGAIN");
+  }
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_FALSE(db::pool::GroupOpen());
+
+  // Opened again: this desk's saves, one after another, go through.
+  SaveResult r = SaveTest(db, edit, "11:05:00", seenNow());
+  edit.price = 320;
+  r = SaveTest(db, edit, "11:06:00", r.stored);
+  EXPECT_EQ(rows("SELECT PRICE FROM TNMK WHERE TEST_NAME = 'LIPID'").at(0).at("PRICE"), "320");
 }
 
 }  // namespace

@@ -321,4 +321,57 @@ TEST_F(RawmatCore, AFormulationSavedMeanwhileOnAnotherDeskIsLeft) {
   EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(rm_name) FROM frmu").toText(), "SLIDE");
 }
 
+// Two desks with one raw material looked up on the master: the other desk
+// changes its price while this one still has it on screen. This desk's
+// UPDATE is refused and writes nothing; looked up again, it goes through.
+const char* kRawMaterialEnv = "TV_RAW_MATERIAL_UPDATE_HELPER";
+
+TEST(RawMaterialUpdateHelper, UpdatesInASecondProcess) {
+  const char* spec = std::getenv(kRawMaterialEnv);
+  if (!spec) GTEST_SKIP() << "run by RawmatCore.ARawMaterialSavedMeanwhileOnAnotherDeskIsNotSavedOver";
+  std::string s(spec);
+  const auto bar = s.find('|');
+  SETTINGS_RECORD.D_DATA_FL = s.substr(0, bar);
+  data::Secrets::instance().set(data::kDatabasePassword, s.substr(bar + 1));
+  data::ScreenDb db;
+  EXPECT_TRUE(UpdateRawMaterial(db, RawMaterial{"1", "STAIN", "KG", 9.5f, 0, 2}));
+}
+
+TEST_F(RawmatCore, ARawMaterialSavedMeanwhileOnAnotherDeskIsNotSavedOver) {
+  store("1", "STAIN");
+  auto seenNow = [&](const std::string& code) {
+    return read([&](db::Connection& cn) { return RawMaterialSeen{code, FindByCode(cn, code)}; });
+  };
+  const RawMaterialSeen one = seenNow("1"), two = seenNow("2");  // 2: no row yet
+  test::SecondProcess other(std::string(kRawMaterialEnv) + "=" + pf.database() + "|" + pf.dbPassword(),
+                            "RawMaterialUpdateHelper.*");
+  ASSERT_TRUE(other.started());
+  ASSERT_TRUE(other.finish()) << "the other desk's update failed";
+  // A row stored meanwhile under a code this desk found empty: not written over either.
+  store("2", "SLIDE");
+
+  const RawMaterial renamed{"1", "STAIN, GIEMSA", "KG", 1.5f, 0, 2};
+  for (const RawMaterialSeen& seen : {one, two}) {
+    RawMaterial m = renamed;
+    m.code = seen.code;
+    try {
+      UpdateRawMaterial(db, m, seen);
+      ADD_FAILURE() << "saved over code " << seen.code;
+    } catch (const Refusal& e) {
+      EXPECT_STREQ(e.what(), "DATA NOT UPDATED: THIS RAW MATERIAL WAS SAVED MEANWHILE ON ANOTHER DESK: LOAD IT AGAIN");
+    }
+  }
+  EXPECT_EQ(pf.scalar("SELECT SG_NAME || '/' || PRICE FROM SCHEEMR WHERE SG_CODE = '1'").toText(), "STAIN/9.5");
+  EXPECT_FALSE(db::pool::GroupOpen());
+
+  // Looked up again: this desk's updates, one after another, go through.
+  RawMaterialSeen again = seenNow("1");
+  EXPECT_TRUE(UpdateRawMaterial(db, renamed, again));
+  again = seenNow("1");
+  RawMaterial m = renamed;
+  m.price = 2.25f;
+  EXPECT_TRUE(UpdateRawMaterial(db, m, again));
+  EXPECT_EQ(pf.scalar("SELECT SG_NAME || '/' || PRICE FROM SCHEEMR WHERE SG_CODE = '1'").toText(), "STAIN, GIEMSA/2.25");
+}
+
 }  // namespace

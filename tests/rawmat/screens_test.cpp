@@ -221,6 +221,42 @@ TEST_F(Master, FindFillsTheBoxes) {
   EXPECT_EQ(takeMessages(), Texts{});
 }
 
+// A raw material looked up (by its code, or picked by FIND) and changed on
+// another desk before UPDATE: refused, the other desk's figures stay; looked
+// up again, the update goes through.
+TEST_F(Master, ARawMaterialSavedMeanwhileOnAnotherDeskIsNotSavedOver) {
+  rawMaterial("2", "STAIN", 3, "ML");
+  auto* f = open();
+  auto lookUp = [&](const std::string& code) {
+    focus(f->txt("TXTCODE"));
+    f->txt("TXTCODE").setText(code);
+    focus(f->txt("txtname"));  // the code box's look-up runs
+  };
+  for (bool found : {false, true}) {
+    SCOPED_TRACE(found ? "picked by FIND" : "looked up by code");
+    if (found) {
+      click(f->cmd("Command5"));
+      press(keys::Down);
+      flush();
+    } else {
+      lookUp("2");
+    }
+    ASSERT_EQ(f->txt("txtname").Text(), "STAIN");
+    pf.exec("UPDATE SCHEEMR SET PRICE = PRICE + 1 WHERE SG_CODE = '2'");
+    f->txt("txtname").setText("STAIN, GIEMSA");
+    click(f->cmd("Command2"));
+    EXPECT_EQ(takeMessages(),
+              Texts{"DATA NOT UPDATED: THIS RAW MATERIAL WAS SAVED MEANWHILE ON ANOTHER DESK: LOAD IT AGAIN"});
+    EXPECT_EQ(cell("SELECT SG_NAME FROM SCHEEMR WHERE SG_CODE = '2'"), "STAIN");
+  }
+  lookUp("2");
+  EXPECT_EQ(f->txt("txtpr").Text(), "5");
+  f->txt("txtname").setText("STAIN, GIEMSA");
+  click(f->cmd("Command2"));
+  EXPECT_EQ(takeMessages(), Texts{"DATA UPDATED"});
+  EXPECT_EQ(cell("SELECT SG_NAME || '/' || PRICE FROM SCHEEMR WHERE SG_CODE = '2'"), "STAIN, GIEMSA/5.0");
+}
+
 // ------------------------------------------------------------ FRMNM
 
 class Formulation : public Screens {
