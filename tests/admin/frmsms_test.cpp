@@ -309,3 +309,22 @@ TEST_F(BulkSms, ClosedWhileWaitingForTheGateway) {
   EXPECT_EQ(shown[0].rfind("ERROR ", 0), 0u) << shown[0];
   EXPECT_EQ(server.requests().size(), 1u);
 }
+
+// A message holding letters the gateway's code page lacks would reach every
+// patient as question marks: it is refused, nothing goes out and the text
+// stays for correcting.
+TEST_F(BulkSms, AMessageTheGatewayCannotCarryIsRefused) {
+  line(1, "A", "9000000001");
+  auto& s = open();
+  s.lst("List1").setSelected(0, true);
+  ui::focus(s.txt("TXT_MSG"));
+  ui::type("\xE0\xA4\xB0\xE0\xA4\xBF\xE0\xA4\xAA\xE0\xA5\x8B\xE0\xA4\xB0\xE0\xA5\x8D\xE0\xA4\x9F ready");  // Devanagari
+  server.answer(200, "job 9");
+  ui::click(s.cmd("Command1"));
+  const auto shown = ui::takeMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("ERROR the message holds characters the SMS gateway cannot carry: ", 0), 0u) << shown[0];
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(s.txt("TXT_MSG").Text(), "\xE0\xA4\xB0\xE0\xA4\xBF\xE0\xA4\xAA\xE0\xA5\x8B\xE0\xA4\xB0\xE0\xA5\x8D\xE0\xA4\x9F ready");
+  EXPECT_EQ(s.lst("List1").SelCount(), 1);
+}

@@ -201,6 +201,8 @@ TEST_F(SmsSend, NothingGoesOutWithoutAnAddressAKeyOrAnEncodableMessage) {
       {"no address", "", "k", "x", "ERROR the SMS gateway's address is not configured (SMS_GATEWAY_URL)"},
       {"no key", server.url(), "", "x", "ERROR the SMS gateway's key is not configured (SMS_GATEWAY_KEY)"},
       {"too long", server.url(), "k", std::string(40000, 'x'), "ERROR Overflow"},
+      {"beyond the code page", server.url(), "k", "Hi \xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xA8 caf\xC3\xA9 \xE2\x82\xAC?",
+       "ERROR the message holds characters the SMS gateway cannot carry: \xE0\xA4\xA8\xE0\xA4\xAE"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
