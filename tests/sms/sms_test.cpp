@@ -192,6 +192,17 @@ TEST_F(SmsSend, AGatewayThatNeverAnswersEndsAtTheTimeOutAndMayHaveSent) {
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
+// The gateway's status came and its answer stopped half way: it has the
+// request, so the user is told it may have gone.
+TEST_F(SmsSend, AnAnswerThatStopsHalfWayMayHaveSent) {
+  sms::testing::setTimeout(500ms);
+  server.stallAfterStatus(200);
+  const sms::Outcome o = sms::SendToPatient("9876543210", "x");
+  EXPECT_FALSE(o.sent);
+  EXPECT_EQ(o.message, std::string("ERROR ") + sms::kMaybeSent + ": no answer within 0.5 seconds");
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
 TEST_F(SmsSend, NothingGoesOutWithoutAnAddressAKeyOrAnEncodableMessage) {
   struct Case {
     const char* what;
