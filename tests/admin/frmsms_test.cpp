@@ -2,6 +2,11 @@
 // gateway receives.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QPointer>
+#include <QTimer>
+
 #include "admin/admin.h"
 #include "data/screens.h"
 #include "billing/sms/sms.h"
@@ -175,4 +180,151 @@ TEST_F(BulkSms, EnterRunsThroughTheBoxesAndTheLanguageChoosesTheFont) {
   ui::click(s.cmd("Command3"));
   EXPECT_EQ(s.txt("TXT_MSG").Text(), "");
   EXPECT_EQ(ui::focusedName(), "TXT_MSG");
+}
+
+// The list by keys: Space marks the current number, Enter in the message goes
+// to SEND and Enter there sends the marked numbers, each once.
+TEST_F(BulkSms, SpaceMarksTheListAndEnterOnSendSendsTheMarkedOnce) {
+  line(1, "A", "9000000001");
+  line(2, "B", "9000000002");
+  line(3, "C", "9000000003");
+  auto& s = open();
+  ui::focus(s.lst("List1"));
+  ui::press(forms::keys::Down);
+  ui::press(forms::keys::Space);
+  ui::press(forms::keys::Down);
+  ui::press(forms::keys::Down);
+  ui::press(forms::keys::Space);
+  ui::press(forms::keys::Space);
+  ui::press(forms::keys::Space);
+  EXPECT_TRUE(s.lst("List1").Selected(0));
+  EXPECT_FALSE(s.lst("List1").Selected(1));
+  EXPECT_TRUE(s.lst("List1").Selected(2));
+  ui::focus(s.txt("TXT_MSG"));
+  ui::type("R&D 100% +ok");
+  ui::enter();
+  ASSERT_EQ(ui::focusedName(), "Command1");
+  server.answer(200, "job 1");
+  ui::enter();
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{" MESSAGE SEND SUCCESSFULLY"});
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].body,
+            "authkey=KEY1&mobiles=919000000001%2C919000000003%2C&message=R%26D+100%25+%2Bok&sender=TVLAB&route=4");
+
+  // The screen has no quit key: Esc leaves each box as it was, tinted while it
+  // holds the focus.
+  for (const char* box : {"TXTF", "TXTTO", "TXT_MSG"}) {
+    SCOPED_TRACE(box);
+    ui::focus(s.txt(box));
+    EXPECT_EQ(s.txt(box).BackColor(), forms::colors::FocusTint);
+    ui::esc();
+    EXPECT_EQ(ui::focusedName(), box);
+  }
+  EXPECT_EQ(s.txt("TXTF").BackColor(), forms::colors::White);
+  ui::focus(s.lst("List1"));
+  ui::esc();
+  EXPECT_EQ(ui::focusedName(), "List1");
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(s.txt("TXT_MSG").Text(), "R&D 100% +ok");
+  EXPECT_EQ(s.lst("List1").SelCount(), 2);
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// A refusal, a time-out and no gateway each say "ERROR " and why, never the
+// key, never success; the marks and the message stay for another try.
+TEST_F(BulkSms, AFailedSendSaysWhyWithoutTheKeyAndKeepsWhatWasTyped) {
+  const std::string key = "K&y+%9 z";
+  data::Secrets::instance().set(sms::kGatewayKey, key);
+  line(1, "A", "9000000001");
+  line(2, "B", "9000000002");
+  std::string gone;
+  {
+    test::HttpServer closed;
+    gone = closed.url();
+  }
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char* says;
+  } cases[] = {
+      {"refused", [&] { server.answer(401, "invalid authkey K%26y%2B%259+z (" + key + ")"); }, "HTTP status 401"},
+      {"server error", [&] { server.answer(503, "down"); }, "HTTP status 503"},
+      {"time-out",
+       [&] {
+         server.silent();
+         sms::testing::setTimeout(300ms);
+       },
+       "no answer within 0.3 seconds"},
+      {"no gateway", [&] { data::Secrets::instance().set(sms::kGatewayUrl, gone); }, "could not be reached"},
+  };
+  auto& s = open();
+  s.lst("List1").setSelected(1, true);
+  s.txt("TXT_MSG").setText("Report ready");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    ui::click(s.cmd("Command1"));
+    const auto shown = ui::takeMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("ERROR ", 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find(c.says), std::string::npos) << shown[0];
+    for (const char* part : {"K&y", "K%26y", "%259"}) EXPECT_EQ(shown[0].find(part), std::string::npos) << shown[0];
+    EXPECT_EQ(s.lst("List1").SelCount(), 1);
+    EXPECT_TRUE(s.lst("List1").Selected(1));
+    EXPECT_EQ(s.txt("TXT_MSG").Text(), "Report ready");
+  }
+}
+
+// Closed and opened again, the screen lists each number once, with the bills
+// saved meanwhile.
+TEST_F(BulkSms, OpenedAgainItListsEachNumberOnce) {
+  line(1, "A", "9000000001");
+  auto& s = open();
+  ASSERT_EQ(s.lst("List1").ListCount(), 1);
+  ui::closeWindow(s);
+  ui::flush();
+  line(2, "B", "9000000002");
+  auto& again = open();
+  EXPECT_EQ(items(again), (std::vector<std::string>{"A  9000000001", "B  9000000002"}));
+  EXPECT_EQ(again.lst("FN_LIST").ListCount(), 2);
+  EXPECT_EQ(again.lst("List1").SelCount(), 0);
+}
+
+// The window closed while SEND waits for the gateway: the send ends with its
+// message and the program carries on.
+TEST_F(BulkSms, ClosedWhileWaitingForTheGateway) {
+  line(1, "A", "9000000001");
+  auto& s = open();
+  s.lst("List1").setSelected(0, true);
+  server.silent();
+  sms::testing::setTimeout(600ms);
+  QPointer<admin::FRMSMS> screen(&s);
+  QTimer::singleShot(100ms, [&] {
+    if (screen) ui::closeWindow(*screen);
+  });
+  ui::click(s.cmd("Command1"));
+  ui::flush();
+  const auto shown = ui::takeMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("ERROR ", 0), 0u) << shown[0];
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// A message holding letters the gateway's code page lacks would reach every
+// patient as question marks: it is refused, nothing goes out and the text
+// stays for correcting.
+TEST_F(BulkSms, AMessageTheGatewayCannotCarryIsRefused) {
+  line(1, "A", "9000000001");
+  auto& s = open();
+  s.lst("List1").setSelected(0, true);
+  ui::focus(s.txt("TXT_MSG"));
+  ui::type("\xE0\xA4\xB0\xE0\xA4\xBF\xE0\xA4\xAA\xE0\xA5\x8B\xE0\xA4\xB0\xE0\xA5\x8D\xE0\xA4\x9F ready");  // Devanagari
+  server.answer(200, "job 9");
+  ui::click(s.cmd("Command1"));
+  const auto shown = ui::takeMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("ERROR the message holds characters the SMS gateway cannot carry: ", 0), 0u) << shown[0];
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(s.txt("TXT_MSG").Text(), "\xE0\xA4\xB0\xE0\xA4\xBF\xE0\xA4\xAA\xE0\xA5\x8B\xE0\xA4\xB0\xE0\xA5\x8D\xE0\xA4\x9F ready");
+  EXPECT_EQ(s.lst("List1").SelCount(), 1);
 }

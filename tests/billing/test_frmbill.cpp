@@ -1383,3 +1383,48 @@ TEST_F(BillScreen, SendSmsAndClearMessageBox) {
   EXPECT_EQ(f->txt("TXT_MSG").Text(), "");
   EXPECT_EQ(focusedName(), "TXT_MSG");
 }
+
+// The name typed on the bill reaches the gateway in the message, its & + %
+// encoded, and a letter beyond ASCII in its code page's form; the bill's boxes
+// stay as typed after a refusal.
+TEST_F(BillScreen, TheTypedNameReachesTheGatewayEncoded) {
+  test::HttpServer server;
+  auto& secrets = data::Secrets::instance();
+  secrets.set(sms::kGatewayUrl, server.url());
+  secrets.set(sms::kGatewayKey, "key");
+  SETTINGS_RECORD.DMSDR = "TVLAB";
+  FRMBILL* f = open();
+  enter();  // the date
+  enter();  // the reference proposed
+  ASSERT_EQ(focusedName(), "txtmob");
+  type("9800000000");
+  enter();
+  enter();  // patient type
+  enter();  // no title
+  ASSERT_EQ(focusedName(), "txtname");
+  type("JOSE & SONS 100%+");
+  enter();
+  focus(f->txt("TXT_MSG"));
+  ASSERT_EQ(focusedName(), "TXT_MSG");
+  press(keys::End, tv::forms::CtrlMask);
+  type("\xE2\x82\xAC" "5");
+  const std::string msg = f->txt("TXT_MSG").Text();
+  ASSERT_EQ(msg.rfind("Hi JOSE & SONS 100%+ thanks for choosing", 0), 0u) << msg;
+  server.answer(200, "id-2");
+  click(f->cmd("SEND"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{" MESSAGE SEND SUCCESSFULLY"});
+  ASSERT_EQ(server.requests().size(), 1u);
+  const std::string& body = server.requests()[0].body;
+  EXPECT_EQ(body.rfind("authkey=key&mobiles=919800000000&message=Hi+JOSE+%26+SONS+100%25%2B+thanks+for+choosing", 0), 0u)
+      << body;
+  EXPECT_NE(body.find("+%2D+%805&sender="), std::string::npos) << body;
+  EXPECT_EQ(body, "authkey=key&mobiles=919800000000&message=" + sms::URLEncode(msg) + "&sender=TVLAB&route=4");
+
+  server.answer(403, "no credit for key");
+  click(f->cmd("SEND"));
+  const auto shown = takeMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "ERROR the SMS gateway answered with HTTP status 403: no credit for ****");
+  EXPECT_EQ(f->txt("txtname").Text(), "JOSE & SONS 100%+");
+  EXPECT_EQ(f->txt("TXT_MSG").Text(), msg);
+}

@@ -192,6 +192,17 @@ TEST_F(SmsSend, AGatewayThatNeverAnswersEndsAtTheTimeOutAndMayHaveSent) {
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
+// The gateway's status came and its answer stopped half way: it has the
+// request, so the user is told it may have gone.
+TEST_F(SmsSend, AnAnswerThatStopsHalfWayMayHaveSent) {
+  sms::testing::setTimeout(500ms);
+  server.stallAfterStatus(200);
+  const sms::Outcome o = sms::SendToPatient("9876543210", "x");
+  EXPECT_FALSE(o.sent);
+  EXPECT_EQ(o.message, std::string("ERROR ") + sms::kMaybeSent + ": no answer within 0.5 seconds");
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
 TEST_F(SmsSend, NothingGoesOutWithoutAnAddressAKeyOrAnEncodableMessage) {
   struct Case {
     const char* what;
@@ -201,6 +212,8 @@ TEST_F(SmsSend, NothingGoesOutWithoutAnAddressAKeyOrAnEncodableMessage) {
       {"no address", "", "k", "x", "ERROR the SMS gateway's address is not configured (SMS_GATEWAY_URL)"},
       {"no key", server.url(), "", "x", "ERROR the SMS gateway's key is not configured (SMS_GATEWAY_KEY)"},
       {"too long", server.url(), "k", std::string(40000, 'x'), "ERROR Overflow"},
+      {"beyond the code page", server.url(), "k", "Hi \xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xA8 caf\xC3\xA9 \xE2\x82\xAC?",
+       "ERROR the message holds characters the SMS gateway cannot carry: \xE0\xA4\xA8\xE0\xA4\xAE"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -18,7 +18,7 @@ class HttpServer {
     std::string method, target, body;
     std::map<std::string, std::string> headers;  // names in lower case
   };
-  enum class Mode { Answer, Silent, Close, HangUp };
+  enum class Mode { Answer, Silent, Close, HangUp, Stall };
 
   HttpServer() {
     server_.listen(QHostAddress::LocalHost, 0);
@@ -48,6 +48,10 @@ class HttpServer {
   void silent() { mode_ = Mode::Silent; }
   void closeAtOnce() { mode_ = Mode::Close; }       // reset the connection after reading a request
   void hangUp() { mode_ = Mode::HangUp; }           // close it in order, without an answer
+  void stallAfterStatus(int status) {                // the status line and headers, then nothing more
+    mode_ = Mode::Stall;
+    status_ = status;
+  }
   const std::vector<Request>& requests() const { return requests_; }
 
  private:
@@ -76,6 +80,11 @@ class HttpServer {
     }
     if (mode_ == Mode::HangUp) {
       s->disconnectFromHost();
+      return;
+    }
+    if (mode_ == Mode::Stall) {
+      s->write("HTTP/1.1 " + QByteArray::number(status_) + " X\r\nContent-Type: text/plain\r\nContent-Length: 100\r\n\r\nid-");
+      s->flush();
       return;
     }
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(status_) + " X\r\nContent-Type: text/plain\r\nContent-Length: " +

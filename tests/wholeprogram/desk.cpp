@@ -314,6 +314,8 @@ std::string Desk::programLog() {
   return log_;
 }
 
+void Desk::setEnvironment(const std::string& name, const std::string& value) { env_.insert(qs(name), qs(value)); }
+
 void Desk::key(std::initializer_list<const char*> names) { keys(std::vector<const char*>(names)); }
 
 void Desk::keys(const std::vector<const char*>& names) {

@@ -37,6 +37,8 @@ class Desk {
   // False (with the reason in `error`) when a set-up command fails.
   bool makeFolder(const std::string& admin, const std::string& password, std::string& error);
   bool startProgram(std::string& error);
+  // A variable of the program's environment, set before it starts.
+  void setEnvironment(const std::string& name, const std::string& value);
   // torvanhub on the same folder.
   bool startHub(std::string& error);
   bool programRunning() const;

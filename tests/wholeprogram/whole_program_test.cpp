@@ -2403,3 +2403,182 @@ TEST_F(WholeProgramHubKeys, SettingsTypedAndUpdatedAreStoredAndShownOnTheNextSta
 }
 
 }  // namespace
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "data/schema.h"
+
+namespace {
+
+// An SMS gateway on 127.0.0.1 in a thread of its own (the desk's waits do not
+// run the test's event loop). It keeps each request's body and holds its
+// answer until released; once released it answers at once.
+class HeldGateway {
+ public:
+  HeldGateway() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), n) == 0 && ::listen(fd_, 8) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+      port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~HeldGateway() {
+    {
+      std::lock_guard l(m_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+    ::close(fd_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  void release() {
+    std::lock_guard l(m_);
+    released_ = true;
+    cv_.notify_all();
+  }
+  void hold() {
+    std::lock_guard l(m_);
+    released_ = false;
+  }
+  std::vector<std::string> bodies() {
+    std::lock_guard l(m_);
+    return bodies_;
+  }
+  // Waits until `n` requests have come; false on time-out.
+  bool waitRequests(size_t n, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    std::unique_lock l(m_);
+    return cv_.wait_for(l, limit, [&] { return bodies_.size() >= n; });
+  }
+
+ private:
+  bool stopping() {
+    std::lock_guard l(m_);
+    return stop_;
+  }
+  void run() {
+    while (!stopping()) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      const int c = ::accept(fd_, nullptr, nullptr);
+      if (c < 0) continue;
+      serve(c);
+      ::close(c);
+    }
+  }
+  void serve(int c) {
+    std::string in;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    size_t bodyAt = std::string::npos, length = 0;
+    while (std::chrono::steady_clock::now() < until) {
+      if (bodyAt == std::string::npos && (bodyAt = in.find("\r\n\r\n")) != std::string::npos) {
+        bodyAt += 4;
+        std::string head = in.substr(0, bodyAt);
+        std::transform(head.begin(), head.end(), head.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        if (const size_t at = head.find("content-length:"); at != std::string::npos)
+          length = std::stoul(head.substr(at + 15));
+      }
+      if (bodyAt != std::string::npos && in.size() >= bodyAt + length) break;
+      pollfd p{c, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char buf[4096];
+      const ssize_t got = ::read(c, buf, sizeof buf);
+      if (got <= 0) return;
+      in.append(buf, size_t(got));
+    }
+    if (bodyAt == std::string::npos) return;
+    std::unique_lock l(m_);
+    bodies_.push_back(in.substr(bodyAt, length));
+    cv_.notify_all();
+    cv_.wait(l, [&] { return released_ || stop_; });
+    l.unlock();
+    const std::string out = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 6\r\nConnection: close\r\n\r\njob 42";
+    [[maybe_unused]] const ssize_t w = ::write(c, out.data(), out.size());
+  }
+
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool released_ = false, stop_ = false;
+  std::vector<std::string> bodies_;
+};
+
+class WholeProgramSms : public WholeProgramDaily {
+ protected:
+  void prepare() override {
+    desk.setEnvironment("TORVAN_SMS_GATEWAY_URL", gateway.url());
+    desk.setEnvironment("TORVAN_SMS_GATEWAY_KEY", "wp-key");
+    int bill = 0;
+    for (const char* number : {"9000000001", "9000000002", "9000000003"}) {
+      data::Row row;
+      for (const auto& c : data::FindTable("SALES")->columns) {
+        db::Value v = c.kind == data::ColKind::Text   ? db::Value(std::string(" "))
+                      : c.kind == data::ColKind::Date ? db::Value(rt::Date{2024, 5, 1})
+                                                      : db::Value(0);
+        if (c.name == "BILL_NO") v = db::Value(++bill);
+        else if (c.name == "WT_NAME") v = db::Value(std::string("PATIENT ") + std::to_string(bill));
+        else if (c.name == "DMBN") v = db::Value(std::string(number));
+        row.emplace_back(c.name, v);
+      }
+      insert("SALES", row);
+    }
+  }
+  HeldGateway gateway;
+};
+
+}  // namespace
+
+// Bulk SMS by keys from the launcher: numbers marked with Space, the message
+// typed, SEND by Enter; Enter pressed again while the gateway is slow to
+// answer sends nothing more.
+TEST_F(WholeProgramSms, BulkSmsSentByKeysGoesOutOnce) {
+  constexpr const char* kSms = "^SEND SMS$";
+  desk.key({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Return"});  // BULK SMS
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSms, "text", "1"));
+  desk.key({"Return", "Return", "Return"});  // from-row, to-row, ENGLISH
+  desk.type("R&D 100% ok");
+  desk.key({"Tab", "Tab", "Tab", "Tab"});  // CLEAR MESSAGE BOX, SEND, the language, the list
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSms, "list"));
+  desk.key({"Down", "space", "Down", "Down", "space"});
+  desk.key({"shift+Tab", "shift+Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSms, "push button", "SEND"));
+  desk.key("Return");
+  ASSERT_TRUE(gateway.waitRequests(1)) << "nothing reached the gateway\n" << desk.windows();
+  desk.key({"Return", "Return"});  // while the screen waits for the answer
+  gateway.release();
+  ASSERT_NO_FATAL_FAILURE(message("MESSAGE SEND SUCCESSFULLY", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSms, "push button", "SEND"));
+  EXPECT_TRUE(desk.waitWindow(box, std::chrono::milliseconds(500)).empty()) << "another message";
+  const auto sent = gateway.bodies();
+  ASSERT_EQ(sent.size(), 1u) << "the keys pressed during the wait sent the message again";
+  EXPECT_NE(sent[0].find("authkey=wp%2Dkey&mobiles=919000000001%2C919000000003%2C&message=R%26D+100%25+ok&"),
+            std::string::npos)
+      << sent[0];
+  windowsWhole("the bulk SMS screen");
+  EXPECT_EQ(desk.programLog().find("wp-key"), std::string::npos) << "the key is in the program's output";
+
+  // Sent again and the window closed while the gateway is slow: the send
+  // ends with its message and the launcher comes back.
+  gateway.hold();
+  desk.key("Return");
+  ASSERT_TRUE(gateway.waitRequests(2)) << "the second send did not reach the gateway\n" << desk.windows();
+  desk.key("alt+F4");
+  gateway.release();
+  ASSERT_NO_FATAL_FAILURE(message("MESSAGE SEND SUCCESSFULLY", "Return"));
+  EXPECT_TRUE(desk.waitFocus(kMain)) << "no launcher after the screen closed\n" << desk.programLog();
+  EXPECT_TRUE(desk.programRunning()) << desk.programLog();
+}

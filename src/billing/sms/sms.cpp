@@ -118,6 +118,22 @@ std::string withoutKey(const std::string& text, const std::string& key) {
 
 Outcome failure(const std::string& why) { return {false, "ERROR " + why}; }
 
+// The characters of the text the Western code page lacks (each once, the
+// first ten), which URLEncode would send as "?".
+std::string outsideCodePage(std::string_view text) {
+  std::vector<std::string_view> seen;
+  std::string out;
+  for (size_t i = 0; i < text.size() && seen.size() < 10;) {
+    const size_t start = i;
+    const char32_t cp = next(text, i);
+    const std::string_view ch = text.substr(start, i - start);
+    if (westernCode(cp) != '?' || cp == '?' || std::find(seen.begin(), seen.end(), ch) != seen.end()) continue;
+    seen.push_back(ch);
+    out += ch;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string URLEncode(std::string_view text) {
@@ -170,6 +186,9 @@ Outcome Send(const std::string& mobiles, const std::string& message) {
   } catch (const Overflow& e) {
     return failure(e.what());
   }
+  // Sent as question marks they would reach the patient unreadable.
+  if (const std::string lost = outsideCodePage(message); !lost.empty())
+    return failure("the message holds characters the SMS gateway cannot carry: " + lost);
   const net::Response r = net::postForm(GatewayAddress(url), body, Timeout());
   // Nothing the gateway or the network layer says is shown with the key in it.
   const auto shown = [&key](const std::string& why) { return failure(withoutKey(why, key)); };

@@ -56,8 +56,10 @@ struct Outcome {
 
 // Sends one message to the mobile numbers as given (the bulk list or one
 // number with its prefix) through the configured gateway, with the sender
-// DMSDR of the settings record, once. Success needs an HTTP success status and
-// a non-empty answer; anything else is an "ERROR " outcome, kMaybeSent for a
+// DMSDR of the settings record, once. A message holding characters the
+// Western code page lacks is not sent (they would go as "?"); the outcome
+// names them. Success needs an HTTP success status and a non-empty answer;
+// anything else is an "ERROR " outcome, kMaybeSent for a
 // connection dropped after sending. The key is masked in any text shown, in
 // any form the gateway may echo it (as it stands or percent-encoded).
 Outcome Send(const std::string& mobiles, const std::string& message);

@@ -106,7 +106,8 @@ Response postForm(const std::string& url, const std::string& body, std::chrono::
   timer.stop();
 
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  r.requestSent = sent && !status.isValid();
+  // A status that came without the rest of the answer in time counts as no answer.
+  r.requestSent = sent && (expired || !status.isValid());
   if (expired) {
     r.timedOut = true;
     r.error = "no answer within " + QString::number(timeout.count() / 1000.0).toStdString() + " seconds";
