@@ -174,6 +174,8 @@ void FRMPUR::bindHeader() {
     }
   });
   onLostFocus("txtdt", &FRMPUR::txtdt_LostFocus);
+  // Today's date or the reloaded bill's: a date typed replaces it.
+  kit::selectOnFocus(*this, {"txtdt"});
   auto showCounter = [this] {
     if (txt("TXTTBL").Text() != COUNTER_NO) txt("TXTTBL").setText(COUNTER_NO);
   };

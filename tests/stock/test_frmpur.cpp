@@ -365,6 +365,20 @@ TEST_F(PurchaseScreen, ABillNumberTypedReplacesTheOneProposed) {
   EXPECT_EQ(f->txt("txtkot").Text(), "2");
 }
 
+// The date box comes up with today's date selected: the date typed replaces it.
+TEST_F(PurchaseScreen, ADateTypedReplacesTheOneShown) {
+  FRMPUR* f = open();
+  ASSERT_EQ(focusedName(), "txtkot");
+  enter();
+  ASSERT_EQ(focusedName(), "txtdt");
+  ASSERT_FALSE(f->txt("txtdt").Text().empty());
+  type("05-03-2024");
+  EXPECT_EQ(f->txt("txtdt").Text(), "05-03-2024");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(focusedName(), "TXTNAME");
+}
+
 // The percentage boxes come up selected: the GST % typed replaces the 18 the
 // settings propose, and a reloaded bill's discount is replaced, not added to
 // ("0" typed after its 10 is no discount, not 100 %).
