@@ -365,9 +365,14 @@ void SaveMasterRows(data::ScreenDb& s, std::string_view table, const std::string
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   if (!g.connected()) throw db::DbError(db::err::kConnectionClosed, "THE DATA FILE COULD NOT BE OPENED");
   if (seen) {
-    // The rows loaded into the grid, which this save writes over.
+    // The rows this save writes over: those loaded into the grid, and those
+    // under the keys of its rows (a row another desk added meanwhile under a
+    // key typed here as new would go unseen).
     std::vector<std::string> keys;
     for (const Value& k : loadedKeys) keys.push_back(keyText(k));
+    for (const auto& r : rows)
+      for (const auto& [column, value] : r)
+        if (column == keyColumn) keys.push_back(keyText(value));
     std::sort(keys.begin(), keys.end());
     auto replaced = [&](const MasterSeen& m) {
       std::vector<std::string> out;

@@ -115,8 +115,8 @@ TEST_F(Masters, SaveClickTakesTheOpenEdit) {
 }
 
 // Rows another desk stores while a grid is open stay when the grid is saved;
-// the grid's rows are stored as edited (one blanked with F9 goes), and a key
-// typed on both desks is stored once, as this grid has it.
+// the grid's rows are stored as edited (one blanked with F9 goes). (A key
+// another desk stores meanwhile under one this grid types: refused, below.)
 TEST_F(Masters, SavingAGridKeepsRowsAnotherDeskAdded) {
   struct Case {
     std::string_view screen;
@@ -124,20 +124,17 @@ TEST_F(Masters, SavingAGridKeepsRowsAnotherDeskAdded) {
     const char* key;
     data::Row theirs;       // another desk's new row, key `theirsKey`
     std::string theirsKey;
-    data::Row clash;        // another desk's new row under the key this grid types
-    std::string clashKey;
+    std::string clashKey;   // the key of the line this grid types
     std::vector<std::pair<int, std::string>> typed;  // cells of the line this grid types
     int blanked;            // a loaded line blanked with F9 (0: none)
   } cases[] = {
-      {screens::FRMSPD, "DSPECIMAN", "DSP_NAME", {{"DSP_NAME", "CSF"}}, "CSF", {{"DSP_NAME", "PUS"}}, "PUS",
+      {screens::FRMSPD, "DSPECIMAN", "DSP_NAME", {{"DSP_NAME", "CSF"}}, "CSF", "PUS",
        {{1, "PUS"}}, 1},
-      {screens::FRM_GNAD, "GN_MAST", "GN_NAME", {{"GN_CODE", "F"}, {"GN_NAME", "SMT."}, {"GN_SL", 9}}, "SMT.",
-       {{"GN_CODE", "X"}, {"GN_NAME", "DR."}, {"GN_SL", 8}}, "DR.", {{1, "M"}, {2, "DR."}, {3, "7"}}, 2},
+      {screens::FRM_GNAD, "GN_MAST", "GN_NAME", {{"GN_CODE", "F"}, {"GN_NAME", "SMT."}, {"GN_SL", 9}}, "SMT.", "DR.",
+       {{1, "M"}, {2, "DR."}, {3, "7"}}, 2},
       {screens::FRM_GPAD, "TMGP", "TEST_GROUP_CODE",
        {{"TEST_GROUP", "HORMONES"}, {"TEST_GROUP_CODE", 90}, {"TEST_GROUP_SL", "90"}, {"TEST_GROUP_PRINT_NAME", " "}},
-       "90",
-       {{"TEST_GROUP", "THEIRS"}, {"TEST_GROUP_CODE", 91}, {"TEST_GROUP_SL", "91"}, {"TEST_GROUP_PRINT_NAME", " "}},
-       "91", {{1, "MINE"}, {2, "91"}}, 0},
+       "90", "91", {{1, "MINE"}, {2, "91"}}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.table);
@@ -149,7 +146,6 @@ TEST_F(Masters, SavingAGridKeepsRowsAnotherDeskAdded) {
     auto* f = forms::show(c.screen);
     auto& g = f->grid("MF3");
     pf.insert(table, c.theirs);
-    pf.insert(table, c.clash);
     // The first free line; the group grid's is the one its "END" marks.
     auto free = [&](int r) {
       for (int col = 1; col < g.Cols(); ++col)
@@ -167,7 +163,7 @@ TEST_F(Masters, SavingAGridKeepsRowsAnotherDeskAdded) {
     enter();
     EXPECT_EQ(takeMessages(), std::vector<std::string>{});
     EXPECT_EQ(countKey(c.theirsKey), 1) << "the other desk's row stays";
-    EXPECT_EQ(countKey(c.clashKey), 1) << "a key typed on both desks is stored once";
+    EXPECT_EQ(countKey(c.clashKey), 1) << "the key typed is stored once";
     if (c.typed.size() > 1) {
       EXPECT_EQ(pf.scalar("SELECT " + std::string(table == "TMGP" ? "TEST_GROUP" : "GN_CODE") + " FROM " + table +
                               " WHERE " + c.key + " = ?",
@@ -243,6 +239,13 @@ TEST_F(Masters, ARowEditedMeanwhileOnAnotherDeskIsNotSavedOver) {
        "SELECT COUNT(*) FROM GN_MAST WHERE GN_SL = 42", {{1, "X"}, {2, "PROF."}, {3, "9"}}},
       {screens::FRMSPD, "DSPECIMAN", "DELETE FROM DSPECIMAN WHERE DSP_NAME = 'BLOOD'",
        "SELECT 1 - COUNT(*) FROM DSPECIMAN WHERE DSP_NAME = 'BLOOD'", {{1, "CSF"}}},
+      // A row added there under the key this desk then types as new.
+      {screens::FRM_GPAD, "TMGP",
+       "INSERT INTO TMGP (TEST_GROUP, TEST_GROUP_CODE, TEST_GROUP_SL, TEST_GROUP_PRINT_NAME) "
+       "VALUES ('THEIRS', 96, '1', 'THEIRS')",
+       "SELECT COUNT(*) FROM TMGP WHERE TEST_GROUP_CODE = 96 AND TEST_GROUP = 'THEIRS'", {{1, "MINE"}, {2, "96"}}},
+      {screens::FRMSPD, "DSPECIMAN", "INSERT INTO DSPECIMAN (DSP_NAME) VALUES ('PUS')",
+       "SELECT COUNT(*) >= 1 FROM DSPECIMAN WHERE DSP_NAME = 'PUS'", {{1, "PUS"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.table);
