@@ -87,7 +87,7 @@ struct DuesReceipt {
 
 // Sums over the bills that are not cancelled.
 struct BillWiseTotals {
-  float amount = 0, outside = 0;
+  double amount = 0, outside = 0;  // the sums of the amounts the rows show
   int32_t discount = 0, net = 0;  // rounded after every bill
   double payment = 0, dues = 0;
   double collected = 0;           // the receipts listed (none of a cancelled bill)

@@ -611,8 +611,9 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
   try {
     for (const SaleBill& b : out.bills) {
       if (b.cancelled()) continue;
-      t.amount += b.amount;
-      t.outside += b.outside;
+      // Added as the rows show them: a single's sum drifts past 2^24.
+      t.amount += db::SingleAsDecimal(b.amount);
+      t.outside += db::SingleAsDecimal(b.outside);
       if (b.discount) {
         t.discount = rt::CLng(double(t.discount) + double(*b.discount));
         t.net = rt::CLng(double(t.net) + double(*b.net));
@@ -888,8 +889,8 @@ void WriteBillWise(sheet::Workbook& wb, const BillWise& b, const BillWiseColumns
   int col = 5;
   if (c.ageSex) w.text(row, col++, "", row9);
   if (c.otherField) ++col;
-  w.single(row, col++, t.amount, title12);
-  if (c.outside) w.single(row, col++, t.outside, title12);
+  w.number(row, col++, t.amount, title12);
+  if (c.outside) w.number(row, col++, t.outside, title12);
   if (c.doctor) ++col;
   if (c.discount) {
     w.whole(row, col++, t.discount, title12);

@@ -386,6 +386,27 @@ TEST_F(BillWise, BillsAreTheirBillNumbersAndMissingValuesCountZero) {
   EXPECT_EQ(b.totals.payment, 600) << "a cancelled bill's payment is its refund, not cash";
 }
 
+// The grand totals are the sums of the amounts the rows show, also past the
+// whole numbers a single holds exactly (2^24): a year's sales of a large
+// laboratory.
+TEST_F(BillWise, TheGrandTotalsAreTheSumsOfTheRows) {
+  const rt::Date day{2025, 4, 2};
+  const float lines[] = {9000000.0f, 9000000.0f, 1.0f, 1.0f, 0.5f};
+  int no = 500;
+  for (float amount : lines) {
+    FixtureBill b = {double(no), day, std::to_string(no), "LARGE", {{amount, "OUTSIDE"}}, 0.0f, 0};
+    add(b);
+    ++no;
+  }
+  db::Connection cn;
+  folder.open(cn);
+  const auto b = accounts::ReadBillWise(cn, day, day, "", true);
+  cn.Close();
+  ASSERT_EQ(b.bills.size(), 5u);
+  EXPECT_EQ(b.totals.amount, 18000002.5);
+  EXPECT_EQ(b.totals.outside, 18000002.5);
+}
+
 // The bills come in the order of ORDER BY VAL(DREF), BILL_NO, SL over the date
 // index, with lines that tie on all three in that index's order (day, then
 // the order they were saved in): the last of them gives the bill its name.
