@@ -135,7 +135,7 @@ struct PurchaseBill {
 };
 struct Purchases {
   std::vector<PurchaseBill> bills;
-  float total = 0;  // single-precision sum of the bill amounts
+  double total = 0;  // the sum of the bill amounts as their TOTAL rows show them
 };
 // The PUR lines dated in the range, by bill number. StepFailed.
 Purchases ReadPurchases(db::Connection& cn, const rt::Date& from, const rt::Date& to,

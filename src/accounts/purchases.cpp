@@ -32,7 +32,8 @@ Purchases ReadPurchases(db::Connection& cn, const rt::Date& from, const rt::Date
   } catch (const std::exception& e) {
     throw StepFailed(std::string("THE PURCHASE AND EXPENSE LINES OF THE RANGE COULD NOT BE READ: ") + e.what());
   }
-  for (const PurchaseBill& b : out.bills) out.total += b.amount;
+  // Added as the TOTAL rows show them: a single's sum drifts past 2^24.
+  for (const PurchaseBill& b : out.bills) out.total += db::SingleAsDecimal(b.amount);
   if (progress) progress(0.5);
   return out;
 }
@@ -75,7 +76,7 @@ void WritePurchases(sheet::Workbook& wb, const Purchases& p, const std::string& 
   row += 1;
   for (int c = 1; c <= 3; ++c) w.text(row, c, "", plain12);
   w.text(row, 4, "GRAND TOTAL", bold12);
-  w.single(row, 6, p.total, bold12);
+  w.number(row, 6, p.total, bold12);
 }
 
 }  // namespace tv::accounts

@@ -103,6 +103,21 @@ TEST_F(Accounts, PurchaseAndExpenseLinesByBill) {
   EXPECT_EQ(wb.font(12, 4), (sheet::Font{"arial", 12, true, false}));
 }
 
+// The grand total is the sum of the bills' totals as their rows show them,
+// also past the whole numbers a single holds exactly (2^24).
+TEST_F(Accounts, PurchasesGrandTotalIsTheSumOfTheBills) {
+  const rt::Date day{2025, 4, 2};
+  const float amounts[] = {9000000.0f, 9000000.0f, 1.0f, 1.0f, 0.5f};
+  double no = 500;
+  for (float amount : amounts) add(FixturePurchase{no++, day, "MEDICO", "BULK", amount, 1});
+  db::Connection cn;
+  folder.open(cn);
+  const accounts::Purchases p = accounts::ReadPurchases(cn, day, day);
+  cn.Close();
+  ASSERT_EQ(p.bills.size(), 5u);
+  EXPECT_EQ(p.total, 18000002.5);
+}
+
 TEST_F(Accounts, PurchasesNothingInTheRangeOrUnreadable) {
   EXPECT_EQ(accounts::PurchaseExpenseInExcel(screen, db, {2025, 1, 1}, {2025, 1, 31}, SETTINGS_RECORD), "");
   EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{"NO DATA FOUND"});
