@@ -31,7 +31,9 @@ class FRM_CONFO : public forms::Form {
 
   data::ScreenDb db_;
   BoxTexts shown_;  // what the boxes showed when loaded or last saved
-  std::optional<std::string> seen_;  // the stored settings as the load or the last save found them
+  // The stored settings as the load or the last save found them; none after a
+  // load that failed (the empty boxes would blank every setting).
+  std::optional<std::string> seen_;
 };
 
 // The administrator settings screen: paths and switches of the program-folder row.
@@ -54,9 +56,9 @@ class FRMSADM : public forms::Form {
   std::optional<AdminSettings> read();
 
   data::ScreenDb db_;
-  // False after a load that failed: the empty boxes would blank every column.
-  bool loaded_ = false;
-  std::optional<std::vector<std::string>> seen_;  // the stored settings as the load or the last save found them
+  // The stored settings as the load or the last save found them; none after a
+  // load that failed (the empty boxes would blank every column).
+  std::optional<std::vector<std::string>> seen_;
 };
 
 // The progress bar of the backup and restore screens (labels PBAR_BACK, PBAR

@@ -46,7 +46,6 @@ void FRMSADM::Form_Load() {
     return;
   }
   show(texts);
-  loaded_ = true;
 }
 
 void FRMSADM::Form_Activate() { Move(2000, 100, 19500, 9000); }
@@ -71,7 +70,8 @@ std::optional<AdminSettings> FRMSADM::read() {
 }
 
 void FRMSADM::Command7_Click() {
-  if (!loaded_) {
+  // Settings the load could not read are not in the boxes: storing them would blank every column.
+  if (!seen_) {
     MessageBox::show("DATA NOT UPDATED: THE SETTINGS COULD NOT BE READ", Icon::Exclamation);
     return;
   }
