@@ -121,8 +121,10 @@ Totals BillTotals(const std::vector<GridRow>& rows, std::string_view discText, s
   return TotalsOf(TotalOf(rows).gross, disc.value, gst.value);
 }
 
-float GstPercentOf(float gross, float gstAmt) {
+float GstPercentOf(float gross, float gstAmt, const std::vector<float>& likely) {
   if (!(gstAmt > 0) || !(gross > 0)) return 0;
+  for (const float p : likely)
+    if (p > 0 && p <= 100 && TotalsOf(gross, 0, p).gstAmt == gstAmt) return p;
   const double exact = double(gstAmt) * 100 / double(gross);
   for (double scale : {1.0, 10.0, 100.0, 1000.0, 10000.0}) {
     const float p = float(std::round(exact * scale) / scale);

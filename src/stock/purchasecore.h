@@ -85,8 +85,9 @@ Totals TotalsOf(float gross, float discPer, float gstPer);
 // screen shows and what a save stores. Refusal for a percentage box.
 Totals BillTotals(const std::vector<GridRow>& rows, std::string_view discText, std::string_view gstText);
 // The GST percentage that gives the stored GST amount on the gross: the
-// one with the fewest decimals (up to four) that does; 0 for no GST.
-float GstPercentOf(float gross, float gstAmt);
+// first of `likely` that does (the rate the box holds, the laboratory's),
+// else the one with the fewest decimals (up to four) that does; 0 for no GST.
+float GstPercentOf(float gross, float gstAmt, const std::vector<float>& likely = {});
 // A percentage as a box shows it: its number text.
 std::string PercentText(float p);
 // Money as the totals show it: thousands grouped, two decimals, .00 for 0.
