@@ -180,23 +180,41 @@ TEST(SavedBills, UseUpTheirFormulationsAsSavedChangedMovedAndCancelled) {
   };
   const std::map<std::string, Want> want = {{"CBC DILUENT", {1.95, 1, 0.1, 2.85, 2.85 * 2750 / 3}},
                                             {"GLOVES", {99, 0, 4, 95, 285}}};
-  const auto reg = StockThroughFormulation(cn, kApril, 100);
-  ASSERT_EQ(reg.lines.size(), want.size());
-  for (const auto& l : reg.lines) {
-    const Want& w = want.at(l.item);
-    EXPECT_NEAR(l.op, w.op, 1e-6) << l.item;
-    EXPECT_NEAR(l.pur, w.pur, 1e-6) << l.item;
-    EXPECT_NEAR(l.sale, w.sale, 1e-6) << l.item;
-    EXPECT_NEAR(l.stock, w.stock, 1e-6) << l.item;
-    EXPECT_NEAR(l.value, w.value, 1e-6) << l.item;
-  }
-  EXPECT_EQ(reg.total, std::lround(rt::RoundHalfEven(2.85 * 2750 / 3) + 285));
+  auto stockShown = [&](const std::map<std::string, Want>& want) {
+    const auto reg = StockThroughFormulation(cn, kApril, 100);
+    ASSERT_EQ(reg.lines.size(), want.size());
+    for (const auto& l : reg.lines) {
+      ASSERT_TRUE(want.count(l.item)) << l.item;
+      const Want& w = want.at(l.item);
+      EXPECT_NEAR(l.op, w.op, 1e-6) << l.item;
+      EXPECT_NEAR(l.pur, w.pur, 1e-6) << l.item;
+      EXPECT_NEAR(l.sale, w.sale, 1e-6) << l.item;
+      EXPECT_NEAR(l.stock, w.stock, 1e-6) << l.item;
+      EXPECT_NEAR(l.value, w.value, 1e-6) << l.item;
+    }
+    EXPECT_EQ(reg.total, std::lround(rt::RoundHalfEven(2.85 * 2750 / 3) + 285));
+  };
+  stockShown(want);
   std::map<std::string, std::string> sold;
   const auto items = ItemWiseSale(cn, kApril, 100, SaleLines::Sales);
   for (const auto& l : items.lines)
     if (l.kind == ItemLine::Item) sold[l.item] = l.qty.toText() + "/" + l.amount.toText();
   EXPECT_EQ(sold, (std::map<std::string, std::string>{{"CBC", "2/600"}, {"ESR", "2/300"}}));
   EXPECT_EQ(items.total, 900);
+  cn.Rollback();
+  cn.Close();
+
+  // Renamed on the raw-material master: its purchases and formulations go with it.
+  {
+    data::ScreenDb s;
+    ASSERT_TRUE(rawmat::UpdateRawMaterial(s, {"2", "NITRILE GLOVES", "PAIR", 3, 0, 10}));
+  }
+  pf.open(cn);
+  stockShown({{"CBC DILUENT", want.at("CBC DILUENT")}, {"NITRILE GLOVES", want.at("GLOVES")}});
+  const auto bought = ItemWiseRaw(cn, kApril, 100, RawLines::Purchases);
+  ASSERT_EQ(bought.lines.size(), 1u);
+  EXPECT_EQ(bought.lines[0].item, "CBC DILUENT");
+  EXPECT_EQ(bought.total, 950);
   cn.Rollback();
 }
 
