@@ -45,7 +45,7 @@ bool FRMPUR::SAVE() {
       return;
     }
     try {
-      SavePurchase(db_, b, replace);
+      SavePurchase(db_, b, replace, replace ? std::optional<std::string>(loadedSeen_) : std::nullopt);
     } catch (const Refusal& e) {
       if (replace) throw;
       takenMeanwhile = e.what();
@@ -158,6 +158,7 @@ void FRMPUR::txtkot_LostFocus() {
   }
   SAVED_BILL_LOADED = true;
   LOADED_BILL_NO = int32_t(*no);
+  loadedSeen_ = p->seen;
   txt("txtdt").setText(p->date);
   PARTY_NAME = p->party;
   COUNTER_NO = p->counter;

@@ -195,7 +195,31 @@ std::string AlreadySavedMessage(int32_t billNo) {
   return "BILL NO " + std::to_string(billNo) + " WAS SAVED MEANWHILE ON ANOTHER DESK";
 }
 
-void SavePurchase(data::ScreenDb& s, const PurchaseBill& b, bool replace) {
+std::string ChangedMeanwhileMessage(int32_t billNo) {
+  return "BILL NO " + std::to_string(billNo) + " WAS CHANGED MEANWHILE ON ANOTHER DESK: OPEN IT AGAIN";
+}
+
+std::string StoredRowsOf(db::Connection& cn, double billNo) {
+  std::string rows;
+  db::Recordset rs;
+  for (const char* sql : {"SELECT * FROM PUR WHERE BILL_NO = ? ORDER BY SL, rowid",
+                          "SELECT * FROM DPUR WHERE BILL_NO = ? ORDER BY rowid"}) {
+    rs.Open(sql, cn, {db::Value(billNo)});
+    for (; !rs.Eof(); rs.MoveNext()) {
+      for (int i = 0; i < rs.FieldCount(); ++i) {
+        const db::Value v = rs.Field(i);
+        rows += v.isNull() ? std::string("\x01") : v.toText();
+        rows += '\x1f';
+      }
+      rows += '\x1e';
+    }
+    rs.Close();
+    rows += '\x1d';
+  }
+  return rows;
+}
+
+void SavePurchase(data::ScreenDb& s, const PurchaseBill& b, bool replace, const std::optional<std::string>& seen) {
   if (b.lines.empty()) throw Refusal(kNoLine);
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   const std::vector<db::Value> no{db::Value(b.billNo)};
@@ -209,6 +233,10 @@ void SavePurchase(data::ScreenDb& s, const PurchaseBill& b, bool replace) {
       g.rollback();
       throw Refusal(AlreadySavedMessage(b.billNo));
     }
+  }
+  if (replace && seen && StoredRowsOf(s.cn, b.billNo) != *seen) {
+    g.rollback();
+    throw Refusal(ChangedMeanwhileMessage(b.billNo));
   }
   s.cn.Execute("DELETE FROM PUR WHERE BILL_NO = ?", no);
   s.cn.Execute("DELETE FROM DPUR WHERE BILL_NO = ?", no);
@@ -295,6 +323,7 @@ std::optional<StoredPurchase> LoadPurchase(data::ScreenDb& s, double billNo) {
     p.totals = t;
   }
   s.rs.Close();
+  p.seen = StoredRowsOf(s.cn, billNo);
   g.close();
   return p;
 }

@@ -143,11 +143,17 @@ inline constexpr const char* kNoLine = "NO LINE IS FILLED";
 // are replaced by one PUR row per line and, with a line, one DPUR row; each
 // line's rate above 0 becomes the price of the raw materials of its name.
 // A number that already has stored rows is replaced only when `replace`
-// says the screen holds that stored bill; otherwise Refusal. A bill without
-// a line is refused (kNoLine): deleting goes through DeletePurchase. Any
-// failure leaves the stored rows as they were.
-void SavePurchase(data::ScreenDb& s, const PurchaseBill& b, bool replace);
+// says the screen holds that stored bill; otherwise Refusal. With `seen`,
+// the rows the screen loaded (StoredPurchase::seen), a bill another desk
+// saved or deleted since is refused (ChangedMeanwhileMessage) and kept. A
+// bill without a line is refused (kNoLine): deleting goes through
+// DeletePurchase. Any failure leaves the stored rows as they were.
+void SavePurchase(data::ScreenDb& s, const PurchaseBill& b, bool replace,
+                  const std::optional<std::string>& seen = std::nullopt);
 std::string AlreadySavedMessage(int32_t billNo);
+std::string ChangedMeanwhileMessage(int32_t billNo);
+// The PUR and DPUR rows of a bill number as they stand, as one text.
+std::string StoredRowsOf(db::Connection& cn, double billNo);
 
 struct StoredLine {
   std::string item, qty, rate, amount, unit;  // as the grid shows them
@@ -161,6 +167,7 @@ struct StoredPurchase {
   float gross = 0;
   // The bill's stored totals (DPUR); none for lines stored without them.
   std::optional<Totals> totals;
+  std::string seen;  // its rows as read (StoredRowsOf)
 };
 // The bill number a box names: its whole text a number above 0, else nothing.
 std::optional<double> BillNoOf(std::string_view text);

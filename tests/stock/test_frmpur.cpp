@@ -342,6 +342,81 @@ TEST_F(PurchaseScreen, AReloadedBillIsSavedOverItselfAndANumberTakenMeanwhileIsN
   EXPECT_EQ(pf.scalar("SELECT WT_NAME FROM PUR WHERE BILL_NO = 1").toText(), "OTHER DESK");
 }
 
+// A reloaded bill another desk saved again (or deleted) since it was opened is
+// not saved over: the other desk's bill stays, the lines typed stay on the
+// screen, and the bill opened again is saved as changed then.
+TEST_F(PurchaseScreen, AReloadedBillAnotherDeskSavedMeanwhileIsNotSavedOver) {
+  FRMPUR* f = open();
+  focus(f->grid("MF2"));
+  type("glu");
+  enter();
+  finishLine("2");
+  press(keys::F2);
+  enter();
+  enter();
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  auto reloadAndChange = [&](const char* qty) {
+    focus(f->txt("txtkot"));
+    f->txt("txtkot").setText("1");
+    enter();
+    enter();
+    enter();
+    ASSERT_EQ(focusedName(), "MF2");
+    enter();  // QTY.
+    type(qty);
+    enter();
+    press(keys::F2);
+    enter();
+    enter();
+  };
+  auto stored = [&] {
+    return pf.scalar("SELECT GROUP_CONCAT(printf('%s/%g', ITEM, QTY), '|') FROM (SELECT * FROM PUR WHERE BILL_NO = 1 "
+                     "ORDER BY SL)")
+               .toText() +
+           "/" + pf.scalar("SELECT GROSS FROM DPUR WHERE BILL_NO = 1").toText();
+  };
+  auto otherDesk = [&](const char* qty) {
+    stock::PurchaseBill b;
+    b.billNo = 1;
+    b.date = rt::Date{2024, 3, 5};
+    b.time = "09:00:00";
+    b.lines = stock::LinesOf({{"GLUCOSE KIT", qty, "250", std::to_string(std::atoi(qty) * 250), "BOX"}});
+    b.totals = stock::TotalsOf(b.lines[0].amount, 0, 0);
+    data::ScreenDb s;
+    stock::SavePurchase(s, b, true);
+  };
+
+  // Changed here while the other desk saves 5 of them.
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("1");
+  enter();
+  otherDesk("5");
+  enter();
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  enter();
+  type("3");
+  enter();
+  press(keys::F2);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"THE PURCHASE BILL IS NOT SAVED: BILL NO 1 WAS CHANGED MEANWHILE "
+                                                     "ON ANOTHER DESK: OPEN IT AGAIN"});
+  EXPECT_EQ(stored(), "GLUCOSE KIT/5/1250");
+  EXPECT_EQ(line(f, 1)[1], "3");
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+
+  // Opened again (its lines typed put aside on asking): saved as changed.
+  answers({Answer::Yes});
+  reloadAndChange("4");
+  EXPECT_EQ(takeMessages().size(), 1u);  // the question
+  EXPECT_EQ(stored(), "GLUCOSE KIT/4/1000");
+  // Opened and changed once more: its own last save is no other desk's.
+  reloadAndChange("6");
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(stored(), "GLUCOSE KIT/6/1500");
+}
+
 // The bill number box comes up holding the next free number: a stored
 // bill's number typed there replaces it, and leaving the box opens that bill.
 TEST_F(PurchaseScreen, ABillNumberTypedReplacesTheOneProposed) {
