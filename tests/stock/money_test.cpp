@@ -277,6 +277,12 @@ TEST_F(PurchaseMoney, EveryReportShowsEachPurchaseAndStockAlike) {
     add(where + ": net", money(label("LBLNETAMT")), e.net);
     add(where + ": discount % as saved", f->txt("TXTDISP").Text() == e.disc, 1);
     add(where + ": GST % as saved", f->txt("TXTTXP").Text() == e.gst, 1);
+    // Its reprint.
+    click(f->cmd("Command2"));
+    const auto page = report::get("RPTSALES").render().pages.at(0);
+    add(where + ", reprinted: net", page.hasText(rt::Format(e.net, "##,###.00")), 1);
+    add(where + ", reprinted: GST %", page.hasText(std::string(" Vat ") + e.gst + " %"), 1);
+    report::unloadAll();
   }
 
   // As stored.
