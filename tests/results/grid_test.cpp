@@ -1,5 +1,6 @@
 // The result grid typed into with the keys, stored with PRINT PREVIEW and
 // loaded again; the value list; the stored rows' rollback.
+#include "support/lockholder.h"  // first: the database header with its key functions
 #include <gtest/gtest.h>
 
 #include "bills.h"
@@ -525,6 +526,27 @@ TEST_F(ResultGrid, ValueListEndings) {
   EXPECT_EQ(g.TextMatrix(bg, 3), "O +ve");
   EXPECT_EQ(g.Row(), bg);
   EXPECT_EQ(ui::focusedName(), "MF3");
+}
+
+// A value added while another desk is in the middle of a save waits for it,
+// as every save does, and is stored once.
+TEST_F(ResultGrid, AValueAddedWhileAnotherDeskSavesWaitsForIt) {
+  addBill("1", 11);
+  FRMRP& s = open();
+  load(s, "1");
+  FlexGrid& g = s.grid("MF3");
+  const int bg = rowOf(s, "BLOOD GROUP");
+  ui::clickCell(g, bg, 3);
+  ui::type("a");
+  ui::press(keys::F3);
+  ASSERT_EQ(ui::focusedName(), "txtwi");
+  ui::type("AB -ve");
+  test::LockHolder other(f_.database(), f_.dbPassword());
+  other.releaseAfter(std::chrono::milliseconds(300));
+  ui::enter();
+  ui::flush();
+  EXPECT_EQ(g.TextMatrix(bg, 3), "AB -ve");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM MWI WHERE \"DESC\" = 'BG' AND D_VALUE = 'AB -ve'"), 1);
 }
 
 // The list's edit grid replaces the key's values in one transaction.
