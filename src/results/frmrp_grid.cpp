@@ -266,7 +266,7 @@ void FRMRP::gridEnter(int r) {
     differentialCheck(r);
     return;
   } else if (code.size() == 5 && code.rfind("Ndfv", 0) == 0 && code[4] >= '1' && code[4] <= '5') {
-    setCell(r, col::Value, differentialCountText(code[4] - '0', calc_));
+    setCell(r, col::Value, differentialCountAt(calcRows(), r, calc_));
     nextRow_ = int16_t(r + 1);
   } else {
     nextRow_ = int16_t(r + 1);

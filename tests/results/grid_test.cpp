@@ -334,6 +334,40 @@ TEST_F(ResultGrid, AbsoluteCountsFollowACorrectedCount) {
   EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE DESCRIPTION = 'ABS LYMPHOCYTES'").toText(), "0");
 }
 
+// Enter on an absolute count of a bill loaded again writes the count of the
+// total and the percentages the grid shows, not one kept from before the load.
+TEST_F(ResultGrid, EnterOnTheCountsOfAReloadedBillKeepsThem) {
+  addBill("1", 11);
+  {
+    FRMRP& s = open();
+    load(s, "1");
+    walkTo(s, rowOf(s, "TLC"));
+    typeValue("8000");
+    walkTo(s, rowOf(s, "DLC"));
+    ui::enter();
+    for (const char* p : {"60", "30", "5", "4", "1"}) typeValue(p);
+    ui::enter();
+    for (int k = 0; k < 5; ++k) ui::enter();
+    ui::click(s.cmd("Command6"));
+    ASSERT_TRUE(ui::takeMessages().empty());
+    s.Unload();
+    ui::flush();
+  }
+  FRMRP& s = open();
+  load(s, "1");
+  FlexGrid& g = s.grid("MF3");
+  const int first = rowOf(s, "ABS NEUTROPHILS");
+  ASSERT_EQ(g.TextMatrix(first, 3), "4800");
+  ui::clickCell(g, first, 3);
+  for (int k = 0; k < 5; ++k) ui::enter();
+  const char* counts[] = {"4800", "2400", "400", "320", "80"};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(g.TextMatrix(first + k, 3), counts[k]) << "count " << k + 1;
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE DESCRIPTION = 'ABS NEUTROPHILS'").toText(), "4800");
+  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE DESCRIPTION = 'ABS BASOPHILS'").toText(), "80");
+}
+
 TEST_F(ResultGrid, MarksFollowTheRangeAndTheSex) {
   f_.exec("UPDATE TSDT SET NORMAL_R = 'M: 13-17, F: 12-15' WHERE DESCRIPTION = 'HAEMOGLOBIN'");
   f_.exec("UPDATE TSDT SET NORMAL_R = '> 40' WHERE DESCRIPTION = 'PCV'");
