@@ -112,6 +112,9 @@ class FRMRP : public forms::Form {
   void placeEdit();
   void settle(int row, int col);
   void openEditor(int r, const std::string& text);
+  // An edit or a value list still open from the grid is dropped: its row
+  // belongs to a grid that another bill's load has replaced.
+  void dropOpenEdit();
   void openValueList(int r, int k);
   void valueListClosed();
   void applyValueListReturn();
@@ -215,6 +218,8 @@ class FRMRP : public forms::Form {
   // Grid key handling: the row the cursor goes to next and the column it returns to.
   int16_t nextRow_ = 0;
   int16_t returnCol_ = 3;
+  int16_t editRow_ = 0;           // the row the editor TEXT2 was opened on
+  int16_t listRow_ = 0;           // the row the value list was opened on
   bool valueListOpen_ = false;    // a value list opened from the grid has not handed back yet
   bool valueListClosed_ = false;  // ... and it has closed
   CalcState calc_;

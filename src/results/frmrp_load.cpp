@@ -129,6 +129,7 @@ void FRMRP::applyLoad(const LoadedBill& r) {
                          txt("TXTREF").Text() + "  is Ready Please Collect Your Report");
   ASC_SEX_CALL();
   txt("TXTBILL").setEnabled(false);
+  dropOpenEdit();
   FCLEAN();
   calc_.reset();  // nothing the calculators kept belongs to this patient
 
