@@ -204,13 +204,15 @@ class FRMRP : public forms::Form {
   // holds. A load that stops (a cancelled bill, a reference not on the day)
   // keeps the grid and this; NEXT clears it.
   std::optional<int64_t> gridBillRef_;
+  // The bill date (the date box as that load wrote it) of the same bill.
+  std::string gridBillDate_;
   // The reference of the bill loaded last, kept past NEXT.
   std::optional<int64_t> lastBillRef_;
   // The grid's bill's stored results as its load or this screen's last save
   // found them; NEXT clears it.
   std::optional<StoredResults> seenResults_;
-  // The reference box names the bill on screen, or no bill is on screen;
-  // otherwise says so and takes the focus to the reference box.
+  // The reference and date boxes name the bill on screen, or no bill is on
+  // screen; otherwise says so and takes the focus to the box that differs.
   bool referenceIsTheGrids();
   // The reference number a save stores for these boxes; none when it does not read.
   static std::optional<int64_t> referenceOf(const std::string& ref, const std::string& card);

@@ -181,6 +181,7 @@ void FRMRP::applyLoad(const LoadedBill& r) {
   // The derived rows the bill came with follow their inputs from here.
   derived_.rest(calcRows(), calcSettings(), calcPatient(), calc_, data::CurrentEdition().labColumns);
   gridBillRef_ = lastBillRef_ = referenceOf(txt("TXTREF").Text(), txt("TXTCARD").Text());
+  gridBillDate_ = r.dateText;
 }
 
 void FRMRP::MF3_EnterCell() {
