@@ -79,6 +79,9 @@ void FRMRP::Command3_Click() {
   gridBillRef_.reset();
   seenResults_.reset();
   NE();
+  // The next patient's report starts without the notes of the bill before.
+  REPORT_NOTE_LINES.fill(std::string());
+  writeNoteBoxes();
   LAST_PATIENT_NAME.clear();
   TextBox& name = txt("txtname");
   name.setText(LAST_PATIENT_NAME);

@@ -332,6 +332,49 @@ TEST_F(ResultScreen, GridOfABillIsNotStoredUnderAnotherDate) {
   EXPECT_EQ(again.grid("MF3").TextMatrix(3, 3), "14.2");
 }
 
+// With the UHID joined onto the reference by a print, a pass through the
+// reference box loads no bill: the grid stays, and so do the notes typed for
+// it, which a second print stores again as they were.
+TEST_F(ResultScreen, NotesStayWhenLeavingTheReferenceLoadsNothing) {
+  SETTINGS_RECORD.D_UHID_MRJ = 1;
+  test::Bill a;
+  a.lines = {test::Cbc()};
+  addBill(a);
+  FRMRP& s = open();
+  loadRef(s, "01/03/2024", "1");
+  ui::click(s.cmd("CMDNT"));
+  ASSERT_EQ(ui::focusedName(), "TXTNT1");
+  ui::type("REPEAT AFTER A WEEK");
+  for (int i = 0; i < 10; ++i) ui::enter();
+  ui::flush();
+  ui::click(s.cmd("Command1"));
+  ASSERT_TRUE(ui::takeMessages().empty());
+  s.fra("Frame1").setVisible(false);
+  ASSERT_EQ(s.txt("TXTREF").Text(), "1/U-1");
+  const std::string note = f_.scalar("SELECT DNT1 FROM DNOTE_PER").toText();
+  ASSERT_EQ(rt::Trim(note), "REPEAT AFTER A WEEK");
+
+  ui::focus(s.txt("TXTREF"));
+  ui::enter();
+  ASSERT_EQ(ui::focusedName(), "MF3");
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(f_.scalar("SELECT DNT1 FROM DNOTE_PER").toText(), note);
+  EXPECT_EQ(REPORT_NOTE_LINES[0], note);
+  s.fra("Frame1").setVisible(false);
+
+  // NEXT: another patient's report, under a reference of no bill, has none of those notes.
+  ui::click(s.cmd("Command3"));
+  ui::type("WALK IN");
+  ui::focus(s.txt("TXTREF"));
+  s.txt("TXTREF").setText("40");
+  ui::enter();
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(f_.scalar("SELECT DNT1 FROM DNOTE_PER WHERE DREF LIKE '40%'").toText(), " ");
+  EXPECT_EQ(f_.scalar("SELECT DNT1 FROM DNOTE_PER WHERE DREF LIKE '1%'").toText(), note);
+}
+
 // A save refused opens no print: what would print is not what is stored.
 TEST_F(ResultScreen, RefusedSaveOpensNoPrintChooser) {
   test::Bill a;
