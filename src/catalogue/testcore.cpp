@@ -1,6 +1,7 @@
 #include "catalogue/testcore.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "data/globals.h"
 #include "platform/runtime/vbrt.h"
@@ -170,9 +171,27 @@ double ReadTestCode(std::string_view text) {
 
 bool ReadSingle(std::string_view text) { return rt::Trim(text) == "Single"; }
 
-double ReadTestPrice(std::string_view text) {
+namespace {
+// A price as its single-precision column keeps it, within the bill's range.
+double checkedPrice(std::string_view box, double price, double low) {
+  const double kept = static_cast<float>(price);
+  if (!(std::fabs(kept) <= kMaxPrice))
+    throw SaveRefusal(std::string(box) + " SHOULD BE A NUMBER FROM " + rt::NumText(low) + " TO " +
+                      rt::NumText(kMaxPrice));
+  return price;
+}
+}  // namespace
+
+double ReadTestPrice(std::string_view box, std::string_view text) {
   const double price = Num(text);
-  return price > 0 ? price : 0.0;
+  return price > 0 ? checkedPrice(box, price, 0) : 0.0;
+}
+
+double ReadGroupCode(std::string_view box, std::string_view text) {
+  const double code = Num(text);
+  if (code < 0 || code > 2147483647.0 || code != std::floor(code))
+    throw SaveRefusal(std::string(box) + " SHOULD BE A WHOLE NUMBER FROM 0 TO 2147483647");
+  return code;
 }
 
 std::string ReadGroup(const std::string& text) { return text.empty() ? " " : text; }
@@ -183,6 +202,10 @@ TestLines ReadTestLines(const std::vector<GridLine>& grid) {
   for (int line = 1; line <= kLastLine; ++line) {
     const GridLine& cells = line <= int(grid.size()) ? grid[size_t(line - 1)] : kEmpty;
     out.lines.push_back(ReadLine(line, cells));
+    const std::string at = "LINE " + std::to_string(line) + " ";
+    for (auto [c, heading] : {std::pair{col::Price, "PRICE (GEN)"}, {col::PriceCgs, "PRICE (CGS)"},
+                              {col::PriceLab, "PRICE (LAB)"}})
+      checkedPrice(at + heading, Num(cells[size_t(c)]), -kMaxPrice);
     if (IsEndLine(out.lines.back().description)) {
       out.endLineFound = true;
       break;
@@ -406,8 +429,9 @@ std::vector<data::Row> GroupRows(const std::vector<std::vector<std::string>>& li
   for (const auto& l : lines) {
     // A group is stored when it has a code.
     if (blank(cellAt(l, 2))) continue;
+    const std::string at = "LINE " + std::to_string(&l - lines.data() + 1) + " TEST GROUP CODE";
     rows.push_back({{"TEST_GROUP", orBlank(cellAt(l, 1))},
-                    {"TEST_GROUP_CODE", Num(cellAt(l, 2))},
+                    {"TEST_GROUP_CODE", ReadGroupCode(at, cellAt(l, 2))},
                     {"TEST_GROUP_SL", orBlank(cellAt(l, 3))},
                     {"TEST_GROUP_PRINT_NAME", orBlank(cellAt(l, 4))}});
   }
