@@ -1,5 +1,6 @@
 #include "masters/masterscore.h"
 
+#include <map>
 #include <set>
 
 #include "data/rows.h"
@@ -25,6 +26,24 @@ void deleteNamed(db::Connection& cn, const char* table, const char* column, cons
     for (const std::string& n : *list)
       if (done.insert(rt::UCase(n)).second) cn.Execute(sql, {db::Value(n)});
 }
+
+// Names as the database compares them: ASCII letters without their case.
+std::string folded(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// Notes the name of grid line `line`; refuses one that an earlier line holds.
+struct NamesOnLines {
+  std::map<std::string, size_t> seen;
+  void add(size_t line, const std::string& name) {
+    auto [at, added] = seen.emplace(folded(name), line);
+    if (!added)
+      throw values::Refused("THE NAME ON LINE " + std::to_string(line) + " IS ALREADY ON LINE " +
+                            std::to_string(at->second));
+  }
+};
 
 }  // namespace
 
@@ -63,9 +82,11 @@ int SaveDoctors(db::Connection& cn, const std::vector<std::string>& loadedNames,
                 const Stamp& stamp) {
   std::vector<std::string> typed;
   std::vector<float> cpers;
+  NamesOnLines names;
   for (size_t i = 0; i < lines.size(); ++i) {
     const DoctorLine& l = lines[i];
     if (IsBlank(l.name)) continue;
+    names.add(i + 1, l.name);
     typed.push_back(l.name);
     cpers.push_back(Commission(i + 1, l.commission));
   }
@@ -119,6 +140,7 @@ TestSave SaveTestNames(db::Connection& cn, const std::vector<std::string>& loade
   TestSave r;
   std::vector<const TestLine*> saved;
   std::vector<double> codes;
+  NamesOnLines names;
   for (size_t i = 0; i < lines.size(); ++i) {
     const TestLine& l = lines[i];
     if (IsEndMark(l.name.empty() ? " " : l.name)) {
@@ -126,6 +148,7 @@ TestSave SaveTestNames(db::Connection& cn, const std::vector<std::string>& loade
       break;
     }
     if (IsBlank(l.name)) continue;
+    names.add(i + 1, l.name);
     saved.push_back(&l);
     codes.push_back(TestCode(i + 1, l.code));
   }

@@ -40,9 +40,9 @@ std::vector<DoctorLine> ReadDoctors(db::Connection& cn);
 // name the lines hold with the lines' doctors, in line order. A line whose
 // name is blank stores nothing; an empty title is stored as " ", an empty
 // commission as 0, another as the number its text begins with; a commission
-// Commission refuses stores nothing at all. Doctors stored
-// under other names (beyond what was loaded, or added meanwhile by another
-// desk) stay. Returns the count stored.
+// Commission refuses, or a name on two lines (letter case aside), stores
+// nothing at all. Doctors stored under other names (beyond what was loaded,
+// or added meanwhile by another desk) stay. Returns the count stored.
 int SaveDoctors(db::Connection& cn, const std::vector<std::string>& loadedNames, const std::vector<DoctorLine>& lines,
                 const Stamp& stamp);
 
@@ -70,7 +70,8 @@ struct TestSave {
 };
 // Replaces the tests that were loaded (their names) and any stored under a
 // name the lines hold with the lines up to the first end mark. A blank name
-// stores nothing; T_CODE is TestCode (a refused code stores nothing); an empty cell is
+// stores nothing; T_CODE is TestCode (a refused code, or a name on two lines,
+// letter case aside, stores nothing); an empty cell is
 // stored as " "; a new line stores TS_TYPE " ", price 0, TEST_GROUP " ",
 // TEST_GROUP_CODE 0, RPT_TYPE " ".
 TestSave SaveTestNames(db::Connection& cn, const std::vector<std::string>& loadedNames,

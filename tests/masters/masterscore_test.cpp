@@ -175,6 +175,48 @@ TEST_F(MastersCore, CommissionOutsideAPercentageIsRefused) {
   }
 }
 
+// Names compare without regard to letter case, as every reader looks them up:
+// a name typed twice on a list ("DR. RAO" beside a new "Dr. Rao") stored two
+// rows that one look-up cannot tell apart (a bill picking the second took the
+// first's commission; the test editor saving "Hb" deleted the rows of "HB").
+// The save is refused naming both lines; blanks around a name make another name.
+TEST_F(MastersCore, ANameTypedTwiceOnAListIsRefused) {
+  const auto stamp = masters::Stamp::Now("MANAGER", "SADM");
+  const struct {
+    const char* first;
+    const char* second;
+    std::string message;  // empty: both stored
+  } cases[] = {{"DR. RAO", "DR. RAO", "THE NAME ON LINE 3 IS ALREADY ON LINE 1"},
+               {"DR. RAO", "Dr. Rao", "THE NAME ON LINE 3 IS ALREADY ON LINE 1"},
+               {"DR. RAO", "DR. RAO ", ""},
+               {"DR. RAO", "DR. RAJ", ""}};
+  for (const auto& c : cases) {
+    group([&](db::Connection& cn) { cn.Execute("DELETE FROM DNMK"); cn.Execute("DELETE FROM TNMK"); });
+    std::string doctors, tests;
+    group([&](db::Connection& cn) {
+      try {
+        masters::SaveDoctors(cn, {}, {{"DR.", c.first, "10"}, {"", "", ""}, {"DR.", c.second, "40"}}, stamp);
+      } catch (const values::Refused& e) {
+        doctors = e.what();
+      }
+      try {
+        masters::SaveTestNames(cn, {},
+                               {{"1", c.first, "A", "", "", std::nullopt},
+                                {"", "", "", "", "", std::nullopt},
+                                {"2", c.second, "B", "", "", std::nullopt}},
+                               stamp);
+      } catch (const values::Refused& e) {
+        tests = e.what();
+      }
+    });
+    EXPECT_EQ(doctors, c.message) << c.second;
+    EXPECT_EQ(tests, c.message) << c.second;
+    const long long stored = c.message.empty() ? 2 : 0;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DNMK"), stored) << c.second;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TNMK"), stored) << c.second;
+  }
+}
+
 TEST_F(MastersCore, SearchEntriesComeFromTheFixedTable) {
   const auto* e = masters::FindEntryFor("FRMSAMPS");
   ASSERT_NE(e, nullptr);

@@ -147,6 +147,29 @@ TEST_F(DoctorList, CommissionOutsideAPercentageIsRefused) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM DNMK WHERE DR_NAME = 'ALPHA' AND CPER = 40"), 1);
 }
 
+// A doctor typed again under another letter case on a new line: SAVE names
+// both lines and stores nothing; the screen stays with what was typed.
+TEST_F(DoctorList, ANameTypedTwiceIsRefused) {
+  doctor("DR. RAO", "DR.", 10);
+  forms::Form* f = forms::show(screens::FRMDRE);
+  ASSERT_NE(f, nullptr);
+  ft::flush();
+  auto& g = f->grid("MF3");
+  ft::clickCell(g, 2, 2);
+  type("Dr. Rao");
+  ft::enter();
+  type("40");
+  ft::enter();
+  ft::click(f->cmd("Command1"));
+  ft::flush();
+  EXPECT_EQ(ft::takeMessages(),
+            std::vector<std::string>{"THE DOCTORS ARE NOT SAVED: THE NAME ON LINE 2 IS ALREADY ON LINE 1"});
+  ASSERT_TRUE(loaded(screens::FRMDRE));
+  EXPECT_EQ(g.TextMatrix(2, 2), "Dr. Rao");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DNMK"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DNMK WHERE CPER = 10 AND TIME = '1'"), 1);
+}
+
 // Leaving without saving: q on SAVE, Tab onto QUIT; the menu for a manager,
 // the launcher for a desk user.
 TEST_F(DoctorList, QuitLeavesTheTableAsItWas) {
