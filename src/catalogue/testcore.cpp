@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "data/globals.h"
 #include "platform/runtime/vbrt.h"
@@ -426,12 +427,18 @@ bool blank(const std::string& s) { return rt::Trim(s).empty(); }
 
 std::vector<data::Row> GroupRows(const std::vector<std::vector<std::string>>& lines) {
   std::vector<data::Row> rows;
+  std::map<double, size_t> lineOfCode;
   for (const auto& l : lines) {
     // A group is stored when it has a code.
     if (blank(cellAt(l, 2))) continue;
-    const std::string at = "LINE " + std::to_string(&l - lines.data() + 1) + " TEST GROUP CODE";
+    const size_t line = size_t(&l - lines.data()) + 1;
+    const std::string at = "LINE " + std::to_string(line) + " TEST GROUP CODE";
+    const double code = ReadGroupCode(at, cellAt(l, 2));
+    // Result lines find their group by its code: one group a code.
+    if (auto [was, added] = lineOfCode.emplace(code, line); !added)
+      throw SaveRefusal(at + " IS ALREADY ON LINE " + std::to_string(was->second));
     rows.push_back({{"TEST_GROUP", orBlank(cellAt(l, 1))},
-                    {"TEST_GROUP_CODE", ReadGroupCode(at, cellAt(l, 2))},
+                    {"TEST_GROUP_CODE", code},
                     {"TEST_GROUP_SL", orBlank(cellAt(l, 3))},
                     {"TEST_GROUP_PRINT_NAME", orBlank(cellAt(l, 4))}});
   }

@@ -271,6 +271,9 @@ TEST_F(Catalogue, PricesAndGroupCodesPastWhatABillKeepsAreRefused) {
       {"master group code",
        [] { GroupRows(Lines{{"", "A", "1", "", ""}, {"", "B", "3000000000", "", ""}}); },
        "LINE 2 TEST GROUP CODE" + code},
+      {"master group code twice",
+       [] { GroupRows(Lines{{"", "A", "1", "", ""}, {"", "", "", "", ""}, {"", "B", "01", "", ""}}); },
+       "LINE 3 TEST GROUP CODE IS ALREADY ON LINE 1"},
   };
   for (const auto& c : cases) {
     std::string said;
