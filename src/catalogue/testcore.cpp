@@ -167,6 +167,7 @@ double ReadTestCode(std::string_view text) {
   const double code = Num(text);
   if (!(code > 0)) throw SaveRefusal(kCodeNotPositive);
   if (code > 2147483647.0) throw SaveRefusal(kCodeTooLarge);
+  if (code != std::floor(code)) throw SaveRefusal(kCodeNotWhole);
   return code;
 }
 

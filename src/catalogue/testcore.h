@@ -85,6 +85,7 @@ std::optional<CopiedLines> ReadCopyLines(db::Connection& cn, const std::string& 
 
 inline constexpr const char* kCodeNotPositive = "TEST CODE MUST BE GREATER THAN ZERO";
 inline constexpr const char* kCodeTooLarge = "TEST CODE MUST BE LESS THAN 2147483648";
+inline constexpr const char* kCodeNotWhole = "TEST CODE MUST BE A WHOLE NUMBER";
 inline constexpr const char* kCodeTaken = " THIS TEST CODE IS ALREADY FOR OTHER TEST";
 
 // A save that does not go ahead: nothing was changed.
@@ -115,7 +116,8 @@ struct TestRecord {
 };
 // The editor's boxes as the save reads them, in the order of the checks: the
 // code first, then the rest.
-// TCODE as a number. Throws SaveRefusal for a code not above 0 or too large.
+// TCODE as a number. Throws SaveRefusal for a code not above 0, too large, or
+// not whole (the editor loads a test's code as a whole number).
 double ReadTestCode(std::string_view text);
 // Is the test type box (TXTTY) "Single", blanks around allowed?
 bool ReadSingle(std::string_view text);

@@ -1,5 +1,6 @@
 #include "masters/masterscore.h"
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -128,8 +129,8 @@ double TestCode(size_t line, const std::string& text) {
     x = rt::Val(text);
   } catch (const rt::ConversionError&) {
   }
-  if (!(x >= 0 && x <= 2147483647.0))
-    throw values::Refused("LINE " + std::to_string(line) + " TEST CODE SHOULD BE A NUMBER FROM 0 TO 2147483647");
+  if (!(x >= 0 && x <= 2147483647.0 && x == std::floor(x)))
+    throw values::Refused("LINE " + std::to_string(line) + " TEST CODE SHOULD BE A WHOLE NUMBER FROM 0 TO 2147483647");
   return x;
 }
 

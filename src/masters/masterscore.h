@@ -59,8 +59,8 @@ struct TestLine {
 // Every test in T_CODE order; a Null shows as " ".
 std::vector<TestLine> ReadTestNames(db::Connection& cn);
 // The code of grid line `line` as stored: the number the text begins with, 0
-// when none. values::Refused naming the line unless it is from 0 to
-// 2147483647, the codes the test editor loads.
+// when none. values::Refused naming the line unless it is a whole number from
+// 0 to 2147483647, the codes the test editor loads.
 double TestCode(size_t line, const std::string& text);
 // The end mark in the name column ("END" or "end").
 bool IsEndMark(std::string_view name);

@@ -217,6 +217,8 @@ TEST_F(Catalogue, RefusedCodesChangeNothing) {
                {"", "Y", kCodeNotPositive},
                {"abc", "Y", kCodeNotPositive},
                {"99999999999", "Y", kCodeTooLarge},
+               {"12.5", "Y", kCodeNotWhole},
+               {"7.25abc", "Y", kCodeNotWhole},
                {"12", "Y", kCodeTaken},
                {"012", "Y", kCodeTaken}};
   for (const auto& c : cases) {

@@ -347,17 +347,20 @@ TEST_F(TestNames, EndMarksAndTheSaveWithoutOne) {
 }
 
 // A code the test editor cannot load (it reads the code as a 32-bit whole
-// number, and past it opened the test under code 0 without its rates) or
-// would refuse to save (below 0) is refused here too, naming the line.
+// number: past it the test opened under code 0, a fraction under the whole
+// code, each without its rates) or would refuse to save (below 0) is refused
+// here too, naming the line.
 TEST_F(TestNames, CodeOutsideWhatTheEditorTakesIsRefused) {
   test("ALPHA", 1);
   forms::Form* f = open();
   auto& g = f->grid("MF3");
-  const std::string refused = "THE TEST NAMES ARE NOT SAVED: LINE 1 TEST CODE SHOULD BE A NUMBER FROM 0 TO 2147483647";
+  const std::string refused =
+      "THE TEST NAMES ARE NOT SAVED: LINE 1 TEST CODE SHOULD BE A WHOLE NUMBER FROM 0 TO 2147483647";
   const struct {
     const char* code;
     std::string message;  // empty: stored
-  } cases[] = {{"3000000000", refused}, {"-4", refused}, {"1e400", refused}, {"2147483647", ""}, {"12A", ""}};
+  } cases[] = {{"3000000000", refused}, {"-4", refused}, {"1e400", refused},
+               {"12.5", refused},      {"2147483647", ""}, {"12A", ""}};
   for (const auto& c : cases) {
     ft::clickCell(g, 1, 1);
     ft::press(keys::F6);
