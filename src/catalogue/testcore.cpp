@@ -448,10 +448,19 @@ std::vector<data::Row> GroupRows(const std::vector<std::vector<std::string>>& li
 
 std::vector<data::Row> TitleRows(const std::vector<std::vector<std::string>>& lines) {
   std::vector<data::Row> rows;
+  std::map<std::string, size_t> lineOfTitle;
   for (const auto& l : lines) {
     // A title is stored when it has a name; the "END" marker is none.
     const bool marker = cellAt(l, 2) == "END" && blank(cellAt(l, 1)) && blank(cellAt(l, 3));
     if (marker || blank(cellAt(l, 2))) continue;
+    // The bills find a title's sex by its name, letter case aside: one row a name.
+    const size_t line = size_t(&l - lines.data()) + 1;
+    std::string key = cellAt(l, 2);
+    for (char& c : key)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (auto [was, added] = lineOfTitle.emplace(key, line); !added)
+      throw SaveRefusal("THE TITLE ON LINE " + std::to_string(line) + " IS ALREADY ON LINE " +
+                        std::to_string(was->second));
     const double sl = Num(cellAt(l, 3));
     rows.push_back({{"GN_CODE", orBlank(cellAt(l, 1))}, {"GN_NAME", orBlank(cellAt(l, 2))}, {"GN_SL", sl > 0 ? sl : 0.0}});
   }

@@ -273,14 +273,41 @@ TEST_F(Catalogue, PricesAndGroupCodesPastWhatABillKeepsAreRefused) {
       {"master group code",
        [] { GroupRows(Lines{{"", "A", "1", "", ""}, {"", "B", "3000000000", "", ""}}); },
        "LINE 2 TEST GROUP CODE" + code},
-      {"master group code twice",
-       [] { GroupRows(Lines{{"", "A", "1", "", ""}, {"", "", "", "", ""}, {"", "B", "01", "", ""}}); },
-       "LINE 3 TEST GROUP CODE IS ALREADY ON LINE 1"},
   };
   for (const auto& c : cases) {
     std::string said;
     try {
       c.read();
+    } catch (const SaveRefusal& e) {
+      said = e.what();
+    }
+    EXPECT_EQ(said, c.message) << c.name;
+  }
+}
+
+// Result printing heads a result line by the group of its code, and a bill
+// finds a title's sex by its name, letter case aside: a code or a title on
+// two lines of its master is refused naming both lines.
+TEST_F(Catalogue, AGroupCodeOrATitleOnTwoLinesIsRefused) {
+  using Lines = std::vector<std::vector<std::string>>;
+  const struct {
+    const char* name;
+    std::function<size_t()> rows;
+    std::string message;  // empty: read
+  } cases[] = {
+      {"group code twice",
+       [] { return GroupRows(Lines{{"", "A", "1", "", ""}, {"", "", "", "", ""}, {"", "B", "01", "", ""}}).size(); },
+       "LINE 3 TEST GROUP CODE IS ALREADY ON LINE 1"},
+      {"title twice, letter case aside",
+       [] { return TitleRows(Lines{{"", "M", "MR.", "1"}, {"", "F", "MRS.", "2"}, {"", "F", "Mr.", "3"}}).size(); },
+       "THE TITLE ON LINE 3 IS ALREADY ON LINE 1"},
+      {"blanks around make another title",
+       [] { return TitleRows(Lines{{"", "M", "MR.", "1"}, {"", "M", "MR. ", "2"}}).size(); }, ""},
+  };
+  for (const auto& c : cases) {
+    std::string said;
+    try {
+      EXPECT_EQ(c.rows(), 2u) << c.name;
     } catch (const SaveRefusal& e) {
       said = e.what();
     }
