@@ -265,6 +265,10 @@ bool FRMNM::fillByName() {
 void FRMNM::List1_KeyPress(int& k) {
   if (k != keys::Return) return;
   k = 0;
+  // The pick is for the line the list was opened under: a click may have
+  // moved the cursor to another line since.
+  editor_.toBoxCell();
+  lines_.keepCursor();
   auto& g = MF2();
   auto& list = lst("List1");
   const std::string entry = list.ListIndex() >= 0 ? list.Text() : std::string();
@@ -282,6 +286,9 @@ void FRMNM::List1_KeyPress(int& k) {
   if (!found) {
     MessageBox::show("BARCODE NOT FOUND");
     list.setVisible(false);
+    // The hidden list keeps no focus: back to the editor and its search.
+    if (txt("TEXT2").Visible()) txt("TEXT2").SetFocus();
+    else g.SetFocus();
     return;
   }
   const int r = g.Row(), c = col::RawMaterial;

@@ -311,6 +311,10 @@ bool FRMPUR::lookupItem(bool byCode) {
 void FRMPUR::List1_KeyPress(int& k) {
   if (k != keys::Return) return;
   k = 0;
+  // The pick is for the line the list was opened under: a click may have
+  // moved the cursor to another line since.
+  editor_.toBoxCell();
+  lines_.keepCursor();
   auto& t = txt("Text2");
   if (!lookupItem(true)) {
     if (t.Visible()) t.SetFocus();

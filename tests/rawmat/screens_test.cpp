@@ -938,4 +938,60 @@ TEST_F(Formulation, DeletingALineMovesTheRestUp) {
   EXPECT_EQ(f->lbl("LBLTOT").Caption(), "15");
 }
 
+
+// A raw material picked from the list goes into the line the list was opened
+// under, also when a click put the cursor on another line in between; one
+// that is no longer stored leaves the line as it was and the focus in the
+// editor, which goes on with its search.
+TEST_F(Formulation, AListPickGoesToTheLineTheListWasOpenedFor) {
+  for (const int clickedRow : {1, 2, 4}) {
+    SCOPED_TRACE(clickedRow);
+    auto* f = open();
+    auto& g = f->grid("MF2");
+    header(f, "c", "2", "k");
+    for (const char* item : {"st", "sl"}) {
+      type(item);
+      enter();
+      for (int i = 0; i < 4; ++i) enter();
+    }
+    ASSERT_EQ(g.Row(), 3);
+    type("a");
+    ASSERT_EQ(focusedName(), "TEXT2");
+    clickCell(g, clickedRow, col::Rate);
+    clickItem(f->lst("List1"), 0);
+    ASSERT_EQ(focusedName(), "List1");
+    enter();
+    EXPECT_EQ(takeMessages(), Texts{});
+    EXPECT_EQ(row(f, 1), "STAIN|1|12.5|12.5|ML");
+    EXPECT_EQ(row(f, 2), "SLIDE|1|2|2|PCS");
+    EXPECT_EQ(row(f, 3), "ALCOHOL|1|0.333|0.333|LTR");
+    EXPECT_EQ(row(f, 4), "||||");
+    EXPECT_EQ(focusedName(), "MF2");
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_EQ(g.Col(), col::Qty);
+    f->Unload();
+  }
+
+  auto* f = open();
+  auto& g = f->grid("MF2");
+  header(f, "c", "2", "k");
+  type("st");
+  pf.exec("DELETE FROM SCHEEMR WHERE SG_NAME = 'STAIN'");
+  press(keys::Down);
+  ASSERT_EQ(focusedName(), "List1");
+  enter();
+  EXPECT_EQ(takeMessages(), Texts{"BARCODE NOT FOUND"});
+  EXPECT_FALSE(f->lst("List1").Visible());
+  EXPECT_EQ(row(f, 1), "||||");
+  EXPECT_EQ(focusedName(), "TEXT2");
+  EXPECT_EQ(f->txt("TEXT2").Text(), "st");
+  press(keys::Back);
+  press(keys::Back);
+  type("sl");
+  enter();
+  EXPECT_EQ(takeMessages(), Texts{});
+  EXPECT_EQ(row(f, 1), "SLIDE|1|2|2|PCS");
+  EXPECT_EQ(g.Col(), col::Qty);
+}
+
 }  // namespace

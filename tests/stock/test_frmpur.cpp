@@ -1092,4 +1092,58 @@ TEST_F(PurchaseScreen, F7OverAnOpenEditDeletesTheClickedLineOnly) {
             "5/1250");
 }
 
+
+// A raw material picked from the list goes into the line the list was opened
+// under, also when a click put the cursor on another line in between; the
+// lines around it stay as they were.
+TEST_F(PurchaseScreen, AListPickGoesToTheLineTheListWasOpenedFor) {
+  const struct {
+    int row, col;  // the cell clicked while the list is open under line 3
+  } clicks[] = {{1, 3}, {2, 1}, {4, 2}};
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
+    FRMPUR* f = open();
+    auto& g = f->grid("MF2");
+    focus(g);
+    for (const char* item : {"cbc", "glu"}) {
+      type(item);
+      enter();
+      finishLine("");
+    }
+    const auto first = line(f, 1), second = line(f, 2);
+    ASSERT_EQ(g.Row(), 3);
+    type("gl");
+    ASSERT_EQ(focusedName(), "Text2");
+    clickCell(g, c.row, c.col);
+    auto& list = f->lst("List1");
+    int gloves = -1;
+    for (int i = 0; i < list.ListCount(); ++i)
+      if (list.List(i) == "GLOVES") gloves = i;
+    clickItem(list, gloves);
+    ASSERT_EQ(focusedName(), "List1");
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(line(f, 1), first);
+    EXPECT_EQ(line(f, 2), second);
+    EXPECT_EQ(line(f, 3), (std::array<std::string, 5>{"GLOVES", "1", "3", "3", "PAIR"}));
+    EXPECT_EQ(line(f, 4), (std::array<std::string, 5>{}));
+    EXPECT_EQ(focusedName(), "MF2");
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_EQ(g.Col(), 2);
+    // The line goes on from its quantity and is stored with the others.
+    finishLine("4");
+    press(keys::F2);
+    enter();
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    const std::string no = std::to_string(int(f->PROPOSED_BILL_NO) - 1);
+    EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(printf('%s/%g', ITEM, QTY), '|') FROM (SELECT ITEM, QTY FROM PUR WHERE BILL_NO = " +
+                        no + " ORDER BY SL)")
+                  .toText(),
+              "CBC DILUENT/1|GLUCOSE KIT/1|GLOVES/4");
+    f->Unload();
+  }
+}
+
 }  // namespace
+
