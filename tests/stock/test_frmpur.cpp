@@ -1145,5 +1145,68 @@ TEST_F(PurchaseScreen, AListPickGoesToTheLineTheListWasOpenedFor) {
   }
 }
 
-}  // namespace
 
+// Tab and Shift+Tab from the line editor go where they go from the grid:
+// Tab into Disc %, which takes the edit; Shift+Tab back to the grid and on
+// to the party, whose Enter takes the edit too. Neither lands on EXIT or on
+// the bill number, and each route stores the quantity typed.
+TEST_F(PurchaseScreen, TabFromTheLineEditorKeepsItsEditOnEveryRoute) {
+  const struct {
+    const char* name;
+    std::vector<int> backtabs;  // Shift+Tab presses from the editor (none: Tab)
+    const char* landsOn;
+  } routes[] = {
+      {"Tab", {}, "TXTDISP"},
+      {"Shift+Tab twice, Enter in the party box", {1, 2}, "TXTNAME"},
+  };
+  int billNo = 0;
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.name);
+    ++billNo;
+    FRMPUR* f = open();
+    auto& g = f->grid("MF2");
+    focus(f->txt("TXTNAME"));
+    f->txt("TXTNAME").setText("MEDI SUPPLIERS");
+    enter();
+    type("glu");
+    enter();
+    type("3");
+    ASSERT_EQ(focusedName(), "Text2");
+    if (r.backtabs.empty()) {
+      tab();
+    } else {
+      backtab();
+      EXPECT_EQ(focusedName(), "MF2");
+      backtab();
+    }
+    ASSERT_EQ(focusedName(), r.landsOn);
+    if (focusedName() == "TXTNAME") {
+      enter();
+      EXPECT_EQ(focusedName(), "MF2");
+      EXPECT_EQ(g.Row(), 1);
+      EXPECT_EQ(g.Col(), 1);
+      press(keys::F2);
+    }
+    EXPECT_FALSE(f->txt("Text2").Visible());
+    EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{"GLUCOSE KIT", "3", "250", "750", "BOX"}));
+    EXPECT_EQ(f->lbl("lbltot").Text(), "750.00");
+    ASSERT_EQ(focusedName(), "TXTDISP");
+    enter();
+    enter();  // saves
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(pf.scalar("SELECT printf('%g/%g', QTY, AMOUNT) FROM PUR WHERE BILL_NO = ?", {db::Value(billNo)}).toText(),
+              "3/750");
+    f->Unload();
+  }
+  // From the list under the line, Shift+Tab goes back to the editor, not to EXIT.
+  FRMPUR* f = open();
+  focus(f->grid("MF2"));
+  type("glu");
+  press(keys::Down);
+  ASSERT_EQ(focusedName(), "List1");
+  backtab();
+  EXPECT_NE(focusedName(), "Command4");
+  EXPECT_TRUE(f->Visible());
+}
+
+}  // namespace
