@@ -20,6 +20,7 @@ namespace col = tv::rawmat::col;
 namespace {
 
 using Texts = std::vector<std::string>;
+constexpr const char* kAskChoice = "OPEN THE PRODUCT'S FORMULATION? THE LINES NOT SAVED WITH F2 ARE LOST";
 
 class Screens : public ::testing::Test {
  protected:
@@ -439,8 +440,11 @@ TEST_F(Formulation, AFormulationSavedMeanwhileOnAnotherDeskIsLeft) {
   EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty, ';') FROM frmu"), "SLIDE/5.0;STAIN/2.5");
   EXPECT_EQ(f->txt("txtname").Text(), "LIPID PROFILE");
 
+  // Chosen again over the lines the refused save left: asked first.
   focus(f->txt("txtname"));
+  answers({Answer::Yes});
   enter();
+  EXPECT_EQ(takeMessages(), Texts{kAskChoice});
   ASSERT_EQ(row(f, 1), "SLIDE|5|4|20|PCS");
   clickCell(f->grid("MF2"), 2, 1);
   press(keys::F7);
@@ -621,7 +625,9 @@ TEST_F(Formulation, TheTotalShownIsTheGridsForTheNextFormulation) {
   focus(f->txt("txtname"));
   for (size_t n = f->txt("txtname").Text().size(); n > 0; --n) press(keys::Back);
   type("l");
+  answers({Answer::Yes});  // over the lines typed
   enter();
+  EXPECT_EQ(takeMessages(), Texts{kAskChoice});
   EXPECT_EQ(row(f, 1), "STAIN|3|12.5|37.5|ML");
   EXPECT_EQ(row(f, 2), "||||");
   EXPECT_EQ(f->lbl("LBLTOT").Caption(), "37.5");
@@ -992,6 +998,64 @@ TEST_F(Formulation, AListPickGoesToTheLineTheListWasOpenedFor) {
   EXPECT_EQ(takeMessages(), Texts{});
   EXPECT_EQ(row(f, 1), "SLIDE|1|2|2|PCS");
   EXPECT_EQ(g.Col(), col::Qty);
+}
+
+
+// Tab from the grid comes round to the product box; Enter there (or in its
+// list) over lines not saved asks before a choice replaces them. No keeps
+// the lines under their product and goes on to the quantity, so Enter leads
+// back to the grid and F2 stores them; lines as loaded or saved go unasked.
+TEST_F(Formulation, AChoiceOverLinesNotSavedAsksFirst) {
+  auto* f = open();
+  auto& g = f->grid("MF2");
+  header(f, "c", "2", "k");
+  type("st");
+  for (int i = 0; i < 5; ++i) enter();
+  ASSERT_EQ(row(f, 1), "STAIN|1|12.5|12.5|ML");
+  tab();
+  ASSERT_EQ(focusedName(), "txtname");
+  EXPECT_EQ(f->txt("txtname").Text(), "CBC");
+  answers({Answer::No});
+  enter();
+  EXPECT_EQ(takeMessages(), Texts{kAskChoice});
+  EXPECT_EQ(row(f, 1), "STAIN|1|12.5|12.5|ML");
+  EXPECT_EQ(f->txt("txtname").Text(), "CBC");
+  EXPECT_EQ(f->txt("TXTQTY").Text(), "2");
+  ASSERT_EQ(focusedName(), "TXTQTY");
+  enter();
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Row(), 1);
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(item || '/' || rm_name) FROM frmu"), "CBC/STAIN");
+
+  // Loaded and left as stored: chosen again without a question.
+  ASSERT_EQ(focusedName(), "txtname");
+  enter();
+  EXPECT_EQ(takeMessages(), Texts{});
+  EXPECT_EQ(row(f, 1), "STAIN|1|12.5|12.5|ML");
+  // Changed, then another product picked from its list: asked; Yes replaces the lines.
+  enter();
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  enter();
+  type("5");
+  enter();
+  ASSERT_EQ(row(f, 1), "STAIN|5|12.5|62.5|ML");
+  tab();
+  ASSERT_EQ(focusedName(), "txtname");
+  for (int i = 0; i < 3; ++i) press(keys::Back);
+  type("li");
+  press(keys::Down);
+  ASSERT_EQ(focusedName(), "wlist");
+  answers({Answer::Yes});
+  enter();
+  EXPECT_EQ(takeMessages(), Texts{kAskChoice});
+  EXPECT_EQ(f->txt("txtname").Text(), "LIPID PROFILE");
+  EXPECT_EQ(row(f, 1), "||||");
+  EXPECT_EQ(focusedName(), "TXTQTY");
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(item || '/' || rm_qty) FROM frmu"), "CBC/1.0");
 }
 
 }  // namespace
