@@ -93,6 +93,17 @@ void FRMNM::MF2_KeyPress(int& k) {
     } catch (const InvalidRowCol&) {
     }
   }
+  // Enter over the open edit of this same cell (Shift+Tab or a click left
+  // the editor open): the edit goes in first, as Enter in the editor puts it;
+  // a name search's pick has moved on to the quantity as it does there.
+  if (k == keys::Return && txt("TEXT2").Visible()) {
+    const bool search = editor_.boxCol() == col::RawMaterial;
+    takeOpenEdit();
+    if (search) {
+      k = 0;
+      return;
+    }
+  }
   lines_.keepCursor();
   if (lines_.col != col::RawMaterial) {
     const bool lineEnd = k == keys::Return && lines_.col == col::Unit;

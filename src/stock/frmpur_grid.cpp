@@ -64,6 +64,10 @@ void FRMPUR::openEditor() {
 // columns go to the kit's editor (Enter moves on, a key opens the editor).
 bool FRMPUR::MF2_KeyPress(int& k) {
   auto& g = MF2();
+  // Enter in the grid over its own open edit (Shift+Tab or a click left the
+  // editor open): the edit goes into its cell first, as Enter in the editor
+  // puts it there, and Enter moves on from that cell.
+  if (k == keys::Return) takeOpenEdit();
   lines_.keepCursor();
   if (lines_.row < 1 || lines_.col < 1) return false;
   if (k == keys::Escape) {  // the leave was asked on KeyDown

@@ -1058,4 +1058,39 @@ TEST_F(Formulation, AChoiceOverLinesNotSavedAsksFirst) {
   EXPECT_EQ(cell("SELECT GROUP_CONCAT(item || '/' || rm_qty) FROM frmu"), "CBC/1.0");
 }
 
+
+// Shift+Tab from the line editor goes back to the grid with the edit still
+// open over its cell; Enter there takes it as Enter in the editor does (a
+// quantity: its amount and the total; a name search: its entry) and moves on.
+TEST_F(Formulation, EnterInTheGridOverItsOpenEditTakesIt) {
+  auto* f = open();
+  auto& g = f->grid("MF2");
+  header(f, "c", "2", "k");
+  type("st");
+  enter();
+  type("3");
+  ASSERT_EQ(focusedName(), "TEXT2");
+  backtab();
+  ASSERT_EQ(focusedName(), "MF2");
+  enter();
+  EXPECT_EQ(row(f, 1), "STAIN|3|12.5|37.5|ML");
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "37.5");
+  EXPECT_EQ(g.Row(), 1);
+  EXPECT_EQ(g.Col(), col::Rate);
+  for (int i = 0; i < 3; ++i) enter();
+  type("sl");
+  ASSERT_EQ(focusedName(), "TEXT2");
+  backtab();
+  backtab();
+  ASSERT_EQ(focusedName(), "MF2");
+  enter();
+  EXPECT_EQ(takeMessages(), Texts{});
+  EXPECT_EQ(row(f, 2), "SLIDE|1|2|2|PCS");
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_EQ(g.Col(), col::Qty);
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 2 LINES"});
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty, ';') FROM frmu"), "STAIN/3.0;SLIDE/1.0");
+}
+
 }  // namespace

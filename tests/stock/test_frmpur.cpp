@@ -1147,17 +1147,19 @@ TEST_F(PurchaseScreen, AListPickGoesToTheLineTheListWasOpenedFor) {
 
 
 // Tab and Shift+Tab from the line editor go where they go from the grid:
-// Tab into Disc %, which takes the edit; Shift+Tab back to the grid and on
-// to the party, whose Enter takes the edit too. Neither lands on EXIT or on
-// the bill number, and each route stores the quantity typed.
+// Tab into Disc %, which takes the edit; Shift+Tab back to the grid, whose
+// Enter takes the edit as Enter in the editor does, and on to the party,
+// whose Enter takes it too. Neither lands on EXIT or on the bill number, and
+// each route stores the quantity typed.
 TEST_F(PurchaseScreen, TabFromTheLineEditorKeepsItsEditOnEveryRoute) {
   const struct {
     const char* name;
-    std::vector<int> backtabs;  // Shift+Tab presses from the editor (none: Tab)
+    int backtabs;  // Shift+Tab presses from the editor (0: Tab)
     const char* landsOn;
   } routes[] = {
-      {"Tab", {}, "TXTDISP"},
-      {"Shift+Tab twice, Enter in the party box", {1, 2}, "TXTNAME"},
+      {"Tab", 0, "TXTDISP"},
+      {"Shift+Tab, Enter in the grid", 1, "MF2"},
+      {"Shift+Tab twice, Enter in the party box", 2, "TXTNAME"},
   };
   int billNo = 0;
   for (const auto& r : routes) {
@@ -1172,14 +1174,17 @@ TEST_F(PurchaseScreen, TabFromTheLineEditorKeepsItsEditOnEveryRoute) {
     enter();
     type("3");
     ASSERT_EQ(focusedName(), "Text2");
-    if (r.backtabs.empty()) {
-      tab();
-    } else {
-      backtab();
-      EXPECT_EQ(focusedName(), "MF2");
-      backtab();
-    }
+    if (r.backtabs == 0) tab();
+    for (int i = 0; i < r.backtabs; ++i) backtab();
     ASSERT_EQ(focusedName(), r.landsOn);
+    if (focusedName() == "MF2") {
+      EXPECT_TRUE(f->txt("Text2").Visible());
+      enter();
+      EXPECT_EQ(focusedName(), "MF2");
+      EXPECT_EQ(g.Row(), 1);
+      EXPECT_EQ(g.Col(), 3);
+      press(keys::F2);
+    }
     if (focusedName() == "TXTNAME") {
       enter();
       EXPECT_EQ(focusedName(), "MF2");
