@@ -305,6 +305,11 @@ void FRMNM::List2_KeyPress(int& k) {
 // --- clearing, the check and the save ----------------------------------------
 
 void FRMNM::CLEAR_FIELDS1() {
+  // An edit or a search left open belongs to the lines cleared here.
+  lines_.forgetSearch();
+  txt("TEXT2").setVisible(false);
+  txt("TEXT2").setText("");
+  lst("List1").setVisible(false);
   txt("TXTQTY").setText("0");
   unit_.forget();
   txt("TXTUN").setText("");

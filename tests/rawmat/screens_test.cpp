@@ -1093,4 +1093,48 @@ TEST_F(Formulation, EnterInTheGridOverItsOpenEditTakesIt) {
   EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty, ';') FROM frmu"), "STAIN/3.0;SLIDE/1.0");
 }
 
+
+// A quantity left open in the line editor (Tab from it comes round to the
+// product box) belongs to the lines it was typed on: once another product is
+// chosen over them, it goes nowhere, and F2 stores that product's lines as
+// they were loaded.
+TEST_F(Formulation, AnEditLeftOpenDoesNotFollowIntoTheNextProduct) {
+  pf.insert("frmu", {{"item", "LIPID PROFILE"}, {"qty", 1.f}, {"UNIT", "TEST"}, {"rm_name", "SLIDE"}, {"rm_qty", 2.5f},
+                     {"rm_RATE", 4.f}, {"rm_amount", 10.f}, {"rm_unIT", "PCS"}});
+  for (const bool stored : {true, false}) {
+    SCOPED_TRACE(stored ? "a stored formulation" : "a new one");
+    auto* f = open();
+    header(f, "c", "2", "k");
+    type("st");
+    enter();
+    type("5");
+    ASSERT_EQ(focusedName(), "TEXT2");
+    tab();
+    ASSERT_EQ(focusedName(), "txtname");
+    for (int i = 0; i < 3; ++i) press(keys::Back);
+    type(stored ? "li" : "a");
+    answers({Answer::Yes});
+    enter();
+    EXPECT_EQ(takeMessages(), Texts{kAskChoice});
+    ASSERT_EQ(focusedName(), "TXTQTY");
+    EXPECT_FALSE(f->txt("TEXT2").Visible());
+    EXPECT_FALSE(f->lst("List1").Visible());
+    if (!stored) f->txt("TXTQTY").setText("1");
+    enter();
+    if (!stored) type("b");
+    enter();
+    ASSERT_EQ(focusedName(), "MF2");
+    if (!stored) {
+      type("sl");
+      enter();
+    }
+    press(keys::F2);
+    EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+    EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty, ';') FROM frmu WHERE item = ?",
+                   {db::Value(stored ? "LIPID PROFILE" : "ALBUMIN")}),
+              stored ? "SLIDE/2.5" : "SLIDE/1.0");
+    f->Unload();
+  }
+}
+
 }  // namespace
