@@ -261,6 +261,15 @@ bool FRMPUR::commitCell(int row, int col, const std::string& text) {
 }
 
 void FRMPUR::takeOpenEdit() {
+  auto& t = txt("Text2");
+  if (t.Visible() && editor_.boxCol() == 1 && rt::Trim(lines_.typed).empty()) {
+    // A name search with nothing typed (or nothing found) picks nothing: the
+    // highlight is only the last match. The editor and the list close.
+    t.setVisible(false);
+    t.setText("");
+    lst("List1").setVisible(false);
+    return;
+  }
   if (editor_.commitPending()) showBillTotals();
 }
 

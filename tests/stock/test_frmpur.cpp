@@ -1214,4 +1214,47 @@ TEST_F(PurchaseScreen, TabFromTheLineEditorKeepsItsEditOnEveryRoute) {
   EXPECT_TRUE(f->Visible());
 }
 
+
+// A name search that found nothing (its characters were all taken back)
+// picks nothing when the editor is left by F2, Tab or a click into Disc %:
+// the editor and the list close over the empty line, and the bill is saved
+// with the lines typed. Enter still takes the highlighted entry.
+TEST_F(PurchaseScreen, LeavingASearchThatFoundNothingPicksNothing) {
+  const auto mouse = [](forms::Control& c) { QTest::mouseClick(c.widget(), Qt::LeftButton); };
+  FRMPUR* f = nullptr;
+  const struct {
+    const char* name;
+    std::function<void()> leave;
+  } routes[] = {
+      {"F2", [] { press(keys::F2); }},
+      {"Tab", [] { tab(); }},
+      {"click on Disc %", [&] { mouse(f->txt("TXTDISP")); }},
+  };
+  int billNo = 0;
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.name);
+    ++billNo;
+    f = open();
+    focus(f->grid("MF2"));
+    type("glu");
+    enter();
+    finishLine("");
+    type("qj");  // no raw material holds either
+    ASSERT_EQ(focusedName(), "Text2");
+    ASSERT_EQ(f->txt("Text2").Text(), "");
+    r.leave();
+    ASSERT_EQ(focusedName(), "TXTDISP");
+    EXPECT_FALSE(f->txt("Text2").Visible());
+    EXPECT_FALSE(f->lst("List1").Visible());
+    EXPECT_EQ(line(f, 2), (std::array<std::string, 5>{}));
+    EXPECT_EQ(f->lbl("LBLNETAMT").Text(), "295.00");
+    enter();
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(ITEM) FROM PUR WHERE BILL_NO = ?", {db::Value(billNo)}).toText(),
+              "GLUCOSE KIT");
+    f->Unload();
+  }
+}
+
 }  // namespace
