@@ -97,9 +97,9 @@ void FRMNM::MF2_KeyPress(int& k) {
   // the editor open): the edit goes in first, as Enter in the editor puts it;
   // a name search's pick has moved on to the quantity as it does there.
   if (k == keys::Return && txt("TEXT2").Visible()) {
-    const bool search = editor_.boxCol() == col::RawMaterial;
+    const bool picks = editor_.boxCol() == col::RawMaterial && !rt::Trim(lines_.typed).empty();
     takeOpenEdit();
-    if (search) {
+    if (picks) {
       k = 0;
       return;
     }
@@ -223,6 +223,14 @@ bool FRMNM::takeOpenEdit() {
   // when the grid is left) may be on a clicked cell since.
   if (editor_.boxCol() != col::RawMaterial) {
     editor_.commitPending();  // into the box's own cell
+    return true;
+  }
+  // A search with nothing typed (or nothing found) picks nothing: the
+  // highlight is only the last match. The editor and the list close.
+  if (rt::Trim(lines_.typed).empty()) {
+    txt("TEXT2").setVisible(false);
+    txt("TEXT2").setText("");
+    lst("List1").setVisible(false);
     return true;
   }
   // The search's line.

@@ -1137,4 +1137,23 @@ TEST_F(Formulation, AnEditLeftOpenDoesNotFollowIntoTheNextProduct) {
   }
 }
 
+
+// A name search that found nothing (its characters were all taken back)
+// picks nothing when F2 is pressed over it: the editor and the list close
+// over the empty line and the lines typed are stored once.
+TEST_F(Formulation, F2OverASearchThatFoundNothingPicksNothing) {
+  auto* f = open();
+  header(f, "c", "2", "k");
+  type("st");
+  for (int i = 0; i < 5; ++i) enter();
+  type("qj");  // no raw material holds either
+  ASSERT_EQ(focusedName(), "TEXT2");
+  ASSERT_EQ(f->txt("TEXT2").Text(), "");
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+  EXPECT_FALSE(f->txt("TEXT2").Visible());
+  EXPECT_FALSE(f->lst("List1").Visible());
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty, ';') FROM frmu"), "STAIN/1.0");
+}
+
 }  // namespace
