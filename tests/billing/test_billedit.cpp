@@ -374,7 +374,9 @@ TEST(BillEdit, AReferenceOfADayIsFoundThroughTheDateIndex) {
     saveNew(other);
     data::ScreenDb s;
     data::StatementGroup g(s, data::DbKind::DataFile);
-    if (older) EXPECT_TRUE(data::UpgradeSchema(s.cn));
+    if (older) {
+      EXPECT_TRUE(data::UpgradeSchema(s.cn));
+    }
     struct Case {
       rt::Date day;
       std::optional<double> billNo;
@@ -383,7 +385,9 @@ TEST(BillEdit, AReferenceOfADayIsFoundThroughTheDateIndex) {
       std::optional<EditBill> b;
       const auto statements = test::StatementsOf(s.cn.handle(), [&] { b = LoadEditBill(s.cn, "5", c.day, true); });
       ASSERT_EQ(b.has_value(), c.billNo.has_value()) << rt::ToIso(c.day);
-      if (b) EXPECT_EQ(b->billNo, *c.billNo) << rt::ToIso(c.day);
+      if (b) {
+        EXPECT_EQ(b->billNo, *c.billNo) << rt::ToIso(c.day);
+      }
       for (const auto& sql : statements) {
         if (sql.find("BILL_DT =") == std::string::npos) continue;
         std::string plan;

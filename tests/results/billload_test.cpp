@@ -272,7 +272,9 @@ TEST_F(BillLoad, StoredResultsAreSearchedByReferenceAndDate) {
     if (older) f_.exec("DROP INDEX IX_PER_DT_REF_NO_REC_DT");
     db::Connection cn;
     f_.open(cn);
-    if (older) EXPECT_TRUE(data::UpgradeSchema(cn));
+    if (older) {
+      EXPECT_TRUE(data::UpgradeSchema(cn));
+    }
     BillLoadInput in;
     in.refText = "1";
     in.dateText = "01/03/2024";
