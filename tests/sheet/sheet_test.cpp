@@ -402,6 +402,22 @@ TEST_F(Sheet, RowsWrittenWholeAreTheCellsSetOneByOne) {
   EXPECT_EQ(back.text(3, 2), "rows 3 and 5 are the template's");
   EXPECT_EQ(back.text(first + 8, 1), texts[8 * 7 % texts.size()]);
   EXPECT_EQ(back.text(first + count, 1), "after");
+  // A cell that follows the one before it goes without its reference and
+  // still reads back in its own column.
+  for (int i : {0, 1, 2, 3, 4999}) {
+    for (const Put& p : rowOf(i)) {
+      const int row = first + i;
+      switch (p.kind) {
+        case Put::kText: EXPECT_EQ(back.text(row, p.col), p.text) << row << "," << p.col; break;
+        case Put::kNumber: EXPECT_EQ(back.number(row, p.col), p.number) << row << "," << p.col; break;
+        case Put::kWhole: EXPECT_EQ(back.number(row, p.col), double(p.whole)) << row << "," << p.col; break;
+        case Put::kEmpty: EXPECT_EQ(back.number(row, p.col), std::nullopt) << row << "," << p.col; break;
+      }
+      if (p.font) {
+        EXPECT_EQ(back.font(row, p.col), nine) << row << "," << p.col;
+      }
+    }
+  }
 }
 
 // Rows already holding cells are refused, as are cells set again in rows
@@ -449,7 +465,7 @@ TEST_F(Sheet, RowsWrittenWholeAreRefusedWhereTheyWouldClash) {
   // dimension theirs and the template's.
   const std::string xml = sheetXmlOf(out);
   EXPECT_EQ(dimensionOf(xml), "A1:B12");
-  EXPECT_NE(xml.find("<row r=\"10\"><c r=\"A10\" t=\"inlineStr\"><is><t>a</t></is></c><c r=\"B10\"><v>1</v></c></row>"
+  EXPECT_NE(xml.find("<row r=\"10\"><c r=\"A10\" t=\"inlineStr\"><is><t>a</t></is></c><c><v>1</v></c></row>"
                      "<row r=\"11\">"),
             std::string::npos)
       << xml;

@@ -197,7 +197,7 @@ struct RowCells::Names {
   // The fixed stretches of a cell's XML.
   std::string open, textHead, textTail, numberHead, numberTail;
   void make() {
-    open = "<" + c + " r=\"";
+    open = "<" + c;
     textHead = " t=\"inlineStr\"><" + is + "><" + t;
     textTail = "</" + t + "></" + is + "></" + c + ">";
     numberHead = "><" + v + ">";
@@ -652,14 +652,18 @@ struct Workbook::Impl {
   }
   static bool isCell(pugi::xml_node n) { return n.type() == pugi::node_element && local(n.name()) == "c"; }
 
+  // A cell right after the one before it in its row goes without its
+  // reference (a reader takes the next column), as RowCells writes it.
   template <class Out>
-  void writeCell(Out& out, const Cell& c, std::string_view rowNo, ToString<Out>& w) const {
+  void writeCell(Out& out, const Cell& c, std::string_view rowNo, int before, ToString<Out>& w) const {
     out += '<';
     out += nC;
-    out += " r=\"";
-    column(out, c.col);
-    out += rowNo;
-    out += '"';
+    if (before == 0 || c.col != before + 1) {
+      out += " r=\"";
+      column(out, c.col);
+      out += rowNo;
+      out += '"';
+    }
     if (c.style >= 0) {
       out += " s=\"";
       number(out, c.style);
@@ -734,7 +738,11 @@ struct Workbook::Impl {
       return;
     }
     out += '>';
-    for (const Cell& c : r.cells) writeCell(out, c, rowNo, w);
+    int before = 0;
+    for (const Cell& c : r.cells) {
+      writeCell(out, c, rowNo, before, w);
+      before = c.col;
+    }
     if (more)
       for (pugi::xml_node k : r.node.children())
         if (!isCell(k)) k.print(w, "", pugi::format_raw, pugi::encoding_utf8);
@@ -937,16 +945,22 @@ bool Workbook::rowsFree(int first, int last) const {
 void RowCells::open(int col, int format) {
   if (col <= last_ || col > kMaxCol)
     throw SheetError("The cells of a row are written left to right inside the sheet (column " + std::to_string(col) + ").");
+  const bool follows = last_ != 0 && col == last_ + 1;
   if (first_ == 0) first_ = col;
   last_ = col;
   out_ += names_.open;
-  appendColumn(out_, col);
-  out_ += rowNo_;
-  if (format >= 0) {
-    out_.lit("\" s=\"");
-    appendWhole(out_, format);
+  // Without its reference when it follows the cell before it, as Workbook writes cells.
+  if (!follows) {
+    out_.lit(" r=\"");
+    appendColumn(out_, col);
+    out_ += rowNo_;
+    out_ += '"';
   }
-  out_ += '"';
+  if (format >= 0) {
+    out_.lit(" s=\"");
+    appendWhole(out_, format);
+    out_ += '"';
+  }
 }
 
 void RowCells::text(int col, std::string_view utf8, int format) {
