@@ -537,3 +537,55 @@ TEST_F(WholeProgramMore, NormalRangeTypedOnTheTestEditorGridIsStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// The report's notes typed on the note editor, opened with NOTES from the
+// result screen: a line typed and the editor closed with its close box
+// (Alt+F4) without Enter; PRINT PREVIEW stores the results with the line
+// as typed, the line the report shows.
+TEST_F(WholeProgramMore, NoteTypedThenClosedIsStoredWithTheResults) {
+  constexpr const char* kResults = "^REPORT$";
+  constexpr const char* kNotes = "^NOTES$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "950"));
+  desk.key({"Tab", "Return"});  // REPORT
+  ASSERT_NO_FATAL_FAILURE(message("DESCRIPTIVE REPORT", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", day()));
+  desk.key({"Return", "Return"});  // the day's list, its bill into the reference box
+  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
+  desk.type("1");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", "1"));
+  desk.key("Return");  // the bill loads; the grid takes the keys
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  desk.key({"Return", "Return"});
+  desk.type("13.5");
+  desk.key("Return");
+  desk.key("F11");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "PRINT PREVIEW"));
+  desk.keys({"Tab", "Tab", "Tab", "Tab", "Tab"});  // PRINT, NEXT, CHANGE, QUIT, NOTES
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "NOTES"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kNotes, "text"));  // line 1
+  const std::string notes = desk.waitWindow(kNotes);
+  desk.key("ctrl+a");
+  desk.type("FASTING SAMPLE");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kNotes, "text", "FASTING SAMPLE"));
+  desk.key("alt+F4");
+  ASSERT_TRUE(desk.waitClosed(notes)) << "the close box left the notes open";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "NOTES"));
+  noStrayBox();
+  desk.keys({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "PRINT PREVIEW"));
+  desk.key("Return");  // stored, then the layout chooser
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "list"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "OK"));
+  desk.key("Return");
+  EXPECT_TRUE(desk.waitFocus("^Report 1 SITA RAO$")) << "no preview with the keyboard";
+  ASSERT_FALSE(waitRows("SELECT * FROM PER_DT WHERE REF_NO = 1", 1).empty()) << "the results were not stored";
+  const Rows stored = rows("SELECT DNT1, DNT2 FROM DNOTE_PER WHERE BILL_NO = 1");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].at("DNT1"), "FASTING SAMPLE") << "the note typed was not stored";
+}
+
+}  // namespace
