@@ -46,4 +46,12 @@ void FRMNT::Form_Load() {
 
 void FRMNT::Form_Activate() { Move(6000, 4000, 9000, 7000); }
 
+// Closed by its close box: the box holding the focus loses it with the
+// window, and its line takes what was typed there.
+void FRMNT::Form_Unload(bool&) {
+  if (!Visible()) return;
+  for (int i = 1; i <= 10; ++i)
+    if (ActiveControl() == &line(i)) REPORT_NOTE_LINES[size_t(i - 1)] = line(i).Text();
+}
+
 }  // namespace tv::results

@@ -541,51 +541,71 @@ TEST_F(WholeProgramMore, NormalRangeTypedOnTheTestEditorGridIsStored) {
 namespace {
 
 // The report's notes typed on the note editor, opened with NOTES from the
-// result screen: a line typed and the editor closed with its close box
-// (Alt+F4) without Enter; PRINT PREVIEW stores the results with the line
-// as typed, the line the report shows.
-TEST_F(WholeProgramMore, NoteTypedThenClosedIsStoredWithTheResults) {
+// result screen: a line typed, then, without Enter, the editor closed with
+// its close box (Alt+F4) or left open for the result screen (Alt+Tab);
+// PRINT PREVIEW stores the results with the line as typed, the line the
+// report shows.
+TEST_F(WholeProgramMore, NoteTypedThenLeftIsStoredWithTheResults) {
   constexpr const char* kResults = "^REPORT$";
   constexpr const char* kNotes = "^NOTES$";
   ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "950"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAVI", {"lip"}, "950"));
   desk.key({"Tab", "Return"});  // REPORT
   ASSERT_NO_FATAL_FAILURE(message("DESCRIPTIVE REPORT", "alt+n"));
-  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", day()));
-  desk.key({"Return", "Return"});  // the day's list, its bill into the reference box
-  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
-  desk.type("1");
-  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", "1"));
-  desk.key("Return");  // the bill loads; the grid takes the keys
-  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
-  desk.key({"Return", "Return"});
-  desk.type("13.5");
-  desk.key("Return");
-  desk.key("F11");
-  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "PRINT PREVIEW"));
-  desk.keys({"Tab", "Tab", "Tab", "Tab", "Tab"});  // PRINT, NEXT, CHANGE, QUIT, NOTES
-  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "NOTES"));
-  desk.key("Return");
-  ASSERT_NO_FATAL_FAILURE(focusOn(kNotes, "text"));  // line 1
-  const std::string notes = desk.waitWindow(kNotes);
-  desk.key("ctrl+a");
-  desk.type("FASTING SAMPLE");
-  ASSERT_NO_FATAL_FAILURE(focusOn(kNotes, "text", "FASTING SAMPLE"));
-  desk.key("alt+F4");
-  ASSERT_TRUE(desk.waitClosed(notes)) << "the close box left the notes open";
-  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "NOTES"));
-  noStrayBox();
-  desk.keys({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
-  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "PRINT PREVIEW"));
-  desk.key("Return");  // stored, then the layout chooser
-  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "list"));
-  desk.key("Return");
-  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "OK"));
-  desk.key("Return");
-  EXPECT_TRUE(desk.waitFocus("^Report 1 SITA RAO$")) << "no preview with the keyboard";
-  ASSERT_FALSE(waitRows("SELECT * FROM PER_DT WHERE REF_NO = 1", 1).empty()) << "the results were not stored";
-  const Rows stored = rows("SELECT DNT1, DNT2 FROM DNOTE_PER WHERE BILL_NO = 1");
-  ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].at("DNT1"), "FASTING SAMPLE") << "the note typed was not stored";
+  struct Leave {
+    const char* key;
+    bool closes;
+    const char* bill;
+    const char* name;
+  } leaves[] = {{"alt+F4", true, "1", "SITA RAO"}, {"alt+Tab", false, "2", "RAVI"}};
+  for (const Leave& l : leaves) {
+    SCOPED_TRACE(l.key);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", day()));
+    desk.key({"Return", "Return"});  // the day's list, a bill into the reference box
+    desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
+    desk.type(l.bill);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", l.bill));
+    desk.key("Return");  // the bill loads; the grid takes the keys
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+    desk.key({"Return", "Return"});
+    desk.type("13.5");
+    desk.key("Return");
+    desk.key("F11");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "PRINT PREVIEW"));
+    desk.keys({"Tab", "Tab", "Tab", "Tab", "Tab"});  // PRINT, NEXT, CHANGE, QUIT, NOTES
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "NOTES"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kNotes, "text"));  // line 1
+    const std::string notes = desk.waitWindow(kNotes);
+    desk.key("ctrl+a");
+    desk.type("FASTING SAMPLE");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kNotes, "text", "FASTING SAMPLE"));
+    desk.key(l.key);
+    if (l.closes) {
+      ASSERT_TRUE(desk.waitClosed(notes)) << "the close box left the notes open";
+    } else {
+      EXPECT_FALSE(desk.waitWindow(kNotes, std::chrono::milliseconds(300)).empty()) << "the notes closed";
+    }
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "NOTES"));
+    noStrayBox();
+    desk.keys({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "PRINT PREVIEW"));
+    desk.key("Return");  // stored, then the layout chooser
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "list"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "OK"));
+    desk.key("Return");
+    const std::string preview = std::string("^Report ") + l.bill + " " + l.name + "$";
+    ASSERT_TRUE(desk.waitFocus(preview)) << "no preview with the keyboard";
+    ASSERT_FALSE(waitRows(std::string("SELECT * FROM PER_DT WHERE REF_NO = ") + l.bill, 1).empty())
+        << "the results were not stored";
+    const Rows stored = rows(std::string("SELECT DNT1 FROM DNOTE_PER WHERE BILL_NO = ") + l.bill);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].at("DNT1"), "FASTING SAMPLE") << "the note typed was not stored";
+    const std::string shown = desk.waitWindow(preview);
+    desk.key("Escape");  // the preview closes; the result screen waits on its date box
+    ASSERT_TRUE(desk.waitClosed(shown));
+  }
 }
 
 }  // namespace
