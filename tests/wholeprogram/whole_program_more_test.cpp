@@ -609,3 +609,72 @@ TEST_F(WholeProgramMore, NoteTypedThenLeftIsStoredWithTheResults) {
 }
 
 }  // namespace
+
+namespace {
+
+// The value list of a result row whose line has a list key: a key typed in
+// the row opens the LIST window, the typed start finds the value and Enter
+// hands it back to the row; on the next row F3 adds a new value to the list,
+// which the row takes. PRINT PREVIEW stores both values.
+class WholeProgramValueList : public WholeProgramMore {
+ protected:
+  void prepare() override {
+    exec("UPDATE TSDT SET T_TYPE = 'HBV' WHERE DESCRIPTION IN ('HAEMOGLOBIN', 'TOTAL RBC COUNT')");
+    for (const char* v : {"10.5", "12.0", "13.5"}) exec("INSERT INTO MWI (\"DESC\", D_VALUE) VALUES ('HBV', ?)", {db::Value(v)});
+  }
+};
+
+TEST_F(WholeProgramValueList, ValuesPickedAndAddedOnTheValueListAreStored) {
+  constexpr const char* kResults = "^REPORT$";
+  constexpr const char* kList = "^LIST$";
+  const Rows lines = rows("SELECT DESCRIPTION FROM TSDT WHERE TEST_NAME = 'COMPLETE BLOOD COUNT' ORDER BY T_CODE");
+  ASSERT_GE(lines.size(), 2u);
+  ASSERT_EQ(lines[0].at("DESCRIPTION"), "HAEMOGLOBIN");
+  ASSERT_EQ(lines[1].at("DESCRIPTION"), "TOTAL RBC COUNT");
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "950"));
+  desk.key({"Tab", "Return"});  // REPORT
+  ASSERT_NO_FATAL_FAILURE(message("DESCRIPTIVE REPORT", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", day()));
+  desk.key({"Return", "Return"});
+  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
+  desk.type("1");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", "1"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  desk.key({"Return", "Return"});  // over the heading rows to HAEMOGLOBIN
+  desk.type("1");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "text", "1"));  // the search box, seeded
+  std::string list = desk.waitWindow(kList);
+  desk.type("3");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "text", "13"));
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitClosed(list)) << "Enter left the list open";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  desk.type("4");  // TOTAL RBC COUNT, the next row
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "text", "4"));
+  list = desk.waitWindow(kList);
+  desk.key("F3");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "text", ""));  // the add box
+  desk.type("4.6");
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitClosed(list)) << "the add left the list open";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  noStrayBox();
+  desk.key("F11");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "PRINT PREVIEW"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "list"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "OK"));
+  desk.key("Return");
+  EXPECT_TRUE(desk.waitFocus("^Report 1 SITA RAO$")) << "no preview with the keyboard";
+  const Rows stored = waitRows(
+      "SELECT DESCRIPTION, TEST_V FROM PER_DT WHERE REF_NO = 1 AND DESCRIPTION IN ('HAEMOGLOBIN', 'TOTAL RBC COUNT') "
+      "ORDER BY S_CODE", 2);
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].at("TEST_V"), "13.5");
+  EXPECT_EQ(stored[1].at("TEST_V"), "4.6");
+  EXPECT_EQ(rows("SELECT * FROM MWI WHERE \"DESC\" = 'HBV' AND D_VALUE = '4.6'").size(), 1u) << "the value was not added";
+}
+
+}  // namespace
