@@ -678,3 +678,36 @@ TEST_F(WholeProgramValueList, ValuesPickedAndAddedOnTheValueListAreStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// The click route of the test group master: a new group's name taken with
+// Enter, its code typed and left open in the cell editor, SAVE clicked; the
+// code typed is stored with the name and the launcher comes back.
+TEST_F(WholeProgramMore, TestGroupSavedByAClickWithItsCodeStillInTheEditor) {
+  constexpr const char* kGroups = "^TEST GROUP ADD$";
+  const std::string query = "SELECT TEST_GROUP, TEST_GROUP_CODE FROM TMGP ORDER BY TEST_GROUP_CODE";
+  Rows groups = rows(query);
+  ASSERT_FALSE(groups.empty());
+  ASSERT_NO_FATAL_FAILURE(fromUtilities(" -TEST G", kGroups, "table"));
+  desk.key("F10");  // where SAVE lies
+  const auto save = desk.waitFocusOn(kGroups, "push button");
+  ASSERT_TRUE(save && save->focus == "push button") << desk.windows();
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kGroups, "table"));
+  desk.keys(std::vector<const char*>(groups.size(), "Down"));
+  desk.key("Left");
+  desk.type("IMMUNOLOGY");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kGroups, "table"));
+  desk.type("7");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kGroups, "text", "7"));  // the code, not taken yet
+  desk.click(save->focusX + save->focusWidth / 2, save->focusY + save->focusHeight / 2);
+  ASSERT_TRUE(desk.waitFocus(kMain)) << "no launcher after the save";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  noStrayBox();
+  groups.push_back({{"TEST_GROUP", "IMMUNOLOGY"}, {"TEST_GROUP_CODE", "7"}});
+  EXPECT_EQ(waitRows(query, groups.size()), groups);
+}
+
+}  // namespace
