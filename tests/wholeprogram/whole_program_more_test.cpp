@@ -711,3 +711,54 @@ TEST_F(WholeProgramMore, TestGroupSavedByAClickWithItsCodeStillInTheEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The report list from the utilities list's 3, a patient found by name: the
+// name typed and Enter lists the patient's bill lines; Enter on a line opens
+// the result screen on its reference, where the bill loads from the
+// reference box and a result typed is stored under that bill, not another
+// patient's.
+TEST_F(WholeProgramMore, BillFoundByNameOnTheReportListOpensItsResults) {
+  constexpr const char* kFinder = "^REPORT LIST$";
+  constexpr const char* kResults = "^REPORT$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAVI KUMAR", {"lip"}, "950"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "950"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("MOHAN DAS", {"lip"}, "950"));
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("3");  // 3-USER CHECK LIST
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFinder, "push button", "QUIT"));
+  windowsWhole("the report list");
+  desk.keys({"Tab", "Tab", "Tab", "Tab", "Tab"});  // DELETE DATA, the grid, BILL NO, MOBILE NO, NAME
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFinder, "text", ""));
+  desk.type("SITA");
+  desk.key("Return");
+  noStrayBox();
+  desk.keys({"shift+Tab", "shift+Tab", "shift+Tab"});  // MOBILE NO, BILL NO, the grid
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFinder, "table"));
+  desk.keys({"Down", "Return"});  // below the heading, the bill's first line
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", day()));
+  desk.key("Up");  // the reference the list handed over (Enter or Tab opens the day's list)
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", "2"));
+  desk.key("Return");  // the bill loads
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  desk.key({"Return", "Return"});
+  desk.type("12.5");
+  desk.key("Return");
+  desk.key("F11");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "PRINT PREVIEW"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "list"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "OK"));
+  desk.key("Return");
+  EXPECT_TRUE(desk.waitFocus("^Report 2 SITA RAO$")) << "no preview of the bill found";
+  const Rows stored = waitRows("SELECT REF_NO, BILL_NO, P_NAME, TEST_V FROM PER_DT WHERE DESCRIPTION = 'HAEMOGLOBIN'", 1);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].at("REF_NO"), "2");
+  EXPECT_EQ(stored[0].at("P_NAME"), "SITA RAO");
+  EXPECT_EQ(stored[0].at("BILL_NO"), "2");
+  EXPECT_EQ(stored[0].at("TEST_V"), "12.5");
+}
+
+}  // namespace
