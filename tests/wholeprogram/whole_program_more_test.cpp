@@ -762,3 +762,62 @@ TEST_F(WholeProgramMore, BillFoundByNameOnTheReportListOpensItsResults) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row taken off a master list with F9: the test groups' F9 removes the line
+// (the lines below move up), the titles' F9 blanks its code and title. Q on
+// SAVE leaves for the utilities list with nothing stored; opened again, the
+// list is as stored, and F9, F10 and Enter store it without that row.
+TEST_F(WholeProgramMore, MasterRowTakenOffWithF9IsStoredOnlyBySave) {
+  struct Master {
+    const char* entry;
+    const char* title;
+    const char* query;
+    const char* gone;  // the row taken off, as the query gives it
+  } masters[] = {
+      {" -TEST G", "^TEST GROUP ADD$", "SELECT TEST_GROUP || '|' || TEST_GROUP_CODE AS R FROM TMGP ORDER BY TEST_GROUP_CODE",
+       "SEROLOGY|3"},
+      {" -GENDER", "^GENDER ADD$", "SELECT GN_CODE || '|' || GN_NAME || '|' || GN_SL AS R FROM GN_MAST ORDER BY GN_SL",
+       "F|MISS|3"},
+  };
+  for (const Master& m : masters) {
+    SCOPED_TRACE(m.title);
+    std::vector<std::string> before;
+    for (const auto& r : rows(m.query)) before.push_back(r.at("R"));
+    const auto at = std::find(before.begin(), before.end(), m.gone);
+    ASSERT_NE(at, before.end());
+    const size_t line = size_t(at - before.begin());
+    for (const bool save : {false, true}) {
+      SCOPED_TRACE(save ? "saved" : "left with Q");
+      ASSERT_NO_FATAL_FAILURE(fromUtilities(m.entry, m.title, "table"));
+      desk.keys(std::vector<const char*>(line, "Down"));
+      desk.key("F9");
+      ASSERT_NO_FATAL_FAILURE(focusOn(m.title, "table"));
+      desk.key("F10");
+      ASSERT_NO_FATAL_FAILURE(focusOn(m.title, "push button"));
+      if (!save) {
+        desk.key("q");
+        ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+        noStrayBox();
+        std::vector<std::string> kept;
+        for (const auto& r : rows(m.query)) kept.push_back(r.at("R"));
+        EXPECT_EQ(kept, before) << "Q stored the list";
+        desk.key("Escape");
+        ASSERT_NO_FATAL_FAILURE(message("EXIT", "alt+y"));
+        ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+        continue;
+      }
+      desk.key("Return");
+      ASSERT_TRUE(desk.waitFocus(kMain)) << "no launcher after the save";
+      ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+      noStrayBox();
+      std::vector<std::string> expected = before, stored;
+      expected.erase(expected.begin() + long(line));
+      for (const auto& r : waitRows(m.query, expected.size())) stored.push_back(r.at("R"));
+      EXPECT_EQ(stored, expected);
+    }
+  }
+}
+
+}  // namespace
