@@ -821,3 +821,58 @@ TEST_F(WholeProgramMore, MasterRowTakenOffWithF9IsStoredOnlyBySave) {
 }
 
 }  // namespace
+
+namespace {
+
+// A title added on the title master is offered by the next bill's title list
+// with the sex it implies; the bill stores the title and that sex.
+TEST_F(WholeProgramMore, TitleAddedOnTheTitleMasterIsTakenByTheNextBill) {
+  constexpr const char* kTitles = "^GENDER ADD$";
+  const size_t titles = rows("SELECT * FROM GN_MAST").size();
+  ASSERT_NO_FATAL_FAILURE(fromUtilities(" -GENDER", kTitles, "table"));
+  desk.keys(std::vector<const char*>(titles, "Down"));
+  desk.key("Left");
+  for (const char* cell : {"F", "MS.", "9"}) {
+    desk.type(cell);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kTitles, "text", cell));
+    desk.key("Return");
+  }
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTitles, "push button"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitFocus(kBill)) << "no bill screen";
+  desk.key({"Return", "Return", "Return", "Return"});  // date, reference, mobile, GENERAL
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", ""));  // the title
+  desk.type("m");                                       // the title list
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "list"));
+  desk.key("End");  // the last title, the one added
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", ""));  // the name
+  desk.type("SITA RAO");
+  desk.key("Return");
+  desk.type("34");
+  desk.key({"Return", "Return"});  // the age, its unit
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", "Yrs./F"));  // the title's sex
+  desk.key({"Return", "Return", "Return"});  // on to the doctor, SELF, the grid
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "table"));
+  desk.key({"Return", "Return"});  // the list, its first test
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "table"));
+  desk.key("F2");
+  desk.type("0");
+  desk.key({"Return", "Return"});
+  desk.type("350");
+  desk.key({"Return", "Return"});
+  ASSERT_NO_FATAL_FAILURE(message("PRINT BILL", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT Requisition Slip", "alt+n"));
+  const Rows sales = waitRows("SELECT WT_NAME, S_NAME, SEX, ITEM FROM SALES WHERE BILL_NO = 1", 1);
+  ASSERT_EQ(sales.size(), 1u);
+  EXPECT_EQ(sales[0].at("WT_NAME"), "SITA RAO");
+  EXPECT_EQ(sales[0].at("S_NAME"), "MS.");
+  EXPECT_EQ(sales[0].at("SEX"), "Yrs./F");
+  EXPECT_EQ(sales[0].at("ITEM"), "COMPLETE BLOOD COUNT");
+}
+
+}  // namespace
