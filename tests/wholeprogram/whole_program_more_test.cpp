@@ -876,3 +876,40 @@ TEST_F(WholeProgramMore, TitleAddedOnTheTitleMasterIsTakenByTheNextBill) {
 }
 
 }  // namespace
+
+namespace {
+
+// DELETE DATA on the report list: a patient found by name, the cursor on the
+// bill's line, DELETE DATA by shift+Tab and Enter, Yes; that bill goes with
+// its lines and results, the other patient's bill stays.
+TEST_F(WholeProgramMore, BillDeletedFromTheReportListIsThatPatientsOnly) {
+  constexpr const char* kFinder = "^REPORT LIST$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAVI KUMAR", {"lip"}, "950"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "950"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("MOHAN DAS", {"lip"}, "950"));
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("3");  // 3-USER CHECK LIST
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFinder, "push button", "QUIT"));
+  desk.keys({"Tab", "Tab", "Tab", "Tab", "Tab"});  // DELETE DATA, the grid, BILL NO, MOBILE NO, NAME
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFinder, "text", ""));
+  desk.type("SITA");
+  desk.key("Return");
+  desk.keys({"shift+Tab", "shift+Tab", "shift+Tab"});  // MOBILE NO, BILL NO, the grid
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFinder, "table"));
+  desk.key("Down");  // below the heading, the bill's first line
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFinder, "push button"));  // DELETE DATA
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("Bill 2 (ref. 2) with its lines, results, notes and receipts", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(message("DATA DELETED SUCCESSFULLY", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFinder, "push button"));
+  noStrayBox();
+  EXPECT_TRUE(rows("SELECT * FROM SALES WHERE BILL_NO = 2").empty());
+  EXPECT_TRUE(rows("SELECT * FROM DSALE WHERE BILL_NO = 2").empty());
+  for (const char* bill : {"1", "3"}) {
+    EXPECT_EQ(rows(std::string("SELECT * FROM SALES WHERE BILL_NO = ") + bill).size(), 2u) << "bill " << bill;
+    EXPECT_EQ(rows(std::string("SELECT * FROM DSALE WHERE BILL_NO = ") + bill).size(), 1u) << "bill " << bill;
+  }
+}
+
+}  // namespace
