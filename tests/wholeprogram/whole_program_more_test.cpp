@@ -913,3 +913,40 @@ TEST_F(WholeProgramMore, BillDeletedFromTheReportListIsThatPatientsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The test's default notes on the test editor: NOTES reached by Tab from the
+// grid, a line typed on the note editor and the editor closed with its close
+// box (Alt+F4), back to the grid, F10 and Yes: the test's notes keep the line.
+TEST_F(WholeProgramMore, TestNoteTypedThenClosedIsStoredWithTheTest) {
+  constexpr const char* kEditor = "^UTILITY$";
+  constexpr const char* kNotes = "^NOTES$";
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("l");  // L-LIPID PROFILE
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "2"));  // T CODE
+  for (int box = 0; box < 10; ++box) desk.key("Return");  // the header, each box kept as loaded
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "table"));
+  desk.keys({"Tab", "Tab", "Tab"});  // the copy source, the heading, NOTES
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "push button", "NOTES"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kNotes, "text"));  // line 1
+  const std::string notes = desk.waitWindow(kNotes);
+  desk.key("ctrl+a");
+  desk.type("FASTING 12 HOURS");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kNotes, "text", "FASTING 12 HOURS"));
+  desk.key("alt+F4");
+  ASSERT_TRUE(desk.waitClosed(notes)) << "the close box left the notes open";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "push button", "NOTES"));
+  desk.keys({"shift+Tab", "shift+Tab", "shift+Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "table"));
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(message("SAVE TEST", "alt+y"));
+  ASSERT_TRUE(desk.waitFocus(kMain)) << "no launcher after the save";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  const Rows stored = rows("SELECT DNT1 FROM DNOTE WHERE TS_CODE = '2'");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].at("DNT1"), "FASTING 12 HOURS") << "the note typed was not stored";
+}
+
+}  // namespace
