@@ -243,8 +243,8 @@ TEST_F(WholeProgramMore, CatalogueMastersKeepARowTypedOnTheirFirstFreeLine) {
 }
 
 // The data clear by keys alone: BILL ticked with Space, DATE WISE chosen with
-// the arrow, the range typed, CLEAR DATA by Tab and Enter. A range of another
-// day leaves the bill; the bill's own day deletes its lines, its bill row and
+// the arrow, the range typed, CLEAR DATA by Tab and Enter. A day that is no
+// day is refused; a range of another day leaves the bill; the bill's own day deletes its lines, its bill row and
 // its receipt, and the screen keeps the keys.
 TEST_F(WholeProgramMore, BillsOfADayClearedByKeysOnTheDataClear) {
   constexpr const char* kClear = "^DATA CLEAR$";
@@ -283,7 +283,17 @@ TEST_F(WholeProgramMore, BillsOfADayClearedByKeysOnTheDataClear) {
     ASSERT_NO_FATAL_FAILURE(focusOn(kClear, "push button", "CLEAR DATA"));
     noStrayBox();
   };
-  desk.watchWindows();
+  // A day that is no day: refused, the focus back on FROM, nothing cleared.
+  desk.key("ctrl+a");
+  typeDate("31/02/2026");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kClear, "text", "31/02/2026"));
+  desk.keys({"Tab", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kClear, "push button", "CLEAR DATA"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("THE DATE IS NOT VALID: NO DATA IS CLEARED", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kClear, "text", "31/02/2026"));
+  noStrayBox();
+  EXPECT_EQ(rows("SELECT * FROM SALES WHERE BILL_NO = 1").size(), 2u);
   ASSERT_NO_FATAL_FAILURE(clear(yesterday, "DELETE BILL FROM ", "SALES: 0 rows"));
   EXPECT_EQ(rows("SELECT * FROM SALES WHERE BILL_NO = 1").size(), 2u) << "another day's clear took the bill";
   EXPECT_EQ(rows("SELECT * FROM DSALE WHERE BILL_NO = 1").size(), 1u);
