@@ -960,3 +960,54 @@ TEST_F(WholeProgramMore, TestNoteTypedThenClosedIsStoredWithTheTest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A specimen added on the specimen master is offered by the result screen's
+// specimen box: typed in part, taken with Enter, stored with the results.
+TEST_F(WholeProgramMore, SpecimenAddedOnTheSpecimenMasterIsStoredWithTheResults) {
+  constexpr const char* kSpecimens = "^Form2$";
+  constexpr const char* kResults = "^REPORT$";
+  const size_t specimens = rows("SELECT * FROM DSPECIMAN").size();
+  ASSERT_NO_FATAL_FAILURE(fromUtilities(" -SPECI", kSpecimens, "table"));
+  desk.keys(std::vector<const char*>(specimens, "Down"));
+  desk.type("PLASMA");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSpecimens, "text", "PLASMA"));
+  desk.key("Return");
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSpecimens, "push button", "SAVE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "950"));
+  desk.key({"Tab", "Return"});  // REPORT
+  ASSERT_NO_FATAL_FAILURE(message("DESCRIPTIVE REPORT", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", day()));
+  desk.key({"Return", "Return"});
+  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
+  desk.type("1");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", "1"));
+  desk.key("Return");  // the bill loads
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  desk.keys({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});  // doctor, card, investigation, date, specimen
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", ""));
+  desk.type("pl");
+  desk.key("Return");  // taken: on to the grid
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  desk.key({"Return", "Return"});
+  desk.type("13.5");
+  desk.key("Return");
+  desk.key("F11");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "PRINT PREVIEW"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "list"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "OK"));
+  desk.key("Return");
+  EXPECT_TRUE(desk.waitFocus("^Report 1 SITA RAO$")) << "no preview with the keyboard";
+  const Rows stored = waitRows("SELECT DISTINCT SPECI FROM PER_DT WHERE BILL_NO = 1", 1);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].at("SPECI"), "PLASMA");
+}
+
+}  // namespace
