@@ -1011,3 +1011,50 @@ TEST_F(WholeProgramMore, SpecimenAddedOnTheSpecimenMasterIsStoredWithTheResults)
 }
 
 }  // namespace
+
+namespace {
+
+// A test group added on the test group master is offered by the test
+// editor's group box: the test moved into it by keys is stored with the
+// group's name and code.
+TEST_F(WholeProgramMore, TestGroupAddedOnItsMasterIsTakenByTheTestEditor) {
+  constexpr const char* kGroups = "^TEST GROUP ADD$";
+  constexpr const char* kEditor = "^UTILITY$";
+  const size_t groups = rows("SELECT * FROM TMGP").size();
+  ASSERT_NO_FATAL_FAILURE(fromUtilities(" -TEST G", kGroups, "table"));
+  desk.keys(std::vector<const char*>(groups, "Down"));
+  desk.key("Left");
+  for (const char* cell : {"IMMUNOLOGY", "7", "5", "IMMUNOLOGY"}) {
+    desk.type(cell);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kGroups, "text", cell));
+    desk.key("Return");
+  }
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kGroups, "push button"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("l");  // L-LIPID PROFILE
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "2"));
+  for (int box = 0; box < 9; ++box) desk.key("Return");  // on to the group
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "BIOCHEMISTRY"));
+  desk.keys(std::vector<const char*>(12, "BackSpace"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", ""));
+  desk.type("imm");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "table"));
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(message("SAVE TEST", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  noStrayBox();
+  for (const char* table : {"TNMK", "BNMK"}) {
+    const Rows t = rows(std::string("SELECT TEST_GROUP, TEST_GROUP_CODE FROM ") + table +
+                        " WHERE TEST_NAME = 'LIPID PROFILE'");
+    ASSERT_EQ(t.size(), 1u) << table;
+    EXPECT_EQ(t[0].at("TEST_GROUP"), "IMMUNOLOGY") << table;
+    EXPECT_EQ(t[0].at("TEST_GROUP_CODE"), "7") << table;
+  }
+}
+
+}  // namespace
