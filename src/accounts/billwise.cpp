@@ -390,7 +390,8 @@ void readReceipts(db::Connection& cn, const std::vector<db::Value>& range, const
   }
   std::string sql =
       "SELECT NOT EXISTS (SELECT 1 FROM SALES S WHERE S.BILL_NO = ?1 AND UPPER(TRIM(S.RPT_REM)) = 'CANCELLED')";
-  if (!user.empty()) sql += " AND ?1 IN (SELECT BILL_NO FROM SALES WHERE USER_NAME = ?2)";
+  // The user's lines of the number, through its index (an IN list would gather every line of the user's).
+  if (!user.empty()) sql += " AND EXISTS (SELECT 1 FROM SALES U WHERE U.BILL_NO = ?1 AND U.USER_NAME = ?2)";
   auto lookedUp = [&](const db::Value& no) {
     std::vector<db::Value> p{no};
     if (!user.empty()) p.emplace_back(user);

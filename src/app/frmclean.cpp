@@ -86,7 +86,7 @@ void FRMCLEAN::Command2_Click() {
 
   std::vector<Cleared> done;
   try {
-    data::StatementGroup g(db_, data::DbKind::DataFile);
+    data::StatementGroup g(db_, data::DbKind::DataFile, db::Begin::Immediate);
     done = ClearData(db_.cn, c);
     g.close();
   } catch (const std::exception& e) {

@@ -45,7 +45,9 @@ std::optional<EditBill> LoadEditBill(db::Connection& cn, std::string_view ref,
       sql += " AND BILL_DT = ?";
       params.emplace_back(*billDate);
     }
-    rs.Open(sql + " ORDER BY BILL_NO DESC", cn, params);
+    // By date the look-up goes through the (BILL_DT, VAL(DREF)) index; ordered
+    // by the bare BILL_NO it would read every bill the reference ever had.
+    rs.Open(sql + " ORDER BY +BILL_NO DESC", cn, params);
     for (; !rs.Eof(); rs.MoveNext()) {
       const double no = rs["BILL_NO"].toDouble();
       if (!found) billNo = no, found = true;

@@ -88,7 +88,7 @@ void FRMTEJE::rowins() { kit::InsertLine(MF3(), lineMove(), col::GrCode); }
 
 TestRecord FRMTEJE::readTest() const {
   TestRecord t;
-  // The code first: it is the box refused.
+  // The code first, then the prices, the group code and the lines' prices.
   t.code = ReadTestCode(txt("TCODE").Text());
   t.codeText = txt("TCODE").Text();
   t.name = txt("TESTDT").Text();
@@ -98,11 +98,11 @@ TestRecord FRMTEJE::readTest() const {
   t.place = txt("txt_test_place").Text();
   t.group = ReadGroup(txt("Txt_u_gp").Text());
   t.heading = txt("TXTTEST_HD").Text();
-  t.price = ReadTestPrice(txt("txtpr").Text());
-  t.priceCgs = ReadTestPrice(txt("TXTPR_CG").Text());
-  t.priceLab = ReadTestPrice(txt("TXTPR_LAB").Text());
+  t.price = ReadTestPrice("RATE (GEN)", txt("txtpr").Text());
+  t.priceCgs = ReadTestPrice("RATE (CGS)", txt("TXTPR_CG").Text());
+  t.priceLab = ReadTestPrice("RATE (LAB)", txt("TXTPR_LAB").Text());
   t.lineCount = Num(txt("TXTLINE").Text());
-  t.groupCode = Num(txt("TXT_GP_CODE").Text());
+  t.groupCode = ReadGroupCode("GROUP CODE", txt("TXT_GP_CODE").Text());
   t.LOADED_T_CODE = LOADED_T_CODE;
   t.LOADED_AKEY = LOADED_AKEY;
   t.LOADED_DV = LOADED_DV;

@@ -1,6 +1,8 @@
 #include "catalogue/testcore.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "data/globals.h"
 #include "platform/runtime/vbrt.h"
@@ -165,14 +167,33 @@ double ReadTestCode(std::string_view text) {
   const double code = Num(text);
   if (!(code > 0)) throw SaveRefusal(kCodeNotPositive);
   if (code > 2147483647.0) throw SaveRefusal(kCodeTooLarge);
+  if (code != std::floor(code)) throw SaveRefusal(kCodeNotWhole);
   return code;
 }
 
 bool ReadSingle(std::string_view text) { return rt::Trim(text) == "Single"; }
 
-double ReadTestPrice(std::string_view text) {
+namespace {
+// A price as its single-precision column keeps it, within the bill's range.
+double checkedPrice(std::string_view box, double price, double low) {
+  const double kept = static_cast<float>(price);
+  if (!(std::fabs(kept) <= kMaxPrice))
+    throw SaveRefusal(std::string(box) + " SHOULD BE A NUMBER FROM " + rt::NumText(low) + " TO " +
+                      rt::NumText(kMaxPrice));
+  return price;
+}
+}  // namespace
+
+double ReadTestPrice(std::string_view box, std::string_view text) {
   const double price = Num(text);
-  return price > 0 ? price : 0.0;
+  return price > 0 ? checkedPrice(box, price, 0) : 0.0;
+}
+
+double ReadGroupCode(std::string_view box, std::string_view text) {
+  const double code = Num(text);
+  if (code < 0 || code > 2147483647.0 || code != std::floor(code))
+    throw SaveRefusal(std::string(box) + " SHOULD BE A WHOLE NUMBER FROM 0 TO 2147483647");
+  return code;
 }
 
 std::string ReadGroup(const std::string& text) { return text.empty() ? " " : text; }
@@ -183,6 +204,10 @@ TestLines ReadTestLines(const std::vector<GridLine>& grid) {
   for (int line = 1; line <= kLastLine; ++line) {
     const GridLine& cells = line <= int(grid.size()) ? grid[size_t(line - 1)] : kEmpty;
     out.lines.push_back(ReadLine(line, cells));
+    const std::string at = "LINE " + std::to_string(line) + " ";
+    for (auto [c, heading] : {std::pair{col::Price, "PRICE (GEN)"}, {col::PriceCgs, "PRICE (CGS)"},
+                              {col::PriceLab, "PRICE (LAB)"}})
+      checkedPrice(at + heading, Num(cells[size_t(c)]), -kMaxPrice);
     if (IsEndLine(out.lines.back().description)) {
       out.endLineFound = true;
       break;
@@ -403,11 +428,18 @@ bool blank(const std::string& s) { return rt::Trim(s).empty(); }
 
 std::vector<data::Row> GroupRows(const std::vector<std::vector<std::string>>& lines) {
   std::vector<data::Row> rows;
+  std::map<double, size_t> lineOfCode;
   for (const auto& l : lines) {
     // A group is stored when it has a code.
     if (blank(cellAt(l, 2))) continue;
+    const size_t line = size_t(&l - lines.data()) + 1;
+    const std::string at = "LINE " + std::to_string(line) + " TEST GROUP CODE";
+    const double code = ReadGroupCode(at, cellAt(l, 2));
+    // Result lines find their group by its code: one group a code.
+    if (auto [was, added] = lineOfCode.emplace(code, line); !added)
+      throw SaveRefusal(at + " IS ALREADY ON LINE " + std::to_string(was->second));
     rows.push_back({{"TEST_GROUP", orBlank(cellAt(l, 1))},
-                    {"TEST_GROUP_CODE", Num(cellAt(l, 2))},
+                    {"TEST_GROUP_CODE", code},
                     {"TEST_GROUP_SL", orBlank(cellAt(l, 3))},
                     {"TEST_GROUP_PRINT_NAME", orBlank(cellAt(l, 4))}});
   }
@@ -416,10 +448,19 @@ std::vector<data::Row> GroupRows(const std::vector<std::vector<std::string>>& li
 
 std::vector<data::Row> TitleRows(const std::vector<std::vector<std::string>>& lines) {
   std::vector<data::Row> rows;
+  std::map<std::string, size_t> lineOfTitle;
   for (const auto& l : lines) {
     // A title is stored when it has a name; the "END" marker is none.
     const bool marker = cellAt(l, 2) == "END" && blank(cellAt(l, 1)) && blank(cellAt(l, 3));
     if (marker || blank(cellAt(l, 2))) continue;
+    // The bills find a title's sex by its name, letter case aside: one row a name.
+    const size_t line = size_t(&l - lines.data()) + 1;
+    std::string key = cellAt(l, 2);
+    for (char& c : key)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (auto [was, added] = lineOfTitle.emplace(key, line); !added)
+      throw SaveRefusal("THE TITLE ON LINE " + std::to_string(line) + " IS ALREADY ON LINE " +
+                        std::to_string(was->second));
     const double sl = Num(cellAt(l, 3));
     rows.push_back({{"GN_CODE", orBlank(cellAt(l, 1))}, {"GN_NAME", orBlank(cellAt(l, 2))}, {"GN_SL", sl > 0 ? sl : 0.0}});
   }

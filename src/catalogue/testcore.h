@@ -85,6 +85,7 @@ std::optional<CopiedLines> ReadCopyLines(db::Connection& cn, const std::string& 
 
 inline constexpr const char* kCodeNotPositive = "TEST CODE MUST BE GREATER THAN ZERO";
 inline constexpr const char* kCodeTooLarge = "TEST CODE MUST BE LESS THAN 2147483648";
+inline constexpr const char* kCodeNotWhole = "TEST CODE MUST BE A WHOLE NUMBER";
 inline constexpr const char* kCodeTaken = " THIS TEST CODE IS ALREADY FOR OTHER TEST";
 
 // A save that does not go ahead: nothing was changed.
@@ -114,17 +115,26 @@ struct TestRecord {
   std::string userName, userType;
 };
 // The editor's boxes as the save reads them, in the order of the checks: the
-// code first (the only box refused), then the rest.
-// TCODE as a number. Throws SaveRefusal for a code not above 0 or too large.
+// code first, then the rest.
+// TCODE as a number. Throws SaveRefusal for a code not above 0, too large, or
+// not whole (the editor loads a test's code as a whole number).
 double ReadTestCode(std::string_view text);
 // Is the test type box (TXTTY) "Single", blanks around allowed?
 bool ReadSingle(std::string_view text);
+// The largest price a bill's rate keeps (single precision, seven digits).
+inline constexpr double kMaxPrice = 9999999;
 // A price box (txtpr, TXTPR_CG, TXTPR_LAB): its number, 0 when not above 0.
-double ReadTestPrice(std::string_view text);
+// Throws SaveRefusal naming `box` for a price past kMaxPrice.
+double ReadTestPrice(std::string_view box, std::string_view text);
+// The group code box (TXT_GP_CODE): the number it starts with, 0 when none.
+// Throws SaveRefusal naming `box` unless that is a whole number from 0 to
+// 2147483647, the code a bill's line keeps.
+double ReadGroupCode(std::string_view box, std::string_view text);
 // The group box (Txt_u_gp): " " when empty.
 std::string ReadGroup(const std::string& text);
 // The grid lines 1..n as typed (index 0 = line 1), read as stored: lines 1 ..
-// the end line, or all kLastLine when there is none.
+// the end line, or all kLastLine when there is none. Throws SaveRefusal for a
+// line's price past kMaxPrice either way.
 struct TestLines {
   std::vector<LineValues> lines;
   bool endLineFound = false;

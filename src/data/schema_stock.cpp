@@ -53,7 +53,7 @@ void AddStockTables(std::vector<TableDef>& t) {
   // Non-chargeable sale lines and raw-material issues.
   t.push_back({"NSALES",
                cols({{"BILL_DT", K::Date}, {"ITEM", K::Text}, {"QTY", K::Number}, {"AMOUNT", K::Number}}),
-               {{"ITEM", "BILL_DT"}}});
+               {{"ITEM", "BILL_DT"}, {"BILL_DT"}}});
   t.push_back({"RMOUT",
                cols({{"BILL_DT", K::Date}, {"ITEM", K::Text}, {"QTY", K::Number}, {"AMOUNT", K::Number}}),
                {{"ITEM", "BILL_DT"}, {"BILL_DT"}}});

@@ -128,6 +128,48 @@ std::string totalCountText(std::string_view cell) {
   return t;
 }
 
+namespace {
+
+// 1..5 for a code "Ndfv1".."Ndfv5", else 0.
+int countIndex(const std::string& trimmedCode) {
+  const std::string& c = trimmedCode;
+  return c.size() == 5 && c.rfind("Ndfv", 0) == 0 && c[4] >= '1' && c[4] <= '5' ? c[4] - '0' : 0;
+}
+
+// Count k of the differential whose total count row is three above `yStar`
+// and whose percentages are the five rows above `star`.
+std::string countFromRows(std::span<const CalcRow> rows, int yStar, int star, int k) {
+  const int n = int(rows.size());
+  auto value = [&](int r) { return r >= 1 && r < n ? rows[std::size_t(r)].value : std::string(); };
+  CalcState st;
+  if (yStar > 3) captureTotalCount(totalCountText(value(yStar - 3)), st);
+  std::array<std::optional<std::string>, 5> percents;
+  for (int i = 0; i < 5; ++i)
+    if (star - 5 + i >= 1) percents[std::size_t(i)] = value(star - 5 + i);
+  checkDifferential(percents, st);
+  return differentialCountText(k, st);
+}
+
+}  // namespace
+
+std::string differentialCountAt(std::span<const CalcRow> rows, int r, const CalcState& state) {
+  const int n = int(rows.size());
+  if (r < 1 || r >= n) return {};
+  const int k = countIndex(rt::Trim(rows[std::size_t(r)].code));
+  int yStar = 0, star = 0;
+  for (int i = 1; i < r; ++i) {
+    const std::string code = rt::Trim(rows[std::size_t(i)].code);
+    if (code == "Y*") {
+      yStar = i;
+      star = 0;
+    } else if (code == "*") {
+      star = i;
+    }
+  }
+  if (!star) return differentialCountText(k, state);
+  return countFromRows(rows, yStar, star, k);
+}
+
 std::vector<CellWrite> followDifferentialCounts(std::span<const CalcRow> rows, int changed) {
   std::vector<CellWrite> writes;
   const int n = int(rows.size());
@@ -144,16 +186,11 @@ std::vector<CellWrite> followDifferentialCounts(std::span<const CalcRow> rows, i
       star = r;
       continue;
     }
-    if (!star || code.size() != 5 || code.rfind("Ndfv", 0) != 0 || code[4] < '1' || code[4] > '5') continue;
+    const int k = countIndex(code);
+    if (!star || !k) continue;
     const bool reads = (yStar > 3 && changed == yStar - 3) || (changed >= star - 5 && changed < star);
     if (!reads || rt::Trim(value(r)).empty()) continue;
-    CalcState st;
-    if (yStar > 3) captureTotalCount(totalCountText(value(yStar - 3)), st);
-    std::array<std::optional<std::string>, 5> percents;
-    for (int k = 0; k < 5; ++k)
-      if (star - 5 + k >= 1) percents[std::size_t(k)] = value(star - 5 + k);
-    checkDifferential(percents, st);
-    const std::string text = differentialCountText(code[4] - '0', st);
+    const std::string text = countFromRows(rows, yStar, star, k);
     if (text != value(r)) writes.push_back({r, text, std::nullopt});
   }
   return writes;

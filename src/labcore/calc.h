@@ -214,6 +214,12 @@ DifferentialCheck checkDifferential(const std::array<std::optional<std::string>,
 // Enter on "Ndfv1".."Ndfv5" (k = 1..5): the text for that row's value cell.
 std::string differentialCountText(int k, const CalcState& state);
 
+// Enter on the "Ndfv1".."Ndfv5" row r: its count from the total count three
+// rows above its "Y*" row and the percentages above its "*" row as `rows`
+// show them (a reloaded bill has no kept counts); without a "*" row above r,
+// the count the last differential check kept in `state`.
+std::string differentialCountAt(std::span<const CalcRow> rows, int r, const CalcState& state);
+
 // The total count cell as a number text: digit-group commas ("8,000", as the
 // editor writes it) are no end of the number.
 std::string totalCountText(std::string_view cell);

@@ -1,10 +1,13 @@
 #include "masters/masterscore.h"
 
+#include <cmath>
+#include <map>
 #include <set>
 
 #include "data/rows.h"
 #include "data/schema.h"
 #include "data/screens.h"
+#include "data/values.h"
 #include "platform/runtime/vbrt.h"
 
 namespace tv::masters {
@@ -25,6 +28,24 @@ void deleteNamed(db::Connection& cn, const char* table, const char* column, cons
       if (done.insert(rt::UCase(n)).second) cn.Execute(sql, {db::Value(n)});
 }
 
+// Names as the database compares them: ASCII letters without their case.
+std::string folded(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// Notes the name of grid line `line`; refuses one that an earlier line holds.
+struct NamesOnLines {
+  std::map<std::string, size_t> seen;
+  void add(size_t line, const std::string& name) {
+    auto [at, added] = seen.emplace(folded(name), line);
+    if (!added)
+      throw values::Refused("THE NAME ON LINE " + std::to_string(line) + " IS ALREADY ON LINE " +
+                            std::to_string(at->second));
+  }
+};
+
 }  // namespace
 
 Stamp Stamp::Now(std::string userName, std::string userType) {
@@ -34,6 +55,18 @@ Stamp Stamp::Now(std::string userName, std::string userType) {
 bool IsBlank(std::string_view s) { return rt::Trim(s).empty(); }
 
 // --------------------------------------------------------------- doctors
+
+float Commission(size_t line, const std::string& text) {
+  if (text.empty()) return 0.f;
+  double x = -1;
+  try {
+    x = rt::Val(text);
+  } catch (const rt::ConversionError&) {
+  }
+  if (!(x >= 0 && x <= kMaxCommission))
+    throw values::Refused("LINE " + std::to_string(line) + " COMMISSION % SHOULD BE A NUMBER FROM 0 TO 100");
+  return static_cast<float>(x);
+}
 
 std::vector<DoctorLine> ReadDoctors(db::Connection& cn) {
   db::Recordset rs;
@@ -49,16 +82,23 @@ std::vector<DoctorLine> ReadDoctors(db::Connection& cn) {
 int SaveDoctors(db::Connection& cn, const std::vector<std::string>& loadedNames, const std::vector<DoctorLine>& lines,
                 const Stamp& stamp) {
   std::vector<std::string> typed;
-  for (const auto& l : lines)
-    if (!IsBlank(l.name)) typed.push_back(l.name);
+  std::vector<float> cpers;
+  NamesOnLines names;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const DoctorLine& l = lines[i];
+    if (IsBlank(l.name)) continue;
+    names.add(i + 1, l.name);
+    typed.push_back(l.name);
+    cpers.push_back(Commission(i + 1, l.commission));
+  }
   deleteNamed(cn, "DNMK", "DR_NAME", loadedNames, typed);
   int stored = 0;
+  auto cper = cpers.begin();
   for (const auto& l : lines) {
     if (IsBlank(l.name)) continue;
-    const float cper = l.commission.empty() ? 0.f : static_cast<float>(rt::Val(l.commission));
     data::InsertRow(cn, "DNMK",
                     {{"DR_NAME", l.name}, {"SN", textCell(l.title)}, {"USER_NAME", stamp.userName},
-                     {"USER_PASS", ""}, {"USER_TYPE", stamp.userType}, {"TIME", stamp.time}, {"CPER", cper}});
+                     {"USER_PASS", ""}, {"USER_TYPE", stamp.userType}, {"TIME", stamp.time}, {"CPER", *cper++}});
     ++stored;
   }
   return stored;
@@ -83,26 +123,44 @@ std::vector<TestLine> ReadTestNames(db::Connection& cn) {
   return v;
 }
 
+double TestCode(size_t line, const std::string& text) {
+  double x = -1;
+  try {
+    x = rt::Val(text);
+  } catch (const rt::ConversionError&) {
+  }
+  if (!(x >= 0 && x <= 2147483647.0 && x == std::floor(x)))
+    throw values::Refused("LINE " + std::to_string(line) + " TEST CODE SHOULD BE A WHOLE NUMBER FROM 0 TO 2147483647");
+  return x;
+}
+
 bool IsEndMark(std::string_view name) { return name == "END" || name == "end"; }
 
 TestSave SaveTestNames(db::Connection& cn, const std::vector<std::string>& loadedNames,
                        const std::vector<TestLine>& lines, const Stamp& stamp) {
   TestSave r;
   std::vector<const TestLine*> saved;
-  for (const auto& l : lines) {
+  std::vector<double> codes;
+  NamesOnLines names;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const TestLine& l = lines[i];
     if (IsEndMark(l.name.empty() ? " " : l.name)) {
       r.endMark = true;
       break;
     }
-    if (!IsBlank(l.name)) saved.push_back(&l);
+    if (IsBlank(l.name)) continue;
+    names.add(i + 1, l.name);
+    saved.push_back(&l);
+    codes.push_back(TestCode(i + 1, l.code));
   }
   std::vector<std::string> typed;
   for (const TestLine* l : saved) typed.push_back(l->name);
   deleteNamed(cn, "TNMK", "TEST_NAME", loadedNames, typed);
+  auto code = codes.begin();
   for (const TestLine* l : saved) {
     const TestKept k = l->kept ? *l->kept : TestKept{" ", 0, " ", 0, " "};
     data::InsertRow(cn, "TNMK",
-                    {{"TEST_NAME", l->name}, {"T_CODE", rt::Val(l->code)}, {"AKEY", textCell(l->akey)},
+                    {{"TEST_NAME", l->name}, {"T_CODE", *code++}, {"AKEY", textCell(l->akey)},
                      {"DV", textCell(l->dv)}, {"PV", textCell(l->pv)}, {"TS_TYPE", k.tsType}, {"PRICE", k.price},
                      {"USER_NAME", stamp.userName}, {"USER_PASS", ""}, {"USER_TYPE", stamp.userType},
                      {"TIME", stamp.time}, {"TEST_GROUP", k.group}, {"TEST_GROUP_CODE", k.groupCode},

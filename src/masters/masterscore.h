@@ -28,14 +28,21 @@ bool IsBlank(std::string_view s);
 struct DoctorLine {
   std::string title, name, commission;
 };
+// The commission of grid line `line` as stored: 0 for an empty text, else the
+// number the text begins with. A percentage: values::Refused naming the line
+// unless it is from 0 to kMaxCommission (a bill's line keeps it as a 16-bit
+// whole number).
+inline constexpr double kMaxCommission = 100;
+float Commission(size_t line, const std::string& text);
 // Every doctor in DR_NAME order; a Null shows as the empty text.
 std::vector<DoctorLine> ReadDoctors(db::Connection& cn);
 // Replaces the doctors that were loaded (their names) and any stored under a
 // name the lines hold with the lines' doctors, in line order. A line whose
 // name is blank stores nothing; an empty title is stored as " ", an empty
-// commission as 0, another as the number its text begins with. Doctors stored
-// under other names (beyond what was loaded, or added meanwhile by another
-// desk) stay. Returns the count stored.
+// commission as 0, another as the number its text begins with; a commission
+// Commission refuses, or a name on two lines (letter case aside), stores
+// nothing at all. Doctors stored under other names (beyond what was loaded,
+// or added meanwhile by another desk) stay. Returns the count stored.
 int SaveDoctors(db::Connection& cn, const std::vector<std::string>& loadedNames, const std::vector<DoctorLine>& lines,
                 const Stamp& stamp);
 
@@ -51,6 +58,10 @@ struct TestLine {
 };
 // Every test in T_CODE order; a Null shows as " ".
 std::vector<TestLine> ReadTestNames(db::Connection& cn);
+// The code of grid line `line` as stored: the number the text begins with, 0
+// when none. values::Refused naming the line unless it is a whole number from
+// 0 to 2147483647, the codes the test editor loads.
+double TestCode(size_t line, const std::string& text);
 // The end mark in the name column ("END" or "end").
 bool IsEndMark(std::string_view name);
 struct TestSave {
@@ -59,7 +70,8 @@ struct TestSave {
 };
 // Replaces the tests that were loaded (their names) and any stored under a
 // name the lines hold with the lines up to the first end mark. A blank name
-// stores nothing; T_CODE is the number the code begins with; an empty cell is
+// stores nothing; T_CODE is TestCode (a refused code, or a name on two lines,
+// letter case aside, stores nothing); an empty cell is
 // stored as " "; a new line stores TS_TYPE " ", price 0, TEST_GROUP " ",
 // TEST_GROUP_CODE 0, RPT_TYPE " ".
 TestSave SaveTestNames(db::Connection& cn, const std::vector<std::string>& loadedNames,

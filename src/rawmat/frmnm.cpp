@@ -175,14 +175,26 @@ void FRMNM::wlist_KeyPress(int& k) {
 void FRMNM::choose(bool byList) {
   auto& list = lst("wlist");
   const std::string current = list.ListIndex() >= 0 ? list.Text() : std::string();
+  if (!byList && txt("txtname").Text().empty() && !listOffered_) {
+    kit::showList(list);
+    listOffered_ = true;
+    return;
+  }
+  // Lines typed and not saved are not replaced without a word: No keeps
+  // them under their product and goes on to its quantity.
+  if (!UnsavedWorkQuestion().empty() && gridLines() != chosenLines_ &&
+      MessageBox::ask("OPEN THE PRODUCT'S FORMULATION? THE LINES NOT SAVED WITH F2 ARE LOST", Icon::Question) !=
+          Answer::Yes) {
+    product_.text() = chosen_;
+    txt("txtname").setText(chosen_);
+    list.setVisible(false);
+    txt("TXTQTY").SetFocus();
+    return;
+  }
   if (byList) {
     product_.text() = current;
     txt("txtname").setText(current);
     list.setVisible(false);
-  } else if (txt("txtname").Text().empty() && !listOffered_) {
-    kit::showList(list);
-    listOffered_ = true;
-    return;
   }
   FORMULATION_TOTAL = 0;
   std::optional<StoredFormulation> stored;
@@ -206,6 +218,7 @@ void FRMNM::choose(bool byList) {
   txt("txtname").setText(current);
   list.setVisible(false);
   CLEAR_FIELDS1();
+  chosen_ = current;
   txt("TXTQTY").SetFocus();
 }
 
@@ -233,6 +246,8 @@ void FRMNM::loadStored(const StoredFormulation& f, bool appendToList) {
     ++r;
   }
   lbl("LBLTOT").setCaption(NumberText(FORMULATION_TOTAL));
+  chosen_ = f.item;
+  chosenLines_ = gridLines();
   if (appendToList) lst("wlist").AddItem(product_.text());
   else lst("wlist").setVisible(false);
   product_.lastMatch() = 0;
@@ -290,6 +305,11 @@ void FRMNM::List2_KeyPress(int& k) {
 // --- clearing, the check and the save ----------------------------------------
 
 void FRMNM::CLEAR_FIELDS1() {
+  // An edit or a search left open belongs to the lines cleared here.
+  lines_.forgetSearch();
+  txt("TEXT2").setVisible(false);
+  txt("TEXT2").setText("");
+  lst("List1").setVisible(false);
   txt("TXTQTY").setText("0");
   unit_.forget();
   txt("TXTUN").setText("");
@@ -300,6 +320,7 @@ void FRMNM::CLEAR_FIELDS1() {
   g.setCellBackColor(std::min(r, kLines), col::RawMaterial, CellLeft);
   // The total shown is the grid's, not the last formulation's.
   TOTCAL();
+  chosenLines_ = gridLines();
 }
 
 void FRMNM::CLEAR_FIELDS() {

@@ -93,6 +93,17 @@ void FRMNM::MF2_KeyPress(int& k) {
     } catch (const InvalidRowCol&) {
     }
   }
+  // Enter over the open edit of this same cell (Shift+Tab or a click left
+  // the editor open): the edit goes in first, as Enter in the editor puts it;
+  // a name search's pick has moved on to the quantity as it does there.
+  if (k == keys::Return && txt("TEXT2").Visible()) {
+    const bool picks = editor_.boxCol() == col::RawMaterial && !rt::Trim(lines_.typed).empty();
+    takeOpenEdit();
+    if (picks) {
+      k = 0;
+      return;
+    }
+  }
   lines_.keepCursor();
   if (lines_.col != col::RawMaterial) {
     const bool lineEnd = k == keys::Return && lines_.col == col::Unit;
@@ -214,6 +225,14 @@ bool FRMNM::takeOpenEdit() {
     editor_.commitPending();  // into the box's own cell
     return true;
   }
+  // A search with nothing typed (or nothing found) picks nothing: the
+  // highlight is only the last match. The editor and the list close.
+  if (rt::Trim(lines_.typed).empty()) {
+    txt("TEXT2").setVisible(false);
+    txt("TEXT2").setText("");
+    lst("List1").setVisible(false);
+    return true;
+  }
   // The search's line.
   try {
     MF2().setRow(editor_.boxRow());
@@ -265,6 +284,10 @@ bool FRMNM::fillByName() {
 void FRMNM::List1_KeyPress(int& k) {
   if (k != keys::Return) return;
   k = 0;
+  // The pick is for the line the list was opened under: a click may have
+  // moved the cursor to another line since.
+  editor_.toBoxCell();
+  lines_.keepCursor();
   auto& g = MF2();
   auto& list = lst("List1");
   const std::string entry = list.ListIndex() >= 0 ? list.Text() : std::string();
@@ -282,6 +305,9 @@ void FRMNM::List1_KeyPress(int& k) {
   if (!found) {
     MessageBox::show("BARCODE NOT FOUND");
     list.setVisible(false);
+    // The hidden list keeps no focus: back to the editor and its search.
+    if (txt("TEXT2").Visible()) txt("TEXT2").SetFocus();
+    else g.SetFocus();
     return;
   }
   const int r = g.Row(), c = col::RawMaterial;

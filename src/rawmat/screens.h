@@ -121,6 +121,10 @@ class FRMNM : public forms::Form {
   kit::ListSearch unit_;     // TXTUN over List2
   std::optional<FormulationSeen> seen_;  // the chosen product's stored rows as read when it was chosen
   bool listOffered_ = false; // Enter in the empty product box has shown the list
+  // The product the grid's lines belong to, and the lines as its choice or
+  // the last save left them: a choice over other lines asks first.
+  std::string chosen_;
+  std::vector<CellLine> chosenLines_;
   std::function<void(int&)> kitGridPress_, kitEditorPress_;
   std::function<void()> kitGridFocus_;
 };

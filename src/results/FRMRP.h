@@ -112,6 +112,9 @@ class FRMRP : public forms::Form {
   void placeEdit();
   void settle(int row, int col);
   void openEditor(int r, const std::string& text);
+  // An edit or a value list still open from the grid is dropped: its row
+  // belongs to a grid that another bill's load has replaced.
+  void dropOpenEdit();
   void openValueList(int r, int k);
   void valueListClosed();
   void applyValueListReturn();
@@ -201,13 +204,15 @@ class FRMRP : public forms::Form {
   // holds. A load that stops (a cancelled bill, a reference not on the day)
   // keeps the grid and this; NEXT clears it.
   std::optional<int64_t> gridBillRef_;
+  // The bill date (the date box as that load wrote it) of the same bill.
+  std::string gridBillDate_;
   // The reference of the bill loaded last, kept past NEXT.
   std::optional<int64_t> lastBillRef_;
   // The grid's bill's stored results as its load or this screen's last save
   // found them; NEXT clears it.
   std::optional<StoredResults> seenResults_;
-  // The reference box names the bill on screen, or no bill is on screen;
-  // otherwise says so and takes the focus to the reference box.
+  // The reference and date boxes name the bill on screen, or no bill is on
+  // screen; otherwise says so and takes the focus to the box that differs.
   bool referenceIsTheGrids();
   // The reference number a save stores for these boxes; none when it does not read.
   static std::optional<int64_t> referenceOf(const std::string& ref, const std::string& card);
@@ -215,6 +220,8 @@ class FRMRP : public forms::Form {
   // Grid key handling: the row the cursor goes to next and the column it returns to.
   int16_t nextRow_ = 0;
   int16_t returnCol_ = 3;
+  int16_t editRow_ = 0;           // the row the editor TEXT2 was opened on
+  int16_t listRow_ = 0;           // the row the value list was opened on
   bool valueListOpen_ = false;    // a value list opened from the grid has not handed back yet
   bool valueListClosed_ = false;  // ... and it has closed
   CalcState calc_;

@@ -1,6 +1,10 @@
 #include "results/billload.h"
 
+#include <algorithm>
+#include <set>
+
 #include "data/connect.h"
+#include "data/dayspan.h"
 #include "data/schema.h"
 #include "platform/runtime/vbrt.h"
 
@@ -467,18 +471,28 @@ void Loader::run() {
   // date parts the load already has.
   if (rt::IsValidDate(parts_.year, parts_.month, parts_.day)) {
     data::skipFailure([&] {
-      db::Recordset rs;
-      // Through the index on (REF_NO, REC_DT): the stored ISO form by the
-      // day's range; a date stored in another form is checked here.
+      // Through the index on (REF_NO, REC_DT), each span of the index where
+      // a stored form of the day can lie (ISO, day-first) read on its own:
+      // the reference's other days are never read. The spans in index order
+      // give the lines in that order, as one search by reference would.
       const rt::Date day{parts_.year, parts_.month, parts_.day};
-      rs.Open("SELECT TS_CODE, T_CODE, REC_DT, SPECI, INV, S_NAME, AGE, L_AGE, DCARD, TEST_V, DMETHOD, D_BL_YN "
-              "FROM PER_DT WHERE REF_NO = ? AND (REC_DT >= ? AND REC_DT < ? "
-              "OR NOT REC_DT GLOB '[0-9][0-9][0-9][0-9]-*')",
-              cn_, {Value(refNo_), Value(rt::ToIso(day)), Value(rt::ToIso(rt::FromDayNumber(rt::DayNumber(day) + 1)))});
-      for (; !rs.Eof(); rs.MoveNext())
-        if (OnResultDate(rs["REC_DT"], parts_))
-          stored_.push_back({rs["TS_CODE"], rs["T_CODE"], rs["REC_DT"], rs["SPECI"], rs["INV"], rs["S_NAME"], rs["AGE"],
-                             rs["L_AGE"], rs["DCARD"], rs["TEST_V"], rs["DMETHOD"], rs["D_BL_YN"]});
+      std::vector<data::DayBounds> spans = data::StoredDaySpans(day, day);
+      std::sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) { return a.lo < b.lo; });
+      const std::string sql =
+          "SELECT TS_CODE, T_CODE, REC_DT, SPECI, INV, S_NAME, AGE, L_AGE, DCARD, TEST_V, DMETHOD, D_BL_YN, "
+          "rowid AS RID FROM PER_DT WHERE REF_NO = ? AND " +
+          data::DayCondition("REC_DT") + " ORDER BY REC_DT, rowid";
+      std::set<int64_t> seen;
+      for (const auto& span : spans) {
+        std::vector<Value> params{Value(refNo_)};
+        for (Value& v : data::DayValues(span, day, day)) params.push_back(std::move(v));
+        db::Recordset rs;
+        rs.Open(sql, cn_, params);
+        for (; !rs.Eof(); rs.MoveNext())
+          if (OnResultDate(rs["REC_DT"], parts_) && seen.insert(rs["RID"].toInt()).second)
+            stored_.push_back({rs["TS_CODE"], rs["T_CODE"], rs["REC_DT"], rs["SPECI"], rs["INV"], rs["S_NAME"],
+                               rs["AGE"], rs["L_AGE"], rs["DCARD"], rs["TEST_V"], rs["DMETHOD"], rs["D_BL_YN"]});
+      }
     });
   }
 

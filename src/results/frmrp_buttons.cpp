@@ -26,6 +26,12 @@ bool FRMRP::referenceIsTheGrids() {
   if (gridBillRef_ && ref != gridBillRef_) {
     MessageBox::show("THE RESULTS ON SCREEN ARE OF REF NO " + std::to_string(*gridBillRef_) + ", NOT OF REF NO " +
                      rt::Trim(txt("TXTREF").Text()) + ". NOTHING WAS SAVED OR PRINTED");
+  } else if (gridBillRef_ && rt::ParseDayFirst(msk("TXTRDT").Text()) != rt::ParseDayFirst(gridBillDate_)) {
+    // The results are stored under the date box's day, where the bill's load would never find them.
+    MessageBox::show("THE RESULTS ON SCREEN ARE OF THE BILL OF " + gridBillDate_ + ", NOT OF " +
+                     rt::Trim(msk("TXTRDT").Text()) + ". NOTHING WAS SAVED OR PRINTED");
+    msk("TXTRDT").SetFocus();
+    return false;
   } else if (!gridBillRef_ && lastBillRef_ && ref == lastBillRef_) {
     // After NEXT: the reference box still names the bill loaded before.
     MessageBox::show("THE RESULTS ON SCREEN ARE NOT OF REF NO " + std::to_string(*lastBillRef_) +
@@ -73,6 +79,9 @@ void FRMRP::Command3_Click() {
   gridBillRef_.reset();
   seenResults_.reset();
   NE();
+  // The next patient's report starts without the notes of the bill before.
+  REPORT_NOTE_LINES.fill(std::string());
+  writeNoteBoxes();
   LAST_PATIENT_NAME.clear();
   TextBox& name = txt("txtname");
   name.setText(LAST_PATIENT_NAME);

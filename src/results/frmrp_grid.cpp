@@ -138,6 +138,13 @@ void FRMRP::MF3_GotFocus() {
 
 void FRMRP::applyValueListReturn() {
   FlexGrid& g = grid("MF3");
+  // The pick is of the row the list was opened on, wherever a click has put
+  // the cursor since.
+  const bool handsBack = LIST_PICK_PENDING == -1 || VALUE_LIST_KEEP_MODE == -1 || VALUE_LIST_RETURNED == -1;
+  if (handsBack && listRow_ >= 1 && listRow_ < g.Rows() && g.Row() != listRow_) {
+    g.setRow(listRow_);
+    nextRow_ = listRow_;
+  }
   const int r = g.Row();
   // A value handed back is a committed value: its row is checked like a typed one.
   auto place = [&] {
@@ -266,7 +273,7 @@ void FRMRP::gridEnter(int r) {
     differentialCheck(r);
     return;
   } else if (code.size() == 5 && code.rfind("Ndfv", 0) == 0 && code[4] >= '1' && code[4] <= '5') {
-    setCell(r, col::Value, differentialCountText(code[4] - '0', calc_));
+    setCell(r, col::Value, differentialCountAt(calcRows(), r, calc_));
     nextRow_ = int16_t(r + 1);
   } else {
     nextRow_ = int16_t(r + 1);
@@ -384,6 +391,7 @@ void FRMRP::gridOtherKey(int r, int k) {
 
 void FRMRP::openEditor(int r, const std::string& text) {
   FlexGrid& g = grid("MF3");
+  editRow_ = int16_t(r);
   g.setRow(r);
   g.setCol(col::Value);
   TextBox& ed = txt("TEXT2");
@@ -402,6 +410,7 @@ void FRMRP::openValueList(int r, int k) {
   g.setCol(col::Value);
   g.setCellBackColor(colors::White);
   nextRow_ = int16_t(r);
+  listRow_ = int16_t(r);
   // A list left open from an earlier key starts afresh.
   if (auto* old = dynamic_cast<FRMWI*>(FormRegistry::instance().find(screens::FRMWI))) {
     old->setOnClosed(nullptr);
@@ -427,10 +436,26 @@ void FRMRP::openValueList(int r, int k) {
 // and the derived rows that read it worked out again.
 void FRMRP::placeEdit() {
   FlexGrid& g = grid("MF3");
+  // The text is of the row the editor was opened on, wherever a click has
+  // put the cursor since.
+  if (editRow_ >= 1 && editRow_ < g.Rows() && g.Row() != editRow_) g.setRow(editRow_);
   g.setCol(col::Value);
   g.setText(groupedResult(txt("TEXT2").Text()));
   N_V_P_CALL();
   followInputs(g.Row());
+}
+
+void FRMRP::dropOpenEdit() {
+  TextBox& ed = txt("TEXT2");
+  ed.setVisible(false);
+  ed.setText("");
+  if (!valueListOpen_) return;
+  if (auto* wi = dynamic_cast<FRMWI*>(FormRegistry::instance().find(screens::FRMWI))) {
+    wi->setOnClosed(nullptr);
+    wi->Unload();
+  }
+  valueListOpen_ = valueListClosed_ = false;
+  LIST_PICK_PENDING = VALUE_LIST_RETURNED = 0;
 }
 
 bool FRMRP::commitPending() {
@@ -452,8 +477,8 @@ void FRMRP::TEXT2_KeyPress(int& k) {
   if (k == keys::Return) {
     k = 0;
     FlexGrid& g = grid("MF3");
-    const int r = g.Row();
     placeEdit();
+    const int r = g.Row();
     nextRow_ = int16_t(r);
     returnCol_ = int16_t(g.Col());
     if (returnCol_ < kResultCols - 1) {

@@ -60,8 +60,6 @@ void FRMRP::writeNoteBoxes() {
 }
 
 void FRMRP::TXTREF_LostFocus() {
-  if (auto* nt = forms::get<FRMNT>(screens::FRMNT))
-    for (int i = 1; i <= 10; ++i) nt->line(i).setText("");
   txt("TXTREF").setBackColor(colors::White);
   if (!(rt::Val(txt("TXTREF").Text()) > 0)) return;
 
@@ -99,7 +97,10 @@ void FRMRP::TXTREF_LostFocus() {
 void FRMRP::applyLoad(const LoadedBill& r) {
   lst("RLIST").Clear();
   loadedBill_.reset();
+  // A reference that finds no bill keeps the grid, and the notes typed for it.
   if (r.status == LoadStatus::NoReference || r.status == LoadStatus::NotFound) return;
+  if (auto* nt = forms::get<FRMNT>(screens::FRMNT))
+    for (int i = 1; i <= 10; ++i) nt->line(i).setText("");
   REPORT_NOTE_LINES.fill(std::string());
   if (r.status == LoadStatus::Cancelled) {
     MessageBox::show("THIS BILL IS CANCELLED , YOU CAN NOT PRINT REPORT");
@@ -129,6 +130,7 @@ void FRMRP::applyLoad(const LoadedBill& r) {
                          txt("TXTREF").Text() + "  is Ready Please Collect Your Report");
   ASC_SEX_CALL();
   txt("TXTBILL").setEnabled(false);
+  dropOpenEdit();
   FCLEAN();
   calc_.reset();  // nothing the calculators kept belongs to this patient
 
@@ -180,6 +182,7 @@ void FRMRP::applyLoad(const LoadedBill& r) {
   // The derived rows the bill came with follow their inputs from here.
   derived_.rest(calcRows(), calcSettings(), calcPatient(), calc_, data::CurrentEdition().labColumns);
   gridBillRef_ = lastBillRef_ = referenceOf(txt("TXTREF").Text(), txt("TXTCARD").Text());
+  gridBillDate_ = r.dateText;
 }
 
 void FRMRP::MF3_EnterCell() {

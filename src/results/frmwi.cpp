@@ -224,7 +224,7 @@ void FRMWI::txtwi_KeyPress(int& k) {
   const std::string value = txt("txtwi").Text();
   if (value == " ") return;
   {
-    data::StatementGroup g(db_, data::DbKind::DataFile);
+    data::StatementGroup g(db_, data::DbKind::DataFile, db::Begin::Immediate);
     db_.rs.Open("SELECT COUNT(*) AS N FROM MWI WHERE \"DESC\" = ? AND D_VALUE = ?", db_.cn,
                 {db::Value(ROW_BUFFER[4]), db::Value(value)});
     const bool stored = db_.rs["N"].toInt() > 0;

@@ -155,6 +155,9 @@ class FRMPUR : public forms::Form {
 
   // The lines as the last reload put them on the grid (none for a new bill).
   std::vector<GridRow> loadedRows_;
+  // The stored rows the last reload read: its save over them is refused once
+  // another desk changed them.
+  std::string loadedSeen_;
   // The bill number box's text when it got the focus.
   std::string numberOnEntry_;
   data::ScreenDb db_;

@@ -64,6 +64,10 @@ void FRMPUR::openEditor() {
 // columns go to the kit's editor (Enter moves on, a key opens the editor).
 bool FRMPUR::MF2_KeyPress(int& k) {
   auto& g = MF2();
+  // Enter in the grid over its own open edit (Shift+Tab or a click left the
+  // editor open): the edit goes into its cell first, as Enter in the editor
+  // puts it there, and Enter moves on from that cell.
+  if (k == keys::Return) takeOpenEdit();
   lines_.keepCursor();
   if (lines_.row < 1 || lines_.col < 1) return false;
   if (k == keys::Escape) {  // the leave was asked on KeyDown
@@ -257,6 +261,15 @@ bool FRMPUR::commitCell(int row, int col, const std::string& text) {
 }
 
 void FRMPUR::takeOpenEdit() {
+  auto& t = txt("Text2");
+  if (t.Visible() && editor_.boxCol() == 1 && rt::Trim(lines_.typed).empty()) {
+    // A name search with nothing typed (or nothing found) picks nothing: the
+    // highlight is only the last match. The editor and the list close.
+    t.setVisible(false);
+    t.setText("");
+    lst("List1").setVisible(false);
+    return;
+  }
   if (editor_.commitPending()) showBillTotals();
 }
 
@@ -311,6 +324,10 @@ bool FRMPUR::lookupItem(bool byCode) {
 void FRMPUR::List1_KeyPress(int& k) {
   if (k != keys::Return) return;
   k = 0;
+  // The pick is for the line the list was opened under: a click may have
+  // moved the cursor to another line since.
+  editor_.toBoxCell();
+  lines_.keepCursor();
   auto& t = txt("Text2");
   if (!lookupItem(true)) {
     if (t.Visible()) t.SetFocus();

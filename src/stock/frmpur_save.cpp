@@ -45,7 +45,7 @@ bool FRMPUR::SAVE() {
       return;
     }
     try {
-      SavePurchase(db_, b, replace);
+      SavePurchase(db_, b, replace, replace ? std::optional<std::string>(loadedSeen_) : std::nullopt);
     } catch (const Refusal& e) {
       if (replace) throw;
       takenMeanwhile = e.what();
@@ -158,6 +158,7 @@ void FRMPUR::txtkot_LostFocus() {
   }
   SAVED_BILL_LOADED = true;
   LOADED_BILL_NO = int32_t(*no);
+  loadedSeen_ = p->seen;
   txt("txtdt").setText(p->date);
   PARTY_NAME = p->party;
   COUNTER_NO = p->counter;
@@ -184,7 +185,19 @@ void FRMPUR::txtkot_LostFocus() {
   }
   // The bill's own percentages and totals, as stored; lines stored without
   // totals count no discount and no GST.
-  const Totals t = p->totals ? *p->totals : TotalsOf(p->gross, 0, 0);
+  Totals t = p->totals ? *p->totals : TotalsOf(p->gross, 0, 0);
+  // Only the GST amount is stored: the rate the box holds, or the
+  // laboratory's, stands when it gives that amount.
+  if (p->totals) {
+    std::vector<float> likely;
+    for (const std::string& text : {txt("TXTTXP").Text(), DEFAULT_GST}) {
+      try {
+        if (const Percent g = PercentOf(kGstBox, text); !g.blank) likely.push_back(g.value);
+      } catch (const Refusal&) {
+      }
+    }
+    t.gstPer = GstPercentOf(t.gross, t.gstAmt, likely);
+  }
   txt("TXTDISP").setText(PercentText(t.discPer));
   txt("TXTTXP").setText(PercentText(t.gstPer));
   GROSS_TOTAL = t.gross;

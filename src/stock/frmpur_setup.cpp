@@ -48,7 +48,9 @@ FormSpec FRMPUR::design() {
                   .tab(3)
                   .back(RGB(255, 255, 192))
                   .font("MS Sans Serif", 9.75, true));
-  c.push_back(textBox("Text2", 0, 0, 1000, 300).tab(13).hidden());
+  // The line editor and the item list lie over the grid: Tab and Shift+Tab
+  // from them go where they go from the grid.
+  c.push_back(textBox("Text2", 0, 0, 1000, 300).tab(3).noTabStop().hidden());
   // The totals.
   c.push_back(caption("Label5", "TOTAL", 120, 6990, 800));
   c.push_back(figure("lbltot", 950, 6950, 1500));
@@ -73,7 +75,7 @@ FormSpec FRMPUR::design() {
   // Pick lists, over the rest.
   c.push_back(listBox("tlist", 6000, 495, 1000, 1500).tab(17).hidden());
   c.push_back(listBox("wlist", 1350, 975, 5000, 1500).tab(18).hidden());
-  c.push_back(listBox("List1", 0, 0, 6000, 2400).tab(19).back(RGB(255, 255, 255)).hidden());
+  c.push_back(listBox("List1", 0, 0, 6000, 2400).tab(3).noTabStop().back(RGB(255, 255, 255)).hidden());
   return f;
 }
 
@@ -240,6 +242,9 @@ void FRMPUR::txtname_KeyPress(int& k) {
   if (k != keys::Return) return;
   k = 0;
   txt("TXTNAME").setBackColor(colors::White);
+  // An edit left open in the line editor goes into its line first, as on
+  // every other route out of it.
+  takeOpenEdit();
   // Every bill starts on line 1's DESCRIPTION, wherever the last one left the cursor.
   toFirstLine();
   MF2().SetFocus();

@@ -121,8 +121,10 @@ Totals BillTotals(const std::vector<GridRow>& rows, std::string_view discText, s
   return TotalsOf(TotalOf(rows).gross, disc.value, gst.value);
 }
 
-float GstPercentOf(float gross, float gstAmt) {
+float GstPercentOf(float gross, float gstAmt, const std::vector<float>& likely) {
   if (!(gstAmt > 0) || !(gross > 0)) return 0;
+  for (const float p : likely)
+    if (p > 0 && p <= 100 && TotalsOf(gross, 0, p).gstAmt == gstAmt) return p;
   const double exact = double(gstAmt) * 100 / double(gross);
   for (double scale : {1.0, 10.0, 100.0, 1000.0, 10000.0}) {
     const float p = float(std::round(exact * scale) / scale);
@@ -193,7 +195,31 @@ std::string AlreadySavedMessage(int32_t billNo) {
   return "BILL NO " + std::to_string(billNo) + " WAS SAVED MEANWHILE ON ANOTHER DESK";
 }
 
-void SavePurchase(data::ScreenDb& s, const PurchaseBill& b, bool replace) {
+std::string ChangedMeanwhileMessage(int32_t billNo) {
+  return "BILL NO " + std::to_string(billNo) + " WAS CHANGED MEANWHILE ON ANOTHER DESK: OPEN IT AGAIN";
+}
+
+std::string StoredRowsOf(db::Connection& cn, double billNo) {
+  std::string rows;
+  db::Recordset rs;
+  for (const char* sql : {"SELECT * FROM PUR WHERE BILL_NO = ? ORDER BY SL, rowid",
+                          "SELECT * FROM DPUR WHERE BILL_NO = ? ORDER BY rowid"}) {
+    rs.Open(sql, cn, {db::Value(billNo)});
+    for (; !rs.Eof(); rs.MoveNext()) {
+      for (int i = 0; i < rs.FieldCount(); ++i) {
+        const db::Value v = rs.Field(i);
+        rows += v.isNull() ? std::string("\x01") : v.toText();
+        rows += '\x1f';
+      }
+      rows += '\x1e';
+    }
+    rs.Close();
+    rows += '\x1d';
+  }
+  return rows;
+}
+
+void SavePurchase(data::ScreenDb& s, const PurchaseBill& b, bool replace, const std::optional<std::string>& seen) {
   if (b.lines.empty()) throw Refusal(kNoLine);
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   const std::vector<db::Value> no{db::Value(b.billNo)};
@@ -207,6 +233,10 @@ void SavePurchase(data::ScreenDb& s, const PurchaseBill& b, bool replace) {
       g.rollback();
       throw Refusal(AlreadySavedMessage(b.billNo));
     }
+  }
+  if (replace && seen && StoredRowsOf(s.cn, b.billNo) != *seen) {
+    g.rollback();
+    throw Refusal(ChangedMeanwhileMessage(b.billNo));
   }
   s.cn.Execute("DELETE FROM PUR WHERE BILL_NO = ?", no);
   s.cn.Execute("DELETE FROM DPUR WHERE BILL_NO = ?", no);
@@ -293,6 +323,7 @@ std::optional<StoredPurchase> LoadPurchase(data::ScreenDb& s, double billNo) {
     p.totals = t;
   }
   s.rs.Close();
+  p.seen = StoredRowsOf(s.cn, billNo);
   g.close();
   return p;
 }

@@ -85,8 +85,9 @@ Totals TotalsOf(float gross, float discPer, float gstPer);
 // screen shows and what a save stores. Refusal for a percentage box.
 Totals BillTotals(const std::vector<GridRow>& rows, std::string_view discText, std::string_view gstText);
 // The GST percentage that gives the stored GST amount on the gross: the
-// one with the fewest decimals (up to four) that does; 0 for no GST.
-float GstPercentOf(float gross, float gstAmt);
+// first of `likely` that does (the rate the box holds, the laboratory's),
+// else the one with the fewest decimals (up to four) that does; 0 for no GST.
+float GstPercentOf(float gross, float gstAmt, const std::vector<float>& likely = {});
 // A percentage as a box shows it: its number text.
 std::string PercentText(float p);
 // Money as the totals show it: thousands grouped, two decimals, .00 for 0.
@@ -142,11 +143,17 @@ inline constexpr const char* kNoLine = "NO LINE IS FILLED";
 // are replaced by one PUR row per line and, with a line, one DPUR row; each
 // line's rate above 0 becomes the price of the raw materials of its name.
 // A number that already has stored rows is replaced only when `replace`
-// says the screen holds that stored bill; otherwise Refusal. A bill without
-// a line is refused (kNoLine): deleting goes through DeletePurchase. Any
-// failure leaves the stored rows as they were.
-void SavePurchase(data::ScreenDb& s, const PurchaseBill& b, bool replace);
+// says the screen holds that stored bill; otherwise Refusal. With `seen`,
+// the rows the screen loaded (StoredPurchase::seen), a bill another desk
+// saved or deleted since is refused (ChangedMeanwhileMessage) and kept. A
+// bill without a line is refused (kNoLine): deleting goes through
+// DeletePurchase. Any failure leaves the stored rows as they were.
+void SavePurchase(data::ScreenDb& s, const PurchaseBill& b, bool replace,
+                  const std::optional<std::string>& seen = std::nullopt);
 std::string AlreadySavedMessage(int32_t billNo);
+std::string ChangedMeanwhileMessage(int32_t billNo);
+// The PUR and DPUR rows of a bill number as they stand, as one text.
+std::string StoredRowsOf(db::Connection& cn, double billNo);
 
 struct StoredLine {
   std::string item, qty, rate, amount, unit;  // as the grid shows them
@@ -160,6 +167,7 @@ struct StoredPurchase {
   float gross = 0;
   // The bill's stored totals (DPUR); none for lines stored without them.
   std::optional<Totals> totals;
+  std::string seen;  // its rows as read (StoredRowsOf)
 };
 // The bill number a box names: its whole text a number above 0, else nothing.
 std::optional<double> BillNoOf(std::string_view text);

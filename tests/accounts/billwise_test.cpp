@@ -19,6 +19,7 @@
 #include "accounts_fixture.h"
 #include "platform/sheet/sheet.h"
 #include "platform/sheet/zipio.h"
+#include "support/queryplan.h"
 
 using namespace tv;
 
@@ -526,6 +527,30 @@ TEST_F(BillWise, ReceiptsOfCancelledAndOtherUsersBillsAsTheDatabaseJudgesThem) {
     cn.Close();
     EXPECT_EQ(got, expected);
   }
+}
+
+// With a user named, a receipt of a bill from before the range is judged
+// through the bill number's index: each look-up costs the bill's lines, not
+// every line the user ever billed.
+TEST_F(BillWise, AUsersReceiptOfAnOlderBillIsLookedUpByItsNumber) {
+  add(FixtureBill{1, {2016, 4, 1}, "1", "YEARS AGO", {{10}}, 0.0f, 10});  // March a small part of the file
+  db::Connection cn;
+  folder.open(cn);
+  accounts::BillWise b;
+  const auto statements =
+      test::StatementsOf(cn.handle(), [&] { b = accounts::ReadBillWise(cn, kFrom, kTo, "MANAGER", true); });
+  cn.Close();
+  std::vector<std::string> refs;
+  for (const auto& r : b.receipts) refs.push_back(r.ref.toText());
+  EXPECT_EQ(refs, (std::vector<std::string>{"3", "7", "8"}));  // the older bill's receipt among them
+  folder.open(cn);
+  size_t lookUps = 0;
+  for (const auto& sql : statements) {
+    if (sql.find("NOT EXISTS") != std::string::npos) ++lookUps;
+    EXPECT_EQ(test::WholeReads(cn.handle(), sql, {"SALES", "RECEIVE"}), std::vector<std::string>{}) << sql;
+  }
+  cn.Close();
+  EXPECT_GE(lookUps, 1u);
 }
 
 }  // namespace

@@ -21,10 +21,14 @@
 #include <QProcess>
 
 #include "admin/backupcore.h"
+#include "admin/configcore.h"
+#include "app/cleancore.h"
 #include "app/screens.h"
+#include "app/userscore.h"
 #include "billing/billcore.h"
 #include "billing/billedit.h"
 #include "billing/duescore.h"
+#include "catalogue/testcore.h"
 #include "duelist/duelistcore.h"
 #include "rawmat/formulation.h"
 #include "results/resultsave.h"
@@ -424,6 +428,130 @@ TEST_F(KilledSaves, PurchaseAndFormulationSavesAreWholeOrNotThereAfterAKillPartW
   };
   for (const auto& c : cases) {
     killAtChanges(c, 5);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The other saves of a record: each is whole or not there after a kill at
+// any of its changes, and the file opens as the program opens it.
+TEST_F(KilledSaves, OtherRecordSavesAreWholeOrNotThereAfterAKillPartWay) {
+  const std::vector<std::string> billTables{"DSALE", "SALES", "RECEIVE", "PER_DT", "DNOTE_PER"};
+  const auto testRecord = [](const std::string& name, double code, std::vector<std::string> lines) {
+    catalogue::TestRecord t;
+    t.code = code;
+    t.codeText = rt::NumText(code);
+    t.name = name;
+    t.type = "Multiple";
+    t.group = " ";
+    t.userName = "ADMIN";
+    t.userType = "SADM";
+    t.notes = std::array<std::string, 10>{"NOTE " + name};
+    int no = 0;
+    for (const auto& d : lines) {
+      catalogue::LineValues v;
+      v.lineNo = ++no;
+      v.description = d;
+      v.price = float(50 * no);
+      t.lines.push_back(v);
+    }
+    return t;
+  };
+  // The users' names with their types; the stored passwords are salted anew at each save.
+  const auto users = [&] {
+    std::string out;
+    db::Connection cn;
+    folder.open(cn);
+    db::Recordset rs;
+    rs.Open("SELECT USER_NAME, P_TYPE, length(PASS) > 0 FROM USM ORDER BY rowid", cn);
+    for (; !rs.Eof(); rs.MoveNext())
+      out += rs.Field(0).toText() + " " + rs.Field(1).toText() + " " + rs.Field(2).toText() + "\n";
+    rs.Close();
+    cn.Close();
+    return out;
+  };
+  std::string usersBefore, usersAfter;
+  const KilledSave cases[] = {
+      {"a bill cancelled with its receipts",
+       [] {
+         storeBill(1, "1", {billLine("GLUCOSE", 100), billLine("UREA", 150), billLine("TSH", 300)});
+         data::ScreenDb s;
+         billing::SaveReceipt(s, receiptFor(1, "1", 50));
+       },
+       [] {
+         data::ScreenDb s;
+         billing::CancelBill(s, "1", "1");
+       },
+       billTables,
+       {}},
+      {"a test saved over the stored one",
+       [&] {
+         data::ScreenDb s;
+         catalogue::SaveTest(s, testRecord("LIVER PROFILE", 21, {"SGOT", "SGPT", "BILIRUBIN"}), "10:00:00");
+       },
+       [&] {
+         data::ScreenDb s;
+         catalogue::SaveTest(s, testRecord("LIVER PROFILE", 21, {"SGOT", "SGPT", "ALKALINE PHOSPHATASE", "GGT"}),
+                             "11:00:00");
+       },
+       {"TNMK", "TSDT", "BNMK", "DNOTE"},
+       {}},
+      {"the configuration",
+       [] {},
+       [] {
+         data::ScreenDb s;
+         data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
+         data::SettingsRecord rec;
+         admin::BoxTexts texts = admin::LoadConfiguration(s.cn, rec);
+         const std::string seen = admin::StoredConfiguration(s.cn);
+         texts["TXT_TP_M"] = "1234";
+         texts["TXT_LINE_4"] = "CHANGED ADDRESS";
+         admin::WriteConfiguration(s.cn, admin::ReadConfiguration(texts, rec), seen);
+         g.close();
+       },
+       {"RPTSS", "COMPD"},
+       {}},
+      {"a user renamed and a user added",
+       [&] { usersBefore = users(); },
+       [] {
+         data::ScreenDb s;
+         data::StatementGroup g(s, data::DbKind::ProgramFolder, db::Begin::Immediate);
+         app::CreateUser(s.cn, "NEWDESK", "new-pass", "ADM");
+         g.close();
+       },
+       {"USM"},
+       [&] {
+         const std::string now = users();
+         return now == usersBefore || now.find("NEWDESK ADM 1") != std::string::npos ? std::string()
+                                                                                    : "neither before nor after:\n" + now;
+       }},
+      {"the bills and reports of a week cleared",
+       [&] {
+         for (int no = 1; no <= 4; ++no) {
+           const std::string ref = std::to_string(no);
+           storeBill(no, ref, {billLine("GLUCOSE", 100), billLine("UREA", 150)});
+           data::ScreenDb s;
+           billing::SaveReceipt(s, receiptFor(no, ref, 20));
+           folder.exec("INSERT INTO PER_DT (BILL_NO, REF_NO, DESCRIPTION, REC_DT) VALUES (?, ?, 'GLUCOSE', '2026-03-08')",
+                       {db::Value(no), db::Value(no)});
+           folder.exec("INSERT INTO DNOTE_PER (BILL_NO, DREF, DNT1) VALUES (?, ?, 'NOTE')",
+                       {db::Value(no), db::Value(ref)});
+         }
+       },
+       [] {
+         data::ScreenDb s;
+         data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
+         app::ClearChoice c;
+         c.bills = c.reports = c.dateWise = true;
+         c.from = {2026, 3, 1};
+         c.to = {2026, 3, 8};
+         app::ClearData(s.cn, c);
+         g.close();
+       },
+       billTables,
+       {}},
+  };
+  for (const auto& c : cases) {
+    killAtChanges(c, 4);
     if (HasFatalFailure()) return;
   }
 }

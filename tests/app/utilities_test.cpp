@@ -580,6 +580,22 @@ TEST_F(DataClear, AFailingStatementLeavesEveryTableAsItWas) {
   EXPECT_EQ(count("SALES"), 3);
 }
 
+// Another desk in the middle of a save: the clear waits for it, as every
+// save does, instead of failing once it has begun to read.
+TEST_F(DataClear, ASaveOnAnotherDeskIsWaitedFor) {
+  forms::Form* f = open();
+  ASSERT_NE(f, nullptr);
+  ft::click(f->chk("Check2"));  // BILL
+  test::LockHolder other(dataFile, folder.dbPassword());
+  other.releaseAfter(std::chrono::milliseconds(300));
+  ft::answers({Answer::Yes});
+  ft::click(f->cmd("Command2"));
+  const auto said = ft::takeMessages();
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_EQ(said[1], "DATA IS CLEANED\nSALES: 3 rows\nDSALE: 3 rows\nRECEIVE: 0 rows");
+  EXPECT_EQ(count("SALES"), 0);
+}
+
 TEST_F(DataClear, NothingTickedOrABadDateClearsNothing) {
   forms::Form* f = open();
   ft::click(f->cmd("Command2"));

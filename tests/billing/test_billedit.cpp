@@ -8,9 +8,11 @@
 #include "data/config.h"
 #include "data/connect.h"
 #include "data/globals.h"
+#include "data/schema.h"
 #include "results/billload.h"
 #include "results/staging.h"
 #include "support/fixture.h"
+#include "support/queryplan.h"
 #include "support/secondprocess.h"
 
 using namespace tv;
@@ -351,6 +353,52 @@ TEST(BillEdit, SharedReferenceLoadsAndSavesOneBill) {
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 4 AND WT_NAME = 'SITA'"), 2);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM SALES WHERE BILL_NO = 3 AND WT_NAME = 'RAM K'"), 1);
   EXPECT_EQ(count(pf, "SELECT COUNT(*) FROM DSALE"), 2);
+}
+
+// References restarting daily: a bill is found by its reference and date
+// through the index on the date and reference, never by reading every bill
+// the reference had on other days; also on a file made before that index.
+TEST(BillEdit, AReferenceOfADayIsFoundThroughTheDateIndex) {
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "file made without the date index" : "new file");
+    test::ProgramFolder pf;
+    if (older) pf.exec("DROP INDEX IX_SALES_BILL_DT_VALDREF");
+    for (int d = 1; d <= 4; ++d) {
+      Bill f = bill(d, "5", {line("GLUCOSE", "100", "11")});
+      f.billDate = rt::Date{2026, 3, d};
+      f.name = "DAY " + std::to_string(d);
+      saveNew(f);
+    }
+    Bill other = bill(5, "05", {line("CBC", "110", "13")});  // the same reference as a number
+    other.billDate = rt::Date{2026, 3, 2};
+    saveNew(other);
+    data::ScreenDb s;
+    data::StatementGroup g(s, data::DbKind::DataFile);
+    if (older) {
+      EXPECT_TRUE(data::UpgradeSchema(s.cn));
+    }
+    struct Case {
+      rt::Date day;
+      std::optional<double> billNo;
+    };
+    for (const Case& c : {Case{{2026, 3, 1}, 1}, Case{{2026, 3, 2}, 5}, Case{{2026, 3, 4}, 4}, Case{{2026, 3, 5}, {}}}) {
+      std::optional<EditBill> b;
+      const auto statements = test::StatementsOf(s.cn.handle(), [&] { b = LoadEditBill(s.cn, "5", c.day, true); });
+      ASSERT_EQ(b.has_value(), c.billNo.has_value()) << rt::ToIso(c.day);
+      if (b) {
+        EXPECT_EQ(b->billNo, *c.billNo) << rt::ToIso(c.day);
+      }
+      for (const auto& sql : statements) {
+        if (sql.find("BILL_DT =") == std::string::npos) continue;
+        std::string plan;
+        db::Recordset rs;
+        rs.Open("EXPLAIN QUERY PLAN " + sql, s.cn);
+        for (; !rs.Eof(); rs.MoveNext()) plan += rs["detail"].toText() + "\n";
+        EXPECT_NE(plan.find("BILL_DT=?"), std::string::npos) << sql << "\n" << plan;
+      }
+    }
+    g.close();
+  }
 }
 
 namespace {

@@ -286,10 +286,43 @@ TEST_F(Editor, RefusedSaveKeepsTheEditorAndItsText) {
   focus(f->txt("TCODE"));
   press(keys::Back);
   type("77");
+  // A rate past what a bill's rate keeps (the bill would refuse every line
+  // of this test), a group code past a bill line's, a line price the same.
+  const struct {
+    const char* box;
+    const char* text;
+    const char* message;
+  } refused[] = {{"txtpr", "12345678", "RATE (GEN) SHOULD BE A NUMBER FROM 0 TO 9999999"},
+                 {"TXTPR_LAB", "9999999.5", "RATE (LAB) SHOULD BE A NUMBER FROM 0 TO 9999999"},
+                 {"TXT_GP_CODE", "3000000000", "GROUP CODE SHOULD BE A WHOLE NUMBER FROM 0 TO 2147483647"},
+                 {"TXT_GP_CODE", "1.5", "GROUP CODE SHOULD BE A WHOLE NUMBER FROM 0 TO 2147483647"}};
+  for (const auto& r : refused) {
+    const std::string was = f->txt(r.box).Text();
+    f->txt(r.box).setText("");
+    typeInto(f->txt(r.box), r.text);
+    f->grid("MF3").SetFocus();
+    answers({Answer::Yes});
+    press(keys::F10);
+    EXPECT_EQ(takeMessages(), (std::vector<std::string>{"SAVE TEST", r.message})) << r.box << " " << r.text;
+    ASSERT_TRUE(forms::isLoaded(screens::FRMTEJE));
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM TNMK WHERE TEST_NAME = 'NEW TEST'"), "0");
+    f->txt(r.box).setText(was);
+  }
+  f->grid("MF3").SetFocus();
+  f->grid("MF3").setTextMatrix(1, catalogue::col::Price, "1e8");
+  answers({Answer::Yes});
+  press(keys::F10);
+  EXPECT_EQ(takeMessages(),
+            (std::vector<std::string>{"SAVE TEST", "LINE 1 PRICE (GEN) SHOULD BE A NUMBER FROM -9999999 TO 9999999"}));
+  ASSERT_TRUE(forms::isLoaded(screens::FRMTEJE));
+  f->grid("MF3").setTextMatrix(1, catalogue::col::Price, "");
+  f->txt("txtpr").setText("");
+  typeInto(f->txt("txtpr"), "9999999");
   f->grid("MF3").SetFocus();
   answers({Answer::Yes});
   press(keys::F10);
   EXPECT_EQ(takeMessages(), std::vector<std::string>{"SAVE TEST"});
+  EXPECT_EQ(cell("SELECT PRICE FROM TNMK WHERE TEST_NAME = 'NEW TEST'"), "9999999");
   EXPECT_FALSE(forms::isLoaded(screens::FRMTEJE));
   EXPECT_EQ(cell("SELECT NORMAL_R FROM TSDT WHERE TEST_NAME = 'NEW TEST' AND T_CODE = 1"), "1 - 2");
 

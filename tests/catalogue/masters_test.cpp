@@ -85,6 +85,36 @@ TEST_F(Masters, GroupGridKeepsEveryRowAndStoresNoBlankOnes) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM TMGP WHERE TRIM(TEST_GROUP) = ''"), 0);
 }
 
+// Result printing heads each result line by the group of its code: two
+// groups under one code printed the tests of both under the second's heading.
+// A code on two lines is refused naming both; nothing is stored.
+TEST_F(Masters, AGroupCodeOnTwoLinesIsRefused) {
+  auto* f = forms::show(screens::FRM_GPAD);
+  auto& g = f->grid("MF3");
+  const int next = int(count("SELECT COUNT(*) FROM TMGP")) + 1;
+  ASSERT_EQ(g.TextMatrix(2, 2), "2");
+  const int64_t before = count("SELECT COUNT(*) FROM TMGP");
+  clickCell(g, next, 1);
+  type("MICROBIOLOGY");
+  enter();
+  type("2");
+  enter();
+  click(f->cmd("Command1"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"LINE " + std::to_string(next) +
+                                                     " TEST GROUP CODE IS ALREADY ON LINE 2"});
+  ASSERT_TRUE(forms::isLoaded(screens::FRM_GPAD));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM TMGP"), before);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM TMGP WHERE TEST_GROUP = 'MICROBIOLOGY'"), 0);
+  // Given a code of its own, it is stored.
+  clickCell(g, next, 2);
+  press(keys::F6);
+  type("12");
+  enter();
+  click(f->cmd("Command1"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(count("SELECT TEST_GROUP_CODE FROM TMGP WHERE TEST_GROUP = 'MICROBIOLOGY'"), 12);
+}
+
 TEST_F(Masters, TitlesSaveWithoutBlankLines) {
   auto* f = forms::show(screens::FRM_GNAD);
   auto& g = f->grid("MF3");
@@ -231,6 +261,7 @@ TEST_F(Masters, ARowEditedMeanwhileOnAnotherDeskIsNotSavedOver) {
     const char* theirs;  // the other desk's statement
     const char* kept;    // counts 1 while its change stands
     std::vector<std::pair<int, std::string>> typed;  // this desk's new line
+    std::vector<std::pair<int, std::string>> again{};  // typed when opened again, if not the same
   } cases[] = {
       {screens::FRM_GPAD, "TMGP",
        "UPDATE TMGP SET TEST_GROUP_PRINT_NAME = 'THEIRS' WHERE rowid = (SELECT MIN(rowid) FROM TMGP)",
@@ -243,7 +274,8 @@ TEST_F(Masters, ARowEditedMeanwhileOnAnotherDeskIsNotSavedOver) {
       {screens::FRM_GPAD, "TMGP",
        "INSERT INTO TMGP (TEST_GROUP, TEST_GROUP_CODE, TEST_GROUP_SL, TEST_GROUP_PRINT_NAME) "
        "VALUES ('THEIRS', 96, '1', 'THEIRS')",
-       "SELECT COUNT(*) FROM TMGP WHERE TEST_GROUP_CODE = 96 AND TEST_GROUP = 'THEIRS'", {{1, "MINE"}, {2, "96"}}},
+       "SELECT COUNT(*) FROM TMGP WHERE TEST_GROUP_CODE = 96 AND TEST_GROUP = 'THEIRS'", {{1, "MINE"}, {2, "96"}},
+       {{1, "MINE"}, {2, "97"}}},  // 96 is theirs now: one group a code
       {screens::FRMSPD, "DSPECIMAN", "INSERT INTO DSPECIMAN (DSP_NAME) VALUES ('PUS')",
        "SELECT COUNT(*) >= 1 FROM DSPECIMAN WHERE DSP_NAME = 'PUS'", {{1, "PUS"}}},
   };
@@ -258,16 +290,16 @@ TEST_F(Masters, ARowEditedMeanwhileOnAnotherDeskIsNotSavedOver) {
       ASSERT_TRUE(other.started());
       ASSERT_TRUE(other.finish()) << "the other desk's write failed";
     }
-    auto type = [&](forms::Form* form) {
+    auto type = [&](forms::Form* form, const std::vector<std::pair<int, std::string>>& typed) {
       auto& g = form->grid("MF3");
       int line = 1;
       while (line < g.Rows() - 1 && !(g.TextMatrix(line, 1).empty() || g.TextMatrix(line, 1) == "END")) ++line;
-      for (const auto& [col, text] : c.typed) g.setTextMatrix(line, col, text);
+      for (const auto& [col, text] : typed) g.setTextMatrix(line, col, text);
       focus(form->cmd("Command1"));
       enter();
     };
     const int64_t rows = count(std::string("SELECT COUNT(*) FROM ") + c.table);
-    type(f);
+    type(f, c.typed);
     EXPECT_EQ(takeMessages(),
               std::vector<std::string>{"THE LIST IS NOT SAVED: THE LIST WAS SAVED MEANWHILE ON ANOTHER DESK: OPEN IT AGAIN"});
     EXPECT_TRUE(forms::isLoaded(c.screen));
@@ -279,7 +311,7 @@ TEST_F(Masters, ARowEditedMeanwhileOnAnotherDeskIsNotSavedOver) {
     ASSERT_FALSE(forms::isLoaded(c.screen));
 
     // Opened again: saved, the other desk's change kept.
-    type(forms::show(c.screen));
+    type(forms::show(c.screen), c.again.empty() ? c.typed : c.again);
     EXPECT_EQ(takeMessages(), std::vector<std::string>{});
     EXPECT_FALSE(forms::isLoaded(c.screen));
     EXPECT_EQ(count(c.kept), 1);

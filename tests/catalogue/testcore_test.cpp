@@ -1,6 +1,7 @@
 // The catalogue's save, load, delete and master rows on a real data file.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "catalogue/testcore.h"
@@ -67,9 +68,9 @@ class Catalogue : public ::testing::Test {
     t.place = "IN SIDE";
     t.group = ReadGroup("BIOCHEMISTRY");
     t.heading = "KIDNEY PANEL";
-    t.price = ReadTestPrice("250");
-    t.priceCgs = ReadTestPrice("200");
-    t.priceLab = ReadTestPrice("150");
+    t.price = ReadTestPrice("RATE (GEN)", "250");
+    t.priceCgs = ReadTestPrice("RATE (CGS)", "200");
+    t.priceLab = ReadTestPrice("RATE (LAB)", "150");
     t.lineCount = Num("4");
     t.groupCode = Num("2");
     t.tpv = " ";
@@ -139,8 +140,8 @@ TEST_F(Catalogue, EditorBoxesReadIntoTheRecord) {
   TestRecord t = form("012", "KIDNEY PANEL", " Single ",
                       {line({{col::Description, "UREA"}, {col::Price, "40"}}), line({{col::Description, " End "}}),
                        line({{col::Description, "below the end line"}})});
-  t.price = ReadTestPrice("-5");
-  t.priceCgs = ReadTestPrice("");
+  t.price = ReadTestPrice("RATE (GEN)", "-5");
+  t.priceCgs = ReadTestPrice("RATE (CGS)", "");
   EXPECT_DOUBLE_EQ(t.code, 12);
   EXPECT_EQ(t.codeText, "012");
   EXPECT_TRUE(t.single);
@@ -216,6 +217,8 @@ TEST_F(Catalogue, RefusedCodesChangeNothing) {
                {"", "Y", kCodeNotPositive},
                {"abc", "Y", kCodeNotPositive},
                {"99999999999", "Y", kCodeTooLarge},
+               {"12.5", "Y", kCodeNotWhole},
+               {"7.25abc", "Y", kCodeNotWhole},
                {"12", "Y", kCodeTaken},
                {"012", "Y", kCodeTaken}};
   for (const auto& c : cases) {
@@ -231,6 +234,85 @@ TEST_F(Catalogue, RefusedCodesChangeNothing) {
   // The owner itself, also typed with a leading blank, saves again.
   EXPECT_NO_THROW(SaveTest(db, form("12", " X", "Single", grid), "12:00:00"));
   EXPECT_NO_THROW(SaveTest(db, form("12", " X", "Single"), "12:30:00"));
+}
+
+// A price is kept in single precision and billed as a line's rate, which a
+// bill takes up to 9999999; a group code goes onto a bill's line as a 32-bit
+// whole number. What would not fit is refused while the editor is read, not
+// stored for every later bill of the test to fail on.
+TEST_F(Catalogue, PricesAndGroupCodesPastWhatABillKeepsAreRefused) {
+  const std::string price = " SHOULD BE A NUMBER FROM 0 TO 9999999";
+  const std::string linePrice = " SHOULD BE A NUMBER FROM -9999999 TO 9999999";
+  const std::string code = " SHOULD BE A WHOLE NUMBER FROM 0 TO 2147483647";
+  using Lines = std::vector<std::vector<std::string>>;
+  auto grid = [](int c, const char* text) {
+    return std::vector<GridLine>{line({{col::Description, "A"}}), line({{col::Description, "B"}, {c, text}}),
+                                 line({{col::Description, "END"}}), line({{col::Price, "1e9"}})};
+  };
+  const struct {
+    const char* name;
+    std::function<void()> read;
+    std::string message;  // empty: read
+  } cases[] = {
+      {"rate 10000000", [] { ReadTestPrice("RATE (GEN)", "10000000"); }, "RATE (GEN)" + price},
+      {"rate rounding past", [] { ReadTestPrice("RATE (CGS)", "9999999.5"); }, "RATE (CGS)" + price},
+      {"rate 1e39", [] { ReadTestPrice("RATE (LAB)", "1e39"); }, "RATE (LAB)" + price},
+      {"rate 9999999", [] { EXPECT_DOUBLE_EQ(ReadTestPrice("RATE (GEN)", "9999999"), 9999999); }, ""},
+      {"rate letters", [] { EXPECT_DOUBLE_EQ(ReadTestPrice("RATE (GEN)", "abc"), 0); }, ""},
+      {"rate -1e39", [] { EXPECT_DOUBLE_EQ(ReadTestPrice("RATE (GEN)", "-1e39"), 0); }, ""},
+      {"group code 2^31", [] { ReadGroupCode("GROUP CODE", "2147483648"); }, "GROUP CODE" + code},
+      {"group code 1.5", [] { ReadGroupCode("GROUP CODE", "1.5"); }, "GROUP CODE" + code},
+      {"group code -3", [] { ReadGroupCode("GROUP CODE", "-3"); }, "GROUP CODE" + code},
+      {"group code 12A", [] { EXPECT_DOUBLE_EQ(ReadGroupCode("GROUP CODE", "12A"), 12); }, ""},
+      {"group code empty", [] { EXPECT_DOUBLE_EQ(ReadGroupCode("GROUP CODE", ""), 0); }, ""},
+      {"line price", [&] { ReadTestLines(grid(col::Price, "12345678")); }, "LINE 2 PRICE (GEN)" + linePrice},
+      {"line price cgs", [&] { ReadTestLines(grid(col::PriceCgs, "-1e8")); }, "LINE 2 PRICE (CGS)" + linePrice},
+      {"line price lab", [&] { ReadTestLines(grid(col::PriceLab, "1e39")); }, "LINE 2 PRICE (LAB)" + linePrice},
+      {"line price -9999999, and past the end line",
+       [&] { EXPECT_FLOAT_EQ(ReadTestLines(grid(col::Price, "-9999999")).lines[1].price, -9999999.f); }, ""},
+      {"master group code",
+       [] { GroupRows(Lines{{"", "A", "1", "", ""}, {"", "B", "3000000000", "", ""}}); },
+       "LINE 2 TEST GROUP CODE" + code},
+  };
+  for (const auto& c : cases) {
+    std::string said;
+    try {
+      c.read();
+    } catch (const SaveRefusal& e) {
+      said = e.what();
+    }
+    EXPECT_EQ(said, c.message) << c.name;
+  }
+}
+
+// Result printing heads a result line by the group of its code, and a bill
+// finds a title's sex by its name, letter case aside: a code or a title on
+// two lines of its master is refused naming both lines.
+TEST_F(Catalogue, AGroupCodeOrATitleOnTwoLinesIsRefused) {
+  using Lines = std::vector<std::vector<std::string>>;
+  const struct {
+    const char* name;
+    std::function<size_t()> rows;
+    std::string message;  // empty: read
+  } cases[] = {
+      {"group code twice",
+       [] { return GroupRows(Lines{{"", "A", "1", "", ""}, {"", "", "", "", ""}, {"", "B", "01", "", ""}}).size(); },
+       "LINE 3 TEST GROUP CODE IS ALREADY ON LINE 1"},
+      {"title twice, letter case aside",
+       [] { return TitleRows(Lines{{"", "M", "MR.", "1"}, {"", "F", "MRS.", "2"}, {"", "F", "Mr.", "3"}}).size(); },
+       "THE TITLE ON LINE 3 IS ALREADY ON LINE 1"},
+      {"blanks around make another title",
+       [] { return TitleRows(Lines{{"", "M", "MR.", "1"}, {"", "M", "MR. ", "2"}}).size(); }, ""},
+  };
+  for (const auto& c : cases) {
+    std::string said;
+    try {
+      EXPECT_EQ(c.rows(), 2u) << c.name;
+    } catch (const SaveRefusal& e) {
+      said = e.what();
+    }
+    EXPECT_EQ(said, c.message) << c.name;
+  }
 }
 
 // A save that fails part-way leaves the stored test as it was.

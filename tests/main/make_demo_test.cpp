@@ -51,17 +51,18 @@ TEST(MakeDemo, PasswordsHaveTheLengthAsked) {
     }
 }
 
-TEST(MakeDemo, SignInSheetNamesUsersThatSignIn) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString home = dir.filePath("demo");
+// The script's environment: its own settings file, no key or folder given.
+QProcessEnvironment demoEnvironment(const QTemporaryDir& dir) {
   auto env = QProcessEnvironment::systemEnvironment();
   env.insert("TORVAN_CONFIG", dir.filePath("config"));
   env.remove("TORVAN_DATABASE_PASSWORD");
   env.remove("TORVAN_HOME");
-  const Outcome r = run({TORVANLAB_BIN, home}, env);
-  ASSERT_EQ(r.rc, 0) << r.err.toStdString();
+  return env;
+}
 
+// The demonstration folder's templates, and a sign-in sheet whose users and
+// bill-edit password open the folder's file.
+void expectSignInSheetWorks(const QTemporaryDir& dir, const QString& home) {
   // The workbook templates the exports open.
   EXPECT_TRUE(std::filesystem::exists((home + "/AS21.xlsx").toStdString()));
 
@@ -104,6 +105,51 @@ TEST(MakeDemo, SignInSheetNamesUsersThatSignIn) {
   EXPECT_TRUE(data::CheckPassword(bill.captured(1).toStdString(), rs["DPASS"].toText()));
   rs.Close();
   cn.Close();
+}
+
+TEST(MakeDemo, SignInSheetNamesUsersThatSignIn) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString home = dir.filePath("demo");
+  const Outcome r = run({TORVANLAB_BIN, home}, demoEnvironment(dir));
+  ASSERT_EQ(r.rc, 0) << r.err.toStdString();
+  expectSignInSheetWorks(dir, home);
+}
+
+// The set-up killed part way: the folder then holds a file
+// whose users' passwords were never written down. The next start (which
+// asks --needed) makes it again and ends with a folder whose sign-in sheet
+// works; a folder it finished is left alone.
+TEST(MakeDemo, ASetUpKilledPartWayIsMadeAgainByTheNextRun) {
+  const char* step = "--demo-catalogue";  // the users are made, the sheet is not written yet
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString home = dir.filePath("demo");
+  // The program as the script runs it, but the script is killed once the step is done.
+  const QString killer = dir.filePath("torvanlab");
+  {
+    std::ofstream w(killer.toStdString());
+    w << "#!/usr/bin/env bash\n\"" << TORVANLAB_BIN << "\" \"$@\"\nrc=$?\n"
+      << "for a in \"$@\"; do [ \"$a\" = \"" << step << "\" ] && kill -KILL \"$PPID\" && exit 9; done\nexit $rc\n";
+  }
+  ASSERT_EQ(chmod(killer.toStdString().c_str(), 0700), 0);
+  EXPECT_EQ(run({"--needed", home}).rc, 0);
+  const Outcome cut = run({killer, home}, demoEnvironment(dir));
+  ASSERT_EQ(cut.rc, -1) << "the set-up was not killed: " << cut.err.toStdString();
+  ASSERT_TRUE(std::filesystem::exists((home + "/TORVANB.mdb").toStdString()));
+  ASSERT_FALSE(std::filesystem::exists((home + "/SIGN-IN.txt").toStdString()));
+  EXPECT_EQ(run({"--needed", home}).rc, 0) << "a set-up cut short is taken for a finished one";
+  const Outcome again = run({TORVANLAB_BIN, home}, demoEnvironment(dir));
+  ASSERT_EQ(again.rc, 0) << again.err.toStdString();
+  expectSignInSheetWorks(dir, home);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(run({"--needed", home}).rc, 1);
+  const auto made = std::filesystem::last_write_time((home + "/TORVANB.mdb").toStdString());
+  const Outcome later = run({TORVANLAB_BIN, home}, demoEnvironment(dir));
+  EXPECT_NE(later.rc, 0);
+  EXPECT_TRUE(later.err.contains("already exists")) << later.err.toStdString();
+  EXPECT_EQ(std::filesystem::last_write_time((home + "/TORVANB.mdb").toStdString()), made);
+  expectSignInSheetWorks(dir, home);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "data/globals.h"
 #include "data/rows.h"
+#include "data/values.h"
 #include "masters/masterscore.h"
 #include "masters/workbooks.h"
 #include "support/fixture.h"
@@ -134,6 +135,86 @@ TEST_F(MastersCore, DoctorSaveKeepsWhatTheGridNeverHeld) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM DNMK WHERE DR_NAME = 'EPS' AND CPER = 12.5"), 1);
   EXPECT_EQ(count("SELECT COUNT(DISTINCT TIME) FROM DNMK WHERE USER_NAME = 'MANAGER'"), 1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM DNMK WHERE USER_PASS <> ''"), 0);
+}
+
+// A commission is a percentage that a bill's line keeps as a 16-bit whole
+// number: one past 32767 was stored, and the bill's doctor pick, unable to
+// read it, kept the commission of the doctor chosen before. Past 100 or below
+// 0 the save is refused, naming the line, and nothing is changed.
+TEST_F(MastersCore, CommissionOutsideAPercentageIsRefused) {
+  folder.insert("DNMK", {{"DR_NAME", "ALPHA"}, {"SN", "DR."}, {"USER_NAME", "X"}, {"USER_PASS", ""},
+                         {"USER_TYPE", "ADM"}, {"TIME", "1"}, {"CPER", 10}});
+  const auto stamp = masters::Stamp::Now("MANAGER", "SADM");
+  const std::string refused = " COMMISSION % SHOULD BE A NUMBER FROM 0 TO 100";
+  const struct {
+    const char* commission;
+    std::string message;  // empty: stored
+    double stored;
+  } cases[] = {{"40000", "LINE 2" + refused, 0}, {"100.5", "LINE 2" + refused, 0}, {"-5", "LINE 2" + refused, 0},
+               {"1e400", "LINE 2" + refused, 0}, {"100", "", 100},                  {"0", "", 0},
+               {"12.5%", "", 12.5},              {"abc", "", 0},                     {"", "", 0}};
+  for (const auto& c : cases) {
+    const std::vector<masters::DoctorLine> lines{{"DR.", "ALPHA", "10"}, {"DR.", "BETA", c.commission},
+                                                 {"", "", "40000"}};  // a blank name's commission is not read
+    std::string said;
+    group([&](db::Connection& cn) {
+      try {
+        masters::SaveDoctors(cn, {"ALPHA"}, lines, stamp);
+      } catch (const values::Refused& e) {
+        said = e.what();
+      }
+    });
+    EXPECT_EQ(said, c.message) << c.commission;
+    if (c.message.empty()) {
+      EXPECT_EQ(count("SELECT COUNT(*) FROM DNMK WHERE DR_NAME = 'BETA' AND CPER = ?", {c.stored}), 1) << c.commission;
+    } else {
+      EXPECT_EQ(count("SELECT COUNT(*) FROM DNMK WHERE DR_NAME = 'BETA'"), 0) << c.commission;
+      EXPECT_EQ(count("SELECT COUNT(*) FROM DNMK WHERE DR_NAME = 'ALPHA' AND TIME = '1'"), 1) << c.commission;
+    }
+    group([&](db::Connection& cn) { cn.Execute("DELETE FROM DNMK WHERE DR_NAME = 'BETA'"); });
+  }
+}
+
+// Names compare without regard to letter case, as every reader looks them up:
+// a name typed twice on a list ("DR. RAO" beside a new "Dr. Rao") stored two
+// rows that one look-up cannot tell apart (a bill picking the second took the
+// first's commission; the test editor saving "Hb" deleted the rows of "HB").
+// The save is refused naming both lines; blanks around a name make another name.
+TEST_F(MastersCore, ANameTypedTwiceOnAListIsRefused) {
+  const auto stamp = masters::Stamp::Now("MANAGER", "SADM");
+  const struct {
+    const char* first;
+    const char* second;
+    std::string message;  // empty: both stored
+  } cases[] = {{"DR. RAO", "DR. RAO", "THE NAME ON LINE 3 IS ALREADY ON LINE 1"},
+               {"DR. RAO", "Dr. Rao", "THE NAME ON LINE 3 IS ALREADY ON LINE 1"},
+               {"DR. RAO", "DR. RAO ", ""},
+               {"DR. RAO", "DR. RAJ", ""}};
+  for (const auto& c : cases) {
+    group([&](db::Connection& cn) { cn.Execute("DELETE FROM DNMK"); cn.Execute("DELETE FROM TNMK"); });
+    std::string doctors, tests;
+    group([&](db::Connection& cn) {
+      try {
+        masters::SaveDoctors(cn, {}, {{"DR.", c.first, "10"}, {"", "", ""}, {"DR.", c.second, "40"}}, stamp);
+      } catch (const values::Refused& e) {
+        doctors = e.what();
+      }
+      try {
+        masters::SaveTestNames(cn, {},
+                               {{"1", c.first, "A", "", "", std::nullopt},
+                                {"", "", "", "", "", std::nullopt},
+                                {"2", c.second, "B", "", "", std::nullopt}},
+                               stamp);
+      } catch (const values::Refused& e) {
+        tests = e.what();
+      }
+    });
+    EXPECT_EQ(doctors, c.message) << c.second;
+    EXPECT_EQ(tests, c.message) << c.second;
+    const long long stored = c.message.empty() ? 2 : 0;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DNMK"), stored) << c.second;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TNMK"), stored) << c.second;
+  }
 }
 
 TEST_F(MastersCore, SearchEntriesComeFromTheFixedTable) {

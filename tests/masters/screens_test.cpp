@@ -113,6 +113,63 @@ TEST_F(DoctorList, SaveClickTakesTheOpenEdit) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM DNMK"), 1);
 }
 
+// A commission outside a percentage, typed into its cell: SAVE says which
+// line, the list stays on screen as typed and nothing is stored; mended, it saves.
+TEST_F(DoctorList, CommissionOutsideAPercentageIsRefused) {
+  doctor("ALPHA", "DR.", 1);
+  forms::Form* f = forms::show(screens::FRMDRE);
+  ASSERT_NE(f, nullptr);
+  ft::flush();
+  auto& g = f->grid("MF3");
+  ft::enter();  // on to the commission
+  ASSERT_EQ(g.Col(), 3);
+  ft::press(keys::F6);
+  type("40000");
+  ft::enter();
+  ft::press(keys::F10);
+  ft::enter();
+  ft::flush();
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{
+                                    "THE DOCTORS ARE NOT SAVED: LINE 1 COMMISSION % SHOULD BE A NUMBER FROM 0 TO 100"});
+  ASSERT_TRUE(loaded(screens::FRMDRE));
+  EXPECT_EQ(g.TextMatrix(1, 3), "40000");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DNMK WHERE DR_NAME = 'ALPHA' AND CPER = 1 AND TIME = '1'"), 1);
+
+  ft::clickCell(g, 1, 3);
+  ft::press(keys::F6);
+  type("40");
+  ft::enter();
+  ft::press(keys::F10);
+  ft::enter();
+  ft::flush();
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{});
+  EXPECT_FALSE(loaded(screens::FRMDRE));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DNMK WHERE DR_NAME = 'ALPHA' AND CPER = 40"), 1);
+}
+
+// A doctor typed again under another letter case on a new line: SAVE names
+// both lines and stores nothing; the screen stays with what was typed.
+TEST_F(DoctorList, ANameTypedTwiceIsRefused) {
+  doctor("DR. RAO", "DR.", 10);
+  forms::Form* f = forms::show(screens::FRMDRE);
+  ASSERT_NE(f, nullptr);
+  ft::flush();
+  auto& g = f->grid("MF3");
+  ft::clickCell(g, 2, 2);
+  type("Dr. Rao");
+  ft::enter();
+  type("40");
+  ft::enter();
+  ft::click(f->cmd("Command1"));
+  ft::flush();
+  EXPECT_EQ(ft::takeMessages(),
+            std::vector<std::string>{"THE DOCTORS ARE NOT SAVED: THE NAME ON LINE 2 IS ALREADY ON LINE 1"});
+  ASSERT_TRUE(loaded(screens::FRMDRE));
+  EXPECT_EQ(g.TextMatrix(2, 2), "Dr. Rao");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DNMK"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DNMK WHERE CPER = 10 AND TIME = '1'"), 1);
+}
+
 // Leaving without saving: q on SAVE, Tab onto QUIT; the menu for a manager,
 // the launcher for a desk user.
 TEST_F(DoctorList, QuitLeavesTheTableAsItWas) {
@@ -287,6 +344,38 @@ TEST_F(TestNames, EndMarksAndTheSaveWithoutOne) {
   EXPECT_TRUE(loaded(screens::FRMI));
   EXPECT_EQ(count("SELECT COUNT(*) FROM TNMK WHERE TEST_NAME = 'BELOW THE MARK'"), 1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM TNMK"), 3);
+}
+
+// A code the test editor cannot load (it reads the code as a 32-bit whole
+// number: past it the test opened under code 0, a fraction under the whole
+// code, each without its rates) or would refuse to save (below 0) is refused
+// here too, naming the line.
+TEST_F(TestNames, CodeOutsideWhatTheEditorTakesIsRefused) {
+  test("ALPHA", 1);
+  forms::Form* f = open();
+  auto& g = f->grid("MF3");
+  const std::string refused =
+      "THE TEST NAMES ARE NOT SAVED: LINE 1 TEST CODE SHOULD BE A WHOLE NUMBER FROM 0 TO 2147483647";
+  const struct {
+    const char* code;
+    std::string message;  // empty: stored
+  } cases[] = {{"3000000000", refused}, {"-4", refused}, {"1e400", refused},
+               {"12.5", refused},      {"2147483647", ""}, {"12A", ""}};
+  for (const auto& c : cases) {
+    ft::clickCell(g, 1, 1);
+    ft::press(keys::F6);
+    type(c.code);
+    ft::enter();
+    ft::click(f->cmd("Command1"));
+    ft::flush();
+    EXPECT_EQ(ft::takeMessages(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message})
+        << c.code;
+    ASSERT_TRUE(loaded(screens::FRMTADD)) << c.code;
+    if (!c.message.empty()) {
+      EXPECT_EQ(count("SELECT COUNT(*) FROM TNMK WHERE TEST_NAME = 'ALPHA' AND T_CODE = 1 AND TIME = ''"), 1) << c.code;
+    }
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM TNMK WHERE TEST_NAME = 'ALPHA' AND T_CODE = 12"), 1);
 }
 
 // F4 on a grid whose bottom line holds a test grows the grid: no test falls off.

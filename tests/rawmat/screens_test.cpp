@@ -20,6 +20,7 @@ namespace col = tv::rawmat::col;
 namespace {
 
 using Texts = std::vector<std::string>;
+constexpr const char* kAskChoice = "OPEN THE PRODUCT'S FORMULATION? THE LINES NOT SAVED WITH F2 ARE LOST";
 
 class Screens : public ::testing::Test {
  protected:
@@ -439,8 +440,11 @@ TEST_F(Formulation, AFormulationSavedMeanwhileOnAnotherDeskIsLeft) {
   EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty, ';') FROM frmu"), "SLIDE/5.0;STAIN/2.5");
   EXPECT_EQ(f->txt("txtname").Text(), "LIPID PROFILE");
 
+  // Chosen again over the lines the refused save left: asked first.
   focus(f->txt("txtname"));
+  answers({Answer::Yes});
   enter();
+  EXPECT_EQ(takeMessages(), Texts{kAskChoice});
   ASSERT_EQ(row(f, 1), "SLIDE|5|4|20|PCS");
   clickCell(f->grid("MF2"), 2, 1);
   press(keys::F7);
@@ -621,7 +625,9 @@ TEST_F(Formulation, TheTotalShownIsTheGridsForTheNextFormulation) {
   focus(f->txt("txtname"));
   for (size_t n = f->txt("txtname").Text().size(); n > 0; --n) press(keys::Back);
   type("l");
+  answers({Answer::Yes});  // over the lines typed
   enter();
+  EXPECT_EQ(takeMessages(), Texts{kAskChoice});
   EXPECT_EQ(row(f, 1), "STAIN|3|12.5|37.5|ML");
   EXPECT_EQ(row(f, 2), "||||");
   EXPECT_EQ(f->lbl("LBLTOT").Caption(), "37.5");
@@ -936,6 +942,218 @@ TEST_F(Formulation, DeletingALineMovesTheRestUp) {
   EXPECT_EQ(row(f, 3), "||||");
   EXPECT_EQ(g.TextMatrix(3, 0), "3");
   EXPECT_EQ(f->lbl("LBLTOT").Caption(), "15");
+}
+
+
+// A raw material picked from the list goes into the line the list was opened
+// under, also when a click put the cursor on another line in between; one
+// that is no longer stored leaves the line as it was and the focus in the
+// editor, which goes on with its search.
+TEST_F(Formulation, AListPickGoesToTheLineTheListWasOpenedFor) {
+  for (const int clickedRow : {1, 2, 4}) {
+    SCOPED_TRACE(clickedRow);
+    auto* f = open();
+    auto& g = f->grid("MF2");
+    header(f, "c", "2", "k");
+    for (const char* item : {"st", "sl"}) {
+      type(item);
+      enter();
+      for (int i = 0; i < 4; ++i) enter();
+    }
+    ASSERT_EQ(g.Row(), 3);
+    type("a");
+    ASSERT_EQ(focusedName(), "TEXT2");
+    clickCell(g, clickedRow, col::Rate);
+    clickItem(f->lst("List1"), 0);
+    ASSERT_EQ(focusedName(), "List1");
+    enter();
+    EXPECT_EQ(takeMessages(), Texts{});
+    EXPECT_EQ(row(f, 1), "STAIN|1|12.5|12.5|ML");
+    EXPECT_EQ(row(f, 2), "SLIDE|1|2|2|PCS");
+    EXPECT_EQ(row(f, 3), "ALCOHOL|1|0.333|0.333|LTR");
+    EXPECT_EQ(row(f, 4), "||||");
+    EXPECT_EQ(focusedName(), "MF2");
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_EQ(g.Col(), col::Qty);
+    f->Unload();
+  }
+
+  auto* f = open();
+  auto& g = f->grid("MF2");
+  header(f, "c", "2", "k");
+  type("st");
+  pf.exec("DELETE FROM SCHEEMR WHERE SG_NAME = 'STAIN'");
+  press(keys::Down);
+  ASSERT_EQ(focusedName(), "List1");
+  enter();
+  EXPECT_EQ(takeMessages(), Texts{"BARCODE NOT FOUND"});
+  EXPECT_FALSE(f->lst("List1").Visible());
+  EXPECT_EQ(row(f, 1), "||||");
+  EXPECT_EQ(focusedName(), "TEXT2");
+  EXPECT_EQ(f->txt("TEXT2").Text(), "st");
+  press(keys::Back);
+  press(keys::Back);
+  type("sl");
+  enter();
+  EXPECT_EQ(takeMessages(), Texts{});
+  EXPECT_EQ(row(f, 1), "SLIDE|1|2|2|PCS");
+  EXPECT_EQ(g.Col(), col::Qty);
+}
+
+
+// Tab from the grid comes round to the product box; Enter there (or in its
+// list) over lines not saved asks before a choice replaces them. No keeps
+// the lines under their product and goes on to the quantity, so Enter leads
+// back to the grid and F2 stores them; lines as loaded or saved go unasked.
+TEST_F(Formulation, AChoiceOverLinesNotSavedAsksFirst) {
+  auto* f = open();
+  auto& g = f->grid("MF2");
+  header(f, "c", "2", "k");
+  type("st");
+  for (int i = 0; i < 5; ++i) enter();
+  ASSERT_EQ(row(f, 1), "STAIN|1|12.5|12.5|ML");
+  tab();
+  ASSERT_EQ(focusedName(), "txtname");
+  EXPECT_EQ(f->txt("txtname").Text(), "CBC");
+  answers({Answer::No});
+  enter();
+  EXPECT_EQ(takeMessages(), Texts{kAskChoice});
+  EXPECT_EQ(row(f, 1), "STAIN|1|12.5|12.5|ML");
+  EXPECT_EQ(f->txt("txtname").Text(), "CBC");
+  EXPECT_EQ(f->txt("TXTQTY").Text(), "2");
+  ASSERT_EQ(focusedName(), "TXTQTY");
+  enter();
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Row(), 1);
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(item || '/' || rm_name) FROM frmu"), "CBC/STAIN");
+
+  // Loaded and left as stored: chosen again without a question.
+  ASSERT_EQ(focusedName(), "txtname");
+  enter();
+  EXPECT_EQ(takeMessages(), Texts{});
+  EXPECT_EQ(row(f, 1), "STAIN|1|12.5|12.5|ML");
+  // Changed, then another product picked from its list: asked; Yes replaces the lines.
+  enter();
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  enter();
+  type("5");
+  enter();
+  ASSERT_EQ(row(f, 1), "STAIN|5|12.5|62.5|ML");
+  tab();
+  ASSERT_EQ(focusedName(), "txtname");
+  for (int i = 0; i < 3; ++i) press(keys::Back);
+  type("li");
+  press(keys::Down);
+  ASSERT_EQ(focusedName(), "wlist");
+  answers({Answer::Yes});
+  enter();
+  EXPECT_EQ(takeMessages(), Texts{kAskChoice});
+  EXPECT_EQ(f->txt("txtname").Text(), "LIPID PROFILE");
+  EXPECT_EQ(row(f, 1), "||||");
+  EXPECT_EQ(focusedName(), "TXTQTY");
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(item || '/' || rm_qty) FROM frmu"), "CBC/1.0");
+}
+
+
+// Shift+Tab from the line editor goes back to the grid with the edit still
+// open over its cell; Enter there takes it as Enter in the editor does (a
+// quantity: its amount and the total; a name search: its entry) and moves on.
+TEST_F(Formulation, EnterInTheGridOverItsOpenEditTakesIt) {
+  auto* f = open();
+  auto& g = f->grid("MF2");
+  header(f, "c", "2", "k");
+  type("st");
+  enter();
+  type("3");
+  ASSERT_EQ(focusedName(), "TEXT2");
+  backtab();
+  ASSERT_EQ(focusedName(), "MF2");
+  enter();
+  EXPECT_EQ(row(f, 1), "STAIN|3|12.5|37.5|ML");
+  EXPECT_EQ(f->lbl("LBLTOT").Caption(), "37.5");
+  EXPECT_EQ(g.Row(), 1);
+  EXPECT_EQ(g.Col(), col::Rate);
+  for (int i = 0; i < 3; ++i) enter();
+  type("sl");
+  ASSERT_EQ(focusedName(), "TEXT2");
+  backtab();
+  backtab();
+  ASSERT_EQ(focusedName(), "MF2");
+  enter();
+  EXPECT_EQ(takeMessages(), Texts{});
+  EXPECT_EQ(row(f, 2), "SLIDE|1|2|2|PCS");
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_EQ(g.Col(), col::Qty);
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 2 LINES"});
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty, ';') FROM frmu"), "STAIN/3.0;SLIDE/1.0");
+}
+
+
+// A quantity left open in the line editor (Tab from it comes round to the
+// product box) belongs to the lines it was typed on: once another product is
+// chosen over them, it goes nowhere, and F2 stores that product's lines as
+// they were loaded.
+TEST_F(Formulation, AnEditLeftOpenDoesNotFollowIntoTheNextProduct) {
+  pf.insert("frmu", {{"item", "LIPID PROFILE"}, {"qty", 1.f}, {"UNIT", "TEST"}, {"rm_name", "SLIDE"}, {"rm_qty", 2.5f},
+                     {"rm_RATE", 4.f}, {"rm_amount", 10.f}, {"rm_unIT", "PCS"}});
+  for (const bool stored : {true, false}) {
+    SCOPED_TRACE(stored ? "a stored formulation" : "a new one");
+    auto* f = open();
+    header(f, "c", "2", "k");
+    type("st");
+    enter();
+    type("5");
+    ASSERT_EQ(focusedName(), "TEXT2");
+    tab();
+    ASSERT_EQ(focusedName(), "txtname");
+    for (int i = 0; i < 3; ++i) press(keys::Back);
+    type(stored ? "li" : "a");
+    answers({Answer::Yes});
+    enter();
+    EXPECT_EQ(takeMessages(), Texts{kAskChoice});
+    ASSERT_EQ(focusedName(), "TXTQTY");
+    EXPECT_FALSE(f->txt("TEXT2").Visible());
+    EXPECT_FALSE(f->lst("List1").Visible());
+    if (!stored) f->txt("TXTQTY").setText("1");
+    enter();
+    if (!stored) type("b");
+    enter();
+    ASSERT_EQ(focusedName(), "MF2");
+    if (!stored) {
+      type("sl");
+      enter();
+    }
+    press(keys::F2);
+    EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+    EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty, ';') FROM frmu WHERE item = ?",
+                   {db::Value(stored ? "LIPID PROFILE" : "ALBUMIN")}),
+              stored ? "SLIDE/2.5" : "SLIDE/1.0");
+    f->Unload();
+  }
+}
+
+
+// A name search that found nothing (its characters were all taken back)
+// picks nothing when F2 is pressed over it: the editor and the list close
+// over the empty line and the lines typed are stored once.
+TEST_F(Formulation, F2OverASearchThatFoundNothingPicksNothing) {
+  auto* f = open();
+  header(f, "c", "2", "k");
+  type("st");
+  for (int i = 0; i < 5; ++i) enter();
+  type("qj");  // no raw material holds either
+  ASSERT_EQ(focusedName(), "TEXT2");
+  ASSERT_EQ(f->txt("TEXT2").Text(), "");
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+  EXPECT_FALSE(f->txt("TEXT2").Visible());
+  EXPECT_FALSE(f->lst("List1").Visible());
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty, ';') FROM frmu"), "STAIN/1.0");
 }
 
 }  // namespace

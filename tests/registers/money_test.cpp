@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "accounts/accountscore.h"
@@ -416,6 +417,71 @@ TEST_P(Money, EveryReportShowsEachBillsMoneyAlike) {
     const int g = any ? rowOf(wb, 4, "GRAND TOTAL") : 0;
     if (any) add("dues bill-wise workbook: amount", wb.number(g, 5).value_or(NAN), sum(&Expected::lines));
     if (any) add("dues bill-wise workbook: net", wb.number(g, 8).value_or(NAN), sum(&Expected::net));
+  }
+
+  // The dues list's doctor-wise workbook: each bill's amount (its lines)
+  // under its doctor, each doctor's sub total, the grand total.
+  {
+    auto wb = sheet::Workbook::Open(pf.file(duelist::kDuesTemplate));
+    duelist::WriteDoctorWise(wb, "LAB", kFrom, kTo, duelist::ReadSaleLinesByDoctor(cn, kFrom, kTo),
+                             duelist::SumsByDoctor(cn, kFrom, kTo), duelist::SumOfAmounts(cn, kFrom, kTo));
+    const int g = rowOf(wb, 4, "GRAND TOTAL");
+    int rows = 0, subTotals = 0;
+    std::string doctor;
+    for (int r = 6; r < g; ++r) {
+      if (wb.text(r, 4) == "Sub Total") {
+        ++subTotals;
+        double lines = 0;
+        for (const Expected* e : liveOf(doctor.c_str())) lines += e->lines;
+        add("dues doctor-wise workbook, " + doctor + ": sub total", wb.number(r, 5).value_or(NAN), lines);
+        continue;
+      }
+      if (!wb.number(r, 2)) continue;
+      ++rows;
+      const double no = *wb.number(r, 2);
+      const Expected& e = expected(no);
+      doctor = wb.text(r, 6);
+      add("dues doctor-wise workbook, bill " + rt::NumText(no) + ": listed", inRange(e) && !e.cancelled, 1);
+      add("dues doctor-wise workbook, bill " + rt::NumText(no) + ": doctor", doctor == typedOf(e.no).doctor, 1);
+      bill("dues doctor-wise workbook", no, "amount", wb.number(r, 5).value_or(NAN), e.lines);
+    }
+    double doctors = 0;
+    for (const char* d : {kDoctorP, kDoctorQ}) doctors += !liveOf(d).empty();
+    add("dues doctor-wise workbook: bills", rows, double(live().size()));
+    add("dues doctor-wise workbook: sub totals", subTotals, doctors);
+    add("dues doctor-wise workbook: grand total", wb.number(g, 5).value_or(NAN), sum(&Expected::lines));
+  }
+
+  // The sale register's doctor register: each line's amount (a cancelled
+  // bill's as 0), the doctor's sub total of them.
+  for (const char* doctor : {kDoctorP, kDoctorQ}) {
+    const registers::DateRange range =
+        registers::ReadRange(rt::ToDayFirst(kFrom, '/'), rt::ToDayFirst(kTo, '/'));
+    std::map<double, double> lines;  // by bill
+    std::optional<double> subTotal;
+    for (const auto& c : registers::DoctorRegister(cn, range, doctor)) {
+      if (c.col == 7 && c.text == "Sub Total") subTotal = c.row;
+      if (c.col == 3 && !std::isnan(noOf(c.text))) lines[c.row] = noOf(c.text);
+    }
+    std::map<double, double> byBill;
+    double sub = NAN;
+    for (const auto& c : registers::DoctorRegister(cn, range, doctor)) {
+      if (c.col != 8) continue;
+      if (subTotal && c.row == *subTotal) sub = number(c.text);
+      if (auto it = lines.find(c.row); it != lines.end()) byBill[it->second] += number(c.text);
+    }
+    const std::string where = std::string("doctor register (") + doctor + ")";
+    double want = 0;
+    for (const Expected* e : liveOf(doctor)) want += e->lines;
+    for (const auto& [no, amount] : byBill) {
+      const Expected& e = expected(no);
+      add(where + ", bill " + rt::NumText(no) + ": in range", inRange(e), 1);
+      bill(where, no, "amount", amount, e.cancelled ? 0 : e.lines);
+    }
+    size_t bills = 0;
+    for (const Expected& e : kExpected) bills += inRange(e) && std::string(typedOf(e.no).doctor) == doctor;
+    add(where + ": bills", double(byBill.size()), double(bills));
+    if (want > 0) add(where + ": sub total", sub, want);
   }
 
   // The accounts' bill-wise read: its amount is the lines', a cancelled

@@ -13,6 +13,7 @@
 #include "results/resultsave.h"
 #include "labcore/daylist.h"
 #include "support/fixture.h"
+#include "support/queryplan.h"
 #include "support/secondprocess.h"
 #include "bills.h"
 
@@ -250,15 +251,108 @@ TEST_F(BillLoad, StoredResultFoundByDayMonthAndYearOfItsDate) {
 }
 
 // The stored results of a reference with a long history are read through the
-// index on reference and date, not row by row.
+// index on reference and date: each statement bounds the date, so the
+// reference's other days are never read; also on a file made before that
+// index.
 TEST_F(BillLoad, StoredResultsAreSearchedByReferenceAndDate) {
-  const std::string plan = f_.plan(
-      "SELECT TS_CODE FROM PER_DT WHERE REF_NO = ? AND (REC_DT >= ? AND REC_DT < ? "
-      "OR NOT REC_DT GLOB '[0-9][0-9][0-9][0-9]-*')",
-      {Value(1.0), Value("2024-03-01"), Value("2024-03-02")});
-  EXPECT_NE(plan.find("SEARCH"), std::string::npos) << plan;
-  EXPECT_NE(plan.find("USING INDEX IX_PER_DT_REF_NO_REC_DT ("), std::string::npos) << plan;
-  EXPECT_EQ(plan.find("SCAN"), std::string::npos) << plan;
+  test::Bill b;
+  b.lines = {test::Cbc()};
+  addBill(b);
+  write([&](db::Connection& cn) {
+    for (int d = 1; d <= 5; ++d) {
+      test::StoredResult hb;
+      hb.tsCode = "1";
+      hb.date = {2024, 3, d};
+      hb.value = std::to_string(10 + d);
+      test::InsertStored(cn, hb);
+    }
+  });
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "file made without the index" : "new file");
+    if (older) f_.exec("DROP INDEX IX_PER_DT_REF_NO_REC_DT");
+    db::Connection cn;
+    f_.open(cn);
+    if (older) {
+      EXPECT_TRUE(data::UpgradeSchema(cn));
+    }
+    BillLoadInput in;
+    in.refText = "1";
+    in.dateText = "01/03/2024";
+    LoadedBill r;
+    const auto statements = test::StatementsOf(cn.handle(), [&] { r = LoadBill(cn, in); });
+    EXPECT_EQ(cell(r, 3, 3), "11");
+    size_t read = 0;
+    for (const auto& sql : statements) {
+      if (sql.find("FROM PER_DT") == std::string::npos) continue;
+      ++read;
+      db::Recordset rs;
+      rs.Open("EXPLAIN QUERY PLAN " + sql, cn);
+      std::string plan;
+      for (; !rs.Eof(); rs.MoveNext()) plan += rs["detail"].toText() + "\n";
+      EXPECT_NE(plan.find("USING INDEX IX_PER_DT_REF_NO_REC_DT (REF_NO=? AND REC_DT>? AND REC_DT<?)"),
+                std::string::npos)
+          << sql << "\n" << plan;
+    }
+    EXPECT_GT(read, 0u);
+    cn.Close();
+  }
+}
+
+// Which stored line a test takes when several lie on the day in different
+// forms: the first in the order one search by reference over the index
+// gives, as that search (the oracle here) finds it; other days, other
+// references and dates that are no dates are never taken.
+TEST_F(BillLoad, StoredLinesOfTheDayInEveryFormComeInIndexOrder) {
+  test::Bill b;
+  b.lines = {test::Cbc()};
+  addBill(b);
+  struct Stored {
+    Value recDt;
+    std::string value;
+    int ref = 1;
+  };
+  const std::vector<std::vector<Stored>> cases = {
+      {{"01-03-2024", "A"}, {"2024-03-01", "B"}},
+      {{"2024-03-01 10:00:00", "B"}, {" 1/3/2024", "C"}},
+      {{"2024-03-01", "B"}, {"1-3-2024", "D"}},
+      {{"2024-03-01", "B"}, {"01/03/24", "E"}},
+      {{"2024-03-01", "B"}, {"2024-03-01", "F"}},
+      {{"1/03/2024", "G"}, {"01-03-2024", "A"}},
+      {{"2024-03-01", "Z", 2}, {"01/03/2024", "Y"}},
+      {{"2024-03-02", "X"}, {"1-3-2023", "X"}, {Value(45352), "X"}, {Value(), "X"}, {"garbage", "X"},
+       {"2024-3-1", "X"}, {"01-03-2024 10:00", "X"}, {"29/02/2024", "X"}},
+  };
+  const DateParts day = DatePartsOf("01/03/2024");
+  for (const auto& stored : cases) {
+    std::string trace;
+    for (const auto& st : stored) trace += (st.recDt.isNull() ? "Null" : st.recDt.toText()) + "=" + st.value + " ";
+    SCOPED_TRACE(trace);
+    std::string expected = " ";
+    write([&](db::Connection& cn) {
+      cn.Execute("DELETE FROM PER_DT");
+      for (const auto& st : stored) {
+        test::StoredResult hb;
+        hb.tsCode = "1";
+        hb.refNo = st.ref;
+        hb.value = st.value;
+        test::InsertStored(cn, hb);
+        cn.Execute("UPDATE PER_DT SET REC_DT = ? WHERE rowid = last_insert_rowid()", {st.recDt});
+      }
+      db::Recordset rs;
+      rs.Open("SELECT REC_DT, TEST_V FROM PER_DT WHERE REF_NO = ? AND (REC_DT >= ? AND REC_DT < ? "
+              "OR NOT REC_DT GLOB '[0-9][0-9][0-9][0-9]-*')",
+              cn, {Value(1.0), Value("2024-03-01"), Value("2024-03-02")});
+      for (; !rs.Eof(); rs.MoveNext())
+        if (OnResultDate(rs["REC_DT"], day)) {
+          expected = rs["TEST_V"].toText();
+          break;
+        }
+    });
+    EXPECT_EQ(expected == " ", &stored == &cases.back()) << "only the last case has no line of the day";
+    LoadedBill r = load("1", "01/03/2024");
+    ASSERT_EQ(r.status, LoadStatus::Loaded);
+    EXPECT_EQ(cell(r, 3, 3), expected);
+  }
 }
 
 TEST_F(BillLoad, FindsTheBillOfTheDateInTheDateBoxOnly) {

@@ -2,6 +2,7 @@
 // tests, billed and typed into the result grid with the demo's own settings,
 // fills its derived rows and stores them.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -13,6 +14,7 @@
 #include "data/printfile.h"
 #include "data/settings.h"
 #include "labcore/calc.h"
+#include "labcore/ranges.h"
 #include "platform/forms/testing.h"
 #include "platform/report/report.h"
 #include "reports/resultreport.h"
@@ -86,6 +88,34 @@ class DemoCatalogue : public ::testing::Test {
   ui::Session session_;
   test::ProgramFolder f_;
 };
+
+// Every normal range the demo ships is read by the out-of-range marking as
+// written: a range holding a number gives bounds for each sex, a value in the
+// middle is not marked, a value past either bound is.
+TEST_F(DemoCatalogue, EveryNormalRangeReadsBackAsWritten) {
+  db::Connection cn;
+  f_.open(cn);
+  db::Recordset rs;
+  rs.Open("SELECT DESCRIPTION, NORMAL_R FROM TSDT WHERE NORMAL_R GLOB '*[0-9]*' ORDER BY TEST_NAME, T_CODE", cn);
+  int ranges = 0;
+  for (; !rs.Eof(); rs.MoveNext(), ++ranges) {
+    const std::string what = rs["DESCRIPTION"].toText(), normal = rs["NORMAL_R"].toText();
+    for (bool female : {false, true}) {
+      const results::NormalRange r = results::normalRange(normal, female);
+      ASSERT_TRUE(r.given) << what << ": " << normal;
+      const double top = std::isinf(r.high) ? r.low * 2 : r.high;
+      auto text = [](double x) { return rt::NumText(x); };
+      EXPECT_FALSE(results::outOfRange(text((r.low + top) / 2), normal, female)) << what << ": " << normal;
+      if (!std::isinf(r.high)) {
+        EXPECT_TRUE(results::outOfRange(text(r.high * 1.5 + 1), normal, female)) << what << ": " << normal;
+      }
+      if (r.low > 0) {
+        EXPECT_TRUE(results::outOfRange(text(r.low / 2), normal, female)) << what << ": " << normal;
+      }
+    }
+  }
+  EXPECT_GT(ranges, 30);
+}
 
 TEST_F(DemoCatalogue, EveryDerivedTestDerivesAndIsStored) {
   FRMRP& s = loaded();

@@ -278,6 +278,103 @@ TEST_F(ResultScreen, GridOfAnotherBillIsNotStoredUnderTheTypedReference) {
   EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE REF_NO = 1 AND DESCRIPTION = 'HAEMOGLOBIN'").toText(), "13.5");
 }
 
+// The date box names the grid's bill as much as the reference box: results
+// are not stored under another day, where the bill's own load never finds
+// them (the rows of the bill's day were replaced by them).
+TEST_F(ResultScreen, GridOfABillIsNotStoredUnderAnotherDate) {
+  test::Bill a;
+  a.lines = {test::Cbc()};
+  addBill(a);
+  FRMRP& s = open();
+  loadRef(s, "01/03/2024", "1");
+  ASSERT_EQ(s.grid("MF3").TextMatrix(3, 1), "HAEMOGLOBIN");
+  ui::clickCell(s.grid("MF3"), 3, 3);
+  ui::type("13.5");
+  ui::enter();
+  ui::click(s.cmd("Command1"));
+  ASSERT_TRUE(ui::takeMessages().empty());
+  s.fra("Frame1").setVisible(false);
+  auto storedOn = [&](const char* day) {
+    return f_.scalar("SELECT COUNT(*) FROM PER_DT WHERE STORED_DAY(REC_DT) = ?", {db::Value(day)}).toInt();
+  };
+  const int64_t rows = storedOn("2024-03-01");
+  ASSERT_GT(rows, 0);
+
+  ui::clickCell(s.grid("MF3"), 3, 3);
+  ui::type("14.2");
+  ui::enter();
+  const std::vector<std::string> refused{
+      "THE RESULTS ON SCREEN ARE OF THE BILL OF 01/03/2024, NOT OF 02/03/2024. NOTHING WAS SAVED OR PRINTED"};
+  // Another day typed into the date box, then PRINT by F10 and by a click on PRINT PREVIEW.
+  ui::focus(s.msk("TXTRDT"));
+  s.msk("TXTRDT").setText("02/03/2024");
+  ui::press(keys::F10);
+  ASSERT_EQ(ui::focusedName(), "Command1");
+  ui::enter();
+  EXPECT_EQ(ui::takeMessages(), refused);
+  EXPECT_EQ(ui::focusedName(), "TXTRDT");
+  ui::click(s.cmd("Command6"));
+  EXPECT_EQ(ui::takeMessages(), refused);
+  EXPECT_FALSE(s.fra("Frame1").Visible());
+  EXPECT_EQ(storedOn("2024-03-02"), 0);
+  EXPECT_EQ(storedOn("2024-03-01"), rows);
+  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE DESCRIPTION = 'HAEMOGLOBIN'").toText(), "13.5");
+
+  // The bill's day back in the box: stored, and found again by the bill's load.
+  s.msk("TXTRDT").setText("01/03/2024");
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE DESCRIPTION = 'HAEMOGLOBIN'").toText(), "14.2");
+  s.Unload();
+  ui::flush();
+  FRMRP& again = open();
+  loadRef(again, "01/03/2024", "1");
+  EXPECT_EQ(again.grid("MF3").TextMatrix(3, 3), "14.2");
+}
+
+// With the UHID joined onto the reference by a print, a pass through the
+// reference box loads no bill: the grid stays, and so do the notes typed for
+// it, which a second print stores again as they were.
+TEST_F(ResultScreen, NotesStayWhenLeavingTheReferenceLoadsNothing) {
+  SETTINGS_RECORD.D_UHID_MRJ = 1;
+  test::Bill a;
+  a.lines = {test::Cbc()};
+  addBill(a);
+  FRMRP& s = open();
+  loadRef(s, "01/03/2024", "1");
+  ui::click(s.cmd("CMDNT"));
+  ASSERT_EQ(ui::focusedName(), "TXTNT1");
+  ui::type("REPEAT AFTER A WEEK");
+  for (int i = 0; i < 10; ++i) ui::enter();
+  ui::flush();
+  ui::click(s.cmd("Command1"));
+  ASSERT_TRUE(ui::takeMessages().empty());
+  s.fra("Frame1").setVisible(false);
+  ASSERT_EQ(s.txt("TXTREF").Text(), "1/U-1");
+  const std::string note = f_.scalar("SELECT DNT1 FROM DNOTE_PER").toText();
+  ASSERT_EQ(rt::Trim(note), "REPEAT AFTER A WEEK");
+
+  ui::focus(s.txt("TXTREF"));
+  ui::enter();
+  ASSERT_EQ(ui::focusedName(), "MF3");
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(f_.scalar("SELECT DNT1 FROM DNOTE_PER").toText(), note);
+  EXPECT_EQ(REPORT_NOTE_LINES[0], note);
+  s.fra("Frame1").setVisible(false);
+
+  // NEXT: another patient's report, under a reference of no bill, has none of those notes.
+  ui::click(s.cmd("Command3"));
+  ui::type("WALK IN");
+  ui::focus(s.txt("TXTREF"));
+  s.txt("TXTREF").setText("40");
+  ui::enter();
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(f_.scalar("SELECT DNT1 FROM DNOTE_PER WHERE DREF LIKE '40%'").toText(), " ");
+  EXPECT_EQ(f_.scalar("SELECT DNT1 FROM DNOTE_PER WHERE DREF LIKE '1%'").toText(), note);
+}
+
 // A save refused opens no print: what would print is not what is stored.
 TEST_F(ResultScreen, RefusedSaveOpensNoPrintChooser) {
   test::Bill a;

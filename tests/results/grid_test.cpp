@@ -1,5 +1,6 @@
 // The result grid typed into with the keys, stored with PRINT PREVIEW and
 // loaded again; the value list; the stored rows' rollback.
+#include "support/lockholder.h"  // first: the database header with its key functions
 #include <gtest/gtest.h>
 
 #include "bills.h"
@@ -334,6 +335,113 @@ TEST_F(ResultGrid, AbsoluteCountsFollowACorrectedCount) {
   EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE DESCRIPTION = 'ABS LYMPHOCYTES'").toText(), "0");
 }
 
+// Enter on an absolute count of a bill loaded again writes the count of the
+// total and the percentages the grid shows, not one kept from before the load.
+TEST_F(ResultGrid, EnterOnTheCountsOfAReloadedBillKeepsThem) {
+  addBill("1", 11);
+  {
+    FRMRP& s = open();
+    load(s, "1");
+    walkTo(s, rowOf(s, "TLC"));
+    typeValue("8000");
+    walkTo(s, rowOf(s, "DLC"));
+    ui::enter();
+    for (const char* p : {"60", "30", "5", "4", "1"}) typeValue(p);
+    ui::enter();
+    for (int k = 0; k < 5; ++k) ui::enter();
+    ui::click(s.cmd("Command6"));
+    ASSERT_TRUE(ui::takeMessages().empty());
+    s.Unload();
+    ui::flush();
+  }
+  FRMRP& s = open();
+  load(s, "1");
+  FlexGrid& g = s.grid("MF3");
+  const int first = rowOf(s, "ABS NEUTROPHILS");
+  ASSERT_EQ(g.TextMatrix(first, 3), "4800");
+  ui::clickCell(g, first, 3);
+  for (int k = 0; k < 5; ++k) ui::enter();
+  const char* counts[] = {"4800", "2400", "400", "320", "80"};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(g.TextMatrix(first + k, 3), counts[k]) << "count " << k + 1;
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE DESCRIPTION = 'ABS NEUTROPHILS'").toText(), "4800");
+  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE DESCRIPTION = 'ABS BASOPHILS'").toText(), "80");
+}
+
+// A value left open in the editor or the value list belongs to the row it
+// was opened on: a click on another row does not carry it there, by PRINT
+// PREVIEW, by Enter back in the editor or by the list's pick; another bill
+// loaded drops it.
+TEST_F(ResultGrid, AnOpenEditStaysWithItsRowAndItsBill) {
+  addBill("1", 11);
+  addBill("2", 12);
+  FRMRP& s = open();
+  load(s, "1");
+  FlexGrid& g = s.grid("MF3");
+  auto value = [&](const char* d) { return g.TextMatrix(rowOf(s, d), 3); };
+  walkTo(s, rowOf(s, "HAEMOGLOBIN"));
+  for (const char* v : {"13.5", "4.5", "40"}) typeValue(v);
+  ui::enter();
+  ASSERT_EQ(value("MCV"), "88.89");
+  const std::string tlc = value("TLC");
+
+  ui::clickCell(g, rowOf(s, "PCV"), 3);
+  ui::type("45");
+  ASSERT_EQ(ui::focusedName(), "TEXT2");
+  ui::clickCell(g, rowOf(s, "TLC"), 3);
+  ui::click(s.cmd("Command6"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(value("PCV"), "45");
+  EXPECT_EQ(value("MCV"), "100");
+  EXPECT_EQ(value("TLC"), tlc);
+  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE DESCRIPTION = 'PCV'").toText(), "45");
+  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE DESCRIPTION = 'MCV'").toText(), "100");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PER_DT WHERE DESCRIPTION = 'TLC' AND TEST_V LIKE '%45%'"), 0);
+
+  ui::clickCell(g, rowOf(s, "PCV"), 3);
+  ui::type("44");
+  ASSERT_EQ(s.txt("TEXT2").Text(), "44");
+  ui::clickCell(g, rowOf(s, "TLC"), 3);
+  ui::focus(s.txt("TEXT2"));
+  ui::enter();
+  EXPECT_EQ(value("PCV"), "44");
+  EXPECT_EQ(value("MCV"), "97.78");
+  EXPECT_EQ(value("TLC"), tlc);
+  EXPECT_EQ(g.Row(), rowOf(s, "PCV") + 1);
+  EXPECT_EQ(ui::focusedName(), "MF3");
+
+  // The value list opened on one row, a click on another, then the pick.
+  const int bg = rowOf(s, "BLOOD GROUP");
+  const std::string remark = value("REMARK");
+  ui::clickCell(g, bg, 3);
+  ui::type("o");
+  ASSERT_EQ(ui::focusedName(), "txtwis");
+  ui::clickCell(g, rowOf(s, "REMARK"), 3);
+  auto* wi = dynamic_cast<FRMWI*>(FormRegistry::instance().find("FRMWI"));
+  ASSERT_NE(wi, nullptr);
+  ui::focus(wi->txt("txtwis"));
+  ui::enter();
+  ui::flush();
+  EXPECT_EQ(g.TextMatrix(bg, 3), "O +ve");
+  EXPECT_EQ(value("REMARK"), remark);
+  EXPECT_EQ(g.Row(), bg + 1);
+
+  // Typed on bill 1, bill 2 loaded by its reference, then PRINT PREVIEW.
+  ui::clickCell(g, rowOf(s, "PCV"), 3);
+  ui::type("77");
+  ASSERT_EQ(ui::focusedName(), "TEXT2");
+  ui::focus(s.txt("TXTREF"));
+  s.txt("TXTREF").setText("2");
+  ui::enter();
+  ASSERT_EQ(s.txt("TXTBILL").Text(), "12");
+  EXPECT_FALSE(s.txt("TEXT2").Visible());
+  ui::click(s.cmd("Command6"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM PER_DT WHERE TEST_V LIKE '%77%'"), 0);
+  for (int r = 1; r < g.Rows(); ++r) EXPECT_EQ(g.TextMatrix(r, 3).find("77"), std::string::npos) << "row " << r;
+}
+
 TEST_F(ResultGrid, MarksFollowTheRangeAndTheSex) {
   f_.exec("UPDATE TSDT SET NORMAL_R = 'M: 13-17, F: 12-15' WHERE DESCRIPTION = 'HAEMOGLOBIN'");
   f_.exec("UPDATE TSDT SET NORMAL_R = '> 40' WHERE DESCRIPTION = 'PCV'");
@@ -525,6 +633,27 @@ TEST_F(ResultGrid, ValueListEndings) {
   EXPECT_EQ(g.TextMatrix(bg, 3), "O +ve");
   EXPECT_EQ(g.Row(), bg);
   EXPECT_EQ(ui::focusedName(), "MF3");
+}
+
+// A value added while another desk is in the middle of a save waits for it,
+// as every save does, and is stored once.
+TEST_F(ResultGrid, AValueAddedWhileAnotherDeskSavesWaitsForIt) {
+  addBill("1", 11);
+  FRMRP& s = open();
+  load(s, "1");
+  FlexGrid& g = s.grid("MF3");
+  const int bg = rowOf(s, "BLOOD GROUP");
+  ui::clickCell(g, bg, 3);
+  ui::type("a");
+  ui::press(keys::F3);
+  ASSERT_EQ(ui::focusedName(), "txtwi");
+  ui::type("AB -ve");
+  test::LockHolder other(f_.database(), f_.dbPassword());
+  other.releaseAfter(std::chrono::milliseconds(300));
+  ui::enter();
+  ui::flush();
+  EXPECT_EQ(g.TextMatrix(bg, 3), "AB -ve");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM MWI WHERE \"DESC\" = 'BG' AND D_VALUE = 'AB -ve'"), 1);
 }
 
 // The list's edit grid replaces the key's values in one transaction.

@@ -342,6 +342,81 @@ TEST_F(PurchaseScreen, AReloadedBillIsSavedOverItselfAndANumberTakenMeanwhileIsN
   EXPECT_EQ(pf.scalar("SELECT WT_NAME FROM PUR WHERE BILL_NO = 1").toText(), "OTHER DESK");
 }
 
+// A reloaded bill another desk saved again (or deleted) since it was opened is
+// not saved over: the other desk's bill stays, the lines typed stay on the
+// screen, and the bill opened again is saved as changed then.
+TEST_F(PurchaseScreen, AReloadedBillAnotherDeskSavedMeanwhileIsNotSavedOver) {
+  FRMPUR* f = open();
+  focus(f->grid("MF2"));
+  type("glu");
+  enter();
+  finishLine("2");
+  press(keys::F2);
+  enter();
+  enter();
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  auto reloadAndChange = [&](const char* qty) {
+    focus(f->txt("txtkot"));
+    f->txt("txtkot").setText("1");
+    enter();
+    enter();
+    enter();
+    ASSERT_EQ(focusedName(), "MF2");
+    enter();  // QTY.
+    type(qty);
+    enter();
+    press(keys::F2);
+    enter();
+    enter();
+  };
+  auto stored = [&] {
+    return pf.scalar("SELECT GROUP_CONCAT(printf('%s/%g', ITEM, QTY), '|') FROM (SELECT * FROM PUR WHERE BILL_NO = 1 "
+                     "ORDER BY SL)")
+               .toText() +
+           "/" + pf.scalar("SELECT GROSS FROM DPUR WHERE BILL_NO = 1").toText();
+  };
+  auto otherDesk = [&](const char* qty) {
+    stock::PurchaseBill b;
+    b.billNo = 1;
+    b.date = rt::Date{2024, 3, 5};
+    b.time = "09:00:00";
+    b.lines = stock::LinesOf({{"GLUCOSE KIT", qty, "250", std::to_string(std::atoi(qty) * 250), "BOX"}});
+    b.totals = stock::TotalsOf(b.lines[0].amount, 0, 0);
+    data::ScreenDb s;
+    stock::SavePurchase(s, b, true);
+  };
+
+  // Changed here while the other desk saves 5 of them.
+  focus(f->txt("txtkot"));
+  f->txt("txtkot").setText("1");
+  enter();
+  otherDesk("5");
+  enter();
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  enter();
+  type("3");
+  enter();
+  press(keys::F2);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"THE PURCHASE BILL IS NOT SAVED: BILL NO 1 WAS CHANGED MEANWHILE "
+                                                     "ON ANOTHER DESK: OPEN IT AGAIN"});
+  EXPECT_EQ(stored(), "GLUCOSE KIT/5/1250");
+  EXPECT_EQ(line(f, 1)[1], "3");
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+
+  // Opened again (its lines typed put aside on asking): saved as changed.
+  answers({Answer::Yes});
+  reloadAndChange("4");
+  EXPECT_EQ(takeMessages().size(), 1u);  // the question
+  EXPECT_EQ(stored(), "GLUCOSE KIT/4/1000");
+  // Opened and changed once more: its own last save is no other desk's.
+  reloadAndChange("6");
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(stored(), "GLUCOSE KIT/6/1500");
+}
+
 // The bill number box comes up holding the next free number: a stored
 // bill's number typed there replaces it, and leaving the box opens that bill.
 TEST_F(PurchaseScreen, ABillNumberTypedReplacesTheOneProposed) {
@@ -1090,6 +1165,171 @@ TEST_F(PurchaseScreen, F7OverAnOpenEditDeletesTheClickedLineOnly) {
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt(), 2);
   EXPECT_EQ(pf.scalar("SELECT printf('%g/%g', QTY, AMOUNT) FROM PUR WHERE ITEM = 'GLUCOSE KIT'").toText(),
             "5/1250");
+}
+
+
+// A raw material picked from the list goes into the line the list was opened
+// under, also when a click put the cursor on another line in between; the
+// lines around it stay as they were.
+TEST_F(PurchaseScreen, AListPickGoesToTheLineTheListWasOpenedFor) {
+  const struct {
+    int row, col;  // the cell clicked while the list is open under line 3
+  } clicks[] = {{1, 3}, {2, 1}, {4, 2}};
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
+    FRMPUR* f = open();
+    auto& g = f->grid("MF2");
+    focus(g);
+    for (const char* item : {"cbc", "glu"}) {
+      type(item);
+      enter();
+      finishLine("");
+    }
+    const auto first = line(f, 1), second = line(f, 2);
+    ASSERT_EQ(g.Row(), 3);
+    type("gl");
+    ASSERT_EQ(focusedName(), "Text2");
+    clickCell(g, c.row, c.col);
+    auto& list = f->lst("List1");
+    int gloves = -1;
+    for (int i = 0; i < list.ListCount(); ++i)
+      if (list.List(i) == "GLOVES") gloves = i;
+    clickItem(list, gloves);
+    ASSERT_EQ(focusedName(), "List1");
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(line(f, 1), first);
+    EXPECT_EQ(line(f, 2), second);
+    EXPECT_EQ(line(f, 3), (std::array<std::string, 5>{"GLOVES", "1", "3", "3", "PAIR"}));
+    EXPECT_EQ(line(f, 4), (std::array<std::string, 5>{}));
+    EXPECT_EQ(focusedName(), "MF2");
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_EQ(g.Col(), 2);
+    // The line goes on from its quantity and is stored with the others.
+    finishLine("4");
+    press(keys::F2);
+    enter();
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    const std::string no = std::to_string(int(f->PROPOSED_BILL_NO) - 1);
+    EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(printf('%s/%g', ITEM, QTY), '|') FROM (SELECT ITEM, QTY FROM PUR WHERE BILL_NO = " +
+                        no + " ORDER BY SL)")
+                  .toText(),
+              "CBC DILUENT/1|GLUCOSE KIT/1|GLOVES/4");
+    f->Unload();
+  }
+}
+
+
+// Tab and Shift+Tab from the line editor go where they go from the grid:
+// Tab into Disc %, which takes the edit; Shift+Tab back to the grid, whose
+// Enter takes the edit as Enter in the editor does, and on to the party,
+// whose Enter takes it too. Neither lands on EXIT or on the bill number, and
+// each route stores the quantity typed.
+TEST_F(PurchaseScreen, TabFromTheLineEditorKeepsItsEditOnEveryRoute) {
+  const struct {
+    const char* name;
+    int backtabs;  // Shift+Tab presses from the editor (0: Tab)
+    const char* landsOn;
+  } routes[] = {
+      {"Tab", 0, "TXTDISP"},
+      {"Shift+Tab, Enter in the grid", 1, "MF2"},
+      {"Shift+Tab twice, Enter in the party box", 2, "TXTNAME"},
+  };
+  int billNo = 0;
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.name);
+    ++billNo;
+    FRMPUR* f = open();
+    auto& g = f->grid("MF2");
+    focus(f->txt("TXTNAME"));
+    f->txt("TXTNAME").setText("MEDI SUPPLIERS");
+    enter();
+    type("glu");
+    enter();
+    type("3");
+    ASSERT_EQ(focusedName(), "Text2");
+    if (r.backtabs == 0) tab();
+    for (int i = 0; i < r.backtabs; ++i) backtab();
+    ASSERT_EQ(focusedName(), r.landsOn);
+    if (focusedName() == "MF2") {
+      EXPECT_TRUE(f->txt("Text2").Visible());
+      enter();
+      EXPECT_EQ(focusedName(), "MF2");
+      EXPECT_EQ(g.Row(), 1);
+      EXPECT_EQ(g.Col(), 3);
+      press(keys::F2);
+    }
+    if (focusedName() == "TXTNAME") {
+      enter();
+      EXPECT_EQ(focusedName(), "MF2");
+      EXPECT_EQ(g.Row(), 1);
+      EXPECT_EQ(g.Col(), 1);
+      press(keys::F2);
+    }
+    EXPECT_FALSE(f->txt("Text2").Visible());
+    EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{"GLUCOSE KIT", "3", "250", "750", "BOX"}));
+    EXPECT_EQ(f->lbl("lbltot").Text(), "750.00");
+    ASSERT_EQ(focusedName(), "TXTDISP");
+    enter();
+    enter();  // saves
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(pf.scalar("SELECT printf('%g/%g', QTY, AMOUNT) FROM PUR WHERE BILL_NO = ?", {db::Value(billNo)}).toText(),
+              "3/750");
+    f->Unload();
+  }
+  // From the list under the line, Shift+Tab goes back to the editor, not to EXIT.
+  FRMPUR* f = open();
+  focus(f->grid("MF2"));
+  type("glu");
+  press(keys::Down);
+  ASSERT_EQ(focusedName(), "List1");
+  backtab();
+  EXPECT_NE(focusedName(), "Command4");
+  EXPECT_TRUE(f->Visible());
+}
+
+
+// A name search that found nothing (its characters were all taken back)
+// picks nothing when the editor is left by F2, Tab or a click into Disc %:
+// the editor and the list close over the empty line, and the bill is saved
+// with the lines typed. Enter still takes the highlighted entry.
+TEST_F(PurchaseScreen, LeavingASearchThatFoundNothingPicksNothing) {
+  const auto mouse = [](forms::Control& c) { QTest::mouseClick(c.widget(), Qt::LeftButton); };
+  FRMPUR* f = nullptr;
+  const struct {
+    const char* name;
+    std::function<void()> leave;
+  } routes[] = {
+      {"F2", [] { press(keys::F2); }},
+      {"Tab", [] { tab(); }},
+      {"click on Disc %", [&] { mouse(f->txt("TXTDISP")); }},
+  };
+  int billNo = 0;
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.name);
+    ++billNo;
+    f = open();
+    focus(f->grid("MF2"));
+    type("glu");
+    enter();
+    finishLine("");
+    type("qj");  // no raw material holds either
+    ASSERT_EQ(focusedName(), "Text2");
+    ASSERT_EQ(f->txt("Text2").Text(), "");
+    r.leave();
+    ASSERT_EQ(focusedName(), "TXTDISP");
+    EXPECT_FALSE(f->txt("Text2").Visible());
+    EXPECT_FALSE(f->lst("List1").Visible());
+    EXPECT_EQ(line(f, 2), (std::array<std::string, 5>{}));
+    EXPECT_EQ(f->lbl("LBLNETAMT").Text(), "295.00");
+    enter();
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(ITEM) FROM PUR WHERE BILL_NO = ?", {db::Value(billNo)}).toText(),
+              "GLUCOSE KIT");
+    f->Unload();
+  }
 }
 
 }  // namespace

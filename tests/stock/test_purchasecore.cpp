@@ -382,6 +382,12 @@ TEST(PurchaseFigures, LineAmountsTotalsAndMoney) {
   EXPECT_FLOAT_EQ(GstPercentOf(6555, 828), 12.63f);
   EXPECT_EQ(TotalsOf(6555, 0, GstPercentOf(6555, 828)).gstAmt, 828);
   EXPECT_EQ(GstPercentOf(1000, 0), 0);
+  // 5 on 30 is 17 % as well as 18 %: the rate likely typed stands.
+  EXPECT_EQ(GstPercentOf(30, 5), 17);
+  EXPECT_EQ(GstPercentOf(30, 5, {18}), 18);
+  EXPECT_EQ(GstPercentOf(30, 5, {12, 18}), 18);
+  EXPECT_EQ(GstPercentOf(1000, 180, {12}), 18);
+  EXPECT_EQ(GstPercentOf(1000, 0, {18}), 0);
 }
 
 TEST_F(Purchase, AmountInWordsFromTheWordsTheFileComesWith) {

@@ -306,11 +306,22 @@ TEST_F(Registers, KeptStockSumsEqualTheLines) {
 // date index, never a whole table of lines: their cost follows the range,
 // not the years of the file.
 TEST_F(Registers, TheLinesAreReadThroughTheDateIndex) {
-  const auto statements = test::StatementsOf(cn.handle(), [&] { allRegisters(cn); });
-  ASSERT_GT(statements.size(), 10u);
-  for (const auto& sql : statements)
-    EXPECT_EQ(test::WholeReads(cn.handle(), sql, {"PUR", "RMOUT", "SALES", "NSALES"}), std::vector<std::string>{})
-        << sql;
+  const std::string freeIssues = figures(ItemWiseSale(cn, kApril, 100, SaleLines::NonChargeable));
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "file made without the free issues' date index" : "new file");
+    if (older) {
+      cn.Execute("DROP INDEX IX_NSALES_BILL_DT");
+      EXPECT_TRUE(data::UpgradeSchema(cn));
+    }
+    const auto statements = test::StatementsOf(cn.handle(), [&] {
+      allRegisters(cn);
+      EXPECT_EQ(figures(ItemWiseSale(cn, kApril, 100, SaleLines::NonChargeable)), freeIssues);
+    });
+    ASSERT_GT(statements.size(), 10u);
+    for (const auto& sql : statements)
+      EXPECT_EQ(test::WholeReads(cn.handle(), sql, {"PUR", "RMOUT", "SALES", "NSALES"}), std::vector<std::string>{})
+          << sql;
+  }
 }
 
 TEST_F(Registers, ReorderListsStockAtOrBelowTheMinimum) {

@@ -394,6 +394,36 @@ TEST_F(WholeProgramPurchase, ReloadedBillChangedByKeysIsSavedOverItself) {
   EXPECT_EQ(rows("SELECT * FROM DPUR").size(), 1u);
 }
 
+// Shift+Tab from the line editor with real keys goes back to the grid with
+// the edit still open, and Enter there takes the quantity typed; the screen
+// stays (Shift+Tab from the editor used to stop on EXIT, where Enter closed
+// the screen without a question).
+TEST_F(WholeProgramPurchase, QuantityLeftByShiftTabIsTakenByEnterInTheGrid) {
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.key("Tab");
+  desk.type("  PU");
+  desk.key({"shift+Tab", "Return"});  // PURCHASE
+  ASSERT_TRUE(desk.waitScreen(kPurchase)) << "no purchase screen with the keyboard focus";
+  desk.key({"Return", "Return"});
+  desk.type("MEDI SUPPLIERS");
+  desk.key("Return");
+  desk.type("glu");
+  desk.key("Return");                         // GLUCOSE KIT; on to QTY.
+  desk.type("3");                             // the editor opens with it
+  desk.key({"shift+Tab", "Return"});          // back to the grid; Enter takes the 3
+  desk.key({"Return", "Return", "Return"});   // rate, amount, unit
+  desk.key({"F2", "Return", "Return"});       // no discount, GST 18 %; saved
+  const Rows pur = waitRows("SELECT * FROM PUR WHERE BILL_NO = 1", 1);
+  ASSERT_EQ(pur.size(), 1u) << "the purchase was not saved\n" << desk.windows();
+  EXPECT_EQ(pur[0].at("ITEM"), "GLUCOSE KIT");
+  EXPECT_EQ(pur[0].at("QTY"), "3");
+  EXPECT_EQ(pur[0].at("AMOUNT"), "750");
+  const Rows bill = rows("SELECT * FROM DPUR WHERE BILL_NO = 1");
+  ASSERT_EQ(bill.size(), 1u);
+  EXPECT_EQ(bill[0].at("NET_AMOUNT"), "885");  // 750 and GST 18 % of it
+  EXPECT_TRUE(desk.waitScreen(kPurchase)) << "the purchase screen closed";
+}
+
 // F3 in the doctor list opens the doctor quick add; the doctor added there is
 // the bill's doctor once its window closes, and the bill is saved with it.
 TEST_F(WholeProgram, DoctorAddedWithF3IsSavedWithTheBill) {
