@@ -1058,3 +1058,37 @@ TEST_F(WholeProgramMore, TestGroupAddedOnItsMasterIsTakenByTheTestEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The note editor opened from the test editor and walked with Enter: Enter in
+// its last line closes it and gives the test editor's grid the keys, where
+// F10 saves the test with the note typed on line 1.
+TEST_F(WholeProgramMore, NoteEditorLeftByEnterGivesTheTestEditorsGridTheKeys) {
+  constexpr const char* kEditor = "^UTILITY$";
+  constexpr const char* kNotes = "^NOTES$";
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("l");  // L-LIPID PROFILE
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "2"));
+  for (int box = 0; box < 10; ++box) desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "table"));
+  desk.keys({"Tab", "Tab", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "push button", "NOTES"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kNotes, "text"));
+  const std::string notes = desk.waitWindow(kNotes);
+  desk.key("ctrl+a");
+  desk.type("FASTING 12 HOURS");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kNotes, "text", "FASTING 12 HOURS"));
+  desk.keys(std::vector<const char*>(10, "Return"));  // down the ten lines; the last one closes
+  ASSERT_TRUE(desk.waitClosed(notes)) << "Enter in the last line left the notes open";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "table"));
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(message("SAVE TEST", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  const Rows stored = rows("SELECT DNT1 FROM DNOTE WHERE TS_CODE = '2'");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].at("DNT1"), "FASTING 12 HOURS");
+}
+
+}  // namespace
