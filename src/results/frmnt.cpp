@@ -1,5 +1,6 @@
 // FRMNT: the note editor, ten lines of the current report's or test's notes.
 #include "data/globals.h"
+#include "data/screens.h"
 #include "results/FRMRP.h"
 
 namespace tv::results {
@@ -31,9 +32,17 @@ FRMNT::FRMNT() : Form(design()) {
         line(i + 1).SetFocus();
         return;
       }
-      // The last line closes the editor (the test editor, when there is one, takes the focus back).
+      // The last line closes the editor; the test editor, when it is open,
+      // takes the keys back in its grid, on line 1's third column.
       REPORT_NOTE_LINES[9] = line(10).Text();
       Unload();
+      if (!forms::isLoaded(screens::FRMTEJE)) return;
+      if (Form* editor = forms::get(screens::FRMTEJE)) {
+        FlexGrid& g = editor->grid("MF3");
+        g.setRow(1);
+        g.setCol(3);
+        g.SetFocus();
+      }
     });
   }
 }
