@@ -388,10 +388,9 @@ TEST_F(WholeProgramMore, SignatoriesTypedOnThePathologistDetailsAreStored) {
 namespace {
 
 // The collection-centre master from F3 in the bill's patient-type box, once
-// signed in on the user master: a
-// centre saved by Enter, found again through FIND's search window by the
-// arrow, renamed with UPDATE; EXIT gives the keys back to the bill, in its
-// patient-type box.
+// signed in on the user master: a centre saved by Enter; FIND's search window
+// left with Esc, opened again and the centre picked by the arrow; renamed
+// with UPDATE; EXIT gives the keys back to the bill, in its patient-type box.
 TEST_F(WholeProgramMore, CollectionCentreAddedFoundAndRenamedFromTheBill) {
   constexpr const char* kCentres = "^COLLECTION CENTER MASTER$";
   constexpr const char* kSearch = "^SEARCH$";
@@ -437,7 +436,13 @@ TEST_F(WholeProgramMore, CollectionCentreAddedFoundAndRenamedFromTheBill) {
   ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "push button", "FIND"));
   desk.key("Return");
   ASSERT_TRUE(desk.waitFocus(kSearch)) << "no search window with the keyboard";
-  const std::string search = desk.waitWindow(kSearch);
+  std::string search = desk.waitWindow(kSearch);
+  desk.key("Escape");  // nothing picked: the window goes, the master keeps the keys
+  ASSERT_TRUE(desk.waitClosed(search)) << "Esc left the search window open";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "push button", "FIND"));
+  desk.key("Return");  // FIND again: the list is read again
+  ASSERT_TRUE(desk.waitFocus(kSearch)) << "no search window with the keyboard";
+  search = desk.waitWindow(kSearch);
   desk.key("Down");  // the first centre, picked
   ASSERT_TRUE(desk.waitClosed(search)) << "the search window stayed after the pick";
   ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "push button", "FIND"));
