@@ -628,8 +628,8 @@ TEST_F(WholeProgramMore, NoteTypedThenLeftIsStoredWithTheResults) {
 namespace {
 
 // The value list of a result row whose line has a list key: a key typed in
-// the row opens the LIST window, the typed start finds the value and Enter
-// hands it back to the row; on the next row F3 adds a new value to the list,
+// the row opens the LIST window (closed by its close box, the row keeps the
+// keys), the typed start finds the value and Enter hands it back to the row; on the next row F3 adds a new value to the list,
 // which the row takes. PRINT PREVIEW stores both values.
 class WholeProgramValueList : public WholeProgramMore {
  protected:
@@ -660,6 +660,13 @@ TEST_F(WholeProgramValueList, ValuesPickedAndAddedOnTheValueListAreStored) {
   desk.type("1");
   ASSERT_NO_FATAL_FAILURE(focusOn(kList, "text", "1"));  // the search box, seeded
   std::string list = desk.waitWindow(kList);
+  desk.key("alt+F4");  // closed with nothing chosen: the row keeps the keys
+  ASSERT_TRUE(desk.waitClosed(list)) << "the close box left the list open";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  noStrayBox();
+  desk.type("1");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "text", "1"));
+  list = desk.waitWindow(kList);
   desk.type("3");
   ASSERT_NO_FATAL_FAILURE(focusOn(kList, "text", "13"));
   desk.key("Return");
