@@ -1104,3 +1104,31 @@ TEST_F(WholeProgramMore, NoteEditorLeftByEnterGivesTheTestEditorsGridTheKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// F7 in the report chooser's search box opens the pathologist details in its
+// place; typed and updated there, Q leaves for the launcher, which takes the
+// keys on its buttons.
+TEST_F(WholeProgramMore, SignatoriesReachedFromTheReportChooserByF7) {
+  constexpr const char* kSignatories = "^PATHOLOGIST DETAILS$";
+  desk.key({"Tab", "Return"});  // REPORT
+  ASSERT_NO_FATAL_FAILURE(message("DESCRIPTIVE REPORT", "alt+y"));
+  const auto chooser = desk.waitScreen("^$");
+  ASSERT_TRUE(chooser) << "no report chooser with the keyboard focus";
+  ASSERT_EQ(chooser->focus, "text");
+  desk.key("F7");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSignatories, "text", ""));
+  desk.type("DR. A. ROY");
+  desk.keys(std::vector<const char*>(8, "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSignatories, "push button", "UPDATE"));
+  desk.key("Return");
+  EXPECT_EQ(waitRows("SELECT * FROM DOCTOR1 WHERE FIELD1 = 'DR. A. ROY'", 1).size(), 1u) << "UPDATE stored nothing";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSignatories, "push button", "UPDATE"));
+  desk.key("q");
+  ASSERT_TRUE(desk.waitFocus(kMain)) << "Q did not leave for the launcher";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button"));
+  noStrayBox();
+}
+
+}  // namespace
