@@ -976,7 +976,7 @@ TEST_F(WholeProgramMore, TestNoteTypedThenClosedIsStoredWithTheTest) {
 namespace {
 
 // A specimen added on the specimen master is offered by the result screen's
-// specimen box: typed in part, taken with Enter, stored with the results.
+// specimen box: its start typed, taken with Enter, stored with the results.
 TEST_F(WholeProgramMore, SpecimenAddedOnTheSpecimenMasterIsStoredWithTheResults) {
   constexpr const char* kSpecimens = "^Form2$";
   constexpr const char* kResults = "^REPORT$";
