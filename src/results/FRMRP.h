@@ -243,6 +243,7 @@ class FRMNT : public forms::Form {
  protected:
   void Form_Load() override;
   void Form_Activate() override;
+  void Form_Unload(bool& cancel) override;
 
  private:
   static forms::FormSpec design();

@@ -1,5 +1,6 @@
 // FRMNT: the note editor, ten lines of the current report's or test's notes.
 #include "data/globals.h"
+#include "data/screens.h"
 #include "results/FRMRP.h"
 
 namespace tv::results {
@@ -31,9 +32,17 @@ FRMNT::FRMNT() : Form(design()) {
         line(i + 1).SetFocus();
         return;
       }
-      // The last line closes the editor (the test editor, when there is one, takes the focus back).
+      // The last line closes the editor; the test editor, when it is open,
+      // takes the keys back in its grid, on line 1's third column.
       REPORT_NOTE_LINES[9] = line(10).Text();
       Unload();
+      if (!forms::isLoaded(screens::FRMTEJE)) return;
+      if (Form* editor = forms::get(screens::FRMTEJE)) {
+        FlexGrid& g = editor->grid("MF3");
+        g.setRow(1);
+        g.setCol(3);
+        g.SetFocus();
+      }
     });
   }
 }
@@ -45,5 +54,13 @@ void FRMNT::Form_Load() {
 }
 
 void FRMNT::Form_Activate() { Move(6000, 4000, 9000, 7000); }
+
+// Closed by its close box: the box holding the focus loses it with the
+// window, and its line takes what was typed there.
+void FRMNT::Form_Unload(bool&) {
+  if (!Visible()) return;
+  for (int i = 1; i <= 10; ++i)
+    if (ActiveControl() == &line(i)) REPORT_NOTE_LINES[size_t(i - 1)] = line(i).Text();
+}
 
 }  // namespace tv::results

@@ -326,6 +326,10 @@ void Desk::keys(const std::vector<const char*>& names) {
 
 void Desk::type(const std::string& text) { run("xdotool", {"type", "--delay", "30", qs(text)}); }
 
+void Desk::click(int x, int y) {
+  run("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"});
+}
+
 std::string Desk::waitWindow(const std::string& titleRegex, std::chrono::milliseconds limit) {
   const auto until = Clock::now() + limit;
   do {

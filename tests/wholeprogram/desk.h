@@ -50,6 +50,8 @@ class Desk {
   void key(const char* name) { key({name}); }
   void keys(const std::vector<const char*>& names);
   void type(const std::string& text);
+  // A click of the left mouse button at a point of the display.
+  void click(int x, int y);
 
   // The id of a visible window whose title matches the regular expression,
   // waited for; empty when none came in time.

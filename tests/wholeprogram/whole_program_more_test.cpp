@@ -1,0 +1,1134 @@
+// More screens of the built torvanlab driven under a private Xvfb display on
+// a 1024x768 screen with a window manager, by real key events (xdotool): the
+// catalogue's master lists, the data clear and the bill delete. Each step's
+// focus is checked on the display, each message read, and the stored rows
+// read back with the db layer.
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/connect.h"
+#include "data/password.h"
+#include "data/rows.h"
+#include "desk.h"
+#include "platform/db/db.h"
+
+using namespace tv;
+using Rows = std::vector<std::map<std::string, std::string>>;
+
+namespace {
+
+constexpr const char* kMain = "^TORVAN LAB - Pathology Laboratory$";
+constexpr const char* kBill = "^BILL$";
+constexpr const char* kBox = "^torvanlab$";
+constexpr const char* kUtilities = "^UTILITIES$";
+
+class WholeProgramMore : public ::testing::Test {
+ protected:
+  WholeProgramMore() : desk(test::Desk::Options{.screen = "1024x768x24", .windowManager = true}) {}
+  void SetUp() override {
+    if (!desk.unavailable().empty()) GTEST_SKIP() << "whole-program tests skipped: " << desk.unavailable();
+    std::string error;
+    ASSERT_TRUE(desk.makeFolder("MANAGER", "desk-pass-1", error)) << error;
+    ASSERT_NO_FATAL_FAILURE(prepare());
+    ASSERT_TRUE(desk.startProgram(error)) << error;
+    ASSERT_TRUE(desk.waitFocus("^Login$")) << "no login window";
+    desk.type("MANAGER");
+    desk.key("Return");
+    desk.type("desk-pass-1");
+    desk.key({"Return", "Return"});
+    ASSERT_TRUE(desk.waitFocus(kMain)) << "no launcher after signing in\n" << desk.programLog();
+  }
+  void TearDown() override {
+    if (HasFailure()) std::cerr << desk.windows() << "\nprogram output:\n" << desk.programLog() << "\n";
+  }
+  virtual void prepare() {}
+
+  void exec(const std::string& sql, const std::vector<db::Value>& params = {}) {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(desk.database(), desk.dbKey()), db::Begin::Immediate);
+    cn.Execute(sql, params);
+    cn.Close();
+  }
+  Rows rows(const std::string& sql) {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(desk.database(), desk.dbKey()));
+    db::Recordset rs;
+    rs.Open(sql, cn);
+    Rows out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      auto& r = out.emplace_back();
+      for (int i = 0; i < rs.FieldCount(); ++i) r[rs.Fields()[size_t(i)].name] = rs.Field(i).toText();
+    }
+    rs.Close();
+    cn.Close();
+    return out;
+  }
+  // The rows once the query gives `count` of them (bounded wait).
+  Rows waitRows(const std::string& sql, size_t count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    Rows r = rows(sql);
+    while (r.size() != count && std::chrono::steady_clock::now() < until) {
+      QThread::msleep(50);
+      r = rows(sql);
+    }
+    return r;
+  }
+
+  static constexpr int kWidth = 1024, kHeight = 768;
+  static bool onDisplay(int x, int y, int w, int h) {
+    return w > 0 && h > 0 && x >= 0 && y >= 0 && x + w <= kWidth && y + h <= kHeight;
+  }
+  // Waits until the screen's focus is on a control of that role (holding that
+  // text, when given), the screen and the control whole on the display.
+  void focusOn(const std::string& title, const char* role, std::optional<std::string> text = std::nullopt) {
+    const auto s = desk.waitFocusOn(title, role, text);
+    ASSERT_TRUE(s) << "no " << title << " with the keyboard focus\n" << desk.windows();
+    ASSERT_EQ(s->focus, role) << "the focus of " << title << " is elsewhere\n" << desk.windows();
+    if (text) {
+      ASSERT_EQ(s->focusText, *text) << "the focus of " << title << " is elsewhere\n" << desk.windows();
+    }
+    EXPECT_TRUE(onDisplay(s->x, s->y, s->width, s->height)) << title << " is cut\n" << desk.windows();
+    EXPECT_TRUE(onDisplay(s->focusX, s->focusY, s->focusWidth, s->focusHeight) && s->focusX >= s->x &&
+                s->focusY >= s->y && s->focusX + s->focusWidth <= s->x + s->width &&
+                s->focusY + s->focusHeight <= s->y + s->height)
+        << "the focused control of " << title << " is not in view\n"
+        << desk.windows();
+  }
+  bool waitActive(const std::string& name) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (desk.activeWindowName() != name) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      QThread::msleep(50);
+    }
+    return true;
+  }
+  void windowsWhole(const std::string& what) {
+    EXPECT_EQ(desk.windowsOutside(kWidth, kHeight), std::vector<std::string>{}) << what;
+  }
+  void noStrayBox() {
+    EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
+  }
+  // The message box shown next holds `expected`; answered with `key`.
+  void message(const std::string& expected, const char* key, std::string* text = nullptr) {
+    const std::string id = desk.waitWindow(kBox);
+    ASSERT_FALSE(id.empty()) << "no message \"" << expected << "\"\n" << desk.windows();
+    ASSERT_TRUE(desk.waitFocus(kBox)) << "the message \"" << expected << "\" has no keyboard focus";
+    const auto screen = desk.waitScreen(kBox);
+    ASSERT_TRUE(screen) << "the message \"" << expected << "\" cannot be read\n" << desk.windows();
+    if (text) *text = screen->labels;
+    EXPECT_NE(screen->labels.find(expected), std::string::npos) << "another message: " << screen->labels;
+    desk.key(key);
+    ASSERT_TRUE(desk.waitClosed(id)) << "the box \"" << expected << "\" stayed";
+  }
+  std::string day(const char* shift = "+0 days") {
+    return rows(std::string("SELECT STRFTIME('%d/%m/%Y', 'now', 'localtime', '") + shift + "') AS D").at(0).at("D");
+  }
+  void typeDate(const std::string& date) {
+    std::string digits = date;
+    std::erase(digits, '/');
+    desk.type(digits);
+  }
+
+  // UTILITY on the launcher: the menu's list takes the keys.
+  void openUtilities() {
+    desk.key({"Tab", "Tab", "Return"});
+    ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+  }
+  // A menu entry found by its start in the search box, opened with Enter.
+  void fromUtilities(const char* typed, const std::string& title, const char* role) {
+    ASSERT_NO_FATAL_FAILURE(openUtilities());
+    desk.key("Tab");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "text"));
+    desk.type(typed);
+    desk.key("shift+Tab");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(title, role));
+  }
+
+  // A bill saved along the bill screen's Enter route (GENERAL, no title,
+  // doctor SELF, the list's first test and the tests typed by name; no
+  // discount or charge), not printed; then back on the launcher.
+  void billThenLauncher(const std::string& name, const std::vector<std::string>& tests, const std::string& paid) {
+    desk.key("Return");
+    ASSERT_TRUE(desk.waitFocus(kBill)) << "no bill screen";
+    desk.key({"Return", "Return", "Return", "Return", "Return"});
+    desk.type(name);
+    desk.key("Return");
+    desk.type("34");
+    desk.key({"Return", "Return", "Return", "Return"});
+    desk.key({"Return", "Return"});
+    desk.key({"Return", "Return"});
+    for (const std::string& t : tests) {
+      desk.type(t);
+      desk.key("Return");
+    }
+    desk.key("F2");
+    desk.type("0");
+    desk.key({"Return", "Return"});
+    desk.type(paid);
+    desk.key({"Return", "Return"});
+    ASSERT_NO_FATAL_FAILURE(message("PRINT BILL", "alt+n"));
+    ASSERT_NO_FATAL_FAILURE(message("PRINT Requisition Slip", "alt+n"));
+    desk.key("Escape");
+    ASSERT_NO_FATAL_FAILURE(message("DO WANT TO QUIT", "alt+y"));
+    ASSERT_TRUE(desk.waitFocus(kMain));
+  }
+
+  test::Desk desk;
+};
+
+}  // namespace
+
+namespace {
+
+// The catalogue's three master lists, each opened from its entry of the
+// utilities list, a row typed on the first free line through the grid's cell
+// editor, F10 to SAVE and Enter: the launcher comes back, the new row is
+// stored as typed and the rows already there are kept as they were.
+TEST_F(WholeProgramMore, CatalogueMastersKeepARowTypedOnTheirFirstFreeLine) {
+  struct Master {
+    const char* entry;  // typed in the utilities list's search box
+    const char* title;
+    const char* query;  // the table's rows, each as one text
+    bool firstColumnSecond;  // the grid's first focus is on column 2
+    std::vector<const char*> typed;  // the new line's cells, from column 1
+    std::string stored;              // the new row as the query gives it
+  } masters[] = {
+      {" -TEST G", "^TEST GROUP ADD$",
+       "SELECT TEST_GROUP || '|' || TEST_GROUP_CODE || '|' || TEST_GROUP_SL || '|' || TEST_GROUP_PRINT_NAME AS R "
+       "FROM TMGP ORDER BY TEST_GROUP_CODE",
+       true, {"IMMUNOLOGY", "7", "5", "IMMUNO ASSAYS"}, "IMMUNOLOGY|7|5|IMMUNO ASSAYS"},
+      {" -GENDER", "^GENDER ADD$", "SELECT GN_CODE || '|' || GN_NAME || '|' || GN_SL AS R FROM GN_MAST ORDER BY GN_SL",
+       true, {"F", "MS.", "6"}, "F|MS.|6"},
+      {" -SPECI", "^Form2$", "SELECT DSP_NAME AS R FROM DSPECIMAN ORDER BY DSP_NAME", false, {"PLASMA"}, "PLASMA"},
+  };
+  for (const Master& m : masters) {
+    SCOPED_TRACE(m.title);
+    std::vector<std::string> before;
+    for (const auto& r : rows(m.query)) before.push_back(r.at("R"));
+    ASSERT_FALSE(before.empty());
+    ASSERT_NO_FATAL_FAILURE(fromUtilities(m.entry, m.title, "table"));
+    windowsWhole(m.title);
+    desk.keys(std::vector<const char*>(before.size(), "Down"));  // the first free line
+    if (m.firstColumnSecond) desk.key("Left");
+    for (const char* cell : m.typed) {
+      desk.type(cell);
+      ASSERT_NO_FATAL_FAILURE(focusOn(m.title, "text", cell));  // the cell editor over the cell
+      desk.key("Return");
+      ASSERT_NO_FATAL_FAILURE(focusOn(m.title, "table"));
+    }
+    desk.key("F10");
+    ASSERT_NO_FATAL_FAILURE(focusOn(m.title, "push button"));
+    desk.key("Return");
+    ASSERT_TRUE(desk.waitFocus(kMain)) << "no launcher after the save";
+    ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+    noStrayBox();
+    std::vector<std::string> expected = before, stored;
+    expected.push_back(m.stored);
+    std::sort(expected.begin(), expected.end());
+    for (const auto& r : waitRows(m.query, expected.size())) stored.push_back(r.at("R"));
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, expected);
+  }
+}
+
+// The data clear by keys alone: BILL ticked with Space, DATE WISE chosen with
+// the arrow, the range typed, CLEAR DATA by Tab and Enter. A day that is no
+// day is refused; a range of another day leaves the bill; the bill's own day deletes its lines, its bill row and
+// its receipt, and the screen keeps the keys.
+TEST_F(WholeProgramMore, BillsOfADayClearedByKeysOnTheDataClear) {
+  constexpr const char* kClear = "^DATA CLEAR$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_EQ(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 2).size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("4");  // 4-DATA CLEAR
+  ASSERT_NO_FATAL_FAILURE(focusOn(kClear, "push button", "CLEAR DATA"));
+  windowsWhole("the data clear");
+  desk.keys({"Tab", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kClear, "check box", "BILL"));
+  desk.key("space");
+  desk.keys({"Tab", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kClear, "radio button", "TOTAL"));
+  desk.key("Right");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kClear, "radio button", "DATE WISE"));
+  desk.key("Tab");
+  const std::string today = day(), yesterday = day("-1 days");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kClear, "text", today));  // FROM, shown
+  const auto clear = [&](const std::string& date, const std::string& asked, const std::string& told) {
+    desk.key("ctrl+a");
+    typeDate(date);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kClear, "text", date));
+    desk.key("Tab");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kClear, "text"));  // TO
+    desk.key("ctrl+a");
+    typeDate(date);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kClear, "text", date));
+    desk.key("Tab");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kClear, "push button", "CLEAR DATA"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(message(asked, "alt+y"));
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(message("DATA IS CLEANED", "Return", &text));
+    EXPECT_NE(text.find(told), std::string::npos) << text;
+    ASSERT_NO_FATAL_FAILURE(focusOn(kClear, "push button", "CLEAR DATA"));
+    noStrayBox();
+  };
+  // A day that is no day: refused, the focus back on FROM, nothing cleared.
+  desk.key("ctrl+a");
+  typeDate("31/02/2026");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kClear, "text", "31/02/2026"));
+  desk.keys({"Tab", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kClear, "push button", "CLEAR DATA"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("THE DATE IS NOT VALID: NO DATA IS CLEARED", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kClear, "text", "31/02/2026"));
+  noStrayBox();
+  EXPECT_EQ(rows("SELECT * FROM SALES WHERE BILL_NO = 1").size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(clear(yesterday, "DELETE BILL FROM ", "SALES: 0 rows"));
+  EXPECT_EQ(rows("SELECT * FROM SALES WHERE BILL_NO = 1").size(), 2u) << "another day's clear took the bill";
+  EXPECT_EQ(rows("SELECT * FROM DSALE WHERE BILL_NO = 1").size(), 1u);
+  // Back to FROM: Tab past the check boxes and the option.
+  desk.keys({"Tab", "Tab", "Tab", "Tab", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kClear, "text", yesterday));
+  ASSERT_NO_FATAL_FAILURE(clear(today, "DELETE BILL FROM ", "SALES: 2 rows"));
+  EXPECT_TRUE(rows("SELECT * FROM SALES").empty());
+  EXPECT_TRUE(rows("SELECT * FROM DSALE").empty());
+  EXPECT_FALSE(rows("SELECT * FROM TNMK").empty()) << "the catalogue went with the bills";
+}
+
+// The bill delete from its entry of the utilities list: the bill-edit
+// password, the reference on today's date found with Enter, DELETE with the
+// keys; the bill and its lines are gone, the message says what went, and the
+// screen waits for the next reference.
+class WholeProgramBillDelete : public WholeProgramMore {
+ protected:
+  void prepare() override { exec("UPDATE RPT SET DPASS = ?", {db::Value(data::MakeStoredPassword("edit-pass"))}); }
+};
+
+TEST_F(WholeProgramBillDelete, BillDeletedByItsReferenceWithTheKeys) {
+  constexpr const char* kDelete = "^BILL DELETE$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAVI", {"random"}, "480"));
+  ASSERT_EQ(waitRows("SELECT * FROM SALES WHERE BILL_NO = 2", 2).size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  BILL D", kDelete, "text"));  // the password
+  windowsWhole("the bill delete");
+  desk.type("edit-pass");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDelete, "text", ""));  // the reference
+  desk.type("1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDelete, "push button", "DELETE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("DELETE BILL", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(message("BILL DELETED: 2 TEST LINE(S), 0 RESULT LINE(S), 0 NOTE(S) AND 0 DUES RECEIPT(S)",
+                                  "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDelete, "text", ""));
+  noStrayBox();
+  EXPECT_TRUE(rows("SELECT * FROM SALES WHERE BILL_NO = 1").empty());
+  EXPECT_TRUE(rows("SELECT * FROM DSALE WHERE BILL_NO = 1").empty());
+  EXPECT_EQ(rows("SELECT * FROM SALES WHERE BILL_NO = 2").size(), 2u) << "the other bill went too";
+  EXPECT_EQ(rows("SELECT * FROM DSALE WHERE BILL_NO = 2").size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The signatories from the utilities list's P, on a new folder whose two
+// tables are empty: the first doctor's name and a designation of the second
+// typed along the Enter route, UPDATE with Enter (no message, the focus
+// stays), Enter on UPDATE again, Q leaves for the launcher. Each table holds
+// one row, what the boxes showed, typed words as typed.
+TEST_F(WholeProgramMore, SignatoriesTypedOnThePathologistDetailsAreStored) {
+  constexpr const char* kSignatories = "^PATHOLOGIST DETAILS$";
+  const std::string fields = "SELECT FIELD1, FIELD2, FIELD3, FIELD4 FROM ";
+  ASSERT_TRUE(rows(fields + "DOCTOR1").empty());
+  ASSERT_TRUE(rows(fields + "DOCTOR2").empty());
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("p");  // P-PATHOLOGIST DETAILS
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSignatories, "text", ""));
+  windowsWhole("the pathologist details");
+  const std::vector<std::string> boxes = {"DR. A. ROY", "MD (PATH)", "", "", "", "", "D'SOUZA CLINIC", ""};
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    SCOPED_TRACE("box " + std::to_string(i + 1));
+    if (!boxes[i].empty()) desk.type(boxes[i]);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kSignatories, "text", boxes[i]));
+    desk.key("Return");
+  }
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSignatories, "push button", "UPDATE"));
+  const Rows first{{{"FIELD1", "DR. A. ROY"}, {"FIELD2", "MD (PATH)"}, {"FIELD3", ""}, {"FIELD4", ""}}};
+  const Rows second{{{"FIELD1", ""}, {"FIELD2", ""}, {"FIELD3", "D'SOUZA CLINIC"}, {"FIELD4", ""}}};
+  for (int press = 1; press <= 2; ++press) {
+    SCOPED_TRACE("UPDATE pressed " + std::to_string(press) + " times");
+    desk.key("Return");
+    EXPECT_EQ(waitRows(fields + "DOCTOR1 WHERE FIELD1 = 'DR. A. ROY'", 1).size(), 1u) << "UPDATE stored nothing";
+    EXPECT_EQ(rows(fields + "DOCTOR1"), first);
+    EXPECT_EQ(rows(fields + "DOCTOR2"), second);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kSignatories, "push button", "UPDATE"));
+    noStrayBox();
+  }
+  desk.key("q");
+  ASSERT_TRUE(desk.waitFocus(kMain)) << "Q did not leave for the launcher";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  noStrayBox();
+}
+
+}  // namespace
+
+namespace {
+
+// The collection-centre master from F3 in the bill's patient-type box, once
+// signed in on the user master: a centre saved by Enter; FIND's search window
+// left with Esc, opened again and the centre picked by the arrow; renamed
+// with UPDATE; EXIT gives the keys back to the bill, in its patient-type box.
+TEST_F(WholeProgramMore, CollectionCentreAddedFoundAndRenamedFromTheBill) {
+  constexpr const char* kCentres = "^COLLECTION CENTER MASTER$";
+  constexpr const char* kSearch = "^SEARCH$";
+  ASSERT_TRUE(rows("SELECT * FROM SAMPS").empty());
+  // Signed in on the user master, which opens the quick adds; EXIT.
+  constexpr const char* kUsers = "^USER MASTER$";
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("u");  // U-USER MASTER
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));
+  desk.type("MANAGER");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));
+  desk.type("desk-pass-1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "text", ""));  // the new name: signed in
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "radio button"));
+  desk.keys({"shift+Tab", "shift+Tab", "shift+Tab"});  // back over the sign-in's two boxes
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUsers, "push button", "EXIT"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitFocus(kBill)) << "no bill screen";
+  desk.key({"Return", "Return", "Return"});  // date, reference, mobile
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", ""));  // the patient type
+  desk.key("F3");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "text", "1"));  // the proposed code
+  windowsWhole("the collection-centre master");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "text", ""));
+  desk.type("CITY CLINIC");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "push button", "SAVE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "text", ""));  // the name box, cleared
+  noStrayBox();
+  Rows centres = waitRows("SELECT UN_NO, UN_NAME FROM SAMPS", 1);
+  ASSERT_EQ(centres.size(), 1u);
+  EXPECT_EQ(centres[0].at("UN_NO"), "1");
+  EXPECT_EQ(centres[0].at("UN_NAME"), "CITY CLINIC");
+
+  desk.keys({"Tab", "Tab", "Tab", "Tab", "Tab"});  // SAVE, UPDATE, DELETE, EXIT, FIND
+  ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "push button", "FIND"));
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitFocus(kSearch)) << "no search window with the keyboard";
+  std::string search = desk.waitWindow(kSearch);
+  desk.key("Escape");  // nothing picked: the window goes, the master keeps the keys
+  ASSERT_TRUE(desk.waitClosed(search)) << "Esc left the search window open";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "push button", "FIND"));
+  desk.key("Return");  // FIND again: the list is read again
+  ASSERT_TRUE(desk.waitFocus(kSearch)) << "no search window with the keyboard";
+  search = desk.waitWindow(kSearch);
+  desk.key("Down");  // the first centre, picked
+  ASSERT_TRUE(desk.waitClosed(search)) << "the search window stayed after the pick";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "push button", "FIND"));
+  desk.keys({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "text", "CITY CLINIC"));
+  desk.key("End");
+  desk.type(" NORTH");
+  desk.keys({"Tab", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "push button", "UPDATE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("DATA UPDATED", "Return"));
+  centres = waitRows("SELECT UN_NO, UN_NAME FROM SAMPS WHERE UN_NAME = 'CITY CLINIC NORTH'", 1);
+  ASSERT_EQ(centres.size(), 1u) << "the centre was not renamed";
+  EXPECT_EQ(centres[0].at("UN_NO"), "1");
+  EXPECT_EQ(rows("SELECT * FROM SAMPS").size(), 1u);
+
+  ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "push button", "UPDATE"));
+  desk.keys({"Tab", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "push button", "EXIT"));
+  const std::string master = desk.waitWindow(kCentres);
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitClosed(master)) << "EXIT left the master open";
+  ASSERT_TRUE(desk.waitFocus(kBill)) << "the bill did not take the keys again";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text"));
+  noStrayBox();
+}
+
+}  // namespace
+
+namespace {
+
+// A saved bill reprinted from the bill edit: found by its reference, PRINT
+// PREVIEW reached by Tab writes it again as it was (once, not twice) and
+// previews it in front; Esc gives the keys back to the bill edit, cleared for
+// the next bill.
+TEST_F(WholeProgramMore, BillReprintedFromTheBillEditIsStoredOnceAsItWas) {
+  constexpr const char* kEdit = "^BILL EDIT$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  const std::string linesQuery =
+      "SELECT BILL_NO, SL, ITEM, QTY, RATE, AMOUNT, TOT_AMT, PAYMENT, DUE_AMT, WT_NAME, DSAMP FROM SALES ORDER BY BILL_NO, SL";
+  const std::string billQuery = "SELECT BILL_NO, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, DUES FROM DSALE";
+  const Rows lines = waitRows(linesQuery, 2), bill = rows(billQuery);
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(bill.size(), 1u);
+  EXPECT_EQ(bill[0].at("DUES"), "450");
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.key("Return");  // the first entry, BILL EDIT/MODIFY
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", day()));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", "2"));
+  desk.type("1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "table"));
+  desk.keys({"Tab", "Tab", "Tab"});  // discount, paid, PRINT PREVIEW
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "push button", "PRINT PREVIEW"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("PRINT BILL", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT Requisition Slip", "alt+n"));
+  EXPECT_TRUE(desk.waitFocus("^Bill 1$")) << "no bill preview with the keyboard";
+  EXPECT_TRUE(waitActive("Bill 1")) << "the preview is not in front: " << desk.activeWindowName();
+  windowsWhole("the bill preview");
+  EXPECT_EQ(rows(linesQuery), lines) << "the reprint changed the stored lines";
+  EXPECT_EQ(rows(billQuery), bill) << "the reprint changed the stored bill";
+  desk.key("Escape");  // the preview closes; the bill edit takes the keys again
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text"));
+  noStrayBox();
+  EXPECT_EQ(rows(linesQuery), lines);
+}
+
+}  // namespace
+
+namespace {
+
+// A line's normal range changed on the test editor's grid by keys: the
+// editor reached by the test's key on the utilities list and Enter through
+// its boxes, the cursor moved to the line's NORMAL VALUE, F6 to empty the
+// cell, the new range typed and taken with Enter, F10 and Yes; the line keeps
+// the range typed and the test's other lines stay as they were.
+TEST_F(WholeProgramMore, NormalRangeTypedOnTheTestEditorGridIsStored) {
+  constexpr const char* kEditor = "^UTILITY$";
+  const std::string linesQuery =
+      "SELECT T_CODE, DESCRIPTION, TRIM(DMETHOD) AS M, TRIM(NORMAL_R) AS N, TRIM(f_type) AS U, PRICE FROM TSDT "
+      "WHERE TEST_NAME = 'LIPID PROFILE' ORDER BY T_CODE";
+  Rows lines = rows(linesQuery);
+  const auto tg = std::find_if(lines.begin(), lines.end(), [](const auto& r) { return r.at("DESCRIPTION") == "TRIGLYCERIDES"; });
+  ASSERT_NE(tg, lines.end());
+  const size_t line = size_t(tg - lines.begin());  // grid line line + 1
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("l");  // L-LIPID PROFILE
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "2"));  // T CODE
+  for (int box = 0; box < 10; ++box) desk.key("Return");  // the header, each box kept as loaded
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "table"));
+  desk.keys(std::vector<const char*>(line, "Down"));
+  desk.keys({"Right", "Right", "Right", "Right"});  // Gr Code to NORMAL VALUE
+  desk.key("F6");
+  desk.type("< 160");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "< 160"));  // the cell editor: the typed range alone
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "table"));
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(message("SAVE TEST", "alt+y"));
+  ASSERT_TRUE(desk.waitFocus(kMain)) << "no launcher after the save";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  noStrayBox();
+  tg->at("N") = "< 160";
+  EXPECT_EQ(rows(linesQuery), lines);
+}
+
+}  // namespace
+
+namespace {
+
+// The report's notes typed on the note editor, opened with NOTES from the
+// result screen: a line typed, then, without Enter, the editor closed with
+// its close box (Alt+F4) or left open for the result screen (Alt+Tab);
+// PRINT PREVIEW stores the results with the line as typed, the line the
+// report shows.
+TEST_F(WholeProgramMore, NoteTypedThenLeftIsStoredWithTheResults) {
+  constexpr const char* kResults = "^REPORT$";
+  constexpr const char* kNotes = "^NOTES$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "950"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAVI", {"lip"}, "950"));
+  desk.key({"Tab", "Return"});  // REPORT
+  ASSERT_NO_FATAL_FAILURE(message("DESCRIPTIVE REPORT", "alt+n"));
+  struct Leave {
+    const char* key;
+    bool closes;
+    const char* bill;
+    const char* name;
+  } leaves[] = {{"alt+F4", true, "1", "SITA RAO"}, {"alt+Tab", false, "2", "RAVI"}};
+  for (const Leave& l : leaves) {
+    SCOPED_TRACE(l.key);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", day()));
+    desk.key({"Return", "Return"});  // the day's list, a bill into the reference box
+    desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
+    desk.type(l.bill);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", l.bill));
+    desk.key("Return");  // the bill loads; the grid takes the keys
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+    desk.key({"Return", "Return"});
+    desk.type("13.5");
+    desk.key("Return");
+    desk.key("F11");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "PRINT PREVIEW"));
+    desk.keys({"Tab", "Tab", "Tab", "Tab", "Tab"});  // PRINT, NEXT, CHANGE, QUIT, NOTES
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "NOTES"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kNotes, "text"));  // line 1
+    const std::string notes = desk.waitWindow(kNotes);
+    desk.key("ctrl+a");
+    desk.type("FASTING SAMPLE");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kNotes, "text", "FASTING SAMPLE"));
+    desk.key(l.key);
+    if (l.closes) {
+      ASSERT_TRUE(desk.waitClosed(notes)) << "the close box left the notes open";
+    } else {
+      EXPECT_FALSE(desk.waitWindow(kNotes, std::chrono::milliseconds(300)).empty()) << "the notes closed";
+    }
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "NOTES"));
+    noStrayBox();
+    desk.keys({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "PRINT PREVIEW"));
+    desk.key("Return");  // stored, then the layout chooser
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "list"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "OK"));
+    desk.key("Return");
+    const std::string preview = std::string("^Report ") + l.bill + " " + l.name + "$";
+    ASSERT_TRUE(desk.waitFocus(preview)) << "no preview with the keyboard";
+    ASSERT_FALSE(waitRows(std::string("SELECT * FROM PER_DT WHERE REF_NO = ") + l.bill, 1).empty())
+        << "the results were not stored";
+    const Rows stored = rows(std::string("SELECT DNT1 FROM DNOTE_PER WHERE BILL_NO = ") + l.bill);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].at("DNT1"), "FASTING SAMPLE") << "the note typed was not stored";
+    const std::string shown = desk.waitWindow(preview);
+    desk.key("Escape");  // the preview closes; the result screen waits on its date box
+    ASSERT_TRUE(desk.waitClosed(shown));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The value list of a result row whose line has a list key: a key typed in
+// the row opens the LIST window (closed by its close box, the row keeps the
+// keys), the typed start finds the value and Enter hands it back to the row; on the next row F3 adds a new value to the list,
+// which the row takes. PRINT PREVIEW stores both values.
+class WholeProgramValueList : public WholeProgramMore {
+ protected:
+  void prepare() override {
+    exec("UPDATE TSDT SET T_TYPE = 'HBV' WHERE DESCRIPTION IN ('HAEMOGLOBIN', 'TOTAL RBC COUNT')");
+    for (const char* v : {"10.5", "12.0", "13.5"}) exec("INSERT INTO MWI (\"DESC\", D_VALUE) VALUES ('HBV', ?)", {db::Value(v)});
+  }
+};
+
+TEST_F(WholeProgramValueList, ValuesPickedAndAddedOnTheValueListAreStored) {
+  constexpr const char* kResults = "^REPORT$";
+  constexpr const char* kList = "^LIST$";
+  const Rows lines = rows("SELECT DESCRIPTION FROM TSDT WHERE TEST_NAME = 'COMPLETE BLOOD COUNT' ORDER BY T_CODE");
+  ASSERT_GE(lines.size(), 2u);
+  ASSERT_EQ(lines[0].at("DESCRIPTION"), "HAEMOGLOBIN");
+  ASSERT_EQ(lines[1].at("DESCRIPTION"), "TOTAL RBC COUNT");
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "950"));
+  desk.key({"Tab", "Return"});  // REPORT
+  ASSERT_NO_FATAL_FAILURE(message("DESCRIPTIVE REPORT", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", day()));
+  desk.key({"Return", "Return"});
+  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
+  desk.type("1");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", "1"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  desk.key({"Return", "Return"});  // over the heading rows to HAEMOGLOBIN
+  desk.type("1");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "text", "1"));  // the search box, seeded
+  std::string list = desk.waitWindow(kList);
+  desk.key("alt+F4");  // closed with nothing chosen: the row keeps the keys
+  ASSERT_TRUE(desk.waitClosed(list)) << "the close box left the list open";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  noStrayBox();
+  desk.type("1");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "text", "1"));
+  list = desk.waitWindow(kList);
+  desk.type("3");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "text", "13"));
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitClosed(list)) << "Enter left the list open";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  desk.type("4");  // TOTAL RBC COUNT, the next row
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "text", "4"));
+  list = desk.waitWindow(kList);
+  desk.key("F3");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "text", ""));  // the add box
+  desk.type("4.6");
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitClosed(list)) << "the add left the list open";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  noStrayBox();
+  desk.key("F11");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "PRINT PREVIEW"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "list"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "OK"));
+  desk.key("Return");
+  EXPECT_TRUE(desk.waitFocus("^Report 1 SITA RAO$")) << "no preview with the keyboard";
+  const Rows stored = waitRows(
+      "SELECT DESCRIPTION, TEST_V FROM PER_DT WHERE REF_NO = 1 AND DESCRIPTION IN ('HAEMOGLOBIN', 'TOTAL RBC COUNT') "
+      "ORDER BY S_CODE", 2);
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].at("TEST_V"), "13.5");
+  EXPECT_EQ(stored[1].at("TEST_V"), "4.6");
+  EXPECT_EQ(rows("SELECT * FROM MWI WHERE \"DESC\" = 'HBV' AND D_VALUE = '4.6'").size(), 1u) << "the value was not added";
+}
+
+}  // namespace
+
+namespace {
+
+// The click route of the test group master: a new group's name taken with
+// Enter, its code typed and left open in the cell editor, SAVE clicked; the
+// code typed is stored with the name and the launcher comes back.
+TEST_F(WholeProgramMore, TestGroupSavedByAClickWithItsCodeStillInTheEditor) {
+  constexpr const char* kGroups = "^TEST GROUP ADD$";
+  const std::string query = "SELECT TEST_GROUP, TEST_GROUP_CODE FROM TMGP ORDER BY TEST_GROUP_CODE";
+  Rows groups = rows(query);
+  ASSERT_FALSE(groups.empty());
+  ASSERT_NO_FATAL_FAILURE(fromUtilities(" -TEST G", kGroups, "table"));
+  desk.key("F10");  // where SAVE lies
+  const auto save = desk.waitFocusOn(kGroups, "push button");
+  ASSERT_TRUE(save && save->focus == "push button") << desk.windows();
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kGroups, "table"));
+  desk.keys(std::vector<const char*>(groups.size(), "Down"));
+  desk.key("Left");
+  desk.type("IMMUNOLOGY");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kGroups, "table"));
+  desk.type("7");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kGroups, "text", "7"));  // the code, not taken yet
+  desk.click(save->focusX + save->focusWidth / 2, save->focusY + save->focusHeight / 2);
+  ASSERT_TRUE(desk.waitFocus(kMain)) << "no launcher after the save";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  noStrayBox();
+  groups.push_back({{"TEST_GROUP", "IMMUNOLOGY"}, {"TEST_GROUP_CODE", "7"}});
+  EXPECT_EQ(waitRows(query, groups.size()), groups);
+}
+
+}  // namespace
+
+namespace {
+
+// The report list from the utilities list's 3, a patient found by name: the
+// name typed and Enter lists the patient's bill lines; Enter on a line opens
+// the result screen on its reference, where the bill loads from the
+// reference box and a result typed is stored under that bill, not another
+// patient's.
+TEST_F(WholeProgramMore, BillFoundByNameOnTheReportListOpensItsResults) {
+  constexpr const char* kFinder = "^REPORT LIST$";
+  constexpr const char* kResults = "^REPORT$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAVI KUMAR", {"lip"}, "950"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "950"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("MOHAN DAS", {"lip"}, "950"));
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("3");  // 3-USER CHECK LIST
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFinder, "push button", "QUIT"));
+  windowsWhole("the report list");
+  desk.keys({"Tab", "Tab", "Tab", "Tab", "Tab"});  // DELETE DATA, the grid, BILL NO, MOBILE NO, NAME
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFinder, "text", ""));
+  desk.type("SITA");
+  desk.key("Return");
+  noStrayBox();
+  desk.keys({"shift+Tab", "shift+Tab", "shift+Tab"});  // MOBILE NO, BILL NO, the grid
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFinder, "table"));
+  desk.keys({"Down", "Return"});  // below the heading, the bill's first line
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", day()));
+  desk.key("Up");  // the reference the list handed over (Enter or Tab opens the day's list)
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", "2"));
+  desk.key("Return");  // the bill loads
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  desk.key({"Return", "Return"});
+  desk.type("12.5");
+  desk.key("Return");
+  desk.key("F11");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "PRINT PREVIEW"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "list"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "OK"));
+  desk.key("Return");
+  EXPECT_TRUE(desk.waitFocus("^Report 2 SITA RAO$")) << "no preview of the bill found";
+  const Rows stored = waitRows("SELECT REF_NO, BILL_NO, P_NAME, TEST_V FROM PER_DT WHERE DESCRIPTION = 'HAEMOGLOBIN'", 1);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].at("REF_NO"), "2");
+  EXPECT_EQ(stored[0].at("P_NAME"), "SITA RAO");
+  EXPECT_EQ(stored[0].at("BILL_NO"), "2");
+  EXPECT_EQ(stored[0].at("TEST_V"), "12.5");
+}
+
+}  // namespace
+
+namespace {
+
+// A row taken off a master list with F9: the test groups' F9 removes the line
+// (the lines below move up), the titles' F9 blanks its code and title. Q on
+// SAVE leaves for the utilities list with nothing stored; opened again, the
+// list is as stored, and F9, F10 and Enter store it without that row.
+TEST_F(WholeProgramMore, MasterRowTakenOffWithF9IsStoredOnlyBySave) {
+  struct Master {
+    const char* entry;
+    const char* title;
+    const char* query;
+    const char* gone;  // the row taken off, as the query gives it
+  } masters[] = {
+      {" -TEST G", "^TEST GROUP ADD$", "SELECT TEST_GROUP || '|' || TEST_GROUP_CODE AS R FROM TMGP ORDER BY TEST_GROUP_CODE",
+       "SEROLOGY|3"},
+      {" -GENDER", "^GENDER ADD$", "SELECT GN_CODE || '|' || GN_NAME || '|' || GN_SL AS R FROM GN_MAST ORDER BY GN_SL",
+       "F|MISS|3"},
+  };
+  for (const Master& m : masters) {
+    SCOPED_TRACE(m.title);
+    std::vector<std::string> before;
+    for (const auto& r : rows(m.query)) before.push_back(r.at("R"));
+    const auto at = std::find(before.begin(), before.end(), m.gone);
+    ASSERT_NE(at, before.end());
+    const size_t line = size_t(at - before.begin());
+    for (const bool save : {false, true}) {
+      SCOPED_TRACE(save ? "saved" : "left with Q");
+      ASSERT_NO_FATAL_FAILURE(fromUtilities(m.entry, m.title, "table"));
+      desk.keys(std::vector<const char*>(line, "Down"));
+      desk.key("F9");
+      ASSERT_NO_FATAL_FAILURE(focusOn(m.title, "table"));
+      desk.key("F10");
+      ASSERT_NO_FATAL_FAILURE(focusOn(m.title, "push button"));
+      if (!save) {
+        desk.key("q");
+        ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+        noStrayBox();
+        std::vector<std::string> kept;
+        for (const auto& r : rows(m.query)) kept.push_back(r.at("R"));
+        EXPECT_EQ(kept, before) << "Q stored the list";
+        desk.key("Escape");
+        ASSERT_NO_FATAL_FAILURE(message("EXIT", "alt+y"));
+        ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+        continue;
+      }
+      desk.key("Return");
+      ASSERT_TRUE(desk.waitFocus(kMain)) << "no launcher after the save";
+      ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+      noStrayBox();
+      std::vector<std::string> expected = before, stored;
+      expected.erase(expected.begin() + long(line));
+      for (const auto& r : waitRows(m.query, expected.size())) stored.push_back(r.at("R"));
+      EXPECT_EQ(stored, expected);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A title added on the title master is offered by the next bill's title list
+// with the sex it implies; the bill stores the title and that sex.
+TEST_F(WholeProgramMore, TitleAddedOnTheTitleMasterIsTakenByTheNextBill) {
+  constexpr const char* kTitles = "^GENDER ADD$";
+  const size_t titles = rows("SELECT * FROM GN_MAST").size();
+  ASSERT_NO_FATAL_FAILURE(fromUtilities(" -GENDER", kTitles, "table"));
+  desk.keys(std::vector<const char*>(titles, "Down"));
+  desk.key("Left");
+  for (const char* cell : {"F", "MS.", "9"}) {
+    desk.type(cell);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kTitles, "text", cell));
+    desk.key("Return");
+  }
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTitles, "push button"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitFocus(kBill)) << "no bill screen";
+  desk.key({"Return", "Return", "Return", "Return"});  // date, reference, mobile, GENERAL
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", ""));  // the title
+  desk.type("m");                                       // the title list
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "list"));
+  desk.key("End");  // the last title, the one added
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", ""));  // the name
+  desk.type("SITA RAO");
+  desk.key("Return");
+  desk.type("34");
+  desk.key({"Return", "Return"});  // the age, its unit
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", "Yrs./F"));  // the title's sex
+  desk.key({"Return", "Return", "Return"});  // on to the doctor, SELF, the grid
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "table"));
+  desk.key({"Return", "Return"});  // the list, its first test
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "table"));
+  desk.key("F2");
+  desk.type("0");
+  desk.key({"Return", "Return"});
+  desk.type("350");
+  desk.key({"Return", "Return"});
+  ASSERT_NO_FATAL_FAILURE(message("PRINT BILL", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT Requisition Slip", "alt+n"));
+  const Rows sales = waitRows("SELECT WT_NAME, S_NAME, SEX, ITEM FROM SALES WHERE BILL_NO = 1", 1);
+  ASSERT_EQ(sales.size(), 1u);
+  EXPECT_EQ(sales[0].at("WT_NAME"), "SITA RAO");
+  EXPECT_EQ(sales[0].at("S_NAME"), "MS.");
+  EXPECT_EQ(sales[0].at("SEX"), "Yrs./F");
+  EXPECT_EQ(sales[0].at("ITEM"), "COMPLETE BLOOD COUNT");
+}
+
+}  // namespace
+
+namespace {
+
+// DELETE DATA on the report list: a patient found by name, the cursor on the
+// bill's line, DELETE DATA by shift+Tab and Enter, Yes; that bill goes with
+// its lines and results, the other patient's bill stays.
+TEST_F(WholeProgramMore, BillDeletedFromTheReportListIsThatPatientsOnly) {
+  constexpr const char* kFinder = "^REPORT LIST$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAVI KUMAR", {"lip"}, "950"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "950"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("MOHAN DAS", {"lip"}, "950"));
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("3");  // 3-USER CHECK LIST
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFinder, "push button", "QUIT"));
+  desk.keys({"Tab", "Tab", "Tab", "Tab", "Tab"});  // DELETE DATA, the grid, BILL NO, MOBILE NO, NAME
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFinder, "text", ""));
+  desk.type("SITA");
+  desk.key("Return");
+  desk.keys({"shift+Tab", "shift+Tab", "shift+Tab"});  // MOBILE NO, BILL NO, the grid
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFinder, "table"));
+  desk.key("Down");  // below the heading, the bill's first line
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFinder, "push button"));  // DELETE DATA
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("Bill 2 (ref. 2) with its lines, results, notes and receipts", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(message("DATA DELETED SUCCESSFULLY", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFinder, "push button"));
+  noStrayBox();
+  EXPECT_TRUE(rows("SELECT * FROM SALES WHERE BILL_NO = 2").empty());
+  EXPECT_TRUE(rows("SELECT * FROM DSALE WHERE BILL_NO = 2").empty());
+  for (const char* bill : {"1", "3"}) {
+    EXPECT_EQ(rows(std::string("SELECT * FROM SALES WHERE BILL_NO = ") + bill).size(), 2u) << "bill " << bill;
+    EXPECT_EQ(rows(std::string("SELECT * FROM DSALE WHERE BILL_NO = ") + bill).size(), 1u) << "bill " << bill;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The test's default notes on the test editor: NOTES reached by Tab from the
+// grid, a line typed on the note editor and the editor closed with its close
+// box (Alt+F4), back to the grid, F10 and Yes: the test's notes keep the line.
+TEST_F(WholeProgramMore, TestNoteTypedThenClosedIsStoredWithTheTest) {
+  constexpr const char* kEditor = "^UTILITY$";
+  constexpr const char* kNotes = "^NOTES$";
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("l");  // L-LIPID PROFILE
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "2"));  // T CODE
+  for (int box = 0; box < 10; ++box) desk.key("Return");  // the header, each box kept as loaded
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "table"));
+  desk.keys({"Tab", "Tab", "Tab"});  // the copy source, the heading, NOTES
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "push button", "NOTES"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kNotes, "text"));  // line 1
+  const std::string notes = desk.waitWindow(kNotes);
+  desk.key("ctrl+a");
+  desk.type("FASTING 12 HOURS");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kNotes, "text", "FASTING 12 HOURS"));
+  desk.key("alt+F4");
+  ASSERT_TRUE(desk.waitClosed(notes)) << "the close box left the notes open";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "push button", "NOTES"));
+  desk.keys({"shift+Tab", "shift+Tab", "shift+Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "table"));
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(message("SAVE TEST", "alt+y"));
+  ASSERT_TRUE(desk.waitFocus(kMain)) << "no launcher after the save";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  const Rows stored = rows("SELECT DNT1 FROM DNOTE WHERE TS_CODE = '2'");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].at("DNT1"), "FASTING 12 HOURS") << "the note typed was not stored";
+}
+
+}  // namespace
+
+namespace {
+
+// A specimen added on the specimen master is offered by the result screen's
+// specimen box: its start typed, taken with Enter, stored with the results.
+TEST_F(WholeProgramMore, SpecimenAddedOnTheSpecimenMasterIsStoredWithTheResults) {
+  constexpr const char* kSpecimens = "^Form2$";
+  constexpr const char* kResults = "^REPORT$";
+  const size_t specimens = rows("SELECT * FROM DSPECIMAN").size();
+  ASSERT_NO_FATAL_FAILURE(fromUtilities(" -SPECI", kSpecimens, "table"));
+  desk.keys(std::vector<const char*>(specimens, "Down"));
+  desk.type("PLASMA");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSpecimens, "text", "PLASMA"));
+  desk.key("Return");
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSpecimens, "push button", "SAVE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "950"));
+  desk.key({"Tab", "Return"});  // REPORT
+  ASSERT_NO_FATAL_FAILURE(message("DESCRIPTIVE REPORT", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", day()));
+  desk.key({"Return", "Return"});
+  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
+  desk.type("1");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", "1"));
+  desk.key("Return");  // the bill loads
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  desk.keys({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});  // doctor, card, investigation, date, specimen
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", ""));
+  desk.type("pl");
+  desk.key("Return");  // taken: on to the grid
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  desk.key({"Return", "Return"});
+  desk.type("13.5");
+  desk.key("Return");
+  desk.key("F11");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "PRINT PREVIEW"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "list"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "OK"));
+  desk.key("Return");
+  EXPECT_TRUE(desk.waitFocus("^Report 1 SITA RAO$")) << "no preview with the keyboard";
+  const Rows stored = waitRows("SELECT DISTINCT SPECI FROM PER_DT WHERE BILL_NO = 1", 1);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].at("SPECI"), "PLASMA");
+}
+
+}  // namespace
+
+namespace {
+
+// A test group added on the test group master is offered by the test
+// editor's group box: the test moved into it by keys is stored with the
+// group's name and code.
+TEST_F(WholeProgramMore, TestGroupAddedOnItsMasterIsTakenByTheTestEditor) {
+  constexpr const char* kGroups = "^TEST GROUP ADD$";
+  constexpr const char* kEditor = "^UTILITY$";
+  const size_t groups = rows("SELECT * FROM TMGP").size();
+  ASSERT_NO_FATAL_FAILURE(fromUtilities(" -TEST G", kGroups, "table"));
+  desk.keys(std::vector<const char*>(groups, "Down"));
+  desk.key("Left");
+  for (const char* cell : {"IMMUNOLOGY", "7", "5", "IMMUNOLOGY"}) {
+    desk.type(cell);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kGroups, "text", cell));
+    desk.key("Return");
+  }
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kGroups, "push button"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("l");  // L-LIPID PROFILE
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "2"));
+  for (int box = 0; box < 9; ++box) desk.key("Return");  // on to the group
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "BIOCHEMISTRY"));
+  desk.keys(std::vector<const char*>(12, "BackSpace"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", ""));
+  desk.type("imm");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "table"));
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(message("SAVE TEST", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  noStrayBox();
+  for (const char* table : {"TNMK", "BNMK"}) {
+    const Rows t = rows(std::string("SELECT TEST_GROUP, TEST_GROUP_CODE FROM ") + table +
+                        " WHERE TEST_NAME = 'LIPID PROFILE'");
+    ASSERT_EQ(t.size(), 1u) << table;
+    EXPECT_EQ(t[0].at("TEST_GROUP"), "IMMUNOLOGY") << table;
+    EXPECT_EQ(t[0].at("TEST_GROUP_CODE"), "7") << table;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The note editor opened from the test editor and walked with Enter: Enter in
+// its last line closes it and gives the test editor's grid the keys, where
+// F10 saves the test with the note typed on line 1.
+TEST_F(WholeProgramMore, NoteEditorLeftByEnterGivesTheTestEditorsGridTheKeys) {
+  constexpr const char* kEditor = "^UTILITY$";
+  constexpr const char* kNotes = "^NOTES$";
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("l");  // L-LIPID PROFILE
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "2"));
+  for (int box = 0; box < 10; ++box) desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "table"));
+  desk.keys({"Tab", "Tab", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "push button", "NOTES"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kNotes, "text"));
+  const std::string notes = desk.waitWindow(kNotes);
+  desk.key("ctrl+a");
+  desk.type("FASTING 12 HOURS");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kNotes, "text", "FASTING 12 HOURS"));
+  desk.keys(std::vector<const char*>(10, "Return"));  // down the ten lines; the last one closes
+  ASSERT_TRUE(desk.waitClosed(notes)) << "Enter in the last line left the notes open";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "table"));
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(message("SAVE TEST", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  const Rows stored = rows("SELECT DNT1 FROM DNOTE WHERE TS_CODE = '2'");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].at("DNT1"), "FASTING 12 HOURS");
+}
+
+}  // namespace
+
+namespace {
+
+// F7 in the report chooser's search box opens the pathologist details in its
+// place; typed and updated there, Q leaves for the launcher, which takes the
+// keys on its buttons.
+TEST_F(WholeProgramMore, SignatoriesReachedFromTheReportChooserByF7) {
+  constexpr const char* kSignatories = "^PATHOLOGIST DETAILS$";
+  desk.key({"Tab", "Return"});  // REPORT
+  ASSERT_NO_FATAL_FAILURE(message("DESCRIPTIVE REPORT", "alt+y"));
+  const auto chooser = desk.waitScreen("^$");
+  ASSERT_TRUE(chooser) << "no report chooser with the keyboard focus";
+  ASSERT_EQ(chooser->focus, "text");
+  desk.key("F7");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSignatories, "text", ""));
+  desk.type("DR. A. ROY");
+  desk.keys(std::vector<const char*>(8, "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSignatories, "push button", "UPDATE"));
+  desk.key("Return");
+  EXPECT_EQ(waitRows("SELECT * FROM DOCTOR1 WHERE FIELD1 = 'DR. A. ROY'", 1).size(), 1u) << "UPDATE stored nothing";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSignatories, "push button", "UPDATE"));
+  desk.key("q");
+  ASSERT_TRUE(desk.waitFocus(kMain)) << "Q did not leave for the launcher";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button"));
+  noStrayBox();
+}
+
+}  // namespace
