@@ -80,6 +80,8 @@ void FRMRP::Command3_Click() {
   gridBillRef_.reset();
   seenResults_.reset();
   boxesAtLoad_.reset();
+  loadedBill_.reset();
+  loadedBillDue_ = 0;
   NE();
   restValues();  // the new layout holds nothing typed yet
   // The next patient's report starts without the notes of the bill before.

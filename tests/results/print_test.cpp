@@ -509,6 +509,37 @@ TEST_F(ResultPrint, NothingPrintedIsSaidAndNotMarked) {
   }
 }
 
+// NEXT leaves nothing of the bill before it: the report typed after it for a
+// reference of no bill is not told that bill's due.
+TEST_F(ResultPrint, NextLeavesNoDueOfTheBillBefore) {
+  SETTINGS_RECORD.D_DUE_RPT = 0;
+  test::Bill b = bill("1", 11);
+  b.due = 500;
+  addBill(b);
+  FRMRP& s = open();
+  load(s, "1");
+  typePanel(s);
+  ui::click(s.cmd("Command1"));
+  choose(s);
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"YOUR REPORT IS PENDING CLEAR DUES  Rs./ 500"});
+  EXPECT_TRUE(printed.empty());
+  s.fra("Frame1").setVisible(false);
+
+  ui::click(s.cmd("Command3"));
+  ui::type("WALK IN");
+  ui::focus(s.txt("TXTREF"));
+  s.txt("TXTREF").setText("40");
+  ui::enter();
+  typeAt(s, "FASTING", "90");
+  ui::click(s.cmd("Command1"));
+  ASSERT_TRUE(ui::takeMessages().empty());
+  choose(s, {});
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"NOTHING WAS PRINTED: There are no result rows to print: no "
+                                                         "test was chosen, or its results were not saved."});
+  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE REF_NO = 40 AND DESCRIPTION = 'FASTING'").toText(), "90");
+  EXPECT_EQ(remOf(11, "2024-03-01"), " ");
+}
+
 // The reference joined with the UHID still marks the lines, and a second
 // print does not join it again.
 TEST_F(ResultPrint, ReferenceJoinedWithTheUhidOnce) {
