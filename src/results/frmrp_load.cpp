@@ -73,10 +73,13 @@ void FRMRP::TXTREF_LostFocus() {
   txt("TXTREF").setBackColor(colors::White);
   const bool entered = std::exchange(refEnter_, false);
   if (!(rt::Val(txt("TXTREF").Text()) > 0)) return;
-  // A pass through the box, with it and the date as the grid's load read them, keeps the grid.
+  // A pass through the box, with it and the date as the grid's load read them,
+  // keeps the grid; the day list stays hidden over it, as after the load.
   if (!entered && boxesAtLoad_ && boxesAtLoad_->ref == txt("TXTREF").Text() &&
-      boxesAtLoad_->date == msk("TXTRDT").Text())
+      boxesAtLoad_->date == msk("TXTRDT").Text()) {
+    grid("mf2").setVisible(false);
     return;
+  }
 
   BillLoadInput in;
   in.refText = txt("TXTREF").Text();

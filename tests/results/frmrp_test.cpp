@@ -527,6 +527,7 @@ TEST_F(ResultScreen, PassingThroughTheReferenceBoxKeepsTheUnsavedWork) {
   ASSERT_EQ(ui::focusedName(), "TXTREF");
   ui::clickCell(g, 4, 3);
   kept("a click in and out");
+  EXPECT_FALSE(s.grid("mf2").Visible()) << "the day list left over the grid";
 
   const std::vector<std::string> again{"THE RESULTS ARE NOT SAVED. LOAD THE BILL OF REF NO 1?"};
   ui::focus(s.txt("TXTREF"));
