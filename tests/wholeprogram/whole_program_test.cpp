@@ -543,6 +543,7 @@ TEST_F(WholeProgram, PassThroughTheReferenceBoxKeepsTheTypedResult) {
   desk.key("Return");
   answer("THE RESULTS ARE NOT SAVED", "alt+n");
   if (HasFatalFailure()) return;
+  ASSERT_TRUE(desk.waitFocus(kMain)) << "the result screen did not take the keys back";
   desk.key({"F10", "Return"});  // PRINT stores the results
   const Rows rows = waitRows("SELECT * FROM PER_DT WHERE REF_NO = 1 ORDER BY S_CODE", 1);
   ASSERT_FALSE(rows.empty());
