@@ -84,7 +84,7 @@ class FRMRP : public forms::Form {
   void TXTREF_KeyDown(int& k, int shift);
   void TXTREF_LostFocus();
   bool holdEmptyReference();
-  void applyLoad(const LoadedBill& r);
+  void applyLoad(const LoadedBill& r, const std::string& ref);  // ref: the bill's reference as loaded
   void writeNoteBoxes();
   void MF3_EnterCell();
   void MF3_LeaveCell();

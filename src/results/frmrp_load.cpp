@@ -13,6 +13,15 @@ using namespace forms;
 namespace {
 const Color kHighlight = kit::colors::Current;
 const Color kEmphasis = kit::colors::Current;
+
+// The reference as the bill holds it: a save may have joined the UHID to the box's.
+std::string billReference(const std::string& box, const std::string& cardBox) {
+  const std::string r = rt::Trim(box), card = rt::Trim(cardBox);
+  const std::string suffix = "/" + card;
+  if (card.empty() || r.size() <= suffix.size() || r.compare(r.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return box;
+  return r.substr(0, r.size() - suffix.size());
+}
 }  // namespace
 
 void FRMRP::TXTREF_Change() {
@@ -82,7 +91,7 @@ void FRMRP::TXTREF_LostFocus() {
   }
 
   BillLoadInput in;
-  in.refText = txt("TXTREF").Text();
+  in.refText = billReference(txt("TXTREF").Text(), txt("TXTCARD").Text());
   in.dateText = msk("TXTRDT").Text();
   in.billText = txt("TXTBILL").Text();
   in.sectionType = REPORT_SECTION_TYPE;
@@ -112,13 +121,13 @@ void FRMRP::TXTREF_LostFocus() {
     txt("TXTREF").SetFocus();
     return;
   }
-  applyLoad(r);
+  applyLoad(r, in.refText);
   if (r.status != LoadStatus::Loaded) return;
   seenResults_ = seen;
   boxesAtLoad_ = LoadedBoxes{txt("TXTREF").Text(), msk("TXTRDT").Text()};
 }
 
-void FRMRP::applyLoad(const LoadedBill& r) {
+void FRMRP::applyLoad(const LoadedBill& r, const std::string& ref) {
   lst("RLIST").Clear();
   loadedBill_.reset();
   // A reference that finds no bill, or a cancelled one, keeps the grid, and the notes typed for it.
@@ -133,7 +142,7 @@ void FRMRP::applyLoad(const LoadedBill& r) {
 
   // Header from the bill's first line.
   loadedBillDue_ = r.due;
-  loadedBill_ = LoadedBillKey{txt("TXTREF").Text(), r.billNo, r.billDate};
+  loadedBill_ = LoadedBillKey{ref, r.billNo, r.billDate};
   if (r.time) LOADED_BILL_TIME = *r.time;
   msk("TXTRDT").setText(r.dateText);
   auto put = [&](const char* box, const std::optional<std::string>& v) {

@@ -560,6 +560,38 @@ TEST_F(ResultPrint, ReferenceJoinedWithTheUhidOnce) {
   EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM PER_DT WHERE REF_NO = 7").toInt() > 0, true);
 }
 
+// The reference joined with the UHID by a save loads the bill again: the
+// route out of a save refused because another desk saved meanwhile.
+TEST_F(ResultPrint, ReferenceJoinedWithTheUhidLoadsTheBillAgain) {
+  SETTINGS_RECORD.D_UHID_MRJ = 1;
+  addBill(bill("7", 11));
+  FRMRP& s = open();
+  load(s, "7");
+  typePanel(s);
+  ui::click(s.cmd("Command1"));
+  ASSERT_EQ(s.txt("TXTREF").Text(), "7/U7");
+  s.fra("Frame1").setVisible(false);
+  f_.exec("UPDATE PER_DT SET TEST_V = '99' WHERE REF_NO = 7 AND DESCRIPTION = 'FASTING'");
+  typeAt(s, "HDL", "46");
+  ui::click(s.cmd("Command1"));
+  ASSERT_EQ(ui::takeMessages(), std::vector<std::string>{"RESULTS NOT SAVED: THE RESULTS OF THIS BILL WERE SAVED "
+                                                         "MEANWHILE ON ANOTHER DESK: LOAD THE BILL AGAIN"});
+
+  ui::focus(s.txt("TXTREF"));
+  ui::answers({forms::Answer::Yes});
+  ui::enter();
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"THE RESULTS ARE NOT SAVED. LOAD THE BILL OF REF NO 7/U7?"});
+  ASSERT_EQ(s.grid("MF3").TextMatrix(rowOf(s, "FASTING"), 3), "99");
+  typeAt(s, "HDL", "47");
+  ui::click(s.cmd("Command1"));
+  ASSERT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(s.txt("TXTREF").Text(), "7/U7");
+  choose(s);
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE REF_NO = 7 AND DESCRIPTION = 'HDL'").toText(), "47");
+  EXPECT_EQ(remOf(11, "2024-03-01"), results::kPrintedMark);
+}
+
 // A typed result, PRINT PREVIEW, OK: the preview shows the patient and the
 // value; nothing goes to a printer.
 TEST_F(ResultPrint, PreviewShowsTheTypedResult) {
