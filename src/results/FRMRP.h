@@ -84,7 +84,7 @@ class FRMRP : public forms::Form {
   void TXTREF_KeyDown(int& k, int shift);
   void TXTREF_LostFocus();
   bool holdEmptyReference();
-  void applyLoad(const LoadedBill& r);
+  void applyLoad(const LoadedBill& r, const std::string& ref);  // ref: the bill's reference as loaded
   void writeNoteBoxes();
   void MF3_EnterCell();
   void MF3_LeaveCell();
@@ -211,6 +211,16 @@ class FRMRP : public forms::Form {
   // The grid's bill's stored results as its load or this screen's last save
   // found them; NEXT clears it.
   std::optional<StoredResults> seenResults_;
+  // The reference and date boxes as the grid's bill was loaded (the
+  // reference as the save joins it to the UHID): leaving the reference box
+  // with both unchanged, and not by Enter, keeps the grid. NEXT clears it.
+  struct LoadedBoxes {
+    std::string ref, date;
+  };
+  std::optional<LoadedBoxes> boxesAtLoad_;
+  bool refEnter_ = false;  // Enter was pressed in the reference box
+  // Whether a load that replaces the grid may drop the results on screen (asked when unsaved).
+  bool reloadAllowed();
   // The reference and date boxes name the bill on screen, or no bill is on
   // screen; otherwise says so and takes the focus to the box that differs.
   bool referenceIsTheGrids();

@@ -74,11 +74,16 @@ void FRMRP::Command6_Click() {
 }
 
 void FRMRP::Command3_Click() {
+  dropOpenEdit();  // an open value list would hand its pick to the new layout's row
   calc_.reset();
   derived_.clear();
   gridBillRef_.reset();
   seenResults_.reset();
+  boxesAtLoad_.reset();
+  loadedBill_.reset();
+  loadedBillDue_ = 0;
   NE();
+  restValues();  // the new layout holds nothing typed yet
   // The next patient's report starts without the notes of the bill before.
   REPORT_NOTE_LINES.fill(std::string());
   writeNoteBoxes();

@@ -1,5 +1,7 @@
 // FRMRP: the reference box, loading a bill into the result grid, and the
 // grid procedures FCLEAN and NE.
+#include <utility>
+
 #include "data/globals.h"
 #include "labcore/ranges.h"
 #include "results/FRMRP.h"
@@ -11,6 +13,15 @@ using namespace forms;
 namespace {
 const Color kHighlight = kit::colors::Current;
 const Color kEmphasis = kit::colors::Current;
+
+// The reference as the bill holds it: a save may have joined the UHID to the box's.
+std::string billReference(const std::string& box, const std::string& cardBox) {
+  const std::string r = rt::Trim(box), card = rt::Trim(cardBox);
+  const std::string suffix = "/" + card;
+  if (card.empty() || r.size() <= suffix.size() || r.compare(r.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return box;
+  return r.substr(0, r.size() - suffix.size());
+}
 }  // namespace
 
 void FRMRP::TXTREF_Change() {
@@ -33,6 +44,7 @@ void FRMRP::TXTREF_KeyPress(int& k) {
     ES_CALL2();
   } else if (k == keys::Return) {
     if (holdEmptyReference()) return;
+    refEnter_ = true;
     FlexGrid& g = grid("MF3");
     g.setRow(1);
     g.setCol(3);
@@ -59,12 +71,27 @@ void FRMRP::writeNoteBoxes() {
     for (int i = 1; i <= 10; ++i) nt->line(i).setText(REPORT_NOTE_LINES[size_t(i - 1)]);
 }
 
+bool FRMRP::reloadAllowed() {
+  commitPending();
+  if (!resultsChanged()) return true;
+  return MessageBox::ask("THE RESULTS ARE NOT SAVED. LOAD THE BILL OF REF NO " + rt::Trim(txt("TXTREF").Text()) + "?",
+                         Icon::Question) == Answer::Yes;
+}
+
 void FRMRP::TXTREF_LostFocus() {
   txt("TXTREF").setBackColor(colors::White);
+  const bool entered = std::exchange(refEnter_, false);
   if (!(rt::Val(txt("TXTREF").Text()) > 0)) return;
+  // A pass through the box, with it and the date as the grid's load read them,
+  // keeps the grid; the day list stays hidden over it, as after the load.
+  if (!entered && boxesAtLoad_ && boxesAtLoad_->ref == txt("TXTREF").Text() &&
+      boxesAtLoad_->date == msk("TXTRDT").Text()) {
+    grid("mf2").setVisible(false);
+    return;
+  }
 
   BillLoadInput in;
-  in.refText = txt("TXTREF").Text();
+  in.refText = billReference(txt("TXTREF").Text(), txt("TXTCARD").Text());
   in.dateText = msk("TXTRDT").Text();
   in.billText = txt("TXTBILL").Text();
   in.sectionType = REPORT_SECTION_TYPE;
@@ -90,26 +117,32 @@ void FRMRP::TXTREF_LostFocus() {
     }
     g.close();
   }
-  applyLoad(r);
-  if (r.status == LoadStatus::Loaded) seenResults_ = seen;
+  if (r.status == LoadStatus::Loaded && !reloadAllowed()) {
+    txt("TXTREF").SetFocus();
+    return;
+  }
+  applyLoad(r, in.refText);
+  if (r.status != LoadStatus::Loaded) return;
+  seenResults_ = seen;
+  boxesAtLoad_ = LoadedBoxes{txt("TXTREF").Text(), msk("TXTRDT").Text()};
 }
 
-void FRMRP::applyLoad(const LoadedBill& r) {
+void FRMRP::applyLoad(const LoadedBill& r, const std::string& ref) {
   lst("RLIST").Clear();
   loadedBill_.reset();
-  // A reference that finds no bill keeps the grid, and the notes typed for it.
+  // A reference that finds no bill, or a cancelled one, keeps the grid, and the notes typed for it.
   if (r.status == LoadStatus::NoReference || r.status == LoadStatus::NotFound) return;
-  if (auto* nt = forms::get<FRMNT>(screens::FRMNT))
-    for (int i = 1; i <= 10; ++i) nt->line(i).setText("");
-  REPORT_NOTE_LINES.fill(std::string());
   if (r.status == LoadStatus::Cancelled) {
     MessageBox::show("THIS BILL IS CANCELLED , YOU CAN NOT PRINT REPORT");
     return;
   }
+  if (auto* nt = forms::get<FRMNT>(screens::FRMNT))
+    for (int i = 1; i <= 10; ++i) nt->line(i).setText("");
+  REPORT_NOTE_LINES.fill(std::string());
 
   // Header from the bill's first line.
   loadedBillDue_ = r.due;
-  loadedBill_ = LoadedBillKey{txt("TXTREF").Text(), r.billNo, r.billDate};
+  loadedBill_ = LoadedBillKey{ref, r.billNo, r.billDate};
   if (r.time) LOADED_BILL_TIME = *r.time;
   msk("TXTRDT").setText(r.dateText);
   auto put = [&](const char* box, const std::optional<std::string>& v) {

@@ -130,6 +130,8 @@ void FRMRP::SAVE() {
   txt("txtyfm").setText(p.txtyfm);
   txt("TXTCARD").setText(p.TXTCARD);
   txt("txtmob").setText(p.txtmob);
+  // The reference joined with the UHID still names the bill the grid was loaded from.
+  if (boxesAtLoad_ && boxesAtLoad_->ref == txt("TXTREF").Text()) boxesAtLoad_->ref = p.TXTREF;
   txt("TXTREF").setText(p.TXTREF);
   txt("TXTBILL").setText(p.TXTBILL);
   SETTINGS_RECORD.D_COMP_NAME = p.D_COMP_NAME;

@@ -145,6 +145,8 @@ void FRMRP::Form_Load() {
   msk("TXTRDT").setText(today);
   txt("txtcdt").setText(today);
   txt("TXTREF").setText(REPORT_REF_NO);
+  boxesAtLoad_.reset();
+  refEnter_ = false;
   txt("txtname").setText(LAST_PATIENT_NAME);
   txt("txtage").setText(LAST_PATIENT_AGE);
   txt("TXTDR").setText(doctor_.text());

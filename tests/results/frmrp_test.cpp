@@ -193,6 +193,40 @@ TEST_F(ResultScreen, CancelledBillIsRefusedAndTheScreenKept) {
   EXPECT_EQ(s.lst("RLIST").ListCount(), 0);
 }
 
+// A cancelled bill's reference leaves the bill on screen with its typed
+// results and notes: its own reference typed back stores them all.
+TEST_F(ResultScreen, CancelledBillKeepsTheResultsAndNotesOnScreen) {
+  test::Bill a;
+  a.lines = {test::Cbc()};
+  test::Bill c = a;
+  c.billNo = 2;
+  c.ref = "2";
+  c.lines[0].rptRem = "CANCELLED";
+  addBill(a);
+  addBill(c);
+  FRMRP& s = open();
+  loadRef(s, "01/03/2024", "1");
+  ui::click(s.cmd("CMDNT"));
+  ASSERT_EQ(ui::focusedName(), "TXTNT1");
+  ui::type("REPEAT AFTER A WEEK");
+  for (int i = 0; i < 10; ++i) ui::enter();
+  ui::flush();
+  ui::clickCell(s.grid("MF3"), 3, 3);
+  ui::type("13.5");
+  ui::enter();
+
+  ui::focus(s.txt("TXTREF"));
+  s.txt("TXTREF").setText("2");
+  ui::enter();
+  ASSERT_EQ(ui::takeMessages(), std::vector<std::string>{"THIS BILL IS CANCELLED , YOU CAN NOT PRINT REPORT"});
+  ui::focus(s.txt("TXTREF"));
+  s.txt("TXTREF").setText("1");
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE REF_NO = 1 AND DESCRIPTION = 'HAEMOGLOBIN'").toText(), "13.5");
+  EXPECT_EQ(rt::Trim(f_.scalar("SELECT DNT1 FROM DNOTE_PER").toText()), "REPEAT AFTER A WEEK");
+}
+
 // A reference that does not load (a cancelled bill, a reference not on the
 // day) leaves the last bill on screen: PRINT and PRINT PREVIEW then store and
 // stage nothing under the new reference, and the loaded bill's rows stay.
@@ -245,10 +279,12 @@ TEST_F(ResultScreen, GridOfAnotherBillIsNotStoredUnderTheTypedReference) {
     }
   }
 
-  // The bill loaded again prints as before.
+  // The bill loaded again, over the 9.1 not saved, prints as before.
   ASSERT_EQ(ui::focusedName(), "TXTREF");
   s.txt("TXTREF").setText("1");
+  ui::answers({Answer::Yes});
   ui::enter();
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"THE RESULTS ARE NOT SAVED. LOAD THE BILL OF REF NO 1?"});
   ASSERT_EQ(s.grid("MF3").TextMatrix(3, 3), "13.5");
   ui::click(s.cmd("Command1"));
   EXPECT_TRUE(ui::takeMessages().empty());
@@ -439,7 +475,9 @@ TEST_F(ResultScreen, ResultsSavedMeanwhileOnAnotherDeskAreNotSavedOver) {
 
   ui::focus(s.txt("TXTREF"));
   s.txt("TXTREF").setText("1");
+  ui::answers({Answer::Yes});
   ui::enter();
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"THE RESULTS ARE NOT SAVED. LOAD THE BILL OF REF NO 1?"});
   ASSERT_EQ(s.grid("MF3").TextMatrix(3, 3), "14.2");
   ui::clickCell(s.grid("MF3"), 4, 3);
   ui::type("4.6");
@@ -448,6 +486,90 @@ TEST_F(ResultScreen, ResultsSavedMeanwhileOnAnotherDeskAreNotSavedOver) {
   EXPECT_TRUE(ui::takeMessages().empty());
   EXPECT_TRUE(s.fra("Frame1").Visible());
   EXPECT_EQ(f_.scalar("SELECT GROUP_CONCAT(TEST_V) FROM PER_DT WHERE REF_NO = 1").toText(), "14.2,4.6");
+}
+
+// Leaving the reference box as it was, by the keys or a click, keeps the
+// typed results and header corrections; a load that would drop unsaved
+// results asks first, and No keeps the grid and the focus in the box.
+TEST_F(ResultScreen, PassingThroughTheReferenceBoxKeepsTheUnsavedWork) {
+  SETTINGS_RECORD.D_UHID_MRJ = 1;
+  test::Bill a;
+  a.lines = {test::Cbc()};
+  addBill(a);
+  test::Bill b = a;
+  b.ref = "2";
+  b.billNo = 2;
+  b.name = "SITA";
+  addBill(b);
+  FRMRP& s = open();
+  loadRef(s, "01/03/2024", "1");
+  FlexGrid& g = s.grid("MF3");
+  ui::clickCell(g, 3, 3);
+  ui::type("13.5");
+  ui::enter();
+  s.txt("txtname").setText("RAMA");
+  auto kept = [&](const char* route) {
+    SCOPED_TRACE(route);
+    EXPECT_TRUE(ui::takeMessages().empty());
+    EXPECT_EQ(g.TextMatrix(3, 3), "13.5");
+    EXPECT_EQ(s.txt("txtname").Text(), "RAMA");
+  };
+
+  ui::focus(s.txt("txtmr"));
+  ui::press(keys::Up);
+  ASSERT_EQ(ui::focusedName(), "TXTRDT");
+  ui::press(keys::Up);
+  ASSERT_EQ(ui::focusedName(), "TXTREF");
+  ui::press(keys::Down);
+  EXPECT_EQ(ui::focusedName(), "TXTRDT");
+  kept("Up, Up, Down");
+  ui::press(keys::Up);
+  ASSERT_EQ(ui::focusedName(), "TXTREF");
+  ui::clickCell(g, 4, 3);
+  kept("a click in and out");
+  EXPECT_FALSE(s.grid("mf2").Visible()) << "the day list left over the grid";
+
+  const std::vector<std::string> again{"THE RESULTS ARE NOT SAVED. LOAD THE BILL OF REF NO 1?"};
+  ui::focus(s.txt("TXTREF"));
+  ui::answers({Answer::No});
+  ui::enter();
+  EXPECT_EQ(ui::takeMessages(), again);
+  EXPECT_EQ(ui::focusedName(), "TXTREF");
+  ui::press(keys::Down);
+  kept("Enter answered No, then Down");
+
+  ui::press(keys::Up);
+  ASSERT_EQ(ui::focusedName(), "TXTREF");
+  s.txt("TXTREF").setText("2");
+  ui::answers({Answer::No});
+  ui::press(keys::Down);
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"THE RESULTS ARE NOT SAVED. LOAD THE BILL OF REF NO 2?"});
+  EXPECT_EQ(ui::focusedName(), "TXTREF");
+  kept("another reference answered No");
+  s.txt("TXTREF").setText("1");
+
+  // Saved, with the reference joined to the UHID: nothing is lost by a pass.
+  ui::click(s.cmd("Command1"));
+  ASSERT_TRUE(ui::takeMessages().empty());
+  s.fra("Frame1").setVisible(false);
+  ASSERT_EQ(s.txt("TXTREF").Text(), "1/U-1");
+  ui::clickCell(g, 4, 3);
+  ui::type("4.5");
+  ui::enter();
+  ui::focus(s.txt("TXTREF"));
+  ui::clickCell(g, 5, 3);
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(g.TextMatrix(4, 3), "4.5");
+
+  // Yes loads the other bill.
+  ui::focus(s.txt("TXTREF"));
+  s.txt("TXTREF").setText("2");
+  ui::answers({Answer::Yes});
+  ui::enter();
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"THE RESULTS ARE NOT SAVED. LOAD THE BILL OF REF NO 2?"});
+  EXPECT_EQ(s.txt("txtname").Text(), "SITA");
+  EXPECT_EQ(ui::focusedName(), "MF3");
+  EXPECT_EQ(f_.scalar("SELECT GROUP_CONCAT(TEST_V) FROM PER_DT WHERE REF_NO = 1").toText(), "13.5");
 }
 
 TEST_F(ResultScreen, DayWithoutBillsLeavesTheListBlank) {

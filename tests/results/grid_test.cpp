@@ -433,7 +433,9 @@ TEST_F(ResultGrid, AnOpenEditStaysWithItsRowAndItsBill) {
   ASSERT_EQ(ui::focusedName(), "TEXT2");
   ui::focus(s.txt("TXTREF"));
   s.txt("TXTREF").setText("2");
+  ui::answers({Answer::Yes});
   ui::enter();
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"THE RESULTS ARE NOT SAVED. LOAD THE BILL OF REF NO 2?"});
   ASSERT_EQ(s.txt("TXTBILL").Text(), "12");
   EXPECT_FALSE(s.txt("TEXT2").Visible());
   ui::click(s.cmd("Command6"));
@@ -495,7 +497,9 @@ TEST_F(ResultGrid, NextBillShowsNoCarriedValue) {
 
   ui::click(s.cmd("Command5"));
   s.txt("TXTREF").setText("2");
+  ui::answers({Answer::Yes});
   ui::enter();
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"THE RESULTS ARE NOT SAVED. LOAD THE BILL OF REF NO 2?"});
   ASSERT_EQ(s.txt("TXTBILL").Text(), "12");
   EXPECT_EQ(s.calcState().tlc, 0.0f);
   ui::clickCell(g, rowOf(s, "ABS NEUTROPHILS"), 3);
@@ -633,6 +637,31 @@ TEST_F(ResultGrid, ValueListEndings) {
   EXPECT_EQ(g.TextMatrix(bg, 3), "O +ve");
   EXPECT_EQ(g.Row(), bg);
   EXPECT_EQ(ui::focusedName(), "MF3");
+}
+
+// NEXT with the value list still open closes it: no later pick lands in the
+// next report's grid.
+TEST_F(ResultGrid, NextDropsAnOpenValueList) {
+  addBill("1", 11);
+  FRMRP& s = open();
+  load(s, "1");
+  FlexGrid& g = s.grid("MF3");
+  const int bg = rowOf(s, "BLOOD GROUP");
+  ui::clickCell(g, bg, 3);
+  ui::type("o");
+  ASSERT_EQ(ui::focusedName(), "txtwis");
+  ui::click(s.cmd("Command3"));
+  ui::flush();
+  const std::string laidOut = g.TextMatrix(bg, 3);
+  if (auto* wi = dynamic_cast<FRMWI*>(FormRegistry::instance().find("FRMWI"))) {
+    ADD_FAILURE() << "the value list stayed open";
+    ui::focus(wi->txt("txtwis"));
+    ui::enter();
+    ui::flush();
+  }
+  EXPECT_EQ(g.TextMatrix(bg, 3), laidOut);
+  EXPECT_EQ(s.LIST_PICK_PENDING, 0);
+  EXPECT_EQ(s.VALUE_LIST_RETURNED, 0);
 }
 
 // A value added while another desk is in the middle of a save waits for it,

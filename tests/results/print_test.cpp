@@ -509,6 +509,37 @@ TEST_F(ResultPrint, NothingPrintedIsSaidAndNotMarked) {
   }
 }
 
+// NEXT leaves nothing of the bill before it: the report typed after it for a
+// reference of no bill is not told that bill's due.
+TEST_F(ResultPrint, NextLeavesNoDueOfTheBillBefore) {
+  SETTINGS_RECORD.D_DUE_RPT = 0;
+  test::Bill b = bill("1", 11);
+  b.due = 500;
+  addBill(b);
+  FRMRP& s = open();
+  load(s, "1");
+  typePanel(s);
+  ui::click(s.cmd("Command1"));
+  choose(s);
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"YOUR REPORT IS PENDING CLEAR DUES  Rs./ 500"});
+  EXPECT_TRUE(printed.empty());
+  s.fra("Frame1").setVisible(false);
+
+  ui::click(s.cmd("Command3"));
+  ui::type("WALK IN");
+  ui::focus(s.txt("TXTREF"));
+  s.txt("TXTREF").setText("40");
+  ui::enter();
+  typeAt(s, "FASTING", "90");
+  ui::click(s.cmd("Command1"));
+  ASSERT_TRUE(ui::takeMessages().empty());
+  choose(s, {});
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"NOTHING WAS PRINTED: There are no result rows to print: no "
+                                                         "test was chosen, or its results were not saved."});
+  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE REF_NO = 40 AND DESCRIPTION = 'FASTING'").toText(), "90");
+  EXPECT_EQ(remOf(11, "2024-03-01"), " ");
+}
+
 // The reference joined with the UHID still marks the lines, and a second
 // print does not join it again.
 TEST_F(ResultPrint, ReferenceJoinedWithTheUhidOnce) {
@@ -527,6 +558,38 @@ TEST_F(ResultPrint, ReferenceJoinedWithTheUhidOnce) {
   EXPECT_EQ(rowsOf("TEMP_DT_PRINT", {"DREF"}, "S_CODE = 4"), std::vector<std::string>{"7/U7"});
   EXPECT_EQ(remOf(11, "2024-03-01"), results::kPrintedMark);
   EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM PER_DT WHERE REF_NO = 7").toInt() > 0, true);
+}
+
+// The reference joined with the UHID by a save loads the bill again: the
+// route out of a save refused because another desk saved meanwhile.
+TEST_F(ResultPrint, ReferenceJoinedWithTheUhidLoadsTheBillAgain) {
+  SETTINGS_RECORD.D_UHID_MRJ = 1;
+  addBill(bill("7", 11));
+  FRMRP& s = open();
+  load(s, "7");
+  typePanel(s);
+  ui::click(s.cmd("Command1"));
+  ASSERT_EQ(s.txt("TXTREF").Text(), "7/U7");
+  s.fra("Frame1").setVisible(false);
+  f_.exec("UPDATE PER_DT SET TEST_V = '99' WHERE REF_NO = 7 AND DESCRIPTION = 'FASTING'");
+  typeAt(s, "HDL", "46");
+  ui::click(s.cmd("Command1"));
+  ASSERT_EQ(ui::takeMessages(), std::vector<std::string>{"RESULTS NOT SAVED: THE RESULTS OF THIS BILL WERE SAVED "
+                                                         "MEANWHILE ON ANOTHER DESK: LOAD THE BILL AGAIN"});
+
+  ui::focus(s.txt("TXTREF"));
+  ui::answers({forms::Answer::Yes});
+  ui::enter();
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"THE RESULTS ARE NOT SAVED. LOAD THE BILL OF REF NO 7/U7?"});
+  ASSERT_EQ(s.grid("MF3").TextMatrix(rowOf(s, "FASTING"), 3), "99");
+  typeAt(s, "HDL", "47");
+  ui::click(s.cmd("Command1"));
+  ASSERT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(s.txt("TXTREF").Text(), "7/U7");
+  choose(s);
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE REF_NO = 7 AND DESCRIPTION = 'HDL'").toText(), "47");
+  EXPECT_EQ(remOf(11, "2024-03-01"), results::kPrintedMark);
 }
 
 // A typed result, PRINT PREVIEW, OK: the preview shows the patient and the

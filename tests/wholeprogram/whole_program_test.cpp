@@ -523,6 +523,34 @@ TEST_F(WholeProgram, ResultTypedOnTheResultScreenIsStoredByPrint) {
 
 namespace {
 
+// A result typed, then a pass through the reference box with the keys: the
+// result stays. Enter on the same reference asks before loading the bill
+// again; No keeps the result, which PRINT then stores.
+TEST_F(WholeProgram, PassThroughTheReferenceBoxKeepsTheTypedResult) {
+  ASSERT_NO_FATAL_FAILURE(openBill());
+  typeBill("SITA RAO", {"lip"}, "100", "50", "1000");
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 1).empty());
+  ASSERT_NO_FATAL_FAILURE(billOneOnResults());
+  desk.key("Return");              // the bill loads; the grid stands on its heading row
+  desk.key({"Return", "Return"});  // over the heading rows to the first parameter
+  desk.type("210");
+  desk.key("Return");
+  desk.key({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab",
+            "shift+Tab", "shift+Tab", "shift+Tab"});  // back over the header to the reference box
+  ASSERT_EQ(desk.copyFocused(), "1");
+  desk.key({"Tab", "shift+Tab"});  // out to the title box and back
+  desk.key("Return");
+  answer("THE RESULTS ARE NOT SAVED", "alt+n");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(desk.waitFocus(kMain)) << "the result screen did not take the keys back";
+  desk.key({"F10", "Return"});  // PRINT stores the results
+  const Rows rows = waitRows("SELECT * FROM PER_DT WHERE REF_NO = 1 ORDER BY S_CODE", 1);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].at("DESCRIPTION"), "HAEMOGLOBIN");
+  EXPECT_EQ(rows[0].at("TEST_V"), "210");
+}
+
 // The doctor changed on the result screen by typing part of a name is stored
 // with the results by PRINT.
 TEST_F(WholeProgram, DoctorChangedOnTheResultScreenIsStoredWithTheResults) {
