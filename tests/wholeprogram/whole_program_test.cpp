@@ -1519,7 +1519,7 @@ TEST_F(WholeProgramDaily, TestRateChangedOnTheTestEditorIsChargedByTheNextBill) 
   desk.key("Return");
   // The other rates, the lines, the report type, where the test is done and
   // its group, each kept as loaded; the group's Enter leads into the grid.
-  for (const char* shown : {"550", "500", "6", "Value Based", "IN SIDE", "BIOCHEMISTRY"}) {
+  for (const char* shown : {"550", "500", "8", "Value Based", "IN SIDE", "BIOCHEMISTRY"}) {
     ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", shown));
     desk.key("Return");
   }
@@ -1605,8 +1605,8 @@ TEST_F(WholeProgramDaily, NewTestNamedThenRatedIsChargedByTheNextBill) {
   desk.keys(down);  // on END
   desk.key("F4");   // a line before it, on its code
   ASSERT_NO_FATAL_FAILURE(focusOn(kList, "table"));
-  desk.type("12");
-  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "text", "12"));
+  desk.type("15");  // the first code the demo leaves free
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "text", "15"));
   desk.key("Return");
   ASSERT_NO_FATAL_FAILURE(focusOn(kList, "table"));
   desk.type("THYROID PROFILE");
@@ -1622,7 +1622,7 @@ TEST_F(WholeProgramDaily, NewTestNamedThenRatedIsChargedByTheNextBill) {
   desk.key("Return");  // stored; the list stays
   const Rows named = waitRows("SELECT * FROM TNMK WHERE TEST_NAME = 'THYROID PROFILE'", 1);
   ASSERT_EQ(named.size(), 1u) << "the new test was not stored";
-  EXPECT_EQ(named[0].at("T_CODE"), "12");
+  EXPECT_EQ(named[0].at("T_CODE"), "15");
   EXPECT_EQ(named[0].at("AKEY"), "Y");
   EXPECT_EQ(rows("SELECT TEST_NAME FROM TNMK").size(), tests + 1) << "the other tests were not kept";
   ASSERT_NO_FATAL_FAILURE(focusOn(kList, "push button", "SAVE "));
@@ -1630,7 +1630,7 @@ TEST_F(WholeProgramDaily, NewTestNamedThenRatedIsChargedByTheNextBill) {
   ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
 
   desk.type("y");  // Y-THYROID PROFILE
-  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "12"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "15"));
   desk.key("Return");
   ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "THYROID PROFILE"));
   desk.key("Return");
