@@ -299,7 +299,13 @@ void AddDemoCatalogue(const std::string& folder, const std::string& dbPassword, 
   const db::Value admin("ADMIN"), adminType("SADM"), noPass{std::string()}, time("10:00:00");
   try {
     db::Connection cn;
-    cn.Open(ConnectionStringFor(file, dbPassword));
+    cn.Open(ConnectionStringFor(file, dbPassword), db::Begin::Immediate);
+    // A second run would list every test twice and load its lines twice.
+    db::Recordset held;
+    held.Open("SELECT COUNT(*) FROM TNMK", cn);
+    const bool hasTests = held.Field(0).toInt() > 0;
+    held.Close();
+    if (hasTests) throw SetupError("the catalogue already holds tests; the demonstration catalogue is for a new folder");
     cn.Execute("UPDATE RPTSS SET D_COMP_NAME = ?, D_COMP_AD1 = ?, D_COMP_AD2 = ?, D_COMP_AD3 = ?",
                {db::Value("TORVAN DEMO PATHOLOGY LABORATORY"), db::Value("12, HOSPITAL ROAD"),
                 db::Value("NEW TOWN - 700001"), db::Value("PH: 033-0000-0000")});

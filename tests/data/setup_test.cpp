@@ -100,6 +100,24 @@ TEST(Setup, DemoCatalogueShowsTheFeatures) {
   EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM BNMK WHERE TEST_NAME IN ('HISTOPATH', 'PERIPHERAL BLOOD SMEAR')").toInt(), 2);
 }
 
+// The catalogue is added to a folder without tests only: a second run would
+// list every test twice and load each test's lines twice into the result grid.
+TEST(Setup, DemoCatalogueIsNotAddedTwice) {
+  test::ProgramFolder::Options o;
+  o.catalogue = true;
+  o.wholeDemo = true;
+  test::ProgramFolder f(o);
+  auto counts = [&] {
+    std::string c;
+    for (const char* t : {"TNMK", "TSDT", "BNMK", "TMGP", "GN_MAST", "DSPECIMAN", "DNOTE"})
+      c += f.scalar(std::string("SELECT COUNT(*) FROM ") + t).toText() + "/";
+    return c;
+  };
+  const std::string before = counts();
+  EXPECT_THROW(data::AddDemoCatalogue(f.path(), f.dbPassword()), data::SetupError);
+  EXPECT_EQ(counts(), before);
+}
+
 TEST(Secrets, EnvironmentBeatsTheFileAndTheFileStaysPrivate) {
   QTemporaryDir dir;
   const std::string path = dir.filePath("cfg/config").toStdString();
@@ -208,6 +226,14 @@ TEST(SetupCommands, InitAndAddUserFromStandardInput) {
   EXPECT_EQ(settingOf(file, key, "(SELECT COUNT(*) FROM DNMK WHERE USER_PASS <> '')").toInt(), 0);
   EXPECT_GT(settingOf(file, key, "D_BILL_PP").toInt(), 0);
   EXPECT_GT(settingOf(file, key, "D_SLREG_DR").toInt(), 0) << "the sale register offers its registers";
+  // Asked again, it is refused and nothing is added twice.
+  const std::string counts = "(SELECT COUNT(*) FROM TNMK) || '/' || (SELECT COUNT(*) FROM TSDT) || '/' || "
+                             "(SELECT COUNT(*) FROM BNMK) || '/' || (SELECT COUNT(*) FROM DNMK)";
+  const std::string before = settingOf(file, key, counts.c_str()).toText();
+  auto [againRc, againErr] = run({"--demo-catalogue"}, "");
+  EXPECT_EQ(againRc, 1);
+  EXPECT_TRUE(againErr.contains("already holds tests")) << againErr.toStdString();
+  EXPECT_EQ(settingOf(file, key, counts.c_str()).toText(), before);
 
   EXPECT_TRUE(db::FileOpensWith(home.toStdString() + "/TORVANB.mdb", key));
   EXPECT_FALSE(db::FileOpensWith(home.toStdString() + "/TORVANB.mdb", ""));
