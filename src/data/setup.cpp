@@ -208,7 +208,9 @@ std::vector<DemoTest> demoTests() {
         {"TRIGLYCERIDES", "GPO-PAP", "mg/dL", "< 150", 0, "TG", "NT"},
         {"HDL CHOLESTEROL", "Direct", "mg/dL", "> 40", 0, "HDL", "NH"},
         {"LDL CHOLESTEROL", "Calculated", "mg/dL", "< 100", 0, "LDL", "NL"},
-        {"VLDL CHOLESTEROL", "Calculated", "mg/dL", "< 30", 0, "VLDL", "NV"}}},
+        {"VLDL CHOLESTEROL", "Calculated", "mg/dL", "< 30", 0, "VLDL", "NV"},
+        {"TOTAL CHOLESTEROL / HDL RATIO", "Calculated", "", "< 5.0", 0, "TC/HDL", "NTCH"},
+        {"LDL / HDL RATIO", "Calculated", "", "< 3.5", 0, "LDL/HDL", "NLDHD"}}},
       {"LIVER FUNCTION TEST", 3, "F", "Single", 700, 650, 600, "BIOCHEMISTRY", "BIOCHEMISTRY", 2,
        {{"TOTAL BILIRUBIN", "Diazo", "mg/dL", "0.2 - 1.2", 0, "TBIL", "NTB"},
         {"DIRECT BILIRUBIN", "Diazo", "mg/dL", "0.0 - 0.3", 0, "DBIL", "NDB"},
@@ -256,6 +258,36 @@ std::vector<DemoTest> demoTests() {
         {"PUS CELLS", "Microscopy", "/hpf", "0 - 5", 0, "PUS"},
         {"EPITHELIAL CELLS", "Microscopy", "/hpf", "Few", 0, "EPI"}},
        "Descriptive", "URINE FOR ROUTINE EXAMINATION"},
+      // Enter on the second line writes the haemoglobin with its percentage.
+      {"HAEMOGLOBIN (Hb%)", 12, "H", "Single", 100, 90, 80, "HAEMATOLOGY", "HAEMATOLOGY", 1,
+       {{"HAEMOGLOBIN", "Colorimetric", "", "13.0 - 17.0 M 12.0 - 15.0 F", 0, "HB", "NHB"},
+        {"HAEMOGLOBIN PERCENTAGE", "Calculated", "", "", 0, "HB%", "HBC"}}},
+      // The differential count: the total count three lines above "Y*", the
+      // five percentages above "*" (coded "N" to print under the "Y*" heading),
+      // the absolute counts below it. Enter on an empty first-hour ESR jumps
+      // over the second hour.
+      {"TC, DC, ESR", 13, "W", "Single", 250, 220, 200, "HAEMATOLOGY", "HAEMATOLOGY", 1,
+       {{"TOTAL LEUCOCYTE COUNT (TLC)", "Impedance", "/cmm", "4000 - 11000", 0, "TLC"},
+        {"ESR 1st HOUR", "Westergren", "mm/hr", "0 - 15 M 0 - 20 F", 0, "ESR1", "J"},
+        {"ESR 2nd HOUR", "Westergren", "mm/hr", "0 - 30 M 0 - 40 F", 0, "ESR2"},
+        {"DIFFERENTIAL COUNT", "", "", "", 0, "DC", "Y*"},
+        {"NEUTROPHILS", "Microscopy", "%", "40 - 80", 0, "N", "N"},
+        {"LYMPHOCYTES", "Microscopy", "%", "20 - 40", 0, "L", "N"},
+        {"EOSINOPHILS", "Microscopy", "%", "1 - 6", 0, "E", "N"},
+        {"MONOCYTES", "Microscopy", "%", "2 - 10", 0, "M", "N"},
+        {"BASOPHILS", "Microscopy", "%", "0 - 2", 0, "B", "N"},
+        {"ABSOLUTE COUNT", "", "", "", 0, "ABS", "*"},
+        {"ABSOLUTE NEUTROPHIL COUNT", "Calculated", "/cmm", "2000 - 7000", 0, "ANC", "Ndfv1"},
+        {"ABSOLUTE LYMPHOCYTE COUNT", "Calculated", "/cmm", "1000 - 3000", 0, "ALC", "Ndfv2"},
+        {"ABSOLUTE EOSINOPHIL COUNT", "Calculated", "/cmm", "20 - 500", 0, "AEC", "Ndfv3"},
+        {"ABSOLUTE MONOCYTE COUNT", "Calculated", "/cmm", "200 - 1000", 0, "AMC", "Ndfv4"},
+        {"ABSOLUTE BASOPHIL COUNT", "Calculated", "/cmm", "20 - 100", 0, "ABC", "Ndfv5"}}},
+      // A heading over the two readings; Enter on the last line: (initial + 100) / final.
+      {"GLUCOSE SCHEDULE", 14, "K", "Single", 400, 350, 300, "BIOCHEMISTRY", "BIOCHEMISTRY", 2,
+       {{"GLUCOSE READINGS", "", "", "", 0, "BSR", "Y"},
+        {"GLUCOSE (INITIAL READING)", "GOD-POD", "mg/dL", "", 0, "BSI", "NBIR"},
+        {"GLUCOSE (FINAL READING)", "GOD-POD", "mg/dL", "", 0, "BSF", "NBFR"},
+        {"GLUCOSE SCHEDULE INDEX", "Calculated", "", "", 0, "BSCH", "NBLSCH"}}},
   };
 }
 
@@ -267,14 +299,20 @@ void AddDemoCatalogue(const std::string& folder, const std::string& dbPassword, 
   const db::Value admin("ADMIN"), adminType("SADM"), noPass{std::string()}, time("10:00:00");
   try {
     db::Connection cn;
-    cn.Open(ConnectionStringFor(file, dbPassword));
+    cn.Open(ConnectionStringFor(file, dbPassword), db::Begin::Immediate);
+    // A second run would list every test twice and load its lines twice.
+    db::Recordset held;
+    held.Open("SELECT COUNT(*) FROM TNMK", cn);
+    const bool hasTests = held.Field(0).toInt() > 0;
+    held.Close();
+    if (hasTests) throw SetupError("the catalogue already holds tests; the demonstration catalogue is for a new folder");
     cn.Execute("UPDATE RPTSS SET D_COMP_NAME = ?, D_COMP_AD1 = ?, D_COMP_AD2 = ?, D_COMP_AD3 = ?",
                {db::Value("TORVAN DEMO PATHOLOGY LABORATORY"), db::Value("12, HOSPITAL ROAD"),
                 db::Value("NEW TOWN - 700001"), db::Value("PH: 033-0000-0000")});
     // The calculators on, their windows reaching each test's first input row.
     UpdateRows(cn, "RPTSS",
                {{"D_CBC_CAL_YN", 1}, {"D_HEAMTA_CAL", 3}, {"D_LIPID_CAL", 3}, {"D_BILRU_CAL", 2},
-                {"D_GLALR_CAL", 2}, {"D_HBA1C", 2}, {"D_EGFR", 3}},
+                {"D_GLALR_CAL", 2}, {"D_HBA1C", 2}, {"D_EGFR", 3}, {"D_BLD_SCH", 2}, {"D_HB_P", 1}},
                "1 = 1", {});
     for (const auto& [g, code, sl] : std::vector<std::tuple<const char*, int, const char*>>{
              {"HAEMATOLOGY", 1, "1"}, {"BIOCHEMISTRY", 2, "2"}, {"SEROLOGY", 3, "3"}, {"HISTOPATHOLOGY", 4, "4"}})

@@ -605,8 +605,8 @@ TEST_F(Editor, CalcCodeColumnIsHeadedAndExplained) {
                            "GHC*", "NGGFR*", "HBC*", "ESC"})
     EXPECT_NE(help.find(code), std::string::npos) << code;
   std::vector<std::string> codes;
-  for (int r = 1; r <= 5; ++r) codes.push_back(g.TextMatrix(r, catalogue::col::Scroll));
-  EXPECT_EQ(codes, (std::vector<std::string>{"NTO", "NT", "NH", "NL", "NV"}));
+  for (int r = 1; r <= 7; ++r) codes.push_back(g.TextMatrix(r, catalogue::col::Scroll));
+  EXPECT_EQ(codes, (std::vector<std::string>{"NTO", "NT", "NH", "NL", "NV", "NTCH", "NLDHD"}));
 }
 
 // Another desk saves the test while the editor has it open: the save is

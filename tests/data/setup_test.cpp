@@ -66,8 +66,8 @@ TEST(Setup, DemoCatalogueFollowsTheCatalogueRules) {
   test::ProgramFolder f(o);
   // A "Single" test: its own BNMK row with GS_CODE one blank; lines down to END.
   EXPECT_EQ(f.scalar("SELECT GS_CODE FROM BNMK WHERE TEST_NAME = 'LIPID PROFILE'").toText(), " ");
-  EXPECT_EQ(f.scalar("SELECT MAX(T_CODE) FROM TSDT WHERE TEST_NAME = 'LIPID PROFILE'").toInt(), 6);
-  EXPECT_EQ(f.scalar("SELECT DESCRIPTION FROM TSDT WHERE TEST_NAME = 'LIPID PROFILE' AND T_CODE = 6").toText(), "END");
+  EXPECT_EQ(f.scalar("SELECT MAX(T_CODE) FROM TSDT WHERE TEST_NAME = 'LIPID PROFILE'").toInt(), 8);
+  EXPECT_EQ(f.scalar("SELECT DESCRIPTION FROM TSDT WHERE TEST_NAME = 'LIPID PROFILE' AND T_CODE = 8").toText(), "END");
   // A "Multi" test: no own row, one row per priced line.
   EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM BNMK WHERE TEST_NAME = 'BLOOD SUGAR'").toInt(), 0);
   EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM BNMK WHERE TS_CODE = '4'").toInt(), 3);
@@ -85,16 +85,37 @@ TEST(Setup, DemoCatalogueShowsTheFeatures) {
   test::ProgramFolder f(o);
   EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM TNMK WHERE LENGTH(AKEY) <> 1").toInt(), 0);
   EXPECT_EQ(f.scalar("SELECT COUNT(DISTINCT UPPER(AKEY)) FROM TNMK").toInt(), f.scalar("SELECT COUNT(*) FROM TNMK").toInt());
+  // No test takes the key of a fixed entry of the utilities menu.
+  EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM TNMK WHERE UPPER(AKEY) IN ('D', 'P', 'U', 'A') OR AKEY GLOB '[0-9]'").toInt(), 0);
   EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM BNMK WHERE PRICE_CGS >= PRICE OR PRICE_LAB >= PRICE_CGS").toInt(), 0);
-  for (const char* code : {"NL", "NV", "NMCV", "NGLB", "NAGR", "NINDB", "GHC", "GHA", "NGGFR", "ESC"})
+  for (const char* code : {"NL", "NV", "NTCH", "NLDHD", "NMCV", "NGLB", "NAGR", "NINDB", "GHC", "GHA", "NGGFR",
+                           "NBLSCH", "HBC", "Y*", "*", "Ndfv1", "Ndfv5", "ESC"})
     EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM TSDT WHERE S_TYPE = ?", {db::Value(code)}).toInt(), 1) << code;
   for (const char* column : {"D_CBC_CAL_YN", "D_HEAMTA_CAL", "D_LIPID_CAL", "D_BILRU_CAL", "D_GLALR_CAL", "D_HBA1C",
-                             "D_EGFR"})
+                             "D_EGFR", "D_BLD_SCH", "D_HB_P"})
     EXPECT_GT(f.scalar(std::string("SELECT ") + column + " FROM RPTSS").toInt(), 0) << column;
   EXPECT_EQ(f.scalar("SELECT NORMAL_R FROM TSDT WHERE S_TYPE = 'NH'").toText(), "> 40");
   EXPECT_GT(f.scalar("SELECT COUNT(*) FROM TSDT WHERE NORMAL_R LIKE '% M % F'").toInt(), 2);
   EXPECT_EQ(f.scalar("SELECT RPT_TYPE FROM TNMK WHERE TEST_NAME = 'HISTOPATH'").toText(), "Descriptive");
   EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM BNMK WHERE TEST_NAME IN ('HISTOPATH', 'PERIPHERAL BLOOD SMEAR')").toInt(), 2);
+}
+
+// The catalogue is added to a folder without tests only: a second run would
+// list every test twice and load each test's lines twice into the result grid.
+TEST(Setup, DemoCatalogueIsNotAddedTwice) {
+  test::ProgramFolder::Options o;
+  o.catalogue = true;
+  o.wholeDemo = true;
+  test::ProgramFolder f(o);
+  auto counts = [&] {
+    std::string c;
+    for (const char* t : {"TNMK", "TSDT", "BNMK", "TMGP", "GN_MAST", "DSPECIMAN", "DNOTE"})
+      c += f.scalar(std::string("SELECT COUNT(*) FROM ") + t).toText() + "/";
+    return c;
+  };
+  const std::string before = counts();
+  EXPECT_THROW(data::AddDemoCatalogue(f.path(), f.dbPassword()), data::SetupError);
+  EXPECT_EQ(counts(), before);
 }
 
 TEST(Secrets, EnvironmentBeatsTheFileAndTheFileStaysPrivate) {
@@ -205,6 +226,14 @@ TEST(SetupCommands, InitAndAddUserFromStandardInput) {
   EXPECT_EQ(settingOf(file, key, "(SELECT COUNT(*) FROM DNMK WHERE USER_PASS <> '')").toInt(), 0);
   EXPECT_GT(settingOf(file, key, "D_BILL_PP").toInt(), 0);
   EXPECT_GT(settingOf(file, key, "D_SLREG_DR").toInt(), 0) << "the sale register offers its registers";
+  // Asked again, it is refused and nothing is added twice.
+  const std::string counts = "(SELECT COUNT(*) FROM TNMK) || '/' || (SELECT COUNT(*) FROM TSDT) || '/' || "
+                             "(SELECT COUNT(*) FROM BNMK) || '/' || (SELECT COUNT(*) FROM DNMK)";
+  const std::string before = settingOf(file, key, counts.c_str()).toText();
+  auto [againRc, againErr] = run({"--demo-catalogue"}, "");
+  EXPECT_EQ(againRc, 1);
+  EXPECT_TRUE(againErr.contains("already holds tests")) << againErr.toStdString();
+  EXPECT_EQ(settingOf(file, key, counts.c_str()).toText(), before);
 
   EXPECT_TRUE(db::FileOpensWith(home.toStdString() + "/TORVANB.mdb", key));
   EXPECT_FALSE(db::FileOpensWith(home.toStdString() + "/TORVANB.mdb", ""));

@@ -124,9 +124,9 @@ TEST_F(BillLoad, SingleTypeInAnyLetterCaseIsASingleTest) {
     LoadedBill r = load(b.ref, "01/03/2024");
     ASSERT_EQ(r.status, LoadStatus::Loaded) << type;
     EXPECT_EQ(cell(r, 1, 1), "BIOCHEMISTRY") << type;
-    EXPECT_EQ(cell(r, 3, 12), "6") << type;  // the line's DLINE on the single path
-    EXPECT_EQ(cell(r, 10, 10), "END") << type;
-    EXPECT_EQ(cell(r, 11, 1), "END") << type;
+    EXPECT_EQ(cell(r, 3, 12), "8") << type;  // the line's DLINE on the single path
+    EXPECT_EQ(cell(r, 12, 10), "END") << type;
+    EXPECT_EQ(cell(r, 13, 1), "END") << type;
   }
 }
 
@@ -137,13 +137,13 @@ TEST_F(BillLoad, TwoSingleTestsWithTheSameHeadingShowItOnce) {
   LoadedBill r = load("1", "01/03/2024");
   ASSERT_EQ(r.status, LoadStatus::Loaded);
   EXPECT_EQ(cell(r, 1, 1), "BIOCHEMISTRY");
-  // Lipid: rows 1-2 headings, 3-8 parameters (5 and END), separator 9, end 10;
-  // LFT: separator on the end row 10, heading 11 shown as a blank.
-  EXPECT_EQ(cell(r, 10, 10), "END");
-  EXPECT_EQ(cell(r, 10, 7), "SP");
-  EXPECT_EQ(cell(r, 10, 9), "2");
-  EXPECT_EQ(cell(r, 11, 1), " ");
-  EXPECT_EQ(cell(r, 13, 1), "TOTAL BILIRUBIN");
+  // Lipid: rows 1-2 headings, 3-10 parameters (7 and END), separator 11, end 12;
+  // LFT: separator on the end row 12, heading 13 shown as a blank.
+  EXPECT_EQ(cell(r, 12, 10), "END");
+  EXPECT_EQ(cell(r, 12, 7), "SP");
+  EXPECT_EQ(cell(r, 12, 9), "2");
+  EXPECT_EQ(cell(r, 13, 1), " ");
+  EXPECT_EQ(cell(r, 15, 1), "TOTAL BILIRUBIN");
 }
 
 TEST_F(BillLoad, StoredResultsReplaceDefaultsAndHeader) {

@@ -96,7 +96,7 @@ inline void InsertStoredNotes(db::Connection& cn, double billNo, const std::stri
 
 // Lines of the demonstration catalogue as the bill screen stores them.
 inline BillLine Cbc() { return {"COMPLETE BLOOD COUNT", "1", " ", "Single", 1, 1, 13}; }
-inline BillLine Lipid() { return {"LIPID PROFILE", "2", " ", "Single", 2, 2, 6}; }
+inline BillLine Lipid() { return {"LIPID PROFILE", "2", " ", "Single", 2, 2, 8}; }
 inline BillLine Lft() { return {"LIVER FUNCTION TEST", "3", " ", "Single", 3, 2, 11}; }
 inline BillLine Sugar(int line, const char* name) {
   return {name, "4", std::to_string(line), "Multi", line, 2, 4};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -45,16 +46,24 @@ class DemoCatalogue : public ::testing::Test {
     b.age = "40";
     b.sex = "Yrs./F";
     b.lines = {{"COMPLETE BLOOD COUNT", "1", " ", "Single", 1, 1, 13},
-               {"LIPID PROFILE", "2", " ", "Single", 2, 2, 6},
+               {"LIPID PROFILE", "2", " ", "Single", 2, 2, 8},
                {"LIVER FUNCTION TEST", "3", " ", "Single", 3, 2, 11},
                {"GLYCATED HAEMOGLOBIN (HbA1c)", "6", " ", "Single", 6, 2, 4},
                {"CREATININE CLEARANCE", "8", " ", "Single", 8, 2, 5}};
     test::InsertBill(cn, b);
+    // Reference 2: the tests whose calculators take the whole test.
+    test::Bill b2 = b;
+    b2.billNo = 2;
+    b2.ref = "2";
+    b2.lines = {{"HAEMOGLOBIN (Hb%)", "12", " ", "Single", 12, 1, 3},
+                {"TC, DC, ESR", "13", " ", "Single", 13, 1, 16},
+                {"GLUCOSE SCHEDULE", "14", " ", "Single", 14, 2, 5}};
+    test::InsertBill(cn, b2);
     cn.Close();
     results::RegisterResultScreens();
   }
 
-  FRMRP& loaded() {
+  FRMRP& loaded(const char* ref = "1") {
     auto* s = forms::get<FRMRP>("FRMRP");
     s->Show();
     ui::focus(s->grid("mf2"));
@@ -62,7 +71,7 @@ class DemoCatalogue : public ::testing::Test {
     ui::focus(s->msk("TXTRDT"));
     ui::enter();
     ui::focus(s->txt("TXTREF"));
-    s->txt("TXTREF").setText("1");
+    s->txt("TXTREF").setText(ref);
     ui::enter();
     EXPECT_EQ(ui::focusedName(), "MF3");
     return *s;
@@ -131,14 +140,17 @@ TEST_F(DemoCatalogue, EveryDerivedTestDerivesAndIsStored) {
   EXPECT_EQ(value("MCH"), "30");
   EXPECT_EQ(value("MCHC"), "33.75");
 
-  // Lipid profile: Enter on LDL fills LDL and VLDL; the cursor goes on below VLDL.
+  // Lipid profile: Enter on LDL fills LDL, VLDL and the two ratios; the
+  // cursor goes on below the last ratio.
   walkTo(s, rowOf(s, "TOTAL CHOLESTEROL"));
   for (const char* v : {"210", "150", "45"}) typeValue(v);
   ASSERT_EQ(g.Row(), rowOf(s, "LDL CHOLESTEROL"));
   ui::enter();
   EXPECT_EQ(value("LDL CHOLESTEROL"), "135");
   EXPECT_EQ(value("VLDL CHOLESTEROL"), "30");
-  EXPECT_EQ(g.Row(), rowOf(s, "VLDL CHOLESTEROL") + 1);
+  EXPECT_EQ(value("TOTAL CHOLESTEROL / HDL RATIO"), "4.7");
+  EXPECT_EQ(value("LDL / HDL RATIO"), "3");
+  EXPECT_EQ(g.Row(), rowOf(s, "LDL / HDL RATIO") + 1);
 
   // Bilirubin, then the proteins: globulin and A/G.
   walkTo(s, rowOf(s, "TOTAL BILIRUBIN"));
@@ -174,11 +186,133 @@ TEST_F(DemoCatalogue, EveryDerivedTestDerivesAndIsStored) {
   EXPECT_TRUE(ui::takeMessages().empty());
   const std::pair<const char*, const char*> stored[] = {
       {"MCHC", "33.75"},       {"LDL CHOLESTEROL", "135"},  {"VLDL CHOLESTEROL", "30"},
+      {"TOTAL CHOLESTEROL / HDL RATIO", "4.7"},             {"LDL / HDL RATIO", "3"},
       {"INDIRECT BILIRUBIN", "0.8"}, {"GLOBULIN", "2.8"},   {"A/G RATIO", "1.5"},
       {"ESTIMATED AVERAGE GLUCOSE", "139.85"},              {"CREATININE CLEARANCE", "70.8"}};
   for (const auto& [description, v] : stored)
     EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE DESCRIPTION = ?", {db::Value(description)}).toText(), v)
         << description;
+}
+
+// Every row code the result grid acts on is found in the demo catalogue, so
+// that each derived value can be seen on the demo.
+TEST_F(DemoCatalogue, CarriesEveryCalculatorCode) {
+  const char* const codes[] = {
+      "HBC",   "NHB",   "NRBC",  "NPCV", "NMCV", "NMCH",  "NMCHC", "NTO",   "NT",   "NH",   "NL",
+      "NV",    "NTCH",  "NLDHD", "NTB",  "NDB",  "NINDB", "NTP",   "NALB",  "NGLB", "NAGR", "GHP",
+      "GHA",   "GHC",   "NGAG",  "NGWT", "NGC",  "NGGFR", "NBIR",  "NBFR",  "NBLSCH", "Y*", "*",
+      "Ndfv1", "Ndfv2", "Ndfv3", "Ndfv4", "Ndfv5", "Y",  "J",     "ESC",
+      "N"};  // a result printed under the heading above it
+  std::set<results::Calculator> calculators;
+  for (const char* c : codes) {
+    EXPECT_GE(f_.scalar("SELECT COUNT(*) FROM TSDT WHERE S_TYPE = ?", {db::Value(c)}).toInt(), 1) << c;
+    if (auto calc = results::calculatorFor(c)) calculators.insert(*calc);
+  }
+  EXPECT_EQ(calculators.size(), 8u) << "each calculator's trigger";
+  db::Connection cn;
+  f_.open(cn);
+  db::Recordset rs;
+  rs.Open("SELECT DISTINCT TRIM(S_TYPE) AS C FROM TSDT WHERE TRIM(S_TYPE) <> ''", cn);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const std::string c = rs["C"].toText();
+    EXPECT_NE(std::find_if(std::begin(codes), std::end(codes), [&](const char* k) { return c == k; }),
+              std::end(codes))
+        << c << " is no code the result grid knows";
+  }
+}
+
+// Haemoglobin with its percentage, the differential count with its absolute
+// counts and the glucose schedule, typed as a technician walks down the
+// grid: each derived value is worked out from the demo's rows and stored.
+TEST_F(DemoCatalogue, WholeTestCalculatorsDeriveAndAreStored) {
+  FRMRP& s = loaded("2");
+  FlexGrid& g = s.grid("MF3");
+  auto value = [&](const char* description) { return g.TextMatrix(rowOf(s, description), 3); };
+
+  // Enter on the percentage line writes the haemoglobin with its percentage of 14.8 g/dL.
+  walkTo(s, rowOf(s, "HAEMOGLOBIN"));
+  typeValue("13.5");
+  ASSERT_EQ(g.Row(), rowOf(s, "HAEMOGLOBIN PERCENTAGE"));
+  ui::enter();
+  EXPECT_EQ(value("HAEMOGLOBIN"), "13.5  gm/dl    91.22 %");
+  EXPECT_EQ(rt::Trim(value("HAEMOGLOBIN PERCENTAGE")), "");
+  EXPECT_EQ(g.Row(), rowOf(s, "HAEMOGLOBIN PERCENTAGE") + 1);
+
+  // The total count; Enter on an empty first-hour ESR skips the second hour.
+  walkTo(s, rowOf(s, "TOTAL LEUCOCYTE COUNT (TLC)"));
+  typeValue("8000");
+  EXPECT_EQ(value("TOTAL LEUCOCYTE COUNT (TLC)"), "8,000");
+  ASSERT_EQ(g.Row(), rowOf(s, "ESR 1st HOUR"));
+  ui::enter();
+  ASSERT_EQ(g.Row(), rowOf(s, "DIFFERENTIAL COUNT"));
+  ui::enter();  // takes the total count
+  ASSERT_EQ(g.Row(), rowOf(s, "NEUTROPHILS"));
+  // Percentages short of 100: the check says so and goes back to the first.
+  for (const char* v : {"60", "30", "4", "5", "0"}) typeValue(v);
+  ASSERT_EQ(g.Row(), rowOf(s, "ABSOLUTE COUNT"));
+  ui::enter();
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"Your Differenetial Count must be 100 (now 99)"});
+  EXPECT_EQ(g.Row(), rowOf(s, "NEUTROPHILS"));
+  walkTo(s, rowOf(s, "BASOPHILS"));
+  typeValue("1");
+  ui::enter();
+  EXPECT_TRUE(ui::takeMessages().empty());
+  ASSERT_EQ(g.Row(), rowOf(s, "ABSOLUTE NEUTROPHIL COUNT"));
+  for (int i = 0; i < 5; ++i) ui::enter();
+  const std::pair<const char*, const char*> counts[] = {
+      {"ABSOLUTE NEUTROPHIL COUNT", "4800"}, {"ABSOLUTE LYMPHOCYTE COUNT", "2400"},
+      {"ABSOLUTE EOSINOPHIL COUNT", "320"},  {"ABSOLUTE MONOCYTE COUNT", "400"},
+      {"ABSOLUTE BASOPHIL COUNT", "80"}};
+  for (const auto& [description, v] : counts) EXPECT_EQ(value(description), v) << description;
+
+  // The schedule: over its heading to the readings, Enter on the index.
+  walkTo(s, rowOf(s, "GLUCOSE (INITIAL READING)"));
+  for (const char* v : {"20", "4"}) typeValue(v);
+  ASSERT_EQ(g.Row(), rowOf(s, "GLUCOSE SCHEDULE INDEX"));
+  ui::enter();
+  EXPECT_EQ(value("GLUCOSE SCHEDULE INDEX"), "30.0");
+
+  ui::click(s.cmd("Command6"));  // PRINT PREVIEW stores the results
+  EXPECT_TRUE(ui::takeMessages().empty());
+  std::vector<std::pair<std::string, std::string>> stored;
+  db::Connection cn;
+  f_.open(cn);
+  db::Recordset rs;
+  rs.Open("SELECT DESCRIPTION, TEST_V FROM PER_DT WHERE REF_NO = 2 ORDER BY S_CODE", cn);
+  for (; !rs.Eof(); rs.MoveNext()) stored.emplace_back(rs["DESCRIPTION"].toText(), rs["TEST_V"].toText());
+  rs.Close();
+  cn.Close();
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"HAEMOGLOBIN", "13.5  gm/dl    91.22 %"},
+      {"TOTAL LEUCOCYTE COUNT (TLC)", "8,000"},
+      {"NEUTROPHILS", "60"},
+      {"LYMPHOCYTES", "30"},
+      {"EOSINOPHILS", "4"},
+      {"MONOCYTES", "5"},
+      {"BASOPHILS", "1"},
+      {"ABSOLUTE NEUTROPHIL COUNT", "4800"},
+      {"ABSOLUTE LYMPHOCYTE COUNT", "2400"},
+      {"ABSOLUTE EOSINOPHIL COUNT", "320"},
+      {"ABSOLUTE MONOCYTE COUNT", "400"},
+      {"ABSOLUTE BASOPHIL COUNT", "80"},
+      {"GLUCOSE READINGS", " "},  // the heading, with the first reading below it
+      {"GLUCOSE (INITIAL READING)", "20"},
+      {"GLUCOSE (FINAL READING)", "4"},
+      {"GLUCOSE SCHEDULE INDEX", "30.0"}};
+  EXPECT_EQ(stored, expected);
+
+  // Staged for print: each heading above the first result under it.
+  std::vector<std::string> staged;
+  cn.Open(data::ConnectionStringFor(f_.file(data::kPrintDatabase), f_.dbPassword()));
+  rs.Open("SELECT DESCRIPTION FROM TEMP_DT ORDER BY S_CODE", cn);
+  for (; !rs.Eof(); rs.MoveNext()) staged.push_back(rs["DESCRIPTION"].toText());
+  rs.Close();
+  cn.Close();
+  auto at = [&](const std::string& d) { return std::find(staged.begin(), staged.end(), d) - staged.begin(); };
+  EXPECT_EQ(at("DIFFERENTIAL COUNT") + 1, at("NEUTROPHILS"));
+  EXPECT_EQ(at("GLUCOSE READINGS") + 1, at("GLUCOSE (INITIAL READING)"));
+  EXPECT_LT(at("ABSOLUTE BASOPHIL COUNT"), std::ptrdiff_t(staged.size()));
+  EXPECT_LT(at("GLUCOSE SCHEDULE INDEX"), std::ptrdiff_t(staged.size()));
 }
 
 // A value corrected above a calculating line, with no Enter through that line

@@ -749,7 +749,7 @@ TEST_F(ResultScreen, NextLaysOutTheTestAndEmptiesTheName) {
   FlexGrid& g = s.grid("MF3");
   EXPECT_EQ(g.TextMatrix(1, 1), "TOTAL CHOLESTEROL");
   EXPECT_EQ(g.TextMatrix(1, 6), "mg/dL");
-  EXPECT_EQ(g.TextMatrix(6, 1), "END");
+  EXPECT_EQ(g.TextMatrix(8, 1), "END");
   EXPECT_EQ(s.txt("txtname").Text(), "");
   EXPECT_EQ(LAST_PATIENT_NAME, "");
   EXPECT_EQ(ui::focusedName(), "txtname");

@@ -771,7 +771,7 @@ TEST_F(WholeProgram, DemoTestsDeriveTheirValuesOnTheResultScreen) {
   enter(1);  // MCV: the red-cell indices; on to MCHC
   enter(12);  // each next test: end, spacer, heading rows
   values({"210", "150", "45"});
-  enter(1);  // LDL: LDL and VLDL; on below VLDL
+  enter(1);  // LDL: LDL, VLDL and the two ratios; on below them
   enter(5);
   values({"1.2", "0.4"});
   enter(1);  // indirect bilirubin; on to SGOT
@@ -792,7 +792,8 @@ TEST_F(WholeProgram, DemoTestsDeriveTheirValuesOnTheResultScreen) {
       {"HAEMOGLOBIN", "13.5"}, {"HDL CHOLESTEROL", "45"}, {"TOTAL BILIRUBIN", "1.2"}, {"ALBUMIN", "4.2"},
       {"HbA1c", "6.5"}, {"BODY WEIGHT", "60"}, {"SERUM CREATININE", "1"},
       {"MEAN CORPUSCULAR VOLUME (MCV)", "88.89"}, {"MCH", "30"}, {"MCHC", "33.75"},
-      {"LDL CHOLESTEROL", "135"}, {"VLDL CHOLESTEROL", "30"}, {"INDIRECT BILIRUBIN", "0.8"},
+      {"LDL CHOLESTEROL", "135"}, {"VLDL CHOLESTEROL", "30"}, {"TOTAL CHOLESTEROL / HDL RATIO", "4.7"},
+      {"LDL / HDL RATIO", "3"}, {"INDIRECT BILIRUBIN", "0.8"},
       {"GLOBULIN", "2.8"}, {"A/G RATIO", "1.5"}, {"ESTIMATED AVERAGE GLUCOSE", "139.85"},
       {"AGE", "34"}, {"CREATININE CLEARANCE", "88.3"}};
   for (const auto& [description, value] : derived) {
@@ -801,6 +802,54 @@ TEST_F(WholeProgram, DemoTestsDeriveTheirValuesOnTheResultScreen) {
   }
   // The sex asked on the bill is the bill's: a man's clearance.
   EXPECT_EQ(rows("SELECT DISTINCT SEX FROM SALES WHERE BILL_NO = 1").at(0).at("SEX"), "Yrs./M");
+}
+
+// The demo's tests whose calculators take the whole test, billed and typed
+// with real keys: the haemoglobin percentage, the differential count's
+// absolute counts and the glucose schedule are stored by PRINT.
+TEST_F(WholeProgram, DemoWholeTestCalculatorsDeriveOnTheResultScreen) {
+  ASSERT_NO_FATAL_FAILURE(openBill());
+  typeBill("ASHA ROY", {"hae", "tc", "glu"}, "0", "", "");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 4).size(), 4u);
+  ASSERT_NO_FATAL_FAILURE(billOneOnResults());
+  desk.key("Return");  // the bill loads: blood count, haemoglobin, TC DC ESR, glucose schedule
+  auto enter = [&](int times) {
+    for (int i = 0; i < times; ++i) desk.key("Return");
+  };
+  auto values = [&](std::initializer_list<const char*> typed) {
+    for (const char* v : typed) {
+      desk.type(v);
+      desk.key("Return");
+    }
+  };
+  enter(2);   // over the headings to the blood count
+  enter(16);  // over the blood count to the haemoglobin
+  values({"13.5"});
+  enter(1);   // the percentage line writes the haemoglobin with its percentage
+  enter(5);   // to the total count
+  values({"8000"});
+  enter(1);   // an empty first-hour ESR jumps to the count's heading
+  enter(1);   // the heading takes the total count
+  values({"60", "30", "4", "5", "1"});
+  enter(1);   // the percentages make 100
+  enter(5);   // the five absolute counts
+  enter(6);   // to the first glucose reading
+  values({"20", "4"});
+  enter(1);   // the schedule index
+  desk.key({"F10", "Return"});  // PRINT stores the results
+  const Rows stored = waitRows("SELECT DESCRIPTION, TEST_V FROM PER_DT WHERE REF_NO = 1", 16);
+  std::map<std::string, std::string> got;
+  for (const auto& r : stored) got[r.at("DESCRIPTION")] = r.at("TEST_V");
+  const std::map<std::string, std::string> derived{
+      {"HAEMOGLOBIN", "13.5  gm/dl    91.22 %"}, {"TOTAL LEUCOCYTE COUNT (TLC)", "8,000"},
+      {"BASOPHILS", "1"}, {"ABSOLUTE NEUTROPHIL COUNT", "4800"}, {"ABSOLUTE LYMPHOCYTE COUNT", "2400"},
+      {"ABSOLUTE EOSINOPHIL COUNT", "320"}, {"ABSOLUTE MONOCYTE COUNT", "400"}, {"ABSOLUTE BASOPHIL COUNT", "80"},
+      {"GLUCOSE READINGS", " "}, {"GLUCOSE SCHEDULE INDEX", "30.0"}};
+  for (const auto& [description, value] : derived) {
+    ASSERT_TRUE(got.count(description)) << description << " was not stored";
+    EXPECT_EQ(got.at(description), value) << description;
+  }
 }
 
 // A value corrected above its calculating line with real keys, then PRINT at
@@ -817,7 +866,7 @@ TEST_F(WholeProgram, CorrectedValueReworksItsDerivedRowsBeforePrint) {
   };
   enter(2);  // over the headings to HAEMOGLOBIN
   enter(16);  // over the blood count to the lipids
-  enter(10);  // over the lipids to TOTAL BILIRUBIN
+  enter(9);  // over the lipids to TOTAL BILIRUBIN (Enter on LDL jumps below the ratios)
   enter(6);  // to TOTAL PROTEIN
   for (const char* v : {"7.0", "4.0"}) {
     desk.type(v);
@@ -1498,7 +1547,7 @@ TEST_F(WholeProgramDaily, TestRateChangedOnTheTestEditorIsChargedByTheNextBill) 
   desk.key("Return");
   // The other rates, the lines, the report type, where the test is done and
   // its group, each kept as loaded; the group's Enter leads into the grid.
-  for (const char* shown : {"550", "500", "6", "Value Based", "IN SIDE", "BIOCHEMISTRY"}) {
+  for (const char* shown : {"550", "500", "8", "Value Based", "IN SIDE", "BIOCHEMISTRY"}) {
     ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", shown));
     desk.key("Return");
   }
@@ -1584,8 +1633,8 @@ TEST_F(WholeProgramDaily, NewTestNamedThenRatedIsChargedByTheNextBill) {
   desk.keys(down);  // on END
   desk.key("F4");   // a line before it, on its code
   ASSERT_NO_FATAL_FAILURE(focusOn(kList, "table"));
-  desk.type("12");
-  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "text", "12"));
+  desk.type("15");  // the first code the demo leaves free
+  ASSERT_NO_FATAL_FAILURE(focusOn(kList, "text", "15"));
   desk.key("Return");
   ASSERT_NO_FATAL_FAILURE(focusOn(kList, "table"));
   desk.type("THYROID PROFILE");
@@ -1601,7 +1650,7 @@ TEST_F(WholeProgramDaily, NewTestNamedThenRatedIsChargedByTheNextBill) {
   desk.key("Return");  // stored; the list stays
   const Rows named = waitRows("SELECT * FROM TNMK WHERE TEST_NAME = 'THYROID PROFILE'", 1);
   ASSERT_EQ(named.size(), 1u) << "the new test was not stored";
-  EXPECT_EQ(named[0].at("T_CODE"), "12");
+  EXPECT_EQ(named[0].at("T_CODE"), "15");
   EXPECT_EQ(named[0].at("AKEY"), "Y");
   EXPECT_EQ(rows("SELECT TEST_NAME FROM TNMK").size(), tests + 1) << "the other tests were not kept";
   ASSERT_NO_FATAL_FAILURE(focusOn(kList, "push button", "SAVE "));
@@ -1609,7 +1658,7 @@ TEST_F(WholeProgramDaily, NewTestNamedThenRatedIsChargedByTheNextBill) {
   ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
 
   desk.type("y");  // Y-THYROID PROFILE
-  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "12"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "15"));
   desk.key("Return");
   ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "THYROID PROFILE"));
   desk.key("Return");
