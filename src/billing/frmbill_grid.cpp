@@ -59,9 +59,12 @@ void FRMBILL::MF2_KeyDown(int& k, int) {
 
 void FRMBILL::MF2_KeyPress(int& k) {
   auto& g = MF2();
-  // A value left open over another cell (a click moved the cursor) is taken
-  // into that cell first, as Enter would; the key is then this cell's.
-  if (lines_.editCol > 1 && txt("TEXT2").Visible() && (g.Row() != lines_.editRow || g.Col() != lines_.editCol)) {
+  // A value left open over another cell (a click moved the cursor), or over
+  // this one when Enter comes to the grid (Shift+Tab left the editor open),
+  // is taken into its cell first, as Enter in the editor would; the key is
+  // then this cell's.
+  if (lines_.editCol > 1 && txt("TEXT2").Visible() &&
+      (k == keys::Return || g.Row() != lines_.editRow || g.Col() != lines_.editCol)) {
     const int r = g.Row(), c = g.Col();
     takeOpenCell();
     g.setRow(r);
