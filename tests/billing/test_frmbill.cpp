@@ -857,6 +857,38 @@ TEST_F(BillFlow, EnterInTheGridOverItsOpenEditTakesIt) {
   report::unloadAll();
 }
 
+// A test-name search left open on line 2, a cell of line 1 clicked and a key
+// typed there: the search picks nothing and closes, and the key alone is the
+// clicked cell's edit (the search text was put before it).
+TEST_F(BillFlow, AKeyOnAnotherCellOverAnOpenSearchIsThatCellsAlone) {
+  for (const char* search : {"lip", "qj"}) {
+    SCOPED_TRACE(search);
+    FRMBILL* f = open();
+    auto& g = f->grid("MF2");
+    reachGrid();
+    enter();
+    enter();  // the first test
+    const std::string first = g.TextMatrix(1, col::Name);
+    const double rate = Num(f->txt("LBLTOT").Text());
+    ASSERT_GT(rate, 0);
+    type(search);
+    ASSERT_EQ(focusedName(), "TEXT2");
+    ASSERT_TRUE(f->lst("List1").Visible());
+    clickCell(g, 1, col::Qty);
+    type("3");
+    EXPECT_EQ(f->txt("TEXT2").Text(), "3");
+    EXPECT_FALSE(f->lst("List1").Visible());
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(g.TextMatrix(1, col::Name), first);
+    EXPECT_EQ(Num(g.TextMatrix(1, col::Qty)), 3);
+    EXPECT_EQ(Num(g.TextMatrix(1, col::Amount)), 3 * rate);
+    EXPECT_EQ(g.TextMatrix(2, col::Name), "");
+    EXPECT_EQ(Num(f->txt("LBLTOT").Text()), 3 * rate);
+    f->Unload();
+  }
+}
+
 // Quotes, long text and letters where numbers belong: text is stored as
 // typed; a box that must hold a number refuses what is not one, naming the
 // box, and nothing is stored until it is put right; never a crash and never a
