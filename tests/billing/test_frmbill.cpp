@@ -833,7 +833,10 @@ TEST_F(BillFlow, EnterInTheGridOverItsOpenEditTakesIt) {
   enter();  // the first test
   const double rate = Num(f->txt("LBLTOT").Text());
   ASSERT_GT(rate, 0);
-  clickCell(g, 1, col::Qty);
+  press(keys::Up);
+  press(keys::Right);
+  ASSERT_EQ(g.Row(), 1);
+  ASSERT_EQ(g.Col(), col::Qty);
   type("3");
   ASSERT_EQ(focusedName(), "TEXT2");
   backtab();
