@@ -89,6 +89,8 @@ class FRMBILL : public forms::Form {
   // the TEST NAME search) written into its cell as Enter would: the first
   // step of a save a click reaches.
   void takeOpenCell();
+  // A TEST NAME search still open is closed: it picks nothing.
+  void closeNameSearch();
   // The boxes the bill and the slips show.
   print::BillPrintRequest printRequest() const;
 

@@ -59,14 +59,20 @@ void FRMBILL::MF2_KeyDown(int& k, int) {
 
 void FRMBILL::MF2_KeyPress(int& k) {
   auto& g = MF2();
-  // A value left open over another cell (a click moved the cursor) is taken
-  // into that cell first, as Enter would; the key is then this cell's.
-  if (lines_.editCol > 1 && txt("TEXT2").Visible() && (g.Row() != lines_.editRow || g.Col() != lines_.editCol)) {
+  // A value left open over another cell (a click moved the cursor), or over
+  // this one when Enter comes to the grid (Shift+Tab left the editor open),
+  // is taken into its cell first, as Enter in the editor would; the key is
+  // then this cell's.
+  if (lines_.editCol > 1 && txt("TEXT2").Visible() &&
+      (k == keys::Return || g.Row() != lines_.editRow || g.Col() != lines_.editCol)) {
     const int r = g.Row(), c = g.Col();
     takeOpenCell();
     g.setRow(r);
     g.setCol(c);
   }
+  // A TEST NAME search left open over another cell picks nothing: it closes,
+  // and its text is no part of this cell's key.
+  if (lines_.editCol <= 1 && (g.Row() != lines_.editRow || g.Col() != lines_.editCol)) closeNameSearch();
   lines_.keepCursor();
   if (k == keys::Escape) {
     if (ES_CALL2()) k = 0;
@@ -322,6 +328,14 @@ void FRMBILL::takeOpenCell() {
   commitCell();
 }
 
+void FRMBILL::closeNameSearch() {
+  if (!txt("TEXT2").Visible()) return;
+  lines_.forgetSearch();  // first: the editor's change shows the search text
+  txt("TEXT2").setVisible(false);
+  txt("TEXT2").setText("");
+  lst("List1").setVisible(false);
+}
+
 void FRMBILL::List1_KeyPress(int& k) {
   if (k != keys::Return) return;
   auto& g = MF2();
@@ -381,12 +395,7 @@ void FRMBILL::ROWDEL() {
   const int r = g.Row(), c = g.Col();
   takeOpenCell();
   // An open test-name search is closed: the line it was opened over may move.
-  if (txt("TEXT2").Visible() && lines_.editCol <= 1) {
-    txt("TEXT2").setVisible(false);
-    txt("TEXT2").setText("");
-    lst("List1").setVisible(false);
-    lines_.forgetSearch();
-  }
+  if (lines_.editCol <= 1) closeNameSearch();
   g.setRow(r);
   g.setCol(c);
   lines_.row = static_cast<int16_t>(r);

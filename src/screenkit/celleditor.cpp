@@ -85,7 +85,14 @@ void CellEditor::gridKeyPress(int& k) {
     auto& g = grid();
     const int r = g.Row(), c = g.Col();
     if (r != boxRow_ || c != boxCol_) {
-      commitPending();
+      if (takeOpen) {
+        if (!takeOpen()) {
+          k = 0;
+          return;
+        }
+      } else {
+        commitPending();
+      }
       try {
         g.setRow(r);
         g.setCol(c);

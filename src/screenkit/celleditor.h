@@ -54,6 +54,10 @@ class CellEditor {
   std::function<bool(int line, int col, const std::string& text)> commit;
   // The grid got the focus (after the first-focus step).
   std::function<void()> gotFocus;
+  // A key in the grid over an edit left open on another cell: the host's own
+  // taking of that edit (unset: commitPending). False refuses it: the key is
+  // dropped, and the host has put the focus where the edit is mended.
+  std::function<bool()> takeOpen;
 
   // The host's load clears it: the next focus goes to the first cell.
   void resetFirstFocus() { firstFocus_ = false; }

@@ -119,8 +119,12 @@ class FRMPUR : public forms::Form {
   bool commitCell(int row, int col, const std::string& text);
   // An edit still open in Text2 goes into its cell as Enter puts it there and
   // the totals shown follow it (every route into the totals, REPRINT and
-  // TOTAL take it so).
-  void takeOpenEdit();
+  // TOTAL take it so). False: the edit was refused as Enter refuses it, and
+  // stays open with the focus to be mended.
+  bool takeOpenEdit();
+  // A quantity or rate open in Text2 whose amount cannot be kept: the message
+  // is shown and the focus goes back to the edit.
+  bool openAmountRefused();
   void List1_KeyPress(int& k);
   void placeList();
   void placeEditor();

@@ -26,6 +26,7 @@ void FRMPUR::bindGrid() {
   editor_.gridKey = [this](int& k) { return MF2_KeyPress(k); };
   editor_.boxKey = [this](int& k) { return TEXT2_KeyPress(k); };
   editor_.commit = [this](int row, int col, const std::string& text) { return commitCell(row, col, text); };
+  editor_.takeOpen = [this] { return takeOpenEdit(); };
   editor_.gotFocus = [this] {
     lst("tlist").setVisible(false);
     lst("wlist").setVisible(false);
@@ -67,7 +68,10 @@ bool FRMPUR::MF2_KeyPress(int& k) {
   // Enter in the grid over its own open edit (Shift+Tab or a click left the
   // editor open): the edit goes into its cell first, as Enter in the editor
   // puts it there, and Enter moves on from that cell.
-  if (k == keys::Return) takeOpenEdit();
+  if (k == keys::Return && !takeOpenEdit()) {
+    k = 0;
+    return true;
+  }
   lines_.keepCursor();
   if (lines_.row < 1 || lines_.col < 1) return false;
   if (k == keys::Escape) {  // the leave was asked on KeyDown
@@ -157,7 +161,7 @@ void FRMPUR::ROWDEL() {
   // An edit still open goes into its own line first, as Enter would; then
   // the line under the cursor goes.
   const int r = g.Row(), c = g.Col();
-  takeOpenEdit();
+  if (!takeOpenEdit()) return;
   try {
     g.setRow(r);
     g.setCol(c);
@@ -184,18 +188,9 @@ bool FRMPUR::TEXT2_KeyPress(int& k) {
     k = 0;
     return true;
   }
-  if (k == keys::Return && (lines_.col == 2 || lines_.col == 3)) {
-    // A quantity and rate whose amount cannot be kept are not taken: the
-    // edit stays open on its cell to be mended.
-    auto& g = MF2();
-    auto& t = txt("Text2");
-    const auto [qty, rate] = QtyAndRate(g, g.Row(), g.Col(), t.Text());
-    if (const std::string why = AmountRefusal(g.Row(), qty, rate); !why.empty()) {
-      k = 0;
-      MessageBox::show(why);
-      t.SetFocus();
-      return true;
-    }
+  if (k == keys::Return && openAmountRefused()) {
+    k = 0;
+    return true;
   }
   if (lines_.col != 1 || k == keys::Return) return false;
   placeList();
@@ -209,7 +204,10 @@ bool FRMPUR::TEXT2_KeyPress(int& k) {
 
 void FRMPUR::TEXT2_KeyDown(int& k, int shift) {
   if (k == keys::F2) {  // as in the grid, the edit taken first
-    takeOpenEdit();
+    if (!takeOpenEdit()) {
+      k = 0;
+      return;
+    }
     MF2_KeyDown(k, shift);
     return;
   }
@@ -260,7 +258,21 @@ bool FRMPUR::commitCell(int row, int col, const std::string& text) {
   return true;
 }
 
-void FRMPUR::takeOpenEdit() {
+bool FRMPUR::openAmountRefused() {
+  auto& t = txt("Text2");
+  const int row = editor_.boxRow(), col = editor_.boxCol();
+  if (!t.Visible() || (col != 2 && col != 3)) return false;
+  const auto [qty, rate] = QtyAndRate(MF2(), row, col, t.Text());
+  const std::string why = AmountRefusal(row, qty, rate);
+  if (why.empty()) return false;
+  MessageBox::show(why);
+  editor_.toBoxCell();
+  lines_.keepCursor();
+  t.SetFocus();
+  return true;
+}
+
+bool FRMPUR::takeOpenEdit() {
   auto& t = txt("Text2");
   if (t.Visible() && editor_.boxCol() == 1 && rt::Trim(lines_.typed).empty()) {
     // A name search with nothing typed (or nothing found) picks nothing: the
@@ -268,9 +280,12 @@ void FRMPUR::takeOpenEdit() {
     t.setVisible(false);
     t.setText("");
     lst("List1").setVisible(false);
-    return;
+    return true;
   }
+  // A quantity or rate is taken only as Enter takes it.
+  if (openAmountRefused()) return false;
   if (editor_.commitPending()) showBillTotals();
+  return true;
 }
 
 bool FRMPUR::lookupItem(bool byCode) {

@@ -247,7 +247,7 @@ bool FRMPUR::deleteBill(int32_t n) {
 // REPRINT prints the bill last saved or reloaded; an edit left open on the
 // screen goes into its line first, as for every click.
 void FRMPUR::Command2_Click() {
-  takeOpenEdit();
+  if (!takeOpenEdit()) return;
   PRT();
 }
 

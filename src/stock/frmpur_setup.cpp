@@ -244,7 +244,7 @@ void FRMPUR::txtname_KeyPress(int& k) {
   txt("TXTNAME").setBackColor(colors::White);
   // An edit left open in the line editor goes into its line first, as on
   // every other route out of it.
-  takeOpenEdit();
+  if (!takeOpenEdit()) return;
   // Every bill starts on line 1's DESCRIPTION, wherever the last one left the cursor.
   toFirstLine();
   MF2().SetFocus();

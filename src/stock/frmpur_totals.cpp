@@ -15,7 +15,7 @@ void FRMPUR::bindTotals() {
   // The box comes up with its figure selected: a percentage typed replaces it.
   for (const char* box : {"TXTDISP", "TXTTXP"})
     onGotFocus(box, [this, box] {
-      takeOpenEdit();
+      if (!takeOpenEdit()) return;  // the focus went back to the edit
       showBillTotals();
       kit::selectAll(txt(box));
     });
@@ -40,7 +40,7 @@ void FRMPUR::bindTotals() {
     txt("TXTTXP").setBackColor(colors::White);
     // The total is taken again from the lines, so that what is shown and
     // stored is the sum of the lines being saved.
-    takeOpenEdit();
+    if (!takeOpenEdit()) return;
     TOTCAL();
     if (SUNCAL()) SAVE();
   });
@@ -91,7 +91,7 @@ bool FRMPUR::showBillTotals() {
 // The TOTAL button: the line set's figures into TXTTOT, TXTTXP and txtnet.
 // A line set that holds no line leaves the grid's total to count.
 void FRMPUR::Command6_Click() {
-  takeOpenEdit();
+  if (!takeOpenEdit()) return;
   GROSS_TOTAL = 0;
   bool counted = false;
   for (const auto& r : LINE_SET)

@@ -821,6 +821,77 @@ TEST_F(BillFlow, AKeyOnAnotherCellTakesTheOpenEditFirst) {
   f->Unload();
 }
 
+// A quantity left open in the cell editor and the grid entered again by
+// Shift+Tab: Enter in the grid takes the quantity into its cell, as Enter in
+// the editor does, and moves on from it; the bill stores it.
+TEST_F(BillFlow, EnterInTheGridOverItsOpenEditTakesIt) {
+  FRMBILL* f = open();
+  auto& g = f->grid("MF2");
+  const int billNo = std::stoi(f->txt("txtkot").Text());
+  reachGrid();
+  enter();
+  enter();  // the first test
+  const double rate = Num(f->txt("LBLTOT").Text());
+  ASSERT_GT(rate, 0);
+  press(keys::Up);
+  press(keys::Right);
+  ASSERT_EQ(g.Row(), 1);
+  ASSERT_EQ(g.Col(), col::Qty);
+  type("3");
+  ASSERT_EQ(focusedName(), "TEXT2");
+  backtab();
+  ASSERT_EQ(focusedName(), "MF2");
+  ASSERT_TRUE(f->txt("TEXT2").Visible());
+  enter();
+  EXPECT_FALSE(f->txt("TEXT2").Visible());
+  EXPECT_EQ(Num(g.TextMatrix(1, col::Qty)), 3);
+  EXPECT_EQ(Num(g.TextMatrix(1, col::Amount)), 3 * rate);
+  EXPECT_EQ(Num(f->txt("LBLTOT").Text()), 3 * rate);
+  EXPECT_EQ(g.Row(), 1);
+  EXPECT_EQ(g.Col(), col::Rate);
+  answers({Answer::Yes});  // PRINT BILL
+  click(f->cmd("Command3"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+  const auto sale = rows("SELECT * FROM SALES WHERE BILL_NO = " + std::to_string(billNo));
+  ASSERT_EQ(sale.size(), 1u);
+  EXPECT_EQ(Num(sale[0].at("QTY")), 3);
+  EXPECT_EQ(Num(sale[0].at("AMOUNT")), 3 * rate);
+  f->Unload();
+  report::unloadAll();
+}
+
+// A test-name search left open on line 2, a cell of line 1 clicked and a key
+// typed there: the search picks nothing and closes, and the key alone is the
+// clicked cell's edit (the search text was put before it).
+TEST_F(BillFlow, AKeyOnAnotherCellOverAnOpenSearchIsThatCellsAlone) {
+  for (const char* search : {"lip", "qj"}) {
+    SCOPED_TRACE(search);
+    FRMBILL* f = open();
+    auto& g = f->grid("MF2");
+    reachGrid();
+    enter();
+    enter();  // the first test
+    const std::string first = g.TextMatrix(1, col::Name);
+    const double rate = Num(f->txt("LBLTOT").Text());
+    ASSERT_GT(rate, 0);
+    type(search);
+    ASSERT_EQ(focusedName(), "TEXT2");
+    ASSERT_TRUE(f->lst("List1").Visible());
+    clickCell(g, 1, col::Qty);
+    type("3");
+    EXPECT_EQ(f->txt("TEXT2").Text(), "3");
+    EXPECT_FALSE(f->lst("List1").Visible());
+    enter();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(g.TextMatrix(1, col::Name), first);
+    EXPECT_EQ(Num(g.TextMatrix(1, col::Qty)), 3);
+    EXPECT_EQ(Num(g.TextMatrix(1, col::Amount)), 3 * rate);
+    EXPECT_EQ(g.TextMatrix(2, col::Name), "");
+    EXPECT_EQ(Num(f->txt("LBLTOT").Text()), 3 * rate);
+    f->Unload();
+  }
+}
+
 // Quotes, long text and letters where numbers belong: text is stored as
 // typed; a box that must hold a number refuses what is not one, naming the
 // box, and nothing is stored until it is put right; never a crash and never a

@@ -1156,4 +1156,28 @@ TEST_F(Formulation, F2OverASearchThatFoundNothingPicksNothing) {
   EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty, ';') FROM frmu"), "STAIN/1.0");
 }
 
+// The same empty search left by a click on another cell and a key typed
+// there: nothing goes into the search's line, and the key is the clicked
+// cell's edit.
+TEST_F(Formulation, AClickAndAKeyOverASearchThatFoundNothingPicksNothing) {
+  auto* f = open();
+  auto& g = f->grid("MF2");
+  header(f, "c", "2", "k");
+  type("st");
+  for (int i = 0; i < 5; ++i) enter();
+  type("qj");
+  ASSERT_EQ(focusedName(), "TEXT2");
+  ASSERT_EQ(f->txt("TEXT2").Text(), "");
+  clickCell(g, 1, col::Qty);
+  type("4");
+  EXPECT_EQ(takeMessages(), Texts{});
+  EXPECT_EQ(row(f, 2), "||||");
+  EXPECT_FALSE(f->lst("List1").Visible());
+  enter();
+  EXPECT_EQ(row(f, 1), "STAIN|4|12.5|50|ML");
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty, ';') FROM frmu"), "STAIN/4.0");
+}
+
 }  // namespace

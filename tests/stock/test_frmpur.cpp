@@ -734,25 +734,38 @@ TEST_F(PurchaseScreen, AnAmountPastTheColumnIsRefusedOnItsLine) {
     EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{"GLUCOSE KIT", "1", "250", "250", "BOX"}));
     f->txt("Text2").setText("");
   }
+  // F2 takes the edit only as Enter takes it.
   type("9000000");
   press(keys::F2);
-  ASSERT_EQ(focusedName(), "TXTDISP");
-  EXPECT_EQ(line(f, 1)[1], "9000000");
-  EXPECT_EQ(rt::Val(line(f, 1)[3]), 2250000000.0);
-  enter();
-  enter();
-  EXPECT_EQ(takeMessages(),
-            std::vector<std::string>{"THE PURCHASE BILL IS NOT SAVED: LINE 1: AMOUNT SHOULD BE A NUMBER FROM 0 TO 9999999"});
-  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt() + pf.scalar("SELECT COUNT(*) FROM DPUR").toInt(), 0);
-  ASSERT_EQ(focusedName(), "MF2");
-  EXPECT_EQ(g.Row(), 1);
-  EXPECT_EQ(g.Col(), 4);
-
-  g.setCol(2);
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{tooLarge});
+  EXPECT_EQ(focusedName(), "Text2");
+  EXPECT_EQ(line(f, 1)[1], "1");
+  f->txt("Text2").setText("");
   type("3");
   enter();
   EXPECT_EQ(takeMessages(), std::vector<std::string>{});
   EXPECT_EQ(line(f, 1)[3], "750");
+
+  // A price stored past the column (an older file) gives a line the save
+  // refuses, naming its line and cell.
+  pf.exec("UPDATE SCHEEMR SET PRICE = 20000000 WHERE SG_NAME = 'CBC DILUENT'");
+  g.setCol(1);
+  g.setRow(2);
+  type("cbc");
+  enter();
+  ASSERT_EQ(line(f, 2)[0], "CBC DILUENT");
+  press(keys::F2);
+  ASSERT_EQ(focusedName(), "TXTDISP");
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(),
+            std::vector<std::string>{"THE PURCHASE BILL IS NOT SAVED: LINE 2: RATE SHOULD BE A NUMBER FROM 0 TO 9999999"});
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt() + pf.scalar("SELECT COUNT(*) FROM DPUR").toInt(), 0);
+  ASSERT_EQ(focusedName(), "MF2");
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_EQ(g.Col(), 3);
+  press(keys::F7);
+  EXPECT_EQ(line(f, 2), (std::array<std::string, 5>{}));
   press(keys::F2);
   enter();
   enter();
@@ -1328,6 +1341,81 @@ TEST_F(PurchaseScreen, LeavingASearchThatFoundNothingPicksNothing) {
     EXPECT_EQ(takeMessages(), std::vector<std::string>{});
     EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(ITEM) FROM PUR WHERE BILL_NO = ?", {db::Value(billNo)}).toText(),
               "GLUCOSE KIT");
+    f->Unload();
+  }
+}
+
+// A quantity or rate left open whose amount the line cannot keep is refused
+// on every route that takes the edit, as Enter in the editor refuses it: the
+// same message once, the edit still open with the focus to be mended, the
+// line as it was. Mended, the same route takes it.
+TEST_F(PurchaseScreen, EveryRouteThatTakesAnOpenEditChecksItAsEnterDoes) {
+  const auto mouse = [](forms::Control& c) { QTest::mouseClick(c.widget(), Qt::LeftButton); };
+  const std::string tooLarge = "LINE 1: AMOUNT (QTY. x RATE) SHOULD BE A NUMBER FROM 0 TO 9999999";
+  FRMPUR* f = nullptr;
+  const struct {
+    const char* name;
+    std::function<void()> leave;  // from the open editor on line 1's QTY.
+  } routes[] = {
+      {"Shift+Tab, Enter in the grid", [] { backtab(); enter(); }},
+      {"a click on another cell, a key there", [&] { clickCell(f->grid("MF2"), 2, 2); type("7"); }},
+      {"F2 in the editor", [] { press(keys::F2); }},
+      {"F2 in the grid after Shift+Tab", [] { backtab(); press(keys::F2); }},
+      {"Tab", [] { tab(); }},
+      {"a click on GST %", [&] { mouse(f->txt("TXTTXP")); }},
+      {"a click on REPRINT", [&] { mouse(f->cmd("Command2")); }},
+  };
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.name);
+    f = open();
+    auto& g = f->grid("MF2");
+    auto& t = f->txt("Text2");
+    focus(g);
+    type("glu");  // GLUCOSE KIT at 250
+    enter();
+    type("9000000");
+    ASSERT_EQ(focusedName(), "Text2");
+    r.leave();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{tooLarge});
+    EXPECT_EQ(focusedName(), "Text2");
+    EXPECT_TRUE(t.Visible());
+    EXPECT_EQ(t.Text(), "9000000");
+    EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{"GLUCOSE KIT", "1", "250", "250", "BOX"}));
+    EXPECT_EQ(line(f, 2), (std::array<std::string, 5>{}));
+    t.setText("");
+    type("3");
+    r.leave();
+    const auto after = takeMessages();  // REPRINT with no bill saved says so
+    EXPECT_EQ(std::count(after.begin(), after.end(), tooLarge), 0);
+    EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{"GLUCOSE KIT", "3", "250", "750", "BOX"}));
+    f->Unload();
+  }
+}
+
+// A name search that found nothing, left by a click on another cell and a
+// key typed there: the search picks nothing into its own line, and the key
+// is the clicked cell's.
+TEST_F(PurchaseScreen, AClickAndAKeyOverASearchThatFoundNothingPicksNothing) {
+  const struct {
+    int row, col;  // the cell clicked while the empty search is open on line 2
+  } clicks[] = {{1, 1}, {1, 2}, {1, 3}};
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
+    FRMPUR* f = open();
+    auto& g = f->grid("MF2");
+    focus(g);
+    type("glu");
+    enter();
+    finishLine("");
+    type("qj");  // no raw material holds either
+    ASSERT_EQ(focusedName(), "Text2");
+    ASSERT_EQ(f->txt("Text2").Text(), "");
+    clickCell(g, c.row, c.col);
+    type("4");
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(line(f, 2), (std::array<std::string, 5>{}));
+    EXPECT_EQ(line(f, 1)[0], "GLUCOSE KIT");
+    EXPECT_EQ(line(f, 3), (std::array<std::string, 5>{}));
     f->Unload();
   }
 }

@@ -424,6 +424,44 @@ TEST_F(WholeProgramPurchase, QuantityLeftByShiftTabIsTakenByEnterInTheGrid) {
   EXPECT_TRUE(desk.waitScreen(kPurchase)) << "the purchase screen closed";
 }
 
+// A quantity whose amount the line cannot keep, left by Shift+Tab: Enter in
+// the grid refuses it with the editor's own message, the edit stays open to
+// be mended, and the bill is saved with the mended quantity.
+TEST_F(WholeProgramPurchase, QuantityPastTheColumnIsRefusedByEnterInTheGrid) {
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.key("Tab");
+  desk.type("  PU");
+  desk.key({"shift+Tab", "Return"});  // PURCHASE
+  ASSERT_TRUE(desk.waitScreen(kPurchase)) << "no purchase screen with the keyboard focus";
+  desk.key({"Return", "Return"});
+  desk.type("MEDI SUPPLIERS");
+  desk.key("Return");
+  desk.type("glu");
+  desk.key("Return");  // GLUCOSE KIT at 250; on to QTY.
+  desk.type("9000000");
+  desk.key({"shift+Tab", "Return"});
+  const std::string id = desk.waitWindow(kBox);
+  ASSERT_FALSE(id.empty()) << "no message\n" << desk.windows();
+  ASSERT_TRUE(desk.waitFocus(kBox)) << "the message has no keyboard focus";
+  const auto box = desk.waitScreen(kBox);
+  ASSERT_TRUE(box) << "the message cannot be read\n" << desk.windows();
+  EXPECT_NE(box->labels.find("LINE 1: AMOUNT (QTY. x RATE) SHOULD BE A NUMBER FROM 0 TO 9999999"), std::string::npos)
+      << "another message: " << box->labels;
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitClosed(id)) << "the message stayed";
+  const auto edit = desk.waitFocusOn(kPurchase, "text", "9000000");
+  ASSERT_TRUE(edit && edit->focusText == "9000000") << "the edit is not open to be mended\n" << desk.windows();
+  desk.key({"BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
+  desk.type("3");
+  desk.key("Return");                        // taken; on to RATE
+  desk.key({"Return", "Return", "Return"});  // rate, amount, unit
+  desk.key({"F2", "Return", "Return"});      // no discount, GST 18 %; saved
+  const Rows pur = waitRows("SELECT * FROM PUR WHERE BILL_NO = 1", 1);
+  ASSERT_EQ(pur.size(), 1u) << "the purchase was not saved\n" << desk.windows();
+  EXPECT_EQ(pur[0].at("QTY"), "3");
+  EXPECT_EQ(pur[0].at("AMOUNT"), "750");
+}
+
 // F3 in the doctor list opens the doctor quick add; the doctor added there is
 // the bill's doctor once its window closes, and the bill is saved with it.
 TEST_F(WholeProgram, DoctorAddedWithF3IsSavedWithTheBill) {
