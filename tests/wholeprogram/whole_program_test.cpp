@@ -220,6 +220,39 @@ TEST_F(WholeProgram, BillTypedAlongTheEnterRouteIsSavedWithItsLines) {
   EXPECT_EQ(next[0].at("DUE_AMT"), "0");
 }
 
+// The grid's arrows under real keys: back up to a line already taken to
+// change its quantity, then on to the next free line for another test.
+TEST_F(WholeProgram, ArrowsInTheBillGridReachALineAlreadyTaken) {
+  ASSERT_NO_FATAL_FAILURE(openBill());
+  desk.key({"Return", "Return", "Return", "Return", "Return"});  // date, reference, mobile, GENERAL, title
+  desk.type("GITA");
+  desk.key("Return");
+  desk.type("30");
+  desk.key({"Return", "Return", "Return", "Return"});  // age, Yrs., /F, on to the doctor
+  desk.key({"Return", "Return"});                      // SELF, on to the grid
+  desk.key("Return");                                  // the list's first test on line 1
+  ASSERT_TRUE(desk.waitFocusOn(kBill, "table")) << "the grid does not hold the keys after the pick";
+  desk.key({"Up", "Right"});                           // line 1's quantity
+  desk.type("3");
+  desk.key("Return");                                  // on to its rate
+  desk.key({"Down", "Left", "Left"});                  // line 2's test name
+  desk.type("lip");
+  desk.key("Return");
+  desk.key("F2");
+  desk.key({"Return", "Return", "Return", "Return"});  // discount, collection, paid, PRINT PREVIEW
+  answer("PRINT BILL", "alt+n");
+  if (HasFatalFailure()) return;
+  answer("PRINT Requisition Slip", "alt+n");
+  const Rows sales = waitRows("SELECT * FROM SALES WHERE BILL_NO = 1 ORDER BY SL", 2);
+  ASSERT_EQ(sales.size(), 2u);
+  EXPECT_EQ(sales[0].at("ITEM"), "COMPLETE BLOOD COUNT");
+  EXPECT_EQ(sales[0].at("QTY"), "3");
+  EXPECT_EQ(sales[0].at("AMOUNT"), "1050");
+  EXPECT_EQ(sales[1].at("ITEM"), "LIPID PROFILE");
+  EXPECT_EQ(sales[1].at("QTY"), "1");
+  EXPECT_EQ(sales[0].at("TOT_AMT"), "1650");
+}
+
 // The utilities menu's PURCHASE: a purchase bill typed with real keys, its
 // lines found by name in the raw-material list, saved with Enter in GST %.
 class WholeProgramPurchase : public WholeProgram {
