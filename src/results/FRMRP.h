@@ -51,6 +51,10 @@ class FRMRP : public forms::Form {
   // The result values as last loaded or saved, and whether the grid differs.
   void restValues();
   bool resultsChanged() const;
+  // The header boxes a save stores, as the bill's load or the last save left
+  // them, and whether one differs; none is counted with no bill loaded.
+  void restHeader();
+  bool headerChanged() const;
   // A value still open in the grid's editor goes into its cell as Enter
   // puts it there (without moving on); false when no edit was open.
   bool commitPending();
@@ -192,6 +196,7 @@ class FRMRP : public forms::Form {
   // when results typed since the load or the save would be lost.
   void leaveFor(std::string_view screen);
   std::vector<std::string> valuesAtRest_;  // see restValues()
+  std::optional<std::vector<std::string>> headerAtRest_;  // see restHeader()
 
   data::ScreenDb db_;
   data::ScreenDb print_;  // the print database (connect2)
@@ -214,15 +219,18 @@ class FRMRP : public forms::Form {
   // The reference and date boxes as the grid's bill was loaded (the
   // reference as the save joins it to the UHID): leaving the reference box
   // with both unchanged, and not by Enter, keeps the grid. NEXT clears it.
+  // The bill's print list and key are kept with them for such a pass.
   struct LoadedBoxes {
     std::string ref, date;
+    std::vector<std::string> printList;
+    std::optional<LoadedBillKey> bill;
   };
   std::optional<LoadedBoxes> boxesAtLoad_;
   bool refEnter_ = false;  // Enter was pressed in the reference box
   // Whether a load that replaces the grid may drop the results on screen (asked when unsaved).
   bool reloadAllowed();
-  // The reference and date boxes name the bill on screen, or no bill is on
-  // screen; otherwise says so and takes the focus to the box that differs.
+  // The reference and date boxes name the bill on screen; otherwise, or with
+  // no bill behind the grid, says so and takes the focus to the box at fault.
   bool referenceIsTheGrids();
   // The reference number a save stores for these boxes; none when it does not read.
   static std::optional<int64_t> referenceOf(const std::string& ref, const std::string& card);

@@ -36,6 +36,10 @@ bool FRMRP::referenceIsTheGrids() {
     // After NEXT: the reference box still names the bill loaded before.
     MessageBox::show("THE RESULTS ON SCREEN ARE NOT OF REF NO " + std::to_string(*lastBillRef_) +
                      ". TYPE THE REF NO OF THIS REPORT. NOTHING WAS SAVED OR PRINTED");
+  } else if (!gridBillRef_ && ref) {
+    // No bill behind the grid: the print chooser would have no test to print.
+    MessageBox::show("NO BILL OF REF NO " + rt::Trim(txt("TXTREF").Text()) + " ON " + rt::Trim(msk("TXTRDT").Text()) +
+                     " IS LOADED. A REPORT IS PRINTED ONLY FOR A BILL. NOTHING WAS SAVED OR PRINTED");
   } else {
     return true;
   }
@@ -82,6 +86,7 @@ void FRMRP::Command3_Click() {
   boxesAtLoad_.reset();
   loadedBill_.reset();
   loadedBillDue_ = 0;
+  headerAtRest_.reset();
   NE();
   restValues();  // the new layout holds nothing typed yet
   // The next patient's report starts without the notes of the bill before.

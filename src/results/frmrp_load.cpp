@@ -73,7 +73,7 @@ void FRMRP::writeNoteBoxes() {
 
 bool FRMRP::reloadAllowed() {
   commitPending();
-  if (!resultsChanged()) return true;
+  if (!resultsChanged() && !headerChanged()) return true;
   return MessageBox::ask("THE RESULTS ARE NOT SAVED. LOAD THE BILL OF REF NO " + rt::Trim(txt("TXTREF").Text()) + "?",
                          Icon::Question) == Answer::Yes;
 }
@@ -87,6 +87,13 @@ void FRMRP::TXTREF_LostFocus() {
   if (!entered && boxesAtLoad_ && boxesAtLoad_->ref == txt("TXTREF").Text() &&
       boxesAtLoad_->date == msk("TXTRDT").Text()) {
     grid("mf2").setVisible(false);
+    // A reference of no bill typed meanwhile emptied the print list: it goes with the grid.
+    if (!loadedBill_ && boxesAtLoad_->bill) {
+      ListBox& l = lst("RLIST");
+      l.Clear();
+      for (const auto& e : boxesAtLoad_->printList) l.AddItem(e);
+      loadedBill_ = boxesAtLoad_->bill;
+    }
     return;
   }
 
@@ -124,7 +131,7 @@ void FRMRP::TXTREF_LostFocus() {
   applyLoad(r, in.refText);
   if (r.status != LoadStatus::Loaded) return;
   seenResults_ = seen;
-  boxesAtLoad_ = LoadedBoxes{txt("TXTREF").Text(), msk("TXTRDT").Text()};
+  boxesAtLoad_ = LoadedBoxes{txt("TXTREF").Text(), msk("TXTRDT").Text(), r.printList, loadedBill_};
 }
 
 void FRMRP::applyLoad(const LoadedBill& r, const std::string& ref) {
@@ -216,6 +223,7 @@ void FRMRP::applyLoad(const LoadedBill& r, const std::string& ref) {
   derived_.rest(calcRows(), calcSettings(), calcPatient(), calc_, data::CurrentEdition().labColumns);
   gridBillRef_ = lastBillRef_ = referenceOf(txt("TXTREF").Text(), txt("TXTCARD").Text());
   gridBillDate_ = r.dateText;
+  restHeader();
 }
 
 void FRMRP::MF3_EnterCell() {

@@ -67,6 +67,24 @@ void FRMRP::restValues() {
   for (int r = 1; r < g.Rows(); ++r) valuesAtRest_.push_back(g.TextMatrix(r, col::Value));
 }
 
+namespace {
+// The header boxes a save stores and a load writes back (the investigation
+// box is left out: the print chooser rewrites it after the save).
+const char* const kStoredHeader[] = {"txtmr", "txtname", "txtage", "txtyfm", "TXTDR", "TXTSPECI", "TXTCARD"};
+}  // namespace
+
+void FRMRP::restHeader() {
+  headerAtRest_.emplace();
+  for (const char* box : kStoredHeader) headerAtRest_->push_back(txt(box).Text());
+}
+
+bool FRMRP::headerChanged() const {
+  if (!headerAtRest_) return false;
+  for (size_t i = 0; i < std::size(kStoredHeader); ++i)
+    if (txt(kStoredHeader[i]).Text() != (*headerAtRest_)[i]) return true;
+  return false;
+}
+
 bool FRMRP::resultsChanged() const {
   const FlexGrid& g = grid("MF3");
   for (int r = 1; r < g.Rows(); ++r) {

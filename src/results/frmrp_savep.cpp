@@ -59,6 +59,7 @@ bool FRMRP::savep() {
   if (saved) {
     seenResults_ = stored;
     restValues();
+    if (headerAtRest_) restHeader();
   }
   return saved;
 }

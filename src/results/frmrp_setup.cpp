@@ -146,6 +146,7 @@ void FRMRP::Form_Load() {
   txt("txtcdt").setText(today);
   txt("TXTREF").setText(REPORT_REF_NO);
   boxesAtLoad_.reset();
+  headerAtRest_.reset();
   refEnter_ = false;
   txt("txtname").setText(LAST_PATIENT_NAME);
   txt("txtage").setText(LAST_PATIENT_AGE);

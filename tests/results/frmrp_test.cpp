@@ -306,11 +306,13 @@ TEST_F(ResultScreen, GridOfAnotherBillIsNotStoredUnderTheTypedReference) {
   EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE REF_NO = 1 AND DESCRIPTION = 'HAEMOGLOBIN'").toText(), "13.5");
   EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM PER_DT WHERE P_NAME = 'WALK IN'").toInt(), 0);
   s.txt("TXTREF").setText("40");
-  ui::enter();  // no bill of that reference: the report stays
+  ui::enter();  // no bill of that reference: the report stays, and is not stored
   ui::click(s.cmd("Command1"));
-  EXPECT_TRUE(ui::takeMessages().empty());
-  EXPECT_EQ(f_.scalar("SELECT DESCRIPTION || '=' || TEST_V || '/' || P_NAME FROM PER_DT WHERE REF_NO = 40").toText(),
-            "PACKED CELL VOLUME (PCV)=11.0/WALK IN");
+  EXPECT_EQ(ui::takeMessages(),
+            std::vector<std::string>{"NO BILL OF REF NO 40 ON 01/03/2024 IS LOADED. A REPORT IS PRINTED ONLY FOR A "
+                                     "BILL. NOTHING WAS SAVED OR PRINTED"});
+  EXPECT_EQ(s.grid("MF3").TextMatrix(3, 3), "11.0");
+  EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM PER_DT WHERE REF_NO = 40").toInt(), 0);
   EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE REF_NO = 1 AND DESCRIPTION = 'HAEMOGLOBIN'").toText(), "13.5");
 }
 
@@ -405,9 +407,11 @@ TEST_F(ResultScreen, NotesStayWhenLeavingTheReferenceLoadsNothing) {
   ui::focus(s.txt("TXTREF"));
   s.txt("TXTREF").setText("40");
   ui::enter();
+  EXPECT_EQ(REPORT_NOTE_LINES[0], "");
+  EXPECT_EQ(noteEditor()->line(1).Text(), "");
   ui::click(s.cmd("Command1"));
-  EXPECT_TRUE(ui::takeMessages().empty());
-  EXPECT_EQ(f_.scalar("SELECT DNT1 FROM DNOTE_PER WHERE DREF LIKE '40%'").toText(), " ");
+  EXPECT_EQ(ui::takeMessages().size(), 1u);  // no bill: nothing is stored
+  EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM DNOTE_PER WHERE DREF LIKE '40%'").toInt(), 0);
   EXPECT_EQ(f_.scalar("SELECT DNT1 FROM DNOTE_PER WHERE DREF LIKE '1%'").toText(), note);
 }
 

@@ -209,6 +209,63 @@ TEST_F(ResultHeader, AgeBoxStaysRedAfterTheLoadUntilItIsLeft) {
 
 namespace {
 
+// A header correction not yet stored is asked about, as typed results are,
+// before Enter on the reference loads the bill over it; once stored, the
+// reload asks nothing.
+TEST_F(ResultHeader, UnsavedHeaderCorrectionIsAskedAboutBeforeAReload) {
+  FRMRP& s = loaded();
+  s.txt("TXTCARD").setVisible(true);
+  const std::vector<std::string> question{"THE RESULTS ARE NOT SAVED. LOAD THE BILL OF REF NO 1?"};
+  const std::pair<const char*, const char*> corrections[] = {
+      {"txtname", "RAMA"},      {"txtage", "31"},      {"txtmr", "Mrs. "}, {"txtyfm", "Yrs./F"},
+      {"TXTDR", "Dr. BHATIA"}, {"TXTSPECI", "SERUM"}, {"TXTCARD", "U-77"},
+  };
+  for (auto [box, value] : corrections) {
+    SCOPED_TRACE(box);
+    const std::string loadedText = s.txt(box).Text();
+    ASSERT_NE(loadedText, value);
+    if (std::string(box) == "TXTDR") {
+      ui::focus(s.txt(box));
+      ui::type("bh");  // the doctor is taken from the list
+      ui::enter();
+    } else {
+      s.txt(box).setText(value);
+    }
+    ASSERT_EQ(s.txt(box).Text(), value);
+    for (const char* l : {"List1", "List2", "List3", "DLIST", "List6"}) s.lst(l).setVisible(false);
+    ui::focus(s.txt("TXTREF"));
+    ui::answers({Answer::No});
+    ui::enter();
+    EXPECT_EQ(ui::takeMessages(), question);
+    EXPECT_EQ(ui::focusedName(), "TXTREF");
+    EXPECT_EQ(s.txt(box).Text(), value);
+    ui::answers({Answer::Yes});
+    ui::enter();
+    EXPECT_EQ(ui::takeMessages(), question);
+    // The specimen is written back only from stored results, and none are stored yet.
+    EXPECT_EQ(s.txt(box).Text(), std::string(box) == "TXTSPECI" ? value : loadedText);
+    EXPECT_EQ(ui::focusedName(), "MF3");
+    ui::focus(s.txt("TXTREF"));
+    ui::enter();  // nothing changed since the load
+    EXPECT_TRUE(ui::takeMessages().empty());
+  }
+
+  FlexGrid& g = s.grid("MF3");
+  ui::focus(g);
+  g.setRow(3);
+  g.setCol(3);
+  ui::type("13.5");
+  ui::enter();
+  s.txt("txtname").setText("RAMA");
+  ui::click(s.cmd("Command1"));
+  ASSERT_TRUE(ui::takeMessages().empty());
+  s.fra("Frame1").setVisible(false);
+  ui::focus(s.txt("TXTREF"));
+  ui::enter();
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(f_.scalar("SELECT DISTINCT P_NAME FROM PER_DT WHERE REF_NO = 1").toText(), "RAMA");
+}
+
 // The header changed by keys is stored by PRINT PREVIEW with the results, and
 // a reload shows what the stored results keep; the name and the doctor come
 // back from the bill.

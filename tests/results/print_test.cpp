@@ -509,15 +509,43 @@ TEST_F(ResultPrint, NothingPrintedIsSaidAndNotMarked) {
   }
 }
 
-// NEXT leaves nothing of the bill before it: the report typed after it for a
-// reference of no bill is not told that bill's due.
-TEST_F(ResultPrint, NextLeavesNoDueOfTheBillBefore) {
+// A report for a reference of no bill has no tests to choose for print: it
+// is refused before anything is stored, whether typed after NEXT (and not
+// told the due of the bill before) or on a screen where no bill was loaded.
+TEST_F(ResultPrint, ReportOfAReferenceWithoutABillIsRefusedBeforeItIsStored) {
   SETTINGS_RECORD.D_DUE_RPT = 0;
   test::Bill b = bill("1", 11);
   b.due = 500;
   addBill(b);
   FRMRP& s = open();
+  const std::vector<std::string> refused{
+      "NO BILL OF REF NO 40 ON 01/03/2024 IS LOADED. A REPORT IS PRINTED ONLY FOR A BILL. NOTHING WAS SAVED OR PRINTED"};
+  auto walkIn = [&](const char* route) {
+    SCOPED_TRACE(route);
+    ui::focus(s.txt("TXTREF"));
+    s.txt("TXTREF").setText("40");
+    ui::enter();
+    typeAt(s, "FASTING", "90");
+    for (const char* button : {"Command1", "Command6"}) {
+      SCOPED_TRACE(button);
+      ui::click(s.cmd(button));
+      EXPECT_EQ(ui::takeMessages(), refused);
+      EXPECT_FALSE(s.fra("Frame1").Visible());
+      EXPECT_EQ(ui::focusedName(), "TXTREF");
+      EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM PER_DT WHERE REF_NO = 40").toInt(), 0);
+      EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM DNOTE_PER WHERE DREF LIKE '40%'").toInt(), 0);
+    }
+  };
+  // No bill loaded yet: the layout of the section the screen opened with.
+  REPORT_SECTION_TYPE = "PANEL";
+  s.msk("TXTRDT").setText("01/03/2024");
+  ui::click(s.cmd("Command3"));
+  ui::type("WALK IN");
+  walkIn("no bill loaded");
+
+  ui::answers({Answer::Yes});  // the typed value is dropped by the load
   load(s, "1");
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"THE RESULTS ARE NOT SAVED. LOAD THE BILL OF REF NO 1?"});
   typePanel(s);
   ui::click(s.cmd("Command1"));
   choose(s);
@@ -527,17 +555,49 @@ TEST_F(ResultPrint, NextLeavesNoDueOfTheBillBefore) {
 
   ui::click(s.cmd("Command3"));
   ui::type("WALK IN");
+  walkIn("after NEXT");
+  EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM PER_DT WHERE P_NAME = 'WALK IN'").toInt(), 0);
+  EXPECT_EQ(remOf(11, "2024-03-01"), " ");
+
+  // The reference of a bill loads it and prints as before.
   ui::focus(s.txt("TXTREF"));
-  s.txt("TXTREF").setText("40");
+  s.txt("TXTREF").setText("1");
+  ui::answers({Answer::Yes});
   ui::enter();
-  typeAt(s, "FASTING", "90");
+  ui::takeMessages();
+  SETTINGS_RECORD.D_DUE_RPT = 1;
+  ui::click(s.cmd("Command1"));
+  EXPECT_TRUE(ui::takeMessages().empty());
+  choose(s);
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(printed.size(), 1u);
+}
+
+// A reference of no bill typed over a loaded bill keeps its grid; passing
+// back to the bill's reference keeps its print list with it, so the stored
+// results print and the bill's lines are marked.
+TEST_F(ResultPrint, BillKeptPastAReferenceOfNoBillStillPrints) {
+  addBill(bill("1", 11));
+  FRMRP& s = open();
+  load(s, "1");
+  typePanel(s);
+  ASSERT_EQ(s.lst("RLIST").ListCount(), 1);
+  s.txt("TXTREF").setText("99");
+  ui::focus(s.txt("TXTREF"));
+  ui::enter();  // no bill: the grid stays
+  ASSERT_TRUE(ui::takeMessages().empty());
+  ASSERT_EQ(s.grid("MF3").TextMatrix(rowOf(s, "FASTING"), 3), "95");
+  ui::focus(s.txt("TXTREF"));
+  s.txt("TXTREF").setText("1");
+  ui::clickCell(s.grid("MF3"), rowOf(s, "RANDOM"), 3);  // a pass back: the grid is kept
+  ASSERT_EQ(s.grid("MF3").TextMatrix(rowOf(s, "FASTING"), 3), "95");
   ui::click(s.cmd("Command1"));
   ASSERT_TRUE(ui::takeMessages().empty());
-  choose(s, {});
-  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"NOTHING WAS PRINTED: There are no result rows to print: no "
-                                                         "test was chosen, or its results were not saved."});
-  EXPECT_EQ(f_.scalar("SELECT TEST_V FROM PER_DT WHERE REF_NO = 40 AND DESCRIPTION = 'FASTING'").toText(), "90");
-  EXPECT_EQ(remOf(11, "2024-03-01"), " ");
+  ASSERT_EQ(s.lst("RLIST").ListCount(), 1);
+  choose(s);
+  EXPECT_TRUE(ui::takeMessages().empty());
+  EXPECT_EQ(printed.size(), 1u);
+  EXPECT_EQ(remOf(11, "2024-03-01"), results::kPrintedMark);
 }
 
 // The reference joined with the UHID still marks the lines, and a second
