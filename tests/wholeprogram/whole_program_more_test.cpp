@@ -5,6 +5,9 @@
 // read back with the db layer.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include "data/rows.h"
 #include "desk.h"
 #include "platform/db/db.h"
+#include "platform/sheet/sheet.h"
 
 using namespace tv;
 using Rows = std::vector<std::map<std::string, std::string>>;
@@ -158,7 +162,8 @@ class WholeProgramMore : public ::testing::Test {
   // A bill saved along the bill screen's Enter route (GENERAL, no title,
   // doctor SELF, the list's first test and the tests typed by name; no
   // discount or charge), not printed; then back on the launcher.
-  void billThenLauncher(const std::string& name, const std::vector<std::string>& tests, const std::string& paid) {
+  void billThenLauncher(const std::string& name, const std::vector<std::string>& tests, const std::string& paid,
+                        const std::string& discount = "0") {
     desk.key("Return");
     ASSERT_TRUE(desk.waitFocus(kBill)) << "no bill screen";
     desk.key({"Return", "Return", "Return", "Return", "Return"});
@@ -173,7 +178,7 @@ class WholeProgramMore : public ::testing::Test {
       desk.key("Return");
     }
     desk.key("F2");
-    desk.type("0");
+    desk.type(discount);
     desk.key({"Return", "Return"});
     desk.type(paid);
     desk.key({"Return", "Return"});
@@ -1129,6 +1134,360 @@ TEST_F(WholeProgramMore, SignatoriesReachedFromTheReportChooserByF7) {
   ASSERT_TRUE(desk.waitFocus(kMain)) << "Q did not leave for the launcher";
   ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button"));
   noStrayBox();
+}
+
+}  // namespace
+
+namespace {
+
+// The sale register's registers over a day of bills typed by keys: one with
+// a discount and a part paid, of which some is collected later on the dues
+// screen, one paid in full. Each register is run from its button by keys;
+// a preview is saved as a PDF and read back, a workbook is read from the
+// file the program names (no spreadsheet program can open it); the figures
+// are checked against the stored rows.
+class WholeProgramSaleRegister : public WholeProgramMore {
+ protected:
+  static constexpr const char* kRegister = "^SALE REGISTER$";
+  using Words = std::vector<std::string>;
+  using Shown = std::vector<Words>;
+
+  // xdg-open finds no program for a workbook: the program says where it saved it.
+  void noSpreadsheetProgram() {
+    QFile opener(QString::fromStdString(desk.binFolder() + "/xdg-open"));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nexit 3\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  // The day's bills, then a receipt on the first on the dues screen; the
+  // utilities list holds the keys at the end.
+  void dayOfBills() {
+    ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500", "100"));
+    ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAM DAS", {"lip"}, "950"));
+    ASSERT_NO_FATAL_FAILURE(billThenLauncher("ASHA DEVI", {"lip"}, "500"));
+    ASSERT_EQ(waitRows("SELECT * FROM DSALE", 3).size(), 3u);
+    const std::string today = day();
+    // The third cancelled on the bill edit.
+    constexpr const char* kEdit = "^BILL EDIT$";
+    ASSERT_NO_FATAL_FAILURE(openUtilities());
+    desk.key("Return");  // BILL EDIT/MODIFY
+    ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", today));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", "4"));
+    desk.type("3");
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "table"));
+    desk.keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});
+    ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "push button", "CANCEL"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(message("ARE YOU SURE TO CANCEL THIS BILL", "alt+y"));
+    ASSERT_NO_FATAL_FAILURE(message("BILL IS CAMNCELLED SUCCESSFULLY", "Return"));
+    ASSERT_NO_FATAL_FAILURE(message("IS TO BE REFUNDED", "Return"));
+    ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text"));
+    desk.key("Escape");
+    ASSERT_NO_FATAL_FAILURE(message("DO WANT TO QUIT", "alt+y"));
+    ASSERT_TRUE(desk.waitFocus(kMain));
+    // A receipt on the first on the dues screen.
+    constexpr const char* kDues = "^DUES COLLECTION$";
+    ASSERT_NO_FATAL_FAILURE(fromUtilities("  DUES C", kDues, "text"));
+    ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", today));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", ""));
+    desk.type("1");
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "//"));
+    typeDate(today);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", today));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "0"));
+    desk.key("ctrl+a");
+    desk.type("200");
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "push button"));
+    desk.key("Return");
+    ASSERT_TRUE(desk.waitFocus("^Receipt 1$")) << "no receipt preview";
+    ASSERT_EQ(waitRows("SELECT * FROM RECEIVE", 1).size(), 1u);
+    desk.key("Escape");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "push button", "PRINT PREVIEW"));
+    desk.key("shift+Tab");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "push button", "QUIT"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+  }
+  // The sale register over today, its first button holding the keys.
+  void openRegister() {
+    desk.type("2");  // 2-SALE REGISTER
+    ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", day()));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", day()));  // TO
+    desk.keys({"Tab", "Tab", "Tab"});                            // over the grid and QUIT
+    ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "BILL WISE IN EXCEL"));
+  }
+  // From the focused button on by Tab to the button captioned `caption`.
+  void tabTo(const std::string& caption) {
+    for (int i = 0; i < 12; ++i) {
+      const auto s = desk.waitFocusOn(kRegister, "push button");
+      if (s && s->focusText == caption) return;
+      desk.key("Tab");
+    }
+    FAIL() << "no button " << caption << " by Tab\n" << desk.windows();
+  }
+  // The preview that the focused button opens, saved as a PDF by its keys
+  // and read back word by word, line by line; the preview closed again.
+  Shown preview(const std::string& title, const std::string& file) {
+    Shown shown;
+    desk.key("Return");
+    const auto p = desk.waitFocusOn(title, "push button", "Print...");
+    EXPECT_TRUE(p && p->focusText == "Print...") << "no preview " << title << " with the keys\n" << desk.windows();
+    if (!p || p->focusText != "Print...") return shown;
+    desk.key("Tab");
+    EXPECT_TRUE(desk.waitFocusOn(title, "push button", "Save as PDF..."));
+    desk.key("Return");
+    EXPECT_TRUE(desk.waitFocus("^Save as PDF$")) << "no file dialog";
+    const std::string pdf = out.path().toStdString() + "/" + file;
+    desk.key("ctrl+a");
+    desk.type(pdf);
+    desk.key("Return");
+    EXPECT_TRUE(desk.waitFocusOn(title, "push button", "Save as PDF..."));
+    QProcess text;
+    text.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+    EXPECT_TRUE(text.waitForFinished(10000));
+    for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).replace('\f', ' ').split('\n')) {
+      Words words;
+      for (const QString& w : line.split(' ', Qt::SkipEmptyParts)) words.push_back(w.toStdString());
+      if (!words.empty()) shown.push_back(words);
+    }
+    desk.key("Escape");
+    return shown;
+  }
+  // The workbook the focused button writes, from the file its message names.
+  std::optional<sheet::Workbook> workbook(const std::string& what) {
+    desk.key("Return");
+    std::string text;
+    message("NO SPREADSHEET PROGRAM COULD BE STARTED. " + what + " IS SAVED AS ", "Return", &text);
+    const std::string folder = desk.home() + "/WORKBOOKS/";
+    const size_t at = text.find(folder);
+    EXPECT_NE(at, std::string::npos) << text;
+    if (at == std::string::npos) return std::nullopt;
+    const std::string path = text.substr(at, text.find(".xlsx", at) + 5 - at);
+    try {
+      return sheet::Workbook::Open(path);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << path << ": " << e.what();
+      return std::nullopt;
+    }
+  }
+  static Words lineOf(const Shown& shown, const std::string& first) {
+    for (const auto& l : shown)
+      if (l[0] == first) return l;
+    return {};
+  }
+  static std::string money(const std::string& whole) {  // 1234 as "1,234.00"
+    std::string s = whole;
+    for (int i = int(s.size()) - 3; i > (s[0] == '-' ? 1 : 0); i -= 3) s.insert(size_t(i), ",");
+    return s + ".00";
+  }
+  QTemporaryDir out;
+};
+
+// ORDER SLIP SUMMERY: each test sold today, its quantity priced at the
+// catalogue's rate, and the grand total.
+TEST_F(WholeProgramSaleRegister, ItemSummaryPreviewShowsTheQuantitiesSoldAtTheirRates) {
+  ASSERT_NO_FATAL_FAILURE(dayOfBills());
+  ASSERT_NO_FATAL_FAILURE(openRegister());
+  ASSERT_NO_FATAL_FAILURE(tabTo("ORDER SLIP SUMMERY"));
+  const Shown shown = preview("^ITEM WISE DETAILS$", "items.pdf");
+  const Rows sold = rows(
+      "SELECT S.ITEM, CAST(SUM(S.QTY) AS INTEGER) AS Q, CAST(B.PRICE AS INTEGER) AS P, "
+      "CAST(SUM(S.QTY) * B.PRICE AS INTEGER) AS A FROM SALES S JOIN BNMK B ON B.TEST_NAME = S.ITEM "
+      "WHERE UPPER(TRIM(COALESCE(S.RPT_REM, ''))) <> 'CANCELLED' GROUP BY S.ITEM ORDER BY S.ITEM");
+  ASSERT_FALSE(sold.empty());
+  long total = 0;
+  for (const auto& r : sold) {
+    SCOPED_TRACE(r.at("ITEM"));
+    // The name may wrap in its column: its first word starts the line, the
+    // figures end it.
+    const std::string first = r.at("ITEM").substr(0, r.at("ITEM").find(' '));
+    const Words line = lineOf(shown, first);
+    ASSERT_GE(line.size(), 4u) << "no line for the test";
+    EXPECT_EQ(Words(line.end() - 3, line.end()), (Words{money(r.at("Q")), money(r.at("P")), money(r.at("A"))}));
+    total += std::stol(r.at("A"));
+  }
+  EXPECT_EQ(lineOf(shown, "TOTAL"), (Words{"TOTAL", "-----", "----", money(std::to_string(total))}));
+  EXPECT_EQ(shown.empty() ? Words{} : shown.back(), (Words{"TOTAL", std::to_string(total)}));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "ORDER SLIP SUMMERY"));
+}
+
+// ORDER SLIP DETAILS with no test chosen: a block per test billed today,
+// headed by its name, a line per bill line with its reference, date,
+// patient and doctor.
+TEST_F(WholeProgramSaleRegister, OrderSlipDetailsPreviewListsEveryBillLineByTest) {
+  ASSERT_NO_FATAL_FAILURE(dayOfBills());
+  ASSERT_NO_FATAL_FAILURE(openRegister());
+  ASSERT_NO_FATAL_FAILURE(tabTo("ORDER SLIP DETAILS"));
+  const Shown shown = preview("^DataReport2$", "slips.pdf");
+  const std::string today = day();
+  const Words date{today.substr(0, 2) + ".", today.substr(3, 2) + ".", today.substr(8, 2)};
+  const Rows lines = rows("SELECT DREF, ITEM, WT_NAME, DR_NAME FROM SALES ORDER BY ITEM, BILL_NO, SL");
+  ASSERT_EQ(lines.size(), 6u);
+  // The shown lines from a test's heading on to the next rule but one.
+  auto block = [&](const std::string& test) {
+    std::vector<Words> b;
+    Words heading;
+    for (const QString& w : QString::fromStdString(test).split(' ', Qt::SkipEmptyParts)) heading.push_back(w.toStdString());
+    auto at = std::find(shown.begin(), shown.end(), heading);
+    if (at == shown.end()) return b;
+    int rules = 0;
+    for (++at; at != shown.end() && rules < 2; ++at) {
+      if ((*at)[0].starts_with("----")) ++rules;
+      else b.push_back(*at);
+    }
+    return b;
+  };
+  std::map<std::string, std::vector<Words>> expected;
+  for (const auto& l : lines) {
+    Words w{l.at("DREF")};
+    w.insert(w.end(), date.begin(), date.end());
+    for (const char* c : {"WT_NAME", "DR_NAME"})
+      for (const QString& x : QString::fromStdString(l.at(c)).split(' ', Qt::SkipEmptyParts)) w.push_back(x.toStdString());
+    expected[l.at("ITEM")].push_back(w);
+  }
+  for (const auto& [test, want] : expected) EXPECT_EQ(block(test), want) << test;
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "ORDER SLIP DETAILS"));
+}
+
+// BILL WISE IN EXCEL: a row per bill with its amount, discount, net, cash
+// and the due as stored after the receipt; the grand totals; the dues
+// collected and the cash of the day.
+TEST_F(WholeProgramSaleRegister, BillWiseWorkbookHoldsTheStoredFigures) {
+  ASSERT_NO_FATAL_FAILURE(noSpreadsheetProgram());
+  ASSERT_NO_FATAL_FAILURE(dayOfBills());
+  ASSERT_NO_FATAL_FAILURE(openRegister());
+  const auto wb = workbook("THE BILL WISE SALES WORKBOOK");
+  ASSERT_TRUE(wb);
+  std::map<std::string, int> col;
+  for (int c = 1; c <= 30; ++c)
+    if (!wb->text(4, c).empty()) col[wb->text(4, c)] = c;
+  for (const char* h : {"BIL NO", "PATIENT NAME", "AMOUNT", "DISCOUNT", "NET AMOUNT", "CASH REC.", "DUES"})
+    ASSERT_TRUE(col.count(h)) << "no column " << h;
+  const Rows bills = rows("SELECT BILL_NO, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, DUES FROM DSALE ORDER BY BILL_NO");
+  ASSERT_EQ(bills.size(), 3u);
+  EXPECT_EQ(bills[0].at("DUES"), "150") << "the receipt did not lower the due";
+  long gross = 0, discount = 0, net = 0, paid = 0, dues = 0;
+  for (size_t i = 0; i < bills.size(); ++i) {
+    const auto& b = bills[i];
+    const int row = 6 + int(i);
+    SCOPED_TRACE("bill " + b.at("BILL_NO"));
+    if (b.at("BILL_NO") == "3") {
+      // Cancelled: marked, what it was billed shown, no cash and no due;
+      // its later cells stand two columns on.
+      EXPECT_EQ(wb->text(row, col["BIL NO"]), "3");
+      EXPECT_EQ(wb->text(row, col["AMOUNT"]), rows("SELECT MAX(TOT_AMT) AS T FROM SALES WHERE BILL_NO = 3").at(0).at("T"));
+      bool marked = false;
+      for (int c = col["AMOUNT"] + 1; c < col["DISCOUNT"] + 2; ++c) marked = marked || wb->text(row, c) == "CANCELLED";
+      EXPECT_TRUE(marked);
+      EXPECT_EQ(wb->text(row, col["CASH REC."] + 2), "0");
+      EXPECT_EQ(wb->text(row, col["DUES"] + 2), "0");
+      continue;
+    }
+    EXPECT_EQ(wb->text(row, col["BIL NO"]), b.at("BILL_NO"));
+    EXPECT_EQ(wb->text(row, col["PATIENT NAME"]), b.at("NAME"));
+    EXPECT_EQ(wb->text(row, col["AMOUNT"]), b.at("GROSS"));
+    EXPECT_EQ(wb->text(row, col["DISCOUNT"]), b.at("DISCOUNT"));
+    EXPECT_EQ(wb->text(row, col["NET AMOUNT"]), b.at("NET_AMOUNT"));
+    EXPECT_EQ(wb->text(row, col["CASH REC."]), b.at("PAYMENT"));
+    EXPECT_EQ(wb->text(row, col["DUES"]), b.at("DUES"));
+    gross += std::stol(b.at("GROSS"));
+    discount += std::stol(b.at("DISCOUNT"));
+    net += std::stol(b.at("NET_AMOUNT"));
+    paid += std::stol(b.at("PAYMENT"));
+    dues += std::stol(b.at("DUES"));
+  }
+  const int totalRow = 6 + int(bills.size()) + 1;
+  ASSERT_EQ(wb->text(totalRow, 4), "GRAND TOTAL");
+  EXPECT_EQ(wb->text(totalRow, col["AMOUNT"]), std::to_string(gross));
+  EXPECT_EQ(wb->text(totalRow, col["DISCOUNT"]), std::to_string(discount));
+  EXPECT_EQ(wb->text(totalRow, col["NET AMOUNT"]), std::to_string(net));
+  EXPECT_EQ(wb->text(totalRow, col["CASH REC."]), std::to_string(paid));
+  EXPECT_EQ(wb->text(totalRow, col["DUES"]), std::to_string(dues));
+  // The receipt and the day's cash.
+  int collected = 0;
+  for (int r = totalRow + 1; r < totalRow + 12; ++r)
+    if (wb->text(r, 6) == "TOTAL DUES COLLECTION") collected = r;
+  ASSERT_NE(collected, 0) << "no dues collection total";
+  EXPECT_EQ(wb->text(collected, 9), "200");
+  EXPECT_EQ(wb->text(collected - 2, 2), "1");  // the receipt's bill
+  EXPECT_EQ(wb->text(collected - 2, 9), "200");
+  EXPECT_EQ(wb->text(collected + 2, 9), std::to_string(paid + 200));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "BILL WISE IN EXCEL"));
+}
+
+}  // namespace
+
+namespace {
+
+// BILL & ITEM IN EXCEL: each bill's lines with their amounts and the bill's
+// total row, the cancelled bill listed apart, the grand totals, the dues
+// collected and the cash.
+TEST_F(WholeProgramSaleRegister, BillAndItemWorkbookHoldsTheStoredFigures) {
+  ASSERT_NO_FATAL_FAILURE(noSpreadsheetProgram());
+  ASSERT_NO_FATAL_FAILURE(dayOfBills());
+  ASSERT_NO_FATAL_FAILURE(openRegister());
+  ASSERT_NO_FATAL_FAILURE(tabTo("BILL & ITEM IN  EXCEL"));
+  const auto wb = workbook("THE BILL AND ITEM SALES REPORT");
+  ASSERT_TRUE(wb);
+  std::map<std::string, int> col;
+  for (int c = 1; c <= 30; ++c)
+    if (!wb->text(4, c).empty()) col[wb->text(4, c)] = c;
+  for (const char* h : {"BIL NO", "TEST NAME", "AMOUNT", "DISCOUNT", "NET AMOUNT", "CASH REC.", "DUES"})
+    ASSERT_TRUE(col.count(h)) << "no column " << h;
+  const Rows bills = rows(
+      "SELECT BILL_NO, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, DUES FROM DSALE WHERE BILL_NO <> 3 ORDER BY BILL_NO");
+  ASSERT_EQ(bills.size(), 2u);
+  int row = 5;
+  long gross = 0, discount = 0, net = 0, paid = 0, dues = 0;
+  for (const auto& b : bills) {
+    SCOPED_TRACE("bill " + b.at("BILL_NO"));
+    const Rows lines = rows("SELECT ITEM, AMOUNT FROM SALES WHERE BILL_NO = " + b.at("BILL_NO") + " ORDER BY SL");
+    EXPECT_EQ(wb->text(row, col["BIL NO"]), b.at("BILL_NO"));
+    for (const auto& l : lines) {
+      EXPECT_EQ(wb->text(row, col["TEST NAME"]), l.at("ITEM"));
+      EXPECT_EQ(wb->text(row, col["AMOUNT"]), l.at("AMOUNT"));
+      ++row;
+    }
+    EXPECT_EQ(wb->text(row, col["TEST NAME"]), "TOTAL");
+    EXPECT_EQ(wb->text(row, col["AMOUNT"]), b.at("GROSS"));
+    EXPECT_EQ(wb->text(row, col["DISCOUNT"]), b.at("DISCOUNT"));
+    EXPECT_EQ(wb->text(row, col["NET AMOUNT"]), b.at("NET_AMOUNT"));
+    EXPECT_EQ(wb->text(row, col["CASH REC."]), b.at("PAYMENT"));
+    EXPECT_EQ(wb->text(row, col["DUES"]), b.at("DUES"));
+    ++row;
+    gross += std::stol(b.at("GROSS"));
+    discount += std::stol(b.at("DISCOUNT"));
+    net += std::stol(b.at("NET_AMOUNT"));
+    paid += std::stol(b.at("PAYMENT"));
+    dues += std::stol(b.at("DUES"));
+  }
+  row += 1;
+  ASSERT_EQ(wb->text(row, 4), "GRAND TOTAL");
+  EXPECT_EQ(wb->text(row, col["AMOUNT"]), std::to_string(gross));
+  EXPECT_EQ(wb->text(row, col["DISCOUNT"]), std::to_string(discount));
+  EXPECT_EQ(wb->text(row, col["NET AMOUNT"]), std::to_string(net));
+  EXPECT_EQ(wb->text(row, col["CASH REC."]), std::to_string(paid));
+  EXPECT_EQ(wb->text(row, col["DUES"]), std::to_string(dues));
+  EXPECT_EQ(wb->text(row + 2, 4), "CANCELLED BILLS");
+  EXPECT_EQ(wb->text(row + 3, 2), "3");
+  EXPECT_EQ(wb->text(row + 3, 5), "CANCELLED");
+  int collected = 0;
+  for (int r = row + 4; r < row + 16; ++r)
+    if (wb->text(r, 6) == "TOTAL DUES COLLECTION") collected = r;
+  ASSERT_NE(collected, 0) << "no dues collection total";
+  EXPECT_EQ(wb->text(collected, 9), "200");
+  EXPECT_EQ(wb->text(collected - 2, 2), "1");
+  EXPECT_EQ(wb->text(collected - 2, 9), "200");
+  EXPECT_EQ(wb->text(collected + 2, 9), std::to_string(paid + 200));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "BILL & ITEM IN  EXCEL"));
 }
 
 }  // namespace
