@@ -1321,7 +1321,7 @@ TEST_F(WholeProgramSaleRegister, ItemSummaryPreviewShowsTheQuantitiesSoldAtTheir
 
 // ORDER SLIP DETAILS with no test chosen: a block per test billed today,
 // headed by its name, a line per bill line with its reference, date,
-// patient and doctor.
+// patient and doctor. ITEM WISE ORDER SLIP: one test's block alone.
 TEST_F(WholeProgramSaleRegister, OrderSlipDetailsPreviewListsEveryBillLineByTest) {
   ASSERT_NO_FATAL_FAILURE(dayOfBills());
   ASSERT_NO_FATAL_FAILURE(openRegister());
@@ -1332,7 +1332,7 @@ TEST_F(WholeProgramSaleRegister, OrderSlipDetailsPreviewListsEveryBillLineByTest
   const Rows lines = rows("SELECT DREF, ITEM, WT_NAME, DR_NAME FROM SALES ORDER BY ITEM, BILL_NO, SL");
   ASSERT_EQ(lines.size(), 6u);
   // The shown lines from a test's heading on to the next rule but one.
-  auto block = [&](const std::string& test) {
+  auto block = [](const Shown& shown, const std::string& test) {
     std::vector<Words> b;
     Words heading;
     for (const QString& w : QString::fromStdString(test).split(' ', Qt::SkipEmptyParts)) heading.push_back(w.toStdString());
@@ -1353,14 +1353,28 @@ TEST_F(WholeProgramSaleRegister, OrderSlipDetailsPreviewListsEveryBillLineByTest
       for (const QString& x : QString::fromStdString(l.at(c)).split(' ', Qt::SkipEmptyParts)) w.push_back(x.toStdString());
     expected[l.at("ITEM")].push_back(w);
   }
-  for (const auto& [test, want] : expected) EXPECT_EQ(block(test), want) << test;
+  for (const auto& [test, want] : expected) EXPECT_EQ(block(shown, test), want) << test;
   ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "ORDER SLIP DETAILS"));
+  // ITEM WISE ORDER SLIP: the test found by its start in the chooser; the
+  // slips of that test alone.
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "ITEM WISE ORDER SLIP"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", ""));
+  desk.type("lip");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", "lip"));
+  const Shown one = preview("^DataReport2$", "lipids.pdf");
+  ASSERT_EQ(expected.count("LIPID PROFILE"), 1u);
+  EXPECT_EQ(block(one, "LIPID PROFILE"), expected["LIPID PROFILE"]);
+  for (const auto& [test, want] : expected)
+    if (test != "LIPID PROFILE") EXPECT_TRUE(block(one, test).empty()) << test << " listed with the lipids";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", "LIPID PROFILE"));
 }
 
 // BILL WISE IN EXCEL: a row per bill with its amount, discount, net, cash
 // and the due as stored after the receipt; the grand totals; the dues
-// collected and the cash of the day.
-TEST_F(WholeProgramSaleRegister, BillWiseWorkbookHoldsTheStoredFigures) {
+// collected and the cash of the day. PROFIT & LOSS: the day's sale.
+TEST_F(WholeProgramSaleRegister, BillWiseAndProfitAndLossWorkbooksHoldTheStoredFigures) {
   ASSERT_NO_FATAL_FAILURE(noSpreadsheetProgram());
   ASSERT_NO_FATAL_FAILURE(dayOfBills());
   ASSERT_NO_FATAL_FAILURE(openRegister());
@@ -1421,6 +1435,16 @@ TEST_F(WholeProgramSaleRegister, BillWiseWorkbookHoldsTheStoredFigures) {
   EXPECT_EQ(wb->text(collected - 2, 9), "200");
   EXPECT_EQ(wb->text(collected + 2, 9), std::to_string(paid + 200));
   ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "BILL WISE IN EXCEL"));
+  // PROFIT & LOSS: the bills' nets as stored (the cancelled one left out),
+  // nothing bought.
+  ASSERT_NO_FATAL_FAILURE(tabTo("PROFIT &    LOSS"));
+  const auto pl = workbook("THE PROFIT AND LOSS STATEMENT");
+  ASSERT_TRUE(pl);
+  EXPECT_EQ(pl->text(10, 4), "TOTAL SALE ");
+  EXPECT_EQ(pl->text(10, 5), std::to_string(net));
+  EXPECT_EQ(pl->text(11, 5), "0");
+  EXPECT_EQ(pl->text(13, 5), std::to_string(net));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "PROFIT &    LOSS"));
 }
 
 }  // namespace
