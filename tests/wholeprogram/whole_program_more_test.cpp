@@ -163,7 +163,7 @@ class WholeProgramMore : public ::testing::Test {
   // doctor SELF, the list's first test and the tests typed by name; no
   // discount or charge), not printed; then back on the launcher.
   void billThenLauncher(const std::string& name, const std::vector<std::string>& tests, const std::string& paid,
-                        const std::string& discount = "0") {
+                        const std::string& discount = "0", const std::string& doctor = "") {
     desk.key("Return");
     ASSERT_TRUE(desk.waitFocus(kBill)) << "no bill screen";
     desk.key({"Return", "Return", "Return", "Return", "Return"});
@@ -171,7 +171,12 @@ class WholeProgramMore : public ::testing::Test {
     desk.key("Return");
     desk.type("34");
     desk.key({"Return", "Return", "Return", "Return"});
-    desk.key({"Return", "Return"});
+    if (doctor.empty()) {
+      desk.key({"Return", "Return"});  // SELF
+    } else {
+      desk.type(doctor);  // found in the doctor list
+      desk.key("Return");
+    }
     desk.key({"Return", "Return"});
     for (const std::string& t : tests) {
       desk.type(t);
@@ -1164,7 +1169,7 @@ class WholeProgramSaleRegister : public WholeProgramMore {
   // utilities list holds the keys at the end.
   void dayOfBills() {
     ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500", "100"));
-    ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAM DAS", {"lip"}, "950"));
+    ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAM DAS", {"lip"}, "950", "0", "meera"));
     ASSERT_NO_FATAL_FAILURE(billThenLauncher("ASHA DEVI", {"lip"}, "500"));
     ASSERT_EQ(waitRows("SELECT * FROM DSALE", 3).size(), 3u);
     const std::string today = day();
@@ -1451,10 +1456,10 @@ TEST_F(WholeProgramSaleRegister, BillWiseAndProfitAndLossWorkbooksHoldTheStoredF
 
 namespace {
 
-// BILL & ITEM IN EXCEL: each bill's lines with their amounts and the bill's
+// DOCTOr/COMPANY: one doctor's bills and cut. BILL & ITEM IN EXCEL: each bill's lines with their amounts and the bill's
 // total row, the cancelled bill listed apart, the grand totals, the dues
 // collected and the cash.
-TEST_F(WholeProgramSaleRegister, BillAndItemWorkbookHoldsTheStoredFigures) {
+TEST_F(WholeProgramSaleRegister, DoctorWiseAndBillAndItemWorkbooksHoldTheStoredFigures) {
   ASSERT_NO_FATAL_FAILURE(noSpreadsheetProgram());
   ASSERT_NO_FATAL_FAILURE(dayOfBills());
   ASSERT_NO_FATAL_FAILURE(openRegister());
@@ -1512,6 +1517,40 @@ TEST_F(WholeProgramSaleRegister, BillAndItemWorkbookHoldsTheStoredFigures) {
   EXPECT_EQ(wb->text(collected - 2, 9), "200");
   EXPECT_EQ(wb->text(collected + 2, 9), std::to_string(paid + 200));
   ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "BILL & ITEM IN  EXCEL"));
+  // DOCTOr/COMPANY for the doctor found in the register's doctor box: her
+  // bill's net and her cut.
+  EXPECT_EQ(rows("SELECT DISTINCT DR_NAME FROM SALES WHERE BILL_NO = 2"), (Rows{{{"DR_NAME", "DR. MEERA IYER"}}}));
+  // On round to FROM: the purchase buttons, profit and loss, the user box and list.
+  desk.keys(std::vector<const char*>(6, "Tab"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", day()));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", day()));  // TO
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", ""));  // the doctor
+  desk.type("meera");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text"));  // the sales person
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "DOCTOr/COMPANY"));
+  {
+    const auto dr = workbook("THE DOCTOR WISE SALES REPORT");
+    ASSERT_TRUE(dr);
+    const Rows hers = rows(
+        "SELECT DREF, NAME, NET_AMOUNT FROM DSALE WHERE BILL_NO IN "
+        "(SELECT BILL_NO FROM SALES WHERE DR_NAME = 'DR. MEERA IYER')");
+    ASSERT_EQ(hers.size(), 1u);
+    EXPECT_EQ(dr->text(4, 3), "DOCTOR NAME DR. MEERA IYER");
+    EXPECT_EQ(dr->text(8, 2), hers[0].at("DREF"));
+    EXPECT_EQ(dr->text(8, 4), hers[0].at("NAME"));
+    EXPECT_EQ(dr->text(8, 6), hers[0].at("NET_AMOUNT"));
+    EXPECT_EQ(dr->text(9, 2), "") << "another doctor's bill listed";
+    EXPECT_EQ(dr->text(10, 4), "GRAND TOTAL");
+    EXPECT_EQ(dr->text(10, 6), hers[0].at("NET_AMOUNT"));
+    EXPECT_EQ(dr->text(12, 4), "CUT @ ");
+    EXPECT_EQ(dr->text(12, 5), "15 % ");
+    EXPECT_EQ(dr->text(12, 6), QString::number(std::stod(hers[0].at("NET_AMOUNT")) * 0.15).toStdString());
+  }
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "DOCTOr/COMPANY"));
 }
 
 }  // namespace
