@@ -1378,9 +1378,34 @@ TEST_F(WholeProgramSaleRegister, OrderSlipDetailsPreviewListsEveryBillLineByTest
 
 // BILL WISE IN EXCEL: a row per bill with its amount, discount, net, cash
 // and the due as stored after the receipt; the grand totals; the dues
-// collected and the cash of the day. PROFIT & LOSS: the day's sale.
+// collected and the cash of the day. The day's purchase on both purchase
+// workbooks; PROFIT & LOSS: the day's sale less the purchase.
 TEST_F(WholeProgramSaleRegister, BillWiseAndProfitAndLossWorkbooksHoldTheStoredFigures) {
   ASSERT_NO_FATAL_FAILURE(noSpreadsheetProgram());
+  // Ten of a raw material bought at 850 on a purchase typed by keys.
+  exec("INSERT INTO SCHEEMR (SG_CODE, SG_NAME, GR_NAME, PRICE, TAX, OD_QTY) VALUES ('1', 'CBC DILUENT', 'ML', 900, 0, 0)");
+  constexpr const char* kPurchase = "^PURCHASE ENTRY SYSTEM$";
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  PU", kPurchase, "text"));
+  std::string dashed = day();
+  std::replace(dashed.begin(), dashed.end(), '/', '-');
+  desk.key("Return");  // the proposed number
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchase, "text", dashed));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchase, "text", ""));  // the party
+  desk.type("MEDI SUPPLIERS");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchase, "table"));
+  desk.type("cb");
+  desk.key("Return");
+  desk.type("10");
+  desk.key("Return");
+  desk.type("850");
+  desk.key({"Return", "Return", "Return"});
+  desk.key({"F2", "Return", "Return"});  // no discount, no GST: saved
+  ASSERT_EQ(waitRows("SELECT * FROM PUR WHERE QTY = 10", 1).size(), 1u) << "the purchase was not saved";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchase, "text", dashed));
+  desk.key("Escape");
+  ASSERT_TRUE(desk.waitFocus(kMain));
   ASSERT_NO_FATAL_FAILURE(dayOfBills());
   ASSERT_NO_FATAL_FAILURE(openRegister());
   const auto wb = workbook("THE BILL WISE SALES WORKBOOK");
@@ -1440,15 +1465,37 @@ TEST_F(WholeProgramSaleRegister, BillWiseAndProfitAndLossWorkbooksHoldTheStoredF
   EXPECT_EQ(wb->text(collected - 2, 9), "200");
   EXPECT_EQ(wb->text(collected + 2, 9), std::to_string(paid + 200));
   ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "BILL WISE IN EXCEL"));
-  // PROFIT & LOSS: the bills' nets as stored (the cancelled one left out),
-  // nothing bought.
+  // The purchases, bill-wise and item-wise.
+  const Rows bought = rows("SELECT BILL_NO, WT_NAME, ITEM, AMOUNT FROM PUR");
+  ASSERT_EQ(bought.size(), 1u);
+  EXPECT_EQ(bought[0].at("AMOUNT"), "8500");
+  ASSERT_NO_FATAL_FAILURE(tabTo("BILL WISE PURCHASE/EXPENSE"));
+  if (const auto pw = workbook("THE PURCHASE/EXPENSE REPORT")) {
+    EXPECT_EQ(pw->text(6, 2), bought[0].at("BILL_NO"));
+    EXPECT_EQ(pw->text(6, 4), "MEDI SUPPLIERS");
+    EXPECT_EQ(pw->text(6, 5), "8500");
+    EXPECT_EQ(pw->text(8, 4), "GRAND TOTAL");
+    EXPECT_EQ(pw->text(8, 5), "8500");
+  }
+  ASSERT_NO_FATAL_FAILURE(tabTo("ITEM WISE PURCHASE/EXPENSE"));
+  if (const auto pi = workbook("THE PURCHASE AND EXPENSE WORKBOOK")) {
+    EXPECT_EQ(pi->text(5, 4), "MEDI SUPPLIERS");
+    EXPECT_EQ(pi->text(5, 5), "CBC DILUENT");
+    EXPECT_EQ(pi->text(5, 6), "8500");
+    EXPECT_EQ(pi->text(6, 5), "TOTAL");
+    EXPECT_EQ(pi->text(6, 6), "8500");
+    EXPECT_EQ(pi->text(8, 4), "GRAND TOTAL");
+    EXPECT_EQ(pi->text(8, 6), "8500");
+  }
+  // PROFIT & LOSS: the bills' nets as stored (the cancelled one left out)
+  // less what was bought.
   ASSERT_NO_FATAL_FAILURE(tabTo("PROFIT &    LOSS"));
   const auto pl = workbook("THE PROFIT AND LOSS STATEMENT");
   ASSERT_TRUE(pl);
   EXPECT_EQ(pl->text(10, 4), "TOTAL SALE ");
   EXPECT_EQ(pl->text(10, 5), std::to_string(net));
-  EXPECT_EQ(pl->text(11, 5), "0");
-  EXPECT_EQ(pl->text(13, 5), std::to_string(net));
+  EXPECT_EQ(pl->text(11, 5), "8500");
+  EXPECT_EQ(pl->text(13, 5), std::to_string(net - 8500));
   ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "PROFIT &    LOSS"));
 }
 
