@@ -163,7 +163,8 @@ class WholeProgramMore : public ::testing::Test {
   // doctor SELF, the list's first test and the tests typed by name; no
   // discount or charge), not printed; then back on the launcher.
   void billThenLauncher(const std::string& name, const std::vector<std::string>& tests, const std::string& paid,
-                        const std::string& discount = "0", const std::string& doctor = "") {
+                        const std::string& discount = "0", const std::string& doctor = "",
+                        const std::string& charge = "") {
     desk.key("Return");
     ASSERT_TRUE(desk.waitFocus(kBill)) << "no bill screen";
     desk.key({"Return", "Return", "Return", "Return", "Return"});
@@ -184,7 +185,9 @@ class WholeProgramMore : public ::testing::Test {
     }
     desk.key("F2");
     desk.type(discount);
-    desk.key({"Return", "Return"});
+    desk.key("Return");
+    if (!charge.empty()) desk.type(charge);  // the collection charge
+    desk.key("Return");
     desk.type(paid);
     desk.key({"Return", "Return"});
     ASSERT_NO_FATAL_FAILURE(message("PRINT BILL", "alt+n"));
@@ -1146,11 +1149,12 @@ TEST_F(WholeProgramMore, SignatoriesReachedFromTheReportChooserByF7) {
 namespace {
 
 // The sale register's registers over a day of bills typed by keys: one with
-// a discount and a part paid, of which some is collected later on the dues
-// screen, one paid in full. Each register is run from its button by keys;
-// a preview is saved as a PDF and read back, a workbook is read from the
-// file the program names (no spreadsheet program can open it); the figures
-// are checked against the stored rows.
+// a discount, a collection charge and a part paid, some of the rest collected
+// later on the dues screen; one paid in full for a doctor; one cancelled on
+// the bill edit. Each register is run from its button by keys; a preview is
+// saved as a PDF and read back, a workbook is read from the file the program
+// names (no spreadsheet program can open it); the figures are checked
+// against the stored rows.
 class WholeProgramSaleRegister : public WholeProgramMore {
  protected:
   static constexpr const char* kRegister = "^SALE REGISTER$";
@@ -1168,10 +1172,13 @@ class WholeProgramSaleRegister : public WholeProgramMore {
   // The day's bills, then a receipt on the first on the dues screen; the
   // utilities list holds the keys at the end.
   void dayOfBills() {
-    ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500", "100"));
+    ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500", "100", "", "50"));
     ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAM DAS", {"lip"}, "950", "0", "meera"));
     ASSERT_NO_FATAL_FAILURE(billThenLauncher("ASHA DEVI", {"lip"}, "500"));
     ASSERT_EQ(waitRows("SELECT * FROM DSALE", 3).size(), 3u);
+    // 950 less 100 and 50 charged: 900, of which 500 paid.
+    EXPECT_EQ(rows("SELECT NET_AMOUNT, DUES FROM DSALE WHERE BILL_NO = 1"),
+              (Rows{{{"NET_AMOUNT", "900"}, {"DUES", "400"}}}));
     const std::string today = day();
     // The third cancelled on the bill edit.
     constexpr const char* kEdit = "^BILL EDIT$";
@@ -1417,7 +1424,7 @@ TEST_F(WholeProgramSaleRegister, BillWiseAndProfitAndLossWorkbooksHoldTheStoredF
     ASSERT_TRUE(col.count(h)) << "no column " << h;
   const Rows bills = rows("SELECT BILL_NO, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, DUES FROM DSALE ORDER BY BILL_NO");
   ASSERT_EQ(bills.size(), 3u);
-  EXPECT_EQ(bills[0].at("DUES"), "150") << "the receipt did not lower the due";
+  EXPECT_EQ(bills[0].at("DUES"), "200") << "the receipt did not lower the due";
   long gross = 0, discount = 0, net = 0, paid = 0, dues = 0;
   for (size_t i = 0; i < bills.size(); ++i) {
     const auto& b = bills[i];
