@@ -1236,12 +1236,17 @@ class WholeProgramSaleRegister : public WholeProgramMore {
     desk.keys({"Tab", "Tab", "Tab"});                            // over the grid and QUIT
     ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "BILL WISE IN EXCEL"));
   }
-  // From the focused button on by Tab to the button captioned `caption`.
+  // From the focused button on by Tab to the button captioned `caption`; each
+  // Tab sent once the one before has moved the focus.
   void tabTo(const std::string& caption) {
-    for (int i = 0; i < 12; ++i) {
-      const auto s = desk.waitFocusOn(kRegister, "push button");
-      if (s && s->focusText == caption) return;
+    auto s = desk.waitFocusOn(kRegister, "push button");
+    for (int i = 0; i < 12 && s; ++i) {
+      if (s->focusText == caption) return;
+      const std::string was = s->focusText;
       desk.key("Tab");
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while ((s = desk.waitScreen(kRegister)) && s->focusText == was && std::chrono::steady_clock::now() < until)
+        QThread::msleep(20);
     }
     FAIL() << "no button " << caption << " by Tab\n" << desk.windows();
   }
