@@ -5,6 +5,9 @@
 // read back with the db layer.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include "data/rows.h"
 #include "desk.h"
 #include "platform/db/db.h"
+#include "platform/sheet/sheet.h"
 
 using namespace tv;
 using Rows = std::vector<std::map<std::string, std::string>>;
@@ -158,7 +162,9 @@ class WholeProgramMore : public ::testing::Test {
   // A bill saved along the bill screen's Enter route (GENERAL, no title,
   // doctor SELF, the list's first test and the tests typed by name; no
   // discount or charge), not printed; then back on the launcher.
-  void billThenLauncher(const std::string& name, const std::vector<std::string>& tests, const std::string& paid) {
+  void billThenLauncher(const std::string& name, const std::vector<std::string>& tests, const std::string& paid,
+                        const std::string& discount = "0", const std::string& doctor = "",
+                        const std::string& charge = "") {
     desk.key("Return");
     ASSERT_TRUE(desk.waitFocus(kBill)) << "no bill screen";
     desk.key({"Return", "Return", "Return", "Return", "Return"});
@@ -166,15 +172,22 @@ class WholeProgramMore : public ::testing::Test {
     desk.key("Return");
     desk.type("34");
     desk.key({"Return", "Return", "Return", "Return"});
-    desk.key({"Return", "Return"});
+    if (doctor.empty()) {
+      desk.key({"Return", "Return"});  // SELF
+    } else {
+      desk.type(doctor);  // found in the doctor list
+      desk.key("Return");
+    }
     desk.key({"Return", "Return"});
     for (const std::string& t : tests) {
       desk.type(t);
       desk.key("Return");
     }
     desk.key("F2");
-    desk.type("0");
-    desk.key({"Return", "Return"});
+    desk.type(discount);
+    desk.key("Return");
+    if (!charge.empty()) desk.type(charge);  // the collection charge
+    desk.key("Return");
     desk.type(paid);
     desk.key({"Return", "Return"});
     ASSERT_NO_FATAL_FAILURE(message("PRINT BILL", "alt+n"));
@@ -1129,6 +1142,474 @@ TEST_F(WholeProgramMore, SignatoriesReachedFromTheReportChooserByF7) {
   ASSERT_TRUE(desk.waitFocus(kMain)) << "Q did not leave for the launcher";
   ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button"));
   noStrayBox();
+}
+
+}  // namespace
+
+namespace {
+
+// The sale register's registers over a day of bills typed by keys: one with
+// a discount, a collection charge and a part paid, some of the rest collected
+// later on the dues screen; one paid in full for a doctor; one cancelled on
+// the bill edit. Each register is run from its button by keys; a preview is
+// saved as a PDF and read back, a workbook is read from the file the program
+// names (no spreadsheet program can open it); the figures are checked
+// against the stored rows.
+class WholeProgramSaleRegister : public WholeProgramMore {
+ protected:
+  static constexpr const char* kRegister = "^SALE REGISTER$";
+  using Words = std::vector<std::string>;
+  using Shown = std::vector<Words>;
+
+  // xdg-open finds no program for a workbook: the program says where it saved it.
+  void noSpreadsheetProgram() {
+    QFile opener(QString::fromStdString(desk.binFolder() + "/xdg-open"));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nexit 3\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  // The day's bills, then a receipt on the first on the dues screen; the
+  // utilities list holds the keys at the end.
+  void dayOfBills() {
+    ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500", "100", "", "50"));
+    ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAM DAS", {"lip"}, "950", "0", "meera"));
+    ASSERT_NO_FATAL_FAILURE(billThenLauncher("ASHA DEVI", {"lip"}, "500"));
+    ASSERT_EQ(waitRows("SELECT * FROM DSALE", 3).size(), 3u);
+    // 950 less 100 and 50 charged: 900, of which 500 paid.
+    EXPECT_EQ(rows("SELECT NET_AMOUNT, DUES FROM DSALE WHERE BILL_NO = 1"),
+              (Rows{{{"NET_AMOUNT", "900"}, {"DUES", "400"}}}));
+    const std::string today = day();
+    // The third cancelled on the bill edit.
+    constexpr const char* kEdit = "^BILL EDIT$";
+    ASSERT_NO_FATAL_FAILURE(openUtilities());
+    desk.key("Return");  // BILL EDIT/MODIFY
+    ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", today));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", "4"));
+    desk.type("3");
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "table"));
+    desk.keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});
+    ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "push button", "CANCEL"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(message("ARE YOU SURE TO CANCEL THIS BILL", "alt+y"));
+    ASSERT_NO_FATAL_FAILURE(message("BILL IS CAMNCELLED SUCCESSFULLY", "Return"));
+    ASSERT_NO_FATAL_FAILURE(message("IS TO BE REFUNDED", "Return"));
+    ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text"));
+    desk.key("Escape");
+    ASSERT_NO_FATAL_FAILURE(message("DO WANT TO QUIT", "alt+y"));
+    ASSERT_TRUE(desk.waitFocus(kMain));
+    // A receipt on the first on the dues screen.
+    constexpr const char* kDues = "^DUES COLLECTION$";
+    ASSERT_NO_FATAL_FAILURE(fromUtilities("  DUES C", kDues, "text"));
+    ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", today));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", ""));
+    desk.type("1");
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "//"));
+    typeDate(today);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", today));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "0"));
+    desk.key("ctrl+a");
+    desk.type("200");
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "push button"));
+    desk.key("Return");
+    ASSERT_TRUE(desk.waitFocus("^Receipt 1$")) << "no receipt preview";
+    ASSERT_EQ(waitRows("SELECT * FROM RECEIVE", 1).size(), 1u);
+    desk.key("Escape");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "push button", "PRINT PREVIEW"));
+    desk.key("shift+Tab");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "push button", "QUIT"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+  }
+  // The sale register over today, its first button holding the keys.
+  void openRegister() {
+    desk.type("2");  // 2-SALE REGISTER
+    ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", day()));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", day()));  // TO
+    desk.keys({"Tab", "Tab", "Tab"});                            // over the grid and QUIT
+    ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "BILL WISE IN EXCEL"));
+  }
+  // From the focused button on by Tab to the button captioned `caption`; each
+  // Tab sent once the one before has moved the focus.
+  void tabTo(const std::string& caption) {
+    auto s = desk.waitFocusOn(kRegister, "push button");
+    for (int i = 0; i < 12 && s; ++i) {
+      if (s->focusText == caption) return;
+      const std::string was = s->focusText;
+      desk.key("Tab");
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while ((s = desk.waitScreen(kRegister)) && s->focusText == was && std::chrono::steady_clock::now() < until)
+        QThread::msleep(20);
+    }
+    FAIL() << "no button " << caption << " by Tab\n" << desk.windows();
+  }
+  // The preview that the focused button opens, saved as a PDF by its keys
+  // and read back word by word, line by line; the preview closed again.
+  Shown preview(const std::string& title, const std::string& file) {
+    Shown shown;
+    desk.key("Return");
+    const auto p = desk.waitFocusOn(title, "push button", "Print...");
+    EXPECT_TRUE(p && p->focusText == "Print...") << "no preview " << title << " with the keys\n" << desk.windows();
+    if (!p || p->focusText != "Print...") return shown;
+    desk.key("Tab");
+    EXPECT_TRUE(desk.waitFocusOn(title, "push button", "Save as PDF..."));
+    desk.key("Return");
+    EXPECT_TRUE(desk.waitFocus("^Save as PDF$")) << "no file dialog";
+    const std::string pdf = out.path().toStdString() + "/" + file;
+    desk.key("ctrl+a");
+    desk.type(pdf);
+    desk.key("Return");
+    EXPECT_TRUE(desk.waitFocusOn(title, "push button", "Save as PDF..."));
+    QProcess text;
+    text.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+    EXPECT_TRUE(text.waitForFinished(10000));
+    for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).replace('\f', ' ').split('\n')) {
+      Words words;
+      for (const QString& w : line.split(' ', Qt::SkipEmptyParts)) words.push_back(w.toStdString());
+      if (!words.empty()) shown.push_back(words);
+    }
+    desk.key("Escape");
+    return shown;
+  }
+  // The workbook the focused button writes, from the file its message names.
+  std::optional<sheet::Workbook> workbook(const std::string& what) {
+    desk.key("Return");
+    std::string text;
+    message("NO SPREADSHEET PROGRAM COULD BE STARTED. " + what + " IS SAVED AS ", "Return", &text);
+    const std::string folder = desk.home() + "/WORKBOOKS/";
+    const size_t at = text.find(folder);
+    EXPECT_NE(at, std::string::npos) << text;
+    if (at == std::string::npos) return std::nullopt;
+    const std::string path = text.substr(at, text.find(".xlsx", at) + 5 - at);
+    try {
+      return sheet::Workbook::Open(path);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << path << ": " << e.what();
+      return std::nullopt;
+    }
+  }
+  static Words lineOf(const Shown& shown, const std::string& first) {
+    for (const auto& l : shown)
+      if (l[0] == first) return l;
+    return {};
+  }
+  static std::string money(const std::string& whole) {  // 1234 as "1,234.00"
+    std::string s = whole;
+    for (int i = int(s.size()) - 3; i > (s[0] == '-' ? 1 : 0); i -= 3) s.insert(size_t(i), ",");
+    return s + ".00";
+  }
+  QTemporaryDir out;
+};
+
+// ORDER SLIP SUMMERY: each test sold today, its quantity priced at the
+// catalogue's rate, and the grand total.
+TEST_F(WholeProgramSaleRegister, ItemSummaryPreviewShowsTheQuantitiesSoldAtTheirRates) {
+  ASSERT_NO_FATAL_FAILURE(dayOfBills());
+  ASSERT_NO_FATAL_FAILURE(openRegister());
+  ASSERT_NO_FATAL_FAILURE(tabTo("ORDER SLIP SUMMERY"));
+  const Shown shown = preview("^ITEM WISE DETAILS$", "items.pdf");
+  const Rows sold = rows(
+      "SELECT S.ITEM, CAST(SUM(S.QTY) AS INTEGER) AS Q, CAST(B.PRICE AS INTEGER) AS P, "
+      "CAST(SUM(S.QTY) * B.PRICE AS INTEGER) AS A FROM SALES S JOIN BNMK B ON B.TEST_NAME = S.ITEM "
+      "WHERE UPPER(TRIM(COALESCE(S.RPT_REM, ''))) <> 'CANCELLED' GROUP BY S.ITEM ORDER BY S.ITEM");
+  ASSERT_FALSE(sold.empty());
+  long total = 0;
+  for (const auto& r : sold) {
+    SCOPED_TRACE(r.at("ITEM"));
+    // The name may wrap in its column: its first word starts the line, the
+    // figures end it.
+    const std::string first = r.at("ITEM").substr(0, r.at("ITEM").find(' '));
+    const Words line = lineOf(shown, first);
+    ASSERT_GE(line.size(), 4u) << "no line for the test";
+    EXPECT_EQ(Words(line.end() - 3, line.end()), (Words{money(r.at("Q")), money(r.at("P")), money(r.at("A"))}));
+    total += std::stol(r.at("A"));
+  }
+  EXPECT_EQ(lineOf(shown, "TOTAL"), (Words{"TOTAL", "-----", "----", money(std::to_string(total))}));
+  EXPECT_EQ(shown.empty() ? Words{} : shown.back(), (Words{"TOTAL", std::to_string(total)}));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "ORDER SLIP SUMMERY"));
+}
+
+// ORDER SLIP DETAILS with no test chosen: a block per test billed today,
+// headed by its name, a line per bill line with its reference, date,
+// patient and doctor. ITEM WISE ORDER SLIP: one test's block alone.
+TEST_F(WholeProgramSaleRegister, OrderSlipDetailsPreviewListsEveryBillLineByTest) {
+  ASSERT_NO_FATAL_FAILURE(dayOfBills());
+  ASSERT_NO_FATAL_FAILURE(openRegister());
+  ASSERT_NO_FATAL_FAILURE(tabTo("ORDER SLIP DETAILS"));
+  const Shown shown = preview("^DataReport2$", "slips.pdf");
+  const std::string today = day();
+  const Words date{today.substr(0, 2) + ".", today.substr(3, 2) + ".", today.substr(8, 2)};
+  const Rows lines = rows("SELECT DREF, ITEM, WT_NAME, DR_NAME FROM SALES ORDER BY ITEM, BILL_NO, SL");
+  ASSERT_EQ(lines.size(), 6u);
+  // The shown lines from a test's heading on to the next rule but one.
+  auto block = [](const Shown& shown, const std::string& test) {
+    std::vector<Words> b;
+    Words heading;
+    for (const QString& w : QString::fromStdString(test).split(' ', Qt::SkipEmptyParts)) heading.push_back(w.toStdString());
+    auto at = std::find(shown.begin(), shown.end(), heading);
+    if (at == shown.end()) return b;
+    int rules = 0;
+    for (++at; at != shown.end() && rules < 2; ++at) {
+      if ((*at)[0].starts_with("----")) ++rules;
+      else b.push_back(*at);
+    }
+    return b;
+  };
+  std::map<std::string, std::vector<Words>> expected;
+  for (const auto& l : lines) {
+    Words w{l.at("DREF")};
+    w.insert(w.end(), date.begin(), date.end());
+    for (const char* c : {"WT_NAME", "DR_NAME"})
+      for (const QString& x : QString::fromStdString(l.at(c)).split(' ', Qt::SkipEmptyParts)) w.push_back(x.toStdString());
+    expected[l.at("ITEM")].push_back(w);
+  }
+  for (const auto& [test, want] : expected) EXPECT_EQ(block(shown, test), want) << test;
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "ORDER SLIP DETAILS"));
+  // ITEM WISE ORDER SLIP: the test found by its start in the chooser; the
+  // slips of that test alone.
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "ITEM WISE ORDER SLIP"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", ""));
+  desk.type("lip");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", "lip"));
+  const Shown one = preview("^DataReport2$", "lipids.pdf");
+  ASSERT_EQ(expected.count("LIPID PROFILE"), 1u);
+  EXPECT_EQ(block(one, "LIPID PROFILE"), expected["LIPID PROFILE"]);
+  for (const auto& [test, want] : expected)
+    if (test != "LIPID PROFILE") EXPECT_TRUE(block(one, test).empty()) << test << " listed with the lipids";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", "LIPID PROFILE"));
+}
+
+// BILL WISE IN EXCEL: a row per bill with its amount, discount, net, cash
+// and the due as stored after the receipt; the grand totals; the dues
+// collected and the cash of the day. The day's purchase on both purchase
+// workbooks; PROFIT & LOSS: the day's sale less the purchase.
+TEST_F(WholeProgramSaleRegister, BillWiseAndProfitAndLossWorkbooksHoldTheStoredFigures) {
+  ASSERT_NO_FATAL_FAILURE(noSpreadsheetProgram());
+  // Ten of a raw material bought at 850 on a purchase typed by keys.
+  exec("INSERT INTO SCHEEMR (SG_CODE, SG_NAME, GR_NAME, PRICE, TAX, OD_QTY) VALUES ('1', 'CBC DILUENT', 'ML', 900, 0, 0)");
+  constexpr const char* kPurchase = "^PURCHASE ENTRY SYSTEM$";
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  PU", kPurchase, "text"));
+  std::string dashed = day();
+  std::replace(dashed.begin(), dashed.end(), '/', '-');
+  desk.key("Return");  // the proposed number
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchase, "text", dashed));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchase, "text", ""));  // the party
+  desk.type("MEDI SUPPLIERS");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchase, "table"));
+  desk.type("cb");
+  desk.key("Return");
+  desk.type("10");
+  desk.key("Return");
+  desk.type("850");
+  desk.key({"Return", "Return", "Return"});
+  desk.key({"F2", "Return", "Return"});  // no discount, no GST: saved
+  ASSERT_EQ(waitRows("SELECT * FROM PUR WHERE QTY = 10", 1).size(), 1u) << "the purchase was not saved";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchase, "text", dashed));
+  desk.key("Escape");
+  ASSERT_TRUE(desk.waitFocus(kMain));
+  ASSERT_NO_FATAL_FAILURE(dayOfBills());
+  ASSERT_NO_FATAL_FAILURE(openRegister());
+  const auto wb = workbook("THE BILL WISE SALES WORKBOOK");
+  ASSERT_TRUE(wb);
+  std::map<std::string, int> col;
+  for (int c = 1; c <= 30; ++c)
+    if (!wb->text(4, c).empty()) col[wb->text(4, c)] = c;
+  for (const char* h : {"BIL NO", "PATIENT NAME", "AMOUNT", "DISCOUNT", "NET AMOUNT", "CASH REC.", "DUES"})
+    ASSERT_TRUE(col.count(h)) << "no column " << h;
+  const Rows bills = rows("SELECT BILL_NO, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, DUES FROM DSALE ORDER BY BILL_NO");
+  ASSERT_EQ(bills.size(), 3u);
+  EXPECT_EQ(bills[0].at("DUES"), "200") << "the receipt did not lower the due";
+  long gross = 0, discount = 0, net = 0, paid = 0, dues = 0;
+  for (size_t i = 0; i < bills.size(); ++i) {
+    const auto& b = bills[i];
+    const int row = 6 + int(i);
+    SCOPED_TRACE("bill " + b.at("BILL_NO"));
+    if (b.at("BILL_NO") == "3") {
+      // Cancelled: marked, what it was billed shown, no cash and no due;
+      // its later cells stand two columns on.
+      EXPECT_EQ(wb->text(row, col["BIL NO"]), "3");
+      EXPECT_EQ(wb->text(row, col["AMOUNT"]), rows("SELECT MAX(TOT_AMT) AS T FROM SALES WHERE BILL_NO = 3").at(0).at("T"));
+      bool marked = false;
+      for (int c = col["AMOUNT"] + 1; c < col["DISCOUNT"] + 2; ++c) marked = marked || wb->text(row, c) == "CANCELLED";
+      EXPECT_TRUE(marked);
+      EXPECT_EQ(wb->text(row, col["CASH REC."] + 2), "0");
+      EXPECT_EQ(wb->text(row, col["DUES"] + 2), "0");
+      continue;
+    }
+    EXPECT_EQ(wb->text(row, col["BIL NO"]), b.at("BILL_NO"));
+    EXPECT_EQ(wb->text(row, col["PATIENT NAME"]), b.at("NAME"));
+    EXPECT_EQ(wb->text(row, col["AMOUNT"]), b.at("GROSS"));
+    EXPECT_EQ(wb->text(row, col["DISCOUNT"]), b.at("DISCOUNT"));
+    EXPECT_EQ(wb->text(row, col["NET AMOUNT"]), b.at("NET_AMOUNT"));
+    EXPECT_EQ(wb->text(row, col["CASH REC."]), b.at("PAYMENT"));
+    EXPECT_EQ(wb->text(row, col["DUES"]), b.at("DUES"));
+    gross += std::stol(b.at("GROSS"));
+    discount += std::stol(b.at("DISCOUNT"));
+    net += std::stol(b.at("NET_AMOUNT"));
+    paid += std::stol(b.at("PAYMENT"));
+    dues += std::stol(b.at("DUES"));
+  }
+  const int totalRow = 6 + int(bills.size()) + 1;
+  ASSERT_EQ(wb->text(totalRow, 4), "GRAND TOTAL");
+  EXPECT_EQ(wb->text(totalRow, col["AMOUNT"]), std::to_string(gross));
+  EXPECT_EQ(wb->text(totalRow, col["DISCOUNT"]), std::to_string(discount));
+  EXPECT_EQ(wb->text(totalRow, col["NET AMOUNT"]), std::to_string(net));
+  EXPECT_EQ(wb->text(totalRow, col["CASH REC."]), std::to_string(paid));
+  EXPECT_EQ(wb->text(totalRow, col["DUES"]), std::to_string(dues));
+  // The receipt and the day's cash.
+  int collected = 0;
+  for (int r = totalRow + 1; r < totalRow + 12; ++r)
+    if (wb->text(r, 6) == "TOTAL DUES COLLECTION") collected = r;
+  ASSERT_NE(collected, 0) << "no dues collection total";
+  EXPECT_EQ(wb->text(collected, 9), "200");
+  EXPECT_EQ(wb->text(collected - 2, 2), "1");  // the receipt's bill
+  EXPECT_EQ(wb->text(collected - 2, 9), "200");
+  EXPECT_EQ(wb->text(collected + 2, 9), std::to_string(paid + 200));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "BILL WISE IN EXCEL"));
+  // The purchases, bill-wise and item-wise.
+  const Rows bought = rows("SELECT BILL_NO, WT_NAME, ITEM, AMOUNT FROM PUR");
+  ASSERT_EQ(bought.size(), 1u);
+  EXPECT_EQ(bought[0].at("AMOUNT"), "8500");
+  ASSERT_NO_FATAL_FAILURE(tabTo("BILL WISE PURCHASE/EXPENSE"));
+  if (const auto pw = workbook("THE PURCHASE/EXPENSE REPORT")) {
+    EXPECT_EQ(pw->text(6, 2), bought[0].at("BILL_NO"));
+    EXPECT_EQ(pw->text(6, 4), "MEDI SUPPLIERS");
+    EXPECT_EQ(pw->text(6, 5), "8500");
+    EXPECT_EQ(pw->text(8, 4), "GRAND TOTAL");
+    EXPECT_EQ(pw->text(8, 5), "8500");
+  }
+  ASSERT_NO_FATAL_FAILURE(tabTo("ITEM WISE PURCHASE/EXPENSE"));
+  if (const auto pi = workbook("THE PURCHASE AND EXPENSE WORKBOOK")) {
+    EXPECT_EQ(pi->text(5, 4), "MEDI SUPPLIERS");
+    EXPECT_EQ(pi->text(5, 5), "CBC DILUENT");
+    EXPECT_EQ(pi->text(5, 6), "8500");
+    EXPECT_EQ(pi->text(6, 5), "TOTAL");
+    EXPECT_EQ(pi->text(6, 6), "8500");
+    EXPECT_EQ(pi->text(8, 4), "GRAND TOTAL");
+    EXPECT_EQ(pi->text(8, 6), "8500");
+  }
+  // PROFIT & LOSS: the bills' nets as stored (the cancelled one left out)
+  // less what was bought.
+  ASSERT_NO_FATAL_FAILURE(tabTo("PROFIT &    LOSS"));
+  const auto pl = workbook("THE PROFIT AND LOSS STATEMENT");
+  ASSERT_TRUE(pl);
+  EXPECT_EQ(pl->text(10, 4), "TOTAL SALE ");
+  EXPECT_EQ(pl->text(10, 5), std::to_string(net));
+  EXPECT_EQ(pl->text(11, 5), "8500");
+  EXPECT_EQ(pl->text(13, 5), std::to_string(net - 8500));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "PROFIT &    LOSS"));
+}
+
+}  // namespace
+
+namespace {
+
+// DOCTOr/COMPANY: one doctor's bills and cut. BILL & ITEM IN EXCEL: each bill's lines with their amounts and the bill's
+// total row, the cancelled bill listed apart, the grand totals, the dues
+// collected and the cash.
+TEST_F(WholeProgramSaleRegister, DoctorWiseAndBillAndItemWorkbooksHoldTheStoredFigures) {
+  ASSERT_NO_FATAL_FAILURE(noSpreadsheetProgram());
+  ASSERT_NO_FATAL_FAILURE(dayOfBills());
+  ASSERT_NO_FATAL_FAILURE(openRegister());
+  ASSERT_NO_FATAL_FAILURE(tabTo("BILL & ITEM IN  EXCEL"));
+  const auto wb = workbook("THE BILL AND ITEM SALES REPORT");
+  ASSERT_TRUE(wb);
+  std::map<std::string, int> col;
+  for (int c = 1; c <= 30; ++c)
+    if (!wb->text(4, c).empty()) col[wb->text(4, c)] = c;
+  for (const char* h : {"BIL NO", "TEST NAME", "AMOUNT", "DISCOUNT", "NET AMOUNT", "CASH REC.", "DUES"})
+    ASSERT_TRUE(col.count(h)) << "no column " << h;
+  const Rows bills = rows(
+      "SELECT BILL_NO, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, DUES FROM DSALE WHERE BILL_NO <> 3 ORDER BY BILL_NO");
+  ASSERT_EQ(bills.size(), 2u);
+  int row = 5;
+  long gross = 0, discount = 0, net = 0, paid = 0, dues = 0;
+  for (const auto& b : bills) {
+    SCOPED_TRACE("bill " + b.at("BILL_NO"));
+    const Rows lines = rows("SELECT ITEM, AMOUNT FROM SALES WHERE BILL_NO = " + b.at("BILL_NO") + " ORDER BY SL");
+    EXPECT_EQ(wb->text(row, col["BIL NO"]), b.at("BILL_NO"));
+    for (const auto& l : lines) {
+      EXPECT_EQ(wb->text(row, col["TEST NAME"]), l.at("ITEM"));
+      EXPECT_EQ(wb->text(row, col["AMOUNT"]), l.at("AMOUNT"));
+      ++row;
+    }
+    EXPECT_EQ(wb->text(row, col["TEST NAME"]), "TOTAL");
+    EXPECT_EQ(wb->text(row, col["AMOUNT"]), b.at("GROSS"));
+    EXPECT_EQ(wb->text(row, col["DISCOUNT"]), b.at("DISCOUNT"));
+    EXPECT_EQ(wb->text(row, col["NET AMOUNT"]), b.at("NET_AMOUNT"));
+    EXPECT_EQ(wb->text(row, col["CASH REC."]), b.at("PAYMENT"));
+    EXPECT_EQ(wb->text(row, col["DUES"]), b.at("DUES"));
+    ++row;
+    gross += std::stol(b.at("GROSS"));
+    discount += std::stol(b.at("DISCOUNT"));
+    net += std::stol(b.at("NET_AMOUNT"));
+    paid += std::stol(b.at("PAYMENT"));
+    dues += std::stol(b.at("DUES"));
+  }
+  row += 1;
+  ASSERT_EQ(wb->text(row, 4), "GRAND TOTAL");
+  EXPECT_EQ(wb->text(row, col["AMOUNT"]), std::to_string(gross));
+  EXPECT_EQ(wb->text(row, col["DISCOUNT"]), std::to_string(discount));
+  EXPECT_EQ(wb->text(row, col["NET AMOUNT"]), std::to_string(net));
+  EXPECT_EQ(wb->text(row, col["CASH REC."]), std::to_string(paid));
+  EXPECT_EQ(wb->text(row, col["DUES"]), std::to_string(dues));
+  EXPECT_EQ(wb->text(row + 2, 4), "CANCELLED BILLS");
+  EXPECT_EQ(wb->text(row + 3, 2), "3");
+  EXPECT_EQ(wb->text(row + 3, 5), "CANCELLED");
+  int collected = 0;
+  for (int r = row + 4; r < row + 16; ++r)
+    if (wb->text(r, 6) == "TOTAL DUES COLLECTION") collected = r;
+  ASSERT_NE(collected, 0) << "no dues collection total";
+  EXPECT_EQ(wb->text(collected, 9), "200");
+  EXPECT_EQ(wb->text(collected - 2, 2), "1");
+  EXPECT_EQ(wb->text(collected - 2, 9), "200");
+  EXPECT_EQ(wb->text(collected + 2, 9), std::to_string(paid + 200));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "BILL & ITEM IN  EXCEL"));
+  // DOCTOr/COMPANY for the doctor found in the register's doctor box: her
+  // bill's net and her cut.
+  EXPECT_EQ(rows("SELECT DISTINCT DR_NAME FROM SALES WHERE BILL_NO = 2"), (Rows{{{"DR_NAME", "DR. MEERA IYER"}}}));
+  // On round to FROM: the purchase buttons, profit and loss, the user box and list.
+  desk.keys(std::vector<const char*>(6, "Tab"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", day()));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", day()));  // TO
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", ""));  // the doctor
+  desk.type("meera");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text"));  // the sales person
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "DOCTOr/COMPANY"));
+  {
+    const auto dr = workbook("THE DOCTOR WISE SALES REPORT");
+    ASSERT_TRUE(dr);
+    const Rows hers = rows(
+        "SELECT DREF, NAME, NET_AMOUNT FROM DSALE WHERE BILL_NO IN "
+        "(SELECT BILL_NO FROM SALES WHERE DR_NAME = 'DR. MEERA IYER')");
+    ASSERT_EQ(hers.size(), 1u);
+    EXPECT_EQ(dr->text(4, 3), "DOCTOR NAME DR. MEERA IYER");
+    EXPECT_EQ(dr->text(8, 2), hers[0].at("DREF"));
+    EXPECT_EQ(dr->text(8, 4), hers[0].at("NAME"));
+    EXPECT_EQ(dr->text(8, 6), hers[0].at("NET_AMOUNT"));
+    EXPECT_EQ(dr->text(9, 2), "") << "another doctor's bill listed";
+    EXPECT_EQ(dr->text(10, 4), "GRAND TOTAL");
+    EXPECT_EQ(dr->text(10, 6), hers[0].at("NET_AMOUNT"));
+    EXPECT_EQ(dr->text(12, 4), "CUT @ ");
+    EXPECT_EQ(dr->text(12, 5), "15 % ");
+    EXPECT_EQ(dr->text(12, 6), QString::number(std::stod(hers[0].at("NET_AMOUNT")) * 0.15).toStdString());
+  }
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "DOCTOr/COMPANY"));
 }
 
 }  // namespace
