@@ -1383,8 +1383,11 @@ TEST_F(WholeProgramSaleRegister, OrderSlipDetailsPreviewListsEveryBillLineByTest
   const Shown one = preview("^DataReport2$", "lipids.pdf");
   ASSERT_EQ(expected.count("LIPID PROFILE"), 1u);
   EXPECT_EQ(block(one, "LIPID PROFILE"), expected["LIPID PROFILE"]);
-  for (const auto& [test, want] : expected)
-    if (test != "LIPID PROFILE") EXPECT_TRUE(block(one, test).empty()) << test << " listed with the lipids";
+  for (const auto& [test, want] : expected) {
+    if (test != "LIPID PROFILE") {
+      EXPECT_TRUE(block(one, test).empty()) << test << " listed with the lipids";
+    }
+  }
   ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", "LIPID PROFILE"));
 }
 
