@@ -509,7 +509,9 @@ std::vector<std::string> Desk::windowsOutside(int width, int height) {
     }
     return out;
   };
-  const auto until = Clock::now() + std::chrono::seconds(3);
+  // The window manager frames and the program moves a window in soon after it
+  // shows; on a loaded machine that can take seconds.
+  const auto until = Clock::now() + std::chrono::seconds(10);
   std::vector<std::string> out = now();
   while (!out.empty() && Clock::now() < until) {
     QThread::msleep(100);

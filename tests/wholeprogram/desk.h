@@ -96,7 +96,7 @@ class Desk {
   // The program's windows whose frame (the window manager's, round the inner
   // area) reaches past a screen of that size, each with its frame's place and
   // size. A window is moved in once its frame is known, so this waits
-  // (bounded) for none.
+  // (bounded, up to 10 s) for none.
   std::vector<std::string> windowsOutside(int width, int height);
   // From now on, the windows mapped and unmapped on the screen's top level
   // (with a window manager: the frames round the program's windows) are kept
