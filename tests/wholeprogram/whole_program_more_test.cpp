@@ -22,125 +22,18 @@
 #include "data/password.h"
 #include "data/rows.h"
 #include "desk.h"
+#include "program.h"
 #include "platform/db/db.h"
 #include "platform/sheet/sheet.h"
 
 using namespace tv;
-using Rows = std::vector<std::map<std::string, std::string>>;
+using namespace tv::test;
 
 namespace {
 
-constexpr const char* kMain = "^TORVAN LAB - Pathology Laboratory$";
-constexpr const char* kBill = "^BILL$";
-constexpr const char* kBox = "^torvanlab$";
-constexpr const char* kUtilities = "^UTILITIES$";
-
-class WholeProgramMore : public ::testing::Test {
+class WholeProgramMore : public Program {
  protected:
-  WholeProgramMore() : desk(test::Desk::Options{.screen = "1024x768x24", .windowManager = true}) {}
-  void SetUp() override {
-    if (!desk.unavailable().empty()) GTEST_SKIP() << "whole-program tests skipped: " << desk.unavailable();
-    std::string error;
-    ASSERT_TRUE(desk.makeFolder("MANAGER", "desk-pass-1", error)) << error;
-    ASSERT_NO_FATAL_FAILURE(prepare());
-    ASSERT_TRUE(desk.startProgram(error)) << error;
-    ASSERT_TRUE(desk.waitFocus("^Login$")) << "no login window";
-    desk.type("MANAGER");
-    desk.key("Return");
-    desk.type("desk-pass-1");
-    desk.key({"Return", "Return"});
-    ASSERT_TRUE(desk.waitFocus(kMain)) << "no launcher after signing in\n" << desk.programLog();
-  }
-  void TearDown() override {
-    if (HasFailure()) std::cerr << desk.windows() << "\nprogram output:\n" << desk.programLog() << "\n";
-  }
-  virtual void prepare() {}
-
-  void exec(const std::string& sql, const std::vector<db::Value>& params = {}) {
-    db::Connection cn;
-    cn.Open(data::ConnectionStringFor(desk.database(), desk.dbKey()), db::Begin::Immediate);
-    cn.Execute(sql, params);
-    cn.Close();
-  }
-  Rows rows(const std::string& sql) {
-    db::Connection cn;
-    cn.Open(data::ConnectionStringFor(desk.database(), desk.dbKey()));
-    db::Recordset rs;
-    rs.Open(sql, cn);
-    Rows out;
-    for (; !rs.Eof(); rs.MoveNext()) {
-      auto& r = out.emplace_back();
-      for (int i = 0; i < rs.FieldCount(); ++i) r[rs.Fields()[size_t(i)].name] = rs.Field(i).toText();
-    }
-    rs.Close();
-    cn.Close();
-    return out;
-  }
-  // The rows once the query gives `count` of them (bounded wait).
-  Rows waitRows(const std::string& sql, size_t count) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    Rows r = rows(sql);
-    while (r.size() != count && std::chrono::steady_clock::now() < until) {
-      QThread::msleep(50);
-      r = rows(sql);
-    }
-    return r;
-  }
-
-  static constexpr int kWidth = 1024, kHeight = 768;
-  static bool onDisplay(int x, int y, int w, int h) {
-    return w > 0 && h > 0 && x >= 0 && y >= 0 && x + w <= kWidth && y + h <= kHeight;
-  }
-  // Waits until the screen's focus is on a control of that role (holding that
-  // text, when given), the screen and the control whole on the display.
-  void focusOn(const std::string& title, const char* role, std::optional<std::string> text = std::nullopt) {
-    const auto s = desk.waitFocusOn(title, role, text);
-    ASSERT_TRUE(s) << "no " << title << " with the keyboard focus\n" << desk.windows();
-    ASSERT_EQ(s->focus, role) << "the focus of " << title << " is elsewhere\n" << desk.windows();
-    if (text) {
-      ASSERT_EQ(s->focusText, *text) << "the focus of " << title << " is elsewhere\n" << desk.windows();
-    }
-    EXPECT_TRUE(onDisplay(s->x, s->y, s->width, s->height)) << title << " is cut\n" << desk.windows();
-    EXPECT_TRUE(onDisplay(s->focusX, s->focusY, s->focusWidth, s->focusHeight) && s->focusX >= s->x &&
-                s->focusY >= s->y && s->focusX + s->focusWidth <= s->x + s->width &&
-                s->focusY + s->focusHeight <= s->y + s->height)
-        << "the focused control of " << title << " is not in view\n"
-        << desk.windows();
-  }
-  bool waitActive(const std::string& name) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (desk.activeWindowName() != name) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      QThread::msleep(50);
-    }
-    return true;
-  }
-  void windowsWhole(const std::string& what) {
-    EXPECT_EQ(desk.windowsOutside(kWidth, kHeight), std::vector<std::string>{}) << what;
-  }
-  void noStrayBox() {
-    EXPECT_TRUE(desk.waitWindow(kBox, std::chrono::milliseconds(300)).empty()) << "a message nobody asked for";
-  }
-  // The message box shown next holds `expected`; answered with `key`.
-  void message(const std::string& expected, const char* key, std::string* text = nullptr) {
-    const std::string id = desk.waitWindow(kBox);
-    ASSERT_FALSE(id.empty()) << "no message \"" << expected << "\"\n" << desk.windows();
-    ASSERT_TRUE(desk.waitFocus(kBox)) << "the message \"" << expected << "\" has no keyboard focus";
-    const auto screen = desk.waitScreen(kBox);
-    ASSERT_TRUE(screen) << "the message \"" << expected << "\" cannot be read\n" << desk.windows();
-    if (text) *text = screen->labels;
-    EXPECT_NE(screen->labels.find(expected), std::string::npos) << "another message: " << screen->labels;
-    desk.key(key);
-    ASSERT_TRUE(desk.waitClosed(id)) << "the box \"" << expected << "\" stayed";
-  }
-  std::string day(const char* shift = "+0 days") {
-    return rows(std::string("SELECT STRFTIME('%d/%m/%Y', 'now', 'localtime', '") + shift + "') AS D").at(0).at("D");
-  }
-  void typeDate(const std::string& date) {
-    std::string digits = date;
-    std::erase(digits, '/');
-    desk.type(digits);
-  }
+  WholeProgramMore() : Program(Desk::Options{.screen = "1024x768x24", .windowManager = true}) {}
 
   // UTILITY on the launcher: the menu's list takes the keys.
   void openUtilities() {
@@ -197,7 +90,6 @@ class WholeProgramMore : public ::testing::Test {
     ASSERT_TRUE(desk.waitFocus(kMain));
   }
 
-  test::Desk desk;
 };
 
 }  // namespace
