@@ -65,9 +65,10 @@ class Program : public ::testing::Test {
     cn.Close();
   }
   // Every row of a query on the program folder's database, each column as text.
-  Rows rows(const std::string& sql) {
+  Rows rows(const std::string& sql) { return rowsAt(data::ConnectionStringFor(desk.database(), desk.dbKey()), sql); }
+  static Rows rowsAt(const std::string& connection, const std::string& sql) {
     db::Connection cn;
-    cn.Open(data::ConnectionStringFor(desk.database(), desk.dbKey()));
+    cn.Open(connection);
     db::Recordset rs;
     rs.Open(sql, cn);
     Rows out;

@@ -1712,18 +1712,7 @@ class WholeProgramDailySuper : public WholeProgramDaily {
 
   // Every row of a query on another database file, opened as the program opens its files.
   Rows rowsOf(const std::string& file, const std::string& key, const std::string& sql) {
-    db::Connection cn;
-    cn.Open(data::ConnectionStringFor(file, key) + ";Mode=Read");
-    db::Recordset rs;
-    rs.Open(sql, cn);
-    Rows out;
-    for (; !rs.Eof(); rs.MoveNext()) {
-      auto& r = out.emplace_back();
-      for (int i = 0; i < rs.FieldCount(); ++i) r[rs.Fields()[size_t(i)].name] = rs.Field(i).toText();
-    }
-    rs.Close();
-    cn.Close();
-    return out;
+    return rowsAt(data::ConnectionStringFor(file, key) + ";Mode=Read", sql);
   }
 };
 
