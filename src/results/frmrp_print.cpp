@@ -50,7 +50,7 @@ void FRMRP::bindPrint() {
 
 void FRMRP::leaveFor(std::string_view screen) {
   commitPending();
-  if (resultsChanged() &&
+  if ((resultsChanged() || headerChanged()) &&
       MessageBox::ask("THE RESULTS ARE NOT SAVED. LEAVE THE REPORT SCREEN?", Icon::Question) != Answer::Yes)
     return;
   Unload();
@@ -58,7 +58,8 @@ void FRMRP::leaveFor(std::string_view screen) {
 }
 
 std::string FRMRP::UnsavedWorkQuestion() const {
-  return resultsChanged() ? "THE RESULTS ARE NOT SAVED. LEAVE THE REPORT SCREEN?" : std::string();
+  // A corrected name or doctor is stored with the results, so it counts as they do.
+  return resultsChanged() || headerChanged() ? "THE RESULTS ARE NOT SAVED. LEAVE THE REPORT SCREEN?" : std::string();
 }
 
 void FRMRP::restValues() {

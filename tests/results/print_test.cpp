@@ -859,6 +859,22 @@ TEST_F(ResultPrint, HubLinksLeaveTheScreenAndAskBeforeLosingResults) {
   ui::takeMessages();
   EXPECT_FALSE(forms::isLoaded(screens::FRMRP));
   EXPECT_TRUE(forms::isLoaded(screens::FRMUT));
+
+  // A corrected name, stored with the results by PRINT, is asked about as a
+  // typed result is, by a link and by the close box.
+  forms::unload(screens::FRMUT);
+  s = &open();
+  load(*s, "1");
+  ui::typeInto(s->txt("txtname"), "X");
+  ui::answers({forms::Answer::No});
+  ui::click(s->cmd("CMDUT"));
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"THE RESULTS ARE NOT SAVED. LEAVE THE REPORT SCREEN?"});
+  ASSERT_TRUE(forms::isLoaded(screens::FRMRP));
+  ui::answers({forms::Answer::No});
+  ui::closeWindow(*s);
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"THE RESULTS ARE NOT SAVED. LEAVE THE REPORT SCREEN?"});
+  EXPECT_TRUE(forms::isLoaded(screens::FRMRP));
+  s->Unload();
 }
 
 }  // namespace
