@@ -37,7 +37,8 @@ class Program : public ::testing::Test {
     ASSERT_TRUE(desk.makeFolder("MANAGER", "desk-pass-1", error)) << error;
     ASSERT_NO_FATAL_FAILURE(prepare());
     ASSERT_TRUE(desk.startProgram(error)) << error;
-    ASSERT_TRUE(desk.waitFocus("^Login$")) << "no login window";
+    // A start on a loaded machine can wait long on its accessibility bus.
+    ASSERT_TRUE(desk.waitFocus("^Login$", std::chrono::seconds(60))) << "no login window";
     desk.type("MANAGER");
     desk.key("Return");
     desk.type("desk-pass-1");
