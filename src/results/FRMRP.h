@@ -55,6 +55,8 @@ class FRMRP : public forms::Form {
   // them, and whether one differs; none is counted with no bill loaded.
   void restHeader();
   bool headerChanged() const;
+  // Typed results or a corrected header, not yet stored by PRINT.
+  bool unsavedWork() const { return resultsChanged() || headerChanged(); }
   // A value still open in the grid's editor goes into its cell as Enter
   // puts it there (without moving on); false when no edit was open.
   bool commitPending();

@@ -73,7 +73,7 @@ void FRMRP::writeNoteBoxes() {
 
 bool FRMRP::reloadAllowed() {
   commitPending();
-  if (!resultsChanged() && !headerChanged()) return true;
+  if (!unsavedWork()) return true;
   return MessageBox::ask("THE RESULTS ARE NOT SAVED. LOAD THE BILL OF REF NO " + rt::Trim(txt("TXTREF").Text()) + "?",
                          Icon::Question) == Answer::Yes;
 }

@@ -50,16 +50,14 @@ void FRMRP::bindPrint() {
 
 void FRMRP::leaveFor(std::string_view screen) {
   commitPending();
-  if ((resultsChanged() || headerChanged()) &&
-      MessageBox::ask("THE RESULTS ARE NOT SAVED. LEAVE THE REPORT SCREEN?", Icon::Question) != Answer::Yes)
+  if (const std::string q = UnsavedWorkQuestion(); !q.empty() && MessageBox::ask(q, Icon::Question) != Answer::Yes)
     return;
   Unload();
   forms::show(screen);
 }
 
 std::string FRMRP::UnsavedWorkQuestion() const {
-  // A corrected name or doctor is stored with the results, so it counts as they do.
-  return resultsChanged() || headerChanged() ? "THE RESULTS ARE NOT SAVED. LEAVE THE REPORT SCREEN?" : std::string();
+  return unsavedWork() ? "THE RESULTS ARE NOT SAVED. LEAVE THE REPORT SCREEN?" : std::string();
 }
 
 void FRMRP::restValues() {
