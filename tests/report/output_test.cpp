@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QProcess>
@@ -157,25 +159,11 @@ TEST(ReportPdf, AWriteCutShortLeavesTheEarlierFileWhole) {
   }
 }
 
-// The preview's "Save as PDF..." to a place that cannot be written says so.
-TEST(ReportPreview, ASaveThatFailsIsReported) {
-  unloadAll();
-  registerLayout("RPTPREVIEW", [] { return makeBill(); });
-  ReportLayout& r = get("RPTPREVIEW");
-  r.setDataSource(rows(2));
-  PreviewWindow* w = r.show();
-  ASSERT_TRUE(w);
-  auto* save = w->findChild<QAbstractButton*>("savePdf");
-  ASSERT_TRUE(save);
-  // The file chosen in a folder that has gone meanwhile. The message that
-  // follows is taken down, its text kept.
-  QTemporaryDir dir;
-  const QString target = dir.filePath("gone/bill.pdf");
-  bool answered = false;
-  PreviewWindow::setFileChooser([&](QWidget*, const QString& suggested) {
-    answered = suggested == "test-bill.pdf";
-    return target;
-  });
+namespace {
+
+// The text of the message a click on one of the preview's buttons leads to,
+// the box taken down; empty when none shows.
+QString messageAfterClick(QAbstractButton* button) {
   QString told;
   QElapsedTimer waited;
   waited.start();
@@ -189,12 +177,104 @@ TEST(ReportPreview, ASaveThatFailsIsReported) {
     }
   });
   watch.start(10);
-  save->click();
+  button->click();
   watch.stop();
-  PreviewWindow::setFileChooser({});
-  EXPECT_TRUE(answered);
-  EXPECT_FALSE(QFile::exists(target));
-  EXPECT_EQ(told.toStdString(), "The PDF could not be written to " + target.toStdString() + ".");
+  return told;
+}
+
+}  // namespace
+
+// The preview's "Save as PDF..." to a place that cannot be written says so,
+// and why; a save that worked says nothing.
+TEST(ReportPreview, ASaveThatFailsIsReported) {
+  unloadAll();
+  registerLayout("RPTPREVIEW", [] { return makeBill(); });
+  ReportLayout& r = get("RPTPREVIEW");
+  r.setDataSource(rows(2));
+  PreviewWindow* w = r.show();
+  ASSERT_TRUE(w);
+  auto* save = w->findChild<QAbstractButton*>("savePdf");
+  ASSERT_TRUE(save);
+  QTemporaryDir dir;
+  {
+    QFile file(dir.filePath("afile"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder.pdf"));
+  const struct {
+    const char* what;
+    QString target;
+    const char* why;  // in the message after the path; nullptr: no message
+  } cases[] = {
+      {"a folder that has gone", dir.filePath("gone/bill.pdf"), "No such file or directory"},
+      {"a folder that is a file", dir.filePath("afile/bill.pdf"), "Not a directory"},
+      {"a name too long", dir.filePath(QString(300, QLatin1Char('b')) + ".pdf"), "File name too long"},
+      {"a folder of that name", dir.filePath("folder.pdf"), "directory"},
+      {"a place that can be written", dir.filePath("bill.pdf"), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool answered = false;
+    PreviewWindow::setFileChooser([&](QWidget*, const QString& suggested) {
+      answered = suggested == "test-bill.pdf";
+      return c.target;
+    });
+    const std::string told = messageAfterClick(save).toStdString();
+    PreviewWindow::setFileChooser({});
+    EXPECT_TRUE(answered);
+    if (!c.why) {
+      EXPECT_EQ(told, "");
+      EXPECT_TRUE(QFileInfo(c.target).isFile());
+      continue;
+    }
+    EXPECT_FALSE(QFileInfo(c.target).isFile());
+    const std::string head = "The PDF could not be written to " + c.target.toStdString() + ": ";
+    EXPECT_EQ(told.rfind(head, 0), 0u) << told;
+    EXPECT_NE(told.find(c.why, head.size()), std::string::npos) << told;
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"afile", "bill.pdf"})) << "no scratch file is left";
+  w->close();
+  flushDeletes();
+  unloadAll();
+}
+
+// The preview's "Print..." on a printer that does not take the pages says so;
+// a print that worked, or a dialog left without printing, says nothing.
+TEST(ReportPreview, APrintThatFailsIsReported) {
+  unloadAll();
+  registerLayout("RPTPREVIEW", [] { return makeBill(); });
+  ReportLayout& r = get("RPTPREVIEW");
+  r.setDataSource(rows(2));
+  PreviewWindow* w = r.show();
+  ASSERT_TRUE(w);
+  auto* print = w->findChild<QAbstractButton*>("print");
+  ASSERT_TRUE(print);
+  QTemporaryDir dir;
+  const struct {
+    const char* what;
+    bool chosen;     // the dialog was accepted
+    QString output;  // the printer writes this file
+    bool said;
+  } cases[] = {
+      {"a printer that refuses the job", true, dir.filePath("gone/bill.pdf"), true},
+      {"a printer that takes it", true, dir.filePath("bill.pdf"), false},
+      {"the dialog cancelled", false, dir.filePath("cancelled.pdf"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PreviewWindow::setPrinterChooser([&](QWidget*, QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(c.output);
+      return c.chosen;
+    });
+    const std::string told = messageAfterClick(print).toStdString();
+    PreviewWindow::setPrinterChooser({});
+    EXPECT_EQ(QFileInfo(c.output).isFile(), c.chosen && !c.said);
+    if (c.said)
+      EXPECT_EQ(told, "The report could not be printed to " + c.output.toStdString() + ".");
+    else
+      EXPECT_EQ(told, "");
+  }
   w->close();
   flushDeletes();
   unloadAll();

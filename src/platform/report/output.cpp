@@ -102,13 +102,17 @@ void paintPage(QPainter& p, const Page& page) {
   p.restore();
 }
 
-bool writePdf(const PageModel& m, const std::string& path) {
-  if (path.empty()) return false;
+bool writePdf(const PageModel& m, const std::string& path, std::string* why) {
+  const auto refused = [why](const QString& text) {
+    if (why) *why = text.isEmpty() ? std::string("the file could not be written") : text.toStdString();
+    return false;
+  };
+  if (path.empty()) return refused("no file name was given");
   // Written to a scratch file beside the target, which takes the target's
   // name only when every byte is written and synced: a write cut short or
   // refused leaves an earlier file of that name whole.
   QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (!file.open(QIODevice::WriteOnly)) return refused(file.errorString());
   {
     QPdfWriter w(&file);
     w.setResolution(1200);
@@ -116,10 +120,14 @@ bool writePdf(const PageModel& m, const std::string& path) {
     w.setCreator("torvanlab");
     w.setPageLayout(QPageLayout(m.paper, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     QPainter p;
-    if (!p.begin(&w)) return false;
-    if (!paintAll(m, p, w, w.resolution(), w.resolution())) return false;
+    if (!p.begin(&w) || !paintAll(m, p, w, w.resolution(), w.resolution())) {
+      file.cancelWriting();
+      return refused(file.error() != QFileDevice::NoError ? file.errorString() : QString());
+    }
   }
-  return file.size() > 0 && file.commit();
+  if (file.size() == 0) return refused("no page was written");
+  if (!file.commit()) return refused(file.errorString());
+  return true;
 }
 
 std::string printerProblem(const std::string& deviceName) {

@@ -16,8 +16,9 @@ void paintPage(QPainter& p, const Page& page);
 void twipsToDevice(QPainter& p, double dpiX, double dpiY);
 
 // Writes all pages into a PDF file. False when it cannot be written whole; an
-// earlier file of that name then stays as it was.
-bool writePdf(const PageModel& m, const std::string& path);
+// earlier file of that name then stays as it was, and `why` (when given) says
+// what the system refused.
+bool writePdf(const PageModel& m, const std::string& path, std::string* why = nullptr);
 // Why nothing can be printed on the printer with this device name (the
 // program's current printer when empty): no printer installed at all, no
 // current printer, no printer of that name. Empty when the printer is there.

@@ -180,20 +180,34 @@ bool PreviewWindow::savePdf(const QString& path) const { return writePdf(model_,
 
 bool PreviewWindow::printOn(QPrinter& printer) const { return print(model_, printer); }
 
-void PreviewWindow::askPrint() {
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dlg(&printer, this);
-  if (dlg.exec() == QDialog::Accepted) printOn(printer);
-}
-
 namespace {
 PreviewWindow::FileChooser& fileChooser() {
   static PreviewWindow::FileChooser choose;
   return choose;
 }
+PreviewWindow::PrinterChooser& printerChooser() {
+  static PreviewWindow::PrinterChooser choose;
+  return choose;
+}
 }  // namespace
 
 void PreviewWindow::setFileChooser(FileChooser choose) { fileChooser() = std::move(choose); }
+void PreviewWindow::setPrinterChooser(PrinterChooser choose) { printerChooser() = std::move(choose); }
+
+void PreviewWindow::askPrint() {
+  QPrinter printer(QPrinter::HighResolution);
+  if (printerChooser()) {
+    if (!printerChooser()(this, printer)) return;
+  } else {
+    QPrintDialog dlg(&printer, this);
+    if (dlg.exec() != QDialog::Accepted) return;
+  }
+  if (printOn(printer)) return;
+  const QString where = printer.outputFileName().isEmpty()
+                            ? tr("The report could not be printed on the printer %1.").arg(printer.printerName())
+                            : tr("The report could not be printed to %1.").arg(printer.outputFileName());
+  QMessageBox::warning(this, tr("Print"), where);
+}
 
 void PreviewWindow::askSave() {
   QString path = fileChooser() ? fileChooser()(this, suggestedFileName())
@@ -201,8 +215,10 @@ void PreviewWindow::askSave() {
                                                               tr("PDF files (*.pdf)"));
   if (path.isEmpty()) return;
   if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
-  if (!savePdf(path))
-    QMessageBox::warning(this, tr("Save as PDF"), tr("The PDF could not be written to %1.").arg(path));
+  std::string why;
+  if (!writePdf(model_, path.toStdString(), &why))
+    QMessageBox::warning(this, tr("Save as PDF"),
+                         tr("The PDF could not be written to %1: %2.").arg(path, QString::fromStdString(why)));
 }
 
 QString PreviewWindow::suggestedFileName() const {

@@ -41,6 +41,10 @@ class PreviewWindow : public QWidget {
   // sets another; empty when none is chosen.
   using FileChooser = std::function<QString(QWidget* parent, const QString& suggested)>;
   static void setFileChooser(FileChooser choose);
+  // What sets up the printer for "Print...": the print dialog, unless a test
+  // sets another; false when nothing is to be printed.
+  using PrinterChooser = std::function<bool(QWidget* parent, QPrinter& printer)>;
+  static void setPrinterChooser(PrinterChooser choose);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
