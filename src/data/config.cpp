@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "platform/db/share.h"
@@ -77,12 +80,23 @@ std::string Secrets::filePath() const {
 
 void Secrets::reload() {
   file_.clear();
+  problem_.clear();
   const std::string path = filePath();
   struct stat sb {};
   if (::stat(path.c_str(), &sb) != 0) return;
   // Only the owner may read it: tighten a file that others could read.
   if (sb.st_mode & (S_IRWXG | S_IRWXO)) ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
-  std::ifstream in(path);
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ssize_t n = fd < 0 ? -1 : 0;
+  if (fd >= 0) {
+    char buf[4096];
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+  }
+  if (n < 0) problem_ = "The settings file " + path + " cannot be read: " + std::strerror(errno) + ".";
+  if (fd >= 0) ::close(fd);
+  if (!problem_.empty()) return;
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -137,6 +151,11 @@ bool Secrets::store(const std::string& name, const std::string& value, std::stri
   for (const auto& p : made) ::chmod(p.c_str(), S_IRWXU);
   if (folder.filename() == "torvanlab") ::chmod(folder.c_str(), S_IRWXU);
   reload();
+  // Written over, it would lose every value it holds.
+  if (!problem_.empty()) {
+    if (error) *error = problem_;
+    return false;
+  }
   file_[name] = value;
   const std::string tmp = path + ".tmp";
   {

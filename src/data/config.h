@@ -34,6 +34,10 @@ class Secrets {
   bool store(const std::string& name, const std::string& value, std::string* error = nullptr);
   // Re-reads the file (TORVAN_CONFIG or $XDG_CONFIG_HOME/torvanlab/config or ~/.config/torvanlab/config).
   void reload();
+  // Why the file is there but could not be read at the last reload (its
+  // values are then unknown, and store refuses to write it over); empty when
+  // it was read or is not there.
+  const std::string& problem() const { return problem_; }
   std::string filePath() const;
   // Where a value comes from, for messages: "TORVAN_<NAME>", the file's path,
   // or empty when not configured. Never the value itself.
@@ -45,6 +49,7 @@ class Secrets {
   Secrets();
   std::map<std::string, std::string> file_;
   std::map<std::string, std::string> memory_;
+  std::string problem_;
 };
 
 }  // namespace tv::data

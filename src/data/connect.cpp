@@ -133,6 +133,8 @@ std::string ProgramFileProblem() {
     default: break;
   }
   if (std::string why = db::UnsafeShareProblem(file); !why.empty()) return why;
+  if (!secrets.has(kDatabasePassword) && !secrets.problem().empty())
+    return secrets.problem() + " Give this user access to it, or set TORVAN_DATABASE_PASSWORD.";
   if (!secrets.has(kDatabasePassword))
     return "No database password is configured, so " + file + " cannot be opened. Set " + setting +
            " to the password of this program folder.";

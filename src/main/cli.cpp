@@ -144,6 +144,11 @@ bool databasePassword(std::string& out, bool mayCreate) {
     }
     return true;
   }
+  // A new key must not take the place of one the file may hold.
+  if (!secrets.problem().empty()) {
+    std::cerr << secrets.problem() << " Give this user access to it, or set TORVAN_DATABASE_PASSWORD.\n";
+    return false;
+  }
   if (!mayCreate) {
     std::cerr << "No database password is configured (" << secrets.filePath() << ").\n";
     return false;

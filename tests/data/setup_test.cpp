@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -145,6 +146,114 @@ TEST(Secrets, EnvironmentBeatsTheFileAndTheFileStaysPrivate) {
   EXPECT_FALSE(s.store("BAD\nKEY", "x"));
   s.clear();
   unsetenv("TORVAN_CONFIG");
+}
+
+namespace {
+
+// What the settings file gives to a user who cannot read it: run in a child
+// process under another user when this one reads every file (root).
+struct SettingsSeen {
+  bool hasKey = false;
+  bool stored = false;
+  std::string problem;
+  std::string storeError;
+  std::string fileProblem;
+};
+
+SettingsSeen seeSettings(bool asOtherUser) {
+  const auto look = [] {
+    SettingsSeen seen;
+    auto& s = data::Secrets::instance();
+    s.clear();
+    s.reload();
+    seen.hasKey = s.has(data::kDatabasePassword);
+    seen.problem = s.problem();
+    seen.fileProblem = data::ProgramFileProblem();
+    seen.stored = s.store(data::kDatabasePassword, "a-new-key", &seen.storeError);
+    s.clear();
+    return seen;
+  };
+  if (!asOtherUser) return look();
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+      _exit(3);
+    const SettingsSeen seen = look();
+    const std::string out = std::string(seen.hasKey ? "1" : "0") + (seen.stored ? "1" : "0") + seen.problem + '\n' +
+                            seen.storeError + '\n' + seen.fileProblem;
+    _exit(write(pipeFds[1], out.data(), out.size()) == ssize_t(out.size()) ? 0 : 4);
+  }
+  close(pipeFds[1]);
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  SettingsSeen seen;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || out.size() < 2) {
+    seen.problem = "(the child failed)";
+    return seen;
+  }
+  seen.hasKey = out[0] == '1';
+  seen.stored = out[1] == '1';
+  const auto first = out.find('\n', 2), second = out.find('\n', first + 1);
+  seen.problem = out.substr(2, first - 2);
+  seen.storeError = out.substr(first + 1, second - first - 1);
+  seen.fileProblem = out.substr(second + 1);
+  return seen;
+}
+
+}  // namespace
+
+// A settings file that is there but cannot be read is told as such, and is
+// never written over: it may hold the only copy of the database password.
+TEST(Secrets, ASettingsFileThatCannotBeReadIsToldAndKept) {
+  test::ProgramFolder f;
+  QTemporaryDir dir;
+  const std::string unreadable = dir.filePath("cfg/config").toStdString();
+  const std::string folder = dir.filePath("folder/config").toStdString();
+  std::filesystem::create_directories(dir.filePath("cfg").toStdString());
+  std::filesystem::create_directories(folder);
+  std::ofstream(unreadable) << "DATABASE_PASSWORD=" << f.dbPassword() << "\n";
+  const std::string kept = "DATABASE_PASSWORD=" + f.dbPassword() + "\n";
+  // Another user could write in the folders, as on a shared settings folder.
+  chmod(dir.path().toStdString().c_str(), 0777);
+  chmod(dir.filePath("cfg").toStdString().c_str(), 0777);
+  chmod(unreadable.c_str(), 0600);
+  const bool root = geteuid() == 0;
+  if (!root) chmod(unreadable.c_str(), 0);
+  const struct {
+    const char* what;
+    std::string path;
+    bool otherUser;
+    const char* why;
+  } cases[] = {
+      {"a file this user may not read", unreadable, root, "Permission denied"},
+      {"a folder in its place", folder, false, "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("TORVAN_CONFIG", c.path.c_str(), 1);
+    const SettingsSeen seen = seeSettings(c.otherUser);
+    const std::string told = "The settings file " + c.path + " cannot be read: " + c.why;
+    EXPECT_FALSE(seen.hasKey);
+    EXPECT_EQ(seen.problem.rfind(told, 0), 0u) << seen.problem;
+    // (Another user cannot reach the program folder's file at all.)
+    if (!c.otherUser) EXPECT_EQ(seen.fileProblem.rfind(told, 0), 0u) << seen.fileProblem;
+    EXPECT_FALSE(seen.stored) << "the file was written over";
+    EXPECT_EQ(seen.storeError.rfind(told, 0), 0u) << seen.storeError;
+  }
+  chmod(unreadable.c_str(), 0600);
+  std::ifstream in(unreadable);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kept);
+  EXPECT_FALSE(std::filesystem::exists(unreadable + ".tmp"));
+  unsetenv("TORVAN_CONFIG");
+  data::Secrets::instance().clear();
+  data::Secrets::instance().reload();
 }
 
 namespace {
