@@ -89,13 +89,27 @@ TEST(NetPost, NoServerOrABadAddressIsAFailureWithoutTheAddress) {
   }
 }
 
+// A connection dropped before the answer, or after its status but before the
+// rest of it: no answer, and the request went out.
 TEST(NetPost, ADroppedConnectionIsAFailure) {
-  test::HttpServer server;
-  server.closeAtOnce();
-  const net::Response r = net::postForm(server.url("/p"), "x=1", 5s);
-  EXPECT_FALSE(r.answered);
-  EXPECT_FALSE(r.error.empty());
-  // Sent once, never again by itself; the caller learns it went out.
-  EXPECT_TRUE(r.requestSent);
-  EXPECT_EQ(server.requests().size(), 1u);
+  const struct {
+    const char* what;
+    void (test::HttpServer::*set)(int);
+  } cases[] = {
+      {"before the answer", nullptr},
+      {"after the status", &test::HttpServer::cutAfterStatus},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::HttpServer server;
+    if (c.set) (server.*c.set)(200);
+    else server.closeAtOnce();
+    const net::Response r = net::postForm(server.url("/p"), "x=1", 5s);
+    EXPECT_FALSE(r.answered);
+    EXPECT_FALSE(r.success());
+    EXPECT_FALSE(r.error.empty());
+    // Sent once, never again by itself; the caller learns it went out.
+    EXPECT_TRUE(r.requestSent);
+    EXPECT_EQ(server.requests().size(), 1u);
+  }
 }

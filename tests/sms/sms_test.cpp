@@ -2,6 +2,8 @@
 // screens are told for each kind of answer.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "billing/sms/sms.h"
 #include "data/config.h"
 #include "data/globals.h"
@@ -192,15 +194,30 @@ TEST_F(SmsSend, AGatewayThatNeverAnswersEndsAtTheTimeOutAndMayHaveSent) {
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
-// The gateway's status came and its answer stopped half way: it has the
-// request, so the user is told it may have gone.
+// The gateway has the request but its answer stopped half way, was cut off
+// or was no HTTP answer at all: the user is told it may have gone, never that
+// it was sent.
 TEST_F(SmsSend, AnAnswerThatStopsHalfWayMayHaveSent) {
   sms::testing::setTimeout(500ms);
-  server.stallAfterStatus(200);
-  const sms::Outcome o = sms::SendToPatient("9876543210", "x");
-  EXPECT_FALSE(o.sent);
-  EXPECT_EQ(o.message, std::string("ERROR ") + sms::kMaybeSent + ": no answer within 0.5 seconds");
-  EXPECT_EQ(server.requests().size(), 1u);
+  const struct {
+    const char* what;
+    std::function<void()> set;
+    const char* why;  // after kMaybeSent
+  } cases[] = {
+      {"the status, then nothing", [&] { server.stallAfterStatus(200); }, ": no answer within 0.5 seconds"},
+      {"the status, then closed", [&] { server.cutAfterStatus(200); }, ": "},
+      {"no HTTP answer", [&] { server.sendRaw(std::string("\x16\x03\x01garbled\r\n\r\n\xff", 16)); }, ": "},
+  };
+  size_t sentBefore = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set();
+    const sms::Outcome o = sms::SendToPatient("9876543210", "x");
+    EXPECT_FALSE(o.sent);
+    const std::string head = std::string("ERROR ") + sms::kMaybeSent + c.why;
+    EXPECT_EQ(o.message.rfind(head, 0), 0u) << o.message;
+    EXPECT_EQ(server.requests().size(), ++sentBefore) << "sent once";
+  }
 }
 
 TEST_F(SmsSend, NothingGoesOutWithoutAnAddressAKeyOrAnEncodableMessage) {

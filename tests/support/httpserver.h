@@ -18,7 +18,7 @@ class HttpServer {
     std::string method, target, body;
     std::map<std::string, std::string> headers;  // names in lower case
   };
-  enum class Mode { Answer, Silent, Close, HangUp, Stall };
+  enum class Mode { Answer, Silent, Close, HangUp, Stall, Cut, Raw };
 
   HttpServer() {
     server_.listen(QHostAddress::LocalHost, 0);
@@ -52,6 +52,14 @@ class HttpServer {
     mode_ = Mode::Stall;
     status_ = status;
   }
+  void cutAfterStatus(int status) {                  // the status line, headers and a part of the body, then closed
+    mode_ = Mode::Cut;
+    status_ = status;
+  }
+  void sendRaw(std::string bytes) {                  // these bytes, whatever they are, then closed
+    mode_ = Mode::Raw;
+    body_ = std::move(bytes);
+  }
   const std::vector<Request>& requests() const { return requests_; }
 
  private:
@@ -82,9 +90,16 @@ class HttpServer {
       s->disconnectFromHost();
       return;
     }
-    if (mode_ == Mode::Stall) {
+    if (mode_ == Mode::Stall || mode_ == Mode::Cut) {
       s->write("HTTP/1.1 " + QByteArray::number(status_) + " X\r\nContent-Type: text/plain\r\nContent-Length: 100\r\n\r\nid-");
       s->flush();
+      if (mode_ == Mode::Cut) s->disconnectFromHost();
+      return;
+    }
+    if (mode_ == Mode::Raw) {
+      s->write(QByteArray::fromStdString(body_));
+      s->flush();
+      s->disconnectFromHost();
       return;
     }
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(status_) + " X\r\nContent-Type: text/plain\r\nContent-Length: " +

@@ -106,18 +106,22 @@ Response postForm(const std::string& url, const std::string& body, std::chrono::
   timer.stop();
 
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  // A status that came without the rest of the answer in time counts as no answer.
-  r.requestSent = sent && (expired || !status.isValid());
+  // A status that came without the rest of the answer, in time or before the
+  // connection failed, counts as no answer.
+  const QNetworkReply::NetworkError failed = reply->error();
+  const bool cut = (failed > QNetworkReply::NoError && failed < QNetworkReply::ProxyConnectionRefusedError) ||
+                   failed == QNetworkReply::ProtocolFailure;
+  r.requestSent = sent && (expired || !status.isValid() || cut);
   if (expired) {
     r.timedOut = true;
     r.error = "no answer within " + QString::number(timeout.count() / 1000.0).toStdString() + " seconds";
-  } else if (status.isValid()) {
+  } else if (status.isValid() && !cut) {
     r.answered = true;
     r.status = status.toInt();
     r.body = reply->readAll().toStdString();
     if (!r.success()) r.error = "HTTP status " + std::to_string(r.status);
   } else {
-    r.error = describe(reply->error());
+    r.error = describe(failed);
   }
   delete reply;
   return r;
