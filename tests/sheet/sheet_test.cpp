@@ -266,6 +266,49 @@ TEST_F(Sheet, ShowSavesAFreshCopyAndHandsItToTheLauncher) {
   EXPECT_FALSE(sheet::Show(wb, "ASPR").opened);
 }
 
+// A folder for shown workbooks that cannot be used says why, and nothing is
+// written or started.
+TEST_F(Sheet, AnOutputFolderThatCannotBeUsedSaysWhy) {
+  std::vector<std::string> launched;
+  sheet::setLauncher([&](const std::string& p) {
+    launched.push_back(p);
+    return true;
+  });
+  auto wb = sheet::Workbook::Open(makeTemplate());
+  std::ofstream(dir / "afile") << "x";
+  fs::create_directories(dir / "real");
+  fs::create_symlink(dir / "real", dir / "link");
+  fs::create_directories(dir / "others");
+  const bool root = geteuid() == 0;
+  if (root) ASSERT_EQ(chown((dir / "others").c_str(), 65534, 65534), 0);
+  const struct {
+    const char* what;
+    fs::path folder;
+    const char* why;
+  } cases[] = {
+      {"a file in its place", dir / "afile", "a file of that name is in the way"},
+      {"under a file", dir / "afile" / "WORKBOOKS", "Not a directory"},
+      {"a link", dir / "link", "it is a link"},
+      {"another user's", dir / "others", "it belongs to another user"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.what) == "another user's" && !root) continue;
+    sheet::setOutputFolder(c.folder.string());
+    try {
+      sheet::Show(wb, "ASPR");
+      ADD_FAILURE() << "shown";
+    } catch (const sheet::SheetError& e) {
+      const std::string head = "The folder " + c.folder.string() + " for workbooks cannot be used: ";
+      EXPECT_EQ(std::string(e.what()).rfind(head, 0), 0u) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.why, head.size()), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_TRUE(launched.empty());
+  EXPECT_TRUE(fs::is_empty(dir / "real"));
+  EXPECT_TRUE(fs::is_empty(dir / "others"));
+}
+
 // The desktop opener is started without the program's secrets (see
 // shell::start), through the one way programs are started.
 TEST_F(Sheet, TheDesktopOpenerIsStartedAsEveryProgramIs) {

@@ -1,7 +1,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
@@ -38,9 +40,13 @@ bool desktopLaunch(const std::string& path) {
 std::string privateFolder(const fs::path& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
+  const std::string cannot = "The folder " + dir.string() + " for workbooks cannot be used: ";
   struct stat st {};
-  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
-    throw SheetError("The folder " + dir.string() + " for workbooks cannot be used.");
+  if (lstat(dir.c_str(), &st) != 0)
+    throw SheetError(cannot + (ec ? ec.message() : std::string(std::strerror(errno))) + ".");
+  if (S_ISLNK(st.st_mode)) throw SheetError(cannot + "it is a link.");
+  if (!S_ISDIR(st.st_mode)) throw SheetError(cannot + "a file of that name is in the way.");
+  if (st.st_uid != getuid()) throw SheetError(cannot + "it belongs to another user.");
   if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0)
     throw SheetError("The folder " + dir.string() + " for workbooks cannot be made private.");
   return dir.string();
