@@ -2,6 +2,9 @@
 // restores refused from damaged or wrongly keyed files, and the two screens.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+
+#include "support/lockholder.h"  // before sqlite3.h: its keyed API
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -252,6 +255,54 @@ TEST_F(Files, FilesRestoredAsOneStopBeforeAnyIsTouched) {
   EXPECT_FALSE(db::FinishRestore(note, kKey));
   db::RestoreDatabaseFiles({{copy, live}}, kKey, note);
   EXPECT_EQ(rowsOf(live, kKey, "SELECT payload FROM T"), Rows{{"kept"}});
+}
+
+// Another desk in the middle of its work on one of the files: the restore is
+// refused before anything is touched or noted, so a later start does not
+// finish it over the work done since.
+TEST_F(Files, ARestoreRefusedByAnotherDeskChangesNothingThenOrLater) {
+  const std::string other = dir + "/other.mdb", note = dir + "/note";
+  db::CreateDatabaseFile(other, kKey);
+  execOn(other, kKey, "CREATE TABLE T(batch INTEGER, k INTEGER, payload TEXT)");
+  for (const std::string& f : {live, other}) execOn(f, kKey, "INSERT INTO T VALUES (1, 1, 'kept')");
+  const std::string liveCopy = dir + "/live-copy.mdb", otherCopy = dir + "/other-copy.mdb";
+  db::BackupDatabaseFile(live, kKey, liveCopy);
+  db::BackupDatabaseFile(other, kKey, otherCopy);
+  for (const std::string& f : {live, other}) execOn(f, kKey, "UPDATE T SET payload = 'since'");
+  db::pool::CloseIdle();
+  test::BusyTimeout shortWait(200);
+  const struct {
+    const char* what;
+    bool second;  // the second file of the restore is the one in use
+    const char* begin;
+  } cases[] = {
+      {"the first file written", false, "BEGIN IMMEDIATE"},
+      {"the first file read", false, "BEGIN; SELECT count(*) FROM T"},
+      {"the second file written", true, "BEGIN IMMEDIATE"},
+      {"the second file read", true, "BEGIN; SELECT count(*) FROM T"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      test::LockHolder desk(c.second ? other : live, kKey, c.begin);
+      try {
+        db::RestoreDatabaseFiles({{liveCopy, live}, {otherCopy, other}}, kKey, note);
+        ADD_FAILURE() << "restored while another desk used the file";
+      } catch (const db::DbError& e) {
+        EXPECT_EQ(e.number, db::err::kLocked) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("next starts"), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_FALSE(fs::exists(note));
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".restor"), std::string::npos) << e.path() << " is left";
+    // The next start finishes nothing.
+    EXPECT_FALSE(db::FinishRestore(note, kKey));
+    for (const std::string& f : {live, other}) EXPECT_EQ(rowsOf(f, kKey, "SELECT payload FROM T"), Rows{{"since"}}) << f;
+    db::pool::CloseIdle();
+  }
+  db::RestoreDatabaseFiles({{liveCopy, live}, {otherCopy, other}}, kKey, note);
+  for (const std::string& f : {live, other}) EXPECT_EQ(rowsOf(f, kKey, "SELECT payload FROM T"), Rows{{"kept"}}) << f;
 }
 
 TEST_F(Files, RestoreRefusesWhileThisProgramHoldsTheFile) {

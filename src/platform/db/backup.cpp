@@ -490,6 +490,23 @@ void dropNote(const std::string& note, const std::vector<std::string>& files) {
   }
 }
 
+// Refuses a file another program is reading or writing (its lock outlasts the
+// busy timeout). A file that does not open with the key is no one's to wait for.
+void requireUnusedByOthers(const std::string& path, const std::string& password) {
+  if (!isFile(path)) return;
+  Handle h;
+  try {
+    openKeyed(h, path, password, SQLITE_OPEN_READWRITE);
+  } catch (const DbError& e) {
+    if (e.number != err::kLocked) return;
+  }
+  const int rc = h.db ? sqlite3_exec(h.db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) : SQLITE_BUSY;
+  if (rc == SQLITE_OK) sqlite3_exec(h.db, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+    throw DbError(err::kLocked, "'" + path + "' is in use by another program. Nothing was restored; try again when "
+                                "no other program uses it.");
+}
+
 }  // namespace
 
 std::string CheckDatabaseFile(const std::string& path, const std::string& password, const Progress& progress) {
@@ -605,6 +622,10 @@ void RestoreDatabaseFiles(const std::vector<RestoreStep>& steps, const std::stri
   pool::CloseIdle();
   for (const auto& live : lives)
     if (EntryInUse(live)) throw DbError(err::kLocked, "'" + live + "' is in use by this program.");
+  // Another program in the middle of its work on a file refuses the restore
+  // before anything is copied or noted: noted, it would be finished at a
+  // later start, over the work done meanwhile.
+  for (const auto& live : lives) requireUnusedByOthers(live, password);
   // Each file's share of the work by the size of its copy, copied once and restored once.
   std::vector<double> weights;
   double total = 0;
@@ -639,11 +660,18 @@ void RestoreDatabaseFiles(const std::vector<RestoreStep>& steps, const std::stri
   }
   writeNote(note, lives);
   unstage.keep = true;
-  try {
-    for (std::size_t i = 0; i < steps.size(); ++i)
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    try {
       RestoreDatabaseFile(steps[i].live + kRestoredMark, password, steps[i].live, next(i));
-  } catch (const DbError& e) {
-    throw DbError(e.number, std::string(e.what()) + " The restore is finished when the program next starts.", e.failure);
+    } catch (const DbError& e) {
+      // The first file taken by another program since the check above: none is touched yet.
+      if (i == 0 && e.number == err::kLocked) {
+        dropNote(note, lives);
+        throw DbError(e.number, std::string(e.what()) + " Nothing was restored.", e.failure);
+      }
+      throw DbError(e.number, std::string(e.what()) + " The restore is finished when the program next starts.",
+                    e.failure);
+    }
   }
   dropNote(note, lives);
   if (progress) progress(1);
