@@ -224,9 +224,13 @@ TEST_F(Files, RestoreRefusesDamagedWronglyKeyedAndMissingFiles) {
   db::CreateDatabaseFile(otherKey, "not-the-key");
   const std::string notADatabase = dir + "/notes.txt";
   std::ofstream(notADatabase) << "just text";
+  // Cut short as a copy to a full disk or a pulled stick leaves it.
+  const std::string truncated = dir + "/truncated.mdb", empty = dir + "/empty.mdb";
+  std::ofstream(truncated, std::ios::binary) << bytesOf(good).substr(0, bytesOf(good).size() / 2);
+  std::ofstream(empty, std::ios::binary) << "";
 
   const std::string before = bytesOf(live);
-  for (const std::string& src : {damaged, otherKey, notADatabase, dir + "/missing.mdb"}) {
+  for (const std::string& src : {damaged, otherKey, notADatabase, truncated, empty, dir + "/missing.mdb"}) {
     SCOPED_TRACE(src);
     EXPECT_NE(db::CheckDatabaseFile(src, kKey), "");
     EXPECT_THROW(db::RestoreDatabaseFile(src, kKey, live), db::DbError);

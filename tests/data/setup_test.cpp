@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "data/config.h"
@@ -226,6 +227,8 @@ TEST(Secrets, ASettingsFileThatCannotBeReadIsToldAndKept) {
   chmod(unreadable.c_str(), 0600);
   const bool root = geteuid() == 0;
   if (!root) chmod(unreadable.c_str(), 0);
+  const char* was = std::getenv("TORVAN_CONFIG");
+  const std::string configBefore = was ? was : "";
   const struct {
     const char* what;
     std::string path;
@@ -251,7 +254,8 @@ TEST(Secrets, ASettingsFileThatCannotBeReadIsToldAndKept) {
   std::ifstream in(unreadable);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kept);
   EXPECT_FALSE(std::filesystem::exists(unreadable + ".tmp"));
-  unsetenv("TORVAN_CONFIG");
+  if (was) setenv("TORVAN_CONFIG", configBefore.c_str(), 1);
+  else unsetenv("TORVAN_CONFIG");
   data::Secrets::instance().clear();
   data::Secrets::instance().reload();
 }
@@ -531,15 +535,33 @@ TEST(SetupCommands, CheckSaysWhetherTheFilesAreWhole) {
   for (const std::string& f : {file, home.toStdString() + "/TORVANP.mdb"})
     EXPECT_NE(err.find(f + ": ok"), std::string::npos) << err;
 
+  std::string whole;
   {
-    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(std::streamoff(std::filesystem::file_size(file) / 2));
-    f << std::string(2048, '\x5a');
+    std::ifstream in(file, std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(in), {});
   }
-  std::tie(rc, err) = prog.run({"--home", home, "--check"}, "");
-  EXPECT_EQ(rc, 1);
-  EXPECT_NE(err.find(file), std::string::npos) << err;
-  EXPECT_EQ(err.find(file + ": ok"), std::string::npos) << err;
+  const struct {
+    const char* what;
+    std::function<void()> damage;
+  } cases[] = {
+      {"bytes overwritten in the middle",
+       [&] {
+         std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(std::streamoff(whole.size() / 2));
+         f << std::string(2048, '\x5a');
+       }},
+      {"cut to half", [&] { std::filesystem::resize_file(file, whole.size() / 2); }},
+      {"emptied", [&] { std::filesystem::resize_file(file, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << whole;
+    c.damage();
+    std::tie(rc, err) = prog.run({"--home", home, "--check"}, "");
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(err.find(file), std::string::npos) << err;
+    EXPECT_EQ(err.find(file + ": ok"), std::string::npos) << err;
+  }
 }
 
 // A crash must not leave a core file holding the database password.

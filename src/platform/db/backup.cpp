@@ -510,6 +510,11 @@ void requireUnusedByOthers(const std::string& path, const std::string& password)
 }  // namespace
 
 std::string CheckDatabaseFile(const std::string& path, const std::string& password, const Progress& progress) {
+  // The database layer opens an empty file as an empty database; where a
+  // database file is expected it is one cut to nothing.
+  struct stat sb {};
+  if (::stat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size == 0)
+    return "'" + path + "' is empty: it holds no database.";
   Handle h;
   try {
     openKeyed(h, path, password, SQLITE_OPEN_READONLY, progress ? counted::name() : nullptr);
