@@ -2,6 +2,9 @@
 // screens are told for each kind of answer.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 
 #include "billing/sms/sms.h"
@@ -240,6 +243,27 @@ TEST_F(SmsSend, NothingGoesOutWithoutAnAddressAKeyOrAnEncodableMessage) {
     EXPECT_FALSE(o.sent);
     EXPECT_EQ(o.message, c.shown);
   }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+// Without its address because the settings file cannot be read: that is the
+// reason given.
+TEST_F(SmsSend, ASettingsFileThatCannotBeReadIsTheReasonGiven) {
+  const std::string folder = ::testing::TempDir() + "sms-settings-" + std::to_string(getpid());
+  std::filesystem::create_directories(folder);
+  const char* was = std::getenv("TORVAN_CONFIG");
+  const std::string before = was ? was : "";
+  setenv("TORVAN_CONFIG", folder.c_str(), 1);
+  data::Secrets::instance().clear();
+  data::Secrets::instance().reload();
+  const sms::Outcome o = sms::SendToPatient("9876543210", "x");
+  if (was) setenv("TORVAN_CONFIG", before.c_str(), 1);
+  else unsetenv("TORVAN_CONFIG");
+  data::Secrets::instance().reload();
+  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(o.sent);
+  EXPECT_EQ(o.message, "ERROR the SMS gateway's address is not configured (SMS_GATEWAY_URL): The settings file " +
+                           folder + " cannot be read: Is a directory.");
   EXPECT_TRUE(server.requests().empty());
 }
 

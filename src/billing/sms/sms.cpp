@@ -178,8 +178,14 @@ Outcome Send(const std::string& mobiles, const std::string& message) {
   const auto& secrets = data::Secrets::instance();
   const std::string url = secrets.get(kGatewayUrl);
   const std::string key = secrets.get(kGatewayKey);
-  if (rt::Trim(url).empty()) return failure(std::string("the SMS gateway's address is not configured (") + kGatewayUrl + ")");
-  if (key.empty()) return failure(std::string("the SMS gateway's key is not configured (") + kGatewayKey + ")");
+  // A settings file that could not be read is named as the reason.
+  const auto notSet = [&secrets](const char* what, const char* name) {
+    std::string why = std::string("the SMS gateway's ") + what + " is not configured (" + name + ")";
+    if (!secrets.has(name) && !secrets.problem().empty()) why += ": " + secrets.problem();
+    return failure(why);
+  };
+  if (rt::Trim(url).empty()) return notSet("address", kGatewayUrl);
+  if (key.empty()) return notSet("key", kGatewayKey);
   std::string body;
   try {
     body = RequestBody(key, mobiles, message, SETTINGS_RECORD.DMSDR);
