@@ -230,7 +230,7 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const Receipt& in) {
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   StoredReceipt r;
   r.paid = in.paid;
-  s.rs.Open("SELECT TOT_AMT, DISCOUNT, D_COL_CH, DUE_AMT, RPT_REM FROM SALES WHERE " + billKey(in.refByDate) +
+  s.rs.Open("SELECT TOT_AMT, DISCOUNT, D_COL_CH, DUE_AMT, PAYMENT, RPT_REM FROM SALES WHERE " + billKey(in.refByDate) +
                 " ORDER BY SL",
             s.cn, key);
   if (s.rs.Eof()) {
@@ -243,6 +243,8 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const Receipt& in) {
   // this screen loaded it.
   const StoredMoney money = moneyOf(s.rs);
   r.dueBefore = money.due;
+  r.money = money;
+  r.payment = wholeOf(s.rs["PAYMENT"]);
   s.rs.Close();
   if (cancelled) {
     g.rollback();
@@ -259,6 +261,7 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const Receipt& in) {
     throw SaveRefusal(kAmountOutOfRange);
   }
   r.due = *due;
+  r.receivedBefore = ReceivedOn(s.cn, in.billNo);
   data::InsertRow(s.cn, "RECEIVE",
                   {{"BL_DT", in.billDate},
                    {"NAME", in.name},

@@ -303,8 +303,41 @@ TEST_F(DuesScreen, PaymentTakenMeanwhileAtAnotherDeskIsNotUndone) {
   click(f->cmd("Command3"));
   EXPECT_EQ(dueOf(pf, 12), "80");
   EXPECT_EQ(f->lbl("lbldue").Caption(), "80");
+  EXPECT_EQ(f->lbl("LBL_TOT_AMT_PAID").Caption(), "TOTAL AMOUNT PAID  Rs.600+300");
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(textOf(printed[0], "lbldrm"), "80");
+}
+
+// Another desk adds a line and a discount to the bill after this screen
+// loaded it (980, paid 500): the payment is taken on the bill as stored, and
+// the screen and the receipt show the total, discount and net the receipt
+// row stores with the due.
+TEST_F(DuesScreen, ABillChangedMeanwhileIsShownAndPrintedAsStored) {
+  saveBill({});
+  FRMDUECOL* f = open();
+  load(*f, "7");
+  ASSERT_EQ(f->lbl("lbldue").Caption(), "480");
+  pay(*f, "300");
+  saveBill({.discount = "80",
+            .lines = {saleLine("COMPLETE BLOOD COUNT", "350"), saleLine("LIVER FUNCTION TEST", "630"),
+                      saleLine("URINE ROUTINE", "100")}});
+  click(f->cmd("Command3"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  const auto stored = rows(pf, "SELECT * FROM RECEIVE");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].at("BL_TOT"), "1080");
+  EXPECT_EQ(stored[0].at("BL_NET"), "1000");
+  EXPECT_EQ(stored[0].at("BL_DUE"), "200");
+  EXPECT_EQ(dueOf(pf, 12), "200");
+  EXPECT_EQ(f->txt("LBLTOT").Text(), "1080.00");
+  EXPECT_EQ(f->lbl("lbldisamt").Caption(), "80.00");
+  EXPECT_EQ(f->lbl("LBLDISTOT").Caption(), "1000.00");
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "200");
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(textOf(printed[0], "LBLAMT"), "1080.00");
+  EXPECT_EQ(textOf(printed[0], "lbldisamt"), "80.00");
+  EXPECT_EQ(textOf(printed[0], "lbldistot"), "1000.00");
+  EXPECT_EQ(textOf(printed[0], "lbldrm"), "200");
 }
 
 TEST_F(DuesScreen, KeysOfTheDateBoxesAndTheWayOut) {
@@ -484,6 +517,8 @@ TEST_F(DuesScreen, ShownDueIsTheStoredDueWithAChargeOrAPercentDiscount) {
       EXPECT_EQ(takeMessages(), std::vector<std::string>{});
       EXPECT_EQ(dueOf(pf, billNo), std::to_string(dueAfter));
       EXPECT_EQ(textOf(previewed(), "lblpay"), amount);
+      // The charge the net holds is printed on its line.
+      EXPECT_EQ(billing::Num(textOf(previewed(), "LBL_COL_CH_AMT")), billing::Num(c.bill.charge));
       auto last = rows(pf, "SELECT * FROM RECEIVE WHERE DREC_NO = " + c.bill.billNo + " ORDER BY BL_DUE LIMIT 1");
       ASSERT_EQ(last.size(), 1u);
       EXPECT_EQ(last[0]["BL_NET"], std::to_string(c.net));
