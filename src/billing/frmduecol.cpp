@@ -354,6 +354,8 @@ bool FRMDUECOL::SAVE() {
   COLLECT_BILL_TOTAL = stored_->money.total;
   BILL_TOTAL = COLLECT_BILL_TOTAL;
   txt("LBLTOT").setText(std::to_string(COLLECT_BILL_TOTAL));
+  // The amount as stored (a whole number), which the receipt prints.
+  txt("txtpay").setText(std::to_string(stored_->paid));
   SUNCAL();
   BALANCE_DUE = stored_->due;
   lbl("lbldue").setCaption(std::to_string(stored_->due));

@@ -644,7 +644,10 @@ TEST_F(BillEditFlow, DueShownCountsReceiptsWhileTheAmountsChange) {
   const struct {
     const char* payment;
     const char *due, *refund, *paid;
-  } cases[] = {{"500", "150", "", "800"}, {"600", "50", "", "900"}, {"900", "0", "250", "1200"}};
+  } cases[] = {{"500", "150", "", "800"},
+               {"600", "50", "", "900"},
+               {"600.50", "50", "", "900"},  // stored as 600
+               {"900", "0", "250", "1200"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.payment);
     loadRef(*f, "1");
@@ -660,9 +663,15 @@ TEST_F(BillEditFlow, DueShownCountsReceiptsWhileTheAmountsChange) {
     EXPECT_EQ(f->lbl("lblrefund").Caption(), c.refund);
     EXPECT_EQ(f->lbl("LBL_TOT_AMT_PAID").Caption(), std::string("TOTAL AMOUNT PAID  Rs.") + c.paid + "/=");
     ASSERT_EQ(focusedName(), "Command6");
-    answers({Answer::No});
+    answers({Answer::Yes});
     enter();
     EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+    // Printed as stored: the payment at billing and the due or refund.
+    ASSERT_TRUE(report::isLoaded("RPTBILL"));
+    const report::PageModel m = report::get("RPTBILL").render();
+    EXPECT_EQ(textOf(m, "lblpay"), pf.scalar("SELECT PAYMENT FROM DSALE").toText());
+    EXPECT_EQ(textOf(m, "lbldrm"), *c.refund ? c.refund : c.due);
+    report::unloadAll();
     const Rows sales = rows("SELECT DISTINCT DUE_AMT FROM SALES");
     ASSERT_EQ(sales.size(), 1u);
     EXPECT_EQ(sales[0].at("DUE_AMT"), c.due);

@@ -233,16 +233,19 @@ TEST_F(DuesScreen, PrintStoresThePaymentOnceAndPrintsACopyAgain) {
   click(f->cmd("Command3"));
   EXPECT_EQ(receipts(pf), 1);
   EXPECT_EQ(dueOf(pf, 12), "180");
+  EXPECT_EQ(rows(pf, "SELECT DUES_RECE FROM RECEIVE")[0]["DUES_RECE"], "300");
   ASSERT_EQ(printed.size(), 2u);
   for (const report::PageModel& m : printed) {
     EXPECT_EQ(textOf(m, "lblref"), "12");
-    EXPECT_EQ(textOf(m, "lblpay"), "300.50");  // as the box holds it
+    EXPECT_EQ(textOf(m, "lblpay"), "300");  // as stored
     EXPECT_EQ(textOf(m, "lbldrm"), "180");
     EXPECT_EQ(textOf(m, "LBLHD1"), "CITY PATHOLOGY LAB");
   }
-  // The bill stays on the screen; the amount paid is taken.
+  // The bill stays on the screen; the amount paid is taken, as stored.
   EXPECT_EQ(f->txt("txtkot").Text(), "12");
   EXPECT_FALSE(f->txt("txtpay").Enabled());
+  EXPECT_EQ(f->txt("txtpay").Text(), "300");
+  EXPECT_EQ(f->lbl("LBL_TOT_AMT_PAID").Caption(), "TOTAL AMOUNT PAID  Rs.500+300");
 }
 
 TEST_F(DuesScreen, RefusedPaymentsShowAMessageAndNoReceipt) {
