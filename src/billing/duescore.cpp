@@ -54,6 +54,15 @@ int32_t NetOf(const StoredMoney& m) {
   return Whole(MoneyOf({.total = m.total, .discount = m.discount, .charge = m.charge}).net).value_or(0);
 }
 
+namespace {
+// The due of a bill whose lines hold none (rows of an older program): its net
+// less what was paid at billing and received since, as the dues list and the
+// registers work it out.
+int32_t dueWorkedOut(const StoredMoney& m, int32_t payment, int32_t received) {
+  return Whole(double(NetOf(m)) - double(payment) - double(received)).value_or(0);
+}
+}  // namespace
+
 std::optional<int32_t> PaymentOf(std::string_view text) { return Whole(Num(text)); }
 
 std::optional<int32_t> DueAfterPayment(int32_t due, int32_t payment) {
@@ -115,6 +124,7 @@ std::optional<DuesBill> FindDuesBill(db::Connection& cn, double ref, bool refByD
   b.discp = textOf(rs["DISCP"]);
   b.payment = wholeOf(rs["PAYMENT"]);
   b.money = moneyOf(rs);
+  const bool dueStored = !rs["DUE_AMT"].isNull();
   b.cancelled = rt::Trim(textOf(rs["RPT_REM"])) == "CANCELLED";
   for (; !rs.Eof() && rs["BILL_NO"] == billNo && b.lines.size() < size_t(kLastLine); rs.MoveNext()) {
     DuesLine l{};
@@ -138,6 +148,7 @@ std::optional<DuesBill> FindDuesBill(db::Connection& cn, double ref, bool refByD
   }
   rs.Close();
   b.received = billNo.isNull() ? 0 : ReceivedOn(cn, billNo.toDouble());
+  if (!dueStored) b.money.due = dueWorkedOut(b.money, b.payment, b.received);
   return b;
 }
 
@@ -241,11 +252,14 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const Receipt& in) {
   const bool cancelled = rt::Trim(textOf(s.rs["RPT_REM"])) == "CANCELLED";
   // What is due now is what the bill holds, whatever another desk took since
   // this screen loaded it.
-  const StoredMoney money = moneyOf(s.rs);
+  StoredMoney money = moneyOf(s.rs);
+  r.payment = wholeOf(s.rs["PAYMENT"]);
+  const bool dueStored = !s.rs["DUE_AMT"].isNull();
+  s.rs.Close();
+  r.receivedBefore = ReceivedOn(s.cn, in.billNo);
+  if (!dueStored) money.due = dueWorkedOut(money, r.payment, r.receivedBefore);
   r.dueBefore = money.due;
   r.money = money;
-  r.payment = wholeOf(s.rs["PAYMENT"]);
-  s.rs.Close();
   if (cancelled) {
     g.rollback();
     throw SaveRefusal(kBillCancelled);
@@ -261,7 +275,6 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const Receipt& in) {
     throw SaveRefusal(kAmountOutOfRange);
   }
   r.due = *due;
-  r.receivedBefore = ReceivedOn(s.cn, in.billNo);
   data::InsertRow(s.cn, "RECEIVE",
                   {{"BL_DT", in.billDate},
                    {"NAME", in.name},

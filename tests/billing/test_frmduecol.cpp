@@ -10,6 +10,7 @@
 #include "billing/print/billprint.h"
 #include "billing/print/receipt.h"
 #include "data/globals.h"
+#include "duelist/duelistcore.h"
 #include "dues_fixture.h"
 #include "platform/forms/testing.h"
 #include "platform/report/report.h"
@@ -537,6 +538,49 @@ TEST_F(DuesScreen, ShownDueIsTheStoredDueWithAChargeOrAPercentDiscount) {
     EXPECT_EQ(f->lbl("lbldue").Caption(), dueOf(pf, billNo));
     EXPECT_EQ(f->txt("txtpay").Enabled(), c.payments.back().second >= 1);
   }
+}
+
+// A bill whose lines hold no due, as an older program left them (980 less 80,
+// paid 500, 100 collected since): the dues screen shows the due the dues list
+// shows, worked out from the net, the payment at billing and the receipts,
+// and a payment is taken from it.
+TEST_F(DuesScreen, ABillWithoutAStoredDueShowsAndTakesTheDueTheListShows) {
+  saveBill({.discount = "80"});
+  {
+    data::ScreenDb db;
+    Receipt r;
+    r.billDate = {2026, 3, 7};
+    r.collectionDate = {2026, 3, 8};
+    r.ref = 7;
+    r.refText = "7";
+    r.billNo = 12;
+    r.paid = 100;
+    SaveReceipt(db, r);
+  }
+  pf.exec("UPDATE SALES SET DUE_AMT = NULL WHERE BILL_NO = 12");
+  pf.exec("UPDATE DSALE SET DUES = NULL WHERE BILL_NO = 12");
+  auto listed = [&] {
+    db::Connection cn;
+    pf.open(cn);
+    const duelist::DuesListing l = duelist::ListDues(cn, {2026, 3, 1}, {2026, 3, 31});
+    cn.Close();
+    return l.bills.size() == 1 ? std::to_string(l.bills[0].dues) : std::string("<not listed once>");
+  };
+  ASSERT_EQ(listed(), "300");
+
+  FRMDUECOL* f = open();
+  load(*f, "7");
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "300");
+  EXPECT_EQ(f->lbl("LBL_TOT_AMT_PAID").Caption(), "TOTAL AMOUNT PAID  Rs.600+0");
+  ASSERT_TRUE(f->txt("txtpay").Enabled());
+  pay(*f, "120");
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "180");
+  click(f->cmd("Command6"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(dueOf(pf, 12), "180");
+  EXPECT_EQ(listed(), "180");
+  EXPECT_EQ(pf.scalar("SELECT BL_DUE FROM RECEIVE WHERE DUES_RECE = 120").toText(), "180");
 }
 
 // More than the due is not taken, by Enter or by a click on either print
