@@ -55,6 +55,19 @@ int32_t NetOf(const StoredMoney& m) {
 }
 
 namespace {
+// The total of lines that hold none (rows of an older program): their sum, as
+// the bill screen adds them and the registers bill them. line(i) gives the
+// name and amount of line i, from 1.
+int32_t linesTotal(const std::function<std::pair<std::string, std::string>(int)>& line, int count) {
+  return Totcal(
+             [&](int row, int c) {
+               if (c == col::Name) return line(row).first;
+               return c == col::Amount ? line(row).second : std::string();
+             },
+             count)
+      .billTotal;
+}
+
 // The due of a bill whose lines hold none (rows of an older program): its net
 // less what was paid at billing and received since, as the dues list and the
 // registers work it out.
@@ -124,6 +137,7 @@ std::optional<DuesBill> FindDuesBill(db::Connection& cn, double ref, bool refByD
   b.discp = textOf(rs["DISCP"]);
   b.payment = wholeOf(rs["PAYMENT"]);
   b.money = moneyOf(rs);
+  const bool totalStored = !rs["TOT_AMT"].isNull();
   const bool dueStored = !rs["DUE_AMT"].isNull();
   b.cancelled = rt::Trim(textOf(rs["RPT_REM"])) == "CANCELLED";
   for (; !rs.Eof() && rs["BILL_NO"] == billNo && b.lines.size() < size_t(kLastLine); rs.MoveNext()) {
@@ -148,6 +162,9 @@ std::optional<DuesBill> FindDuesBill(db::Connection& cn, double ref, bool refByD
   }
   rs.Close();
   b.received = billNo.isNull() ? 0 : ReceivedOn(cn, billNo.toDouble());
+  if (!totalStored)
+    b.money.total = linesTotal(
+        [&](int i) { return std::pair(b.lines[size_t(i - 1)][1], b.lines[size_t(i - 1)][4]); }, int(b.lines.size()));
   if (!dueStored) b.money.due = dueWorkedOut(b.money, b.payment, b.received);
   return b;
 }
@@ -254,8 +271,16 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const Receipt& in) {
   // this screen loaded it.
   StoredMoney money = moneyOf(s.rs);
   r.payment = wholeOf(s.rs["PAYMENT"]);
+  const bool totalStored = !s.rs["TOT_AMT"].isNull();
   const bool dueStored = !s.rs["DUE_AMT"].isNull();
   s.rs.Close();
+  if (!totalStored) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    s.rs.Open("SELECT ITEM, AMOUNT FROM SALES WHERE " + billKey(in.refByDate) + " ORDER BY SL", s.cn, key);
+    for (; !s.rs.Eof(); s.rs.MoveNext()) lines.emplace_back(textOf(s.rs["ITEM"]), singleText(s.rs["AMOUNT"]));
+    s.rs.Close();
+    money.total = linesTotal([&](int i) { return lines[size_t(i - 1)]; }, int(lines.size()));
+  }
   r.receivedBefore = ReceivedOn(s.cn, in.billNo);
   if (!dueStored) money.due = dueWorkedOut(money, r.payment, r.receivedBefore);
   r.dueBefore = money.due;

@@ -832,6 +832,9 @@ class LedgerOnScreens : public ::testing::Test {
     SETTINGS_RECORD.D_REQ_P = 0;
     SETTINGS_RECORD.D_EDFM = 1;
     test::ledger::save(pf);
+    // Bill 27's lines without their total too, as older rows can be: the
+    // registers then bill the lines' sum.
+    pf.exec("UPDATE SALES SET TOT_AMT = NULL WHERE BILL_NO = 27");
   }
   void TearDown() override { report::unloadAll(); }
   // What the bill's rows hold.

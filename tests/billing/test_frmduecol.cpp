@@ -540,10 +540,10 @@ TEST_F(DuesScreen, ShownDueIsTheStoredDueWithAChargeOrAPercentDiscount) {
   }
 }
 
-// A bill whose lines hold no due, as an older program left them (980 less 80,
-// paid 500, 100 collected since): the dues screen shows the due the dues list
-// shows, worked out from the net, the payment at billing and the receipts,
-// and a payment is taken from it.
+// A bill whose lines hold no due and no total, as an older program left them
+// (980 less 80, paid 500, 100 collected since): the dues screen shows the due
+// the dues list shows, worked out from the lines' sum, the discount, the
+// payment at billing and the receipts, and a payment is taken from it.
 TEST_F(DuesScreen, ABillWithoutAStoredDueShowsAndTakesTheDueTheListShows) {
   saveBill({.discount = "80"});
   {
@@ -557,7 +557,7 @@ TEST_F(DuesScreen, ABillWithoutAStoredDueShowsAndTakesTheDueTheListShows) {
     r.paid = 100;
     SaveReceipt(db, r);
   }
-  pf.exec("UPDATE SALES SET DUE_AMT = NULL WHERE BILL_NO = 12");
+  pf.exec("UPDATE SALES SET DUE_AMT = NULL, TOT_AMT = NULL WHERE BILL_NO = 12");
   pf.exec("UPDATE DSALE SET DUES = NULL WHERE BILL_NO = 12");
   auto listed = [&] {
     db::Connection cn;
@@ -572,6 +572,8 @@ TEST_F(DuesScreen, ABillWithoutAStoredDueShowsAndTakesTheDueTheListShows) {
   load(*f, "7");
   EXPECT_EQ(takeMessages(), std::vector<std::string>{});
   EXPECT_EQ(f->lbl("lbldue").Caption(), "300");
+  EXPECT_EQ(f->txt("LBLTOT").Text(), "980.00");
+  EXPECT_EQ(f->lbl("LBLDISTOT").Caption(), "900.00");
   EXPECT_EQ(f->lbl("LBL_TOT_AMT_PAID").Caption(), "TOTAL AMOUNT PAID  Rs.600+0");
   ASSERT_TRUE(f->txt("txtpay").Enabled());
   pay(*f, "120");
@@ -580,7 +582,11 @@ TEST_F(DuesScreen, ABillWithoutAStoredDueShowsAndTakesTheDueTheListShows) {
   EXPECT_EQ(takeMessages(), std::vector<std::string>{});
   EXPECT_EQ(dueOf(pf, 12), "180");
   EXPECT_EQ(listed(), "180");
-  EXPECT_EQ(pf.scalar("SELECT BL_DUE FROM RECEIVE WHERE DUES_RECE = 120").toText(), "180");
+  const auto receipt = rows(pf, "SELECT * FROM RECEIVE WHERE DUES_RECE = 120");
+  ASSERT_EQ(receipt.size(), 1u);
+  EXPECT_EQ(receipt[0].at("BL_TOT"), "980");
+  EXPECT_EQ(receipt[0].at("BL_NET"), "900");
+  EXPECT_EQ(receipt[0].at("BL_DUE"), "180");
 }
 
 // More than the due is not taken, by Enter or by a click on either print
