@@ -52,6 +52,10 @@ class FRMBILLE : public FRMBILLed {
   // rm: the bill of the number in txtkot.
   void findByNumber();
   void show(const EditBill& b);
+  // The found bill as it is stored now onto the screen (what another desk
+  // took or changed meanwhile included); false, with `gone` shown, when it
+  // is stored no more.
+  bool showStored(const char* gone);
   // Nothing of a bill stays on the screen.
   void forget();
   bool haveBill();

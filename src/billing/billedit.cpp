@@ -67,6 +67,7 @@ std::optional<EditBill> LoadBillByNo(db::Connection& cn, double billNo) {
   db::Recordset rs;
   rs.Open("SELECT * FROM SALES WHERE BILL_NO = ? ORDER BY SL", cn, {whole(billNo)});
   if (rs.Eof()) return std::nullopt;
+  bool totalStored = true;
   for (bool first = true; !rs.Eof(); rs.MoveNext(), first = false) {
     if (first) {
       b.billDt = rs["BILL_DT"].toDate().value_or(rt::Date{});
@@ -83,7 +84,8 @@ std::optional<EditBill> LoadBillByNo(db::Connection& cn, double billNo) {
       b.DISCP = cellOf(rs["DISCP"]);
       b.DISCOUNT = cellOf(rs["DISCOUNT"]);
       b.PAYMENT = cellOf(rs["PAYMENT"]);
-      b.totAmt = rs["TOT_AMT"].isNull() ? 0 : rs["TOT_AMT"].toDouble();
+      totalStored = !rs["TOT_AMT"].isNull();
+      b.totAmt = totalStored ? rs["TOT_AMT"].toDouble() : 0;
       if (!rs["D_COL_CH"].isNull()) b.D_COL_CH = cellOf(rs["D_COL_CH"]);
       if (!rs["D_SALES_PER"].isNull()) b.D_SALES_PER = textOf(rs["D_SALES_PER"]);
     }
@@ -100,6 +102,11 @@ std::optional<EditBill> LoadBillByNo(db::Connection& cn, double billNo) {
     b.marks.push_back(mark);
   }
   rs.Close();
+  // Lines without their total (rows of an older program): the total is their
+  // sum, as the bill screen adds them and the registers bill them.
+  if (!totalStored)
+    b.totAmt = Totcal([&](int row, int c) { return b.lines[size_t(row - 1)][size_t(c)]; }, int(b.lines.size()))
+                   .billTotal;
   b.received = ReceivedOn(cn, billNo);
   b.paid = Whole(Num(b.PAYMENT) + b.received).value_or(0);
   b.seen = ReadBillSeen(cn, billNo);

@@ -137,7 +137,8 @@ ResaveResult RewriteBill(db::Connection& cn, Bill& b, int32_t billNo, const std:
     if (std::find(dropResults.begin(), dropResults.end(), name) == dropResults.end())
       throw SaveRefusal(kResultsOfRemovedTests);
 
-  WorkOutMoney(b, ReceivedOn(cn, no), r.cancelled);
+  r.received = ReceivedOn(cn, no);
+  WorkOutMoney(b, r.received, r.cancelled);
   r.money = b.money;
   StoredRow storedBill;
   {

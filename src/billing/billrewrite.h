@@ -24,6 +24,7 @@ struct ResaveResult {
   int linesStored = 0;
   bool cancelled = false;  // the bill was cancelled and stays so
   BillMoney money;         // as stored, every receipt counted
+  int32_t received = 0;    // the dues receipts counted in it
   int16_t lastDrcp = 0;    // column 9 of the last line scanned
 };
 // The rows of a re-save on an open connection inside the caller's statement

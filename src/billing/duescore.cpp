@@ -54,6 +54,28 @@ int32_t NetOf(const StoredMoney& m) {
   return Whole(MoneyOf({.total = m.total, .discount = m.discount, .charge = m.charge}).net).value_or(0);
 }
 
+namespace {
+// The total of lines that hold none (rows of an older program): their sum, as
+// the bill screen adds them and the registers bill them. line(i) gives the
+// name and amount of line i, from 1.
+int32_t linesTotal(const std::function<std::pair<std::string, std::string>(int)>& line, int count) {
+  return Totcal(
+             [&](int row, int c) {
+               if (c == col::Name) return line(row).first;
+               return c == col::Amount ? line(row).second : std::string();
+             },
+             count)
+      .billTotal;
+}
+
+// The due of a bill whose lines hold none (rows of an older program): its net
+// less what was paid at billing and received since, as the dues list and the
+// registers work it out.
+int32_t dueWorkedOut(const StoredMoney& m, int32_t payment, int32_t received) {
+  return Whole(double(NetOf(m)) - double(payment) - double(received)).value_or(0);
+}
+}  // namespace
+
 std::optional<int32_t> PaymentOf(std::string_view text) { return Whole(Num(text)); }
 
 std::optional<int32_t> DueAfterPayment(int32_t due, int32_t payment) {
@@ -115,6 +137,8 @@ std::optional<DuesBill> FindDuesBill(db::Connection& cn, double ref, bool refByD
   b.discp = textOf(rs["DISCP"]);
   b.payment = wholeOf(rs["PAYMENT"]);
   b.money = moneyOf(rs);
+  const bool totalStored = !rs["TOT_AMT"].isNull();
+  const bool dueStored = !rs["DUE_AMT"].isNull();
   b.cancelled = rt::Trim(textOf(rs["RPT_REM"])) == "CANCELLED";
   for (; !rs.Eof() && rs["BILL_NO"] == billNo && b.lines.size() < size_t(kLastLine); rs.MoveNext()) {
     DuesLine l{};
@@ -138,6 +162,10 @@ std::optional<DuesBill> FindDuesBill(db::Connection& cn, double ref, bool refByD
   }
   rs.Close();
   b.received = billNo.isNull() ? 0 : ReceivedOn(cn, billNo.toDouble());
+  if (!totalStored)
+    b.money.total = linesTotal(
+        [&](int i) { return std::pair(b.lines[size_t(i - 1)][1], b.lines[size_t(i - 1)][4]); }, int(b.lines.size()));
+  if (!dueStored) b.money.due = dueWorkedOut(b.money, b.payment, b.received);
   return b;
 }
 
@@ -230,7 +258,7 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const Receipt& in) {
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   StoredReceipt r;
   r.paid = in.paid;
-  s.rs.Open("SELECT TOT_AMT, DISCOUNT, D_COL_CH, DUE_AMT, RPT_REM FROM SALES WHERE " + billKey(in.refByDate) +
+  s.rs.Open("SELECT TOT_AMT, DISCOUNT, D_COL_CH, DUE_AMT, PAYMENT, RPT_REM FROM SALES WHERE " + billKey(in.refByDate) +
                 " ORDER BY SL",
             s.cn, key);
   if (s.rs.Eof()) {
@@ -241,9 +269,22 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const Receipt& in) {
   const bool cancelled = rt::Trim(textOf(s.rs["RPT_REM"])) == "CANCELLED";
   // What is due now is what the bill holds, whatever another desk took since
   // this screen loaded it.
-  const StoredMoney money = moneyOf(s.rs);
-  r.dueBefore = money.due;
+  StoredMoney money = moneyOf(s.rs);
+  r.payment = wholeOf(s.rs["PAYMENT"]);
+  const bool totalStored = !s.rs["TOT_AMT"].isNull();
+  const bool dueStored = !s.rs["DUE_AMT"].isNull();
   s.rs.Close();
+  if (!totalStored) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    s.rs.Open("SELECT ITEM, AMOUNT FROM SALES WHERE " + billKey(in.refByDate) + " ORDER BY SL", s.cn, key);
+    for (; !s.rs.Eof(); s.rs.MoveNext()) lines.emplace_back(textOf(s.rs["ITEM"]), singleText(s.rs["AMOUNT"]));
+    s.rs.Close();
+    money.total = linesTotal([&](int i) { return lines[size_t(i - 1)]; }, int(lines.size()));
+  }
+  r.receivedBefore = ReceivedOn(s.cn, in.billNo);
+  if (!dueStored) money.due = dueWorkedOut(money, r.payment, r.receivedBefore);
+  r.dueBefore = money.due;
+  r.money = money;
   if (cancelled) {
     g.rollback();
     throw SaveRefusal(kBillCancelled);

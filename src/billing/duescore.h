@@ -109,6 +109,12 @@ struct StoredReceipt {
   int32_t paid = 0;     // DUES_RECE
   int32_t dueBefore = 0;
   int32_t due = 0;      // BL_DUE and the bill's DUE_AMT now
+  // The bill as the payment found it (another desk's change since the screen
+  // loaded it included): its money with the due before this payment, what
+  // was paid at billing and the receipts before this one.
+  StoredMoney money;
+  int32_t payment = 0;
+  int32_t receivedBefore = 0;
 };
 // One statement group holding the write lock from the start: the bill of the
 // form's bill number and reference (and bill date with refByDate) is read

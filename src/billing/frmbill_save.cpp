@@ -70,8 +70,10 @@ bool FRMBILL::askDropResults(int32_t billNo, const std::vector<Line>& lines, std
 }
 
 void FRMBILL::showSaved(const Bill& b, const SaveResult& r) {
-  // The totals line as the save worked it out, also when a command was
-  // clicked without Enter through the money boxes.
+  // The payment as stored (a whole number), which the bill prints; then the
+  // totals line as the save worked it out, also when a command was clicked
+  // without Enter through the money boxes.
+  txt("txtpay").setText(NumberText(b.money.paid));
   SUNCAL();
   if (r.billNoTaken && b.billNo) txt("txtkot").setText(NumberText(*b.billNo));
   txt("TXTREF").setText(b.ref);

@@ -213,6 +213,10 @@ bool FRMBILLed::SAVE() {
       }))
     return false;
   seen_ = after;
+  // The totals line with what the save counted: a receipt or a cancel made
+  // meanwhile on another desk included.
+  received_ = rr.received;
+  cancelled_ = rr.cancelled;
   showSaved(b, SavedOver(rr));
   type_.reset();
   doctor_.text().clear();

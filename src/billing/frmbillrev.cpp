@@ -287,6 +287,22 @@ void FRMBILLE::forget() {
   saved_.clear();
 }
 
+bool FRMBILLE::showStored(const char* gone) {
+  std::optional<EditBill> bill;
+  if (!kit::saveReported<kit::NoRefusal>({.busy = kDataFileBusy, .failed = "THE BILL WAS NOT READ: "}, [&] {
+        data::StatementGroup g(db_, data::DbKind::DataFile);
+        bill = LoadBillByNo(db_.cn, *loaded_);
+        g.close();
+      }))
+    return false;
+  if (!bill) {
+    MessageBox::show(gone);
+    return false;
+  }
+  show(*bill);
+  return true;
+}
+
 bool FRMBILLE::haveBill() {
   if (loaded_) return true;
   MessageBox::show(kFindFirst);
@@ -309,18 +325,9 @@ bool FRMBILLE::changed() const { return kind_ == Kind::Modify && loaded_ && snap
 
 bool FRMBILLE::SAVE() {
   if (kind_ != Kind::Modify || !passed() || !haveBill()) return false;
-  // Nothing changed: nothing is written, the bill stays as it is stored.
-  if (!changed()) {
-    bool stored = false;
-    if (!kit::saveReported<kit::NoRefusal>({.busy = kDataFileBusy, .failed = "THE BILL WAS NOT READ: "}, [&] {
-          data::StatementGroup g(db_, data::DbKind::DataFile);
-          stored = BillExists(db_.cn, *loaded_);
-          g.close();
-        }))
-      return false;
-    if (!stored) MessageBox::show(kNoBillToResave);
-    return stored;
-  }
+  // Nothing changed: nothing is written; the screen shows the bill as it is
+  // stored, so that a print shows the due it holds now.
+  if (!changed()) return showStored(kNoBillToResave);
   // The found bill is the one written, whatever the number box shows.
   txt("txtkot").setText(NumberText(*loaded_));
   if (!FRMBILLed::SAVE()) return false;
@@ -364,7 +371,7 @@ void FRMBILLE::reviseAndPrint(bool preview) {
 }
 
 void FRMBILLE::preview() {
-  if (!passed() || !haveBill()) return;
+  if (!passed() || !haveBill() || !showStored(kBillNotFound)) return;
   print::BillPrintRequest r = printRequest();
   r.editScreen = true;
   r.remark = remark_;

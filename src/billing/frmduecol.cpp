@@ -345,7 +345,18 @@ bool FRMDUECOL::SAVE() {
         stored_ = SaveReceipt(db_, r);
       }))
     return false;
-  // The screen shows the due the bill now holds, and the amount is taken.
+  // The screen shows the bill as the payment found it stored (what another
+  // desk changed or took since included) and the due it holds now; the
+  // amount is taken.
+  loaded_ = stored_->money;
+  PAID_AT_BILLING = stored_->payment;
+  DUES_RECEIVED_EARLIER = stored_->receivedBefore;
+  COLLECT_BILL_TOTAL = stored_->money.total;
+  BILL_TOTAL = COLLECT_BILL_TOTAL;
+  txt("LBLTOT").setText(std::to_string(COLLECT_BILL_TOTAL));
+  // The amount as stored (a whole number), which the receipt prints.
+  txt("txtpay").setText(std::to_string(stored_->paid));
+  SUNCAL();
   BALANCE_DUE = stored_->due;
   lbl("lbldue").setCaption(std::to_string(stored_->due));
   txt("txtpay").setEnabled(false);
@@ -365,6 +376,7 @@ void FRMDUECOL::printReceipt(bool preview) {
   r.LBLDISTOT = lbl("LBLDISTOT").Caption();
   r.lbldue = lbl("lbldue").Caption();
   r.lblrefund = lbl("lblrefund").Caption();
+  if (loaded_) r.charge = loaded_->charge;
   print::PrintReceipt(r, preview);
   if (const std::string why = print::TakePrintProblem(); !why.empty()) MessageBox::show(why);
 }

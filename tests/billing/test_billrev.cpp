@@ -730,4 +730,73 @@ TEST_F(BillRevision, WalkingTheHeaderKeepsThePatientType) {
   }
 }
 
+// Another desk takes a dues payment of 100 while bill 1 (650 with a charge
+// of 40, paid 300: due 390) is on a revision screen. What the screen then
+// shows and prints of the bill's money is what the bill stores, whether the
+// bill was changed here or not.
+TEST_F(BillRevision, AReceiptTakenMeanwhileIsCountedInWhatIsShownAndPrinted) {
+  struct Case {
+    const char* what;
+    std::string_view screen;
+    bool changeUrea;     // UREA's QTY to 2 (total 850)
+    const char* button;  // clicked after the receipt
+    double due;
+  };
+  const Case cases[] = {
+      {"modify, nothing changed, PRINT", screens::FRMBILLE, false, "Command3", 290},
+      {"modify, nothing changed, PRINT PREVIEW", screens::FRMBILLE, false, "Command6", 290},
+      {"modify, UREA twice, PRINT", screens::FRMBILLE, true, "Command3", 490},
+      {"cancel screen, PRINT PREVIEW", screens::rm, false, "Command6", 290},
+  };
+  int ref = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string refText = std::to_string(++ref);
+    save(ref, refText, {line("GLUCOSE", "150", "1"), line("UREA", "200", "2"), line("LIPID", "300", "3")});
+    FRMBILLE* f = open(c.screen);
+    if (!f->unlocked()) unlock();
+    if (c.screen == screens::rm) {
+      f->txt("txtkot").SetFocus();
+      f->txt("txtkot").setText("");
+      type(std::to_string(ref));
+      enter();
+    } else {
+      find(*f, refText);
+    }
+    ASSERT_EQ(f->loadedBill(), ref);
+    ASSERT_EQ(f->lbl("lbldue").Caption(), "390");
+    if (c.changeUrea) typeQty(*f, 2, "2");
+    {
+      data::ScreenDb s;
+      Receipt r;
+      r.billDate = r.collectionDate = kDay;
+      r.ref = ReadReceiptRef(refText);
+      r.refText = refText;
+      r.billNo = ref;
+      r.paid = 100;
+      SaveReceipt(s, r);
+    }
+    click(f->cmd(c.button));
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    const std::string where = " WHERE BILL_NO = " + std::to_string(ref);
+    ASSERT_EQ(Num(pf.scalar("SELECT DUES FROM DSALE" + where).toText()), c.due);
+    EXPECT_EQ(Num(pf.scalar("SELECT MAX(DUE_AMT) FROM SALES" + where).toText()), c.due);
+
+    ASSERT_TRUE(report::isLoaded("RPTBILL"));
+    const report::PageModel m = report::get("RPTBILL").render();
+    auto text = [&](const char* name) {
+      const report::Item* it = m.pages.empty() ? nullptr : m.pages.front().first(name);
+      return it ? it->text : std::string("<none>");
+    };
+    EXPECT_EQ(text("lbldr"), "Amount Due");
+    EXPECT_EQ(Num(text("lbldrm")), c.due);
+    if (f->loadedBill()) {  // still on the screen
+      EXPECT_EQ(Num(f->lbl("lbldue").Caption()), c.due);
+      EXPECT_EQ(f->lbl("LBL_TOT_AMT_PAID").Caption(), "TOTAL AMOUNT PAID  Rs.400/=");
+    }
+    f->Unload();
+    report::unloadAll();
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "billing/FRMBILL.h"
 #include "billing/FRMBILLed.h"
+#include "billing/FRMDUECOL.h"
 #include "billing/duescore.h"
 #include "billing/print/billprint.h"
 #include "data/connect.h"
@@ -17,6 +18,7 @@
 #include "data/screens.h"
 #include "platform/report/report.h"
 #include "results/billload.h"
+#include "registers/ledger_fixture.h"
 #include "support/fixture.h"
 
 using namespace tv;
@@ -642,7 +644,10 @@ TEST_F(BillEditFlow, DueShownCountsReceiptsWhileTheAmountsChange) {
   const struct {
     const char* payment;
     const char *due, *refund, *paid;
-  } cases[] = {{"500", "150", "", "800"}, {"600", "50", "", "900"}, {"900", "0", "250", "1200"}};
+  } cases[] = {{"500", "150", "", "800"},
+               {"600", "50", "", "900"},
+               {"600.50", "50", "", "900"},  // stored as 600
+               {"900", "0", "250", "1200"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.payment);
     loadRef(*f, "1");
@@ -658,9 +663,15 @@ TEST_F(BillEditFlow, DueShownCountsReceiptsWhileTheAmountsChange) {
     EXPECT_EQ(f->lbl("lblrefund").Caption(), c.refund);
     EXPECT_EQ(f->lbl("LBL_TOT_AMT_PAID").Caption(), std::string("TOTAL AMOUNT PAID  Rs.") + c.paid + "/=");
     ASSERT_EQ(focusedName(), "Command6");
-    answers({Answer::No});
+    answers({Answer::Yes});
     enter();
     EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+    // Printed as stored: the payment at billing and the due or refund.
+    ASSERT_TRUE(report::isLoaded("RPTBILL"));
+    const report::PageModel m = report::get("RPTBILL").render();
+    EXPECT_EQ(textOf(m, "lblpay"), pf.scalar("SELECT PAYMENT FROM DSALE").toText());
+    EXPECT_EQ(textOf(m, "lbldrm"), *c.refund ? c.refund : c.due);
+    report::unloadAll();
     const Rows sales = rows("SELECT DISTINCT DUE_AMT FROM SALES");
     ASSERT_EQ(sales.size(), 1u);
     EXPECT_EQ(sales[0].at("DUE_AMT"), c.due);
@@ -800,6 +811,122 @@ TEST_F(BillEditFlow, RemovedTestsResultsGoOnlyWhenTheUserSaysSo) {
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES").toInt(), 1);
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PER_DT WHERE TS_CODE = ?", {db::Value(cbc)}).toInt(), 0);
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PER_DT WHERE TS_CODE = ?", {db::Value(lipid)}).toInt(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The ledger's bills (a charge, percentage discounts, a net of 319.5, part
+// payments, receipts, a modify after a receipt, a cancel after a receipt,
+// columns an older program left Null), loaded one after another on the bill
+// edit and printed again from it, then on the dues screen: every figure shown
+// and printed is the stored one, and the reprint changes none.
+class LedgerOnScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterBillEditScreens();
+    RegisterDuesScreens();
+    CURRENT_USER_NAME = "ADMIN";
+    CURRENT_USER_TYPE = "SADM";
+    SETTINGS_RECORD.D_REQ_P = 0;
+    SETTINGS_RECORD.D_EDFM = 1;
+    test::ledger::save(pf);
+    // Bill 27's lines without their total too, as older rows can be: the
+    // registers then bill the lines' sum.
+    pf.exec("UPDATE SALES SET TOT_AMT = NULL WHERE BILL_NO = 27");
+  }
+  void TearDown() override { report::unloadAll(); }
+  // What the bill's rows hold.
+  struct Stored {
+    double net = 0, due = 0, refund = 0, paid = 0, received = 0, lineDue = 0;
+    bool cancelled = false;
+    bool operator==(const Stored&) const = default;
+  };
+  Stored stored(int no) {
+    const std::string n = std::to_string(no);
+    Stored s;
+    s.net = pf.scalar("SELECT NET_AMOUNT FROM DSALE WHERE BILL_NO = " + n).toDouble();
+    s.due = pf.scalar("SELECT DUES FROM DSALE WHERE BILL_NO = " + n).toDouble();
+    s.refund = pf.scalar("SELECT COALESCE(amt_refund, 0) FROM DSALE WHERE BILL_NO = " + n).toDouble();
+    s.paid = pf.scalar("SELECT PAYMENT FROM SALES WHERE BILL_NO = " + n + " ORDER BY SL LIMIT 1").toDouble();
+    s.received = pf.scalar("SELECT COALESCE(SUM(DUES_RECE), 0) FROM RECEIVE WHERE DREC_NO = " + n).toDouble();
+    s.lineDue = pf.scalar("SELECT MAX(DUE_AMT) FROM SALES WHERE BILL_NO = " + n).toDouble();
+    s.cancelled = pf.scalar("SELECT COUNT(*) FROM SALES WHERE RPT_REM = 'CANCELLED' AND BILL_NO = " + n).toInt() > 0;
+    return s;
+  }
+
+  test::ProgramFolder pf;
+  Session session;
+};
+
+TEST_F(LedgerOnScreens, EveryBillShowsAndReprintsItsStoredMoney) {
+  // One session of each screen: every bill after the first is loaded where
+  // the last one was shown or printed.
+  auto* f = forms::get<FRMBILLed>(screens::FRMBILLed);
+  f->Show();
+  for (int no = 21; no <= 28; ++no) {
+    SCOPED_TRACE("bill edit, bill " + std::to_string(no));
+    const Stored s = stored(no);
+    ASSERT_EQ(s.lineDue, s.due);
+    // Bills 23 and 24 were billed with the discount typed as a percentage.
+    SETTINGS_RECORD.D_DIS_PER = no == 23 || no == 24 ? 1 : 0;
+    ASSERT_EQ(focusedName(), "TXTRDT");
+    enter();
+    f->txt("TXTREF").setText("");
+    type(std::to_string(no - 20));
+    enter();
+    ASSERT_EQ(f->txt("txtkot").Text(), std::to_string(no));
+    EXPECT_EQ(Num(f->lbl("LBLDISTOT").Caption()), s.net);
+    EXPECT_EQ(Num(f->lbl("lbldue").Caption()), s.due);
+    EXPECT_EQ(Num(f->lbl("lblrefund").Caption()), s.refund);
+    EXPECT_EQ(f->lbl("LBL_TOT_AMT_PAID").Caption(), "TOTAL AMOUNT PAID  Rs." + rt::NumText(s.paid + s.received) + "/=");
+
+    answers({Answer::Yes});  // PRINT BILL
+    click(f->cmd("Command6"));
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
+    EXPECT_EQ(stored(no), s) << "the reprint stores the bill's money as it was";
+    ASSERT_TRUE(report::isLoaded("RPTBILL"));
+    const report::PageModel m = report::get("RPTBILL").render();
+    auto text = [&](const char* name) {
+      const report::Item* it = m.pages.empty() ? nullptr : m.pages.front().first(name);
+      return it ? it->text : std::string();
+    };
+    if (s.due > 0) {
+      EXPECT_EQ(text("lbldr"), "Amount Due");
+      EXPECT_EQ(Num(text("lbldrm")), s.due);
+    } else if (s.refund > 0) {
+      EXPECT_EQ(text("lbldr"), "Amount to be Refund");
+      EXPECT_EQ(Num(text("lbldrm")), s.refund);
+    } else {
+      EXPECT_EQ(text("lbldrm"), "");
+    }
+    if (!text("lbldistot").empty()) EXPECT_EQ(Num(text("lbldistot")), s.net);
+  }
+  f->Unload();
+  report::unloadAll();
+
+  auto* d = forms::get<FRMDUECOL>(screens::FRMDUECOL);
+  d->Show();
+  for (int no = 21; no <= 28; ++no) {
+    SCOPED_TRACE("dues screen, bill " + std::to_string(no));
+    const Stored s = stored(no);
+    focus(d->msk("TXTRDT"));
+    enter();
+    d->txt("TXTREF").setText("");
+    type(std::to_string(no - 20));
+    enter();
+    if (s.cancelled) {
+      EXPECT_EQ(takeMessages(), std::vector<std::string>{kBillCancelled});
+      continue;
+    }
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(d->txt("txtkot").Text(), std::to_string(no));
+    EXPECT_EQ(Num(d->lbl("LBLDISTOT").Caption()), s.net);
+    EXPECT_EQ(Num(d->lbl("lbldue").Caption()), s.due);
+    EXPECT_EQ(d->lbl("LBL_TOT_AMT_PAID").Caption(),
+              "TOTAL AMOUNT PAID  Rs." + rt::NumText(s.paid + s.received) + "+0");
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "billing/print/billprint.h"
 #include "billing/print/receipt.h"
 #include "data/globals.h"
+#include "duelist/duelistcore.h"
 #include "dues_fixture.h"
 #include "platform/forms/testing.h"
 #include "platform/report/report.h"
@@ -233,16 +234,19 @@ TEST_F(DuesScreen, PrintStoresThePaymentOnceAndPrintsACopyAgain) {
   click(f->cmd("Command3"));
   EXPECT_EQ(receipts(pf), 1);
   EXPECT_EQ(dueOf(pf, 12), "180");
+  EXPECT_EQ(rows(pf, "SELECT DUES_RECE FROM RECEIVE")[0]["DUES_RECE"], "300");
   ASSERT_EQ(printed.size(), 2u);
   for (const report::PageModel& m : printed) {
     EXPECT_EQ(textOf(m, "lblref"), "12");
-    EXPECT_EQ(textOf(m, "lblpay"), "300.50");  // as the box holds it
+    EXPECT_EQ(textOf(m, "lblpay"), "300");  // as stored
     EXPECT_EQ(textOf(m, "lbldrm"), "180");
     EXPECT_EQ(textOf(m, "LBLHD1"), "CITY PATHOLOGY LAB");
   }
-  // The bill stays on the screen; the amount paid is taken.
+  // The bill stays on the screen; the amount paid is taken, as stored.
   EXPECT_EQ(f->txt("txtkot").Text(), "12");
   EXPECT_FALSE(f->txt("txtpay").Enabled());
+  EXPECT_EQ(f->txt("txtpay").Text(), "300");
+  EXPECT_EQ(f->lbl("LBL_TOT_AMT_PAID").Caption(), "TOTAL AMOUNT PAID  Rs.500+300");
 }
 
 TEST_F(DuesScreen, RefusedPaymentsShowAMessageAndNoReceipt) {
@@ -303,8 +307,41 @@ TEST_F(DuesScreen, PaymentTakenMeanwhileAtAnotherDeskIsNotUndone) {
   click(f->cmd("Command3"));
   EXPECT_EQ(dueOf(pf, 12), "80");
   EXPECT_EQ(f->lbl("lbldue").Caption(), "80");
+  EXPECT_EQ(f->lbl("LBL_TOT_AMT_PAID").Caption(), "TOTAL AMOUNT PAID  Rs.600+300");
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(textOf(printed[0], "lbldrm"), "80");
+}
+
+// Another desk adds a line and a discount to the bill after this screen
+// loaded it (980, paid 500): the payment is taken on the bill as stored, and
+// the screen and the receipt show the total, discount and net the receipt
+// row stores with the due.
+TEST_F(DuesScreen, ABillChangedMeanwhileIsShownAndPrintedAsStored) {
+  saveBill({});
+  FRMDUECOL* f = open();
+  load(*f, "7");
+  ASSERT_EQ(f->lbl("lbldue").Caption(), "480");
+  pay(*f, "300");
+  saveBill({.discount = "80",
+            .lines = {saleLine("COMPLETE BLOOD COUNT", "350"), saleLine("LIVER FUNCTION TEST", "630"),
+                      saleLine("URINE ROUTINE", "100")}});
+  click(f->cmd("Command3"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  const auto stored = rows(pf, "SELECT * FROM RECEIVE");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].at("BL_TOT"), "1080");
+  EXPECT_EQ(stored[0].at("BL_NET"), "1000");
+  EXPECT_EQ(stored[0].at("BL_DUE"), "200");
+  EXPECT_EQ(dueOf(pf, 12), "200");
+  EXPECT_EQ(f->txt("LBLTOT").Text(), "1080.00");
+  EXPECT_EQ(f->lbl("lbldisamt").Caption(), "80.00");
+  EXPECT_EQ(f->lbl("LBLDISTOT").Caption(), "1000.00");
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "200");
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(textOf(printed[0], "LBLAMT"), "1080.00");
+  EXPECT_EQ(textOf(printed[0], "lbldisamt"), "80.00");
+  EXPECT_EQ(textOf(printed[0], "lbldistot"), "1000.00");
+  EXPECT_EQ(textOf(printed[0], "lbldrm"), "200");
 }
 
 TEST_F(DuesScreen, KeysOfTheDateBoxesAndTheWayOut) {
@@ -484,6 +521,8 @@ TEST_F(DuesScreen, ShownDueIsTheStoredDueWithAChargeOrAPercentDiscount) {
       EXPECT_EQ(takeMessages(), std::vector<std::string>{});
       EXPECT_EQ(dueOf(pf, billNo), std::to_string(dueAfter));
       EXPECT_EQ(textOf(previewed(), "lblpay"), amount);
+      // The charge the net holds is printed on its line.
+      EXPECT_EQ(billing::Num(textOf(previewed(), "LBL_COL_CH_AMT")), billing::Num(c.bill.charge));
       auto last = rows(pf, "SELECT * FROM RECEIVE WHERE DREC_NO = " + c.bill.billNo + " ORDER BY BL_DUE LIMIT 1");
       ASSERT_EQ(last.size(), 1u);
       EXPECT_EQ(last[0]["BL_NET"], std::to_string(c.net));
@@ -499,6 +538,55 @@ TEST_F(DuesScreen, ShownDueIsTheStoredDueWithAChargeOrAPercentDiscount) {
     EXPECT_EQ(f->lbl("lbldue").Caption(), dueOf(pf, billNo));
     EXPECT_EQ(f->txt("txtpay").Enabled(), c.payments.back().second >= 1);
   }
+}
+
+// A bill whose lines hold no due and no total, as an older program left them
+// (980 less 80, paid 500, 100 collected since): the dues screen shows the due
+// the dues list shows, worked out from the lines' sum, the discount, the
+// payment at billing and the receipts, and a payment is taken from it.
+TEST_F(DuesScreen, ABillWithoutAStoredDueShowsAndTakesTheDueTheListShows) {
+  saveBill({.discount = "80"});
+  {
+    data::ScreenDb db;
+    Receipt r;
+    r.billDate = {2026, 3, 7};
+    r.collectionDate = {2026, 3, 8};
+    r.ref = 7;
+    r.refText = "7";
+    r.billNo = 12;
+    r.paid = 100;
+    SaveReceipt(db, r);
+  }
+  pf.exec("UPDATE SALES SET DUE_AMT = NULL, TOT_AMT = NULL WHERE BILL_NO = 12");
+  pf.exec("UPDATE DSALE SET DUES = NULL WHERE BILL_NO = 12");
+  auto listed = [&] {
+    db::Connection cn;
+    pf.open(cn);
+    const duelist::DuesListing l = duelist::ListDues(cn, {2026, 3, 1}, {2026, 3, 31});
+    cn.Close();
+    return l.bills.size() == 1 ? std::to_string(l.bills[0].dues) : std::string("<not listed once>");
+  };
+  ASSERT_EQ(listed(), "300");
+
+  FRMDUECOL* f = open();
+  load(*f, "7");
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "300");
+  EXPECT_EQ(f->txt("LBLTOT").Text(), "980.00");
+  EXPECT_EQ(f->lbl("LBLDISTOT").Caption(), "900.00");
+  EXPECT_EQ(f->lbl("LBL_TOT_AMT_PAID").Caption(), "TOTAL AMOUNT PAID  Rs.600+0");
+  ASSERT_TRUE(f->txt("txtpay").Enabled());
+  pay(*f, "120");
+  EXPECT_EQ(f->lbl("lbldue").Caption(), "180");
+  click(f->cmd("Command6"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(dueOf(pf, 12), "180");
+  EXPECT_EQ(listed(), "180");
+  const auto receipt = rows(pf, "SELECT * FROM RECEIVE WHERE DUES_RECE = 120");
+  ASSERT_EQ(receipt.size(), 1u);
+  EXPECT_EQ(receipt[0].at("BL_TOT"), "980");
+  EXPECT_EQ(receipt[0].at("BL_NET"), "900");
+  EXPECT_EQ(receipt[0].at("BL_DUE"), "180");
 }
 
 // More than the due is not taken, by Enter or by a click on either print

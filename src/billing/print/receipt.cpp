@@ -52,6 +52,7 @@ bool PrintReceipt(const ReceiptPrintRequest& b, bool preview) {
   } else {
     for (const char* n : {"lbldis", "lbldist", "lbldisamt", "lbldistot"}) foot.label(n).setCaption("");
   }
+  if (b.charge > 0) foot.label("LBL_COL_CH_AMT").setCaption(rt::NumText(b.charge));
   foot.label("lblpay").setCaption(preview ? rt::NumText(num(b.txtpay)) : b.txtpay);
   if (num(b.lbldue) > 0) {
     foot.label("lbldr").setCaption("Amount Due");

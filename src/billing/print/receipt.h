@@ -18,6 +18,7 @@ struct ReceiptPrintRequest {
   std::string LBLDISTOT;  // total less discount
   std::string lbldue;     // due after this payment
   std::string lblrefund;
+  double charge = 0;      // the bill's collection charge, held in its net
 };
 
 // Fills a fresh RPTBILL from the bill's saved lines and the request: the
