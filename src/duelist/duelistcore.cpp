@@ -772,6 +772,17 @@ void eachBill(const std::vector<SaleLine>& lines, size_t begin, size_t end, F&& 
   write(b);
 }
 
+// A bill's row as both sales sheets write it: serial, number, date, name,
+// amount and doctor.
+void putBill(sheet::Workbook& wb, int row, int serial, const Bill& b) {
+  put(wb, row, 1, serial, "9", "normal");
+  putValue(wb, row, 2, b.billNo, "9", "normal");
+  put(wb, row, 3, " " + b.date, "9", "normal");
+  put(wb, row, 4, b.name, "9", "normal");
+  put(wb, row, 5, rt::SingleDecimal(b.amount), "9", "normal");
+  put(wb, row, 6, b.doctor, "9", "normal");
+}
+
 }  // namespace
 
 std::vector<SaleLine> ReadSaleLines(db::Connection& cn, const rt::Date& from, const rt::Date& to) {
@@ -817,14 +828,7 @@ bool WriteBillWise(sheet::Workbook& wb, const std::string& labName, const rt::Da
   int row = 5, serial = 0;
   int64_t totalDiscount = 0, totalNet = 0;
   eachBill(lines, 0, lines.size(), [&](const Bill& b) {
-    ++row;
-    ++serial;
-    put(wb, row, 1, serial, "9", "normal");
-    putValue(wb, row, 2, b.billNo, "9", "normal");
-    put(wb, row, 3, " " + b.date, "9", "normal");
-    put(wb, row, 4, b.name, "9", "normal");
-    put(wb, row, 5, rt::SingleDecimal(b.amount), "9", "normal");
-    put(wb, row, 6, b.doctor, "9", "normal");
+    putBill(wb, ++row, ++serial, b);
     if (b.discount) {
       const float net = b.net();
       put(wb, row, 7, rt::SingleDecimal(*b.discount), "9", "normal");
@@ -869,16 +873,7 @@ void WriteDoctorWise(sheet::Workbook& wb, const std::string& labName, const rt::
       continue;
     }
     int serial = 0;
-    eachBill(lines, i, end, [&](const Bill& b) {
-      ++row;
-      ++serial;
-      put(wb, row, 1, serial, "9", "normal");
-      putValue(wb, row, 2, b.billNo, "9", "normal");
-      put(wb, row, 3, " " + b.date, "9", "normal");
-      put(wb, row, 4, b.name, "9", "normal");
-      put(wb, row, 5, rt::SingleDecimal(b.amount), "9", "normal");
-      put(wb, row, 6, b.doctor, "9", "normal");
-    });
+    eachBill(lines, i, end, [&](const Bill& b) { putBill(wb, ++row, ++serial, b); });
     if (it->second > 0) {
       const int s = row + 2;
       for (int k = 1; k <= 3; ++k) put(wb, s, k, std::string(), "10", "normal");
