@@ -15,20 +15,12 @@ namespace tv::duelist {
 
 namespace {
 
+using data::StoredNumber;
 using db::Value;
 
 std::string textOf(const Value& v) { return v.isNull() ? std::string() : v.toText(); }
 
-double numberOf(const Value& v) {
-  if (v.isNull()) return 0;
-  try {
-    return v.toDouble();
-  } catch (const rt::ConversionError&) {
-    return 0;
-  }
-}
-
-int64_t wholeOf(const Value& v) { return static_cast<int64_t>(rt::RoundHalfEven(numberOf(v))); }
+int64_t wholeOf(const Value& v) { return static_cast<int64_t>(rt::RoundHalfEven(StoredNumber(v))); }
 int64_t wholeOf(const Amount& v) { return v ? static_cast<int64_t>(rt::RoundHalfEven(*v)) : 0; }
 
 std::string dateCell(const std::optional<rt::Date>& d) { return d ? rt::ToDayFirst(*d, '-') : std::string(); }
@@ -692,10 +684,10 @@ SaleLine lineOf(const db::Recordset& rs) {
   l.name = textOf(rs.Field(2));
   l.doctor = textOf(rs.Field(3));
   l.noDoctor = rs.Field(3).isNull();
-  if (!rs.Field(4).isNull()) l.amount = static_cast<float>(numberOf(rs.Field(4)));
-  if (!rs.Field(5).isNull()) l.discount = static_cast<float>(numberOf(rs.Field(5)));
-  if (!rs.Field(6).isNull()) l.total = numberOf(rs.Field(6));
-  l.charge = numberOf(rs.Field(7));
+  if (!rs.Field(4).isNull()) l.amount = static_cast<float>(StoredNumber(rs.Field(4)));
+  if (!rs.Field(5).isNull()) l.discount = static_cast<float>(StoredNumber(rs.Field(5)));
+  if (!rs.Field(6).isNull()) l.total = StoredNumber(rs.Field(6));
+  l.charge = StoredNumber(rs.Field(7));
   return l;
 }
 
@@ -797,7 +789,7 @@ double SumOfAmounts(db::Connection& cn, const rt::Date& from, const rt::Date& to
   db::Recordset rs;
   rs.Open(std::string("SELECT SUM(AMOUNT) FROM SALES WHERE BILL_DT >= ? AND BILL_DT < ?") + kLive, cn,
           {Value(from), dayAfter(to)});
-  const double s = rs.Eof() ? 0 : numberOf(rs.Field(0));
+  const double s = rs.Eof() ? 0 : StoredNumber(rs.Field(0));
   rs.Close();
   return s;
 }
@@ -809,7 +801,7 @@ std::vector<std::pair<std::string, double>> SumsByDoctor(db::Connection& cn, con
                       "NULL") + kLive + " GROUP BY DR_NAME",
           cn, {Value(from), dayAfter(to)});
   std::vector<std::pair<std::string, double>> v;
-  for (; !rs.Eof(); rs.MoveNext()) v.emplace_back(rt::UCase(textOf(rs.Field(0))), numberOf(rs.Field(1)));
+  for (; !rs.Eof(); rs.MoveNext()) v.emplace_back(rt::UCase(textOf(rs.Field(0))), StoredNumber(rs.Field(1)));
   rs.Close();
   return v;
 }
