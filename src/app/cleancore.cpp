@@ -1,17 +1,11 @@
 #include "app/cleancore.h"
 
 #include "data/dayspan.h"
+#include "data/schema.h"
 
 namespace tv::app {
 
 namespace {
-
-bool hasTable(db::Connection& cn, const std::string& table) {
-  db::Recordset rs;
-  rs.Open("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", cn,
-          {db::Value(table)});
-  return !rs.Eof();
-}
 
 // Runs `sql` once for each span of the stored forms of the range's days, its
 // `{days}` replaced by the span's condition on `column` (through the column's
@@ -34,7 +28,7 @@ std::vector<Cleared> ClearData(db::Connection& cn, const ClearChoice& c) {
   std::vector<Cleared> done;
   auto clear = [&](const std::string& table, const std::string& dateColumn) {
     Cleared r{table};
-    if (!hasTable(cn, table)) {
+    if (!data::HasTable(cn, table)) {
       r.missing = true;
     } else if (c.dateWise && !dateColumn.empty()) {
       r.rows = eachSpan(cn, c, "DELETE FROM \"" + table + "\" WHERE {days}", dateColumn);
@@ -52,7 +46,7 @@ std::vector<Cleared> ClearData(db::Connection& cn, const ClearChoice& c) {
   if (c.reports) {
     if (!c.dateWise) {
       clear("DNOTE_PER", "");
-    } else if (hasTable(cn, "DNOTE_PER")) {
+    } else if (data::HasTable(cn, "DNOTE_PER")) {
       // The notes of bills whose reports all lie in the range: a bill with a
       // report in it and none outside (a day that is no day counts outside).
       const std::vector<db::Value> days = {db::Value(rt::ToIso(c.from)), db::Value(rt::ToIso(c.to))};

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "data/globals.h"
+#include "data/rows.h"
 #include "platform/runtime/vbrt.h"
 
 namespace tv::catalogue {
@@ -220,18 +221,7 @@ bool ShowsZeroPrice(const TestRecord& t, double price) { return t.single && !(pr
 
 namespace {
 void appendRows(std::string& out, db::Recordset& rs) {
-  static const std::string_view kSkipped[] = {"USER_NAME", "USER_PASS", "USER_TYPE", "TIME"};
-  for (; !rs.Eof(); rs.MoveNext()) {
-    for (int i = 0; i < rs.FieldCount(); ++i) {
-      const std::string& name = rs.Fields()[size_t(i)].name;
-      if (std::find(std::begin(kSkipped), std::end(kSkipped), name) != std::end(kSkipped)) continue;
-      const Value v = rs.Field(i);
-      out += v.isNull() ? std::string("\x01") : v.toText();
-      out += '\x1f';
-    }
-    out += '\x1e';
-  }
-  rs.Close();
+  data::AppendRowsText(out, rs, {"USER_NAME", "USER_PASS", "USER_TYPE", "TIME"});
   out += '\x1d';
 }
 }  // namespace

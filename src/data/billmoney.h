@@ -1,11 +1,12 @@
 #pragma once
 // How the registers read a stored bill's money: the net it was billed for,
-// from the figures its save stored, and the mark of a cancelled bill. A
-// cancelled bill owes nothing and counts as no sale and no cash; what it
-// collected is its refund.
+// from the figures its save stored, the mark of a cancelled bill, and a
+// stored figure that is Null or no number (0). A cancelled bill owes nothing
+// and counts as no sale and no cash; what it collected is its refund.
 #include <optional>
 #include <string_view>
 
+#include "platform/db/value.h"
 #include "platform/runtime/vbrt.h"
 
 namespace tv::data {
@@ -31,6 +32,17 @@ inline bool IsMarkedCancelled(std::string_view remark) {
 inline double BilledNet(double total, double discount, double charge) {
   const double net = rt::RoundHalfEven(total - discount);
   return charge > 0 ? rt::RoundHalfEven(net + charge) : net;
+}
+
+// A stored figure as the registers add it up: Null, and a value that reads as
+// no number (a date, other text), count as 0.
+inline double StoredNumber(const db::Value& v) {
+  if (v.isNull()) return 0;
+  try {
+    return v.toDouble();
+  } catch (const rt::ConversionError&) {
+    return 0;
+  }
 }
 
 }  // namespace tv::data

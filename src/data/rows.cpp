@@ -1,5 +1,6 @@
 #include "data/rows.h"
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 
@@ -93,6 +94,20 @@ int64_t UpdateRows(db::Connection& cn, std::string_view table, const Row& set, s
   if (!where.empty()) sql += " WHERE " + std::string(where);
   values.insert(values.end(), whereValues.begin(), whereValues.end());
   return cn.Execute(sql, values);
+}
+
+void AppendRowsText(std::string& out, db::Recordset& rs, std::initializer_list<std::string_view> skipped) {
+  for (; !rs.Eof(); rs.MoveNext()) {
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+      const std::string& name = rs.Fields()[size_t(i)].name;
+      if (std::find(skipped.begin(), skipped.end(), name) != skipped.end()) continue;
+      const db::Value v = rs.Field(i);
+      out += v.isNull() ? std::string("\x01") : v.toText();
+      out += '\x1f';
+    }
+    out += '\x1e';
+  }
+  rs.Close();
 }
 
 }  // namespace tv::data

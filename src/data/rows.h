@@ -8,6 +8,7 @@
 // A column the table does not have, a column named twice, or (for an insert)
 // a column left out fails with db::DbError naming the table and the column.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,5 +29,11 @@ void InsertRow(db::Connection& cn, std::string_view table, const Row& row);
 // `?` for each of whereValues. Returns the number of rows changed.
 int64_t UpdateRows(db::Connection& cn, std::string_view table, const Row& set, std::string_view where,
                 const std::vector<db::Value>& whereValues);
+
+// The recordset's rows from where it stands, appended to `out` as text that
+// two reads give alike only for the same rows (Null marked apart from empty
+// text), the named columns left out; the recordset is closed. What a screen
+// read is compared so with what the file holds at its save.
+void AppendRowsText(std::string& out, db::Recordset& rs, std::initializer_list<std::string_view> skipped = {});
 
 }  // namespace tv::data

@@ -231,6 +231,13 @@ void CreateTables(db::Connection& cn, const std::vector<std::string>& names) {
   }
 }
 
+bool HasTable(db::Connection& cn, const std::string& table) {
+  db::Recordset rs;
+  rs.Open("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", cn,
+          {db::Value(table)});
+  return !rs.Eof();
+}
+
 const std::string& InsertSql(std::string_view table) {
   static std::map<std::string, std::string, std::less<>> cache;
   if (auto it = cache.find(table); it != cache.end()) return it->second;

@@ -40,6 +40,8 @@ void CreateSchema(db::Connection& cn);
 bool UpgradeSchema(db::Connection& cn);
 // Creates the listed tables only (the print database holds just its staging tables).
 void CreateTables(db::Connection& cn, const std::vector<std::string>& names);
+// Whether the file holds a table of that name (letter case aside).
+bool HasTable(db::Connection& cn, const std::string& table);
 
 // "INSERT INTO <table> VALUES (?, ?, ...)" for all columns of the table, in
 // stored order (data::StoredOrder gives the values in that order).

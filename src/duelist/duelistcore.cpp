@@ -15,20 +15,12 @@ namespace tv::duelist {
 
 namespace {
 
+using data::StoredNumber;
 using db::Value;
 
 std::string textOf(const Value& v) { return v.isNull() ? std::string() : v.toText(); }
 
-double numberOf(const Value& v) {
-  if (v.isNull()) return 0;
-  try {
-    return v.toDouble();
-  } catch (const rt::ConversionError&) {
-    return 0;
-  }
-}
-
-int64_t wholeOf(const Value& v) { return static_cast<int64_t>(rt::RoundHalfEven(numberOf(v))); }
+int64_t wholeOf(const Value& v) { return static_cast<int64_t>(rt::RoundHalfEven(StoredNumber(v))); }
 int64_t wholeOf(const Amount& v) { return v ? static_cast<int64_t>(rt::RoundHalfEven(*v)) : 0; }
 
 std::string dateCell(const std::optional<rt::Date>& d) { return d ? rt::ToDayFirst(*d, '-') : std::string(); }
@@ -692,10 +684,10 @@ SaleLine lineOf(const db::Recordset& rs) {
   l.name = textOf(rs.Field(2));
   l.doctor = textOf(rs.Field(3));
   l.noDoctor = rs.Field(3).isNull();
-  if (!rs.Field(4).isNull()) l.amount = static_cast<float>(numberOf(rs.Field(4)));
-  if (!rs.Field(5).isNull()) l.discount = static_cast<float>(numberOf(rs.Field(5)));
-  if (!rs.Field(6).isNull()) l.total = numberOf(rs.Field(6));
-  l.charge = numberOf(rs.Field(7));
+  if (!rs.Field(4).isNull()) l.amount = static_cast<float>(StoredNumber(rs.Field(4)));
+  if (!rs.Field(5).isNull()) l.discount = static_cast<float>(StoredNumber(rs.Field(5)));
+  if (!rs.Field(6).isNull()) l.total = StoredNumber(rs.Field(6));
+  l.charge = StoredNumber(rs.Field(7));
   return l;
 }
 
@@ -772,6 +764,17 @@ void eachBill(const std::vector<SaleLine>& lines, size_t begin, size_t end, F&& 
   write(b);
 }
 
+// A bill's row as both sales sheets write it: serial, number, date, name,
+// amount and doctor.
+void putBill(sheet::Workbook& wb, int row, int serial, const Bill& b) {
+  put(wb, row, 1, serial, "9", "normal");
+  putValue(wb, row, 2, b.billNo, "9", "normal");
+  put(wb, row, 3, " " + b.date, "9", "normal");
+  put(wb, row, 4, b.name, "9", "normal");
+  put(wb, row, 5, rt::SingleDecimal(b.amount), "9", "normal");
+  put(wb, row, 6, b.doctor, "9", "normal");
+}
+
 }  // namespace
 
 std::vector<SaleLine> ReadSaleLines(db::Connection& cn, const rt::Date& from, const rt::Date& to) {
@@ -786,7 +789,7 @@ double SumOfAmounts(db::Connection& cn, const rt::Date& from, const rt::Date& to
   db::Recordset rs;
   rs.Open(std::string("SELECT SUM(AMOUNT) FROM SALES WHERE BILL_DT >= ? AND BILL_DT < ?") + kLive, cn,
           {Value(from), dayAfter(to)});
-  const double s = rs.Eof() ? 0 : numberOf(rs.Field(0));
+  const double s = rs.Eof() ? 0 : StoredNumber(rs.Field(0));
   rs.Close();
   return s;
 }
@@ -798,7 +801,7 @@ std::vector<std::pair<std::string, double>> SumsByDoctor(db::Connection& cn, con
                       "NULL") + kLive + " GROUP BY DR_NAME",
           cn, {Value(from), dayAfter(to)});
   std::vector<std::pair<std::string, double>> v;
-  for (; !rs.Eof(); rs.MoveNext()) v.emplace_back(rt::UCase(textOf(rs.Field(0))), numberOf(rs.Field(1)));
+  for (; !rs.Eof(); rs.MoveNext()) v.emplace_back(rt::UCase(textOf(rs.Field(0))), StoredNumber(rs.Field(1)));
   rs.Close();
   return v;
 }
@@ -817,14 +820,7 @@ bool WriteBillWise(sheet::Workbook& wb, const std::string& labName, const rt::Da
   int row = 5, serial = 0;
   int64_t totalDiscount = 0, totalNet = 0;
   eachBill(lines, 0, lines.size(), [&](const Bill& b) {
-    ++row;
-    ++serial;
-    put(wb, row, 1, serial, "9", "normal");
-    putValue(wb, row, 2, b.billNo, "9", "normal");
-    put(wb, row, 3, " " + b.date, "9", "normal");
-    put(wb, row, 4, b.name, "9", "normal");
-    put(wb, row, 5, rt::SingleDecimal(b.amount), "9", "normal");
-    put(wb, row, 6, b.doctor, "9", "normal");
+    putBill(wb, ++row, ++serial, b);
     if (b.discount) {
       const float net = b.net();
       put(wb, row, 7, rt::SingleDecimal(*b.discount), "9", "normal");
@@ -869,16 +865,7 @@ void WriteDoctorWise(sheet::Workbook& wb, const std::string& labName, const rt::
       continue;
     }
     int serial = 0;
-    eachBill(lines, i, end, [&](const Bill& b) {
-      ++row;
-      ++serial;
-      put(wb, row, 1, serial, "9", "normal");
-      putValue(wb, row, 2, b.billNo, "9", "normal");
-      put(wb, row, 3, " " + b.date, "9", "normal");
-      put(wb, row, 4, b.name, "9", "normal");
-      put(wb, row, 5, rt::SingleDecimal(b.amount), "9", "normal");
-      put(wb, row, 6, b.doctor, "9", "normal");
-    });
+    eachBill(lines, i, end, [&](const Bill& b) { putBill(wb, ++row, ++serial, b); });
     if (it->second > 0) {
       const int s = row + 2;
       for (int k = 1; k <= 3; ++k) put(wb, s, k, std::string(), "10", "normal");

@@ -1,8 +1,12 @@
 #include "main/programs.h"
 
+#include <QApplication>
+#include <iostream>
+
 #include "admin/admin.h"
 #include "admin/config.h"
 #include "app/screens.h"
+#include "app/start.h"
 #include "app/utilities.h"
 #include "billing/FRMBILL.h"
 #include "billing/FRMBILLE.h"
@@ -10,8 +14,10 @@
 #include "billing/FRMDUECOL.h"
 #include "billing/print/billprint.h"
 #include "catalogue/FRMTEJE.h"
+#include "data/config.h"
 #include "data/edition.h"
 #include "duelist/duelist.h"
+#include "main/cli.h"
 #include "masters/masters.h"
 #include "masters/quickadd.h"
 #include "rawmat/screens.h"
@@ -52,6 +58,22 @@ void RegisterScreens() {
   rawmat::RegisterRawmatScreens();
   registers::RegisterRegisterScreens();
 }
+
+int run(int& argc, char** argv, const char* name, app::Program program, void (*registerScreens)()) {
+  cli::DisableCoreDumps();
+  cli::KeepNewFilesPrivate();
+  cli::Options o = cli::Parse(argc, argv);
+  if (o.help || !o.error.empty()) {
+    if (!o.error.empty()) std::cerr << o.error << "\n";
+    std::cerr << cli::Usage(name);
+    return o.error.empty() ? 0 : 2;
+  }
+  if (!o.home.empty()) data::SetProgramFolder(o.home);
+  if (cli::IsSetup(o)) return cli::RunSetup(o);
+  cli::KeepWorkbooksInProgramFolder();
+  QApplication application(argc, argv);
+  return app::Start(program, registerScreens);
+}
 }  // namespace
 
 void RegisterLabScreens() {
@@ -64,5 +86,9 @@ void RegisterHubScreens() {
   data::SetEdition(data::Edition::Hub());
   RegisterScreens();
 }
+
+int RunLab(int& argc, char** argv) { return run(argc, argv, "torvanlab", app::Program::Lab, RegisterLabScreens); }
+
+int RunHub(int& argc, char** argv) { return run(argc, argv, "torvanhub", app::Program::Hub, RegisterHubScreens); }
 
 }  // namespace tv::programs

@@ -127,15 +127,7 @@ FormulationSeen ReadFormulationSeen(db::Connection& cn, const std::string& item)
   FormulationSeen seen{item, {}};
   db::Recordset rs;
   rs.Open("SELECT * FROM frmu WHERE item = ? ORDER BY rowid", cn, {db::Value(item)});
-  for (; !rs.Eof(); rs.MoveNext()) {
-    for (int i = 0; i < rs.FieldCount(); ++i) {
-      const db::Value v = rs.Field(i);
-      seen.rows += v.isNull() ? std::string("\x01") : v.toText();
-      seen.rows += '\x1f';
-    }
-    seen.rows += '\x1e';
-  }
-  rs.Close();
+  data::AppendRowsText(seen.rows, rs);
   return seen;
 }
 

@@ -375,14 +375,17 @@ report::ReportLayout* composeResultReport(db::Connection& printDb, FontSet fonts
   return &r;
 }
 
-ReportResult outputLayout(report::ReportLayout& r, bool preview) {
+ReportResult outputLayout(report::ReportLayout& r, bool preview) { return outputLayout(r, preview, printerHook()); }
+
+ReportResult outputLayout(report::ReportLayout& r, bool preview,
+                          const std::function<bool(const report::ReportLayout&)>& printer) {
   ReportResult out;
   out.layout = r.name();
   try {
     if (preview) {
       r.show();
       out.outcome = ReportOutcome::Previewed;
-    } else if (printerHook() ? printerHook()(r) : r.printReport()) {
+    } else if (printer ? printer(r) : r.printReport()) {
       out.outcome = ReportOutcome::Printed;
     } else {
       out.outcome = ReportOutcome::NotPrinted;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "data/rows.h"
 #include "data/schema.h"
 #include "labcore/calc.h"
 
@@ -138,15 +139,7 @@ ReportSeen readSeen(db::Connection& cn, const std::string& ref, const std::strin
   db::Recordset rs;
   rs.Open("SELECT * FROM PERG_DT WHERE REF_NO = ? AND PAD = ? AND REC_DT = ? ORDER BY rowid", cn,
           {Value(ref), Value(section), Value(date)});
-  for (; !rs.Eof(); rs.MoveNext()) {
-    for (int i = 0; i < rs.FieldCount(); ++i) {
-      const Value v = rs.Field(i);
-      seen.rows += v.isNull() ? std::string("\x01") : v.toText();
-      seen.rows += '\x1f';
-    }
-    seen.rows += '\x1e';
-  }
-  rs.Close();
+  data::AppendRowsText(seen.rows, rs);
   return seen;
 }
 }  // namespace

@@ -213,22 +213,7 @@ ReportResult PrintGeneralReport(db::Connection& printDb, const data::SettingsRec
     out.outcome = out.why == kNothingStaged ? ReportOutcome::NothingToPrint : ReportOutcome::NotPrinted;
     return out;
   }
-  out.layout = r->name();
-  try {
-    if (q.printPreviewFlag == -1) {
-      r->show();
-      out.outcome = ReportOutcome::Previewed;
-    } else if (printerHook() ? printerHook()(*r) : r->printReport()) {
-      out.outcome = ReportOutcome::Printed;
-    } else {
-      out.outcome = ReportOutcome::NotPrinted;
-      out.why = "The report was not printed: there is no default printer, or it could not be opened.";
-    }
-  } catch (const report::Error& e) {
-    out.outcome = ReportOutcome::NotPrinted;
-    out.why = std::string("The report could not be laid out: ") + e.what();
-  }
-  return out;
+  return outputLayout(*r, q.printPreviewFlag == -1, printerHook());
 }
 
 // ---- Through the print database ----

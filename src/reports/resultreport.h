@@ -156,6 +156,9 @@ struct ReportResult {
 // Shows a filled layout in its preview window (modeless), or prints it on the
 // default printer without a dialog (the testing printer when one is set).
 ReportResult outputLayout(report::ReportLayout& r, bool preview);
+// The same with `printer` in the default printer's place while it is set.
+ReportResult outputLayout(report::ReportLayout& r, bool preview,
+                          const std::function<bool(const report::ReportLayout&)>& printer);
 
 // The composer: compose, then preview (q.printPreviewFlag -1, modeless) or
 // print on the default printer without a dialog.

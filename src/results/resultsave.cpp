@@ -175,31 +175,15 @@ std::vector<std::vector<Value>> ResultRows(const ResultRecord& s) {
   return out;
 }
 
-namespace {
-void appendRows(std::string& out, db::Recordset& rs, std::initializer_list<std::string_view> skipped) {
-  for (; !rs.Eof(); rs.MoveNext()) {
-    for (int i = 0; i < rs.FieldCount(); ++i) {
-      const std::string& name = rs.Fields()[size_t(i)].name;
-      if (std::find(skipped.begin(), skipped.end(), name) != skipped.end()) continue;
-      const Value v = rs.Field(i);
-      out += v.isNull() ? std::string("\x01") : v.toText();
-      out += '\x1f';
-    }
-    out += '\x1e';
-  }
-  rs.Close();
-}
-}  // namespace
-
 StoredResults ReadStoredResults(db::Connection& cn, int64_t ref, int64_t billNo) {
   StoredResults s{ref, billNo, {}};
   db::Recordset rs;
   rs.Open("SELECT * FROM PER_DT WHERE REF_NO = ? AND BILL_NO = ? ORDER BY rowid", cn, {Value(ref), Value(billNo)});
-  appendRows(s.rows, rs, {"USER_NAME", "USER_PASS", "USER_TYPE", "TIME"});
+  data::AppendRowsText(s.rows, rs, {"USER_NAME", "USER_PASS", "USER_TYPE", "TIME"});
   s.rows += '\x1d';
   rs.Open("SELECT * FROM DNOTE_PER WHERE DREF = ? AND BILL_NO = ? ORDER BY rowid", cn,
           {Value(std::to_string(ref)), Value(billNo)});
-  appendRows(s.rows, rs, {});
+  data::AppendRowsText(s.rows, rs);
   return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "data/billmoney.h"
 #include "platform/runtime/vbrt.h"
 #include "stockreg/stockregcore.h"
 
@@ -10,6 +11,8 @@ namespace tv::stockreg {
 using namespace tv::report;
 
 namespace {
+
+using data::StoredNumber;
 
 constexpr int kWidth = 10200;
 constexpr const char* kFont = "Arial";
@@ -48,15 +51,6 @@ void setHeading(ReportLayout& r, const Heading& h) {
 }
 
 db::Value dateValue(const std::optional<rt::Date>& d) { return d ? db::Value(*d) : db::Value(); }
-
-double sum(const db::Value& v) {
-  if (v.isNull()) return 0;
-  try {
-    return v.toDouble();
-  } catch (const rt::ConversionError&) {
-    return 0;
-  }
-}
 
 }  // namespace
 
@@ -194,10 +188,10 @@ ReportLayout& FillBillRegister(const std::vector<BillLine>& lines, const Heading
   double gross = 0, discount = 0, tax = 0, net = 0;
   for (const auto& l : lines) {
     rows->addRow({l.billNo, dateValue(l.date), db::Value(l.name), l.gross, l.discount, l.tax, l.net});
-    gross += sum(l.gross);
-    discount += sum(l.discount);
-    tax += sum(l.tax);
-    net += sum(l.net);
+    gross += StoredNumber(l.gross);
+    discount += StoredNumber(l.discount);
+    tax += StoredNumber(l.tax);
+    net += StoredNumber(l.net);
   }
   r.setDataSource(rows);
   setHeading(r, h);
@@ -215,7 +209,7 @@ ReportLayout& FillKotRegister(const std::vector<KotLine>& lines, const Heading& 
   double total = 0;
   for (const auto& l : lines) {
     rows->addRow({l.kotNo, dateValue(l.date), l.table, db::Value(l.item), l.qty, l.price, l.amount});
-    total += sum(l.amount);
+    total += StoredNumber(l.amount);
   }
   r.setDataSource(rows);
   setHeading(r, h);

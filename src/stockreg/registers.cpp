@@ -3,6 +3,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "data/billmoney.h"
 #include "data/schema.h"
 #include "data/stocktotals.h"
 #include "stockreg/stockregcore.h"
@@ -11,6 +12,7 @@ namespace tv::stockreg {
 
 namespace {
 
+using data::StoredNumber;
 using db::Value;
 
 // Dates bound as the day and the day after the last: a stored day with a
@@ -21,15 +23,6 @@ Value dayAfter(const rt::Date& d) { return Value(rt::FromDayNumber(rt::DayNumber
 // Names compare as the data file compares its text columns: without regard
 // to the case of ASCII letters.
 std::string key(const std::string& name) { return rt::UCase(name); }
-
-double number(const Value& v) {
-  if (v.isNull()) return 0;
-  try {
-    return v.toDouble();
-  } catch (const rt::ConversionError&) {
-    return 0;
-  }
-}
 
 float single(double x) { return static_cast<float>(x); }
 double whole(double x) { return rt::RoundHalfEven(x); }
@@ -84,7 +77,8 @@ MovementByItem movement(db::Connection& cn, const std::string& table, const Rang
                   a + " END) AS AP FROM " + table + " WHERE BILL_DT < ?" + counted + byName,
               cn, {dayValue(r.from), dayValue(r.from), dayValue(r.from), dayValue(r.from), dayAfter(r.to)});
       for (; !rs.Eof(); rs.MoveNext())
-        m[key(rs["ITEM"].toText())] = {number(rs["QB"]), number(rs["AB"]), number(rs["QP"]), number(rs["AP"])};
+        m[key(rs["ITEM"].toText())] = {StoredNumber(rs["QB"]), StoredNumber(rs["AB"]), StoredNumber(rs["QP"]),
+                                       StoredNumber(rs["AP"])};
       return m;
     }
     // Everything ever, less what lies from the range's first day on.
@@ -94,8 +88,8 @@ MovementByItem movement(db::Connection& cn, const std::string& table, const Rang
               cn, {Value(table)});
       for (; !rs.Eof(); rs.MoveNext()) {
         Movement& x = m[key(rs["ITEM"].toText())];
-        x.qtyBefore += number(rs["QTY"]);
-        x.amountBefore += number(rs["A"]);
+        x.qtyBefore += StoredNumber(rs["QTY"]);
+        x.amountBefore += StoredNumber(rs["A"]);
       }
     }
     db::Recordset rs;
@@ -105,10 +99,10 @@ MovementByItem movement(db::Connection& cn, const std::string& table, const Rang
             cn, {dayAfter(r.to), dayAfter(r.to), dayValue(r.from)});
     for (; !rs.Eof(); rs.MoveNext()) {
       Movement& x = m[key(rs["ITEM"].toText())];
-      x.qtyBefore -= number(rs["QL"]);
-      x.amountBefore -= number(rs["AL"]);
-      x.qty += number(rs["QP"]);
-      x.amount += number(rs["AP"]);
+      x.qtyBefore -= StoredNumber(rs["QL"]);
+      x.amountBefore -= StoredNumber(rs["AL"]);
+      x.qty += StoredNumber(rs["QP"]);
+      x.amount += StoredNumber(rs["AP"]);
     }
     for (auto& [_, x] : m) {
       x.qtyBefore = tidy(x.qtyBefore);
@@ -192,8 +186,8 @@ ItemRegister ItemWiseSale(db::Connection& cn, const Range& r, double p, SaleLine
       auto it = sums.find(key(name));
       float qty = 0, amount = 0;
       if (it != sums.end()) {
-        qty = single(number(it->second.qty));
-        amount = single(number(it->second.amount));
+        qty = single(StoredNumber(it->second.qty));
+        amount = single(StoredNumber(it->second.amount));
       }
       qty = single(qty * p / 100);
       amount = single(whole(single(amount * p / 100)));
@@ -201,7 +195,7 @@ ItemRegister ItemWiseSale(db::Connection& cn, const Range& r, double p, SaleLine
       if (groupTotal == 0) reg.lines.push_back(dashes(ItemLine::Heading, group));
       const float shownQty = isRice(name) && IsFullPercent(p) ? qty : single(whole(qty));
       double rowAmount = amount;
-      if (!IsFullPercent(p)) rowAmount = price.isNull() ? 0 : whole(single(number(price) * shownQty));
+      if (!IsFullPercent(p)) rowAmount = price.isNull() ? 0 : whole(single(StoredNumber(price) * shownQty));
       reg.lines.push_back({ItemLine::Item, items["SG_CODE"], name, Value(shownQty), price, Value(rowAmount)});
       groupTotal = static_cast<int64_t>(whole(static_cast<double>(groupTotal) + rowAmount));
     }
@@ -231,12 +225,12 @@ ItemRegister ItemWiseRaw(db::Connection& cn, const Range& r, double p, RawLines 
   for (const auto& m : list) {
     float q = 0, a = 0;
     if (auto it = sums.find(key(m.name)); it != sums.end()) {
-      if (!it->second.qty.isNull()) q = single(number(it->second.qty) * p / 100);
-      if (!it->second.amount.isNull()) a = single(whole(single(number(it->second.amount) * p / 100)));
+      if (!it->second.qty.isNull()) q = single(StoredNumber(it->second.qty) * p / 100);
+      if (!it->second.amount.isNull()) a = single(whole(single(StoredNumber(it->second.amount) * p / 100)));
     }
     if (!(q > 0) || !(a > 0)) continue;
     const float shownQty = isRice(m.name) && IsFullPercent(p) ? q : single(whole(q));
-    if (!IsFullPercent(p)) a = m.price.isNull() ? 0 : single(whole(single(number(m.price) * shownQty)));
+    if (!IsFullPercent(p)) a = m.price.isNull() ? 0 : single(whole(single(StoredNumber(m.price) * shownQty)));
     reg.lines.push_back({ItemLine::Item, m.code, m.name, Value(shownQty), m.price, Value(static_cast<double>(a))});
     reg.total += static_cast<int64_t>(a);
   }
@@ -261,8 +255,8 @@ ItemRegister ItemSaleOfName(db::Connection& cn, const Range& r, double p, const 
   for (const auto& [code, item] : items) {
     float q = 0, a = 0;
     if (auto it = sums.find(key(item.first)); it != sums.end()) {
-      if (!it->second.qty.isNull()) q = single(number(it->second.qty) * p / 100);
-      if (!it->second.amount.isNull()) a = single(number(it->second.amount) * p / 100);
+      if (!it->second.qty.isNull()) q = single(StoredNumber(it->second.qty) * p / 100);
+      if (!it->second.amount.isNull()) a = single(StoredNumber(it->second.amount) * p / 100);
     }
     if (!(q > 0) || !(a > 0)) continue;
     reg.lines.push_back({ItemLine::Item, code, item.first, Value(q), item.second, Value(a)});
@@ -314,7 +308,8 @@ StockRegister StockThroughFormulation(db::Connection& cn, const Range& r, double
     db::Recordset rs;
     rs.Open("SELECT rm_name, item, qty, rm_qty FROM frmu", cn);
     for (; !rs.Eof(); rs.MoveNext())
-      uses[key(rs["rm_name"].toText())].push_back({rs["item"].toText(), number(rs["qty"]), number(rs["rm_qty"])});
+      uses[key(rs["rm_name"].toText())].push_back(
+          {rs["item"].toText(), StoredNumber(rs["qty"]), StoredNumber(rs["rm_qty"])});
   } catch (const db::DbError&) {
     uses.clear();
   }
@@ -360,7 +355,7 @@ ReorderList Reorder(db::Connection& cn, const Range& r, double p, const Progress
     const Stock s = stockOf(p, movementOf(bought, m.name), out.qtyBefore * p / 100, out.qty * p / 100);
     // A raw material without a minimum is never due.
     if (m.minimum.isNull()) continue;
-    const double minimum = number(m.minimum);
+    const double minimum = StoredNumber(m.minimum);
     if (!(s.stock <= minimum)) continue;
     reg.lines.push_back({m.code.toText(), m.name, m.unit, s.op, s.pur, s.sale, s.stock, minimum, minimum - s.stock});
   }

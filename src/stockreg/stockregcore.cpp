@@ -5,18 +5,12 @@
 
 #include "data/password.h"
 #include "data/rows.h"
+#include "data/schema.h"
 #include "data/values.h"
 
 namespace tv::stockreg {
 
 namespace {
-
-bool hasTable(db::Connection& cn, const std::string& table) {
-  db::Recordset rs;
-  rs.Open("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", cn,
-          {db::Value(table)});
-  return !rs.Eof();
-}
 
 // The digits a text begins with.
 std::string leadingDigits(const std::string& s) {
@@ -104,7 +98,7 @@ std::vector<Cleared> ClearBills(db::Connection& cn) {
   std::vector<Cleared> done;
   for (const auto& table : clearedTables()) {
     Cleared c{table};
-    if (!hasTable(cn, table))
+    if (!data::HasTable(cn, table))
       c.missing = true;
     else
       c.rows = cn.Execute("DELETE FROM \"" + table + "\"");

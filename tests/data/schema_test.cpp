@@ -130,6 +130,22 @@ TEST(Schema, NumberColumnsCompareAsNumbers) {
   cn.Close();
 }
 
+// A table is found by its name in any letter case; an index or a view of that
+// name is no table.
+TEST(Schema, HasTableFindsTablesOnly) {
+  test::ProgramFolder f;
+  db::Connection cn;
+  f.open(cn);
+  cn.Execute("CREATE VIEW LIVE_SALES AS SELECT * FROM SALES");
+  const struct {
+    const char* name;
+    bool table;
+  } cases[] = {{"SALES", true},  {"sales", true}, {"Dnote_Per", true}, {"IX_PERG_DT_VALREF_NO", false},
+               {"LIVE_SALES", false}, {"NO_SUCH", false}, {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(data::HasTable(cn, c.name), c.table) << c.name;
+  cn.Close();
+}
+
 TEST(Schema, CreatingTwiceKeepsTheRows) {
   test::ProgramFolder f;
   db::Connection cn;

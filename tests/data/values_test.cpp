@@ -1,6 +1,7 @@
 // One reading and one check per kind of value, as every save uses them.
 #include <gtest/gtest.h>
 
+#include "data/billmoney.h"
 #include "data/values.h"
 
 using namespace tv;
@@ -107,4 +108,15 @@ TEST(Values, UserNames) {
       {"A\xC2\x85", NameProblem::ControlCharacter},  // U+0085
   };
   for (const auto& c : cases) EXPECT_EQ(values::CheckUserName(c.name), c.want) << c.name.substr(0, 50);
+}
+
+// A stored figure as the registers and the dues list add it up.
+TEST(Values, StoredNumberCountsNullAndNoNumberAsZero) {
+  const struct {
+    db::Value stored;
+    double want;
+  } cases[] = {{db::Value(), 0},           {db::Value(12.5), 12.5}, {db::Value(-3), -3},
+               {db::Value("7.25"), 7.25},  {db::Value("ABC"), 0},   {db::Value(""), 0},
+               {db::Value(rt::Date{2024, 3, 1}), 0}};
+  for (const auto& c : cases) EXPECT_EQ(data::StoredNumber(c.stored), c.want) << c.stored.toText();
 }
