@@ -901,7 +901,9 @@ TEST_F(LedgerOnScreens, EveryBillShowsAndReprintsItsStoredMoney) {
     } else {
       EXPECT_EQ(text("lbldrm"), "");
     }
-    if (!text("lbldistot").empty()) EXPECT_EQ(Num(text("lbldistot")), s.net);
+    if (!text("lbldistot").empty()) {
+      EXPECT_EQ(Num(text("lbldistot")), s.net);
+    }
   }
   f->Unload();
   report::unloadAll();

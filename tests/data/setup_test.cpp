@@ -246,7 +246,9 @@ TEST(Secrets, ASettingsFileThatCannotBeReadIsToldAndKept) {
     EXPECT_FALSE(seen.hasKey);
     EXPECT_EQ(seen.problem.rfind(told, 0), 0u) << seen.problem;
     // (Another user cannot reach the program folder's file at all.)
-    if (!c.otherUser) EXPECT_EQ(seen.fileProblem.rfind(told, 0), 0u) << seen.fileProblem;
+    if (!c.otherUser) {
+      EXPECT_EQ(seen.fileProblem.rfind(told, 0), 0u) << seen.fileProblem;
+    }
     EXPECT_FALSE(seen.stored) << "the file was written over";
     EXPECT_EQ(seen.storeError.rfind(told, 0), 0u) << seen.storeError;
   }
