@@ -51,6 +51,9 @@ class FRMRMA : public forms::Form, public masters::FindTarget {
   data::ScreenDb db_;
   std::string proposed_;  // the code BILLGEON last proposed
   std::optional<RawMaterialSeen> seen_;  // the code's stored row as last looked up
+  // The code the boxes were last filled for (its look-up or the search
+  // dialog's pick): leaving the code box with it keeps what was typed since.
+  std::optional<std::string> filledFor_;
 };
 
 class FRMNM : public forms::Form {

@@ -258,6 +258,64 @@ TEST_F(Master, ARawMaterialSavedMeanwhileOnAnotherDeskIsNotSavedOver) {
   EXPECT_EQ(cell("SELECT SG_NAME || '/' || PRICE FROM SCHEEMR WHERE SG_CODE = '2'"), "STAIN, GIEMSA/5.0");
 }
 
+// A stored raw material looked up by its code and changed: SAVE refuses it
+// with the focus in the code box, and UPDATE, reached from there by a click
+// or by Tab, stores the figures typed; leaving the code box with the code
+// the boxes were filled for does not fill them again. A code no row has
+// keeps the name typed for it the same way.
+TEST_F(Master, ChangesTypedAfterALookUpOutliveLeavingTheCodeBox) {
+  rawMaterial("1", "SLIDES", 2, "BOX");
+  const struct {
+    const char* route;
+    std::function<void(forms::Form*)> update;  // from the code box
+    const char* price;
+  } cases[] = {
+      {"a click on UPDATE", [](forms::Form* f) { click(f->cmd("Command2")); }, "7.5"},
+      {"Tab to UPDATE and Enter",
+       [](forms::Form*) {
+         for (int i = 0; i < 7; ++i) tab();
+         ASSERT_EQ(focusedName(), "Command2");
+         enter();
+       },
+       "8.25"},
+  };
+  auto* f = open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.route);
+    focus(f->txt("TXTCODE"));
+    f->txt("TXTCODE").setText("1");
+    enter();
+    ASSERT_EQ(f->txt("txtname").Text(), "SLIDES");
+    enter();
+    ASSERT_EQ(focusedName(), "txtpr");
+    f->txt("txtpr").setText(c.price);
+    for (int i = 0; i < 4; ++i) enter();
+    ASSERT_EQ(focusedName(), "Command1");
+    enter();  // SAVE: the name is stored
+    EXPECT_EQ(takeMessages(), Texts{"RAW MATERIAL NAME ALREADY EXSIST"});
+    ASSERT_EQ(focusedName(), "TXTCODE");
+    c.update(f);
+    EXPECT_EQ(takeMessages(), Texts{"DATA UPDATED"});
+    EXPECT_EQ(pf.scalar("SELECT PRICE FROM SCHEEMR WHERE SG_CODE = '1'").toText(), c.price);
+  }
+
+  // A new code: the name typed stays when the code box is passed again.
+  focus(f->txt("TXTCODE"));
+  f->txt("TXTCODE").setText("9");
+  enter();
+  f->txt("txtname").setText("LANCETS");
+  backtab();
+  ASSERT_EQ(focusedName(), "TXTCODE");
+  enter();
+  EXPECT_EQ(f->txt("txtname").Text(), "LANCETS");
+  // Another code typed is looked up: the boxes are filled again.
+  backtab();
+  f->txt("TXTCODE").setText("1");
+  enter();
+  EXPECT_EQ(f->txt("txtname").Text(), "SLIDES");
+  EXPECT_EQ(takeMessages(), Texts{});
+}
+
 // ------------------------------------------------------------ FRMNM
 
 class Formulation : public Screens {
