@@ -1238,4 +1238,55 @@ TEST_F(Formulation, AClickAndAKeyOverASearchThatFoundNothingPicksNothing) {
   EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty, ';') FROM frmu"), "STAIN/4.0");
 }
 
+// The grid's keys in the raw-material list, reached by Down from the line
+// editor on an empty line: Esc asks to leave (No keeps the list), F7 closes
+// the list and deletes the line under it, F2 saves: with nothing typed the
+// list picks nothing, over a search it takes the entry highlighted, as F2 in
+// the editor does.
+TEST_F(Formulation, TheGridsKeysWorkInTheRawMaterialList) {
+  auto* f = open();
+  auto& g = f->grid("MF2");
+  header(f, "c", "2", "k");
+  type("st");
+  for (int i = 0; i < 5; ++i) enter();
+  const auto intoList = [&](const char* typed) {
+    if (*typed) type(typed);
+    else enter();  // the empty line offers the list
+    press(keys::Down);
+    ASSERT_EQ(focusedName(), "List1");
+  };
+  intoList("");
+  answers({Answer::No});
+  press(keys::Escape);
+  EXPECT_EQ(takeMessages(), Texts{"LEAVE THE FORMULATION? LINES NOT SAVED WITH F2 ARE LOST"});
+  EXPECT_EQ(focusedName(), "List1");
+  press(keys::F7);
+  EXPECT_EQ(focusedName(), "MF2");
+  EXPECT_FALSE(f->lst("List1").Visible());
+  EXPECT_FALSE(f->txt("TEXT2").Visible());
+  EXPECT_EQ(row(f, 1), "STAIN|1|12.5|12.5|ML");
+  EXPECT_EQ(row(f, 2), "||||");
+
+  clickCell(g, 2, col::RawMaterial);
+  intoList("");
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+  EXPECT_EQ(focusedName(), "txtname");
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name, ';') FROM frmu"), "STAIN");
+
+  enter();  // the product again, its line back
+  enter();
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  clickCell(g, 2, col::RawMaterial);
+  intoList("s");  // SLIDE matched, Down on to STAIN
+  ASSERT_EQ(f->lst("List1").Text(), "STAIN");
+  press(keys::Up);
+  ASSERT_EQ(f->lst("List1").Text(), "SLIDE");
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 2 LINES"});
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_amount, ';') FROM (SELECT * FROM frmu ORDER BY rowid)"),
+            "STAIN/12.5;SLIDE/2.0");
+}
+
 }  // namespace
