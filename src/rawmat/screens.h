@@ -116,6 +116,9 @@ class FRMNM : public forms::Form {
   // F2's first step: an edit left open in the line editor goes into its line
   // as Enter puts it there; false when a name search found nothing.
   bool takeOpenEdit();
+  // A quantity or rate open in the editor whose amount the AMOUNT column
+  // cannot keep: said, the edit left open with the focus to be mended.
+  bool openAmountRefused();
 
   data::ScreenDb db_;
   kit::CellEditor editor_;

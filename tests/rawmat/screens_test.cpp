@@ -1289,4 +1289,66 @@ TEST_F(Formulation, TheGridsKeysWorkInTheRawMaterialList) {
             "STAIN/12.5;SLIDE/2.0");
 }
 
+// A quantity or rate whose amount the AMOUNT column cannot keep is refused
+// on its line by every route that takes the open edit, as the save would
+// refuse it: said once, the edit left open with the focus to be mended, the
+// line as it was. Mended, the same route takes it.
+TEST_F(Formulation, AnAmountPastTheColumnIsRefusedOnItsLine) {
+  const std::string said = "LINE 1: AMOUNT (QTY. x RATE) SHOULD BE A NUMBER FROM 0 TO 9999999";
+  rawmat::FRMNM* f = nullptr;
+  const struct {
+    const char* route;
+    int column;
+    const char* typed;
+    std::function<void()> take;
+    std::string mended;  // line 1 once the mended edit is taken
+    Texts mendedSaid;
+  } cases[] = {
+      {"Enter in the editor", col::Qty, "9999999", [] { enter(); }, "STAIN|2|12.5|25|ML", {}},
+      {"Enter in the editor, a rate", col::Rate, "99999999", [] { enter(); }, "STAIN|1|2|2|ML", {}},
+      {"F2 in the editor", col::Qty, "1000000", [] { press(keys::F2); }, "||||", {"FORMULATION SAVED: 1 LINE"}},
+      {"F7 in the editor", col::Qty, "1000000", [] { press(keys::F7); }, "||||", {}},
+      {"a click on another line and a key there", col::Qty, "9999999",
+       [&] {
+         clickCell(f->grid("MF2"), 2, col::RawMaterial);
+         type("s");
+       },
+       "STAIN|2|12.5|25|ML", {}},
+      {"Shift+Tab, then Enter in the grid", col::Qty, "9999999",
+       [] {
+         backtab();
+         ASSERT_EQ(focusedName(), "MF2");
+         enter();
+       },
+       "STAIN|2|12.5|25|ML", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.route);
+    f = open();
+    header(f, "c", "2", "k");
+    type("st");
+    enter();  // STAIN at 12.5, the cursor on its quantity
+    if (c.column == col::Rate) enter();
+    type(c.typed);
+    ASSERT_EQ(focusedName(), "TEXT2");
+    const long long stored = count("SELECT COUNT(*) FROM frmu");
+    c.take();
+    EXPECT_EQ(takeMessages(), Texts{said});
+    EXPECT_EQ(focusedName(), "TEXT2");
+    EXPECT_EQ(f->txt("TEXT2").Text(), c.typed);
+    EXPECT_EQ(row(f, 1), "STAIN|1|12.5|12.5|ML");
+    EXPECT_EQ(row(f, 2), "||||");
+    EXPECT_EQ(f->lbl("LBLTOT").Caption(), "12.5");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), stored);
+    // Mended in the box, the same route takes it.
+    f->txt("TEXT2").setText("2");
+    c.take();
+    EXPECT_EQ(takeMessages(), c.mendedSaid);
+    EXPECT_EQ(row(f, 1), c.mended);
+    f->Unload();
+    takeMessages();
+  }
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty || '/' || rm_amount, ';') FROM frmu"), "STAIN/2.0/25.0");
+}
+
 }  // namespace
