@@ -1351,4 +1351,45 @@ TEST_F(Formulation, AnAmountPastTheColumnIsRefusedOnItsLine) {
   EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty || '/' || rm_amount, ';') FROM frmu"), "STAIN/2.0/25.0");
 }
 
+// Esc in the product list and the unit list, reached by Down from their
+// boxes, leaves the screen as Esc in those boxes does: asked while lines are
+// typed, No keeping the list and the lines.
+TEST_F(Formulation, EscInTheProductAndUnitListsLeaves) {
+  auto* f = open();
+  header(f, "c", "2", "k");
+  type("st");
+  enter();
+  const struct {
+    const char* list;
+    std::function<void()> reach;
+  } lists[] = {
+      {"wlist",
+       [&] {
+         focus(f->txt("txtname"));
+         press(keys::Back);  // the product list shows
+         press(keys::Down);
+       }},
+      {"List2",
+       [&] {
+         focus(f->txt("TXTUN"));
+         press(keys::Down);
+       }},
+  };
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.list);
+    l.reach();
+    ASSERT_EQ(focusedName(), l.list);
+    answers({Answer::No});
+    press(keys::Escape);
+    EXPECT_EQ(takeMessages(), Texts{"LEAVE THE FORMULATION? LINES NOT SAVED WITH F2 ARE LOST"});
+    EXPECT_EQ(focusedName(), l.list);
+    EXPECT_EQ(row(f, 1), "STAIN|1|12.5|12.5|ML");
+  }
+  answers({Answer::Yes});
+  press(keys::Escape);
+  EXPECT_EQ(takeMessages(), Texts{"LEAVE THE FORMULATION? LINES NOT SAVED WITH F2 ARE LOST"});
+  EXPECT_FALSE(forms::isLoaded(screens::FRMNM));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), 0);
+}
+
 }  // namespace
