@@ -114,7 +114,8 @@ class FRMNM : public forms::Form {
   bool fillByName();
   void computeAmount(int column);
   // F2's first step: an edit left open in the line editor goes into its line
-  // as Enter puts it there; false when a name search found nothing.
+  // as Enter puts it there; false when a name search found nothing or an
+  // amount was refused (the edit left open to be mended).
   bool takeOpenEdit();
   // A quantity or rate open in the editor whose amount the AMOUNT column
   // cannot keep: said, the edit left open with the focus to be mended.
