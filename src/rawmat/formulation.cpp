@@ -61,6 +61,12 @@ float RoundedAmount(float qty, float rate) {
   return static_cast<float>(rt::Val(rt::FormatSingle(product, "######.00")));
 }
 
+std::string AmountRefusal(int line, float qty, float rate) {
+  const double high = values::Largest(values::Column::Single);
+  if (std::fabs(double(RoundedAmount(qty, rate))) <= high) return {};
+  return "LINE " + std::to_string(line) + ": AMOUNT (QTY. x RATE) SHOULD BE A NUMBER FROM 0 TO " + rt::NumText(high);
+}
+
 std::vector<FormulationLine> LinesToStore(const std::vector<CellLine>& grid) {
   std::vector<FormulationLine> out;
   for (std::size_t i = 0; i < grid.size() && i < size_t(kLines); ++i) {

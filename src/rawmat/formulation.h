@@ -39,6 +39,10 @@ struct FormulationLine {
   std::string unit = " ";
 };
 
+// Why a line's amount cannot be kept: qty x rate as RoundedAmount gives it
+// past what the AMOUNT column holds ("" when it can be kept).
+std::string AmountRefusal(int line, float qty, float rate);
+
 // The lines a save stores: every filled line in order (empty lines between
 // are passed over). Each needs a raw material, a QTY. and an AMOUNT above 0
 // and a RATE from 0, each a number by the value rule up to 9999999; a line

@@ -131,6 +131,13 @@ void FRMNM::bindBoxes() {
   onKeyPress("TXTUN", &FRMNM::TXTUN_KeyPress);
   onKeyDown("TXTUN", &FRMNM::TXTUN_KeyDown);
   onKeyPress("List2", &FRMNM::List2_KeyPress);
+  // Esc in the product and unit lists leaves as in their boxes.
+  for (const char* list : {"wlist", "List2"})
+    onKeyDown(list, [this](int& k, int) {
+      if (k != keys::Escape) return;
+      k = 0;
+      leave();
+    });
 }
 
 void FRMNM::txtname_KeyPress(int& k) {

@@ -51,6 +51,10 @@ void FRMNM::bindGrid() {
     lines_.keepCursor();
   };
   onKeyPress("List1", &FRMNM::List1_KeyPress);
+  // The list lies over the editor: F2, F7 and Esc there are the editor's.
+  onKeyDown("List1", [this](int& k, int shift) {
+    if (k == keys::F2 || k == keys::F7 || k == keys::Escape) TEXT2_KeyDown(k, shift);
+  });
 }
 
 void FRMNM::placeList() { lines_.placeOverlays(false, true); }
@@ -85,6 +89,10 @@ void FRMNM::MF2_KeyPress(int& k) {
   // An edit left open over another cell (a click moved the cursor) is taken
   // there first, as F2 takes it; the key is this cell's.
   if (txt("TEXT2").Visible() && (g.Row() != editor_.boxRow() || g.Col() != editor_.boxCol())) {
+    if (openAmountRefused()) {
+      k = 0;
+      return;
+    }
     const int r = g.Row(), c = g.Col();
     takeOpenEdit();
     try {
@@ -97,6 +105,10 @@ void FRMNM::MF2_KeyPress(int& k) {
   // the editor open): the edit goes in first, as Enter in the editor puts it;
   // a name search's pick has moved on to the quantity as it does there.
   if (k == keys::Return && txt("TEXT2").Visible()) {
+    if (openAmountRefused()) {
+      k = 0;
+      return;
+    }
     const bool picks = editor_.boxCol() == col::RawMaterial && !rt::Trim(lines_.typed).empty();
     takeOpenEdit();
     if (picks) {
@@ -176,6 +188,10 @@ void FRMNM::TEXT2_KeyDown(int& k, int shift) {
 void FRMNM::TEXT2_KeyPress(int& k) {
   if (lines_.col != col::RawMaterial) {
     const bool enter = k == keys::Return;
+    if (enter && openAmountRefused()) {
+      k = 0;
+      return;
+    }
     kitEditorPress_(k);  // Enter: the cell takes the text and the cursor moves on
     if (enter) lines_.keepCursor();
     return;
@@ -217,8 +233,26 @@ struct Found {
 };
 }  // namespace
 
+bool FRMNM::openAmountRefused() {
+  auto& t = txt("TEXT2");
+  const int r = editor_.boxRow(), c = editor_.boxCol();
+  if (!t.Visible() || (c != col::Qty && c != col::Rate)) return false;
+  auto& g = MF2();
+  const float qty = CellNumber(c == col::Qty ? t.Text() : g.TextMatrix(r, col::Qty));
+  const float rate = CellNumber(c == col::Rate ? t.Text() : g.TextMatrix(r, col::Rate));
+  const std::string why = AmountRefusal(r, qty, rate);
+  if (why.empty()) return false;
+  MessageBox::show(why);
+  editor_.toBoxCell();
+  lines_.keepCursor();
+  t.SetFocus();
+  return true;
+}
+
 bool FRMNM::takeOpenEdit() {
   if (!txt("TEXT2").Visible()) return true;
+  // A quantity or rate is taken only as Enter takes it.
+  if (openAmountRefused()) return false;
   // The box's own cell says what its edit is: the cursor (and lines_, kept
   // when the grid is left) may be on a clicked cell since.
   if (editor_.boxCol() != col::RawMaterial) {

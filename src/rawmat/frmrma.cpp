@@ -92,6 +92,7 @@ void FRMRMA::reported(F&& f) {
 }
 
 void FRMRMA::CLEAR_FIELDS() {
+  filledFor_.reset();
   txt("TXTCODE").setText("");
   txt("txtname").setText("");
   txt("txtpr").setText("");
@@ -120,6 +121,7 @@ void FRMRMA::FILLFIELDS(const masters::FindPick& pick) {
   if (pick.tax) txt("txttx").setText(NumberText(*pick.tax));
   if (pick.group) txt("TXTUN").setText(*pick.group);
   if (pick.qty) txt("TXTOD").setText(NumberText(*pick.qty));
+  filledFor_ = txt("TXTCODE").Text();
   seen_.reset();
   data::skipFailure([&] {
     const std::string code = txt("TXTCODE").Text();
@@ -171,6 +173,9 @@ RawMaterial FRMRMA::boxes() const {
 void FRMRMA::lookUpCode() {
   reported([&] {
     const std::string code = txt("TXTCODE").Text();
+    // The boxes hold this code's raw material already, perhaps changed
+    // since: filled again they would lose the changes an UPDATE is to store.
+    if (filledFor_ == code) return;
     std::optional<StoredRawMaterial> m;
     {
       data::StatementGroup g(db_, data::DbKind::DataFile);
@@ -178,6 +183,7 @@ void FRMRMA::lookUpCode() {
       g.close();
     }
     seen_ = RawMaterialSeen{code, m};
+    filledFor_ = code;
     if (!m) return CLEAR_FIELDS1();
     txt("txtname").setText(m->name);
     // A Null column stops the look-up: the boxes after it keep their text.
@@ -225,6 +231,8 @@ void FRMRMA::UPDATE_Click() {
       changed = UpdateRawMaterial(db_, m, seen_);
     } catch (const Refusal& e) {
       MessageBox::show(e.what());
+      // The boxes are a stale copy: the code box left again looks it up.
+      if (e.what() == std::string(kSavedMeanwhile)) filledFor_.reset();
       return;
     }
     if (!changed) return MessageBox::show(NoSuchCode(m.code, "UPDATED"));

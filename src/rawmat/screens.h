@@ -51,6 +51,9 @@ class FRMRMA : public forms::Form, public masters::FindTarget {
   data::ScreenDb db_;
   std::string proposed_;  // the code BILLGEON last proposed
   std::optional<RawMaterialSeen> seen_;  // the code's stored row as last looked up
+  // The code the boxes were last filled for (its look-up or the search
+  // dialog's pick): leaving the code box with it keeps what was typed since.
+  std::optional<std::string> filledFor_;
 };
 
 class FRMNM : public forms::Form {
@@ -111,8 +114,12 @@ class FRMNM : public forms::Form {
   bool fillByName();
   void computeAmount(int column);
   // F2's first step: an edit left open in the line editor goes into its line
-  // as Enter puts it there; false when a name search found nothing.
+  // as Enter puts it there; false when a name search found nothing or an
+  // amount was refused (the edit left open to be mended).
   bool takeOpenEdit();
+  // A quantity or rate open in the editor whose amount the AMOUNT column
+  // cannot keep: said, the edit left open with the focus to be mended.
+  bool openAmountRefused();
 
   data::ScreenDb db_;
   kit::CellEditor editor_;

@@ -40,6 +40,10 @@ void FRMPUR::bindGrid() {
     lines_.keepCursor();
   };
   onKeyPress("List1", &FRMPUR::List1_KeyPress);
+  // The list lies over the editor: F2, F7 and Esc there are the editor's.
+  onKeyDown("List1", [this](int& k, int shift) {
+    if (k == keys::F2 || k == keys::F7 || k == keys::Escape) TEXT2_KeyDown(k, shift);
+  });
 }
 
 std::vector<GridRow> FRMPUR::gridRows() const {

@@ -258,6 +258,64 @@ TEST_F(Master, ARawMaterialSavedMeanwhileOnAnotherDeskIsNotSavedOver) {
   EXPECT_EQ(cell("SELECT SG_NAME || '/' || PRICE FROM SCHEEMR WHERE SG_CODE = '2'"), "STAIN, GIEMSA/5.0");
 }
 
+// A stored raw material looked up by its code and changed: SAVE refuses it
+// with the focus in the code box, and UPDATE, reached from there by a click
+// or by Tab, stores the figures typed; leaving the code box with the code
+// the boxes were filled for does not fill them again. A code no row has
+// keeps the name typed for it the same way.
+TEST_F(Master, ChangesTypedAfterALookUpOutliveLeavingTheCodeBox) {
+  rawMaterial("1", "SLIDES", 2, "BOX");
+  const struct {
+    const char* route;
+    std::function<void(forms::Form*)> update;  // from the code box
+    const char* price;
+  } cases[] = {
+      {"a click on UPDATE", [](forms::Form* f) { click(f->cmd("Command2")); }, "7.5"},
+      {"Tab to UPDATE and Enter",
+       [](forms::Form*) {
+         for (int i = 0; i < 7; ++i) tab();
+         ASSERT_EQ(focusedName(), "Command2");
+         enter();
+       },
+       "8.25"},
+  };
+  auto* f = open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.route);
+    focus(f->txt("TXTCODE"));
+    f->txt("TXTCODE").setText("1");
+    enter();
+    ASSERT_EQ(f->txt("txtname").Text(), "SLIDES");
+    enter();
+    ASSERT_EQ(focusedName(), "txtpr");
+    f->txt("txtpr").setText(c.price);
+    for (int i = 0; i < 4; ++i) enter();
+    ASSERT_EQ(focusedName(), "Command1");
+    enter();  // SAVE: the name is stored
+    EXPECT_EQ(takeMessages(), Texts{"RAW MATERIAL NAME ALREADY EXSIST"});
+    ASSERT_EQ(focusedName(), "TXTCODE");
+    c.update(f);
+    EXPECT_EQ(takeMessages(), Texts{"DATA UPDATED"});
+    EXPECT_EQ(pf.scalar("SELECT PRICE FROM SCHEEMR WHERE SG_CODE = '1'").toText(), c.price);
+  }
+
+  // A new code: the name typed stays when the code box is passed again.
+  focus(f->txt("TXTCODE"));
+  f->txt("TXTCODE").setText("9");
+  enter();
+  f->txt("txtname").setText("LANCETS");
+  backtab();
+  ASSERT_EQ(focusedName(), "TXTCODE");
+  enter();
+  EXPECT_EQ(f->txt("txtname").Text(), "LANCETS");
+  // Another code typed is looked up: the boxes are filled again.
+  backtab();
+  f->txt("TXTCODE").setText("1");
+  enter();
+  EXPECT_EQ(f->txt("txtname").Text(), "SLIDES");
+  EXPECT_EQ(takeMessages(), Texts{});
+}
+
 // ------------------------------------------------------------ FRMNM
 
 class Formulation : public Screens {
@@ -1178,6 +1236,160 @@ TEST_F(Formulation, AClickAndAKeyOverASearchThatFoundNothingPicksNothing) {
   press(keys::F2);
   EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
   EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty, ';') FROM frmu"), "STAIN/4.0");
+}
+
+// The grid's keys in the raw-material list, reached by Down from the line
+// editor on an empty line: Esc asks to leave (No keeps the list), F7 closes
+// the list and deletes the line under it, F2 saves: with nothing typed the
+// list picks nothing, over a search it takes the entry highlighted, as F2 in
+// the editor does.
+TEST_F(Formulation, TheGridsKeysWorkInTheRawMaterialList) {
+  auto* f = open();
+  auto& g = f->grid("MF2");
+  header(f, "c", "2", "k");
+  type("st");
+  for (int i = 0; i < 5; ++i) enter();
+  const auto intoList = [&](const char* typed) {
+    if (*typed) type(typed);
+    else enter();  // the empty line offers the list
+    press(keys::Down);
+    ASSERT_EQ(focusedName(), "List1");
+  };
+  intoList("");
+  answers({Answer::No});
+  press(keys::Escape);
+  EXPECT_EQ(takeMessages(), Texts{"LEAVE THE FORMULATION? LINES NOT SAVED WITH F2 ARE LOST"});
+  EXPECT_EQ(focusedName(), "List1");
+  press(keys::F7);
+  EXPECT_EQ(focusedName(), "MF2");
+  EXPECT_FALSE(f->lst("List1").Visible());
+  EXPECT_FALSE(f->txt("TEXT2").Visible());
+  EXPECT_EQ(row(f, 1), "STAIN|1|12.5|12.5|ML");
+  EXPECT_EQ(row(f, 2), "||||");
+
+  clickCell(g, 2, col::RawMaterial);
+  intoList("");
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+  EXPECT_EQ(focusedName(), "txtname");
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name, ';') FROM frmu"), "STAIN");
+
+  enter();  // the product again, its line back
+  enter();
+  enter();
+  ASSERT_EQ(focusedName(), "MF2");
+  clickCell(g, 2, col::RawMaterial);
+  intoList("s");  // SLIDE matched, Down on to STAIN
+  ASSERT_EQ(f->lst("List1").Text(), "STAIN");
+  press(keys::Up);
+  ASSERT_EQ(f->lst("List1").Text(), "SLIDE");
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 2 LINES"});
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_amount, ';') FROM (SELECT * FROM frmu ORDER BY rowid)"),
+            "STAIN/12.5;SLIDE/2.0");
+}
+
+// A quantity or rate whose amount the AMOUNT column cannot keep is refused
+// on its line by every route that takes the open edit, as the save would
+// refuse it: said once, the edit left open with the focus to be mended, the
+// line as it was. Mended, the same route takes it.
+TEST_F(Formulation, AnAmountPastTheColumnIsRefusedOnItsLine) {
+  const std::string said = "LINE 1: AMOUNT (QTY. x RATE) SHOULD BE A NUMBER FROM 0 TO 9999999";
+  rawmat::FRMNM* f = nullptr;
+  const struct {
+    const char* route;
+    int column;
+    const char* typed;
+    std::function<void()> take;
+    std::string mended;  // line 1 once the mended edit is taken
+    Texts mendedSaid;
+  } cases[] = {
+      {"Enter in the editor", col::Qty, "9999999", [] { enter(); }, "STAIN|2|12.5|25|ML", {}},
+      {"Enter in the editor, a rate", col::Rate, "99999999", [] { enter(); }, "STAIN|1|2|2|ML", {}},
+      {"F2 in the editor", col::Qty, "1000000", [] { press(keys::F2); }, "||||", {"FORMULATION SAVED: 1 LINE"}},
+      {"F7 in the editor", col::Qty, "1000000", [] { press(keys::F7); }, "||||", {}},
+      {"a click on another line and a key there", col::Qty, "9999999",
+       [&] {
+         clickCell(f->grid("MF2"), 2, col::RawMaterial);
+         type("s");
+       },
+       "STAIN|2|12.5|25|ML", {}},
+      {"Shift+Tab, then Enter in the grid", col::Qty, "9999999",
+       [] {
+         backtab();
+         ASSERT_EQ(focusedName(), "MF2");
+         enter();
+       },
+       "STAIN|2|12.5|25|ML", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.route);
+    f = open();
+    header(f, "c", "2", "k");
+    type("st");
+    enter();  // STAIN at 12.5, the cursor on its quantity
+    if (c.column == col::Rate) enter();
+    type(c.typed);
+    ASSERT_EQ(focusedName(), "TEXT2");
+    const long long stored = count("SELECT COUNT(*) FROM frmu");
+    c.take();
+    EXPECT_EQ(takeMessages(), Texts{said});
+    EXPECT_EQ(focusedName(), "TEXT2");
+    EXPECT_EQ(f->txt("TEXT2").Text(), c.typed);
+    EXPECT_EQ(row(f, 1), "STAIN|1|12.5|12.5|ML");
+    EXPECT_EQ(row(f, 2), "||||");
+    EXPECT_EQ(f->lbl("LBLTOT").Caption(), "12.5");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), stored);
+    // Mended in the box, the same route takes it.
+    f->txt("TEXT2").setText("2");
+    c.take();
+    EXPECT_EQ(takeMessages(), c.mendedSaid);
+    EXPECT_EQ(row(f, 1), c.mended);
+    f->Unload();
+    takeMessages();
+  }
+  EXPECT_EQ(cell("SELECT GROUP_CONCAT(rm_name || '/' || rm_qty || '/' || rm_amount, ';') FROM frmu"), "STAIN/2.0/25.0");
+}
+
+// Esc in the product list and the unit list, reached by Down from their
+// boxes, leaves the screen as Esc in those boxes does: asked while lines are
+// typed, No keeping the list and the lines.
+TEST_F(Formulation, EscInTheProductAndUnitListsLeaves) {
+  auto* f = open();
+  header(f, "c", "2", "k");
+  type("st");
+  enter();
+  const struct {
+    const char* list;
+    std::function<void()> reach;
+  } lists[] = {
+      {"wlist",
+       [&] {
+         focus(f->txt("txtname"));
+         press(keys::Back);  // the product list shows
+         press(keys::Down);
+       }},
+      {"List2",
+       [&] {
+         focus(f->txt("TXTUN"));
+         press(keys::Down);
+       }},
+  };
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.list);
+    l.reach();
+    ASSERT_EQ(focusedName(), l.list);
+    answers({Answer::No});
+    press(keys::Escape);
+    EXPECT_EQ(takeMessages(), Texts{"LEAVE THE FORMULATION? LINES NOT SAVED WITH F2 ARE LOST"});
+    EXPECT_EQ(focusedName(), l.list);
+    EXPECT_EQ(row(f, 1), "STAIN|1|12.5|12.5|ML");
+  }
+  answers({Answer::Yes});
+  press(keys::Escape);
+  EXPECT_EQ(takeMessages(), Texts{"LEAVE THE FORMULATION? LINES NOT SAVED WITH F2 ARE LOST"});
+  EXPECT_FALSE(forms::isLoaded(screens::FRMNM));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), 0);
 }
 
 }  // namespace

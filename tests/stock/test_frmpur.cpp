@@ -1420,4 +1420,58 @@ TEST_F(PurchaseScreen, AClickAndAKeyOverASearchThatFoundNothingPicksNothing) {
   }
 }
 
+// The grid's keys in the item list, reached by Down from the line editor on
+// an empty line: Esc asks to leave (No keeps the list), F7 closes the list
+// and deletes the line under it, F2 goes to Disc %: with nothing typed the
+// list picks nothing, over a search it takes the entry highlighted, as F2 in
+// the editor does.
+TEST_F(PurchaseScreen, TheGridsKeysWorkInTheItemList) {
+  using Line = std::array<std::string, 5>;
+  FRMPUR* f = open();
+  auto& g = f->grid("MF2");
+  focus(g);
+  type("glu");
+  enter();
+  finishLine("");
+  const auto intoList = [&](const char* typed) {
+    if (*typed) type(typed);
+    else enter();  // the empty line offers the list
+    press(keys::Down);
+    ASSERT_EQ(focusedName(), "List1");
+  };
+  intoList("");
+  answers({Answer::No});
+  press(keys::Escape);
+  EXPECT_EQ(takeMessages(),
+            std::vector<std::string>{"LEAVE THE PURCHASE BILL? LINES NOT SAVED WITH ENTER IN GST % ARE LOST"});
+  EXPECT_EQ(focusedName(), "List1");
+  press(keys::F7);
+  EXPECT_EQ(focusedName(), "MF2");
+  EXPECT_FALSE(f->lst("List1").Visible());
+  EXPECT_FALSE(f->txt("Text2").Visible());
+  EXPECT_EQ(line(f, 1), (Line{"GLUCOSE KIT", "1", "250", "250", "BOX"}));
+  EXPECT_EQ(line(f, 2), Line{});
+
+  clickCell(g, 2, 1);
+  intoList("");
+  press(keys::F2);
+  EXPECT_EQ(focusedName(), "TXTDISP");
+  EXPECT_FALSE(f->lst("List1").Visible());
+  EXPECT_EQ(line(f, 2), Line{});
+
+  clickCell(g, 2, 1);
+  intoList("gl");  // GLOVES matched, Down on to GLUCOSE KIT
+  ASSERT_EQ(f->lst("List1").Text(), "GLUCOSE KIT");
+  press(keys::Up);
+  ASSERT_EQ(f->lst("List1").Text(), "GLOVES");
+  press(keys::F2);
+  EXPECT_EQ(focusedName(), "TXTDISP");
+  EXPECT_EQ(line(f, 2), (Line{"GLOVES", "1", "3", "3", "PAIR"}));
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(ITEM || '/' || AMOUNT, ';') FROM (SELECT * FROM PUR ORDER BY rowid)").toText(),
+            "GLUCOSE KIT/250.0;GLOVES/3.0");
+}
+
 }  // namespace

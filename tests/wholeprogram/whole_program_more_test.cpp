@@ -1508,3 +1508,48 @@ TEST_F(WholeProgramSaleRegister, DoctorWiseAndBillAndItemWorkbooksHoldTheStoredF
 }
 
 }  // namespace
+
+namespace {
+
+// The raw-material master, opened from its entry of the utilities list, over
+// one stored raw material.
+class WholeProgramRawMaterials : public WholeProgramMore {
+ protected:
+  void prepare() override {
+    insert("SCHEEMR", {{"SG_CODE", "1"}, {"SG_NAME", "SLIDE"}, {"GR_NAME", "PCS"}, {"PRICE", 2.f}, {"TAX", 0.f},
+                       {"OD_QTY", 0.f}});
+  }
+};
+
+// A raw material looked up by its code and its price typed over: SAVE,
+// pressed along Enter, refuses the stored name with the focus in the code
+// box; Tab from there on to UPDATE and Enter store the price typed, not the
+// one a second look-up of the code would put back.
+TEST_F(WholeProgramRawMaterials, PriceTypedAfterARefusedSaveIsStoredByUpdate) {
+  constexpr const char* kMaster = "^RAW MATERIAL MASTER$";
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  PR", kMaster, "text"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "text", "2"));  // the code proposed
+  desk.key({"End", "BackSpace"});
+  desk.type("1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "text", "SLIDE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "text", "2"));  // the price
+  desk.key({"End", "BackSpace"});
+  desk.type("7.5");
+  desk.key({"Return", "Return", "Return", "Return"});  // tax, unit, minimum stock, SAVE
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "push button", "SAVE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("RAW MATERIAL NAME ALREADY EXSIST", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "text", "1"));
+  for (int i = 0; i < 7; ++i) desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "push button", "UPDATE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("DATA UPDATED", "Return"));
+  const Rows r = rows("SELECT * FROM SCHEEMR");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].at("SG_NAME"), "SLIDE");
+  EXPECT_EQ(r[0].at("PRICE"), "7.5");
+}
+
+}  // namespace
