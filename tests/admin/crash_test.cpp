@@ -290,7 +290,7 @@ struct KilledSave {
   // What is wrong with the rows after a cut save (empty when nothing); when
   // not given, the rows must be as before the save or as after it.
   std::function<std::string()> whole;
-  std::string file;  // the file saved to; empty: the program folder's
+  std::string file = {};  // the file saved to; empty: the program folder's
 };
 
 class KilledSaves : public ::testing::Test {
@@ -981,6 +981,103 @@ TEST_F(KilledSaves, ARestoreOfTwoFilesKilledPartWayLeavesThemAPair) {
     EXPECT_FALSE(fs::exists(data::RestoreNote())) << "the restore is left unfinished";
   }
   putBack();
+}
+
+const char* kDeskHelperEnv = "TV_STAGING_DESK";
+
+// Stages a report as a desk of its own (its own mark on the rows), says so,
+// and waits: killed, or let go when this program closes its end.
+TEST(StagingDesk, StagesAndWaits) {
+  const char* spec = std::getenv(kDeskHelperEnv);
+  if (!spec) GTEST_SKIP() << "run by KilledSaves tests";
+  const std::string s(spec);
+  const auto bar = s.find('|');
+  const std::string file = s.substr(0, bar), key = s.substr(bar + 1);
+  results::StagingInput in;
+  in.TXTREF = "5";
+  in.grid.resize(4);
+  for (int i = 1; i <= 2; ++i) {
+    in.grid[size_t(i)][size_t(results::col::Description)] = "PARAMETER " + std::to_string(i);
+    in.grid[size_t(i)][size_t(results::col::Value)] = "1";
+    in.grid[size_t(i)][size_t(results::col::TestCode)] = "12";
+  }
+  in.grid[3][size_t(results::col::Description)] = "END";
+  db::Connection cn;
+  cn.Open(data::ConnectionStringFor(file, key), db::Begin::Immediate);
+  results::WriteStaging(cn, results::StageGrid(in));
+  results::PrintTableInput t;
+  t.ref = "5";
+  results::BuildPrintTable(cn, {"12"}, t);
+  cn.Close();
+  char c = 'x';
+  ASSERT_EQ(write(4, &c, 1), 1);
+  if (read(3, &c, 1) < 0) return;
+}
+
+// Every desk marks the rows it stages in the shared print database with its
+// own mark, which no later program uses: the rows of a desk that was killed,
+// or closed, go with the next staging on that computer; a running desk's stay.
+TEST_F(KilledSaves, AnEndedDesksStagedRowsGoWithTheNextStaging) {
+  const std::string printFile = folder.file("TORVANP.mdb");
+  ASSERT_EQ(data::PreparePrintDatabase(printFile, folder.dbPassword()), "");
+  db::pool::CloseIdle();
+  const std::string env = std::string(kDeskHelperEnv) + "=" + printFile + "|" + folder.dbPassword();
+  const auto staged = [&](test::SecondProcess& desk) {
+    ASSERT_TRUE(desk.started());
+    char c = 0;
+    ASSERT_EQ(read(desk.in(), &c, 1), 1) << "the desk did not stage";
+  };
+  const auto marks = [&] {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(printFile, folder.dbPassword()));
+    std::set<std::string> out;
+    for (const char* table : {"TEMP_DT", "TEMP_DT_PRINT"}) {
+      db::Recordset rs;
+      rs.Open(std::string("SELECT DISTINCT D_STATION FROM ") + table, cn);
+      for (; !rs.Eof(); rs.MoveNext()) out.insert(rs.Field(0).toText());
+      rs.Close();
+    }
+    cn.Close();
+    return out;
+  };
+  test::SecondProcess killed(env, "StagingDesk.*");
+  staged(killed);
+  killed.kill();
+  const std::set<std::string> ofKilled = marks();
+  ASSERT_EQ(ofKilled.size(), 1u);
+  std::set<std::string> ofClosed;
+  {
+    test::SecondProcess closed(env, "StagingDesk.*");
+    staged(closed);
+    ASSERT_TRUE(closed.finish());
+    ofClosed = marks();
+    EXPECT_EQ(ofClosed.size(), 1u) << "the killed desk's rows stay";
+    EXPECT_FALSE(ofClosed.count(*ofKilled.begin()));
+  }
+  test::SecondProcess running(env, "StagingDesk.*");
+  staged(running);
+  const std::set<std::string> ofRunning = marks();
+  EXPECT_EQ(ofRunning.size(), 1u) << "the closed desk's rows stay";
+  EXPECT_FALSE(ofRunning.count(*ofClosed.begin()));
+  db::pool::CloseIdle();
+  {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(printFile, folder.dbPassword()), db::Begin::Immediate);
+    results::StagingInput in;
+    in.TXTREF = "6";
+    in.grid.resize(3);
+    in.grid[1][size_t(results::col::Description)] = "PARAMETER";
+    in.grid[1][size_t(results::col::Value)] = "2";
+    in.grid[2][size_t(results::col::Description)] = "END";
+    results::WriteStaging(cn, results::StageGrid(in));
+    cn.Close();
+  }
+  // The running desk's rows stay beside this program's.
+  std::set<std::string> both = ofRunning;
+  both.insert(data::ProgramStation());
+  EXPECT_EQ(marks(), both);
+  EXPECT_TRUE(running.finish());
+  db::pool::CloseIdle();
 }
 
 // A program killed as its save commits to a data file of its own, leaving the
