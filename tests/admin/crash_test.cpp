@@ -964,10 +964,11 @@ TEST_F(KilledSaves, ARestoreOfTwoFilesKilledPartWayLeavesThemAPair) {
   ASSERT_EQ(test::RunKilledAt(0, restore, &changes), test::KillOutcome::Finished);
   laterStart();
   ASSERT_EQ(pair(), backedUp);
-  // Killed just before and just after the note that names the copies made
-  // beside the live files takes its name, in the first file's restore, in the
-  // second's, and as the note goes at the end.
-  const std::set<int> points{11, 12, changes / 3, 2 * changes / 3, changes - 3};
+  // Killed while the copies beside the live files are made, just before and
+  // just after the note that names them takes its name (and before the list of
+  // the copies being made goes), in the first file's restore, in the second's,
+  // as the note goes at the end, and as the copies go after it.
+  const std::set<int> points{11, 15, 16, 17, changes / 3, 2 * changes / 3, changes - 3, changes - 1};
   for (const int at : points) {
     if (at < 1 || at > changes) continue;
     SCOPED_TRACE("killed at change " + std::to_string(at) + " of " + std::to_string(changes));
@@ -979,6 +980,8 @@ TEST_F(KilledSaves, ARestoreOfTwoFilesKilledPartWayLeavesThemAPair) {
       EXPECT_EQ(now, backedUp) << "the files are no pair";
     }
     EXPECT_FALSE(fs::exists(data::RestoreNote())) << "the restore is left unfinished";
+    // No copy of either file is left behind.
+    for (const auto& live : {program, dataFile}) EXPECT_FALSE(fs::exists(live + ".restored")) << live;
   }
   putBack();
 }
