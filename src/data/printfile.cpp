@@ -1,9 +1,12 @@
 #include "data/printfile.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 
@@ -82,18 +85,69 @@ std::optional<std::set<std::string>> tablesOfPlainFile(const std::string& path) 
   }
 }
 
+// This computer's part of a mark: its name, and its machine id where it has
+// one (two computers may well carry the same name).
+const std::string& computerMark() {
+  static const std::string mark = [] {
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+    std::string m(host);
+    std::ifstream id("/etc/machine-id");
+    if (std::string machine; std::getline(id, machine) && !machine.empty()) m += "@" + machine;
+    return m;
+  }();
+  return mark;
+}
+
 }  // namespace
 
 const std::string& ProgramStation() {
   static const std::string station = [] {
-    char host[256] = {};
-    if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
     const auto started = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
-    return std::string(host) + ":" + std::to_string(getpid()) + ":" + std::to_string(started);
+    return computerMark() + ":" + std::to_string(getpid()) + ":" + std::to_string(started);
   }();
   return station;
+}
+
+namespace {
+
+// Is the mark that of a program of this computer that has ended?
+bool ended(const std::string& station) {
+  const std::string& computer = computerMark();
+  if (station.size() <= computer.size() + 1 || station.compare(0, computer.size(), computer) != 0 ||
+      station[computer.size()] != ':')
+    return false;
+  const std::string rest = station.substr(computer.size() + 1);
+  const auto colon = rest.find(':');
+  if (colon == 0 || colon == std::string::npos || colon > 9) return false;
+  const std::string digits = rest.substr(0, colon);
+  if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  const pid_t pid = pid_t(std::stol(digits));
+  if (station == ProgramStation()) return false;
+  if (pid == getpid()) return true;  // an earlier program that had this process number
+  return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+int64_t DropEndedStations(db::Connection& printCn) {
+  std::vector<std::string> gone;
+  {
+    db::Recordset rs;
+    rs.Open("SELECT D_STATION FROM TEMP_DT WHERE D_STATION IS NOT NULL GROUP BY D_STATION UNION "
+            "SELECT D_STATION FROM TEMP_DT_PRINT WHERE D_STATION IS NOT NULL GROUP BY D_STATION",
+            printCn);
+    for (; !rs.Eof(); rs.MoveNext())
+      if (std::string s = rs.Field(0).toText(); ended(s)) gone.push_back(std::move(s));
+    rs.Close();
+  }
+  int64_t dropped = 0;
+  for (const auto& s : gone)
+    for (const char* table : {"TEMP_DT", "TEMP_DT_PRINT"})
+      dropped += printCn.Execute(std::string("DELETE FROM ") + table + " WHERE D_STATION = ?", {db::Value(s)});
+  return dropped;
 }
 
 void CreatePrintDatabase(const std::string& path, const std::string& password) {

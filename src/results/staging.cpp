@@ -210,6 +210,7 @@ StagingPass StageGrid(const StagingInput& in) { return Pass(in).run(); }
 void WriteStaging(db::Connection& printCn, const StagingPass& p) {
   const Value station(data::ProgramStation());
   inTransaction(printCn, [&] {
+    data::DropEndedStations(printCn);
     printCn.Execute("DELETE FROM TEMP_DT WHERE D_STATION = ?", {station});
     for (const auto& row : p.rows) data::InsertRow(printCn, "TEMP_DT", row);
     if (p.endReached) {

@@ -309,6 +309,39 @@ TEST_F(Files, ARestoreRefusedByAnotherDeskChangesNothingThenOrLater) {
   for (const std::string& f : {live, other}) EXPECT_EQ(rowsOf(f, kKey, "SELECT payload FROM T"), Rows{{"kept"}}) << f;
 }
 
+// The copies a restore left beside the live files when its program stopped
+// before the note that names them, or once it was done, go at the next start;
+// those of a restore still making them stay. The live file is not touched.
+TEST_F(Files, CopiesLeftByAStoppedRestoreGoAtTheNextStart) {
+  const std::string note = dir + "/note", copy = live + ".restored";
+  db::BackupDatabaseFile(live, kKey, copy);
+  db::pool::CloseIdle();
+  const std::string liveBefore = bytesOf(live);
+  for (const char* list : {".copying", ".done"}) {
+    SCOPED_TRACE(list);
+    if (!fs::exists(copy)) db::BackupDatabaseFile(live, kKey, copy);
+    std::ofstream(note + list) << live << "\n";
+    {
+      // The list held by a restore still running.
+      const int held = ::open((note + list).c_str(), O_RDWR | O_CLOEXEC);
+      struct flock fl {};
+      fl.l_type = F_WRLCK;
+      fl.l_whence = SEEK_SET;
+      fl.l_len = 1;
+      ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &fl), 0);
+      EXPECT_FALSE(db::FinishRestore(note, kKey));
+      if (std::string(list) == ".copying") {
+        EXPECT_TRUE(fs::exists(copy)) << "the copy of a running restore went";
+      }
+      ::close(held);
+    }
+    EXPECT_FALSE(db::FinishRestore(note, kKey));
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_FALSE(fs::exists(note + list));
+    EXPECT_EQ(bytesOf(live), liveBefore);
+  }
+}
+
 TEST_F(Files, RestoreRefusesWhileThisProgramHoldsTheFile) {
   const std::string copy = dir + "/copy.mdb";
   db::BackupDatabaseFile(live, kKey, copy);

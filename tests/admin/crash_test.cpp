@@ -30,8 +30,14 @@
 #include "billing/duescore.h"
 #include "catalogue/testcore.h"
 #include "duelist/duelistcore.h"
+#include "masters/masterscore.h"
 #include "rawmat/formulation.h"
+#include "rawmat/rawmatcore.h"
+#include "reports/findercore.h"
+#include "reports/generalcore.h"
+#include "reports/histcore.h"
 #include "results/resultsave.h"
+#include "results/staging.h"
 #include "stock/purchasecore.h"
 #include "data/connect.h"
 #include "data/printfile.h"
@@ -168,10 +174,13 @@ TEST_F(CrashRecovery, ADamagedFileStillFailsTheCheck) {
 
 // --- saves killed part way --------------------------------------------------
 
-// Every row of the tables, in stored order, as one text.
-std::string rowsOf(const test::ProgramFolder& pf, const std::vector<std::string>& tables) {
+// Every row of the tables, in stored order, as one text; `file`: another
+// file than the program folder's, keyed alike.
+std::string rowsOf(const test::ProgramFolder& pf, const std::vector<std::string>& tables,
+                   const std::string& file = {}) {
   db::Connection cn;
-  pf.open(cn);
+  if (file.empty()) pf.open(cn);
+  else cn.Open(data::ConnectionStringFor(file, pf.dbPassword()));
   std::string out;
   for (const auto& t : tables) {
     out += t + ":\n";
@@ -185,6 +194,19 @@ std::string rowsOf(const test::ProgramFolder& pf, const std::vector<std::string>
   }
   cn.Close();
   return out;
+}
+
+// The integrity check of the file, through the handle rowsOf left idle.
+std::string integrityOf(const test::ProgramFolder& pf, const std::string& file = {}) {
+  if (file.empty()) return pf.scalar("PRAGMA integrity_check").toText();
+  db::Connection cn;
+  cn.Open(data::ConnectionStringFor(file, pf.dbPassword()));
+  db::Recordset rs;
+  rs.Open("PRAGMA integrity_check", cn);
+  const std::string result = rs.Field(0).toText();
+  rs.Close();
+  cn.Close();
+  return result;
 }
 
 std::string bytesOf(const std::string& path) {
@@ -268,6 +290,7 @@ struct KilledSave {
   // What is wrong with the rows after a cut save (empty when nothing); when
   // not given, the rows must be as before the save or as after it.
   std::function<std::string()> whole;
+  std::string file = {};  // the file saved to; empty: the program folder's
 };
 
 class KilledSaves : public ::testing::Test {
@@ -279,26 +302,27 @@ class KilledSaves : public ::testing::Test {
   // the save whole or not at all.
   void killAtChanges(const KilledSave& c, int points) {
     SCOPED_TRACE(c.what);
+    const std::string file = c.file.empty() ? folder.database() : c.file;
     db::pool::CloseIdle();
-    const std::string pristine = bytesOf(folder.database());
+    const std::string pristine = bytesOf(file);
     c.before();
     db::pool::CloseIdle();
-    const std::string start = bytesOf(folder.database());
-    const std::string before = rowsOf(folder, c.tables);
+    const std::string start = bytesOf(file);
+    const std::string before = rowsOf(folder, c.tables, c.file);
     int changes = 0;
     ASSERT_EQ(test::RunKilledAt(0, c.save, &changes), test::KillOutcome::Finished);
-    const std::string after = rowsOf(folder, c.tables);
+    const std::string after = rowsOf(folder, c.tables, c.file);
     ASSERT_NE(after, before) << "the save changed nothing";
     ASSERT_GE(changes, points);
     for (int k = 1; k <= points; ++k) {
       const int at = std::max(1, int(std::lround(double(k) * changes / points)));
       SCOPED_TRACE("killed at change " + std::to_string(at) + " of " + std::to_string(changes));
       db::pool::CloseIdle();
-      std::ofstream(folder.database(), std::ios::binary | std::ios::trunc) << start;
-      fs::remove(folder.database() + "-journal");
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << start;
+      fs::remove(file + "-journal");
       ASSERT_EQ(test::RunKilledAt(at, c.save), test::KillOutcome::Killed);
-      const std::string now = rowsOf(folder, c.tables);  // opened as the program opens it
-      EXPECT_EQ(folder.scalar("PRAGMA integrity_check").toText(), "ok");
+      const std::string now = rowsOf(folder, c.tables, c.file);  // opened as the program opens it
+      EXPECT_EQ(integrityOf(folder, c.file), "ok");
       if (c.whole) {
         EXPECT_EQ(c.whole(), "");
       } else if (now != before) {
@@ -306,7 +330,7 @@ class KilledSaves : public ::testing::Test {
       }
     }
     db::pool::CloseIdle();
-    std::ofstream(folder.database(), std::ios::binary | std::ios::trunc) << pristine;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << pristine;
   }
   test::ProgramFolder folder;
 };
@@ -556,6 +580,254 @@ TEST_F(KilledSaves, OtherRecordSavesAreWholeOrNotThereAfterAKillPartWay) {
   }
 }
 
+// The saves of the masters, the purchase and raw-material records, the
+// descriptive reports and a bill's modify: each is whole or not there after a
+// kill at any of its changes.
+TEST_F(KilledSaves, MasterReportAndModifySavesAreWholeOrNotThereAfterAKillPartWay) {
+  const std::vector<std::string> billTables{"DSALE", "SALES", "RECEIVE", "PER_DT", "DNOTE_PER"};
+  const auto purchase = [](int32_t no, const std::vector<stock::GridRow>& rows) {
+    data::ScreenDb s;
+    stock::PurchaseBill b;
+    b.billNo = no;
+    b.date = {2024, 3, 5};
+    b.time = "10:15:00";
+    b.lines = stock::LinesOf(rows);
+    b.totals = stock::BillTotals(rows, "5", "18");
+    stock::SavePurchase(s, b, false);
+  };
+  const auto coded = [](const std::string& name, double amount, const std::string& code) {
+    billing::BillLine l = billLine(name, amount);
+    l.tsCode = code;
+    return l;
+  };
+  const auto histo = [](const std::vector<std::string>& texts) {
+    reports::HistoRecord r;
+    r.key = {7, {2026, 3, 8}, "HISTOPATH"};
+    r.boxes.ref = "7";
+    r.boxes.receivedDate = "08/03/2026";
+    r.boxes.name = "PATIENT 7";
+    r.boxes.specimen = "BIOPSY";
+    r.boxes.kind = "HISTOPATH";
+    r.boxes.time = "10:00:00";
+    for (size_t k = 0; k < texts.size(); ++k) r.boxes.sections[k] = {"HEADING " + std::to_string(k + 1), texts[k]};
+    return r;
+  };
+  const auto general = [](const std::vector<std::string>& values) {
+    namespace gen = reports::general;
+    gen::GeneralRecord r;
+    r.ref = "9";
+    r.date = {2026, 3, 8};
+    r.name = "PATIENT 9";
+    r.sectionType = "GENERAL";
+    gen::FillBlankHeader(r);
+    gen::GeneralGrid g;
+    for (size_t i = 0; i < values.size(); ++i) {
+      g.at(int(i) + 1, gen::col::Description) = "FINDING " + std::to_string(i + 1);
+      g.at(int(i) + 1, gen::col::Value) = values[i];
+    }
+    g.at(int(values.size()) + 1, gen::col::Description) = "END";
+    return std::pair{r, gen::StoredRows(r, g)};
+  };
+  // Runs `write` in one group that takes the write lock at once, as the screens do.
+  const auto inGroup = [](const std::function<void(db::Connection&)>& write) {
+    data::ScreenDb s;
+    data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
+    write(s.cn);
+    g.close();
+  };
+  const masters::Stamp stamp{"ADMIN", "SADM", "10:00:00"};
+  const KilledSave cases[] = {
+      {"a purchase deleted",
+       [&] { purchase(4, {{"CHEMICAL A", "2", "20", "40", ""}, {"CHEMICAL B", "1", "70", "70", ""}}); },
+       [] {
+         data::ScreenDb s;
+         stock::DeletePurchase(s, 4);
+       },
+       {"PUR", "DPUR", "STOCK_TOTAL"},
+       {}},
+      {"a raw material renamed with its purchases and formulations",
+       [&] {
+         data::ScreenDb s;
+         rawmat::SaveRawMaterial(s, {"1", "SUGAR", "KG", 40, 5, 10}, false);
+         purchase(4, {{"SUGAR", "2", "40", "80", ""}});
+         rawmat::SaveFormulation(s, {"SYRUP", 1, "LTR", {{"SUGAR", 2, 40, 80, "KG"}}}, false);
+       },
+       [] {
+         data::ScreenDb s;
+         rawmat::UpdateRawMaterial(s, {"1", "CANE SUGAR", "KG", 42, 5, 10}, std::nullopt);
+       },
+       {"SCHEEMR", "PUR", "frmu", "STOCK_TOTAL"},
+       {}},
+      {"a bill modified: its lines rewritten, the results of a removed test dropped",
+       [&] {
+         storeBill(1, "1", {coded("GLUCOSE", 100, "11"), coded("UREA", 150, "12"), coded("TSH", 300, "13")});
+         folder.exec("INSERT INTO PER_DT (BILL_NO, REF_NO, DESCRIPTION, TS_CODE) VALUES (1, 1, 'UREA', '12')");
+         folder.exec("INSERT INTO PER_DT (BILL_NO, REF_NO, DESCRIPTION, TS_CODE) VALUES (1, 1, 'GLUCOSE', '11')");
+       },
+       [&] {
+         data::ScreenDb s;
+         billing::Bill b = aBill(1, "1", {coded("GLUCOSE", 120, "11"), coded("TSH", 300, "13"),
+                                          coded("CREATININE", 200, "14")});
+         billing::ResaveBill(s, b, "12:00:00", {2026, 3, 9}, {"UREA"});
+       },
+       billTables,
+       {}},
+      {"a histopathology report saved over",
+       [&] {
+         inGroup([&](db::Connection& cn) {
+           auto r = histo({"FIRST TEXT", "SECOND TEXT"});
+           reports::saveHistoReport(cn, r);
+         });
+       },
+       [&] {
+         inGroup([&](db::Connection& cn) {
+           auto r = histo({"GROSS: TWO PIECES", "MICRO: NO MALIGNANCY", "IMPRESSION: BENIGN"});
+           reports::saveHistoReport(cn, r);
+         });
+       },
+       {"PERH_DT"},
+       {}},
+      {"a general report saved over",
+       [&] {
+         inGroup([&](db::Connection& cn) {
+           const auto [r, rows] = general({"PRESENT", "ABSENT"});
+           reports::general::StoreReport(cn, r, rows);
+         });
+       },
+       [&] {
+         inGroup([&](db::Connection& cn) {
+           const auto [r, rows] = general({"ABSENT", "PRESENT", "TRACE", "NIL"});
+           reports::general::StoreReport(cn, r, rows);
+         });
+       },
+       {"PERG_DT"},
+       {}},
+      {"the doctor list saved",
+       [&] {
+         inGroup([&](db::Connection& cn) {
+           masters::SaveDoctors(cn, {}, {{"Dr.", "A KUMAR", "10"}, {"Dr.", "B RAO", ""}}, stamp);
+         });
+       },
+       [&] {
+         inGroup([&](db::Connection& cn) {
+           masters::SaveDoctors(cn, {"A KUMAR", "B RAO"},
+                                {{"Dr.", "A KUMAR", "15"}, {"Dr.", "C MENON", "5"}, {"Dr.", "D IYER", ""}}, stamp);
+         });
+       },
+       {"DNMK"},
+       {}},
+      {"the test groups saved",
+       [] {
+         data::ScreenDb s;
+         catalogue::SaveMasterRows(s, "TMGP", "TEST_GROUP_CODE", {},
+                                   catalogue::GroupRows({{"1", "HAEMATOLOGY", "10", "1", "HAEM"}}), std::nullopt);
+       },
+       [] {
+         data::ScreenDb s;
+         catalogue::SaveMasterRows(s, "TMGP", "TEST_GROUP_CODE", {db::Value(10.0)},
+                                   catalogue::GroupRows({{"1", "HAEMATOLOGY", "10", "2", "HAEM"},
+                                                         {"2", "BIOCHEMISTRY", "20", "1", "BIO"},
+                                                         {"3", "SEROLOGY", "30", "3", "SERO"}}),
+                                   std::nullopt);
+       },
+       {"TMGP"},
+       {}},
+      {"a bill deleted from the finder with its results, notes and receipts",
+       [&] {
+         storeBill(1, "1", {billLine("GLUCOSE", 100), billLine("UREA", 150)});
+         data::ScreenDb s;
+         billing::SaveReceipt(s, receiptFor(1, "1", 50));
+         folder.exec("INSERT INTO PER_DT (BILL_NO, REF_NO, DESCRIPTION) VALUES (1, 1, 'GLUCOSE')");
+         folder.exec("INSERT INTO DNOTE_PER (BILL_NO, DREF, DNT1) VALUES (1, '1', 'NOTE')");
+       },
+       [&] {
+         reports::FinderLine l;
+         l.kind = reports::LineKind::Bill;
+         l.billNo = 1;
+         l.ref = "1";
+         inGroup([&](db::Connection& cn) { reports::DeleteLine(cn, l); });
+       },
+       billTables,
+       {}},
+  };
+  for (const auto& c : cases) {
+    killAtChanges(c, 3);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The result rows staged for print and the print table built from them, in
+// the print database: killed part way, this desk's rows are as before or as
+// after, another desk's are untouched, and the next print's check passes.
+TEST_F(KilledSaves, PrintStagingIsWholeOrNotThereAfterAKillPartWay) {
+  const std::string printFile = folder.file("TORVANP.mdb");
+  ASSERT_EQ(data::PreparePrintDatabase(printFile, folder.dbPassword()), "");
+  data::ProgramStation();  // the same mark in every child
+  const auto pass = [](int params, const std::string& value) {
+    results::StagingInput in;
+    in.TXTREF = "1";
+    in.TXTBILL = "1";
+    in.txtname = "PATIENT 1";
+    in.grid.resize(size_t(params) + 2);
+    for (int i = 1; i <= params; ++i) {
+      auto& r = in.grid[size_t(i)];
+      r[size_t(results::col::Description)] = "PARAMETER " + std::to_string(i);
+      r[size_t(results::col::Value)] = value + std::to_string(i);
+      r[size_t(results::col::SType)] = "N";
+      r[size_t(results::col::TestCode)] = i % 2 ? "12" : "13";
+    }
+    in.grid[size_t(params) + 1][size_t(results::col::Description)] = "END";
+    return results::StageGrid(in);
+  };
+  const auto stage = [&](int params, const std::string& value) {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(printFile, folder.dbPassword()), db::Begin::Immediate);
+    results::WriteStaging(cn, pass(params, value));
+    cn.Close();
+  };
+  const auto build = [&](const std::vector<std::string>& codes) {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(printFile, folder.dbPassword()), db::Begin::Immediate);
+    results::PrintTableInput t;
+    t.ref = "1";
+    t.investigations = "GLUCOSE,UREA";
+    t.endRow = true;
+    results::BuildPrintTable(cn, codes, t);
+    cn.Close();
+  };
+  {
+    // Another desk's rows, which no kill here may touch.
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(printFile, folder.dbPassword()), db::Begin::Immediate);
+    cn.Execute("INSERT INTO TEMP_DT (D_STATION, DESCRIPTION) VALUES ('other desk', 'kept')");
+    cn.Execute("INSERT INTO TEMP_DT_PRINT (D_STATION, DESCRIPTION) VALUES ('other desk', 'kept')");
+    cn.Close();
+  }
+  const KilledSave cases[] = {
+      {"the result rows staged again",
+       [&] { stage(6, "1."); },
+       [&] { stage(30, "2."); },
+       {"TEMP_DT", "TEMP_DT_PRINT"},
+       {},
+       printFile},
+      {"the print table built again",
+       [&] {
+         stage(30, "3.");
+         build({"12"});
+       },
+       [&] { build({"12", "13"}); },
+       {"TEMP_DT", "TEMP_DT_PRINT"},
+       {},
+       printFile},
+  };
+  for (const auto& c : cases) {
+    killAtChanges(c, 4);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(data::PreparePrintDatabase(printFile, folder.dbPassword()), "");
+  db::pool::CloseIdle();
+}
+
 // The deletion of old records goes in steps of a few bills: killed at a
 // point of its steps, each bill is there with all its rows or gone with all
 // of them.
@@ -692,10 +964,11 @@ TEST_F(KilledSaves, ARestoreOfTwoFilesKilledPartWayLeavesThemAPair) {
   ASSERT_EQ(test::RunKilledAt(0, restore, &changes), test::KillOutcome::Finished);
   laterStart();
   ASSERT_EQ(pair(), backedUp);
-  // Killed just before and just after the note that names the copies made
-  // beside the live files takes its name, in the first file's restore, in the
-  // second's, and as the note goes at the end.
-  const std::set<int> points{11, 12, changes / 3, 2 * changes / 3, changes - 3};
+  // Killed while the copies beside the live files are made, just before and
+  // just after the note that names them takes its name (and before the list of
+  // the copies being made goes), in the first file's restore, in the second's,
+  // as the note goes at the end, and as the copies go after it.
+  const std::set<int> points{11, 15, 16, 17, changes / 3, 2 * changes / 3, changes - 3, changes - 1};
   for (const int at : points) {
     if (at < 1 || at > changes) continue;
     SCOPED_TRACE("killed at change " + std::to_string(at) + " of " + std::to_string(changes));
@@ -707,8 +980,157 @@ TEST_F(KilledSaves, ARestoreOfTwoFilesKilledPartWayLeavesThemAPair) {
       EXPECT_EQ(now, backedUp) << "the files are no pair";
     }
     EXPECT_FALSE(fs::exists(data::RestoreNote())) << "the restore is left unfinished";
+    // No copy of either file is left behind.
+    for (const auto& live : {program, dataFile}) EXPECT_FALSE(fs::exists(live + ".restored")) << live;
   }
   putBack();
+}
+
+const char* kDeskHelperEnv = "TV_STAGING_DESK";
+
+// Stages a report as a desk of its own (its own mark on the rows), says so,
+// and waits: killed, or let go when this program closes its end.
+TEST(StagingDesk, StagesAndWaits) {
+  const char* spec = std::getenv(kDeskHelperEnv);
+  if (!spec) GTEST_SKIP() << "run by KilledSaves tests";
+  const std::string s(spec);
+  const auto bar = s.find('|');
+  const std::string file = s.substr(0, bar), key = s.substr(bar + 1);
+  results::StagingInput in;
+  in.TXTREF = "5";
+  in.grid.resize(4);
+  for (int i = 1; i <= 2; ++i) {
+    in.grid[size_t(i)][size_t(results::col::Description)] = "PARAMETER " + std::to_string(i);
+    in.grid[size_t(i)][size_t(results::col::Value)] = "1";
+    in.grid[size_t(i)][size_t(results::col::TestCode)] = "12";
+  }
+  in.grid[3][size_t(results::col::Description)] = "END";
+  db::Connection cn;
+  cn.Open(data::ConnectionStringFor(file, key), db::Begin::Immediate);
+  results::WriteStaging(cn, results::StageGrid(in));
+  results::PrintTableInput t;
+  t.ref = "5";
+  results::BuildPrintTable(cn, {"12"}, t);
+  cn.Close();
+  char c = 'x';
+  ASSERT_EQ(write(4, &c, 1), 1);
+  if (read(3, &c, 1) < 0) return;
+}
+
+// Every desk marks the rows it stages in the shared print database with its
+// own mark, which no later program uses: the rows of a desk that was killed,
+// or closed, go with the next staging on that computer; a running desk's stay.
+TEST_F(KilledSaves, AnEndedDesksStagedRowsGoWithTheNextStaging) {
+  const std::string printFile = folder.file("TORVANP.mdb");
+  ASSERT_EQ(data::PreparePrintDatabase(printFile, folder.dbPassword()), "");
+  db::pool::CloseIdle();
+  const std::string env = std::string(kDeskHelperEnv) + "=" + printFile + "|" + folder.dbPassword();
+  const auto staged = [&](test::SecondProcess& desk) {
+    ASSERT_TRUE(desk.started());
+    char c = 0;
+    ASSERT_EQ(read(desk.in(), &c, 1), 1) << "the desk did not stage";
+  };
+  const auto marks = [&] {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(printFile, folder.dbPassword()));
+    std::set<std::string> out;
+    for (const char* table : {"TEMP_DT", "TEMP_DT_PRINT"}) {
+      db::Recordset rs;
+      rs.Open(std::string("SELECT DISTINCT D_STATION FROM ") + table, cn);
+      for (; !rs.Eof(); rs.MoveNext()) out.insert(rs.Field(0).toText());
+      rs.Close();
+    }
+    cn.Close();
+    return out;
+  };
+  test::SecondProcess killed(env, "StagingDesk.*");
+  staged(killed);
+  killed.kill();
+  const std::set<std::string> ofKilled = marks();
+  ASSERT_EQ(ofKilled.size(), 1u);
+  std::set<std::string> ofClosed;
+  {
+    test::SecondProcess closed(env, "StagingDesk.*");
+    staged(closed);
+    ASSERT_TRUE(closed.finish());
+    ofClosed = marks();
+    EXPECT_EQ(ofClosed.size(), 1u) << "the killed desk's rows stay";
+    EXPECT_FALSE(ofClosed.count(*ofKilled.begin()));
+  }
+  test::SecondProcess running(env, "StagingDesk.*");
+  staged(running);
+  const std::set<std::string> ofRunning = marks();
+  EXPECT_EQ(ofRunning.size(), 1u) << "the closed desk's rows stay";
+  EXPECT_FALSE(ofRunning.count(*ofClosed.begin()));
+  db::pool::CloseIdle();
+  {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(printFile, folder.dbPassword()), db::Begin::Immediate);
+    results::StagingInput in;
+    in.TXTREF = "6";
+    in.grid.resize(3);
+    in.grid[1][size_t(results::col::Description)] = "PARAMETER";
+    in.grid[1][size_t(results::col::Value)] = "2";
+    in.grid[2][size_t(results::col::Description)] = "END";
+    results::WriteStaging(cn, results::StageGrid(in));
+    cn.Close();
+  }
+  // The running desk's rows stay beside this program's.
+  std::set<std::string> both = ofRunning;
+  both.insert(data::ProgramStation());
+  EXPECT_EQ(marks(), both);
+  EXPECT_TRUE(running.finish());
+  db::pool::CloseIdle();
+}
+
+// A program killed as its save commits to a data file of its own, leaving the
+// file's journal and scratch files of other cut writes: the next start's
+// sign-in and launcher say nothing, and leave the data file whole, as before
+// the cut save, with no journal.
+TEST_F(KilledSaves, TheNextStartPutsACutSaveRightAndSaysNothing) {
+  app::RegisterAppScreens();
+  const std::string dataFile = folder.file("data/DATA.mdb");
+  fs::create_directories(folder.file("data"));
+  folder.exec("UPDATE RPTSS SET D_DATA_FL = ?", {db::Value(dataFile)});
+  db::pool::CloseIdle();
+  fs::copy_file(folder.database(), dataFile);
+  SETTINGS_RECORD.D_DATA_FL = dataFile;
+  storeBill(1, "1", {billLine("GLUCOSE", 100), billLine("UREA", 150)});
+  const auto billsOf = [&] {
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(dataFile, folder.dbPassword()));
+    db::Recordset rs;
+    rs.Open("SELECT (SELECT group_concat(BILL_NO) FROM DSALE) || ' / ' || (SELECT count(*) FROM SALES)", cn);
+    const std::string v = rs.Field(0).toText();
+    rs.Close();
+    cn.Close();
+    return v;
+  };
+  const std::string before = billsOf();
+  const auto save = [] { storeBill(2, "2", {billLine("GLUCOSE", 100), billLine("TSH", 300)}); };
+  const std::string start = bytesOf(dataFile);
+  int changes = 0;
+  ASSERT_EQ(test::RunKilledAt(0, save, &changes), test::KillOutcome::Finished);
+  db::pool::CloseIdle();
+  std::ofstream(dataFile, std::ios::binary | std::ios::trunc) << start;
+  // Killed as the journal goes: every page of the save is in the file.
+  ASSERT_EQ(test::RunKilledAt(changes, save), test::KillOutcome::Killed);
+  ASSERT_TRUE(fs::exists(dataFile + "-journal"));
+  // Scratch files of a backup, a print database and a workbook cut short.
+  for (const std::string& scratch : {dataFile + ".part123456", folder.file("TORVANP.mdb.new99999"),
+                                     folder.file("REGISTER.xlsx.part42")})
+    std::ofstream(scratch) << "cut short";
+  forms::test::takeMessages();
+  forms::show(screens::frmlogin);
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{}) << "the sign-in";
+  if (forms::isLoaded(screens::frmlogin)) forms::get(screens::frmlogin)->Unload();
+  forms::show(screens::FRMI);
+  EXPECT_EQ(forms::test::takeMessages(), std::vector<std::string>{}) << "the launcher";
+  if (forms::isLoaded(screens::FRMI)) forms::get(screens::FRMI)->Unload();
+  db::pool::CloseIdle();
+  EXPECT_FALSE(fs::exists(dataFile + "-journal"));
+  EXPECT_EQ(db::CheckDatabaseFile(dataFile, folder.dbPassword()), "");
+  EXPECT_EQ(billsOf(), before);
 }
 
 // A set-up of a new program folder killed part way leaves its file whole or

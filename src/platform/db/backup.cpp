@@ -223,6 +223,17 @@ void copyPages(sqlite3* src, sqlite3* dst, const std::string& what, const Progre
 
 constexpr const char* kScratchMark = ".part";
 
+// Locks the first byte of an open file for as long as the descriptor stays
+// open; false when another descriptor holds it.
+bool lockFirstByte(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
 // A scratch file beside the target, made new (never an existing file), not
 // readable by others, and marked as being written: a lock on its first byte,
 // held while the descriptor stays open, tells a later copy it is not stale.
@@ -434,6 +445,10 @@ void writeChecked(sqlite3* src, const std::string& password, const std::string& 
 }
 
 constexpr const char* kRestoredMark = ".restored";
+// Beside a restore's note: the list of the files whose copies are being made
+// (before the note), and the note of a restore done whose copies are going.
+constexpr const char* kCopyingMark = ".copying";
+constexpr const char* kDoneMark = ".done";
 
 // The live files a restore's note names; empty when there is no note.
 std::vector<std::string> notedFiles(const std::string& note) {
@@ -478,16 +493,14 @@ void writeNote(const std::string& note, const std::vector<std::string>& files) {
   syncFolderOf(note);
 }
 
-// Removes the note, then the copies beside the files it named.
-void dropNote(const std::string& note, const std::vector<std::string>& files) {
-  fileChange();
-  if (::unlink(note.c_str()) != 0 && errno != ENOENT)
-    throw DbError(err::kGeneric, "Could not remove '" + note + "': " + std::strerror(errno) + ".");
-  syncFolderOf(note);
-  for (const auto& f : files) {
+// Removes the copies beside the files a list names, then the list.
+void removeCopies(const std::string& list) {
+  for (const auto& f : notedFiles(list)) {
     fileChange();
     ::unlink((f + kRestoredMark).c_str());
   }
+  fileChange();
+  ::unlink(list.c_str());
 }
 
 // Refuses a file another program is reading or writing (its lock outlasts the
@@ -506,6 +519,39 @@ void requireUnusedByOthers(const std::string& path, const std::string& password)
     throw DbError(err::kLocked, "'" + path + "' is in use by another program. Nothing was restored; try again when "
                                 "no other program uses it.");
 }
+
+// Marks the note done, then removes the copies beside the files it names and
+// the note: a program stopped before the copies are gone removes them at its
+// next start (FinishRestore) instead of restoring again.
+void dropNote(const std::string& note) {
+  const std::string done = note + kDoneMark;
+  fileChange();
+  if (std::rename(note.c_str(), done.c_str()) != 0) {
+    if (errno == ENOENT) return;
+    throw DbError(err::kGeneric, "Could not remove '" + note + "': " + std::strerror(errno) + ".");
+  }
+  syncFolderOf(note);
+  removeCopies(done);
+}
+
+// A list held by the running restore that wrote it: a lock on its first byte,
+// released when the restore ends (or its program does).
+struct HeldList {
+  int fd = -1;
+  explicit HeldList(const std::string& path) {
+    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0 && !lockFirstByte(fd)) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  ~HeldList() {
+    if (fd >= 0) ::close(fd);
+  }
+  HeldList(const HeldList&) = delete;
+  HeldList& operator=(const HeldList&) = delete;
+  bool held() const { return fd >= 0; }
+};
 
 }  // namespace
 
@@ -616,7 +662,7 @@ void RestoreDatabaseFiles(const std::vector<RestoreStep>& steps, const std::stri
     FinishRestore(note, password);
   } catch (const DbError& e) {
     if (e.number == err::kLocked) throw;
-    dropNote(note, notedFiles(note));  // this restore stands in for it
+    dropNote(note);  // this restore stands in for it
   }
   std::vector<std::string> lives;
   for (const auto& s : steps) {
@@ -646,15 +692,22 @@ void RestoreDatabaseFiles(const std::vector<RestoreStep>& steps, const std::stri
     done += weights[i];
     return part(progress, from, done / total);
   };
+  // The files whose copies are made, listed first and held while this restore
+  // runs: the copies of a program stopped before the note go at its next start.
+  const std::string copying = note + kCopyingMark;
+  writeNote(copying, lives);
+  HeldList held(copying);
   // Copies made beside the live files go again when the restore fails before the note.
   struct Unstage {
     const std::vector<std::string>& lives;
+    const std::string& copying;
     bool keep = false;
     ~Unstage() {
-      if (!keep)
-        for (const auto& live : lives) ::unlink((live + kRestoredMark).c_str());
+      if (keep) return;
+      for (const auto& live : lives) ::unlink((live + kRestoredMark).c_str());
+      ::unlink(copying.c_str());
     }
-  } unstage{lives};
+  } unstage{lives, copying};
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const std::string staged = steps[i].live + kRestoredMark;
     if (std::filesystem::weakly_canonical(steps[i].copy) == std::filesystem::weakly_canonical(staged))
@@ -665,34 +718,45 @@ void RestoreDatabaseFiles(const std::vector<RestoreStep>& steps, const std::stri
   }
   writeNote(note, lives);
   unstage.keep = true;
+  fileChange();
+  ::unlink(copying.c_str());  // the note names the copies now
   for (std::size_t i = 0; i < steps.size(); ++i) {
     try {
       RestoreDatabaseFile(steps[i].live + kRestoredMark, password, steps[i].live, next(i));
     } catch (const DbError& e) {
       // The first file taken by another program since the check above: none is touched yet.
       if (i == 0 && e.number == err::kLocked) {
-        dropNote(note, lives);
+        dropNote(note);
         throw DbError(e.number, std::string(e.what()) + " Nothing was restored.", e.failure);
       }
       throw DbError(e.number, std::string(e.what()) + " The restore is finished when the program next starts.",
                     e.failure);
     }
   }
-  dropNote(note, lives);
+  dropNote(note);
   if (progress) progress(1);
 }
 
 bool FinishRestore(const std::string& note, const std::string& password) {
+  bool finished = false;
   struct stat sb {};
-  if (::stat(note.c_str(), &sb) != 0) return false;
-  const std::vector<std::string> files = notedFiles(note);
-  // Every copy is there before any file is touched.
-  for (const auto& f : files)
-    if (!isFile(f + kRestoredMark))
-      throw DbError(err::kGeneric, "'" + f + kRestoredMark + "' is missing. Restore the backup again.");
-  for (const auto& f : files) RestoreDatabaseFile(f + kRestoredMark, password, f);
-  dropNote(note, files);
-  return true;
+  if (::stat(note.c_str(), &sb) == 0) {
+    const std::vector<std::string> files = notedFiles(note);
+    // Every copy is there before any file is touched.
+    for (const auto& f : files)
+      if (!isFile(f + kRestoredMark))
+        throw DbError(err::kGeneric, "'" + f + kRestoredMark + "' is missing. Restore the backup again.");
+    for (const auto& f : files) RestoreDatabaseFile(f + kRestoredMark, password, f);
+    dropNote(note);
+    finished = true;
+  }
+  // The copies of a restore stopped once it was done, or before its note
+  // (the live files as they were): only removed.
+  if (isFile(note + kDoneMark)) removeCopies(note + kDoneMark);
+  if (const std::string copying = note + kCopyingMark; isFile(copying)) {
+    if (const HeldList list(copying); list.held()) removeCopies(copying);  // no restore is making them
+  }
+  return finished;
 }
 
 namespace testing {

@@ -52,16 +52,20 @@ struct RestoreStep {
 // `note`, all restored. Each copy is first copied beside its live file (the
 // live file's name and ".restored"), synced; then the note, naming the live
 // files, is written and synced; then each live file is restored from the copy
-// beside it (RestoreDatabaseFile); then the note and those copies go. A
-// restore the note still names is finished first (dropped when it cannot be).
+// beside it (RestoreDatabaseFile); then the note is marked done and those
+// copies go, then the note. The files are listed beside the note (".copying")
+// while their copies are made. A restore the note still names is finished
+// first (dropped when it cannot be).
 // Throws DbError; a failure after the note was written says so.
 void RestoreDatabaseFiles(const std::vector<RestoreStep>& steps, const std::string& password, const std::string& note,
                           const Progress& progress = {});
 
 // Finishes the restore that `note` names, left by a program stopped part way:
 // each live file restored again from the copy beside it, then the note and
-// those copies removed. False when there is no note. Throws DbError when it
-// cannot be finished (the note is kept).
+// those copies removed. Copies a restore stopped before its note, or after it
+// was done, left behind are removed (not those of a restore still running).
+// False when there was no restore to finish. Throws DbError when it cannot be
+// finished (the note is kept).
 bool FinishRestore(const std::string& note, const std::string& password);
 
 namespace testing {
