@@ -1911,3 +1911,114 @@ TEST_F(WholeProgramClicks, ReceiptsOfTwoBillsStoredByClicksOnTheDuesCollection) 
 }
 
 }  // namespace
+
+namespace {
+
+// The result screen's buttons for the next patient: the first patient's
+// results printed by clicks, NEXT clicked, CHANGE clicked to the reference
+// box, the second bill's reference typed over the first's and loaded; its
+// value typed and PRINT PREVIEW clicked. The second patient's results are
+// stored under their own bill and name; the first's stay as printed.
+TEST_F(WholeProgramClicks, NextPatientReachedByTheNextAndChangeButtons) {
+  constexpr const char* kResults = "^REPORT$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "950"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAVI", {"random"}, "430"));
+  desk.key({"Tab", "Return"});  // REPORT
+  ASSERT_NO_FATAL_FAILURE(message("DESCRIPTIVE REPORT", "alt+n"));
+  const std::string query =
+      "SELECT REF_NO, BILL_NO, P_NAME, DESCRIPTION, TEST_V FROM PER_DT WHERE DESCRIPTION = 'HAEMOGLOBIN' ORDER BY REF_NO";
+  auto printPreview = [&](const std::string& title) {
+    ASSERT_NO_FATAL_FAILURE(clickButton(kResults, "PRINT PREVIEW"));
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "list"));
+    desk.key("Return");  // the layout shown first, on to OK
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "OK"));
+    desk.key("Return");
+    ASSERT_TRUE(desk.waitFocus("^" + title + "$")) << "no preview " << title << "\n" << desk.windows();
+    desk.key("Escape");
+    ASSERT_TRUE(desk.waitFocus(kMain)) << "the result screen did not come back";
+  };
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", day()));
+  desk.key({"Return", "Return"});
+  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
+  desk.type("1");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", "1"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  desk.key({"Return", "Return"});
+  desk.type("13.5");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(printPreview("Report 1 SITA RAO"));
+  Rows want{{{"REF_NO", "1"}, {"BILL_NO", "1"}, {"P_NAME", "SITA RAO"}, {"DESCRIPTION", "HAEMOGLOBIN"}, {"TEST_V", "13.5"}}};
+  EXPECT_EQ(waitFor(query, want), want);
+
+  ASSERT_NO_FATAL_FAILURE(clickButton(kResults, "NEXT"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", ""));  // the name box, emptied
+  ASSERT_NO_FATAL_FAILURE(clickButton(kResults, "CHANGE"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", "1"));  // the reference box
+  desk.key({"End", "BackSpace"});
+  desk.type("2");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  desk.key({"Return", "Return"});
+  desk.type("11.2");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(printPreview("Report 2 RAVI"));
+  want.push_back({{"REF_NO", "2"}, {"BILL_NO", "2"}, {"P_NAME", "RAVI"}, {"DESCRIPTION", "HAEMOGLOBIN"}, {"TEST_V", "11.2"}});
+  EXPECT_EQ(waitFor(query, want), want);
+  EXPECT_EQ(rows("SELECT DISTINCT P_NAME FROM PER_DT WHERE REF_NO = 2"), (Rows{{{"P_NAME", "RAVI"}}}));
+  noStrayBox();
+}
+
+// A bill with a receipt, reopened on the bill edit, a quantity changed and
+// PRINT clicked: the due stored counts the receipt, which stays as it was.
+TEST_F(WholeProgramClicks, BillWithAReceiptChangedOnTheBillEditKeepsTheReceiptInItsDue) {
+  constexpr const char* kDues = "^DUES COLLECTION$";
+  constexpr const char* kEdit = "^BILL EDIT$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  DUES C", kDues, "text"));
+  const std::string today = day();
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", ""));
+  desk.type("1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "//"));
+  typeDate(today);
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "0"));
+  desk.key("ctrl+a");
+  desk.type("200");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "push button", "PRINT PREVIEW"));
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitFocus("^Receipt 1$")) << "no receipt preview\n" << desk.windows();
+  desk.key("Escape");
+  ASSERT_TRUE(desk.waitFocus(kDues));
+  ASSERT_EQ(waitRows("SELECT * FROM RECEIVE", 1).size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(clickButton(kDues, "QUIT"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+  desk.key("Return");  // the first entry, BILL EDIT/MODIFY
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", today));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", "2"));
+  desk.type("1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "table"));
+  desk.key({"Down", "Right"});
+  desk.type("2");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(clickButton(kEdit, "PRINT"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT BILL", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT Requisition Slip", "alt+n"));
+  // 350 and twice 600 is 1550; 500 paid at billing and 200 received.
+  const Rows want{{{"BILL_NO", "1"}, {"GROSS", "1550"}, {"PAYMENT", "500"}, {"DUES", "850"}}};
+  EXPECT_EQ(waitFor("SELECT BILL_NO, GROSS, PAYMENT, DUES FROM DSALE", want), want);
+  for (const auto& r : rows("SELECT DUE_AMT, PAYMENT, TOT_AMT FROM SALES WHERE BILL_NO = 1")) {
+    EXPECT_EQ(r.at("DUE_AMT"), "850");
+    EXPECT_EQ(r.at("PAYMENT"), "500");
+    EXPECT_EQ(r.at("TOT_AMT"), "1550");
+  }
+  EXPECT_EQ(rows("SELECT DUES_RECE FROM RECEIVE"), (Rows{{{"DUES_RECE", "200"}}}));
+  noStrayBox();
+}
+
+}  // namespace
