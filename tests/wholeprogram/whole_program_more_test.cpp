@@ -1628,8 +1628,8 @@ namespace {
 // PRINT PREVIEW clicked, the layout chosen and previewed; the second
 // patient's bill loaded straight after, its value typed and PRINT PREVIEW
 // clicked; then the first bill loaded again, its value corrected and PRINT
-// clicked. Each patient's results are stored under their own bill, once,
-// with the value last typed.
+// clicked, where the print finds no printer and says so. Each patient's
+// results are stored under their own bill, once, with the value last typed.
 TEST_F(WholeProgramClicks, ResultsOfTwoPatientsAndAReloadedBillStoredByClicks) {
   constexpr const char* kResults = "^REPORT$";
   ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "950"));
@@ -1692,6 +1692,15 @@ TEST_F(WholeProgramClicks, ResultsOfTwoPatientsAndAReloadedBillStoredByClicks) {
   want[0]["TEST_V"] = "12.9";
   EXPECT_EQ(waitFor(query, want), want);
   EXPECT_EQ(rows("SELECT * FROM PER_DT WHERE REF_NO = 1 AND DESCRIPTION = 'HAEMOGLOBIN'").size(), 1u);
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "OK"));
+  desk.key("Return");
+  // No printer on the desk: the chooser's OK says so, and the results stay stored.
+  ASSERT_NO_FATAL_FAILURE(message(
+      "NOTHING WAS PRINTED: The report was not printed: there is no default printer, or it could not be opened.",
+      "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", day()));
+  EXPECT_EQ(rows(query), want);
   noStrayBox();
 }
 
