@@ -2031,3 +2031,69 @@ TEST_F(WholeProgramClicks, BillWithAReceiptChangedOnTheBillEditKeepsTheReceiptIn
 }
 
 }  // namespace
+
+namespace {
+
+class WholeProgramModifyClicks : public WholeProgramClicks {
+ protected:
+  void prepare() override { exec("UPDATE RPT SET DPASS = ?", {db::Value(data::MakeStoredPassword("edit-pass"))}); }
+};
+
+// The bill modify screen by clicks: a bill found by its reference, a line's
+// quantity typed and left open, PRINT PREVIEW clicked: saved over itself and
+// previewed, the screen ready for the next reference. Found again, another
+// quantity taken with Enter and PRINT clicked: saved over itself again. One
+// bill all along, with the figures last typed.
+TEST_F(WholeProgramModifyClicks, BillModifiedTwiceByClicksIsStoredOnceWithTheLastFigures) {
+  constexpr const char* kModify = "^BILL EDIT/ MODIFY$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("8");  // BILL EDIT/MODIFY by its access key
+  ASSERT_NO_FATAL_FAILURE(focusOn(kModify, "text"));  // the password
+  desk.type("edit-pass");
+  desk.key("Return");
+  // The bill of reference 1, down to its second line's quantity.
+  auto find = [&] {
+    ASSERT_NO_FATAL_FAILURE(focusOn(kModify, "text", ""));  // the reference
+    desk.type("1");
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kModify, "text", "GENERAL"));
+    desk.key({"Return", "Return", "Return", "Return", "Return", "Return", "Return"});
+    ASSERT_NO_FATAL_FAILURE(focusOn(kModify, "table"));
+    desk.key({"Down", "Return"});
+  };
+  ASSERT_NO_FATAL_FAILURE(find());
+  desk.type("2");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kModify, "text", "2"));  // not taken yet
+  ASSERT_NO_FATAL_FAILURE(clickButton(kModify, "PRINT PREVIEW"));
+  ASSERT_TRUE(desk.waitFocus("^Bill 1$")) << "no bill preview\n" << desk.windows();
+  desk.key("Escape");  // the preview closes; the screen takes the keys again
+  ASSERT_TRUE(desk.waitFocus(kModify));
+  const std::string query = "SELECT SL, ITEM, QTY, AMOUNT, TOT_AMT, PAYMENT, DUE_AMT FROM SALES ORDER BY BILL_NO, SL";
+  auto line = [](const char* sl, const char* item, const char* qty, const char* amount, const char* total,
+                 const char* due) {
+    return std::map<std::string, std::string>{{"SL", sl},         {"ITEM", item},   {"QTY", qty},   {"AMOUNT", amount},
+                                              {"TOT_AMT", total}, {"PAYMENT", "500"}, {"DUE_AMT", due}};
+  };
+  Rows want{line("1", "COMPLETE BLOOD COUNT", "1", "350", "1550", "1050"),
+            line("2", "LIPID PROFILE", "2", "1200", "1550", "1050")};
+  EXPECT_EQ(waitFor(query, want), want);
+  noStrayBox();
+
+  ASSERT_NO_FATAL_FAILURE(find());
+  desk.type("3");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kModify, "table"));
+  ASSERT_NO_FATAL_FAILURE(clickButton(kModify, "PRINT"));
+  ASSERT_TRUE(desk.waitFocus("^Bill 1$")) << "no bill preview\n" << desk.windows();
+  desk.key("Escape");  // the preview closes; the screen takes the keys again
+  ASSERT_TRUE(desk.waitFocus(kModify));
+  want = {line("1", "COMPLETE BLOOD COUNT", "1", "350", "2150", "1650"),
+          line("2", "LIPID PROFILE", "3", "1800", "2150", "1650")};
+  EXPECT_EQ(waitFor(query, want), want);
+  EXPECT_EQ(rows("SELECT BILL_NO, GROSS, DUES FROM DSALE"),
+            (Rows{{{"BILL_NO", "1"}, {"GROSS", "2150"}, {"DUES", "1650"}}}));
+  noStrayBox();
+}
+
+}  // namespace
