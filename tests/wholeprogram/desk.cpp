@@ -358,7 +358,8 @@ void Desk::keys(const std::vector<const char*>& names) {
   run("xdotool", args);
 }
 
-void Desk::type(const std::string& text) { run("xdotool", {"type", "--delay", "30", qs(text)}); }
+// "--" first: a text that starts with "-" is typed, not read as an option.
+void Desk::type(const std::string& text) { run("xdotool", {"type", "--delay", "30", "--", qs(text)}); }
 
 void Desk::click(int x, int y) {
   // mousemove --sync waits for the pointer to move: one already there is

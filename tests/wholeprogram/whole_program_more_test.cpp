@@ -2097,3 +2097,81 @@ TEST_F(WholeProgramModifyClicks, BillModifiedTwiceByClicksIsStoredOnceWithTheLas
 }
 
 }  // namespace
+
+namespace {
+
+// A click on PRINT PREVIEW with an amount the save refuses, typed and left
+// without Enter: the refusal is shown, nothing is stored and nothing is
+// asked about printing; the amount mended in its box and PRINT PREVIEW
+// clicked again stores the bill once. The same on the dues collection for a
+// payment past the due.
+TEST_F(WholeProgramClicks, AmountRefusedOnAClickIsStoredOnlyOnceMended) {
+  constexpr const char* kDues = "^DUES COLLECTION$";
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitFocus(kBill)) << "no bill screen";
+  ASSERT_NO_FATAL_FAILURE(patientOnBill("SITA RAO"));
+  desk.key({"Return", "Return"});  // the list, its first test
+  desk.type("lip");
+  desk.key("Return");
+  desk.key("F2");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", ""));  // the discount
+  desk.key({"Return", "Return"});  // no discount, no collection charge
+  desk.type("-3");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", "-3"));
+  ASSERT_NO_FATAL_FAILURE(clickButton(kBill, "PRINT PREVIEW"));
+  ASSERT_NO_FATAL_FAILURE(message("AMOUNT PAID SHOULD BE A NUMBER FROM 0 TO ", "Return"));
+  noStrayBox();
+  EXPECT_TRUE(rows("SELECT * FROM SALES").empty()) << "a refused bill was stored";
+  EXPECT_TRUE(rows("SELECT * FROM DSALE").empty()) << "a refused bill was stored";
+  const auto paid = desk.waitControl(kBill, "text", "-3");
+  ASSERT_TRUE(paid) << "the amount paid is not kept\n" << desk.windows();
+  desk.clickOn(*paid);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", "-3"));
+  desk.key("ctrl+a");
+  desk.type("500");
+  ASSERT_NO_FATAL_FAILURE(clickButton(kBill, "PRINT PREVIEW"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT BILL", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT Requisition Slip", "alt+n"));
+  const Rows bill{{{"NAME", "SITA RAO"}, {"GROSS", "950"}, {"DISCOUNT", "0"}, {"NET_AMOUNT", "950"},
+                   {"PAYMENT", "500"}, {"DUES", "450"}}};
+  EXPECT_EQ(waitFor("SELECT NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, DUES FROM DSALE", bill), bill);
+  EXPECT_EQ(rows("SELECT * FROM SALES").size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", day()));
+  desk.key("Escape");
+  ASSERT_NO_FATAL_FAILURE(message("DO WANT TO QUIT", "alt+y"));
+  ASSERT_TRUE(desk.waitFocus(kMain));
+
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  DUES C", kDues, "text"));
+  const std::string today = day();
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", ""));
+  desk.type("1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "//"));
+  typeDate(today);
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "0"));
+  desk.key("ctrl+a");
+  desk.type("999");
+  ASSERT_NO_FATAL_FAILURE(clickButton(kDues, "PRINT PREVIEW"));
+  ASSERT_NO_FATAL_FAILURE(
+      message("AMOUNT PAID RS. 999 IS MORE THAN THE DUE OF RS. 450. THE PAYMENT IS NOT SAVED", "Return"));
+  noStrayBox();
+  EXPECT_TRUE(rows("SELECT * FROM RECEIVE").empty()) << "a refused payment was stored";
+  const auto amount = desk.waitControl(kDues, "text", "999");
+  ASSERT_TRUE(amount) << "the amount paid is not kept\n" << desk.windows();
+  desk.clickOn(*amount);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "999"));
+  desk.key("ctrl+a");
+  desk.type("450");
+  ASSERT_NO_FATAL_FAILURE(clickButton(kDues, "PRINT PREVIEW"));
+  ASSERT_TRUE(desk.waitFocus("^Receipt 1$")) << "no receipt preview\n" << desk.windows();
+  desk.key("Escape");
+  ASSERT_TRUE(desk.waitFocus(kDues));
+  const Rows received{{{"DUES_RECE", "450"}, {"BL_DUE", "0"}}};
+  EXPECT_EQ(waitFor("SELECT DUES_RECE, BL_DUE FROM RECEIVE", received), received);
+  EXPECT_EQ(rows("SELECT DUES FROM DSALE"), (Rows{{{"DUES", "0"}}}));
+  noStrayBox();
+}
+
+}  // namespace
