@@ -2175,3 +2175,69 @@ TEST_F(WholeProgramClicks, AmountRefusedOnAClickIsStoredOnlyOnceMended) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two receipts for one bill in a session: the bill found again after its
+// first receipt shows what is left due; more than that is refused with that
+// due, the rest is taken and the bill's due is nothing.
+TEST_F(WholeProgramClicks, SecondReceiptOfTheSameBillTakesWhatIsLeftDue) {
+  constexpr const char* kDues = "^DUES COLLECTION$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  DUES C", kDues, "text"));
+  const std::string today = day();
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", ""));
+  desk.type("1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "//"));
+  typeDate(today);
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "0"));
+  desk.key("ctrl+a");
+  desk.type("200");
+  ASSERT_NO_FATAL_FAILURE(clickButton(kDues, "PRINT PREVIEW"));
+  ASSERT_TRUE(desk.waitFocus("^Receipt 1$")) << "no receipt preview\n" << desk.windows();
+  desk.key("Escape");
+  ASSERT_TRUE(desk.waitFocus(kDues));
+  ASSERT_EQ(waitRows("SELECT * FROM RECEIVE", 1).size(), 1u);
+
+  const auto ref = desk.waitControl(kDues, "text", "1");
+  ASSERT_TRUE(ref) << "no reference box\n" << desk.windows();
+  desk.clickOn(*ref);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "1"));
+  desk.key("ctrl+a");
+  desk.type("1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", today));  // the collection date stays
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "0"));
+  EXPECT_TRUE([&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      if (const auto s = desk.waitScreen(kDues); s && ("\n" + s->labels).find("\n250\n") != std::string::npos) return true;
+      QThread::msleep(50);
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+  }()) << "the due left is not shown: " << desk.waitScreen(kDues)->labels;
+  desk.key("ctrl+a");
+  desk.type("300");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(
+      message("AMOUNT PAID RS. 300 IS MORE THAN THE DUE OF RS. 250. THE PAYMENT IS NOT SAVED", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "300"));
+  desk.key("ctrl+a");
+  desk.type("250");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "push button", "PRINT PREVIEW"));
+  ASSERT_NO_FATAL_FAILURE(clickButton(kDues, "PRINT PREVIEW"));
+  ASSERT_TRUE(desk.waitFocus("^Receipt 1$")) << "no receipt preview\n" << desk.windows();
+  desk.key("Escape");
+  ASSERT_TRUE(desk.waitFocus(kDues));
+  const Rows want{{{"DUES_RECE", "200"}, {"BL_DUE", "250"}}, {{"DUES_RECE", "250"}, {"BL_DUE", "0"}}};
+  EXPECT_EQ(waitFor("SELECT DUES_RECE, BL_DUE FROM RECEIVE ORDER BY BL_DUE DESC", want), want);
+  EXPECT_EQ(rows("SELECT DUES FROM DSALE"), (Rows{{{"DUES", "0"}}}));
+  noStrayBox();
+}
+
+}  // namespace
