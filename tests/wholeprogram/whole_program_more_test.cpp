@@ -1626,8 +1626,8 @@ namespace {
 
 // Results on the result screen by clicks: the first patient's value typed and
 // PRINT PREVIEW clicked, the layout chosen and previewed; the second
-// patient's bill loaded straight after, its value typed and PRINT PREVIEW
-// clicked; then the first bill loaded again, its value corrected and PRINT
+// patient's bill loaded straight after, its value typed, left open and PRINT
+// PREVIEW clicked; then the first bill loaded again, its value corrected and PRINT
 // clicked, where the print finds no printer and says so. Each patient's
 // results are stored under their own bill, once, with the value last typed.
 TEST_F(WholeProgramClicks, ResultsOfTwoPatientsAndAReloadedBillStoredByClicks) {
@@ -1652,10 +1652,11 @@ TEST_F(WholeProgramClicks, ResultsOfTwoPatientsAndAReloadedBillStoredByClicks) {
   };
   // The value typed on the first parameter, then a button clicked: the layout
   // chooser takes the keys.
-  auto typeThenClick = [&](const char* value, const char* button) {
+  auto typeThenClick = [&](const char* value, const char* button, bool enter) {
     desk.key({"Return", "Return"});  // over the heading rows to HAEMOGLOBIN
     desk.type(value);
-    desk.key("Return");
+    if (enter) desk.key("Return");
+    else ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", value));  // left open in the cell's editor
     ASSERT_NO_FATAL_FAILURE(clickButton(kResults, button));
     ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "list"));
   };
@@ -1669,14 +1670,14 @@ TEST_F(WholeProgramClicks, ResultsOfTwoPatientsAndAReloadedBillStoredByClicks) {
   };
 
   ASSERT_NO_FATAL_FAILURE(load("1"));
-  ASSERT_NO_FATAL_FAILURE(typeThenClick("13.5", "PRINT PREVIEW"));
+  ASSERT_NO_FATAL_FAILURE(typeThenClick("13.5", "PRINT PREVIEW", true));
   Rows want{{{"REF_NO", "1"}, {"BILL_NO", "1"}, {"P_NAME", "SITA RAO"}, {"DESCRIPTION", "HAEMOGLOBIN"}, {"TEST_V", "13.5"}}};
   EXPECT_EQ(waitRows(query, 1), want);
   ASSERT_NO_FATAL_FAILURE(preview("Report 1 SITA RAO"));
   noStrayBox();
 
   ASSERT_NO_FATAL_FAILURE(load("2"));
-  ASSERT_NO_FATAL_FAILURE(typeThenClick("11.2", "PRINT PREVIEW"));
+  ASSERT_NO_FATAL_FAILURE(typeThenClick("11.2", "PRINT PREVIEW", false));
   want.push_back({{"REF_NO", "2"}, {"BILL_NO", "2"}, {"P_NAME", "RAVI"}, {"DESCRIPTION", "HAEMOGLOBIN"}, {"TEST_V", "11.2"}});
   EXPECT_EQ(waitRows(query, 2), want);
   ASSERT_NO_FATAL_FAILURE(preview("Report 2 RAVI"));
