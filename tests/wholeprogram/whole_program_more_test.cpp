@@ -1726,7 +1726,7 @@ class WholeProgramPurchaseClicks : public WholeProgramClicks {
 // the first with its quantity typed and left open in the line's editor, the
 // second with its discount typed and left without Enter and a GST % typed
 // over the one proposed. Each is stored as typed, and the screen starts the
-// next purchase on its date box.
+// next purchase on its date box; REPRINT clicked previews the second.
 TEST_F(WholeProgramPurchaseClicks, PurchasesSavedAfterAClickIntoTheirGstBox) {
   ASSERT_NO_FATAL_FAILURE(fromUtilities("  PU", kPurchaseScreen, "text"));
   desk.key({"Return", "Return"});  // the proposed number, today's date
@@ -1782,6 +1782,10 @@ TEST_F(WholeProgramPurchaseClicks, PurchasesSavedAfterAClickIntoTheirGstBox) {
   EXPECT_EQ(rows(bills), wantBills);
   ASSERT_NO_FATAL_FAILURE(focusOn(kPurchaseScreen, "text"));
   noStrayBox();
+  // REPRINT clicked: the bill just saved, the second, is previewed in front.
+  ASSERT_NO_FATAL_FAILURE(clickButton(kPurchaseScreen, "REPRINT"));
+  EXPECT_TRUE(desk.waitFocus("^Purchase bill 2$")) << "no preview of the second bill\n" << desk.windows();
+  EXPECT_TRUE(waitActive("Purchase bill 2")) << "the preview is not in front: " << desk.activeWindowName();
 }
 
 }  // namespace
