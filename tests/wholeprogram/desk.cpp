@@ -26,7 +26,7 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 // ---- the program's accessibility interface (AT-SPI over D-Bus) ----
 
 const QString kAccessible = "org.a11y.atspi.Accessible";
-constexpr uint kFocused = 1u << 12, kShowing = 1u << 25;  // the first word of GetState
+constexpr uint kEnabled = 1u << 8, kFocused = 1u << 12, kShowing = 1u << 25;  // the first word of GetState
 
 QDBusMessage ask(const QDBusConnection& bus, const QString& service, const QString& path, const QString& iface,
                  const QString& method, const QVariantList& args = {}) {
@@ -46,6 +46,13 @@ class Walk {
   std::vector<Desk::Screen> run() {
     for (const QString& top : children("/org/a11y/atspi/accessible/root")) visit(top, true);
     return std::move(screens_);
+  }
+  // Also notes where a shown control of that role and name lies, in a screen
+  // whose title matches.
+  std::optional<Desk::Control> find(const QRegularExpression& title, const QString& role, const QString& name) {
+    findTitle_ = &title, findRole_ = role, findName_ = name;
+    run();
+    return found_;
   }
 
  private:
@@ -130,13 +137,40 @@ class Walk {
         }
       }
     }
+    if (!screen) note(path, role, bits);
     if (role != "list" && role != "table" && role != "tree" && role != "tree table" && role != "combo box")
       for (const QString& c : children(path)) visit(c, false);
     if (screen) open_.pop_back();
   }
 
+  void extents(const QString& path, int& x, int& y, int& w, int& h) {
+    const QDBusMessage at = call(path, "org.a11y.atspi.Component", "GetExtents", {uint(0)});  // screen coordinates
+    if (!answered(at)) return;
+    const QDBusArgument arg = at.arguments().at(0).value<QDBusArgument>();
+    arg.beginStructure();
+    arg >> x >> y >> w >> h;
+    arg.endStructure();
+  }
+  void note(const QString& path, const QString& role, uint state) {
+    if (found_ || !findTitle_ || role != findRole_ || !(state & kEnabled) || open_.empty()) return;
+    if (!findTitle_->match(qs(screens_[open_.back()].title)).hasMatch()) return;
+    // A box by the text it holds, another control by its name.
+    const QDBusMessage name =
+        role == "text" ? call(path, "org.a11y.atspi.Text", "GetText", {0, -1})
+                       : call(path, "org.freedesktop.DBus.Properties", "Get", {kAccessible, QString("Name")});
+    if (!answered(name)) return;
+    const QVariant v = name.arguments().at(0);
+    if ((role == "text" ? v.toString() : qvariant_cast<QDBusVariant>(v).variant().toString()) != findName_) return;
+    Desk::Control c;
+    extents(path, c.x, c.y, c.width, c.height);
+    if (c.width > 0 && c.height > 0) found_ = c;
+  }
+
   QDBusConnection bus_;
   QString service_;
+  const QRegularExpression* findTitle_ = nullptr;
+  QString findRole_, findName_;
+  std::optional<Desk::Control> found_;
   int budget_ = 5000;  // objects visited at most
   std::vector<Desk::Screen> screens_;
   std::vector<size_t> open_;  // the screens the object visited lies in
@@ -324,10 +358,18 @@ void Desk::keys(const std::vector<const char*>& names) {
   run("xdotool", args);
 }
 
-void Desk::type(const std::string& text) { run("xdotool", {"type", "--delay", "30", qs(text)}); }
+// "--" first: a text that starts with "-" is typed, not read as an option.
+void Desk::type(const std::string& text) { run("xdotool", {"type", "--delay", "30", "--", qs(text)}); }
 
 void Desk::click(int x, int y) {
-  run("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"});
+  // mousemove --sync waits for the pointer to move: one already there is
+  // clicked where it is.
+  const Result at = run("xdotool", {"getmouselocation", "--shell"});
+  const QString here = qs(at.out);
+  const bool there = at.rc == 0 && here.contains("X=" + QString::number(x) + "\n") &&
+                     here.contains("Y=" + QString::number(y) + "\n");
+  if (there) run("xdotool", {"click", "1"});
+  else run("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"});
 }
 
 std::string Desk::waitWindow(const std::string& titleRegex, std::chrono::milliseconds limit) {
@@ -455,6 +497,21 @@ std::optional<Desk::Screen> Desk::waitFocusOn(const std::string& titleRegex, con
   } while (Clock::now() < until && programRunning());
   return last;
 }
+
+std::optional<Desk::Control> Desk::waitControl(const std::string& titleRegex, const std::string& role,
+                                              const std::string& name, std::chrono::milliseconds limit) {
+  const QRegularExpression title(qs(titleRegex));
+  const auto until = Clock::now() + limit;
+  do {
+    std::string why;
+    if (reachProgram(why))
+      if (auto c = Walk(QDBusConnection(a11yBus_), programOnBus_).find(title, qs(role), qs(name))) return c;
+    QThread::msleep(kPollMs);
+  } while (Clock::now() < until && programRunning());
+  return std::nullopt;
+}
+
+void Desk::clickOn(const Control& c) { click(c.x + c.width / 2, c.y + c.height / 2); }
 
 bool Desk::waitClosed(const std::string& id, std::chrono::milliseconds limit) {
   const auto until = Clock::now() + limit;

@@ -84,6 +84,16 @@ class Desk {
   std::optional<Screen> waitFocusOn(const std::string& titleRegex, const std::string& role,
                                     std::optional<std::string> text = std::nullopt,
                                     std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // A control of a shown screen: where it lies on the display.
+  struct Control {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  // Waits until a screen whose title matches shows an enabled control of that
+  // role and name (a button's caption; a box's text); nothing on time-out.
+  std::optional<Control> waitControl(const std::string& titleRegex, const std::string& role, const std::string& name,
+                                     std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // A click in the middle of the control.
+  void clickOn(const Control& c);
   // Waits until the window of that id is no longer shown.
   bool waitClosed(const std::string& id, std::chrono::milliseconds limit = std::chrono::seconds(20));
   // A window's inner area on the screen, and its window manager's frame

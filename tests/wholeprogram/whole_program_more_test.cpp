@@ -1552,4 +1552,738 @@ TEST_F(WholeProgramRawMaterials, PriceTypedAfterARefusedSaveIsStoredByUpdate) {
   EXPECT_EQ(r[0].at("PRICE"), "7.5");
 }
 
+// The click routes of the busiest screens, the second piece of work typed
+// straight after the first, and work reloaded: what each stores is what the
+// keys along the Enter route store.
+class WholeProgramClicks : public WholeProgramMore {
+ protected:
+  // The bill screen's patient boxes along the Enter route, from the date box
+  // to the grid's list of tests (GENERAL, no title, doctor SELF).
+  void patientOnBill(const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", day()));  // the date box
+    desk.key({"Return", "Return", "Return", "Return", "Return"});
+    desk.type(name);
+    desk.key("Return");
+    desk.type("34");
+    desk.key({"Return", "Return", "Return", "Return"});
+    desk.key({"Return", "Return"});  // SELF, on to the grid
+  }
+  // A click in the middle of a button of a screen.
+  void clickButton(const std::string& screen, const std::string& caption) {
+    const auto b = desk.waitControl(screen, "push button", caption);
+    ASSERT_TRUE(b) << "no button " << caption << " on " << screen << "\n" << desk.windows();
+    desk.clickOn(*b);
+  }
+  // The bill's lines and totals as stored, one row a line.
+  Rows billLines(int billNo) { return rows(billLinesQuery(billNo)); }
+  Rows billTotals(int billNo) {
+    return rows("SELECT NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, DUES FROM DSALE WHERE BILL_NO = " +
+                std::to_string(billNo));
+  }
+  // The rows of a query once they are the ones wanted (bounded wait): the
+  // rows as last read.
+  Rows waitFor(const std::string& query, const Rows& want) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    Rows r = rows(query);
+    while (r != want && std::chrono::steady_clock::now() < until) {
+      QThread::msleep(50);
+      r = rows(query);
+    }
+    return r;
+  }
+  static std::string billLinesQuery(int billNo) {
+    return "SELECT SL, ITEM, QTY, RATE, AMOUNT, TOT_AMT, DISCOUNT, D_COL_CH, PAYMENT, DUE_AMT, WT_NAME FROM SALES "
+           "WHERE BILL_NO = " + std::to_string(billNo) + " ORDER BY SL";
+  }
+};
+
+// A quantity typed into the grid and left open, PRINT PREVIEW clicked: the
+// bill is stored with the changed line and its total. The second bill, typed
+// straight after along the Enter route to the money boxes, its amount paid
+// typed and left without Enter, PRINT clicked: stored with that payment. Each
+// click asks the print questions and the screen is ready for the next bill.
+TEST_F(WholeProgramClicks, BillLinesAndMoneyLeftOpenAreStoredByAClickOnPrint) {
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitFocus(kBill)) << "no bill screen";
+  ASSERT_NO_FATAL_FAILURE(patientOnBill("SITA RAO"));
+  desk.key({"Return", "Return"});  // the list, its first test
+  desk.type("lip");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "table"));
+  desk.key({"Up", "Up", "Right"});  // line 1's quantity
+  desk.type("2");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", "2"));  // not taken yet
+  ASSERT_NO_FATAL_FAILURE(clickButton(kBill, "PRINT PREVIEW"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT BILL", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT Requisition Slip", "alt+n"));
+  const Rows first = waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 2);
+  ASSERT_EQ(first.size(), 2u) << "the first bill was not saved";
+  const Rows want1{{{"SL", "1"}, {"ITEM", "COMPLETE BLOOD COUNT"}, {"QTY", "2"}, {"RATE", "350"}, {"AMOUNT", "700"},
+                    {"TOT_AMT", "1300"}, {"DISCOUNT", "0"}, {"D_COL_CH", "0"}, {"PAYMENT", "0"}, {"DUE_AMT", "1300"},
+                    {"WT_NAME", "SITA RAO"}},
+                   {{"SL", "2"}, {"ITEM", "LIPID PROFILE"}, {"QTY", "1"}, {"RATE", "600"}, {"AMOUNT", "600"},
+                    {"TOT_AMT", "1300"}, {"DISCOUNT", "0"}, {"D_COL_CH", "0"}, {"PAYMENT", "0"}, {"DUE_AMT", "1300"},
+                    {"WT_NAME", "SITA RAO"}}};
+  EXPECT_EQ(billLines(1), want1);
+  const Rows total1{{{"NAME", "SITA RAO"}, {"GROSS", "1300"}, {"DISCOUNT", "0"}, {"NET_AMOUNT", "1300"},
+                     {"PAYMENT", "0"}, {"DUES", "1300"}}};
+  EXPECT_EQ(billTotals(1), total1);
+
+  // The second bill, straight after: the screen starts again on the date.
+  ASSERT_NO_FATAL_FAILURE(patientOnBill("RAVI"));
+  desk.key({"Return", "Return"});  // the list, its first test
+  desk.type("random");
+  desk.key("Return");
+  desk.key("F2");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", "0"));  // the discount
+  desk.type("30");
+  desk.key({"Return", "Return"});  // the discount, no collection charge
+  desk.type("200");                // the amount paid, not taken with Enter
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", "200"));
+  ASSERT_NO_FATAL_FAILURE(clickButton(kBill, "PRINT"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT BILL", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT Requisition Slip", "alt+n"));
+  ASSERT_EQ(waitRows("SELECT * FROM SALES WHERE BILL_NO = 2", 2).size(), 2u) << "the second bill was not saved";
+  // 350 and 80 less 30 is 400; 200 paid.
+  const Rows want2{{{"SL", "1"}, {"ITEM", "COMPLETE BLOOD COUNT"}, {"QTY", "1"}, {"RATE", "350"}, {"AMOUNT", "350"},
+                    {"TOT_AMT", "430"}, {"DISCOUNT", "30"}, {"D_COL_CH", "0"}, {"PAYMENT", "200"}, {"DUE_AMT", "200"},
+                    {"WT_NAME", "RAVI"}},
+                   {{"SL", "2"}, {"ITEM", "RANDOM BLOOD SUGAR"}, {"QTY", "1"}, {"RATE", "80"}, {"AMOUNT", "80"},
+                    {"TOT_AMT", "430"}, {"DISCOUNT", "30"}, {"D_COL_CH", "0"}, {"PAYMENT", "200"}, {"DUE_AMT", "200"},
+                    {"WT_NAME", "RAVI"}}};
+  EXPECT_EQ(billLines(2), want2);
+  const Rows total2{{{"NAME", "RAVI"}, {"GROSS", "430"}, {"DISCOUNT", "30"}, {"NET_AMOUNT", "400"},
+                     {"PAYMENT", "200"}, {"DUES", "200"}}};
+  EXPECT_EQ(billTotals(2), total2);
+  EXPECT_EQ(billLines(1), want1) << "the first bill changed";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", day()));  // ready for the next bill
+  noStrayBox();
+  EXPECT_EQ(rows("SELECT * FROM SALES WHERE BILL_NO > 2").size(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Results on the result screen by clicks: the first patient's value typed and
+// PRINT PREVIEW clicked, the layout chosen and previewed; the second
+// patient's bill loaded straight after, its value typed, left open and PRINT
+// PREVIEW clicked; then the first bill loaded again, its value corrected and PRINT
+// clicked, where the print finds no printer and says so. Each patient's
+// results are stored under their own bill, once, with the value last typed.
+TEST_F(WholeProgramClicks, ResultsOfTwoPatientsAndAReloadedBillStoredByClicks) {
+  constexpr const char* kResults = "^REPORT$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "950"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAVI", {"random"}, "430"));
+  desk.key({"Tab", "Return"});  // REPORT
+  ASSERT_NO_FATAL_FAILURE(message("DESCRIPTIVE REPORT", "alt+n"));
+  const std::string query =
+      "SELECT REF_NO, BILL_NO, P_NAME, DESCRIPTION, TEST_V FROM PER_DT WHERE DESCRIPTION = 'HAEMOGLOBIN' ORDER BY REF_NO";
+  // The bill of a reference, from the date box: Enter opens the day's list,
+  // Enter there puts its first reference into the box, typed over with ours.
+  auto load = [&](const char* ref) {
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", day()));
+    desk.key({"Return", "Return"});
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text"));
+    desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
+    desk.type(ref);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", ref));
+    desk.key("Return");  // the bill loads; the grid takes the keys
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  };
+  // The value typed on the first parameter, then a button clicked: the layout
+  // chooser takes the keys.
+  auto typeThenClick = [&](const char* value, const char* button, bool enter) {
+    desk.key({"Return", "Return"});  // over the heading rows to HAEMOGLOBIN
+    desk.type(value);
+    if (enter) desk.key("Return");
+    else ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", value));  // left open in the cell's editor
+    ASSERT_NO_FATAL_FAILURE(clickButton(kResults, button));
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "list"));
+  };
+  auto preview = [&](const std::string& title) {
+    desk.key("Return");  // the layout shown first, on to OK
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "OK"));
+    desk.key("Return");
+    ASSERT_TRUE(desk.waitFocus("^" + title + "$")) << "no preview " << title << "\n" << desk.windows();
+    desk.key("Escape");  // the preview closes
+    ASSERT_TRUE(desk.waitFocus(kMain)) << "the result screen did not come back";
+  };
+
+  ASSERT_NO_FATAL_FAILURE(load("1"));
+  ASSERT_NO_FATAL_FAILURE(typeThenClick("13.5", "PRINT PREVIEW", true));
+  Rows want{{{"REF_NO", "1"}, {"BILL_NO", "1"}, {"P_NAME", "SITA RAO"}, {"DESCRIPTION", "HAEMOGLOBIN"}, {"TEST_V", "13.5"}}};
+  EXPECT_EQ(waitRows(query, 1), want);
+  ASSERT_NO_FATAL_FAILURE(preview("Report 1 SITA RAO"));
+  noStrayBox();
+
+  ASSERT_NO_FATAL_FAILURE(load("2"));
+  ASSERT_NO_FATAL_FAILURE(typeThenClick("11.2", "PRINT PREVIEW", false));
+  want.push_back({{"REF_NO", "2"}, {"BILL_NO", "2"}, {"P_NAME", "RAVI"}, {"DESCRIPTION", "HAEMOGLOBIN"}, {"TEST_V", "11.2"}});
+  EXPECT_EQ(waitRows(query, 2), want);
+  ASSERT_NO_FATAL_FAILURE(preview("Report 2 RAVI"));
+  noStrayBox();
+
+  ASSERT_NO_FATAL_FAILURE(load("1"));
+  desk.key({"Return", "Return"});  // over the heading rows to HAEMOGLOBIN
+  desk.key("F9");                  // its stored value taken out
+  desk.type("12.9");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(clickButton(kResults, "PRINT "));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "list"));
+  want[0]["TEST_V"] = "12.9";
+  EXPECT_EQ(waitFor(query, want), want);
+  EXPECT_EQ(rows("SELECT * FROM PER_DT WHERE REF_NO = 1 AND DESCRIPTION = 'HAEMOGLOBIN'").size(), 1u);
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "OK"));
+  desk.key("Return");
+  // No printer on the desk: the chooser's OK says so, and the results stay stored.
+  ASSERT_NO_FATAL_FAILURE(message(
+      "NOTHING WAS PRINTED: The report was not printed: there is no default printer, or it could not be opened.",
+      "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", day()));
+  EXPECT_EQ(rows(query), want);
+  noStrayBox();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kPurchaseScreen = "^PURCHASE ENTRY SYSTEM$";
+
+class WholeProgramPurchaseClicks : public WholeProgramClicks {
+ protected:
+  void prepare() override {
+    insert("SCHEEMR", {{"SG_CODE", "1"}, {"SG_NAME", "GLUCOSE KIT"}, {"GR_NAME", "BOX"}, {"PRICE", 250},
+                       {"TAX", 0}, {"OD_QTY", 0}});
+    insert("SCHEEMR", {{"SG_CODE", "2"}, {"SG_NAME", "GLOVES"}, {"GR_NAME", "PAIR"}, {"PRICE", 3}, {"TAX", 0},
+                       {"OD_QTY", 0}});
+    exec("UPDATE RPT SET VATP = 18");
+  }
+};
+
+// Two purchases in a row, each saved by Enter in GST % after a click into it:
+// the first with its quantity typed and left open in the line's editor, the
+// second with its discount typed and left without Enter and a GST % typed
+// over the one proposed. Each is stored as typed, and the screen starts the
+// next purchase on its date box; REPRINT clicked previews the second.
+TEST_F(WholeProgramPurchaseClicks, PurchasesSavedAfterAClickIntoTheirGstBox) {
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  PU", kPurchaseScreen, "text"));
+  desk.key({"Return", "Return"});  // the proposed number, today's date
+  desk.type("MEDI SUPPLIERS");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchaseScreen, "table"));
+  desk.type("glu");
+  desk.key("Return");  // GLUCOSE KIT; on to QTY.
+  desk.type("4");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchaseScreen, "text", "4"));  // not taken yet
+  auto gst = desk.waitControl(kPurchaseScreen, "text", "18");
+  ASSERT_TRUE(gst) << "no GST % box\n" << desk.windows();
+  desk.clickOn(*gst);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchaseScreen, "text", "18"));
+  desk.key("Return");
+  const std::string lines = "SELECT BILL_NO, ITEM, QTY, RATE, AMOUNT, WT_NAME FROM PUR ORDER BY BILL_NO, SL";
+  const std::string bills = "SELECT BILL_NO, WT_NAME, GROSS, DISCOUNT, SV_AMT, NET_AMOUNT FROM DPUR ORDER BY BILL_NO";
+  ASSERT_EQ(waitRows(bills, 1).size(), 1u) << "the first purchase was not saved\n" << desk.windows();
+  Rows wantLines{{{"BILL_NO", "1"}, {"ITEM", "GLUCOSE KIT"}, {"QTY", "4"}, {"RATE", "250"}, {"AMOUNT", "1000"},
+                  {"WT_NAME", "MEDI SUPPLIERS"}}};
+  EXPECT_EQ(rows(lines), wantLines);
+  // 1000 and GST 18 % of it.
+  Rows wantBills{{{"BILL_NO", "1"}, {"WT_NAME", "MEDI SUPPLIERS"}, {"GROSS", "1000"}, {"DISCOUNT", "0"},
+                  {"SV_AMT", "180"}, {"NET_AMOUNT", "1180"}}};
+  EXPECT_EQ(rows(bills), wantBills);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchaseScreen, "text"));
+  noStrayBox();
+
+  desk.key("Return");  // the date stays
+  desk.type("LAB DEPOT");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchaseScreen, "table"));
+  desk.type("glo");
+  desk.key("Return");
+  desk.type("100");
+  desk.key({"Return", "Return", "Return", "Return"});  // quantity, rate, amount, unit
+  desk.key("F2");
+  desk.type("10");  // the discount %, not taken with Enter
+  gst = desk.waitControl(kPurchaseScreen, "text", "18");
+  ASSERT_TRUE(gst) << "no GST % box\n" << desk.windows();
+  desk.clickOn(*gst);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchaseScreen, "text", "18"));
+  desk.key("ctrl+a");
+  desk.type("5");
+  desk.key("Return");
+  ASSERT_EQ(waitRows(bills, 2).size(), 2u) << "the second purchase was not saved\n" << desk.windows();
+  wantLines.push_back({{"BILL_NO", "2"}, {"ITEM", "GLOVES"}, {"QTY", "100"}, {"RATE", "3"}, {"AMOUNT", "300"},
+                       {"WT_NAME", "LAB DEPOT"}});
+  EXPECT_EQ(rows(lines), wantLines);
+  // 300 less 10 % is 270; GST 5 % of 300 is 15.
+  wantBills.push_back({{"BILL_NO", "2"}, {"WT_NAME", "LAB DEPOT"}, {"GROSS", "300"}, {"DISCOUNT", "30"},
+                       {"SV_AMT", "15"}, {"NET_AMOUNT", "285"}});
+  EXPECT_EQ(rows(bills), wantBills);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchaseScreen, "text"));
+  noStrayBox();
+  // REPRINT clicked: the bill just saved, the second, is previewed in front.
+  ASSERT_NO_FATAL_FAILURE(clickButton(kPurchaseScreen, "REPRINT"));
+  EXPECT_TRUE(desk.waitFocus("^Purchase bill 2$")) << "no preview of the second bill\n" << desk.windows();
+  EXPECT_TRUE(waitActive("Purchase bill 2")) << "the preview is not in front: " << desk.activeWindowName();
+}
+
+}  // namespace
+
+namespace {
+
+// A saved bill reopened on the bill edit, a line's quantity typed and left
+// open, PRINT PREVIEW clicked: saved over itself with the new line and
+// figures. Reopened again, its amount paid typed and left without Enter,
+// PRINT clicked: saved over itself with that payment. One bill all along.
+TEST_F(WholeProgramClicks, BillReopenedOnTheBillEditChangedAndSavedByClicks) {
+  constexpr const char* kEdit = "^BILL EDIT$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_EQ(waitRows("SELECT * FROM SALES WHERE BILL_NO = 1", 2).size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.key("Return");  // the first entry, BILL EDIT/MODIFY
+  auto reopen = [&] {
+    ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", day()));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", "2"));  // the next reference, proposed
+    desk.type("1");
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "table"));
+  };
+  auto line = [](const char* sl, const char* item, const char* qty, const char* rate, const char* amount,
+                 const char* total, const char* paid, const char* due) {
+    return std::map<std::string, std::string>{{"SL", sl},           {"ITEM", item},      {"QTY", qty},
+                                              {"RATE", rate},       {"AMOUNT", amount},  {"TOT_AMT", total},
+                                              {"DISCOUNT", "0"},    {"D_COL_CH", "0"},   {"PAYMENT", paid},
+                                              {"DUE_AMT", due},     {"WT_NAME", "SITA RAO"}};
+  };
+
+  ASSERT_NO_FATAL_FAILURE(reopen());
+  desk.key({"Down", "Right"});  // line 2's quantity
+  desk.type("2");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", "2"));  // not taken yet
+  ASSERT_NO_FATAL_FAILURE(clickButton(kEdit, "PRINT PREVIEW"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT BILL", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT Requisition Slip", "alt+n"));
+  // 350 and twice 600; 500 paid.
+  Rows want{line("1", "COMPLETE BLOOD COUNT", "1", "350", "350", "1550", "500", "1050"),
+            line("2", "LIPID PROFILE", "2", "600", "1200", "1550", "500", "1050")};
+  EXPECT_EQ(waitFor(billLinesQuery(1), want), want);
+  Rows total{{{"NAME", "SITA RAO"}, {"GROSS", "1550"}, {"DISCOUNT", "0"}, {"NET_AMOUNT", "1550"},
+              {"PAYMENT", "500"}, {"DUES", "1050"}}};
+  EXPECT_EQ(billTotals(1), total);
+  noStrayBox();
+
+  ASSERT_NO_FATAL_FAILURE(reopen());
+  desk.key({"Tab", "Tab"});  // the discount, the amount paid
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", "500"));
+  desk.key("ctrl+a");
+  desk.type("1550");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", "1550"));  // not taken with Enter
+  ASSERT_NO_FATAL_FAILURE(clickButton(kEdit, "PRINT"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT BILL", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT Requisition Slip", "alt+n"));
+  want = {line("1", "COMPLETE BLOOD COUNT", "1", "350", "350", "1550", "1550", "0"),
+          line("2", "LIPID PROFILE", "2", "600", "1200", "1550", "1550", "0")};
+  EXPECT_EQ(waitFor(billLinesQuery(1), want), want);
+  total[0]["PAYMENT"] = "1550";
+  total[0]["DUES"] = "0";
+  EXPECT_EQ(billTotals(1), total);
+  EXPECT_EQ(rows("SELECT * FROM SALES WHERE BILL_NO <> 1").size(), 0u);
+  EXPECT_EQ(rows("SELECT * FROM DSALE").size(), 1u);
+  noStrayBox();
+}
+
+}  // namespace
+
+namespace {
+
+// Receipts on the dues collection by clicks: the first bill's payment typed
+// and left without Enter, PRINT PREVIEW clicked; then the second bill's,
+// found straight after on the same screen, taken with Enter and PRINT
+// PREVIEW clicked. Each receipt is stored once against its own bill, whose
+// due is what is left.
+TEST_F(WholeProgramClicks, ReceiptsOfTwoBillsStoredByClicksOnTheDuesCollection) {
+  constexpr const char* kDues = "^DUES COLLECTION$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAVI", {"random"}, "100"));
+  ASSERT_EQ(waitRows("SELECT * FROM DSALE", 2).size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  DUES C", kDues, "text"));
+  const std::string today = day();
+  // From the reference box: the bill found, the collection date, the
+  // amount paid selected to be typed over.
+  auto find = [&](const char* ref, const std::string& dateShown) {
+    desk.type(ref);
+    desk.key("Return");  // the bill is found: on to the collection date
+    ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", dateShown));
+    if (dateShown != today) typeDate(today);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", today));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "0"));  // the amount paid
+    desk.key("ctrl+a");
+  };
+  auto preview = [&](const std::string& title) {
+    ASSERT_NO_FATAL_FAILURE(clickButton(kDues, "PRINT PREVIEW"));
+    ASSERT_TRUE(desk.waitFocus("^" + title + "$")) << "no receipt preview\n" << desk.windows();
+    desk.key("Escape");  // the preview closes; the dues screen takes the keys again
+    ASSERT_TRUE(desk.waitFocus(kDues)) << "the dues screen did not come back";
+  };
+  const std::string received = "SELECT DREC_NO, NAME, DUES_RECE, BL_DUE FROM RECEIVE ORDER BY DREC_NO";
+  const std::string dues = "SELECT BILL_NO, DUES FROM DSALE ORDER BY BILL_NO";
+
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", today));  // the bill date
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", ""));  // the reference
+  ASSERT_NO_FATAL_FAILURE(find("1", "//"));
+  desk.type("200");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "200"));  // not taken with Enter
+  ASSERT_NO_FATAL_FAILURE(preview("Receipt 1"));
+  Rows want{{{"DREC_NO", "1"}, {"NAME", "SITA RAO"}, {"DUES_RECE", "200"}, {"BL_DUE", "250"}}};
+  EXPECT_EQ(waitFor(received, want), want);
+  Rows wantDues{{{"BILL_NO", "1"}, {"DUES", "250"}}, {{"BILL_NO", "2"}, {"DUES", "330"}}};
+  EXPECT_EQ(rows(dues), wantDues);
+  noStrayBox();
+
+  // The next bill's reference clicked into and typed over the last one.
+  const auto ref = desk.waitControl(kDues, "text", "1");
+  ASSERT_TRUE(ref) << "no reference box\n" << desk.windows();
+  desk.clickOn(*ref);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "1"));
+  desk.key("ctrl+a");
+  ASSERT_NO_FATAL_FAILURE(find("2", today));  // the collection date stays
+  desk.type("330");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "push button", "PRINT PREVIEW"));
+  ASSERT_NO_FATAL_FAILURE(preview("Receipt 2"));
+  want.push_back({{"DREC_NO", "2"}, {"NAME", "RAVI"}, {"DUES_RECE", "330"}, {"BL_DUE", "0"}});
+  EXPECT_EQ(waitFor(received, want), want);
+  wantDues[1]["DUES"] = "0";
+  EXPECT_EQ(rows(dues), wantDues);
+  for (const auto& r : rows("SELECT BILL_NO, DUE_AMT FROM SALES ORDER BY BILL_NO, SL"))
+    EXPECT_EQ(r.at("DUE_AMT"), r.at("BILL_NO") == "1" ? "250" : "0") << "bill " << r.at("BILL_NO");
+  noStrayBox();
+}
+
+}  // namespace
+
+namespace {
+
+// The result screen's buttons for the next patient: the first patient's
+// results printed by clicks, NEXT clicked, CHANGE clicked to the reference
+// box, the second bill's reference typed over the first's and loaded; its
+// value typed and PRINT PREVIEW clicked. The second patient's results are
+// stored under their own bill and name; the first's stay as printed.
+TEST_F(WholeProgramClicks, NextPatientReachedByTheNextAndChangeButtons) {
+  constexpr const char* kResults = "^REPORT$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "950"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAVI", {"random"}, "430"));
+  desk.key({"Tab", "Return"});  // REPORT
+  ASSERT_NO_FATAL_FAILURE(message("DESCRIPTIVE REPORT", "alt+n"));
+  const std::string query =
+      "SELECT REF_NO, BILL_NO, P_NAME, DESCRIPTION, TEST_V FROM PER_DT WHERE DESCRIPTION = 'HAEMOGLOBIN' ORDER BY REF_NO";
+  auto printPreview = [&](const std::string& title) {
+    ASSERT_NO_FATAL_FAILURE(clickButton(kResults, "PRINT PREVIEW"));
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "list"));
+    desk.key("Return");  // the layout shown first, on to OK
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "OK"));
+    desk.key("Return");
+    ASSERT_TRUE(desk.waitFocus("^" + title + "$")) << "no preview " << title << "\n" << desk.windows();
+    desk.key("Escape");
+    ASSERT_TRUE(desk.waitFocus(kMain)) << "the result screen did not come back";
+  };
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", day()));
+  desk.key({"Return", "Return"});
+  desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
+  desk.type("1");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", "1"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  desk.key({"Return", "Return"});
+  desk.type("13.5");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(printPreview("Report 1 SITA RAO"));
+  Rows want{{{"REF_NO", "1"}, {"BILL_NO", "1"}, {"P_NAME", "SITA RAO"}, {"DESCRIPTION", "HAEMOGLOBIN"}, {"TEST_V", "13.5"}}};
+  EXPECT_EQ(waitFor(query, want), want);
+
+  ASSERT_NO_FATAL_FAILURE(clickButton(kResults, "NEXT"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", ""));  // the name box, emptied
+  ASSERT_NO_FATAL_FAILURE(clickButton(kResults, "CHANGE"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", "1"));  // the reference box
+  desk.key({"End", "BackSpace"});
+  desk.type("2");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  desk.key({"Return", "Return"});
+  desk.type("11.2");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(printPreview("Report 2 RAVI"));
+  want.push_back({{"REF_NO", "2"}, {"BILL_NO", "2"}, {"P_NAME", "RAVI"}, {"DESCRIPTION", "HAEMOGLOBIN"}, {"TEST_V", "11.2"}});
+  EXPECT_EQ(waitFor(query, want), want);
+  EXPECT_EQ(rows("SELECT DISTINCT P_NAME FROM PER_DT WHERE REF_NO = 2"), (Rows{{{"P_NAME", "RAVI"}}}));
+  noStrayBox();
+}
+
+// A bill with a receipt, reopened on the bill edit, a quantity changed and
+// PRINT clicked: the due stored counts the receipt, which stays as it was.
+TEST_F(WholeProgramClicks, BillWithAReceiptChangedOnTheBillEditKeepsTheReceiptInItsDue) {
+  constexpr const char* kDues = "^DUES COLLECTION$";
+  constexpr const char* kEdit = "^BILL EDIT$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  DUES C", kDues, "text"));
+  const std::string today = day();
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", ""));
+  desk.type("1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "//"));
+  typeDate(today);
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "0"));
+  desk.key("ctrl+a");
+  desk.type("200");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "push button", "PRINT PREVIEW"));
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitFocus("^Receipt 1$")) << "no receipt preview\n" << desk.windows();
+  desk.key("Escape");
+  ASSERT_TRUE(desk.waitFocus(kDues));
+  ASSERT_EQ(waitRows("SELECT * FROM RECEIVE", 1).size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(clickButton(kDues, "QUIT"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+  desk.key("Return");  // the first entry, BILL EDIT/MODIFY
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", today));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", "2"));
+  desk.type("1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "table"));
+  desk.key({"Down", "Right"});
+  desk.type("2");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(clickButton(kEdit, "PRINT"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT BILL", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT Requisition Slip", "alt+n"));
+  // 350 and twice 600 is 1550; 500 paid at billing and 200 received.
+  const Rows want{{{"BILL_NO", "1"}, {"GROSS", "1550"}, {"PAYMENT", "500"}, {"DUES", "850"}}};
+  EXPECT_EQ(waitFor("SELECT BILL_NO, GROSS, PAYMENT, DUES FROM DSALE", want), want);
+  for (const auto& r : rows("SELECT DUE_AMT, PAYMENT, TOT_AMT FROM SALES WHERE BILL_NO = 1")) {
+    EXPECT_EQ(r.at("DUE_AMT"), "850");
+    EXPECT_EQ(r.at("PAYMENT"), "500");
+    EXPECT_EQ(r.at("TOT_AMT"), "1550");
+  }
+  EXPECT_EQ(rows("SELECT DUES_RECE FROM RECEIVE"), (Rows{{{"DUES_RECE", "200"}}}));
+  noStrayBox();
+}
+
+}  // namespace
+
+namespace {
+
+class WholeProgramModifyClicks : public WholeProgramClicks {
+ protected:
+  void prepare() override { exec("UPDATE RPT SET DPASS = ?", {db::Value(data::MakeStoredPassword("edit-pass"))}); }
+};
+
+// The bill modify screen by clicks: a bill found by its reference, a line's
+// quantity typed and left open, PRINT PREVIEW clicked: saved over itself and
+// previewed, the screen ready for the next reference. Found again, another
+// quantity taken with Enter and PRINT clicked: saved over itself again. One
+// bill all along, with the figures last typed.
+TEST_F(WholeProgramModifyClicks, BillModifiedTwiceByClicksIsStoredOnceWithTheLastFigures) {
+  constexpr const char* kModify = "^BILL EDIT/ MODIFY$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("8");  // BILL EDIT/MODIFY by its access key
+  ASSERT_NO_FATAL_FAILURE(focusOn(kModify, "text"));  // the password
+  desk.type("edit-pass");
+  desk.key("Return");
+  // The bill of reference 1, down to its second line's quantity.
+  auto find = [&] {
+    ASSERT_NO_FATAL_FAILURE(focusOn(kModify, "text", ""));  // the reference
+    desk.type("1");
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kModify, "text", "GENERAL"));
+    desk.key({"Return", "Return", "Return", "Return", "Return", "Return", "Return"});
+    ASSERT_NO_FATAL_FAILURE(focusOn(kModify, "table"));
+    desk.key({"Down", "Return"});
+  };
+  ASSERT_NO_FATAL_FAILURE(find());
+  desk.type("2");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kModify, "text", "2"));  // not taken yet
+  ASSERT_NO_FATAL_FAILURE(clickButton(kModify, "PRINT PREVIEW"));
+  ASSERT_TRUE(desk.waitFocus("^Bill 1$")) << "no bill preview\n" << desk.windows();
+  desk.key("Escape");  // the preview closes; the screen takes the keys again
+  ASSERT_TRUE(desk.waitFocus(kModify));
+  const std::string query = "SELECT SL, ITEM, QTY, AMOUNT, TOT_AMT, PAYMENT, DUE_AMT FROM SALES ORDER BY BILL_NO, SL";
+  auto line = [](const char* sl, const char* item, const char* qty, const char* amount, const char* total,
+                 const char* due) {
+    return std::map<std::string, std::string>{{"SL", sl},         {"ITEM", item},   {"QTY", qty},   {"AMOUNT", amount},
+                                              {"TOT_AMT", total}, {"PAYMENT", "500"}, {"DUE_AMT", due}};
+  };
+  Rows want{line("1", "COMPLETE BLOOD COUNT", "1", "350", "1550", "1050"),
+            line("2", "LIPID PROFILE", "2", "1200", "1550", "1050")};
+  EXPECT_EQ(waitFor(query, want), want);
+  noStrayBox();
+
+  ASSERT_NO_FATAL_FAILURE(find());
+  desk.type("3");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kModify, "table"));
+  ASSERT_NO_FATAL_FAILURE(clickButton(kModify, "PRINT"));
+  ASSERT_TRUE(desk.waitFocus("^Bill 1$")) << "no bill preview\n" << desk.windows();
+  desk.key("Escape");  // the preview closes; the screen takes the keys again
+  ASSERT_TRUE(desk.waitFocus(kModify));
+  want = {line("1", "COMPLETE BLOOD COUNT", "1", "350", "2150", "1650"),
+          line("2", "LIPID PROFILE", "3", "1800", "2150", "1650")};
+  EXPECT_EQ(waitFor(query, want), want);
+  EXPECT_EQ(rows("SELECT BILL_NO, GROSS, DUES FROM DSALE"),
+            (Rows{{{"BILL_NO", "1"}, {"GROSS", "2150"}, {"DUES", "1650"}}}));
+  noStrayBox();
+}
+
+}  // namespace
+
+namespace {
+
+// A click on PRINT PREVIEW with an amount the save refuses, typed and left
+// without Enter: the refusal is shown, nothing is stored and nothing is
+// asked about printing; the amount mended in its box and PRINT PREVIEW
+// clicked again stores the bill once. The same on the dues collection for a
+// payment past the due.
+TEST_F(WholeProgramClicks, AmountRefusedOnAClickIsStoredOnlyOnceMended) {
+  constexpr const char* kDues = "^DUES COLLECTION$";
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitFocus(kBill)) << "no bill screen";
+  ASSERT_NO_FATAL_FAILURE(patientOnBill("SITA RAO"));
+  desk.key({"Return", "Return"});  // the list, its first test
+  desk.type("lip");
+  desk.key("Return");
+  desk.key("F2");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", ""));  // the discount
+  desk.key({"Return", "Return"});  // no discount, no collection charge
+  desk.type("-3");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", "-3"));
+  ASSERT_NO_FATAL_FAILURE(clickButton(kBill, "PRINT PREVIEW"));
+  ASSERT_NO_FATAL_FAILURE(message("AMOUNT PAID SHOULD BE A NUMBER FROM 0 TO ", "Return"));
+  noStrayBox();
+  EXPECT_TRUE(rows("SELECT * FROM SALES").empty()) << "a refused bill was stored";
+  EXPECT_TRUE(rows("SELECT * FROM DSALE").empty()) << "a refused bill was stored";
+  const auto paid = desk.waitControl(kBill, "text", "-3");
+  ASSERT_TRUE(paid) << "the amount paid is not kept\n" << desk.windows();
+  desk.clickOn(*paid);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", "-3"));
+  desk.key("ctrl+a");
+  desk.type("500");
+  ASSERT_NO_FATAL_FAILURE(clickButton(kBill, "PRINT PREVIEW"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT BILL", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT Requisition Slip", "alt+n"));
+  const Rows bill{{{"NAME", "SITA RAO"}, {"GROSS", "950"}, {"DISCOUNT", "0"}, {"NET_AMOUNT", "950"},
+                   {"PAYMENT", "500"}, {"DUES", "450"}}};
+  EXPECT_EQ(waitFor("SELECT NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, DUES FROM DSALE", bill), bill);
+  EXPECT_EQ(rows("SELECT * FROM SALES").size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", day()));
+  desk.key("Escape");
+  ASSERT_NO_FATAL_FAILURE(message("DO WANT TO QUIT", "alt+y"));
+  ASSERT_TRUE(desk.waitFocus(kMain));
+
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  DUES C", kDues, "text"));
+  const std::string today = day();
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", ""));
+  desk.type("1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "//"));
+  typeDate(today);
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "0"));
+  desk.key("ctrl+a");
+  desk.type("999");
+  ASSERT_NO_FATAL_FAILURE(clickButton(kDues, "PRINT PREVIEW"));
+  ASSERT_NO_FATAL_FAILURE(
+      message("AMOUNT PAID RS. 999 IS MORE THAN THE DUE OF RS. 450. THE PAYMENT IS NOT SAVED", "Return"));
+  noStrayBox();
+  EXPECT_TRUE(rows("SELECT * FROM RECEIVE").empty()) << "a refused payment was stored";
+  const auto amount = desk.waitControl(kDues, "text", "999");
+  ASSERT_TRUE(amount) << "the amount paid is not kept\n" << desk.windows();
+  desk.clickOn(*amount);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "999"));
+  desk.key("ctrl+a");
+  desk.type("450");
+  ASSERT_NO_FATAL_FAILURE(clickButton(kDues, "PRINT PREVIEW"));
+  ASSERT_TRUE(desk.waitFocus("^Receipt 1$")) << "no receipt preview\n" << desk.windows();
+  desk.key("Escape");
+  ASSERT_TRUE(desk.waitFocus(kDues));
+  const Rows received{{{"DUES_RECE", "450"}, {"BL_DUE", "0"}}};
+  EXPECT_EQ(waitFor("SELECT DUES_RECE, BL_DUE FROM RECEIVE", received), received);
+  EXPECT_EQ(rows("SELECT DUES FROM DSALE"), (Rows{{{"DUES", "0"}}}));
+  noStrayBox();
+}
+
+}  // namespace
+
+namespace {
+
+// Two receipts for one bill in a session: the bill found again after its
+// first receipt shows what is left due; more than that is refused with that
+// due, the rest is taken and the bill's due is nothing.
+TEST_F(WholeProgramClicks, SecondReceiptOfTheSameBillTakesWhatIsLeftDue) {
+  constexpr const char* kDues = "^DUES COLLECTION$";
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  DUES C", kDues, "text"));
+  const std::string today = day();
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", ""));
+  desk.type("1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "//"));
+  typeDate(today);
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "0"));
+  desk.key("ctrl+a");
+  desk.type("200");
+  ASSERT_NO_FATAL_FAILURE(clickButton(kDues, "PRINT PREVIEW"));
+  ASSERT_TRUE(desk.waitFocus("^Receipt 1$")) << "no receipt preview\n" << desk.windows();
+  desk.key("Escape");
+  ASSERT_TRUE(desk.waitFocus(kDues));
+  ASSERT_EQ(waitRows("SELECT * FROM RECEIVE", 1).size(), 1u);
+
+  const auto ref = desk.waitControl(kDues, "text", "1");
+  ASSERT_TRUE(ref) << "no reference box\n" << desk.windows();
+  desk.clickOn(*ref);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "1"));
+  desk.key("ctrl+a");
+  desk.type("1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", today));  // the collection date stays
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "0"));
+  EXPECT_TRUE([&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      if (const auto s = desk.waitScreen(kDues); s && ("\n" + s->labels).find("\n250\n") != std::string::npos) return true;
+      QThread::msleep(50);
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+  }()) << "the due left is not shown: " << desk.waitScreen(kDues)->labels;
+  desk.key("ctrl+a");
+  desk.type("300");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(
+      message("AMOUNT PAID RS. 300 IS MORE THAN THE DUE OF RS. 250. THE PAYMENT IS NOT SAVED", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "300"));
+  desk.key("ctrl+a");
+  desk.type("250");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "push button", "PRINT PREVIEW"));
+  ASSERT_NO_FATAL_FAILURE(clickButton(kDues, "PRINT PREVIEW"));
+  ASSERT_TRUE(desk.waitFocus("^Receipt 1$")) << "no receipt preview\n" << desk.windows();
+  desk.key("Escape");
+  ASSERT_TRUE(desk.waitFocus(kDues));
+  const Rows want{{{"DUES_RECE", "200"}, {"BL_DUE", "250"}}, {{"DUES_RECE", "250"}, {"BL_DUE", "0"}}};
+  EXPECT_EQ(waitFor("SELECT DUES_RECE, BL_DUE FROM RECEIVE ORDER BY BL_DUE DESC", want), want);
+  EXPECT_EQ(rows("SELECT DUES FROM DSALE"), (Rows{{{"DUES", "0"}}}));
+  noStrayBox();
+}
+
 }  // namespace
