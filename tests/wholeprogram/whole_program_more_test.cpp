@@ -1605,6 +1605,17 @@ TEST_F(WholeProgramLists, DoctorListRenamedTrimmedAndSavedByAClick) {
   ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
   noStrayBox();
   EXPECT_EQ(rows(kDoctorRows), saved) << "QUIT stored the edit";
+
+  // The next bills find the doctors by their new names and take their
+  // titles and commissions.
+  desk.key("Escape");
+  ASSERT_NO_FATAL_FAILURE(message("EXIT", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAM DAS", {"lip"}, "950", "0", "a. k. seng"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("ASHA DEVI", {"lip"}, "950", "0", "r. ban"));
+  EXPECT_EQ(waitRows("SELECT DISTINCT BILL_NO, DR_NAME, CPER FROM SALES ORDER BY BILL_NO", 2),
+            (Rows{{{"BILL_NO", "1"}, {"DR_NAME", "DR. A. K. SENGUPTA"}, {"CPER", "20"}},
+                  {{"BILL_NO", "2"}, {"DR_NAME", "PROF. R. BANERJEE"}, {"CPER", "0"}}}));
 }
 
 }  // namespace
