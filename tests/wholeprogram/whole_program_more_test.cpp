@@ -1863,3 +1863,60 @@ TEST_F(WholeProgramListsSuper, ReportPrinterTypedAndBillPrinterEmptiedAreStored)
 }
 
 }  // namespace
+
+namespace {
+
+// The sale register's company-wise workbook: SALES PERSON chosen by keys
+// among the options, the doctor found as the company; one row per bill of
+// that doctor at the net it was billed for (its discount and collection
+// charge), the grand total; another doctor's bill left out.
+TEST_F(WholeProgramLists, CompanyWiseWorkbookOfTheSaleRegisterHoldsTheStoredNets) {
+  ASSERT_NO_FATAL_FAILURE(noSpreadsheetProgram());
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAM DAS", {"lip"}, "500", "100", "meera", "50"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("ASHA DEVI", {"lip"}, "950"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "600", "0", "meera"));
+  const Rows hers = waitRows(
+      "SELECT DREF, NAME, NET_AMOUNT FROM DSALE WHERE BILL_NO IN "
+      "(SELECT BILL_NO FROM SALES WHERE DR_NAME = 'DR. MEERA IYER') ORDER BY BILL_NO",
+      2);
+  ASSERT_EQ(hers.size(), 2u);
+  EXPECT_EQ(hers[0].at("NET_AMOUNT"), "900");
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("2");  // 2-SALE REGISTER
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", day()));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", day()));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", ""));  // the doctor/company
+  desk.keys({"shift+Tab", "shift+Tab", "shift+Tab"});      // over the party box and DOCTOR WISE
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "radio button", "SALES PERSON"));
+  desk.key("space");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "radio button", "SALES PERSON"));
+  desk.key("Tab");  // out of the options, to the party
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", ""));
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", ""));
+  desk.type("meera");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text"));  // the party: none
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "DOCTOr/COMPANY"));
+  const auto wb = workbook("THE COMPANY WISE SALES REPORT");
+  ASSERT_TRUE(wb);
+  EXPECT_EQ(wb->text(4, 3), "COMPANY NAME DR. MEERA IYER");
+  EXPECT_EQ(wb->text(6, 4), "CLIENT NAME");
+  long grand = 0;
+  for (size_t i = 0; i < hers.size(); ++i) {
+    SCOPED_TRACE(hers[i].at("NAME"));
+    const int row = 8 + int(i);
+    EXPECT_EQ(wb->text(row, 1), std::to_string(i + 1));
+    EXPECT_EQ(wb->text(row, 4), hers[i].at("NAME"));
+    EXPECT_EQ(wb->text(row, 6), hers[i].at("NET_AMOUNT"));
+    grand += std::stol(hers[i].at("NET_AMOUNT"));
+  }
+  EXPECT_EQ(wb->text(11, 4), "GRAND TOTAL");
+  EXPECT_EQ(wb->text(11, 6), std::to_string(grand));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "DOCTOr/COMPANY"));
+}
+
+}  // namespace
