@@ -1536,20 +1536,23 @@ class WholeProgramLists : public WholeProgramSaleRegister {
     desk.key("Return");
     ASSERT_NO_FATAL_FAILURE(focusOn(title, "table"));
   }
-  // From the focused button on by Tab to the button captioned `caption`;
-  // each Tab sent once the one before has moved the focus.
-  void tabOn(const char* title, const std::string& caption) {
-    auto s = desk.waitFocusOn(title, "push button");
+  // From the focused control on by `key` (Tab, Shift+Tab) to a control of
+  // that role and text; each key sent once the one before has moved the focus.
+  void walkTo(const char* title, const char* key, const std::string& role, const std::string& text) {
+    auto s = desk.waitScreen(title);
     for (int i = 0; i < 12 && s; ++i) {
-      if (s->focus == "push button" && s->focusText == caption) return;
+      if (s->focus == role && s->focusText == text) return;
       const std::string was = s->focus + "|" + s->focusText;
-      desk.key("Tab");
+      desk.key(key);
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       while ((s = desk.waitScreen(title)) && s->focus + "|" + s->focusText == was &&
              std::chrono::steady_clock::now() < until)
         QThread::msleep(20);
     }
-    FAIL() << "no button " << caption << " by Tab\n" << desk.windows();
+    FAIL() << "no " << role << " " << text << " by " << key << "\n" << desk.windows();
+  }
+  void tabOn(const char* title, const std::string& caption) {
+    ASSERT_NO_FATAL_FAILURE(walkTo(title, "Tab", "push button", caption));
   }
   // Where the focused control lies: its middle.
   std::pair<int, int> middleOfFocus(const char* title, const char* role) {
@@ -1917,6 +1920,65 @@ TEST_F(WholeProgramLists, CompanyWiseWorkbookOfTheSaleRegisterHoldsTheStoredNets
   EXPECT_EQ(wb->text(11, 4), "GRAND TOTAL");
   EXPECT_EQ(wb->text(11, 6), std::to_string(grand));
   ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "DOCTOr/COMPANY"));
+}
+
+}  // namespace
+
+namespace {
+
+// The dues list's range typed by keys: a key in a date box opens the box
+// over it, Enter there puts the date read into the box; a date that is no
+// date is refused and the typing box keeps the keys. A range that ends
+// before today's bill has no sale for the bill-wise workbook; today's has it.
+TEST_F(WholeProgramLists, DuesListRangeTypedByKeysChoosesTheBills) {
+  ASSERT_NO_FATAL_FAILURE(noSpreadsheetProgram());
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_EQ(waitRows("SELECT * FROM DSALE", 1).size(), 1u);
+  auto dashed = [&](const char* shift) {
+    std::string d = day(shift);
+    std::replace(d.begin(), d.end(), '/', '-');
+    return d;
+  };
+  const std::string today = dashed("+0 days"), before = dashed("-3 days"), yesterday = dashed("-1 days");
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  DUES L", kDuesList, "text"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", today));  // FROM
+  desk.type("32-13-2026");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", "32-13-2026"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("DATE IS NOT CORRECT", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", "32-13-2026"));
+  desk.keys({"ctrl+a", "BackSpace"});
+  desk.type(before);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", before));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", before));  // FROM, read
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", today));  // TO
+  desk.type(yesterday);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", yesterday));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", yesterday));
+  desk.key("Return");  // listed: nothing
+  desk.keys({"Tab", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "push button", "PRINT PREVIEW"));
+  ASSERT_NO_FATAL_FAILURE(tabOn(kDuesList, "BILL WISE IN EXCEL"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("NO SALE IN THIS RANGE", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "push button", "BILL WISE IN EXCEL"));
+  // TO today, by Shift+Tab back to it.
+  ASSERT_NO_FATAL_FAILURE(walkTo(kDuesList, "shift+Tab", "text", yesterday));
+  desk.type(today);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", today));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", today));
+  desk.key("Return");
+  desk.keys({"Tab", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "push button", "PRINT PREVIEW"));
+  ASSERT_NO_FATAL_FAILURE(tabOn(kDuesList, "BILL WISE IN EXCEL"));
+  const auto wb = workbook("THE BILL WISE SHEET");
+  ASSERT_TRUE(wb);
+  EXPECT_EQ(wb->text(6, 4), "SITA RAO");
+  EXPECT_EQ(wb->text(7, 4), "");
 }
 
 }  // namespace
