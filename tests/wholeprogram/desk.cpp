@@ -327,6 +327,9 @@ void Desk::keys(const std::vector<const char*>& names) {
 void Desk::type(const std::string& text) { run("xdotool", {"type", "--delay", "30", qs(text)}); }
 
 void Desk::click(int x, int y) {
+  // The pointer comes to the point from beside it: a press where the pointer
+  // already rests, with no motion before it, does not reach the program here.
+  run("xdotool", {"mousemove", "--sync", QString::number(x > 0 ? x - 1 : x + 1), QString::number(y)});
   run("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"});
 }
 

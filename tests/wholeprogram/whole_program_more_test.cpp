@@ -1982,3 +1982,57 @@ TEST_F(WholeProgramLists, DuesListRangeTypedByKeysChoosesTheBills) {
 }
 
 }  // namespace
+
+namespace {
+
+// The configuration's boxes that the Enter route passes by, reached by
+// Shift+Tab from HEADER LINE4 round to the last ones: a row count typed with
+// a decimal is stored rounded, a conversion factor and a percentage with
+// their decimals; letters in a row count are refused by UPDATE, naming the
+// box, which takes the keys, and nothing is stored until they are mended.
+TEST_F(WholeProgramListsSuper, ConfigurationBoxesOffTheEnterRouteAreStoredByUpdate) {
+  constexpr const char* kConfig = "^CONFIGURATION$";
+  const Rows before = rows("SELECT * FROM RPTSS");
+  ASSERT_EQ(before.size(), 1u);
+  auto shown = [&](const char* column) { return before[0].at(column); };
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("5");  // 5-CONFIGURATION
+  ASSERT_NO_FATAL_FAILURE(focusOn(kConfig, "text", shown("D_LN4_SHOW")));
+  desk.keys({"Tab", "Tab", "Tab", "Tab"});  // over HEADER LINE3 to LINE1
+  const auto [updateX, updateY] = middleOfFocus(kConfig, "push button");
+  desk.keys({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kConfig, "text", shown("D_LN4_SHOW")));
+  // Back round to the last boxes: NBLSCH ROWS UP, CR CLEAR ROWS UP, HB CNV, HB %.
+  const std::vector<std::pair<const char*, const char*>> typed{
+      {"D_BLD_SCH", "2.6"}, {"D_EGFR", "4X"}, {"D_HB_CNVF", "0.5"}, {"D_HB_P", "12.5"}};
+  for (const auto& [column, text] : typed) {
+    SCOPED_TRACE(column);
+    desk.key("shift+Tab");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kConfig, "text", shown(column)));
+    desk.key("ctrl+a");
+    desk.type(text);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kConfig, "text", text));
+  }
+  desk.click(updateX, updateY);
+  ASSERT_NO_FATAL_FAILURE(message("DATA NOT UPDATED: CR CLEAR ROWS UP IS NOT A NUMBER", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kConfig, "text", "4X"));
+  EXPECT_EQ(rows("SELECT * FROM RPTSS"), before) << "a refused update stored something";
+  desk.key("BackSpace");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kConfig, "text", "4"));
+  desk.click(updateX, updateY);  // the pointer has not moved since the first click
+  ASSERT_NO_FATAL_FAILURE(message("DATA UPDATED SUCESSFULLY", "Return"));
+  const Rows after = rows("SELECT * FROM RPTSS");
+  ASSERT_EQ(after.size(), 1u);
+  const std::map<std::string, std::string> stored{
+      {"D_BLD_SCH", "3"}, {"D_EGFR", "4"}, {"D_HB_CNVF", "0.5"}, {"D_HB_P", "12.5"}};
+  for (const auto& [column, value] : before[0]) {
+    const auto t = stored.find(column);
+    // A blank text is stored as one space or as none, by the box's rule.
+    auto blank = [](const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; };
+    if (t == stored.end() && blank(value) && blank(after[0].at(column))) continue;
+    EXPECT_EQ(after[0].at(column), t == stored.end() ? value : t->second) << column;
+  }
+  noStrayBox();
+}
+
+}  // namespace
