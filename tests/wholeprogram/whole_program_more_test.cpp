@@ -2036,3 +2036,54 @@ TEST_F(WholeProgramListsSuper, ConfigurationBoxesOffTheEnterRouteAreStoredByUpda
 }
 
 }  // namespace
+
+namespace {
+
+// The doctor list's refusals by keys: a name typed that another line holds
+// (case aside) and a commission past 100 each stop SAVE with a message naming
+// the line, SAVE keeps the keys and nothing is stored; mended, SAVE stores the
+// list.
+TEST_F(WholeProgramLists, DoctorListRefusesATwiceNamedDoctorAndACommissionPast100) {
+  const Rows before = rows(kDoctorRows);
+  ASSERT_EQ(before.size(), 3u);
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("d");  // D-DOCTOR DETAILS
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));  // line 1's name
+  desk.key("Down");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));
+  ASSERT_NO_FATAL_FAILURE(replaceCell(kDoctors, "a. k. sen"));  // on to its commission
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "push button", "SAVE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("THE NAME ON LINE 2 IS ALREADY ON LINE 1", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "push button", "SAVE"));
+  EXPECT_EQ(rows(kDoctorRows), before);
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));  // line 2's commission
+  desk.key("Left");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));
+  ASSERT_NO_FATAL_FAILURE(replaceCell(kDoctors, "MEERA IYER"));
+  ASSERT_NO_FATAL_FAILURE(replaceCell(kDoctors, "150"));  // on to line 3's title
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "push button", "SAVE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("LINE 2 COMMISSION % SHOULD BE A NUMBER FROM 0 TO 100", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "push button", "SAVE"));
+  EXPECT_EQ(rows(kDoctorRows), before);
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));
+  desk.keys({"Up", "Right", "Right"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));
+  ASSERT_NO_FATAL_FAILURE(replaceCell(kDoctors, "25"));
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "push button", "SAVE"));
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitFocus(kMain)) << "no launcher after the save";
+  noStrayBox();
+  Rows expected = before;
+  expected[1]["CPER"] = "25";
+  EXPECT_EQ(waitRows("SELECT SN, DR_NAME, CPER FROM DNMK WHERE CPER = 25", 1).size(), 1u);
+  EXPECT_EQ(rows(kDoctorRows), expected);
+}
+
+}  // namespace
