@@ -362,14 +362,15 @@ void Desk::keys(const std::vector<const char*>& names) {
 void Desk::type(const std::string& text) { run("xdotool", {"type", "--delay", "30", "--", qs(text)}); }
 
 void Desk::click(int x, int y) {
-  // mousemove --sync waits for the pointer to move: one already there is
-  // clicked where it is.
+  // The pointer comes to the point by a move: mousemove --sync waits for a
+  // motion that never comes when the pointer is already there, and a press
+  // with no motion before it may not reach the program.
   const Result at = run("xdotool", {"getmouselocation", "--shell"});
   const QString here = qs(at.out);
   const bool there = at.rc == 0 && here.contains("X=" + QString::number(x) + "\n") &&
                      here.contains("Y=" + QString::number(y) + "\n");
-  if (there) run("xdotool", {"click", "1"});
-  else run("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"});
+  if (there) run("xdotool", {"mousemove", "--sync", QString::number(x > 0 ? x - 1 : x + 1), QString::number(y)});
+  run("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"});
 }
 
 std::string Desk::waitWindow(const std::string& titleRegex, std::chrono::milliseconds limit) {

@@ -2287,3 +2287,582 @@ TEST_F(WholeProgramClicks, SecondReceiptOfTheSameBillTakesWhatIsLeftDue) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The doctor list, the test name list and its price list, and the dues
+// list's workbooks, by keys on a 1024x768 screen.
+
+namespace {
+
+class WholeProgramLists : public WholeProgramSaleRegister {
+ protected:
+  static constexpr const char* kDoctors = "^DOCTOR DETAILS MODIFY$";
+  static constexpr const char* kTests = "^TEST ADD$";
+  static constexpr const char* kDuesList = "^DUES LIST$";
+  static constexpr const char* kDoctorRows = "SELECT SN, DR_NAME, CPER FROM DNMK ORDER BY DR_NAME";
+
+  // The focused cell emptied with F6 and `text` typed into it; the cell
+  // editor holds it, not yet taken.
+  void retype(const char* title, const std::string& text) {
+    desk.key("F6");
+    ASSERT_NO_FATAL_FAILURE(focusOn(title, "table"));
+    desk.type(text);
+    ASSERT_NO_FATAL_FAILURE(focusOn(title, "text", text));
+  }
+  // As retype, taken with Enter.
+  void replaceCell(const char* title, const std::string& text) {
+    ASSERT_NO_FATAL_FAILURE(retype(title, text));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(title, "table"));
+  }
+  // From the focused control on by `key` (Tab, Shift+Tab) to a control of
+  // that role and text; each key sent once the one before has moved the focus.
+  void walkTo(const char* title, const char* key, const std::string& role, const std::string& text) {
+    auto s = desk.waitScreen(title);
+    for (int i = 0; i < 12 && s; ++i) {
+      if (s->focus == role && s->focusText == text) return;
+      const std::string was = s->focus + "|" + s->focusText;
+      desk.key(key);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while ((s = desk.waitScreen(title)) && s->focus + "|" + s->focusText == was &&
+             std::chrono::steady_clock::now() < until)
+        QThread::msleep(20);
+    }
+    FAIL() << "no " << role << " " << text << " by " << key << "\n" << desk.windows();
+  }
+  void tabOn(const char* title, const std::string& caption) {
+    ASSERT_NO_FATAL_FAILURE(walkTo(title, "Tab", "push button", caption));
+  }
+  // Where the focused control lies: its middle.
+  std::pair<int, int> middleOfFocus(const char* title, const char* role) {
+    const auto s = desk.waitFocusOn(title, role);
+    EXPECT_TRUE(s && s->focus == role) << desk.windows();
+    if (!s) return {0, 0};
+    return {s->focusX + s->focusWidth / 2, s->focusY + s->focusHeight / 2};
+  }
+};
+
+// The doctor list from the utilities list: a name and a commission replaced
+// (F6, typed, Enter), a doctor taken off with F9, another's title typed and
+// left open in the cell editor when SAVE is clicked. The launcher comes back;
+// the doctors are stored as the grid showed them. Opened again, an edit left
+// by QUIT is not stored.
+TEST_F(WholeProgramLists, DoctorListRenamedTrimmedAndSavedByAClick) {
+  ASSERT_EQ(rows(kDoctorRows), (Rows{{{"SN", "DR."}, {"DR_NAME", "A. K. SEN"}, {"CPER", "10"}},
+                                     {{"SN", "DR."}, {"DR_NAME", "MEERA IYER"}, {"CPER", "15"}},
+                                     {{"SN", "DR."}, {"DR_NAME", "R. BANERJEE"}, {"CPER", "0"}}}));
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("d");  // D-DOCTOR DETAILS
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));  // on the first doctor's name
+  windowsWhole("the doctor list");
+  desk.key("F10");
+  const auto [saveX, saveY] = middleOfFocus(kDoctors, "push button");
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));
+  ASSERT_NO_FATAL_FAILURE(replaceCell(kDoctors, "A. K. SENGUPTA"));
+  ASSERT_NO_FATAL_FAILURE(replaceCell(kDoctors, "20"));  // the commission; on to the next line's title
+  desk.key("F9");                                       // MEERA IYER off
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));
+  desk.key("Down");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));
+  ASSERT_NO_FATAL_FAILURE(retype(kDoctors, "PROF."));
+  desk.click(saveX, saveY);
+  ASSERT_TRUE(desk.waitFocus(kMain)) << "no launcher after the save";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  noStrayBox();
+  const Rows saved{{{"SN", "DR."}, {"DR_NAME", "A. K. SENGUPTA"}, {"CPER", "20"}},
+                   {{"SN", "PROF."}, {"DR_NAME", "R. BANERJEE"}, {"CPER", "0"}}};
+  EXPECT_EQ(waitRows(kDoctorRows, 2), saved);
+
+  // Again: a name typed, then Tab over SAVE to QUIT, and Enter.
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("d");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));
+  ASSERT_NO_FATAL_FAILURE(replaceCell(kDoctors, "SOMEONE ELSE"));
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "push button", "SAVE"));
+  desk.key("Tab");  // QUIT stops the walk; Enter presses it
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "push button", "QUIT"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+  noStrayBox();
+  EXPECT_EQ(rows(kDoctorRows), saved) << "QUIT stored the edit";
+
+  // The next bills find the doctors by their new names and take their
+  // titles and commissions.
+  desk.key("Escape");
+  ASSERT_NO_FATAL_FAILURE(message("EXIT", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAM DAS", {"lip"}, "950", "0", "a. k. seng"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("ASHA DEVI", {"lip"}, "950", "0", "r. ban"));
+  EXPECT_EQ(waitRows("SELECT DISTINCT BILL_NO, DR_NAME, CPER FROM SALES ORDER BY BILL_NO", 2),
+            (Rows{{{"BILL_NO", "1"}, {"DR_NAME", "DR. A. K. SENGUPTA"}, {"CPER", "20"}},
+                  {{"BILL_NO", "2"}, {"DR_NAME", "PROF. R. BANERJEE"}, {"CPER", "0"}}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The test name list edited and saved twice in one opening: a name and its
+// access key replaced, a line taken off with F9, a new test put in with F4;
+// SAVE keeps the list open (its end mark), and a second SAVE after another
+// rename replaces what the first stored. Each stored test keeps its type,
+// rate, group and report type through the moves; the new one has none.
+// PRICE LIST, reached by Shift+Tab, writes the catalogue's priced tests.
+TEST_F(WholeProgramLists, TestNamesEditedAndSavedTwiceKeepTheirStoredColumns) {
+  ASSERT_NO_FATAL_FAILURE(noSpreadsheetProgram());
+  const std::string query =
+      "SELECT TEST_NAME, T_CODE, AKEY, DV, PV, TS_TYPE, PRICE, TEST_GROUP, TEST_GROUP_CODE, RPT_TYPE FROM TNMK";
+  std::map<std::string, std::map<std::string, std::string>> before;
+  for (const auto& r : rows(query)) before[r.at("TEST_NAME")] = r;
+  ASSERT_EQ(rows("SELECT TEST_NAME FROM TNMK ORDER BY T_CODE LIMIT 4"),
+            (Rows{{{"TEST_NAME", "COMPLETE BLOOD COUNT"}},
+                  {{"TEST_NAME", "LIPID PROFILE"}},
+                  {{"TEST_NAME", "LIVER FUNCTION TEST"}},
+                  {{"TEST_NAME", "BLOOD SUGAR"}}}));
+  auto stored = [&](size_t count) {
+    std::map<std::string, std::map<std::string, std::string>> now;
+    for (const auto& r : waitRows(query, count)) now[r.at("TEST_NAME")] = r;
+    return now;
+  };
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("a");  // A-ADD TEST NAME
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "table"));  // line 1's name
+  windowsWhole("the test list");
+  desk.key("Down");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "table"));
+  ASSERT_NO_FATAL_FAILURE(replaceCell(kTests, "LIPID PANEL"));
+  desk.type("P");  // the access key, one character: replaces the L
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "text", "P"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "table"));
+  desk.key("Down");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "table"));
+  desk.key("F9");  // LIVER FUNCTION TEST off; BLOOD SUGAR moves up to line 3
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "table"));
+  desk.key("F4");  // a new line 3, on its code
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "table"));
+  desk.type("5");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "text", "5"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "table"));
+  desk.type("THYROID PROFILE");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "text", "THYROID PROFILE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "table"));
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "push button", "SAVE "));
+  desk.key("Return");  // stored; the list stays
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "push button", "SAVE "));
+  noStrayBox();
+
+  auto expected = before;
+  expected.erase("LIVER FUNCTION TEST");
+  auto lipid = expected.extract("LIPID PROFILE");
+  lipid.key() = "LIPID PANEL";
+  lipid.mapped()["TEST_NAME"] = "LIPID PANEL";
+  lipid.mapped()["AKEY"] = "P";
+  expected.insert(std::move(lipid));
+  expected["THYROID PROFILE"] = {{"TEST_NAME", "THYROID PROFILE"}, {"T_CODE", "5"}, {"AKEY", " "},
+                                 {"DV", " "}, {"PV", " "}, {"TS_TYPE", " "}, {"PRICE", "0"},
+                                 {"TEST_GROUP", " "}, {"TEST_GROUP_CODE", "0"}, {"RPT_TYPE", " "}};
+  EXPECT_EQ(stored(expected.size()), expected) << "the first save";
+
+  // The second save, BLOOD SUGAR (now line 4) renamed.
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "table"));  // line 3, the access key
+  desk.keys({"Down", "Left"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "table"));
+  ASSERT_NO_FATAL_FAILURE(replaceCell(kTests, "BLOOD GLUCOSE"));
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "push button", "SAVE "));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "push button", "SAVE "));
+  noStrayBox();
+  auto sugar = expected.extract("BLOOD SUGAR");
+  ASSERT_FALSE(sugar.empty());
+  sugar.key() = "BLOOD GLUCOSE";
+  sugar.mapped()["TEST_NAME"] = "BLOOD GLUCOSE";
+  expected.insert(std::move(sugar));
+  const auto again = stored(expected.size());
+  EXPECT_EQ(again, expected) << "the second save";
+  EXPECT_EQ(rows(query).size(), expected.size()) << "a test stored twice";
+
+  // PRICE LIST: every test of the catalogue with a rate, by name.
+  desk.keys({"shift+Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "table"));
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "push button", "PRICE LIST"));
+  const auto wb = workbook("THE PRICE LIST");
+  ASSERT_TRUE(wb);
+  std::string today = day();
+  std::replace(today.begin(), today.end(), '/', '-');
+  EXPECT_EQ(wb->text(1, 2), "TORVAN DEMO PATHOLOGY LABORATORY");
+  EXPECT_EQ(wb->text(2, 2), "PRICE LIST  DATED   " + today);
+  EXPECT_EQ(wb->text(4, 2), "TEST NAME");
+  EXPECT_EQ(wb->text(4, 3), "PRICE");
+  const Rows priced = rows("SELECT TEST_NAME, PRICE FROM BNMK WHERE PRICE > 0 ORDER BY TEST_NAME");
+  ASSERT_GT(priced.size(), 5u);
+  int row = 6;
+  for (const auto& p : priced) {
+    EXPECT_EQ(wb->text(row, 2), p.at("TEST_NAME")) << "row " << row;
+    EXPECT_EQ(wb->text(row, 3), p.at("PRICE")) << "row " << row;
+    ++row;
+  }
+  EXPECT_EQ(wb->text(row, 2), "") << "more rows than priced tests";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kTests, "push button", "PRICE LIST"));
+}
+
+}  // namespace
+
+namespace {
+
+// The dues list's two workbooks over a day of bills (one with a discount, a
+// charge and a receipt, one for a doctor, one cancelled): BILL WISE IN EXCEL
+// a row per bill that was not cancelled with its amount, discount and the net
+// it was billed for, and the grand totals; DOCTOR WISE IN EXCEL the bills
+// under their doctors with sub totals.
+TEST_F(WholeProgramLists, DuesListWorkbooksHoldTheStoredBills) {
+  ASSERT_NO_FATAL_FAILURE(noSpreadsheetProgram());
+  ASSERT_NO_FATAL_FAILURE(dayOfBills());
+  desk.key("Escape");
+  ASSERT_NO_FATAL_FAILURE(message("EXIT", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  DUES L", kDuesList, "text"));
+  std::string today = day();
+  std::replace(today.begin(), today.end(), '/', '-');
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", today));  // FROM
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", today));  // TO
+  desk.key("Return");                                          // listed
+  desk.keys({"Tab", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "push button", "PRINT PREVIEW"));
+  ASSERT_NO_FATAL_FAILURE(tabOn(kDuesList, "BILL WISE IN EXCEL"));
+  const Rows bills = rows(
+      "SELECT BILL_NO, NAME, GROSS, DISCOUNT, NET_AMOUNT FROM DSALE WHERE BILL_NO <> 3 ORDER BY BILL_NO");
+  ASSERT_EQ(bills.size(), 2u);
+  {
+    const auto wb = workbook("THE BILL WISE SHEET");
+    ASSERT_TRUE(wb);
+    EXPECT_EQ(wb->text(4, 2), "BIL NO");
+    long gross = 0, discount = 0, net = 0;
+    for (size_t i = 0; i < bills.size(); ++i) {
+      const auto& b = bills[i];
+      const int row = 6 + int(i);
+      SCOPED_TRACE("bill " + b.at("BILL_NO"));
+      EXPECT_EQ(wb->text(row, 1), std::to_string(i + 1));
+      EXPECT_EQ(wb->text(row, 2), b.at("BILL_NO"));
+      EXPECT_EQ(wb->text(row, 3), " " + today);
+      EXPECT_EQ(wb->text(row, 4), b.at("NAME"));
+      EXPECT_EQ(wb->text(row, 5), b.at("GROSS"));
+      EXPECT_EQ(wb->text(row, 7), b.at("DISCOUNT"));
+      EXPECT_EQ(wb->text(row, 8), b.at("NET_AMOUNT"));
+      gross += std::stol(b.at("GROSS"));
+      discount += std::stol(b.at("DISCOUNT"));
+      net += std::stol(b.at("NET_AMOUNT"));
+    }
+    EXPECT_EQ(wb->text(7 + 2, 4), "GRAND TOTAL");
+    EXPECT_EQ(wb->text(7 + 2, 5), std::to_string(gross));
+    EXPECT_EQ(wb->text(7 + 2, 7), std::to_string(discount));
+    EXPECT_EQ(wb->text(7 + 2, 8), std::to_string(net));
+  }
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "push button", "BILL WISE IN EXCEL"));
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "push button", "DOCTOR WISE IN EXCEL"));
+  {
+    const auto wb = workbook("THE DOCTOR WISE SHEET");
+    ASSERT_TRUE(wb);
+    // Each doctor's bills, then his sub total; the grand total of every line.
+    std::vector<std::string> shown;
+    for (int r = 6; r < 20; ++r) {
+      const std::string line = wb->text(r, 2) + "|" + wb->text(r, 4) + "|" + wb->text(r, 5) + "|" + wb->text(r, 6);
+      if (line != "|||") shown.push_back(line);
+    }
+    std::vector<std::string> expected;
+    for (const auto& d :
+         rows("SELECT DISTINCT DR_NAME FROM SALES WHERE BILL_NO <> 3 AND DR_NAME IS NOT NULL ORDER BY DR_NAME")) {
+      long sub = 0;
+      for (const auto& b : rows("SELECT BILL_NO, WT_NAME, SUM(AMOUNT) AS A FROM SALES WHERE BILL_NO <> 3 AND DR_NAME = '" +
+                                d.at("DR_NAME") + "' GROUP BY BILL_NO ORDER BY BILL_NO")) {
+        expected.push_back(b.at("BILL_NO") + "|" + b.at("WT_NAME") + "|" + b.at("A") + "|" + d.at("DR_NAME"));
+        sub += std::stol(b.at("A"));
+      }
+      expected.push_back("|Sub Total|" + std::to_string(sub) + "|");
+    }
+    expected.push_back("|GRAND TOTAL|" + rows("SELECT SUM(AMOUNT) AS A FROM SALES WHERE BILL_NO <> 3").at(0).at("A") + "|");
+    EXPECT_EQ(shown, expected);
+  }
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "push button", "DOCTOR WISE IN EXCEL"));
+}
+
+}  // namespace
+
+namespace {
+
+class WholeProgramListsSuper : public WholeProgramLists {
+ protected:
+  void prepare() override {
+    exec("UPDATE USM SET P_TYPE = 'SUADM' WHERE USER_NAME = 'MANAGER'");
+    exec("UPDATE RPTSS SET d_bill_printer = 'OLD BILL PRINTER', d_kot_printer = 'OLD REPORT PRINTER'");
+  }
+};
+
+// The printer setup: the report printer typed, the bill printer emptied,
+// SAVE clicked; both stored (the empty one as a blank) and shown again when
+// the screen is opened anew.
+TEST_F(WholeProgramListsSuper, ReportPrinterTypedAndBillPrinterEmptiedAreStored) {
+  constexpr const char* kPrinter = "^PRINTER $";
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("6-P", kPrinter, "list"));
+  windowsWhole("the printer setup");
+  desk.key("Tab");
+  const auto [saveX, saveY] = middleOfFocus(kPrinter, "push button");
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPrinter, "text", "OLD BILL PRINTER"));
+  desk.keys({"ctrl+a", "BackSpace"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPrinter, "text", ""));
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPrinter, "text", "OLD REPORT PRINTER"));
+  desk.key("ctrl+a");
+  desk.type("LAB REPORT PRINTER");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPrinter, "text", "LAB REPORT PRINTER"));
+  desk.click(saveX, saveY);
+  ASSERT_NO_FATAL_FAILURE(message("PRINTER SETUP UPDATED", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPrinter, "push button", "SAVE"));
+  EXPECT_EQ(rows("SELECT d_kot_printer AS K, d_bill_printer AS B FROM RPTSS"),
+            (Rows{{{"K", "LAB REPORT PRINTER"}, {"B", " "}}}));
+  const std::string id = desk.waitWindow(kPrinter);
+  ASSERT_FALSE(id.empty());
+  desk.key("alt+F4");
+  ASSERT_TRUE(desk.waitClosed(id)) << "the printer setup stayed";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));  // the menu closed when it opened the setup
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("6-P", kPrinter, "list"));
+  desk.keys({"Tab", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPrinter, "text", " "));
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPrinter, "text", "LAB REPORT PRINTER"));
+  noStrayBox();
+}
+
+}  // namespace
+
+namespace {
+
+// The sale register's company-wise workbook: SALES PERSON chosen by keys
+// among the options, the doctor found as the company; one row per bill of
+// that doctor at the net it was billed for (its discount and collection
+// charge), the grand total; another doctor's bill left out.
+TEST_F(WholeProgramLists, CompanyWiseWorkbookOfTheSaleRegisterHoldsTheStoredNets) {
+  ASSERT_NO_FATAL_FAILURE(noSpreadsheetProgram());
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("RAM DAS", {"lip"}, "500", "100", "meera", "50"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("ASHA DEVI", {"lip"}, "950"));
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "600", "0", "meera"));
+  const Rows hers = waitRows(
+      "SELECT DREF, NAME, NET_AMOUNT FROM DSALE WHERE BILL_NO IN "
+      "(SELECT BILL_NO FROM SALES WHERE DR_NAME = 'DR. MEERA IYER') ORDER BY BILL_NO",
+      2);
+  ASSERT_EQ(hers.size(), 2u);
+  EXPECT_EQ(hers[0].at("NET_AMOUNT"), "900");
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("2");  // 2-SALE REGISTER
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", day()));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", day()));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", ""));  // the doctor/company
+  desk.keys({"shift+Tab", "shift+Tab", "shift+Tab"});      // over the party box and DOCTOR WISE
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "radio button", "SALES PERSON"));
+  desk.key("space");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "radio button", "SALES PERSON"));
+  desk.key("Tab");  // out of the options, to the party
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", ""));
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", ""));
+  desk.type("meera");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text"));  // the party: none
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "DOCTOr/COMPANY"));
+  const auto wb = workbook("THE COMPANY WISE SALES REPORT");
+  ASSERT_TRUE(wb);
+  EXPECT_EQ(wb->text(4, 3), "COMPANY NAME DR. MEERA IYER");
+  EXPECT_EQ(wb->text(6, 4), "CLIENT NAME");
+  long grand = 0;
+  for (size_t i = 0; i < hers.size(); ++i) {
+    SCOPED_TRACE(hers[i].at("NAME"));
+    const int row = 8 + int(i);
+    EXPECT_EQ(wb->text(row, 1), std::to_string(i + 1));
+    EXPECT_EQ(wb->text(row, 4), hers[i].at("NAME"));
+    EXPECT_EQ(wb->text(row, 6), hers[i].at("NET_AMOUNT"));
+    grand += std::stol(hers[i].at("NET_AMOUNT"));
+  }
+  EXPECT_EQ(wb->text(11, 4), "GRAND TOTAL");
+  EXPECT_EQ(wb->text(11, 6), std::to_string(grand));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "push button", "DOCTOr/COMPANY"));
+}
+
+}  // namespace
+
+namespace {
+
+// The dues list's range typed by keys: a key in a date box opens the box
+// over it, Enter there puts the date read into the box; a date that is no
+// date is refused and the typing box keeps the keys. A range that ends
+// before today's bill has no sale for the bill-wise workbook; today's has it.
+TEST_F(WholeProgramLists, DuesListRangeTypedByKeysChoosesTheBills) {
+  ASSERT_NO_FATAL_FAILURE(noSpreadsheetProgram());
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("SITA RAO", {"lip"}, "500"));
+  ASSERT_EQ(waitRows("SELECT * FROM DSALE", 1).size(), 1u);
+  auto dashed = [&](const char* shift) {
+    std::string d = day(shift);
+    std::replace(d.begin(), d.end(), '/', '-');
+    return d;
+  };
+  const std::string today = dashed("+0 days"), before = dashed("-3 days"), yesterday = dashed("-1 days");
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  DUES L", kDuesList, "text"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", today));  // FROM
+  desk.type("32-13-2026");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", "32-13-2026"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("DATE IS NOT CORRECT", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", "32-13-2026"));
+  desk.keys({"ctrl+a", "BackSpace"});
+  desk.type(before);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", before));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", before));  // FROM, read
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", today));  // TO
+  desk.type(yesterday);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", yesterday));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", yesterday));
+  desk.key("Return");  // listed: nothing
+  desk.keys({"Tab", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "push button", "PRINT PREVIEW"));
+  ASSERT_NO_FATAL_FAILURE(tabOn(kDuesList, "BILL WISE IN EXCEL"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("NO SALE IN THIS RANGE", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "push button", "BILL WISE IN EXCEL"));
+  // TO today, by Shift+Tab back to it.
+  ASSERT_NO_FATAL_FAILURE(walkTo(kDuesList, "shift+Tab", "text", yesterday));
+  desk.type(today);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", today));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "text", today));
+  desk.key("Return");
+  desk.keys({"Tab", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDuesList, "push button", "PRINT PREVIEW"));
+  ASSERT_NO_FATAL_FAILURE(tabOn(kDuesList, "BILL WISE IN EXCEL"));
+  const auto wb = workbook("THE BILL WISE SHEET");
+  ASSERT_TRUE(wb);
+  EXPECT_EQ(wb->text(6, 4), "SITA RAO");
+  EXPECT_EQ(wb->text(7, 4), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The configuration's boxes that the Enter route passes by, reached by
+// Shift+Tab from HEADER LINE4 round to the last ones: a row count typed with
+// a decimal is stored rounded, a conversion factor and a percentage with
+// their decimals; letters in a row count are refused by UPDATE, naming the
+// box, which takes the keys, and nothing is stored until they are mended.
+TEST_F(WholeProgramListsSuper, ConfigurationBoxesOffTheEnterRouteAreStoredByUpdate) {
+  constexpr const char* kConfig = "^CONFIGURATION$";
+  const Rows before = rows("SELECT * FROM RPTSS");
+  ASSERT_EQ(before.size(), 1u);
+  auto shown = [&](const char* column) { return before[0].at(column); };
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("5");  // 5-CONFIGURATION
+  ASSERT_NO_FATAL_FAILURE(focusOn(kConfig, "text", shown("D_LN4_SHOW")));
+  desk.keys({"Tab", "Tab", "Tab", "Tab"});  // over HEADER LINE3 to LINE1
+  const auto [updateX, updateY] = middleOfFocus(kConfig, "push button");
+  desk.keys({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kConfig, "text", shown("D_LN4_SHOW")));
+  // Back round to the last boxes: NBLSCH ROWS UP, CR CLEAR ROWS UP, HB CNV, HB %.
+  const std::vector<std::pair<const char*, const char*>> typed{
+      {"D_BLD_SCH", "2.6"}, {"D_EGFR", "4X"}, {"D_HB_CNVF", "0.5"}, {"D_HB_P", "12.5"}};
+  for (const auto& [column, text] : typed) {
+    SCOPED_TRACE(column);
+    desk.key("shift+Tab");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kConfig, "text", shown(column)));
+    desk.key("ctrl+a");
+    desk.type(text);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kConfig, "text", text));
+  }
+  desk.click(updateX, updateY);
+  ASSERT_NO_FATAL_FAILURE(message("DATA NOT UPDATED: CR CLEAR ROWS UP IS NOT A NUMBER", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kConfig, "text", "4X"));
+  EXPECT_EQ(rows("SELECT * FROM RPTSS"), before) << "a refused update stored something";
+  desk.key("BackSpace");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kConfig, "text", "4"));
+  desk.click(updateX, updateY);  // the pointer has not moved since the first click
+  ASSERT_NO_FATAL_FAILURE(message("DATA UPDATED SUCESSFULLY", "Return"));
+  const Rows after = rows("SELECT * FROM RPTSS");
+  ASSERT_EQ(after.size(), 1u);
+  const std::map<std::string, std::string> stored{
+      {"D_BLD_SCH", "3"}, {"D_EGFR", "4"}, {"D_HB_CNVF", "0.5"}, {"D_HB_P", "12.5"}};
+  for (const auto& [column, value] : before[0]) {
+    const auto t = stored.find(column);
+    // A blank text is stored as one space or as none, by the box's rule.
+    auto blank = [](const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; };
+    if (t == stored.end() && blank(value) && blank(after[0].at(column))) continue;
+    EXPECT_EQ(after[0].at(column), t == stored.end() ? value : t->second) << column;
+  }
+  noStrayBox();
+}
+
+}  // namespace
+
+namespace {
+
+// The doctor list's refusals by keys: a name typed that another line holds
+// (case aside) and a commission past 100 each stop SAVE with a message naming
+// the line, SAVE keeps the keys and nothing is stored; mended, SAVE stores the
+// list.
+TEST_F(WholeProgramLists, DoctorListRefusesATwiceNamedDoctorAndACommissionPast100) {
+  const Rows before = rows(kDoctorRows);
+  ASSERT_EQ(before.size(), 3u);
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("d");  // D-DOCTOR DETAILS
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));  // line 1's name
+  desk.key("Down");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));
+  ASSERT_NO_FATAL_FAILURE(replaceCell(kDoctors, "a. k. sen"));  // on to its commission
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "push button", "SAVE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("THE NAME ON LINE 2 IS ALREADY ON LINE 1", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "push button", "SAVE"));
+  EXPECT_EQ(rows(kDoctorRows), before);
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));  // line 2's commission
+  desk.key("Left");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));
+  ASSERT_NO_FATAL_FAILURE(replaceCell(kDoctors, "MEERA IYER"));
+  ASSERT_NO_FATAL_FAILURE(replaceCell(kDoctors, "150"));  // on to line 3's title
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "push button", "SAVE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("LINE 2 COMMISSION % SHOULD BE A NUMBER FROM 0 TO 100", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "push button", "SAVE"));
+  EXPECT_EQ(rows(kDoctorRows), before);
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));
+  desk.keys({"Up", "Right", "Right"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "table"));
+  ASSERT_NO_FATAL_FAILURE(replaceCell(kDoctors, "25"));
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDoctors, "push button", "SAVE"));
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitFocus(kMain)) << "no launcher after the save";
+  noStrayBox();
+  Rows expected = before;
+  expected[1]["CPER"] = "25";
+  EXPECT_EQ(waitRows("SELECT SN, DR_NAME, CPER FROM DNMK WHERE CPER = 25", 1).size(), 1u);
+  EXPECT_EQ(rows(kDoctorRows), expected);
+}
+
+}  // namespace
