@@ -24,8 +24,34 @@ FormSpec FRMFIND::design() {
 }
 
 FRMFIND::FRMFIND() : Form(design()) {
-  onClick("CmbFind", &FRMFIND::PICK);
+  onClick("CmbFind", [this] {
+    if (!moving_) PICK();
+  });
+  // The moving keys only move the highlight; Enter picks the highlighted item.
+  onKeyDown("CmbFind", [this](int& k, int shift) {
+    if (shift != 0) return;
+    int step = 0;
+    if (k == keys::Up || k == keys::PageUp) step = -1;
+    if (k == keys::Down || k == keys::PageDown) step = 1;
+    if (step == 0) return;
+    k = 0;
+    ComboBox& list = cbo("CmbFind");
+    const int to = list.ListIndex() + step;
+    if (to < 0 || to >= list.ListCount()) return;
+    moving_ = true;
+    list.setListIndex(to);
+    moving_ = false;
+  });
   onKeyPress("CmbFind", [this](int& k) {
+    if (k == keys::Return) {
+      ComboBox& list = cbo("CmbFind");
+      const int at = list.ListIndex();
+      if (at < 0) return;
+      k = 0;
+      list.setText(list.List(at));
+      PICK();
+      return;
+    }
     if (k != keys::Escape) return;
     k = 0;
     CANCEL();
@@ -57,7 +83,7 @@ void FRMFIND::FILL() {
   }
   for (; !rows_.Eof(); rows_.MoveNext())
     if (auto item = FindItem(*e, rows_)) list.AddItem(*item);
-  list.setListIndex(-1);  // nothing chosen yet: the first arrow key picks the first item
+  list.setListIndex(-1);  // nothing highlighted yet: the first Down highlights the first item
 }
 
 void FRMFIND::PICK() {

@@ -115,6 +115,7 @@ class FRMFIND : public forms::Form {
   db::Recordset rows_;  // the listed rows, held from the fill to the pick
   std::string caller_;
   int16_t listOpen_ = 0;
+  bool moving_ = false;  // the highlight moves by key: no pick
   friend void ShowFindFor(forms::Form& caller, std::string_view callerName);
 };
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QListWidget>
 
 #include "fixtures.h"
@@ -364,6 +366,15 @@ TEST_F(Controls, ComboBox) {
   test::typeInto(c, "X");
   EXPECT_EQ(c.Text(), "DR. SENX");
   EXPECT_GT(changes, 0);
+  // Choosing again from the open list the item already current is a click too.
+  auto* box = qobject_cast<QComboBox*>(c.widget());
+  ASSERT_NE(box, nullptr);
+  box->showPopup();
+  test::flush();
+  QTest::keyClick(box->view(), Qt::Key_Return);
+  test::flush();
+  EXPECT_EQ(c.Text(), "DR. SEN");
+  EXPECT_EQ(clicks, 2);
 }
 
 }  // namespace

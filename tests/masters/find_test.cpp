@@ -1,6 +1,12 @@
 // The search dialog for each of its callers, driven through the real combo box.
 #include "masters_fixture.h"
 
+#include <QComboBox>
+#include <QTest>
+
+#include "masters/quickadd.h"
+#include "rawmat/screens.h"
+
 using namespace tv;
 
 namespace {
@@ -57,7 +63,7 @@ class Find : public test::MastersTest {
   }
 };
 
-TEST_F(Find, EachCallerListsItsTableAndTakesTheFirstRowByTheArrowKey) {
+TEST_F(Find, EachCallerListsItsTableAndTakesTheFirstRowByDownAndEnter) {
   folder.exec("INSERT INTO SCHEEM VALUES ('S2', 'SUGAR', 'KG', 40, 5), ('S1', 'RICE', 'KG', 30, NULL)");
   folder.exec("INSERT INTO SCHEEMR VALUES ('R1', 'FLOUR', 'BAG', NULL, NULL, NULL), ('R2', 'SALT', 'PKT', 9.5, 1, 20)");
   folder.exec("INSERT INTO PGP VALUES ('G2', 'SPICES'), ('G1', 'GRAINS'), ('G3', NULL)");
@@ -93,6 +99,10 @@ TEST_F(Find, EachCallerListsItsTableAndTakesTheFirstRowByTheArrowKey) {
     EXPECT_EQ(listOpen(f), -1);
     EXPECT_EQ(ft::focusedName(), "CmbFind");
     ft::press(keys::Down);
+    ft::flush();
+    EXPECT_EQ(Caller::calls, 0) << "Down only highlights";
+    EXPECT_TRUE(f->Visible());
+    ft::enter();
     ft::flush();
     EXPECT_EQ(Caller::calls, c.callbacks);
     // A caller without a screen to take the pick gets none; its values are the core's.
@@ -162,6 +172,156 @@ TEST_F(Find, EmptyTablesUnknownCallersEscAndTheCloseBox) {
   ft::closeWindow(*f);
   ft::flush();
   EXPECT_FALSE(loaded(screens::FRMFIND)) << "the listed rows go with the dialog";
+}
+
+// Both real callers, by keys: the FIND button reached by Tab and pressed,
+// the highlight moved in the list, the highlighted row picked by Enter.
+class FindByKeys : public test::MastersTest {
+ protected:
+  FindByKeys() {
+    rawmat::RegisterRawmatScreens();
+    masters::RegisterQuickAddScreens();
+    folder.exec("INSERT INTO SCHEEMR VALUES ('R1', 'FLOUR', 'BAG', 2, 1, 5), ('R2', 'SALT', 'PKT', 9.5, 0, 20), "
+                "('R3', 'ALUM', 'KG', 3.25, 4, NULL), ('R4', 'WAX', 'G', 1, 0, 0)");
+    folder.exec("INSERT INTO SAMPS VALUES (21, 'NORTH CENTRE'), (20, 'EAST CENTRE'), (23, 'WEST CENTRE')");
+  }
+  struct Caller {
+    std::string_view screen;
+    const char* findTab;                 // the box the FIND button follows in Tab order
+    std::vector<const char*> boxes;      // the boxes a pick fills
+    std::vector<std::vector<std::string>> rows;  // what each listed row puts there
+  };
+  // Opens the caller, presses FIND by keys and waits on the dialog's list.
+  forms::Form* openFind(const Caller& c, int key) {
+    forms::Form* caller = forms::show(c.screen);
+    ft::flush();
+    ft::focus(caller->ctl(c.findTab));
+    ft::tab();
+    EXPECT_EQ(ft::focusedName(), "Command5");
+    ft::press(key);
+    ft::flush();
+    forms::Form* f = find(screens::FRMFIND);
+    EXPECT_NE(f, nullptr);
+    if (f) {
+      EXPECT_TRUE(f->Visible());
+    }
+    EXPECT_EQ(ft::focusedName(), "CmbFind");
+    return f;
+  }
+  std::vector<std::string> boxes(const Caller& c) {
+    std::vector<std::string> v;
+    for (const char* b : c.boxes) v.push_back(find(c.screen)->txt(b).Text());
+    return v;
+  }
+  const std::vector<Caller> callers{
+      {screens::FRMRMA, "Command2", {"TXTCODE", "txtname", "txtpr", "txttx", "TXTUN", "TXTOD"},
+       {{"R3", "ALUM", "3.25", "4", "KG", "0"},
+        {"R1", "FLOUR", "2", "1", "BAG", "5"},
+        {"R2", "SALT", "9.5", "0", "PKT", "20"},
+        {"R4", "WAX", "1", "0", "G", "0"}}},
+      {screens::frmuna, "Command4", {"TXTCODE", "txtname"},
+       {{"20", "EAST CENTRE"}, {"21", "NORTH CENTRE"}, {"23", "WEST CENTRE"}}},
+  };
+};
+
+TEST_F(FindByKeys, TheMovingKeysHighlightAndEnterPicksTheHighlightedRow) {
+  // The keys pressed in the list, and the row Enter then picks (-1: none).
+  const struct {
+    const char* what;
+    std::vector<int> keys;
+    int picked;
+  } routes[] = {
+      {"Down", {keys::Down}, 0},
+      {"Down three times", {keys::Down, keys::Down, keys::Down}, 2},
+      {"past the end and back", {keys::Down, keys::Down, keys::Down, keys::Down, keys::Down, keys::Up}, -2},
+      {"PgDn, PgDn, PgUp", {keys::PageDown, keys::PageDown, keys::PageUp}, 0},
+      {"Up before any highlight", {keys::Up}, -1},
+      {"Home and End", {keys::Down, keys::End, keys::Home}, 0},
+      {"nothing", {}, -1},
+  };
+  for (const auto& c : callers) {
+    for (const auto& r : routes) {
+      SCOPED_TRACE(std::string(c.screen) + ": " + r.what);
+      const int rows = int(c.rows.size());
+      const int picked = r.picked == -2 ? rows - 2 : r.picked;
+      forms::Form* f = openFind(c, keys::Return);
+      ASSERT_NE(f, nullptr);
+      const std::vector<std::string> before = boxes(c);
+      for (int k : r.keys) ft::press(k);
+      ft::flush();
+      EXPECT_TRUE(f->Visible()) << "the moving keys pick nothing";
+      EXPECT_EQ(boxes(c), before);
+      EXPECT_EQ(f->cbo("CmbFind").ListIndex(), picked);
+      ft::enter();
+      ft::flush();
+      if (picked < 0) {
+        EXPECT_TRUE(f->Visible()) << "Enter with nothing highlighted picks nothing";
+        EXPECT_EQ(boxes(c), before);
+        ft::esc();
+        ft::flush();
+      } else {
+        EXPECT_EQ(boxes(c), c.rows[size_t(picked)]);
+      }
+      EXPECT_FALSE(f->Visible());
+      EXPECT_EQ(ft::active(), find(c.screen)) << "the caller's window has the keys again";
+      EXPECT_EQ(ft::focusedName(), "Command5");
+      EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{});
+      find(c.screen)->Unload();
+      ft::flush();
+    }
+  }
+}
+
+TEST_F(FindByKeys, AClickPicksEscCancelsAndEnterOnTheOpenListPicks) {
+  for (const auto& c : callers) {
+    SCOPED_TRACE(std::string(c.screen));
+    // Space presses the FIND button too; a click on an item picks it.
+    forms::Form* f = openFind(c, keys::Space);
+    ASSERT_NE(f, nullptr);
+    auto& list = f->cbo("CmbFind");
+    list.setListIndex(1);
+    ft::flush();
+    EXPECT_EQ(boxes(c), c.rows[1]);
+    EXPECT_FALSE(f->Visible());
+
+    // Esc after moving the highlight leaves the boxes as they were.
+    find(c.screen)->txt("txtname").setText("TYPED");
+    const std::vector<std::string> before = boxes(c);
+    f = openFind(c, keys::Return);
+    ft::press(keys::Down);
+    ft::press(keys::Down);
+    ft::esc();
+    ft::flush();
+    EXPECT_FALSE(f->Visible());
+    EXPECT_EQ(boxes(c), before);
+    EXPECT_EQ(dynamic_cast<masters::FRMFIND&>(*f).listOpen(), 0);
+
+    // Typed text after a highlight: Enter still picks the highlighted row.
+    f = openFind(c, keys::Return);
+    ft::press(keys::Down);
+    ft::type("ZZ");
+    ft::enter();
+    ft::flush();
+    EXPECT_EQ(boxes(c), c.rows[0]);
+
+    // The list opened by Alt+Down: Enter on the row already highlighted picks it.
+    f = openFind(c, keys::Return);
+    ft::press(keys::Down);
+    ft::press(keys::Down);
+    ft::flush();
+    auto* box = qobject_cast<QComboBox*>(list.widget());
+    ASSERT_NE(box, nullptr);
+    box->showPopup();
+    ft::flush();
+    ASSERT_TRUE(box->view()->isVisible());
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    ft::flush();
+    EXPECT_EQ(boxes(c), c.rows[1]);
+    EXPECT_FALSE(f->Visible());
+    EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{});
+    find(c.screen)->Unload();
+    ft::flush();
+  }
 }
 
 }  // namespace

@@ -211,7 +211,10 @@ TEST_F(Master, FindFillsTheBoxes) {
   ASSERT_EQ(list.ListCount(), 2);
   EXPECT_EQ(list.List(0), "ALBUMIN");
   ASSERT_EQ(focusedName(), "CmbFind");
-  press(keys::Down);  // picks the first
+  press(keys::Down);  // highlights the first
+  flush();
+  EXPECT_EQ(f->txt("txtname").Text(), "");
+  enter();
   flush();
   EXPECT_EQ(f->txt("TXTCODE").Text(), "3");
   EXPECT_EQ(f->txt("txtname").Text(), "ALBUMIN");
@@ -238,6 +241,7 @@ TEST_F(Master, ARawMaterialSavedMeanwhileOnAnotherDeskIsNotSavedOver) {
     if (found) {
       click(f->cmd("Command5"));
       press(keys::Down);
+      enter();
       flush();
     } else {
       lookUp("2");

@@ -294,7 +294,7 @@ namespace {
 
 // The collection-centre master from F3 in the bill's patient-type box, once
 // signed in on the user master: a centre saved by Enter; FIND's search window
-// left with Esc, opened again and the centre picked by the arrow; renamed
+// left with Esc, opened again and the centre picked by Down and Enter; renamed
 // with UPDATE; EXIT gives the keys back to the bill, in its patient-type box.
 TEST_F(WholeProgramMore, CollectionCentreAddedFoundAndRenamedFromTheBill) {
   constexpr const char* kCentres = "^COLLECTION CENTER MASTER$";
@@ -348,7 +348,8 @@ TEST_F(WholeProgramMore, CollectionCentreAddedFoundAndRenamedFromTheBill) {
   desk.key("Return");  // FIND again: the list is read again
   ASSERT_TRUE(desk.waitFocus(kSearch)) << "no search window with the keyboard";
   search = desk.waitWindow(kSearch);
-  desk.key("Down");  // the first centre, picked
+  desk.key("Down");  // the first centre, highlighted
+  desk.key("Return");  // and picked
   ASSERT_TRUE(desk.waitClosed(search)) << "the search window stayed after the pick";
   ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "push button", "FIND"));
   desk.keys({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
@@ -2863,6 +2864,53 @@ TEST_F(WholeProgramLists, DoctorListRefusesATwiceNamedDoctorAndACommissionPast10
   expected[1]["CPER"] = "25";
   EXPECT_EQ(waitRows("SELECT SN, DR_NAME, CPER FROM DNMK WHERE CPER = 25", 1).size(), 1u);
   EXPECT_EQ(rows(kDoctorRows), expected);
+}
+
+}  // namespace
+
+namespace {
+
+class WholeProgramRawMaterialFind : public WholeProgramMore {
+ protected:
+  void prepare() override {
+    const struct {
+      const char *code, *name, *unit;
+      float price, tax, minimum;
+    } stock[] = {{"1", "SLIDE", "PCS", 2.f, 0.f, 10.f},
+                 {"2", "ALCOHOL", "L", 180.f, 5.f, 2.f},
+                 {"3", "GLOVES", "PAIR", 3.5f, 12.f, 50.f},
+                 {"4", "CUVETTE", "BOX", 450.f, 18.f, 1.f}};
+    for (const auto& s : stock)
+      insert("SCHEEMR", {{"SG_CODE", s.code}, {"SG_NAME", s.name}, {"GR_NAME", s.unit}, {"PRICE", s.price},
+                         {"TAX", s.tax}, {"OD_QTY", s.minimum}});
+  }
+};
+
+// FIND on the raw-material master by keys: Down moves the highlight to the
+// third raw material by name without picking, Enter picks it, the search
+// window goes and the six boxes hold that raw material.
+TEST_F(WholeProgramRawMaterialFind, ThirdRawMaterialPickedByDownAndEnter) {
+  constexpr const char* kMaster = "^RAW MATERIAL MASTER$";
+  constexpr const char* kSearch = "^SEARCH$";
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  PR", kMaster, "text"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "text", "5"));  // the code proposed
+  for (int i = 0; i < 8; ++i) desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "push button", "FIND"));
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitFocus(kSearch)) << "no search window with the keyboard";
+  const std::string search = desk.waitWindow(kSearch);
+  desk.key({"Down", "Down", "Down"});  // ALCOHOL, CUVETTE, GLOVES
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSearch, "combo box", "GLOVES"));  // highlighted, not picked
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitClosed(search)) << "the search window stayed after the pick";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "push button", "FIND"));
+  desk.keys({"shift+Tab", "shift+Tab", "shift+Tab"});  // UPDATE, SAVE, minimum stock
+  const char* boxes[] = {"50", "PAIR", "12", "3.5", "GLOVES", "3"};  // up from minimum stock to the code
+  for (size_t i = 0; i < std::size(boxes); ++i) {
+    if (i > 0) desk.key("shift+Tab");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "text", boxes[i]));
+  }
+  EXPECT_EQ(rows("SELECT * FROM SCHEEMR").size(), 4u) << "a pick stores nothing";
 }
 
 }  // namespace

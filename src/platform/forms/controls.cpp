@@ -18,6 +18,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "platform/forms/form.h"
 #include "platform/forms/internal.h"
@@ -826,8 +828,16 @@ ComboBox::ComboBox(Form& form, const ControlSpec& spec)
   QObject::connect(combo_, &QComboBox::editTextChanged, combo_, [this] {
     if (!quiet_) raiseChange();
   });
-  QObject::connect(combo_, &QComboBox::currentIndexChanged, combo_, [this] {
-    if (!quiet_) raiseClick();
+  // A choice from the list raises Click; so does choosing again the item
+  // already current, which changes no index.
+  auto raised = std::make_shared<bool>(false);
+  QObject::connect(combo_, &QComboBox::currentIndexChanged, combo_, [this, raised] {
+    if (quiet_) return;
+    *raised = true;
+    raiseClick();
+  });
+  QObject::connect(combo_, &QComboBox::activated, combo_, [this, raised] {
+    if (!std::exchange(*raised, false) && !quiet_) raiseClick();
   });
 }
 void ComboBox::AddItem(std::string_view item, int index) {
