@@ -20,18 +20,23 @@
 #include <vector>
 
 #include "billing/billcore.h"
+#include "billing/billedit.h"
 #include "billing/duescore.h"
 #include "data/config.h"
 #include "data/connect.h"
 #include "data/globals.h"
 #include "data/schema.h"
+#include "data/settings.h"
 #include "data/setup.h"
 #include "duelist/duelistcore.h"
 #include "platform/db/pool.h"
 #include "reports/findercore.h"
 #include "reports/generalcore.h"
 #include "results/billload.h"
+#include "results/resultsave.h"
 #include "labcore/daylist.h"
+#include "registers/salescore.h"
+#include "app/userscore.h"
 #include "../billing/bench_lines.h"
 
 namespace {
@@ -491,6 +496,204 @@ void BM_DeleteRecordsMonth(benchmark::State& state) {
   state.counters["bills"] = double(bills);
 }
 BENCHMARK(BM_DeleteRecordsMonth)->Unit(benchmark::kMillisecond);
+
+// --- a desk's day ------------------------------------------------------------------
+// The everyday steps of the desks, to compare a small file with a large one:
+// what the data file adds should follow the day, not the years behind it.
+
+// The bill screen's load: its lists, the edit password and the numbers it
+// proposes (Arg 0: the largest reference of all; 1: of the bill date).
+void BM_DailyBillScreenLoad(benchmark::State& state) {
+  Fixture::get();
+  data::ScreenDb s;
+  const bool byDate = state.range(0) != 0;
+  for (auto _ : state) {
+    data::StatementGroup g(s, data::DbKind::DataFile);
+    size_t rows = 0;
+    for (const char* sql : {"SELECT GN_NAME FROM GN_MAST ORDER BY GN_SL", "SELECT DPASS FROM RPT",
+                            "SELECT * FROM DNMK ORDER BY DR_NAME", "SELECT TEST_GROUP FROM TMGP ORDER BY TEST_GROUP",
+                            "SELECT TEST_NAME FROM BNMK ORDER BY TEST_NAME", "SELECT TEST_NAME FROM TNMK ORDER BY T_CODE"}) {
+      s.rs.Open(sql, s.cn);
+      for (; !s.rs.Eof(); s.rs.MoveNext()) ++rows;
+      s.rs.Close();
+    }
+    billing::NextNumbers n = billing::ReadNextNumbers(s.cn, byDate, kLastDay);
+    g.close();
+    benchmark::DoNotOptimize(rows);
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_DailyBillScreenLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The bill edit screen's find of reference 7 on a middle day's date. Arg 0:
+// references counted over all days (the date picks among its bills); 1: by
+// the bill date.
+void BM_DailyFindEditBill(benchmark::State& state) {
+  Fixture& fx = Fixture::get();
+  const bool byDate = state.range(0) != 0;
+  const int b = fx.shape.middleBill(7);
+  const rt::Date day = fx.shape.date(b);
+  for (auto _ : state) {
+    db::Connection cn;
+    cn.Open(fx.cs());
+    std::optional<billing::EditBill> e = billing::LoadEditBill(cn, "7", day, byDate);
+    cn.Close();
+    if (!e || e->billNo != b + 1) state.SkipWithError("wrong bill");
+    benchmark::DoNotOptimize(e);
+  }
+}
+BENCHMARK(BM_DailyFindEditBill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The result screen's save of reference 1 on a middle day (three stored
+// lines): the stored rows read as its load reads them, then replaced, and
+// rolled back so the file stays as made.
+void BM_DailySaveResults(benchmark::State& state) {
+  Fixture& fx = Fixture::get();
+  const int b = fx.shape.middleBill(1);
+  results::ResultRecord r;
+  r.ref = Shape::ref(b);
+  r.billNo = b + 1;
+  r.resultDate = fx.shape.date(b);
+  r.name = "PATIENT " + std::to_string(b + 1);
+  r.time = "11:00:00";
+  r.grid.resize(results::kResultRows);
+  for (int p = 1; p <= kParams; ++p) {
+    auto& row = r.grid[size_t(p)];
+    row[results::col::Description] = "PARAMETER " + std::to_string(p);
+    row[results::col::Value] = "8.5";
+    row[results::col::Normal] = "1 - 10";
+    row[results::col::SType] = "N";
+    row[results::col::TestCode] = std::to_string(Shape::test(b, 1));
+    row[results::col::ParamCode] = std::to_string(p);
+    row[results::col::Emphasis] = "0";
+  }
+  r.grid[kParams + 1][results::col::Description] = "END";
+  for (auto _ : state) {
+    db::Connection cn;
+    cn.Open(fx.cs());
+    const results::StoredResults seen = results::ReadStoredResults(cn, r.ref, r.billNo);
+    cn.Close();
+    cn.Open(fx.cs(), db::Begin::Immediate);
+    results::StoredResults stored = results::StoreResults(cn, r, seen);
+    cn.Rollback();
+    if (seen.rows.empty()) state.SkipWithError("no stored results");
+    benchmark::DoNotOptimize(stored);
+  }
+}
+BENCHMARK(BM_DailySaveResults)->Unit(benchmark::kMillisecond);
+
+// A receipt of nothing paid on reference 7 of a middle day (by date): the bill
+// read again, the receipt written and the dues rewritten, committed; the
+// receipts are removed afterwards.
+void BM_DailyReceipt(benchmark::State& state) {
+  Fixture& fx = Fixture::get();
+  const int b = fx.shape.middleBill(7);
+  data::ScreenDb s;
+  billing::Receipt r;
+  r.ref = 7;
+  r.refText = "7";
+  r.billNo = b + 1;
+  r.billDate = fx.shape.date(b);
+  r.collectionDate = kLastDay;
+  r.name = "PATIENT " + std::to_string(b + 1);
+  r.paid = 0;
+  r.refByDate = state.range(0) != 0;
+  for (auto _ : state) {
+    billing::StoredReceipt st = billing::SaveReceipt(s, r);
+    benchmark::DoNotOptimize(st);
+  }
+  db::Connection cn;
+  cn.Open(fx.cs(), db::Begin::Immediate);
+  cn.Execute("DELETE FROM RECEIVE WHERE DREC_NO = ? AND DUES_RECE = 0", {db::Value(double(b + 1))});
+  cn.Close();
+}
+BENCHMARK(BM_DailyReceipt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The dues list of one middle day.
+void BM_DailyDuesList(benchmark::State& state) {
+  Fixture& fx = Fixture::get();
+  const rt::Date day = fx.shape.date(fx.shape.middleBill(1));
+  for (auto _ : state) {
+    db::Connection cn;
+    cn.Open(fx.cs());
+    duelist::DuesListing l = duelist::ListDues(cn, day, day);
+    cn.Close();
+    if (l.bills.size() != size_t(kPerDay)) state.SkipWithError("wrong dues list");
+    benchmark::DoNotOptimize(l);
+  }
+}
+BENCHMARK(BM_DailyDuesList)->Unit(benchmark::kMillisecond);
+
+// The sale register of one middle day. Arg 0: the bill-wise reads (bills with
+// their lines, what each received, the day's receipts); 1: the totals.
+void BM_DailySaleRegister(benchmark::State& state) {
+  Fixture& fx = Fixture::get();
+  const rt::Date day = fx.shape.date(fx.shape.middleBill(1));
+  registers::DateRange range{day, day, dateBox(day), dateBox(day)};
+  const bool totals = state.range(0) != 0;
+  for (auto _ : state) {
+    db::Connection cn;
+    cn.Open(fx.cs());
+    size_t n = 0;
+    if (totals) {
+      n = registers::ReadSaleTotals(cn, range, {}).size();
+    } else {
+      std::vector<registers::SaleBill> bills = registers::ReadSaleBills(cn, range, {});
+      std::map<double, int32_t> received = registers::ReceivedOnBills(cn, bills);
+      std::vector<registers::Receipt> receipts = registers::ReadReceipts(cn, range);
+      n = bills.size();
+      benchmark::DoNotOptimize(received);
+      benchmark::DoNotOptimize(receipts);
+    }
+    cn.Close();
+    if (n != size_t(kPerDay)) state.SkipWithError("wrong register");
+  }
+}
+BENCHMARK(BM_DailySaleRegister)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The launcher's load: the settings row, then the data file's tables and
+// indexes checked.
+void BM_DailyLauncherLoad(benchmark::State& state) {
+  Fixture::get();
+  data::ScreenDb s;
+  data::SettingsRecord read;  // the fixture's data file stays the one named
+  for (auto _ : state) {
+    {
+      data::StatementGroup g(s, data::DbKind::ProgramFolder);
+      s.rs.Open("SELECT * FROM RPTSS", s.cn);
+      if (!s.rs.Eof()) data::LoadSettingsRow(s.rs, read);
+      s.rs.Close();
+      g.close();
+    }
+    data::StatementGroup g(s, data::DbKind::DataFile);
+    const bool added = data::UpgradeSchema(s.cn);
+    g.close();
+    if (added) state.SkipWithError("the file lacked tables");
+  }
+}
+BENCHMARK(BM_DailyLauncherLoad)->Unit(benchmark::kMillisecond);
+
+// The sign-in: the program folder's file checked, the settings read and the
+// user's password checked.
+void BM_DailySignIn(benchmark::State& state) {
+  Fixture::get();
+  data::ScreenDb s;
+  for (auto _ : state) {
+    {
+      data::StatementGroup g(s, data::DbKind::ProgramFolder);
+      data::UpgradeSchema(s.cn);
+      s.rs.Open("SELECT * FROM RPTSS", s.cn);
+      s.rs.Close();
+      g.close();
+    }
+    data::StatementGroup g(s, data::DbKind::ProgramFolder);
+    app::UserRow row;
+    const app::SignIn in = app::CheckSignIn(s.cn, "ADMIN", "admin-pass", row);
+    g.close();
+    if (in != app::SignIn::Accepted) state.SkipWithError("not signed in");
+  }
+}
+BENCHMARK(BM_DailySignIn)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

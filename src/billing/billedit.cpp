@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "billing/duescore.h"
+#include "data/dayspan.h"
 #include "data/rows.h"
 
 namespace tv::billing {
@@ -37,25 +38,44 @@ std::optional<EditBill> LoadEditBill(db::Connection& cn, std::string_view ref,
   // The bills of the reference, latest first.
   double billNo = 0;
   bool found = false;
-  {
+  if (refByDate) {
     db::Recordset rs;
-    std::vector<db::Value> params{db::Value(refNo)};
-    std::string sql = "SELECT BILL_NO, BILL_DT FROM SALES WHERE VAL(DREF) = ?";
-    if (refByDate) {
-      sql += " AND BILL_DT = ?";
-      params.emplace_back(*billDate);
-    }
-    // By date the look-up goes through the (BILL_DT, VAL(DREF)) index; ordered
-    // by the bare BILL_NO it would read every bill the reference ever had.
-    rs.Open(sql + " ORDER BY +BILL_NO DESC", cn, params);
+    // Through the (BILL_DT, VAL(DREF)) index; ordered by the bare BILL_NO it
+    // would read every bill the reference ever had.
+    rs.Open("SELECT BILL_NO, BILL_DT FROM SALES WHERE VAL(DREF) = ? AND BILL_DT = ? ORDER BY +BILL_NO DESC", cn,
+            {db::Value(refNo), db::Value(*billDate)});
     for (; !rs.Eof(); rs.MoveNext()) {
       const double no = rs["BILL_NO"].toDouble();
       if (!found) billNo = no, found = true;
-      if (billDate && rs["BILL_DT"].toDate() == billDate) {
+      if (rs["BILL_DT"].toDate() == billDate) {
         billNo = no;
         break;
       }
     }
+  } else {
+    // The reference's latest bill of the date box's day, else its latest
+    // bill. The day's lines come from the date index, each span where a
+    // stored form of the day can lie ("+": not the reference's lines of every
+    // day), the latest bill from the (VAL(DREF), BILL_NO) index in order.
+    std::string onDay;  // row ids of the reference's lines of the day
+    if (billDate) {
+      const std::string sql =
+          "SELECT rowid AS RID, BILL_DT FROM SALES WHERE +VAL(DREF) = ? AND " + data::DayCondition("BILL_DT");
+      for (const data::DayBounds& span : data::StoredDaySpans(*billDate, *billDate)) {
+        std::vector<db::Value> params{db::Value(refNo)};
+        for (db::Value& v : data::DayValues(span, *billDate, *billDate)) params.push_back(std::move(v));
+        db::Recordset rs;
+        rs.Open(sql, cn, params);
+        for (; !rs.Eof(); rs.MoveNext())
+          if (rs["BILL_DT"].toDate() == billDate) onDay += (onDay.empty() ? "" : ",") + std::to_string(rs["RID"].toInt());
+      }
+    }
+    db::Recordset rs;
+    if (onDay.empty())
+      rs.Open("SELECT BILL_NO FROM SALES WHERE VAL(DREF) = ? ORDER BY BILL_NO DESC LIMIT 1", cn, {db::Value(refNo)});
+    else
+      rs.Open("SELECT BILL_NO FROM SALES WHERE rowid IN (" + onDay + ") ORDER BY +BILL_NO DESC LIMIT 1", cn);
+    if (!rs.Eof()) billNo = rs["BILL_NO"].toDouble(), found = true;
   }
   if (!found) return std::nullopt;
   return LoadBillByNo(cn, billNo);

@@ -401,6 +401,60 @@ TEST(BillEdit, AReferenceOfADayIsFoundThroughTheDateIndex) {
   }
 }
 
+// References counted over all days: the date box picks the reference's latest
+// bill of that day (stored in any form of the day), else its latest bill; the
+// reference's bills of other days are not read to find it.
+TEST(BillEdit, AReferenceOverAllDaysIsFoundWithoutReadingEveryDay) {
+  test::ProgramFolder pf;
+  for (int d = 1; d <= 4; ++d) {
+    Bill f = bill(d, "5", {line("GLUCOSE", "100", "11")});
+    f.billDate = rt::Date{2026, 3, d};
+    saveNew(f);
+  }
+  Bill other = bill(5, "05", {line("CBC", "110", "13")});  // the same reference as a number
+  other.billDate = rt::Date{2026, 3, 2};
+  saveNew(other);
+  // A bill of an older program, its date stored day first.
+  pf.exec("INSERT INTO SALES (BILL_NO, BILL_DT, SL, ITEM, AMOUNT, DREF) VALUES (6, '06/03/2026', 1, 'UREA', 90, '5')");
+  Bill last = bill(7, "5", {line("UREA", "90", "12")});
+  last.billDate = rt::Date{2026, 3, 5};
+  saveNew(last);
+  struct Case {
+    std::string ref;
+    std::optional<rt::Date> day;
+    std::optional<double> billNo;
+  };
+  const Case cases[] = {
+      {"5", rt::Date{2026, 3, 1}, 1},  {"5", rt::Date{2026, 3, 2}, 5}, {"5", rt::Date{2026, 3, 4}, 4},
+      {"5", rt::Date{2026, 3, 6}, 6},  {"5", rt::Date{2026, 3, 9}, 7}, {"5", std::nullopt, 7},
+      {"9", rt::Date{2026, 3, 1}, {}},
+  };
+  data::ScreenDb s;
+  data::StatementGroup g(s, data::DbKind::DataFile);
+  for (const Case& c : cases) {
+    const std::string what = c.ref + " on " + (c.day ? rt::ToIso(*c.day) : "no date");
+    std::optional<EditBill> b;
+    const auto statements = test::StatementsOf(s.cn.handle(), [&] { b = LoadEditBill(s.cn, c.ref, c.day, false); });
+    ASSERT_EQ(b.has_value(), c.billNo.has_value()) << what;
+    if (b) {
+      EXPECT_EQ(b->billNo, *c.billNo) << what;
+    }
+    // A statement by reference searches a day of the date index, or takes
+    // one row from an index in its order: none sorts the reference's lines.
+    for (const auto& sql : statements) {
+      if (sql.find("VAL(DREF)") == std::string::npos) continue;
+      std::string plan;
+      db::Recordset rs;
+      rs.Open("EXPLAIN QUERY PLAN " + sql, s.cn);
+      for (; !rs.Eof(); rs.MoveNext()) plan += rs["detail"].toText() + "\n";
+      const bool byDay = plan.find("BILL_DT>?") != std::string::npos || plan.find("BILL_DT=?") != std::string::npos;
+      const bool oneInOrder = sql.find("LIMIT 1") != std::string::npos && plan.find("TEMP B-TREE") == std::string::npos;
+      EXPECT_TRUE(byDay || oneInOrder) << what << "\n" << sql << "\n" << plan;
+    }
+  }
+  g.close();
+}
+
 namespace {
 
 // A result line stored for a test of a bill, as the result screen keys it.
