@@ -567,6 +567,22 @@ TEST_F(DuesScreen, ABillWithoutAStoredDueShowsAndTakesTheDueTheListShows) {
     return l.bills.size() == 1 ? std::to_string(l.bills[0].dues) : std::string("<not listed once>");
   };
   ASSERT_EQ(listed(), "300");
+  {
+    // The result screen shows the same due.
+    results::RegisterResultScreens();
+    auto* rp = forms::get<results::FRMRP>(screens::FRMRP);
+    rp->Show();
+    focus(rp->grid("mf2"));
+    rp->msk("TXTRDT").setText("07/03/2026");
+    focus(rp->msk("TXTRDT"));
+    enter();
+    focus(rp->txt("TXTREF"));
+    rp->txt("TXTREF").setText("7");
+    enter();
+    EXPECT_EQ(rp->txt("txtname").Text(), "RAVI KUMAR");
+    EXPECT_EQ(rp->txt("txtdue").Text(), "300");
+    rp->Unload();
+  }
 
   FRMDUECOL* f = open();
   load(*f, "7");
