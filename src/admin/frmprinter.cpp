@@ -78,13 +78,15 @@ void FRMPRINTER::List2_KeyPress(int& keyAscii) {
 }
 
 void FRMPRINTER::Command1_Click() {
-  data::StatementGroup g(db_, data::DbKind::DataFile, db::Begin::Immediate);
   const std::string kot = txt("TXT_KOT").Text().empty() ? " " : txt("TXT_KOT").Text();
   const std::string bill = txt("TXT_BILL").Text().empty() ? " " : txt("TXT_BILL").Text();
+  if (!kit::writeGroup<db::DbError>(db_, {.failed = "PRINTER SETUP IS NOT UPDATED: "}, [&] {
+        data::UpdateRows(db_.cn, "RPTSS", {{"d_kot_printer", kot}, {"d_bill_printer", bill}}, "", {});
+      }))
+    return;
+  // The session prints with the names only once they are stored.
   SETTINGS_RECORD.d_kot_printer = kot;
   SETTINGS_RECORD.d_bill_printer = bill;
-  data::UpdateRows(db_.cn, "RPTSS", {{"d_kot_printer", kot}, {"d_bill_printer", bill}}, "", {});
-  g.close();
   MessageBox::show("PRINTER SETUP UPDATED");
 }
 

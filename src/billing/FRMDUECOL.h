@@ -10,6 +10,7 @@
 
 #include "billing/billboxes.h"
 #include "billing/duescore.h"
+#include "billing/print/receipt.h"
 #include "data/connect.h"
 #include "platform/forms/form.h"
 #include "screenkit/doctorpick.h"
@@ -67,6 +68,7 @@ class FRMDUECOL : public forms::Form {
 
   // set-up, finding, money and printing (frmduecol.cpp)
   void findBill();
+  print::ReceiptPrintRequest receiptShown();
   void printReceipt(bool preview);
   void Command3_Click();
   void Command6_Click();
@@ -116,6 +118,9 @@ class FRMDUECOL : public forms::Form {
   BillBoxes boxes_{*this, db_, {.numbersOnly = true}};
   bool pickListOpened_ = false;  // Enter on the empty centre box opened its list
   std::optional<StoredReceipt> stored_;
+  // The stored payment's receipt as the screen showed it once saved: printed
+  // again as it is, whatever is typed into the boxes since.
+  std::optional<print::ReceiptPrintRequest> storedReceipt_;
   // The loaded bill's money as stored; nothing until a bill is loaded.
   std::optional<StoredMoney> loaded_;
   bool leavingDateByUp_ = false;  // Up in the bill date goes to the bill number

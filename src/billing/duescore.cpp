@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "data/billmoney.h"
 #include "data/rows.h"
 #include "data/values.h"
 
@@ -72,7 +73,7 @@ int32_t linesTotal(const std::function<std::pair<std::string, std::string>(int)>
 // less what was paid at billing and received since, as the dues list and the
 // registers work it out.
 int32_t dueWorkedOut(const StoredMoney& m, int32_t payment, int32_t received) {
-  return Whole(double(NetOf(m)) - double(payment) - double(received)).value_or(0);
+  return Whole(data::WorkedOutDue(m.total, m.discount, m.charge, payment, received)).value_or(0);
 }
 }  // namespace
 

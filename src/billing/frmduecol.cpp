@@ -196,6 +196,7 @@ void FRMDUECOL::CLEAR_FIELDS() {
   pickListOpened_ = false;
   lines_.clearLines(8, true);
   stored_.reset();
+  storedReceipt_.reset();
   loaded_.reset();
 }
 
@@ -274,6 +275,7 @@ void FRMDUECOL::findBill() {
   txt("txtpay").setText("0");
   txt("txtpay").setEnabled(BALANCE_DUE >= 1);
   stored_.reset();
+  storedReceipt_.reset();
   msk("TXTRDT1").SetFocus();
 }
 
@@ -360,10 +362,11 @@ bool FRMDUECOL::SAVE() {
   BALANCE_DUE = stored_->due;
   lbl("lbldue").setCaption(std::to_string(stored_->due));
   txt("txtpay").setEnabled(false);
+  storedReceipt_ = receiptShown();
   return true;
 }
 
-void FRMDUECOL::printReceipt(bool preview) {
+print::ReceiptPrintRequest FRMDUECOL::receiptShown() {
   print::ReceiptPrintRequest r;
   r.txtkot = txt("txtkot").Text();
   r.TXTREF = txt("TXTREF").Text();
@@ -377,7 +380,11 @@ void FRMDUECOL::printReceipt(bool preview) {
   r.lbldue = lbl("lbldue").Caption();
   r.lblrefund = lbl("lblrefund").Caption();
   if (loaded_) r.charge = loaded_->charge;
-  print::PrintReceipt(r, preview);
+  return r;
+}
+
+void FRMDUECOL::printReceipt(bool preview) {
+  print::PrintReceipt(storedReceipt_ ? *storedReceipt_ : receiptShown(), preview);
   if (const std::string why = print::TakePrintProblem(); !why.empty()) MessageBox::show(why);
 }
 

@@ -52,6 +52,7 @@ void MasterGrid::Form_Load() {
   for (int c = 0; c < cols; ++c) g.setTextMatrix(0, c + 1, c < int(d_.captions.size()) ? d_.captions[size_t(c)] : "");
   for (size_t c = 0; c < d_.widths.size(); ++c) g.setColWidth(int(c), d_.widths[c]);
   std::vector<std::vector<std::string>> rows;
+  std::optional<std::string> failure;
   {
     data::StatementGroup grp(db_, data::DbKind::DataFile);
     try {
@@ -69,10 +70,12 @@ void MasterGrid::Form_Load() {
       db_.rs.Close();
       seen_ = ReadMasterSeen(db_.cn, d_.table, d_.keyColumn);
     } catch (const db::DbError& e) {
-      MessageBox::show(e.what());
+      failure = e.what();
     }
     data::skipFailure([&] { grp.close(); });
   }
+  // Shown once the read is over: the box does not hold the file from other desks.
+  if (failure) MessageBox::show(*failure);
   // Every stored row gets a line, with spare lines below.
   if (int(rows.size()) + kSpareLines >= g.Rows()) g.setRows(int(rows.size()) + kSpareLines + 1);
   for (int r = 1; r < g.Rows(); ++r) g.setTextMatrix(r, 0, std::to_string(r));

@@ -34,6 +34,13 @@ inline double BilledNet(double total, double discount, double charge) {
   return charge > 0 ? rt::RoundHalfEven(net + charge) : net;
 }
 
+// What a bill still owes where its lines store no due (DUE_AMT Null, rows of
+// an older program): the net it was billed for less what was paid at billing
+// and received since, rounded halves to even.
+inline double WorkedOutDue(double total, double discount, double charge, double paid, double received) {
+  return rt::RoundHalfEven(BilledNet(total, discount, charge) - paid - received);
+}
+
 // A stored figure as the registers add it up: Null, and a value that reads as
 // no number (a date, other text), count as 0.
 inline double StoredNumber(const db::Value& v) {

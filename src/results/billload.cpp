@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "data/billmoney.h"
 #include "data/connect.h"
 #include "data/dayspan.h"
 #include "data/schema.h"
@@ -49,6 +50,7 @@ bool isSingle(const Value& tsType) {
 struct BillLine {
   Value billNo, billDt, item, rptRem, tsCode, gsCode, tsType, tCode, groupCode, dline;
   Value sName, wtName, age, sex, drName, dinv, duhid, dmbn, due, time;
+  Value amount, total, discount, charge, payment;
 };
 
 BillLine readLine(const db::Recordset& rs) {
@@ -73,6 +75,11 @@ BillLine readLine(const db::Recordset& rs) {
   l.dmbn = rs["DMBN"];
   l.due = rs["DUE_AMT"];
   l.time = rs["TIME"];
+  l.amount = rs["AMOUNT"];
+  l.total = rs["TOT_AMT"];
+  l.discount = rs["DISCOUNT"];
+  l.charge = rs["D_COL_CH"];
+  l.payment = rs["PAYMENT"];
   return l;
 }
 
@@ -127,6 +134,8 @@ class Loader {
   void run();
 
  private:
+  int32_t workedOutDue() const;
+
   // Grid writes.
   void set(int row, int c, std::string text) { out_.rows[row].cells[size_t(c)] = std::move(text); }
   void setOpt(int row, int c, const std::optional<std::string>& text) {
@@ -449,7 +458,7 @@ void Loader::run() {
   }
 
   out_.status = LoadStatus::Loaded;
-  out_.due = wholeOr0(first.due);
+  out_.due = first.due.isNull() ? workedOutDue() : wholeOr0(first.due);
   out_.time = textOf(first.time);
   out_.billNo = first.billNo;
   out_.billDate = first.billDt;
@@ -501,6 +510,36 @@ void Loader::run() {
   ++row_;
   set(row_, col::Description, "END");
   out_.endRow = row_;
+}
+
+// The due of a bill whose lines store none (rows of an older program), as the
+// dues screen and the registers work it out: its total (its lines' sum where
+// none is stored) less the discount, the charge added, less what was paid at
+// billing and received since.
+int32_t Loader::workedOutDue() const {
+  const BillLine& first = lines_.front();
+  double total = 0;
+  if (!first.total.isNull()) {
+    total = wholeOr0(first.total);
+  } else {
+    float sum = 0;
+    for (const BillLine& l : lines_) sum += static_cast<float>(data::StoredNumber(l.amount));
+    total = sum;
+  }
+  int32_t received = 0;
+  data::skipFailure([&] {
+    db::Recordset rs;
+    rs.Open("SELECT SUM(DUES_RECE) AS S FROM RECEIVE WHERE DREC_NO = ?", cn_, {first.billNo});
+    if (!rs.Eof()) received = wholeOr0(rs["S"]);
+  });
+  const double due =
+      data::WorkedOutDue(total, static_cast<float>(data::StoredNumber(first.discount)),
+                         data::StoredNumber(first.charge), wholeOr0(first.payment), received);
+  try {
+    return rt::CLng(due);
+  } catch (const rt::ConversionError&) {
+    return 0;
+  }
 }
 
 }  // namespace

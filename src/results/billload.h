@@ -60,7 +60,7 @@ struct LoadedBill {
   LoadStatus status = LoadStatus::NoReference;
   // From the first bill line.
   BillHeader header;
-  int32_t due = 0;                          // DUE_AMT rounded, halves to even
+  int32_t due = 0;                          // DUE_AMT rounded, halves to even; worked out where Null
   std::optional<std::string> time;          // TIME
   std::string dateText;                     // the bill date as written back, "dd/mm/yyyy"
   db::Value billNo, billDate;               // BILL_NO and BILL_DT of the first line, as stored

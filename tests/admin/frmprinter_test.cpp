@@ -8,6 +8,7 @@
 #include "platform/forms/testing.h"
 #include "platform/printers/printers.h"
 #include "support/fixture.h"
+#include "support/lockholder.h"
 
 using namespace tv;
 namespace ui = tv::forms::test;
@@ -98,4 +99,32 @@ TEST_F(PrinterSetup, WithoutPrintersTheListIsEmptyAndTheBoxesStillLoad) {
   EXPECT_EQ(s.lst("List2").ListIndex(), -1);
   EXPECT_EQ(s.txt("TXT_KOT").Text(), "Lab Laser");
   EXPECT_EQ(s.txt("TXT_BILL").Text(), "Front Desk");
+}
+
+// Another desk holds the data file's write lock: the save is refused and said
+// so, nothing is stored, and the session goes on printing with the names it
+// had, not the ones that were not saved.
+TEST_F(PrinterSetup, ARefusedSaveLeavesTheSessionsPrinters) {
+  f.exec("UPDATE RPTSS SET d_kot_printer = 'Lab Laser', d_bill_printer = 'Front Desk'");
+  auto& s = open();
+  s.txt("TXT_KOT").setText("Back Office");
+  s.txt("TXT_BILL").setText("Back Office");
+  {
+    test::BusyTimeout timeout(100);
+    test::LockHolder other(f.database(), f.dbPassword());
+    ui::click(s.cmd("Command1"));
+  }
+  const auto said = ui::takeMessages();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("PRINTER SETUP IS NOT UPDATED: ", 0), 0u) << said[0];
+  EXPECT_EQ(stored("d_kot_printer"), "Lab Laser");
+  EXPECT_EQ(stored("d_bill_printer"), "Front Desk");
+  EXPECT_EQ(SETTINGS_RECORD.d_kot_printer, "Lab Laser");
+  EXPECT_EQ(SETTINGS_RECORD.d_bill_printer, "Front Desk");
+  EXPECT_FALSE(db::pool::GroupOpen());
+
+  ui::click(s.cmd("Command1"));  // the desk has let go: saved
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"PRINTER SETUP UPDATED"});
+  EXPECT_EQ(stored("d_bill_printer"), "Back Office");
+  EXPECT_EQ(SETTINGS_RECORD.d_bill_printer, "Back Office");
 }

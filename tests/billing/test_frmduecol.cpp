@@ -249,6 +249,41 @@ TEST_F(DuesScreen, PrintStoresThePaymentOnceAndPrintsACopyAgain) {
   EXPECT_EQ(f->lbl("LBL_TOT_AMT_PAID").Caption(), "TOTAL AMOUNT PAID  Rs.500+300");
 }
 
+// After PRINT the payment is stored. The next reference typed without Enter
+// (and a name typed over) loads nothing: PRINT PREVIEW shows the stored
+// receipt of bill 12 under the reference and name it was stored with, and
+// stores nothing more; Enter then loads the new reference's bill.
+TEST_F(DuesScreen, PreviewAfterPrintIsOfTheStoredReceiptNotOfTheBoxesTypedSince) {
+  saveBill({});
+  saveBill({.billNo = "14", .ref = "8", .name = "SITA RAO"});
+  FRMDUECOL* f = open();
+  load(*f, "7");
+  pay(*f, "300");
+  click(f->cmd("Command3"));
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  ASSERT_EQ(receipts(pf), 1);
+  f->txt("txtname").setText("SOMEONE ELSE");
+  focus(f->txt("TXTREF"));
+  type("8");
+  ASSERT_EQ(f->txt("TXTREF").Text(), "8");
+  click(f->cmd("Command6"));
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  const report::PageModel m = previewed();
+  EXPECT_EQ(textOf(m, "lblref"), "12/7");
+  EXPECT_EQ(textOf(m, "lbln"), "RAVI KUMAR");
+  EXPECT_EQ(textOf(m, "lblpay"), "300");
+  EXPECT_EQ(textOf(m, "lbldrm"), "180");
+  EXPECT_EQ(receipts(pf), 1);
+  EXPECT_EQ(rows(pf, "SELECT DREF, NAME FROM RECEIVE")[0]["DREF"], "7");
+  EXPECT_EQ(dueOf(pf, 14), "480");
+
+  EXPECT_EQ(f->txt("TXTREF").Text(), "8");
+  focus(f->txt("TXTREF"));
+  enter();
+  EXPECT_EQ(f->txt("txtkot").Text(), "14");
+  EXPECT_EQ(f->txt("txtname").Text(), "SITA RAO");
+}
+
 TEST_F(DuesScreen, RefusedPaymentsShowAMessageAndNoReceipt) {
   saveBill({});
   saveBill({.billNo = "14", .ref = "9", .name = "CANCELLED PATIENT"});
@@ -567,6 +602,22 @@ TEST_F(DuesScreen, ABillWithoutAStoredDueShowsAndTakesTheDueTheListShows) {
     return l.bills.size() == 1 ? std::to_string(l.bills[0].dues) : std::string("<not listed once>");
   };
   ASSERT_EQ(listed(), "300");
+  {
+    // The result screen shows the same due.
+    results::RegisterResultScreens();
+    auto* rp = forms::get<results::FRMRP>(screens::FRMRP);
+    rp->Show();
+    focus(rp->grid("mf2"));
+    rp->msk("TXTRDT").setText("07/03/2026");
+    focus(rp->msk("TXTRDT"));
+    enter();
+    focus(rp->txt("TXTREF"));
+    rp->txt("TXTREF").setText("7");
+    enter();
+    EXPECT_EQ(rp->txt("txtname").Text(), "RAVI KUMAR");
+    EXPECT_EQ(rp->txt("txtdue").Text(), "300");
+    rp->Unload();
+  }
 
   FRMDUECOL* f = open();
   load(*f, "7");

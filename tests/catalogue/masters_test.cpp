@@ -144,6 +144,30 @@ TEST_F(Masters, SaveClickTakesTheOpenEdit) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM GN_MAST"), 5) << "the title replaced, none added";
 }
 
+// A read that fails on opening: the message comes once the read is over, so
+// that another desk can save while it is up.
+TEST_F(Masters, AFailedReadLetsGoOfTheFileBeforeItsMessage) {
+  pf.exec("DROP TABLE GN_MAST");
+  pf.exec("CREATE TABLE GN_MAST (GN_CODE TEXT, GN_SL INTEGER)");  // no title column
+  pf.exec("INSERT INTO GN_MAST VALUES ('M', 1)");
+  bool groupOpen = true;
+  int otherDesk = -1;
+  forms::MessageBox::setObserver([&](const forms::ShownMessage&) {
+    groupOpen = db::pool::GroupOpen();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(pf.database().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_key(db, pf.dbPassword().data(), int(pf.dbPassword().size()));
+    otherDesk = sqlite3_exec(db, "INSERT INTO GN_MAST VALUES ('F', 2)", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+  });
+  forms::show(screens::FRM_GNAD);
+  forms::MessageBox::setObserver({});
+  EXPECT_EQ(takeMessages().size(), 1u);
+  EXPECT_FALSE(groupOpen);
+  EXPECT_EQ(otherDesk, SQLITE_OK) << "another desk's save while the message is up";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM GN_MAST"), 2);
+}
+
 // Rows another desk stores while a grid is open stay when the grid is saved;
 // the grid's rows are stored as edited (one blanked with F9 goes). (A key
 // another desk stores meanwhile under one this grid types: refused, below.)

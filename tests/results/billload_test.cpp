@@ -409,6 +409,40 @@ TEST_F(BillLoad, DueDateAndPrintListEntries) {
   }
 }
 
+// Lines that store no due (an older program's): the due is worked out as the
+// dues screen works it out, from the total (the lines' sum where none is
+// stored), discount, charge, the payment at billing and the receipts since.
+TEST_F(BillLoad, DueWorkedOutWhereTheLinesStoreNone) {
+  struct Case {
+    const char* what;
+    Value total, discount, charge;
+    int payment;
+    std::vector<int> receipts;
+    int32_t shown;
+  } cases[] = {
+      {"discount and a receipt", 980, 80, 0, 500, {100}, 300},
+      {"collection charge", 980, 80, 50, 500, {}, 450},
+      {"no stored total: the lines' sum", Value(), 0, 0, 50, {20, 10}, 120},
+      {"paid in full", 980, 0, 0, 500, {480}, 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::Bill b;
+    b.billNo = ++n;
+    b.ref = std::to_string(n);
+    b.due = Value();
+    b.lines = {test::Cbc(), test::Lipid()};
+    addBill(b);
+    f_.exec("UPDATE SALES SET TOT_AMT = ?, DISCOUNT = ?, D_COL_CH = ?, PAYMENT = ? WHERE BILL_NO = ?",
+            {c.total, c.discount, c.charge, Value(c.payment), Value(b.billNo)});
+    for (int r : c.receipts)
+      f_.exec("INSERT INTO RECEIVE (DREC_NO, DREF, DUES_RECE, BL_DUE) VALUES (?, ?, ?, NULL)",
+              {Value(b.billNo), Value(b.ref), Value(r)});
+    EXPECT_EQ(load(b.ref, "01/03/2024").due, c.shown);
+  }
+}
+
 TEST_F(BillLoad, NotesOfTheLastTestWithoutStoredNotes) {
   write([&](db::Connection& cn) {
     cn.Execute("UPDATE DNOTE SET DNT1 = 'LIPID NOTE', DNT2 = NULL WHERE TS_CODE = '2'");
