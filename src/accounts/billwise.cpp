@@ -420,10 +420,14 @@ void readReceipts(db::Connection& cn, const std::vector<db::Value>& range, const
 }
 
 // What was received on the bills numbered lo..hi, by number: DUES_RECE of
-// their receipts of every date.
-std::vector<std::pair<double, int32_t>> readReceived(db::Connection& cn, double lo, double hi) {
+// their receipts of every date. `wholeTable`: the numbers span most of the
+// table, which is read as it is stored (the pages the receipts are read
+// from), not through the index by number.
+std::vector<std::pair<double, int32_t>> readReceived(db::Connection& cn, double lo, double hi, bool wholeTable) {
   std::vector<std::pair<double, int32_t>> v;
-  db::Cursor rs(cn, "SELECT DREC_NO, SUM(DUES_RECE) AS R FROM RECEIVE WHERE DREC_NO BETWEEN ? AND ? GROUP BY DREC_NO",
+  db::Cursor rs(cn,
+                std::string("SELECT DREC_NO, SUM(DUES_RECE) AS R FROM RECEIVE") + (wholeTable ? " NOT INDEXED" : "") +
+                    " WHERE DREC_NO BETWEEN ? AND ? GROUP BY DREC_NO",
                 {db::Value(lo), db::Value(hi)});
   while (rs.Next()) {
     if (rs.IsNull(0) || rs.IsNull(1)) continue;
@@ -558,7 +562,7 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
           }
         });
         try {
-          received = readReceived(cn, numbersRange->first, numbersRange->second);
+          received = readReceived(cn, numbersRange->first, numbersRange->second, wholeTable);
         } catch (...) {
           receivedFailed = std::current_exception();
         }
@@ -592,7 +596,7 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
       if (b.numbered) byNo.emplace_back(b.billNo, &b);
     std::sort(byNo.begin(), byNo.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     if (!byNo.empty()) {
-      if (!early) received = readReceived(cn, byNo.front().first, byNo.back().first);
+      if (!early) received = readReceived(cn, byNo.front().first, byNo.back().first, wholeTable);
       else if (receivedFailed) std::rethrow_exception(receivedFailed);
       for (const auto& [no, sum] : received) {
         auto it = std::lower_bound(byNo.begin(), byNo.end(), no, [](const auto& e, double k) { return e.first < k; });
