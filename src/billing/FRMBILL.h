@@ -70,6 +70,9 @@ class FRMBILL : public forms::Form {
   forms::FlexGrid& MF2() const { return grid("MF2"); }
   virtual void TXTREF_KeyPress(int& k);
   virtual void TXTREF_LostFocus();
+  // After a sales person is taken: the discount box, or the payment boxes
+  // zeroed and PRINT PREVIEW (D_P_P).
+  void salesMoveOn();
   void escThen(int& k);
   // Refused before anything is read: no bill number, name or total.
   bool saveRefused() const;
@@ -143,9 +146,6 @@ class FRMBILL : public forms::Form {
   void TXT_SALES_PER_KeyPress(int& k);
   void TXT_SALES_PER_KeyDown(int& k, int shift);
   void showSalesPerson();
-  // After a sales person is taken: the discount box, or the payment boxes
-  // zeroed and PRINT PREVIEW (D_P_P).
-  void salesMoveOn();
 
   // line grid (frmbill_grid.cpp)
   void bindGrid();

@@ -189,14 +189,4 @@ void FRMBILLed::DLIST_KeyPress(int& k) {
   MF2().SetFocus();
 }
 
-void FRMBILLed::salesMoveOn() {
-  if (SETTINGS_RECORD.D_P_P < 1) {
-    txt("txtdisp").SetFocus();
-    return;
-  }
-  for (const char* b : {"txtdisp", "TXTCOL_CH", "txtpay"}) txt(b).setText("0");
-  SUNCAL();
-  cmd("Command6").SetFocus();
-}
-
 }  // namespace tv::billing
