@@ -70,6 +70,9 @@ class FRMBILL : public forms::Form {
   forms::FlexGrid& MF2() const { return grid("MF2"); }
   virtual void TXTREF_KeyPress(int& k);
   virtual void TXTREF_LostFocus();
+  // The reference box left: false, with "REF NO SHOULD NOT EMPTY" and the
+  // focus back in the box, when it is empty.
+  bool refTyped();
   // After a sales person is taken: the discount box, or the payment boxes
   // zeroed and PRINT PREVIEW (D_P_P).
   void salesMoveOn();

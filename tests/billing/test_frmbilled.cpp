@@ -780,6 +780,22 @@ TEST_F(BillEditFlow, MistypedReferenceClearsTheScreenAndSavesNothing) {
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES").toInt(), 2);
 }
 
+// An emptied reference box is refused before anything is read: the bill
+// shown stays, and the box keeps the focus.
+TEST_F(BillEditFlow, AnEmptyReferenceIsRefusedAndTheBillShownStays) {
+  saveBillOnTheBillScreen();
+  FRMBILLed* f = openEdit();
+  loadRef(*f, "1");
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  ASSERT_EQ(f->txt("txtkot").Text(), "1");
+  f->msk("TXTRDT").SetFocus();
+  loadRef(*f, "");
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"REF NO SHOULD NOT EMPTY"});
+  EXPECT_EQ(focusedName(), "TXTREF");
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+  EXPECT_EQ(f->txt("txtname").Text(), "SITA");
+}
+
 // A test with stored results taken off the bill: the save asks first; No
 // saves nothing, Yes takes the test's results along and keeps the others.
 TEST_F(BillEditFlow, RemovedTestsResultsGoOnlyWhenTheUserSaysSo) {
