@@ -102,6 +102,9 @@ class FRMBILL : public forms::Form {
 
   // The grid's first line readied for TEXT2 (after a doctor).
   void firstLine();
+  // After a doctor is taken: the first line, the test-group list shown
+  // beside the grid (TGP), the grid focused.
+  void afterDoctor();
 
   data::ScreenDb db_;
   kit::DoctorPick doctor_;  // TXTINV over DLIST, shared with the sales person

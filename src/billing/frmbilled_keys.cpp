@@ -180,13 +180,7 @@ void FRMBILLed::DLIST_KeyPress(int& k) {
   }
   txt("TXTINV").setText(doctor_.text());
   list.setVisible(false);
-  firstLine();
-  if (SETTINGS_RECORD.TGP > 0) {
-    auto& groups = lst("List6");
-    kit::showList(groups);
-    groups.SetFocus();
-  }
-  MF2().SetFocus();
+  afterDoctor();
 }
 
 }  // namespace tv::billing

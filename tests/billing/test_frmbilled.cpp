@@ -592,6 +592,15 @@ TEST_F(BillEditKeys, NoCommissionWithoutAStoredDoctor) {
   EXPECT_EQ(box.Text(), "Dr. RAO");
   EXPECT_EQ(DOCTOR_CUT_PERCENT, 15);
   EXPECT_EQ(CURRENT_SALES_PERSON, "AGENT");
+
+  // With the test groups on (TGP), the group list is shown beside the grid.
+  SETTINGS_RECORD.TGP = 1;
+  list.setVisible(true);
+  focus(list);
+  enter();
+  EXPECT_TRUE(f->lst("List6").Visible());
+  EXPECT_EQ(focusedName(), "MF2");
+  SETTINGS_RECORD.TGP = 0;
 }
 
 TEST_F(BillEditKeys, SalesPersonMovesOnByEveryRoute) {
