@@ -70,6 +70,12 @@ class FRMBILL : public forms::Form {
   forms::FlexGrid& MF2() const { return grid("MF2"); }
   virtual void TXTREF_KeyPress(int& k);
   virtual void TXTREF_LostFocus();
+  // The reference box left: false, with "REF NO SHOULD NOT EMPTY" and the
+  // focus back in the box, when it is empty.
+  bool refTyped();
+  // After a sales person is taken: the discount box, or the payment boxes
+  // zeroed and PRINT PREVIEW (D_P_P).
+  void salesMoveOn();
   void escThen(int& k);
   // Refused before anything is read: no bill number, name or total.
   bool saveRefused() const;
@@ -96,6 +102,9 @@ class FRMBILL : public forms::Form {
 
   // The grid's first line readied for TEXT2 (after a doctor).
   void firstLine();
+  // After a doctor is taken: the first line, the test-group list shown
+  // beside the grid (TGP), the grid focused.
+  void afterDoctor();
 
   data::ScreenDb db_;
   kit::DoctorPick doctor_;  // TXTINV over DLIST, shared with the sales person
@@ -143,9 +152,6 @@ class FRMBILL : public forms::Form {
   void TXT_SALES_PER_KeyPress(int& k);
   void TXT_SALES_PER_KeyDown(int& k, int shift);
   void showSalesPerson();
-  // After a sales person is taken: the discount box, or the payment boxes
-  // zeroed and PRINT PREVIEW (D_P_P).
-  void salesMoveOn();
 
   // line grid (frmbill_grid.cpp)
   void bindGrid();

@@ -42,7 +42,6 @@ class FRMBILLed : public FRMBILL {
   // This screen's own key routes over the bill screen's (frmbilled_keys.cpp).
   void bindEditKeys();
   void DLIST_KeyPress(int& k);
-  void salesMoveOn();
   void applyMode();
   // The due, refund and paid caption from the net and the payment box.
   void showDue();

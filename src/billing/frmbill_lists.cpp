@@ -56,6 +56,16 @@ void FRMBILL::firstLine() {
   editor.Move(g.Left() + g.CellLeft(), g.Top() + g.CellTop(), g.CellWidth(), g.CellHeight());
 }
 
+void FRMBILL::afterDoctor() {
+  firstLine();
+  if (SETTINGS_RECORD.TGP > 0) {
+    auto& groups = lst("List6");
+    kit::showList(groups);
+    groups.SetFocus();
+  }
+  MF2().SetFocus();
+}
+
 void FRMBILL::DLIST_KeyPress(int& k) {
   if (k == keys::Escape) return escThen(k);
   if (k != keys::Return) return;
@@ -96,13 +106,7 @@ void FRMBILL::DLIST_KeyPress(int& k) {
   }
   list.setVisible(false);
   SUNCAL();
-  firstLine();
-  if (SETTINGS_RECORD.TGP > 0) {
-    auto& groups = lst("List6");
-    kit::showList(groups);
-    groups.SetFocus();
-  }
-  MF2().SetFocus();
+  afterDoctor();
 }
 
 // --- test groups and packages ---------------------------------------------

@@ -281,14 +281,18 @@ void FRMBILL::TXTREF_KeyUp(int& k, int) {
   refLeftByUp_ = false;
 }
 
-void FRMBILL::TXTREF_LostFocus() {
+bool FRMBILL::refTyped() {
   auto& ref = txt("TXTREF");
   ref.setBackColor(colors::White);
-  if (ref.Text().empty()) {
-    MessageBox::show("REF NO SHOULD NOT EMPTY");
-    ref.SetFocus();
-    return;
-  }
+  if (!ref.Text().empty()) return true;
+  MessageBox::show("REF NO SHOULD NOT EMPTY");
+  ref.SetFocus();
+  return false;
+}
+
+void FRMBILL::TXTREF_LostFocus() {
+  if (!refTyped()) return;
+  auto& ref = txt("TXTREF");
   bool exists = false;
   if (auto d = rt::ParseDayFirst(msk("TXTRDT").Text())) {
     data::skipFailure([&] {

@@ -121,13 +121,8 @@ void FRMBILLed::TXTREF_KeyPress(int& k) {
 void FRMBILLed::TXTREF_LostFocus() { LOAD_BILL(); }
 
 void FRMBILLed::LOAD_BILL() {
+  if (!refTyped()) return;
   auto& ref = txt("TXTREF");
-  ref.setBackColor(colors::White);
-  if (ref.Text().empty()) {
-    MessageBox::show("REF NO SHOULD NOT EMPTY");
-    ref.SetFocus();
-    return;
-  }
   std::optional<EditBill> bill;
   data::skipFailure([&] {
     data::StatementGroup g(db_, data::DbKind::DataFile);

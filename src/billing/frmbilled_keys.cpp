@@ -180,23 +180,7 @@ void FRMBILLed::DLIST_KeyPress(int& k) {
   }
   txt("TXTINV").setText(doctor_.text());
   list.setVisible(false);
-  firstLine();
-  if (SETTINGS_RECORD.TGP > 0) {
-    auto& groups = lst("List6");
-    kit::showList(groups);
-    groups.SetFocus();
-  }
-  MF2().SetFocus();
-}
-
-void FRMBILLed::salesMoveOn() {
-  if (SETTINGS_RECORD.D_P_P < 1) {
-    txt("txtdisp").SetFocus();
-    return;
-  }
-  for (const char* b : {"txtdisp", "TXTCOL_CH", "txtpay"}) txt(b).setText("0");
-  SUNCAL();
-  cmd("Command6").SetFocus();
+  afterDoctor();
 }
 
 }  // namespace tv::billing

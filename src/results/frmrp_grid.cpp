@@ -33,14 +33,6 @@ bool freeTyping(const std::string& key) {
   return key == "ESC" || key == " " || key == "*" || key == "***" || key == "OVR";
 }
 
-double numberOf(const std::string& t) {
-  try {
-    return rt::Val(t);
-  } catch (...) {
-    return 0;
-  }
-}
-
 const char* kSmearComments[4] = {"Normocytic and normochromic . No immature cell seen",
                                  "TLC within normal limit. No immature cell seen", "Adequate in no.", "None found"};
 
@@ -51,7 +43,7 @@ std::string FRMRP::groupedResult(const std::string& typed) {
   // decimal, a unit, a word) is a result as typed and is kept as it is.
   const std::string t = rt::Trim(typed);
   if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return typed;
-  const double v = numberOf(t);
+  const double v = NumberOf(t);
   if (v < 1000 || v > 99999999) return typed;
   if (v <= 99999) return rt::Format(v, "##,####,##");
   if (v <= 999999) return t.substr(0, 1) + "," + t.substr(1, 2) + "," + t.substr(t.size() - 3);
@@ -222,7 +214,7 @@ void FRMRP::MF3_KeyDown(int& k, int) {
     case keys::F12: {
       const int r = g.Row();
       if (r < 1) break;
-      const bool marked = numberOf(cell(r, col::Emphasis)) == 1;
+      const bool marked = NumberOf(cell(r, col::Emphasis)) == 1;
       g.setCellForeColor(r, col::Value, marked ? colors::Black : kMark);
       g.setCellFontBold(r, col::Value, !marked);
       setCell(r, col::Emphasis, marked ? "0" : "1");

@@ -26,14 +26,6 @@ std::string cell(const ResultGridRow& r, int c) {
   return t.empty() ? std::string(" ") : t;
 }
 
-double numberOf(const std::string& text) {
-  try {
-    return rt::Val(text);
-  } catch (...) {
-    return 0;
-  }
-}
-
 bool blankOrEmpty(const std::string& t) { return rt::Trim(t).empty(); }
 
 }  // namespace
@@ -74,6 +66,14 @@ int64_t ReadBillNumber(std::string_view text) {
 std::string ReadAge(std::string_view text) {
   if (!values::AgeOk(text)) throw ResultRefused(SaveRefusal::BadAge);
   return std::string(text);
+}
+
+double NumberOf(const std::string& text) {
+  try {
+    return rt::Val(text);
+  } catch (...) {
+    return 0;
+  }
 }
 
 const char* RefusalMessage(SaveRefusal r) {
@@ -140,7 +140,7 @@ std::vector<std::vector<Value>> ResultRows(const ResultRecord& s) {
                            {"TEST_GROUP_CODE", cell(r, col::GroupCode)},
                            {"TS_TYPE", cell(r, col::TestType)},
                            {"DMETHOD", cell(r, col::Method)},
-                           {"D_BL_YN", numberOf(r[size_t(col::Emphasis)]) == 1 ? "1" : "0"}});
+                           {"D_BL_YN", NumberOf(r[size_t(col::Emphasis)]) == 1 ? "1" : "0"}});
     out.push_back(data::StoredOrder("PER_DT", row));
   };
 
@@ -152,7 +152,7 @@ std::vector<std::vector<Value>> ResultRows(const ResultRecord& s) {
     const std::string code = rt::Trim(r[size_t(col::SType)]);
     const std::string value = cell(r, col::Value);
     const Line line{cell(r, col::Description), value, int(i),
-                    r[size_t(col::ParamCode)].empty() ? 0 : numberOf(r[size_t(col::ParamCode)])};
+                    r[size_t(col::ParamCode)].empty() ? 0 : NumberOf(r[size_t(col::ParamCode)])};
     if (code == "Y" || code == "y") {
       pendingHeading = Line{cell(r, col::Description), " ", int(i), 0};
       continue;
@@ -168,7 +168,7 @@ std::vector<std::vector<Value>> ResultRows(const ResultRecord& s) {
       continue;
     }
     const std::string lcode = rt::LTrim(r[size_t(col::SType)]);
-    if (!lcode.empty() && numberOf(lcode) != 0) continue;
+    if (!lcode.empty() && NumberOf(lcode) != 0) continue;
     if (value == " ") continue;
     insert(r, line);
   }

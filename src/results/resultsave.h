@@ -20,6 +20,10 @@ namespace tv::results {
 // One grid row's cells; cells[c] is column c (column 0 unused).
 using ResultGridRow = std::array<std::string, kResultCols>;
 
+// The number at the start of a cell or box; 0 when there is none or it is
+// out of range.
+double NumberOf(const std::string& text);
+
 enum class SaveRefusal {
   None,
   NoReferenceOrDate,  // "REFERENCE NO AND DATE  IS MUST FOR SAVE DATA"

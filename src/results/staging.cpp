@@ -11,19 +11,11 @@ namespace {
 
 using db::Value;
 
-double numberOf(const std::string& text) {
-  try {
-    return rt::Val(text);
-  } catch (...) {
-    return 0;
-  }
-}
-
 // Rule D: a description that reads as a number of 1 or more but is not just
 // that number is trimmed; any other stays as it is, an empty one is a blank.
 std::string ruleD(const std::string& d) {
   if (d.empty()) return " ";
-  const double n = numberOf(d);
+  const double n = NumberOf(d);
   if (n >= 1 && d != rt::NumText(n)) return rt::Trim(d);
   return d;
 }
@@ -55,9 +47,9 @@ Cells readRow(const ResultGridRow& g) {
   c.unit = orBlank(g[col::FType], "     ");
   c.code = orBlank(g[col::SType], " ");
   c.tsCode = rt::Trim(g[col::TestCode]);
-  const double gc = g[col::GroupCode].empty() ? 0 : numberOf(g[col::GroupCode]);
+  const double gc = g[col::GroupCode].empty() ? 0 : NumberOf(g[col::GroupCode]);
   c.groupCode = gc < 0 ? 0 : gc;
-  c.bold = numberOf(g[col::Emphasis]) == 1 ? 1 : 0;
+  c.bold = NumberOf(g[col::Emphasis]) == 1 ? 1 : 0;
   return c;
 }
 
@@ -68,7 +60,7 @@ class Pass {
   StagingPass run() {
     p_.txtmr = in_.txtmr.empty() ? " " : in_.txtmr;
     p_.txtyfm = in_.txtyfm.empty() ? " " : in_.txtyfm;
-    const double ref = numberOf(in_.TXTREF);
+    const double ref = NumberOf(in_.TXTREF);
     p_.T_REF_P = ref >= -32768 && ref <= 32767 ? int16_t(rt::RoundHalfEven(ref)) : 0;
     p_.TXTREF = in_.TXTREF;
     p_.TXTCARD = in_.TXTCARD;
@@ -128,7 +120,7 @@ class Pass {
       write(c, c.description, ruleV(c.value, c.unitCell, in_.D_VL_UN), c.normal, c.unit, c.code, c.bold);
       return;
     }
-    if (!C.empty() && numberOf(C) != 0) return;  // rows coded with a number are never printed
+    if (!C.empty() && NumberOf(C) != 0) return;  // rows coded with a number are never printed
     if (c.value == " ") return;
     if (rt::Trim(c.value) == "$") c.value = " ";
     write(c, c.description, ruleV(c.value, c.unitCell, in_.D_VL_UN), c.normal, c.unit, c.code, c.bold);
@@ -181,7 +173,7 @@ class Pass {
     p_.endReached = true;
     for (size_t k = 0; k < 10; ++k)
       p_.notes[k] = rt::Trim(in_.noteBoxes[k]).empty() ? std::string(" ") : in_.noteBoxes[k];
-    if (numberOf(p_.TXTBILL) < 0) p_.TXTBILL = "0";
+    if (NumberOf(p_.TXTBILL) < 0) p_.TXTBILL = "0";
   }
 
   const StagingInput& in_;
@@ -230,7 +222,7 @@ void ApplyTestGroups(db::Connection& dataCn, db::Connection& printCn) {
   rs.Open("SELECT * FROM TMGP ORDER BY TEST_GROUP_CODE", dataCn);
   for (; !rs.Eof(); rs.MoveNext()) {
     Group g{rs["TEST_GROUP_CODE"], rs["TEST_GROUP_PRINT_NAME"], Value()};
-    if (const Value& sl = rs["TEST_GROUP_SL"]; !sl.isNull()) g.order = Value(numberOf(sl.toText()));
+    if (const Value& sl = rs["TEST_GROUP_SL"]; !sl.isNull()) g.order = Value(NumberOf(sl.toText()));
     groups.push_back(std::move(g));
   }
   rs.Close();

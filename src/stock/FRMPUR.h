@@ -146,7 +146,8 @@ class FRMPUR : public forms::Form {
   // totals (frmpur_totals.cpp)
   void bindTotals();
   void Command6_Click();
-  void showTotals(const Totals& t);
+  // The bill's figures kept (GROSS_TOTAL .. NET_TOTAL) and shown.
+  void takeTotals(const Totals& t);
 
   // save, delete, reprint (frmpur_save.cpp)
   void Command5_Click();

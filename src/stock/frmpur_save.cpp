@@ -200,13 +200,7 @@ void FRMPUR::txtkot_LostFocus() {
   }
   txt("TXTDISP").setText(PercentText(t.discPer));
   txt("TXTTXP").setText(PercentText(t.gstPer));
-  GROSS_TOTAL = t.gross;
-  DISC_PER = t.discPer;
-  DISC_AMT = t.discAmt;
-  GST_PER = t.gstPer;
-  GST_AMT = t.gstAmt;
-  NET_TOTAL = t.net;
-  showTotals(t);
+  takeTotals(t);
   ps.totals = t;
   PRINT_SET = std::move(ps);
   loadedRows_ = gridRows();

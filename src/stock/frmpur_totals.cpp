@@ -48,7 +48,13 @@ void FRMPUR::bindTotals() {
   onClick("Command6", &FRMPUR::Command6_Click);
 }
 
-void FRMPUR::showTotals(const Totals& t) {
+void FRMPUR::takeTotals(const Totals& t) {
+  GROSS_TOTAL = t.gross;
+  DISC_PER = t.discPer;
+  DISC_AMT = t.discAmt;
+  GST_PER = t.gstPer;
+  GST_AMT = t.gstAmt;
+  NET_TOTAL = t.net;
   lbl("LBLDISAMT").setText(MoneyText(t.discAmt));
   lbl("lbltot").setText(MoneyText(t.gross));
   lbl("LBLSVAMT").setText(MoneyText(t.gstAmt));
@@ -78,13 +84,7 @@ bool FRMPUR::showBillTotals() {
   } catch (const Refusal&) {
     return false;
   }
-  GROSS_TOTAL = t.gross;
-  DISC_PER = t.discPer;
-  DISC_AMT = t.discAmt;
-  GST_PER = t.gstPer;
-  GST_AMT = t.gstAmt;
-  NET_TOTAL = t.net;
-  showTotals(t);
+  takeTotals(t);
   return true;
 }
 

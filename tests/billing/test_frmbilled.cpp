@@ -592,6 +592,15 @@ TEST_F(BillEditKeys, NoCommissionWithoutAStoredDoctor) {
   EXPECT_EQ(box.Text(), "Dr. RAO");
   EXPECT_EQ(DOCTOR_CUT_PERCENT, 15);
   EXPECT_EQ(CURRENT_SALES_PERSON, "AGENT");
+
+  // With the test groups on (TGP), the group list is shown beside the grid.
+  SETTINGS_RECORD.TGP = 1;
+  list.setVisible(true);
+  focus(list);
+  enter();
+  EXPECT_TRUE(f->lst("List6").Visible());
+  EXPECT_EQ(focusedName(), "MF2");
+  SETTINGS_RECORD.TGP = 0;
 }
 
 TEST_F(BillEditKeys, SalesPersonMovesOnByEveryRoute) {
@@ -778,6 +787,22 @@ TEST_F(BillEditFlow, MistypedReferenceClearsTheScreenAndSavesNothing) {
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 1").toInt(), 2);
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM DSALE WHERE BILL_NO = 1").toInt(), 1);
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES").toInt(), 2);
+}
+
+// An emptied reference box is refused before anything is read: the bill
+// shown stays, and the box keeps the focus.
+TEST_F(BillEditFlow, AnEmptyReferenceIsRefusedAndTheBillShownStays) {
+  saveBillOnTheBillScreen();
+  FRMBILLed* f = openEdit();
+  loadRef(*f, "1");
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  ASSERT_EQ(f->txt("txtkot").Text(), "1");
+  f->msk("TXTRDT").SetFocus();
+  loadRef(*f, "");
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"REF NO SHOULD NOT EMPTY"});
+  EXPECT_EQ(focusedName(), "TXTREF");
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+  EXPECT_EQ(f->txt("txtname").Text(), "SITA");
 }
 
 // A test with stored results taken off the bill: the save asks first; No

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "billing/print/receipt.h"
 #include "billprint_fixture.h"
 #include "platform/printers/printers.h"
 #include "platform/runtime/vbrt.h"
@@ -188,6 +189,8 @@ TEST_F(BillPrintTest, TotalsBlockByCase) {
        {"", "", "", "", "Amount to be Refund", "150.00", "12.5"}},
       {"discount again, blank charge", "50.00", "", "", "", {"Disc. ", "50.00", "TOTAL", "   1000.00", "", "", ""}},
       {"due wins over refund", "", "10.00", "20.00", "abc", {"", "", "", "", "Amount Due", "10.00", ""}},
+      // An amount beyond the number range leaves its lines as the layout has them.
+      {"amounts beyond the number range", "1e999", "1e999", "5", "", {"Disc. ", "", "TOTAL", "", "", "", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -205,6 +208,23 @@ TEST_F(BillPrintTest, TotalsBlockByCase) {
     EXPECT_EQ(got, c.expect);
     EXPECT_EQ(textOf(m, "Label1"), "Collection Charge");
   }
+}
+
+// The receipt's foot says a refund as the bill's does, but reads an amount
+// beyond the number range as 0.
+TEST_F(BillPrintTest, ReceiptSaysARefundAndReadsAnAmountBeyondTheRangeAsZero) {
+  storeBill(pf, 12, threeTests());
+  bp::ReceiptPrintRequest r;
+  r.txtkot = "12";
+  r.txtpay = "300";
+  r.lbldisamt = "1e999";
+  r.lbldue = "1e999";
+  r.lblrefund = "150";
+  ASSERT_TRUE(bp::PrintReceipt(r, false));
+  const report::PageModel& m = onlyPrint();
+  for (const char* n : {"lbldis", "lbldist", "lbldisamt", "lbldistot"}) EXPECT_EQ(textOf(m, n), "") << n;
+  EXPECT_EQ(textOf(m, "lbldr"), "Amount to be Refund");
+  EXPECT_EQ(textOf(m, "lbldrm"), "150");
 }
 
 TEST_F(BillPrintTest, NoSavedLinesNoBill) {

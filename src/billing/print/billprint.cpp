@@ -79,6 +79,27 @@ void placePicture(report::SectionRef s, const char* name, const std::string& fil
   img.setPicture(data::ProgramFile(file));
 }
 
+void discountLines(report::SectionRef foot, const std::string& amount, const std::string& total,
+                   double (*amountOf)(const std::string&)) {
+  if (amountOf(amount) > 0) {
+    foot.label("lbldisamt").setCaption(amount);
+    foot.label("lbldistot").setCaption(total);
+  } else {
+    for (const char* n : {"lbldis", "lbldist", "lbldisamt", "lbldistot"}) foot.label(n).setCaption("");
+  }
+}
+
+void dueLine(report::SectionRef foot, const std::string& due, const std::string& refund,
+             double (*amountOf)(const std::string&)) {
+  if (amountOf(due) > 0) {
+    foot.label("lbldr").setCaption("Amount Due");
+    foot.label("lbldrm").setCaption(due);
+  } else if (amountOf(refund) > 0) {
+    foot.label("lbldr").setCaption("Amount to be Refund");
+    foot.label("lbldrm").setCaption(refund);
+  }
+}
+
 std::string& printProblem() {
   static std::string text;
   return text;
@@ -127,24 +148,9 @@ void fillBill(report::ReportLayout& r, const BillPrintRequest& b) {
   if (!b.remark.empty()) head.label("BILLREM").setCaption(b.remark);
 
   foot.label("LBLAMT").setCaption(b.LBLTOT);
-  step([&] {
-    if (num(b.lbldisamt) > 0) {
-      foot.label("lbldisamt").setCaption(b.lbldisamt);
-      foot.label("lbldistot").setCaption(b.LBLDISTOT);
-    } else {
-      for (const char* n : {"lbldis", "lbldist", "lbldisamt", "lbldistot"}) foot.label(n).setCaption("");
-    }
-  });
+  step([&] { detail::discountLines(foot, b.lbldisamt, b.LBLDISTOT, num); });
   foot.label("lblpay").setCaption(b.editScreen ? rt::NumText(num(b.txtpay)) : b.txtpay);
-  step([&] {
-    if (num(b.lbldue) > 0) {
-      foot.label("lbldr").setCaption("Amount Due");
-      foot.label("lbldrm").setCaption(b.lbldue);
-    } else if (num(b.lblrefund) > 0) {
-      foot.label("lbldr").setCaption("Amount to be Refund");
-      foot.label("lbldrm").setCaption(b.lblrefund);
-    }
-  });
+  step([&] { detail::dueLine(foot, b.lbldue, b.lblrefund, num); });
   step([&] {
     const double charge = num(b.TXTCOL_CH);
     if (charge > 0) foot.label("LBL_COL_CH_AMT").setCaption(rt::NumText(charge));

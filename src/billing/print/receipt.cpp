@@ -46,21 +46,10 @@ bool PrintReceipt(const ReceiptPrintRequest& b, bool preview) {
   head.label("lblinv").setCaption(b.TXTINV);
 
   foot.label("LBLAMT").setCaption(b.LBLTOT);
-  if (num(b.lbldisamt) > 0) {
-    foot.label("lbldisamt").setCaption(b.lbldisamt);
-    foot.label("lbldistot").setCaption(b.LBLDISTOT);
-  } else {
-    for (const char* n : {"lbldis", "lbldist", "lbldisamt", "lbldistot"}) foot.label(n).setCaption("");
-  }
+  detail::discountLines(foot, b.lbldisamt, b.LBLDISTOT, num);
   if (b.charge > 0) foot.label("LBL_COL_CH_AMT").setCaption(rt::NumText(b.charge));
   foot.label("lblpay").setCaption(preview ? rt::NumText(num(b.txtpay)) : b.txtpay);
-  if (num(b.lbldue) > 0) {
-    foot.label("lbldr").setCaption("Amount Due");
-    foot.label("lbldrm").setCaption(b.lbldue);
-  } else if (num(b.lblrefund) > 0) {
-    foot.label("lbldr").setCaption("Amount to be Refund");
-    foot.label("lbldrm").setCaption(b.lblrefund);
-  }
+  detail::dueLine(foot, b.lbldue, b.lblrefund, num);
 
   r.setCaption("Receipt " + rt::Trim(b.txtkot));  // the preview's title and file name
   detail::output(r, preview);
