@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -2911,6 +2912,233 @@ TEST_F(WholeProgramRawMaterialFind, ThirdRawMaterialPickedByDownAndEnter) {
     ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "text", boxes[i]));
   }
   EXPECT_EQ(rows("SELECT * FROM SCHEEMR").size(), 4u) << "a pick stores nothing";
+}
+
+}  // namespace
+
+namespace {
+
+// The patient's report on paper against the stored results: a blood count,
+// the lipids and the liver tests billed, typed on the result screen by keys,
+// previewed and saved as a PDF; each printed line read back with its fonts.
+class WholeProgramPrintedReport : public WholeProgramSaleRegister {
+ protected:
+  static constexpr const char* kResults = "^REPORT$";
+  struct Piece {
+    std::string text;
+    bool bold = false;
+  };
+  using Line = std::vector<Piece>;
+  static std::string trim(const std::string& s) {
+    return QString::fromStdString(s).trimmed().toStdString();
+  }
+
+  // The bill of a reference loaded from the date box; the grid takes the keys.
+  void load(const char* ref) {
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", day()));
+    desk.key({"Return", "Return"});
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text"));
+    desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
+    desk.type(ref);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", ref));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  }
+  void enter(int times) {
+    for (int i = 0; i < times; ++i) desk.key("Return");
+  }
+  void values(std::initializer_list<const char*> typed) {
+    for (const char* v : typed) {
+      desk.type(v);
+      desk.key("Return");
+    }
+  }
+  // PRINT PREVIEW by F11, every test ticked by SELECT ALL, the preview saved as
+  // `file`; its lines, left to right, each piece with its weight.
+  std::vector<Line> printed(const std::string& title, const std::string& file) {
+    desk.key("F11");
+    focusOn(kResults, "push button", "PRINT PREVIEW");
+    desk.key("Return");  // stored, then the chooser
+    focusOn(kResults, "list");
+    desk.key("Tab");
+    focusOn(kResults, "push button", "OK");
+    desk.key("Tab");
+    focusOn(kResults, "push button", "SELECT ALL");
+    desk.key("Return");  // every test of the bill ticked
+    desk.key("shift+Tab");
+    focusOn(kResults, "push button", "OK");
+    if (HasFatalFailure()) return {};
+    const Shown shown = preview(title, file);
+    EXPECT_FALSE(shown.empty()) << "no report text";
+    QProcess xml;
+    xml.start("pdftohtml", {"-xml", "-i", "-stdout", out.path() + "/" + QString::fromStdString(file)});
+    EXPECT_TRUE(xml.waitForFinished(10000));
+    const QString text = QString::fromUtf8(xml.readAllStandardOutput());
+    // Pieces on one line share their top within a few points.
+    std::map<int, std::map<int, Piece>> at;  // page * 100000 + top, left
+    int page = 0;
+    static const QRegularExpression element(
+        R"re(<page number="(\d+)"|<text top="(\d+)" left="(\d+)"[^>]*>(.*?)</text>)re");
+    for (auto m = element.globalMatch(text); m.hasNext();) {
+      const auto e = m.next();
+      if (!e.captured(1).isEmpty()) {
+        page = e.captured(1).toInt();
+        continue;
+      }
+      QString inner = e.captured(4);
+      const bool bold = inner.contains("<b>");
+      inner.remove(QRegularExpression("<[^>]*>"));
+      inner.replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"");
+      inner = inner.simplified();
+      if (inner.isEmpty()) continue;
+      int top = e.captured(2).toInt();
+      for (const auto& [key, _] : at)
+        if (key / 100000 == page && qAbs(key % 100000 - top) <= 3) top = key % 100000;
+      at[page * 100000 + top][e.captured(3).toInt()] = {inner.toStdString(), bold};
+    }
+    std::vector<Line> lines;
+    for (const auto& [_, pieces] : at) {
+      Line& l = lines.emplace_back();
+      for (const auto& [__, p] : pieces) l.push_back(p);
+    }
+    desk.waitFocus(kMain);
+    return lines;
+  }
+  static std::string joined(const Line& l) {
+    std::string s;
+    for (const auto& p : l) s += (s.empty() ? "" : " | ") + p.text + (p.bold ? "*" : "");
+    return s;
+  }
+  static std::string all(const std::vector<Line>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += joined(l) + "\n";
+    return s;
+  }
+  // Each stored result row of bill 1 on paper: its line starts with the
+  // description, holds the value with its unit and the normal range, and the
+  // value is bold exactly when the row is stored out of range. Gives the
+  // printed value of each description.
+  std::map<std::string, std::string> matchStored(const std::vector<Line>& lines) {
+    std::map<std::string, std::string> shown;
+    const Rows stored = rows(
+        "SELECT DESCRIPTION, TEST_V, NORMAL_R, F_TYPE, D_BL_YN, DMETHOD, S_TYPE FROM PER_DT WHERE REF_NO = 1 "
+        "AND BILL_NO = 1 ORDER BY S_CODE");
+    EXPECT_EQ(stored.size(), 20u);  // six of the count, seven lipids, seven liver rows
+    for (const auto& r : stored) {
+      const std::string d = trim(r.at("DESCRIPTION")), v = trim(r.at("TEST_V"));
+      const std::string unit = trim(r.at("F_TYPE")), normal = trim(r.at("NORMAL_R"));
+      if (v.empty()) continue;  // a heading
+      SCOPED_TRACE(d);
+      const Line* found = nullptr;
+      size_t best = 0;
+      for (const auto& l : lines) {
+        const std::string& first = l[0].text;
+        const bool starts = d == first || (d.starts_with(first) && d[first.size()] == ' ');
+        if (starts && first.size() > best && l.size() > 1) {
+          found = &l;
+          best = first.size();
+        }
+      }
+      if (!found) {
+        ADD_FAILURE() << "not printed";
+        continue;
+      }
+      const std::string line = joined(*found);
+      const auto value = std::find_if(found->begin() + 1, found->end(), [&](const Piece& p) {
+        return p.text == v || p.text == v + " " + unit || p.text.starts_with(v + " ");
+      });
+      if (value == found->end()) {
+        ADD_FAILURE() << "the value " << v << " is not on the line " << line;
+        continue;
+      }
+      shown[d] = value->text;
+      EXPECT_EQ(value->bold, r.at("D_BL_YN") == "1") << "the mark of " << v << " on " << line;
+      if (!unit.empty()) EXPECT_NE(line.find(unit), std::string::npos) << "no unit " << unit << " on " << line;
+      if (!normal.empty()) {
+        EXPECT_TRUE(std::any_of(found->begin(), found->end(), [&](const Piece& p) { return p.text == normal; }))
+            << "no range " << normal << " on " << line;
+      }
+    }
+    return shown;
+  }
+};
+
+// The derived values printed as stored and as the formulas give them, each
+// out-of-range value marked on paper as it is stored; total protein then
+// corrected on the reloaded bill: globulin and the A/G ratio change on paper
+// and in the stored rows alike.
+TEST_F(WholeProgramPrintedReport, DerivedValuesPrintedAsStoredBeforeAndAfterACorrection) {
+  ASSERT_NO_FATAL_FAILURE(billThenLauncher("ASHA ROY", {"lip", "liv"}, "1650"));
+  desk.key({"Tab", "Return"});  // REPORT
+  ASSERT_NO_FATAL_FAILURE(message("DESCRIPTIVE REPORT", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(load("1"));
+  enter(2);  // over the headings to HAEMOGLOBIN
+  values({"13.5", "4.5", "40"});
+  enter(1);  // the red-cell indices
+  enter(12);
+  values({"210", "150", "45"});
+  enter(1);  // LDL, VLDL and the ratios
+  enter(5);
+  values({"1.2", "0.4"});
+  enter(1);  // indirect bilirubin
+  enter(3);
+  values({"7.0", "4.2"});
+  enter(1);  // globulin and A/G
+  const auto first = printed("^Report 1 ASHA ROY$", "first.pdf");
+  ASSERT_FALSE(first.empty());
+  SCOPED_TRACE(all(first));
+  // By the formulas: LDL = TC - HDL - TG/5, VLDL = TG/5, globulin = total
+  // protein - albumin, A/G = albumin / globulin.
+  const std::map<std::string, std::string> derived{
+      {"LDL CHOLESTEROL", "135"}, {"VLDL CHOLESTEROL", "30"}, {"TOTAL CHOLESTEROL / HDL RATIO", "4.7"},
+      {"LDL / HDL RATIO", "3"},   {"INDIRECT BILIRUBIN", "0.8"}, {"GLOBULIN", "2.8"},
+      {"A/G RATIO", "1.5"},       {"MEAN CORPUSCULAR VOLUME (MCV)", "88.89"}};
+  auto storedValue = [&](const std::string& d) {
+    const Rows r = rows("SELECT TEST_V FROM PER_DT WHERE REF_NO = 1 AND DESCRIPTION = '" + d + "'");
+    return r.size() == 1 ? r[0].at("TEST_V") : "(" + std::to_string(r.size()) + " rows)";
+  };
+  auto shown = matchStored(first);
+  for (const auto& [d, v] : derived) {
+    EXPECT_EQ(storedValue(d), v) << d;
+    EXPECT_TRUE(shown[d].starts_with(v)) << d << " printed " << shown[d];
+  }
+  // Out of range as stored: cholesterol, triglycerides at their "<" bound,
+  // LDL, VLDL at its bound and direct bilirubin; HDL above "> 40" is not.
+  auto marks = [&] {
+    std::vector<std::string> m;
+    for (const auto& r : rows("SELECT DESCRIPTION FROM PER_DT WHERE REF_NO = 1 AND D_BL_YN = 1 AND "
+                              "TRIM(TEST_V) <> '' ORDER BY S_CODE"))
+      m.push_back(r.at("DESCRIPTION"));
+    return m;
+  };
+  std::vector<std::string> marked{"TOTAL CHOLESTEROL", "TRIGLYCERIDES", "LDL CHOLESTEROL", "VLDL CHOLESTEROL",
+                                  "DIRECT BILIRUBIN"};
+  EXPECT_EQ(marks(), marked);
+  // The patient's header as stored with the results.
+  const Rows header = rows("SELECT DISTINCT P_NAME, AGE, L_AGE, DR_NAME FROM PER_DT WHERE REF_NO = 1");
+  ASSERT_EQ(header.size(), 1u);
+  const std::string patient = all(first);
+  for (const std::string& w : {": " + header[0].at("P_NAME"), header[0].at("AGE") + " " + header[0].at("L_AGE"),
+                               ": " + trim(header[0].at("DR_NAME"))})
+    EXPECT_NE(patient.find(w), std::string::npos) << w;
+
+  // Total protein corrected on the reloaded bill.
+  ASSERT_NO_FATAL_FAILURE(load("1"));
+  enter(2 + 16 + 9 + 6);  // to TOTAL PROTEIN
+  desk.key("F9");         // its stored value taken out
+  values({"9.9"});
+  const auto second = printed("^Report 1 ASHA ROY$", "second.pdf");
+  ASSERT_FALSE(second.empty());
+  SCOPED_TRACE(all(second));
+  shown = matchStored(second);
+  EXPECT_EQ(storedValue("TOTAL PROTEIN"), "9.9");
+  EXPECT_EQ(storedValue("GLOBULIN"), "5.7");
+  EXPECT_EQ(storedValue("A/G RATIO"), "0.7");
+  EXPECT_TRUE(shown["GLOBULIN"].starts_with("5.7")) << shown["GLOBULIN"];
+  EXPECT_TRUE(shown["A/G RATIO"].starts_with("0.7")) << shown["A/G RATIO"];
+  // Protein, globulin and A/G now out of range; the marks the reload brought kept.
+  marked.insert(marked.end(), {"TOTAL PROTEIN", "GLOBULIN", "A/G RATIO"});
+  EXPECT_EQ(marks(), marked);
 }
 
 }  // namespace
