@@ -3053,7 +3053,9 @@ class WholeProgramPrintedReport : public WholeProgramSaleRegister {
       }
       shown[d] = value->text;
       EXPECT_EQ(value->bold, r.at("D_BL_YN") == "1") << "the mark of " << v << " on " << line;
-      if (!unit.empty()) EXPECT_NE(line.find(unit), std::string::npos) << "no unit " << unit << " on " << line;
+      if (!unit.empty()) {
+        EXPECT_NE(line.find(unit), std::string::npos) << "no unit " << unit << " on " << line;
+      }
       if (!normal.empty()) {
         EXPECT_TRUE(std::any_of(found->begin(), found->end(), [&](const Piece& p) { return p.text == normal; }))
             << "no range " << normal << " on " << line;
