@@ -58,16 +58,23 @@ struct Pick {
 // How the cancelled bill is stored: as cancelled with its amounts zeroed (an
 // older cancel), or with the amounts it was billed kept.
 enum class Cancel { Zeroed, Kept };
+// Whether the lines keep the due their save stored, or hold none (DUE_AMT
+// Null, rows of an older program) so that every reader works it out.
+enum class Due { Stored, Null };
+struct Rows {
+  Cancel cancel;
+  Due due;
+};
 
 // Whether the stock registers count a cancelled bill's lines (its quantity,
 // and its amounts where they are kept): they do not, so those rows are plain.
 constexpr bool kStockCountsCancelled = false;
 
-class Ledger : public ::testing::TestWithParam<Cancel> {
+class Ledger : public ::testing::TestWithParam<Rows> {
  protected:
   void SetUp() override {
     lg::save(pf);
-    if (GetParam() == Cancel::Kept) lg::keepCancelledAmounts(pf);
+    if (GetParam().cancel == Cancel::Kept) lg::keepCancelledAmounts(pf);
     else lg::zeroCancelledAmounts(pf);
     db::Connection cn;
     pf.open(cn);
@@ -105,6 +112,9 @@ class Ledger : public ::testing::TestWithParam<Cancel> {
       }
     }
     cn.Close();
+    // The figures above stay those the save stored: worked out, the due must
+    // come to the same.
+    if (GetParam().due == Due::Null) pf.exec("UPDATE SALES SET DUE_AMT = NULL");
   }
 
   static bool inRange(const rt::Date& d) { return d >= lg::kFrom && d <= lg::kTo; }
@@ -234,7 +244,10 @@ TEST_P(Ledger, EveryReportShowsTheStoredFigures) {
   for (const auto& r : list.receipts) {
     const Stored& b = bills.at(int(*r.billNo));
     add("dues list, receipt of bill " + std::to_string(b.no) + ": of a cancelled bill", b.cancelled, 0);
-    add("dues list, receipt of bill " + std::to_string(b.no) + ": dues", double(r.dues), b.due);
+    // Worked out, a receipt's due takes the net the receipt recorded, not
+    // the bill's since it was modified.
+    add("dues list, receipt of bill " + std::to_string(b.no) + ": dues", double(r.dues), b.due,
+        GetParam().due == Due::Null && double(r.netWhole) != b.net);
   }
   add("dues list: gross", double(list.gross), sum(&Stored::gross));
   add("dues list: net", double(list.net), sum(&Stored::net));
@@ -374,7 +387,7 @@ TEST_P(Ledger, EveryReportShowsTheStoredFigures) {
     for (const auto& l : items.lines)
       if (l.kind == stockreg::ItemLine::Item) shown[l.item] = {l.qty.toDouble(), l.amount.toDouble()};
     // The cancelled bill's lines are CBC and LFT.
-    const bool kept = GetParam() == Cancel::Kept;
+    const bool kept = GetParam().cancel == Cancel::Kept;
     for (const char* item : {"CBC", "LIPID", "LFT"}) {
       const bool cancelledLine = kStockCountsCancelled && std::string(item) != "LIPID";
       add(std::string("item-wise sale: ") + item + " quantity", shown[item].first, sold(item).first, cancelledLine);
@@ -403,5 +416,10 @@ TEST_P(Ledger, EveryReportShowsTheStoredFigures) {
   EXPECT_EQ(wrong.str(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(CancelledBill, Ledger, ::testing::Values(Cancel::Zeroed, Cancel::Kept),
-                         [](const auto& i) { return i.param == Cancel::Zeroed ? "AmountsZeroed" : "AmountsKept"; });
+INSTANTIATE_TEST_SUITE_P(Rows, Ledger,
+                         ::testing::Values(Rows{Cancel::Zeroed, Due::Stored}, Rows{Cancel::Kept, Due::Stored},
+                                           Rows{Cancel::Zeroed, Due::Null}, Rows{Cancel::Kept, Due::Null}),
+                         [](const auto& i) {
+                           return std::string(i.param.cancel == Cancel::Zeroed ? "AmountsZeroed" : "AmountsKept") +
+                                  (i.param.due == Due::Null ? "DueNull" : "DueStored");
+                         });
