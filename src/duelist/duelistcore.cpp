@@ -574,13 +574,14 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   };
 
   // The due as the bill stores it; worked out only where its lines hold none.
-  auto dueOf = [](const LineState& s, int64_t net, int64_t paid) {
-    return s.due ? static_cast<int64_t>(rt::RoundHalfEven(*s.due)) : net - paid;
+  auto dueOf = [](const LineState& s, int64_t net, int64_t payment, int64_t received) {
+    return static_cast<int64_t>(s.due ? rt::RoundHalfEven(*s.due)
+                                      : data::DueOfNet(double(net), double(payment), double(received)));
   };
   for (auto& b : bills) {
     b.received = received->of(b.billNo);
     b.paid = b.payment + b.received;
-    b.dues = dueOf(stateOf(b.billNo), b.netWhole, b.paid);
+    b.dues = dueOf(stateOf(b.billNo), b.netWhole, b.payment, b.received);
     l.gross += wholeOf(b.gross);
     l.discount += wholeOf(b.discount);
     l.net += b.netWhole;
@@ -590,8 +591,9 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
     l.saleTotal += b.payment;
   }
   for (auto& r : l.receipts) {
-    r.paid = paidAtBilling(r.billNo) + received->of(r.billNo);
-    r.dues = dueOf(stateOf(r.billNo), r.netWhole, r.paid);
+    const int64_t payment = paidAtBilling(r.billNo), got = received->of(r.billNo);
+    r.paid = payment + got;
+    r.dues = dueOf(stateOf(r.billNo), r.netWhole, payment, got);
     l.receiptsTotal += r.amount;
   }
   l.bills = std::move(bills);
