@@ -244,10 +244,7 @@ TEST_P(Ledger, EveryReportShowsTheStoredFigures) {
   for (const auto& r : list.receipts) {
     const Stored& b = bills.at(int(*r.billNo));
     add("dues list, receipt of bill " + std::to_string(b.no) + ": of a cancelled bill", b.cancelled, 0);
-    // Worked out, a receipt's due takes the net the receipt recorded, not
-    // the bill's since it was modified.
-    add("dues list, receipt of bill " + std::to_string(b.no) + ": dues", double(r.dues), b.due,
-        GetParam().due == Due::Null && double(r.netWhole) != b.net);
+    add("dues list, receipt of bill " + std::to_string(b.no) + ": dues", double(r.dues), b.due);
   }
   add("dues list: gross", double(list.gross), sum(&Stored::gross));
   add("dues list: net", double(list.net), sum(&Stored::net));
