@@ -65,7 +65,7 @@ void finish(SaleBill& b) {
   b.net = float(data::BilledNet(b.total.value_or(b.amount), *b.discount, b.charge));
   if (b.isCancelled) b.dues = 0;
   else if (b.storedDue) b.dues = rt::CLng(*b.storedDue);
-  else b.dues = rt::CLng(double(*b.net) - (double(b.payment) + double(b.received)));
+  else b.dues = rt::CLng(data::DueOfNet(*b.net, b.payment, b.received));
 }
 
 // --- the lines of a range, ordered here --------------------------------------

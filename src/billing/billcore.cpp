@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "data/billmoney.h"
 #include "data/rows.h"
 #include "data/values.h"
 
@@ -79,13 +80,11 @@ TotcalResult Totcal(const std::function<std::string(int, int)>& cell, int lastLi
 
 BillMoney MoneyOf(const MoneyInput& in) {
   BillMoney m;
-  double net = in.total;
   if (in.discount > 0) {
     const float typed = static_cast<float>(in.discount);
     m.discount = in.percentMode ? static_cast<float>(static_cast<double>(in.total) * typed / 100.0) : typed;
-    net = rt::RoundHalfEven(net - static_cast<double>(m.discount));
   }
-  if (in.charge > 0) net = rt::RoundHalfEven(net + in.charge);
+  const double net = data::BilledNet(in.total, m.discount, in.charge);
   m.net = net;
   // The payment as PAYMENT stores it.
   m.paid = in.paid > 0 ? static_cast<double>(Whole(in.paid).value_or(0)) : 0.0;
@@ -94,7 +93,7 @@ BillMoney MoneyOf(const MoneyInput& in) {
     m.refund = m.paid + received;
     return m;
   }
-  const double owed = net - m.paid - received;
+  const double owed = data::DueOfNet(net, m.paid, received);
   if (owed > 0) m.due = owed;
   else m.refund = -owed;
   return m;

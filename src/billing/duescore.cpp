@@ -166,7 +166,8 @@ std::optional<DuesBill> FindDuesBill(db::Connection& cn, double ref, bool refByD
   if (!totalStored)
     b.money.total = linesTotal(
         [&](int i) { return std::pair(b.lines[size_t(i - 1)][1], b.lines[size_t(i - 1)][4]); }, int(b.lines.size()));
-  if (!dueStored) b.money.due = dueWorkedOut(b.money, b.payment, b.received);
+  // A cancelled bill owes nothing.
+  if (!dueStored) b.money.due = b.cancelled ? 0 : dueWorkedOut(b.money, b.payment, b.received);
   return b;
 }
 

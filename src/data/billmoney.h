@@ -37,8 +37,12 @@ inline double BilledNet(double total, double discount, double charge) {
 // What a bill still owes where its lines store no due (DUE_AMT Null, rows of
 // an older program): the net it was billed for less what was paid at billing
 // and received since, rounded halves to even.
+inline double DueOfNet(double net, double paid, double received) {
+  return rt::RoundHalfEven(net - paid - received);
+}
+// The same from the figures the net is billed from.
 inline double WorkedOutDue(double total, double discount, double charge, double paid, double received) {
-  return rt::RoundHalfEven(BilledNet(total, discount, charge) - paid - received);
+  return DueOfNet(BilledNet(total, discount, charge), paid, received);
 }
 
 // A stored figure as the registers add it up: Null, and a value that reads as

@@ -545,11 +545,13 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   if (receiptDays.holdsMost()) received.emplace(cn, l.receipts, range);
   else received.emplace(receivedOn(cn, keys()));
 
-  // What a receipt's bill was paid at billing: the listed bill's PAYMENT, or
-  // its bill's read by number (the lowest of bills sharing a number).
+  // What a receipt's bill was paid at billing and what it is billed for now:
+  // the listed bill's PAYMENT and NET_AMOUNT, or its bill's read by number (of
+  // bills sharing a number, the one paid least).
+  using Billed = std::pair<int64_t, int64_t>;  // payment, net
   const InBillOrder<decltype(bills)> listedBills(bills);
   Walk<InBillOrder<decltype(bills)>> listedWalk(listedBills);
-  ByBill otherBills;
+  std::vector<std::pair<double, Billed>> otherBills;
   {
     std::vector<double> unlisted;
     for (const auto& r : l.receipts)
@@ -557,30 +559,35 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
     if (!unlisted.empty()) {
       std::sort(unlisted.begin(), unlisted.end());
       unlisted.erase(std::unique(unlisted.begin(), unlisted.end()), unlisted.end());
-      overKeys(cn, "SELECT BILL_NO, PAYMENT FROM DSALE WHERE BILL_NO IN (%)", unlisted, [&](const db::Cursor& r) {
-        if (auto k = keyOf(r.Field(0))) otherBills.emplace_back(*k, wholeOf(r.Field(1)));
-      });
+      overKeys(cn, "SELECT BILL_NO, PAYMENT, NET_AMOUNT FROM DSALE WHERE BILL_NO IN (%)", unlisted,
+               [&](const db::Cursor& r) {
+                 if (auto k = keyOf(r.Field(0)))
+                   otherBills.emplace_back(*k, Billed{wholeOf(r.Field(1)), wholeOf(r.Field(2))});
+               });
       sortIfNeeded(otherBills);
     }
   }
-  Walk<ByBill> otherWalk(otherBills);
-  auto paidAtBilling = [&](const Amount& billNo) -> int64_t {
-    if (!billNo) return 0;
-    std::optional<int64_t> p;
-    auto lowest = [&p](int64_t v) { p = p ? std::min(*p, v) : v; };
-    if (!listedWalk.each(*billNo, [&](const ListedBill& b) { lowest(b.payment); }))
+  Walk<decltype(otherBills)> otherWalk(otherBills);
+  auto billedOf = [&](const Amount& billNo) -> std::optional<Billed> {
+    if (!billNo) return std::nullopt;
+    std::optional<Billed> p;
+    auto lowest = [&p](const Billed& v) {
+      if (!p || v.first < p->first) p = v;
+    };
+    if (!listedWalk.each(*billNo, [&](const ListedBill& b) { lowest({b.payment, b.netWhole}); }))
       otherWalk.each(*billNo, [&](const auto& e) { lowest(e.second); });
-    return p.value_or(0);
+    return p;
   };
 
   // The due as the bill stores it; worked out only where its lines hold none.
-  auto dueOf = [](const LineState& s, int64_t net, int64_t paid) {
-    return s.due ? static_cast<int64_t>(rt::RoundHalfEven(*s.due)) : net - paid;
+  auto dueOf = [](const LineState& s, int64_t net, int64_t payment, int64_t received) {
+    return static_cast<int64_t>(s.due ? rt::RoundHalfEven(*s.due)
+                                      : data::DueOfNet(double(net), double(payment), double(received)));
   };
   for (auto& b : bills) {
     b.received = received->of(b.billNo);
     b.paid = b.payment + b.received;
-    b.dues = dueOf(stateOf(b.billNo), b.netWhole, b.paid);
+    b.dues = dueOf(stateOf(b.billNo), b.netWhole, b.payment, b.received);
     l.gross += wholeOf(b.gross);
     l.discount += wholeOf(b.discount);
     l.net += b.netWhole;
@@ -590,8 +597,12 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
     l.saleTotal += b.payment;
   }
   for (auto& r : l.receipts) {
-    r.paid = paidAtBilling(r.billNo) + received->of(r.billNo);
-    r.dues = dueOf(stateOf(r.billNo), r.netWhole, r.paid);
+    const std::optional<Billed> billed = billedOf(r.billNo);
+    const int64_t payment = billed ? billed->first : 0, got = received->of(r.billNo);
+    r.paid = payment + got;
+    // Worked out, the due is the bill's: its net now, not the one the receipt
+    // recorded before a modify.
+    r.dues = dueOf(stateOf(r.billNo), billed ? billed->second : r.netWhole, payment, got);
     l.receiptsTotal += r.amount;
   }
   l.bills = std::move(bills);

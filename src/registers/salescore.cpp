@@ -70,7 +70,7 @@ float SaleBill::net() const { return float(data::BilledNet(total.value_or(amount
 int32_t SaleBill::due(int32_t received) const {
   if (cancelled) return 0;
   if (storedDue) return int32_t(rt::RoundHalfEven(*storedDue));
-  return int32_t(rt::RoundHalfEven(double(net()) - (double(payment) + double(received))));
+  return int32_t(data::DueOfNet(net(), payment, received));
 }
 
 namespace {

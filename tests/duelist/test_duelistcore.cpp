@@ -90,6 +90,29 @@ TEST_F(DuesList, BillsReceiptsAndTotalsOfTheRange) {
   EXPECT_EQ(closing[11], "1880");
 }
 
+// A receipt's due is its bill's as the bill stands now, stored or (lines
+// without a due) worked out: after a modify, not from the net the receipt
+// recorded. Bill 12 is listed; bill 15 is billed after the range.
+TEST_F(DuesList, AReceiptShowsItsBillsDueAfterAModify) {
+  test::duelist::saveMonth();
+  auto lines = test::dues::SavedBill{}.lines;
+  lines.push_back(test::dues::saleLine("LIPID PROFILE", "200"));
+  test::dues::saveBill({.billNo = "12", .ref = "2", .date = "07/03/2026", .name = "RAVI KUMAR", .lines = lines});
+  test::dues::saveBill({.billNo = "15", .ref = "5", .date = "15/03/2026", .name = "AFTER", .lines = lines});
+  for (const bool dueStored : {true, false}) {
+    SCOPED_TRACE(dueStored ? "due stored" : "due Null");
+    if (!dueStored) pf.exec("UPDATE SALES SET DUE_AMT = NULL");
+    const DuesListing l = list(pf);
+    ASSERT_EQ(l.receipts.size(), 3u);
+    // 1180 billed: bill 12 paid 500 and received 350, bill 15 paid 500 and received 100.
+    EXPECT_EQ(l.receipts[0].dues, 330);
+    EXPECT_EQ(l.receipts[1].dues, 330);
+    EXPECT_EQ(l.receipts[2].dues, 580);
+    EXPECT_EQ(l.receipts[0].netWhole, 980) << "the net the receipt recorded stays as shown";
+    EXPECT_EQ(l.bills[0].dues, 330);
+  }
+}
+
 TEST_F(DuesList, RowPlacesWithAndWithoutBillsOrReceipts) {
   // Three bills and two receipts; three bills alone; neither.
   test::duelist::saveMonth();

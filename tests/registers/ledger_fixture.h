@@ -7,7 +7,8 @@
 //   bill 22 (02-03, Dr. A. ROY, sales person RAVI): CBC 350 + LIPID 600,
 //           discount 50, charge 50, paid 500; receipts of 200 on 04-03 and
 //           100 on 15-03 (after).
-//   bill 23 (03-03, Dr. B. SEN): LFT 700 at 10 %, charge 25, paid in full.
+//   bill 23 (03-03, Dr. B. SEN): LFT 700 at 10 %, charge 25, paid in full,
+//           then modified to CBC 350 (net 340): 315 to refund, nothing due.
 //   bill 24 (05-03, ACME INSURANCE, RAVI): CBC 355 at 10 % (net 319.5 rounds
 //           to 320), nothing paid.
 //   bill 25 (06-03, Dr. A. ROY): CBC 350 + LIPID 600 + LFT 700, discount 50,
@@ -138,8 +139,10 @@ inline void save(const ProgramFolder& pf) {
   receipt(22, "02/03/2026", "15/03/2026", 100);
   receipt(25, "06/03/2026", "07/03/2026", 200);
   receipt(26, "07/03/2026", "08/03/2026", 100);
-  // The modify: the bill saved again over its number with LIPID twice.
+  // The modifies: bill 25 saved again over its number with LIPID twice, bill
+  // 23 with CBC in place of LFT.
   bill(25, "06/03/2026", {line("CBC", 1, 350), line("LIPID", 2, 600), line("LFT", 1, 700)}, "1000", "50");
+  bill(23, "03/03/2026", {line("CBC", 1, 350)}, "655", "10", true, "25");
   {
     data::ScreenDb db;
     billing::CancelBillNo(db, kCancelledBill);

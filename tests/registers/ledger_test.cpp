@@ -16,6 +16,7 @@
 #include "ledger_fixture.h"
 #include "registers/salescore.h"
 #include "registers/workbooks.h"
+#include "results/billload.h"
 #include "stockreg/registers.h"
 
 using namespace tv;
@@ -30,7 +31,8 @@ struct Stored {
   std::string ref, doctor, person, patient;
   bool cancelled = false;
   double net = 0;      // DSALE.NET_AMOUNT: what the save stored
-  double due = 0;      // SALES.DUE_AMT
+  double due = 0;      // SALES.DUE_AMT (worked out where the lines hold none)
+  double storedDue = 0;
   double billDue = 0;  // DSALE.DUES
   double payment = 0;  // PAYMENT
   double gross = 0;    // TOT_AMT
@@ -58,16 +60,23 @@ struct Pick {
 // How the cancelled bill is stored: as cancelled with its amounts zeroed (an
 // older cancel), or with the amounts it was billed kept.
 enum class Cancel { Zeroed, Kept };
+// Whether the lines keep the due their save stored, or hold none (DUE_AMT
+// Null, rows of an older program) so that every reader works it out.
+enum class Due { Stored, Null };
+struct Rows {
+  Cancel cancel;
+  Due due;
+};
 
 // Whether the stock registers count a cancelled bill's lines (its quantity,
 // and its amounts where they are kept): they do not, so those rows are plain.
 constexpr bool kStockCountsCancelled = false;
 
-class Ledger : public ::testing::TestWithParam<Cancel> {
+class Ledger : public ::testing::TestWithParam<Rows> {
  protected:
   void SetUp() override {
     lg::save(pf);
-    if (GetParam() == Cancel::Kept) lg::keepCancelledAmounts(pf);
+    if (GetParam().cancel == Cancel::Kept) lg::keepCancelledAmounts(pf);
     else lg::zeroCancelledAmounts(pf);
     db::Connection cn;
     pf.open(cn);
@@ -84,7 +93,7 @@ class Ledger : public ::testing::TestWithParam<Cancel> {
         b.person = rs.Text(4);
         b.patient = rs.Text(5);
         b.cancelled = b.cancelled || rt::Trim(rs.Text(6)) == "CANCELLED";
-        b.due = rs.Number(7).value_or(0);
+        b.due = b.storedDue = rs.Number(7).value_or(0);
         b.payment = rs.Number(8).value_or(0);
         b.gross = rs.Number(9).value_or(0);
         b.lines.push_back({rs.Text(10), rs.Number(11).value_or(0), rs.Number(12).value_or(0)});
@@ -105,6 +114,13 @@ class Ledger : public ::testing::TestWithParam<Cancel> {
       }
     }
     cn.Close();
+    // Worked out, every reader gives the net less what was paid at billing
+    // and received since: the stored due, but on a bill with cash to refund.
+    if (GetParam().due == Due::Null) {
+      pf.exec("UPDATE SALES SET DUE_AMT = NULL");
+      for (auto& [no, b] : bills)
+        if (!b.cancelled) b.due = b.net - b.payment - b.received;
+    }
   }
 
   static bool inRange(const rt::Date& d) { return d >= lg::kFrom && d <= lg::kTo; }
@@ -183,16 +199,18 @@ TEST_P(Ledger, StoredRowsHoldOneFigurePerBill) {
   const Stored& modified = bills.at(25);
   EXPECT_EQ(modified.gross, 2250);
   EXPECT_EQ(modified.net, 2200);
-  EXPECT_EQ(modified.due, 1000);
+  EXPECT_EQ(modified.storedDue, 1000);
+  EXPECT_EQ(bills.at(23).net, 340);
+  EXPECT_EQ(bills.at(23).storedDue, 0) << "315 to refund";
   EXPECT_EQ(bills.at(24).net, 320) << "355 less 10 % is 319.5, rounded as the bill rounds it";
   EXPECT_EQ(bills.at(22).net, 950) << "the collection charge is billed";
   EXPECT_TRUE(bills.at(lg::kCancelledBill).cancelled);
-  EXPECT_EQ(bills.at(lg::kCancelledBill).due, 0);
+  EXPECT_EQ(bills.at(lg::kCancelledBill).storedDue, 0);
   for (const auto& [no, b] : bills) {
     SCOPED_TRACE("bill " + std::to_string(no));
-    EXPECT_EQ(b.billDue, b.due) << "the bill row's due is its lines'";
+    EXPECT_EQ(b.billDue, b.storedDue) << "the bill row's due is its lines'";
     if (b.cancelled) continue;
-    EXPECT_EQ(b.due, std::max(0.0, b.net - b.payment - b.received));
+    EXPECT_EQ(b.storedDue, std::max(0.0, b.net - b.payment - b.received));
   }
   EXPECT_EQ(live().size(), 5u);
   EXPECT_EQ(collected(), 500) << "100 on a bill before the range, 200 and 200; not the cancelled bill's 100";
@@ -218,6 +236,14 @@ TEST_P(Ledger, EveryReportShowsTheStoredFigures) {
     if (b.cancelled) continue;
     add(at + "net", billing::NetOf(found->money), b.net);
     add(at + "paid at billing", found->payment, b.payment);
+  }
+
+  // The result screen's load, bill by bill: a cancelled bill is refused.
+  for (const auto& [no, b] : bills) {
+    const results::LoadedBill loaded = results::LoadBill(cn, {.refText = b.ref, .dateText = rt::ToDayFirst(b.date, '/')});
+    const std::string at = "result screen, bill " + std::to_string(no) + ": ";
+    add(at + "refused as cancelled", loaded.status == results::LoadStatus::Cancelled, b.cancelled);
+    if (!b.cancelled) add(at + "due", loaded.due, b.due);
   }
 
   // The dues list, its grid's totals and its two prints.
@@ -374,7 +400,7 @@ TEST_P(Ledger, EveryReportShowsTheStoredFigures) {
     for (const auto& l : items.lines)
       if (l.kind == stockreg::ItemLine::Item) shown[l.item] = {l.qty.toDouble(), l.amount.toDouble()};
     // The cancelled bill's lines are CBC and LFT.
-    const bool kept = GetParam() == Cancel::Kept;
+    const bool kept = GetParam().cancel == Cancel::Kept;
     for (const char* item : {"CBC", "LIPID", "LFT"}) {
       const bool cancelledLine = kStockCountsCancelled && std::string(item) != "LIPID";
       add(std::string("item-wise sale: ") + item + " quantity", shown[item].first, sold(item).first, cancelledLine);
@@ -403,5 +429,10 @@ TEST_P(Ledger, EveryReportShowsTheStoredFigures) {
   EXPECT_EQ(wrong.str(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(CancelledBill, Ledger, ::testing::Values(Cancel::Zeroed, Cancel::Kept),
-                         [](const auto& i) { return i.param == Cancel::Zeroed ? "AmountsZeroed" : "AmountsKept"; });
+INSTANTIATE_TEST_SUITE_P(Rows, Ledger,
+                         ::testing::Values(Rows{Cancel::Zeroed, Due::Stored}, Rows{Cancel::Kept, Due::Stored},
+                                           Rows{Cancel::Zeroed, Due::Null}, Rows{Cancel::Kept, Due::Null}),
+                         [](const auto& i) {
+                           return std::string(i.param.cancel == Cancel::Zeroed ? "AmountsZeroed" : "AmountsKept") +
+                                  (i.param.due == Due::Null ? "DueNull" : "DueStored");
+                         });
