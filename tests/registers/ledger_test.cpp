@@ -240,7 +240,11 @@ TEST_P(Ledger, EveryReportShowsTheStoredFigures) {
 
   // The result screen's load, bill by bill: a cancelled bill is refused.
   for (const auto& [no, b] : bills) {
-    const results::LoadedBill loaded = results::LoadBill(cn, {.refText = b.ref, .dateText = rt::ToDayFirst(b.date, '/')});
+    const results::LoadedBill loaded = results::LoadBill(cn, {.refText = b.ref,
+                                                                     .dateText = rt::ToDayFirst(b.date, '/'),
+                                                                     .billText = {},
+                                                                     .sectionType = {},
+                                                                     .rowBuffer = {}});
     const std::string at = "result screen, bill " + std::to_string(no) + ": ";
     add(at + "refused as cancelled", loaded.status == results::LoadStatus::Cancelled, b.cancelled);
     if (!b.cancelled) add(at + "due", loaded.due, b.due);
