@@ -3144,3 +3144,91 @@ TEST_F(WholeProgramPrintedReport, DerivedValuesPrintedAsStoredBeforeAndAfterACor
 }
 
 }  // namespace
+
+namespace {
+
+// A window's frame: where it lies on the display and its inner size.
+struct Place {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+std::string where(const std::optional<Place>& p) {
+  return p ? std::to_string(p->x) + "," + std::to_string(p->y) + " " + std::to_string(p->width) + "x" +
+                 std::to_string(p->height)
+           : std::string("unknown");
+}
+std::optional<Place> framed(Desk& desk, const std::string& id) {
+  const auto g = desk.geometry(id);
+  if (!g || g->top == 0) return std::nullopt;  // not framed yet
+  return Place{g->x - g->left, g->y - g->top, g->width, g->height};
+}
+// The frame lies at `want`, give or take a pixel of rounding.
+bool same(const std::optional<Place>& p, const Place& want) {
+  return p && std::abs(p->x - want.x) <= 1 && std::abs(p->y - want.y) <= 1 && std::abs(p->width - want.width) <= 1 &&
+         std::abs(p->height - want.height) <= 1;
+}
+// Waits (bounded) until the window's frame lies at `want`; its place as last read.
+std::optional<Place> waitPlaced(Desk& desk, const std::string& id, const Place& want) {
+  std::optional<Place> p;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    p = framed(desk, id);
+    if (same(p, want)) break;
+    QThread::msleep(100);
+  } while (std::chrono::steady_clock::now() < until);
+  return p;
+}
+
+// FIND on the raw-material master: the search window opens beside the master
+// (its left edge + 4000 twips, top + 900 twips, 7000 x 5000 twips), whole on
+// the display, active, with the keys in its list; not over the master's boxes.
+TEST_F(WholeProgramRawMaterialFind, SearchOpensBesideTheMaster) {
+  constexpr const char* kMaster = "^RAW MATERIAL MASTER$";
+  constexpr const char* kSearch = "^SEARCH$";
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  PR", kMaster, "text"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "text", "5"));
+  const std::string master = desk.waitWindow(kMaster);
+  const auto m = waitPlaced(desk, master, {0, 0, 467, 400});  // at 1,1 twips, 7000 x 6000
+  ASSERT_TRUE(same(m, {0, 0, 467, 400})) << "master framed at " << where(m);
+  for (int i = 0; i < 8; ++i) desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "push button", "FIND"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSearch, "combo box"));
+  const std::string search = desk.waitWindow(kSearch);
+  ASSERT_TRUE(waitActive("SEARCH")) << "the search window is not in front";
+  const Place beside{m->x + 267, m->y + 60, 467, 333};
+  const auto s = waitPlaced(desk, search, beside);
+  EXPECT_TRUE(same(s, beside)) << "search framed at " << where(s) << ", wanted at " << where(beside);
+  windowsWhole("the search window");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSearch, "combo box"));
+  desk.key("Escape");
+  ASSERT_TRUE(desk.waitClosed(search)) << "Esc left the search window";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "push button", "FIND"));
+}
+
+// NOTES from the test editor opens where it places itself (6000, 4000 twips;
+// 9000 x 7000), whole, in front, with the keys on its first line.
+TEST_F(WholeProgramMore, NoteEditorOpensWhereItPlacesItself) {
+  constexpr const char* kEditor = "^UTILITY$";
+  constexpr const char* kNotes = "^NOTES$";
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("l");  // L-LIPID PROFILE
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "text", "2"));
+  for (int box = 0; box < 10; ++box) desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "table"));
+  desk.keys({"Tab", "Tab", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "push button", "NOTES"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kNotes, "text"));
+  const std::string notes = desk.waitWindow(kNotes);
+  ASSERT_TRUE(waitActive("NOTES")) << "the note editor is not in front";
+  const Place want{400, 267, 600, 467};
+  const auto n = waitPlaced(desk, notes, want);
+  EXPECT_TRUE(same(n, want)) << "notes framed at " << where(n);
+  windowsWhole("the note editor");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kNotes, "text"));
+  desk.key("alt+F4");
+  ASSERT_TRUE(desk.waitClosed(notes)) << "the close box left the notes open";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "push button", "NOTES"));
+}
+
+}  // namespace

@@ -299,19 +299,31 @@ void Form::refit() {
   if (subWindow_) win->resize(client + extra);
   else resize(client);
   const QSize outer = client + extra;
+  // The window manager frames a window where it was shown, and may undo a
+  // move asked for meanwhile: once the frame is known, the place is asked again.
+  const bool framed = frameGeometry().size() != geometry().size();
+  if (!subWindow_ && wantedPos_ && framed) {
+    if (pos() == *wantedPos_) wantedPos_.reset();
+    else move(*wantedPos_);
+  }
   // Where the frame is (a window system may have put the inner area where
   // the frame was asked for).
   const QPoint at = subWindow_ ? win->pos() : frameGeometry().topLeft();
   const QPoint in(keepIn(at.x(), outer.width(), room.left(), room.right() + 1),
                   keepIn(at.y(), outer.height(), room.top(), room.bottom() + 1));
-  if (in != at) win->move(win->pos() + (in - at));
+  // A shown window whose frame is still to come is moved in once it is known,
+  // by its true size rather than the allowance.
+  const bool frameToCome = !subWindow_ && windowSystem() && isVisible() && !framed && frameWaits_ < kFrameWaits;
+  if (in != at && !frameToCome) {
+    win->move(win->pos() + (in - at));
+    if (wantedPos_) wantedPos_ = win->pos();
+  }
   refitting_ = false;
   // The window manager tells the frame a moment after the window shows, and
   // the window gets no event of it: until it is known, look again shortly, so
   // that a window placed before its frame came is moved in.
-  if (!subWindow_ && windowSystem() && isVisible() && frameGeometry().size() == geometry().size() &&
-      frameWaits_ < kFrameWaits) {
-    ++frameWaits_;
+  if (!subWindow_ && windowSystem() && isVisible() && (!framed || wantedPos_) && frameWaits_ < kFrameWaits) {
+    if (++frameWaits_ == kFrameWaits) wantedPos_.reset();
     QPointer<Form> self(this);
     QTimer::singleShot(kFrameWaitMs, this, [self] {
       if (self) self->refit();
@@ -412,6 +424,8 @@ QPoint Form::windowPos() const {
 }
 void Form::setWindowPos(QPoint p) {
   if (subWindow_ && mdiParent_) p -= scrollOffset(mdiParent_->mdiArea_);
+  if (!subWindow_ && windowSystem() && isVisible() && frameGeometry().size() == geometry().size()) wantedPos_ = p;
+  else wantedPos_.reset();
   windowWidget()->move(p);
 }
 QWidget* Form::sizedWidget() const { return windowWidget(); }
@@ -463,6 +477,7 @@ void Form::Show() {
   } else {
     QWidget::show();
     frameWaits_ = 0;
+    wantedPos_.reset();
     refit();  // the window's frame may be known now
   }
   FocusModel::instance().activate(this);

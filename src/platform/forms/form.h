@@ -35,6 +35,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -240,6 +241,7 @@ class Form : public QWidget {
   double scale_ = 1.0;
   bool refitting_ = false, refitQueued_ = false;
   int frameWaits_ = 0;  // refits since the window showed with its frame not yet known
+  std::optional<QPoint> wantedPos_;  // a place asked for before the window manager framed the window
   QMdiArea* mdiArea_ = nullptr;     // main window
   QMdiSubWindow* subWindow_ = nullptr;  // MDI child
   Form* mdiParent_ = nullptr;
