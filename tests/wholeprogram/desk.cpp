@@ -348,6 +348,26 @@ std::string Desk::programLog() {
   return log_;
 }
 
+std::string Desk::programState() {
+  const qint64 pid = program_.processId();
+  if (program_.state() != QProcess::Running || pid <= 0)
+    return "the program has ended (exit code " + std::to_string(program_.exitCode()) + ")";
+  const auto read = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString("?");
+  };
+  const QString proc = "/proc/" + QString::number(pid);
+  std::string out = "the program runs (process " + std::to_string(pid) + "); its threads:";
+  for (const QString& task : QDir(proc + "/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QString stat = read(proc + "/task/" + task + "/stat");
+    const qsizetype close = stat.lastIndexOf(')');
+    const QString state = close > 0 ? stat.mid(close + 2, 1) : QString("?");
+    out += "\n  " + read(proc + "/task/" + task + "/comm").toStdString() + " " + state.toStdString() + " waits in " +
+           read(proc + "/task/" + task + "/wchan").toStdString();
+  }
+  return out;
+}
+
 void Desk::setEnvironment(const std::string& name, const std::string& value) { env_.insert(qs(name), qs(value)); }
 
 void Desk::key(std::initializer_list<const char*> names) { keys(std::vector<const char*>(names)); }

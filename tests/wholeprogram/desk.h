@@ -135,6 +135,9 @@ class Desk {
   std::string windows();
   // The program's output so far, for failure messages.
   std::string programLog();
+  // Whether the program still runs, and where its threads wait, for failure
+  // messages about a start that shows nothing.
+  std::string programState();
 
  private:
   struct Result {

@@ -38,7 +38,7 @@ class Program : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(prepare());
     ASSERT_TRUE(desk.startProgram(error)) << error;
     // A start on a loaded machine can wait long on its accessibility bus.
-    ASSERT_TRUE(desk.waitFocus("^Login$", std::chrono::seconds(60))) << "no login window";
+    ASSERT_TRUE(desk.waitFocus("^Login$", std::chrono::seconds(60))) << "no login window\n" << desk.programState();
     desk.type("MANAGER");
     desk.key("Return");
     desk.type("desk-pass-1");
