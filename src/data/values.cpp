@@ -37,6 +37,12 @@ std::optional<double> Number(std::string_view text) {
 
 double Largest(Column c) { return c == Column::Single ? kMaxSingle : kMaxWhole; }
 
+std::string LineAmountRefusal(int line, double amount) {
+  const double high = Largest(Column::Single);
+  if (std::fabs(amount) <= high) return {};
+  return "LINE " + std::to_string(line) + ": AMOUNT (QTY. x RATE) SHOULD BE A NUMBER FROM 0 TO " + rt::NumText(high);
+}
+
 double Money(std::string_view box, std::string_view text, Column column, Sign sign) {
   return checked(box, text, column, sign);
 }

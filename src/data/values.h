@@ -44,6 +44,11 @@ double Largest(Column c);
 double Money(std::string_view box, std::string_view text, Column column, Sign sign = Sign::NotNegative);
 double Quantity(std::string_view box, std::string_view text, Column column, Sign sign = Sign::NotNegative);
 
+// Why a grid line's amount (quantity x rate) cannot be kept in a single
+// column: "LINE n: AMOUNT (QTY. x RATE) SHOULD BE A NUMBER FROM 0 TO 9999999";
+// empty when it can.
+std::string LineAmountRefusal(int line, double amount);
+
 // A whole number from low to high; "<BOX> SHOULD BE A WHOLE NUMBER FROM low TO high".
 int64_t WholeNumber(std::string_view box, std::string_view text, int64_t low, int64_t high);
 // The same without the refusal: nothing when the text is not such a number.

@@ -62,9 +62,7 @@ float RoundedAmount(float qty, float rate) {
 }
 
 std::string AmountRefusal(int line, float qty, float rate) {
-  const double high = values::Largest(values::Column::Single);
-  if (std::fabs(double(RoundedAmount(qty, rate))) <= high) return {};
-  return "LINE " + std::to_string(line) + ": AMOUNT (QTY. x RATE) SHOULD BE A NUMBER FROM 0 TO " + rt::NumText(high);
+  return values::LineAmountRefusal(line, double(RoundedAmount(qty, rate)));
 }
 
 std::vector<FormulationLine> LinesToStore(const std::vector<CellLine>& grid) {

@@ -64,10 +64,7 @@ float LineAmount(float qty, float rate) {
 }
 
 std::string AmountRefusal(int line, float qty, float rate) {
-  const double high = values::Largest(values::Column::Single);
-  if (std::fabs(double(LineAmount(qty, rate))) <= high) return {};
-  return "LINE " + std::to_string(line) + ": AMOUNT (QTY. x RATE) SHOULD BE A NUMBER FROM 0 TO " +
-         rt::NumText(high);
+  return values::LineAmountRefusal(line, double(LineAmount(qty, rate)));
 }
 
 bool Filled(const GridRow& row) {

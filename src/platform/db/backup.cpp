@@ -246,12 +246,7 @@ int makeScratch(const std::string& target, std::string& scratch) {
       if (errno == EEXIST) continue;
       return -1;
     }
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 1;
-    ::fcntl(fd, F_OFD_SETLK, &fl);
+    lockFirstByte(fd);
     return fd;
   }
   return -1;
@@ -273,12 +268,7 @@ void removeStaleScratch(const std::string& target) {
     if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
     const int fd = ::open(it->path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) continue;
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 1;
-    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) ::unlink(it->path().c_str());
+    if (lockFirstByte(fd)) ::unlink(it->path().c_str());
     ::close(fd);
   }
 }
