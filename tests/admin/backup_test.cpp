@@ -33,6 +33,7 @@
 #include "platform/forms/filelists.h"
 #include "platform/forms/testing.h"
 #include "support/fixture.h"
+#include "support/killpoint.h"
 #include "support/synctrace.h"
 
 using namespace tv;
@@ -342,6 +343,91 @@ TEST_F(Files, CopiesLeftByAStoppedRestoreGoAtTheNextStart) {
   }
 }
 
+// Two desks start at once after a restore of two files was cut short: the
+// first finishes it, stopped part way while the second starts. The second
+// waits for it and finds it done (no failure told, nothing restored twice),
+// and a new restore meanwhile is refused before it touches anything.
+TEST_F(Files, TwoDesksFinishingACutRestoreAtOnceFinishItOnce) {
+  const std::string other = dir + "/other.mdb", note = dir + "/note";
+  db::CreateDatabaseFile(other, kKey);
+  execOn(other, kKey, "CREATE TABLE T(batch INTEGER, k INTEGER, payload TEXT)");
+  for (const std::string& f : {live, other}) {
+    execOn(f, kKey, "INSERT INTO T VALUES (1, 1, 'kept')");
+    db::BackupDatabaseFile(f, kKey, f + ".restored");
+    execOn(f, kKey, "UPDATE T SET payload = 'since'");
+  }
+  // As the restore left them: its note, and the lock beside it it made.
+  std::ofstream(note) << live << "\n" << other << "\n";
+  std::ofstream(note + ".lock").flush();
+  db::pool::CloseIdle();
+  test::BusyTimeout shortWait(200);
+  int paused[2], go[2];
+  ASSERT_EQ(pipe(paused), 0);
+  ASSERT_EQ(pipe(go), 0);
+  std::fflush(nullptr);
+  const pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    close(paused[0]);
+    close(go[1]);
+    // Stopped at its first change to a file (the first file's write lock held) until let go.
+    test::killpoint::install();
+    test::killpoint::remaining() = 1;
+    test::killpoint::action() = [&] {
+      char c = 'p';
+      if (write(paused[1], &c, 1) != 1 || read(go[0], &c, 1) < 0) _exit(4);
+    };
+    try {
+      db::FinishRestore(note, kKey);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "the first desk failed: %s\n", e.what());
+      _exit(3);
+    }
+    _exit(0);
+  }
+  close(paused[1]);
+  close(go[0]);
+  char c = 0;
+  ASSERT_EQ(read(paused[0], &c, 1), 1) << "the first desk did not start the finish";
+  close(paused[0]);
+  try {
+    db::RestoreDatabaseFiles({{live + ".restored", live}}, kKey, note);
+    ADD_FAILURE() << "a restore ran while another desk finished one";
+  } catch (const db::DbError& e) {
+    EXPECT_EQ(e.number, db::err::kLocked) << e.what();
+    EXPECT_EQ(std::string(e.what()).rfind("Another desk is restoring a backup.", 0), 0u) << e.what();
+  }
+  bool waited = false;
+  db::testing::onRestoreWait([&] {
+    waited = true;
+    close(go[1]);  // the first desk goes on
+    go[1] = -1;
+  });
+  std::string failure;
+  bool finished = true;
+  try {
+    finished = db::FinishRestore(note, kKey);
+  } catch (const db::DbError& e) {
+    failure = e.what();
+  }
+  db::testing::onRestoreWait({});
+  if (go[1] >= 0) close(go[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(first, &status, 0), first);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first desk did not finish the restore";
+  EXPECT_EQ(failure, "") << "the second desk is told of a failure";
+  EXPECT_TRUE(waited);
+  EXPECT_FALSE(finished) << "the second desk restored again what the first had finished";
+  for (const std::string& f : {live, other}) EXPECT_EQ(rowsOf(f, kKey, "SELECT payload FROM T"), Rows{{"kept"}}) << f;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE((name.find(".restor") == std::string::npos && name.find("note.") == std::string::npos) ||
+                name == "note.lock")
+        << name << " is left";
+  }
+  EXPECT_FALSE(fs::exists(note));
+}
+
 TEST_F(Files, RestoreRefusesWhileThisProgramHoldsTheFile) {
   const std::string copy = dir + "/copy.mdb";
   db::BackupDatabaseFile(live, kKey, copy);
@@ -401,6 +487,35 @@ TEST_F(Files, ACopyCutShortLeavesAScratchFileTheNextBackupRemoves) {
   EXPECT_EQ(scratchFiles(dir), (std::vector<std::string>{"copy.mdb.part42", "copy.mdb.partial", "other.mdb.part7"}));
   ::close(busy);
   EXPECT_EQ(rowsOf(copy, kKey, "SELECT payload FROM T"), Rows{{"kept"}});
+}
+
+// A backup over an earlier one, killed at each of its changes to a file: the
+// target is the earlier copy or the new one, whole, and the next backup
+// leaves no scratch file behind.
+TEST_F(Files, ABackupKilledAtAnyChangeLeavesTheEarlierCopyOrTheNew) {
+  execOn(live, kKey, "INSERT INTO T VALUES (1, 1, 'earlier')");
+  const std::string copy = dir + "/copy.mdb";
+  db::BackupDatabaseFile(live, kKey, copy);
+  const std::string earlier = bytesOf(copy);
+  execOn(live, kKey, "UPDATE T SET payload = 'later'");
+  db::pool::CloseIdle();
+  const auto backup = [&] { db::BackupDatabaseFile(live, kKey, copy); };
+  int changes = 0;
+  ASSERT_EQ(test::RunKilledAt(0, backup, &changes), test::KillOutcome::Finished);
+  ASSERT_GE(changes, 3);
+  for (int at = 1; at <= changes; ++at) {
+    SCOPED_TRACE("killed at change " + std::to_string(at) + " of " + std::to_string(changes));
+    std::ofstream(copy, std::ios::binary | std::ios::trunc) << earlier;
+    ASSERT_EQ(test::RunKilledAt(at, backup), test::KillOutcome::Killed);
+    EXPECT_EQ(db::CheckDatabaseFile(copy, kKey), "");
+    const Rows now = rowsOf(copy, kKey, "SELECT payload FROM T");
+    EXPECT_TRUE(now == Rows{{"earlier"}} || now == Rows{{"later"}}) << (now.empty() ? "" : now[0][0]);
+    db::pool::CloseIdle();
+    backup();
+    EXPECT_EQ(scratchFiles(dir), std::vector<std::string>{});
+    EXPECT_EQ(rowsOf(copy, kKey, "SELECT payload FROM T"), Rows{{"later"}});
+    db::pool::CloseIdle();
+  }
 }
 
 // The copy is read back and must hash like the bytes taken from the live file;

@@ -28,8 +28,15 @@ inline int& remaining() {
   static int n = 0;
   return n;
 }
+// What happens at the point: the kill, unless a test stops the work there instead.
+inline std::function<void()>& action() {
+  static std::function<void()> f;
+  return f;
+}
 inline void change() {
-  if (--remaining() == 0) ::kill(::getpid(), SIGKILL);
+  if (--remaining() != 0) return;
+  if (action()) action()();
+  else ::kill(::getpid(), SIGKILL);
 }
 
 struct File {

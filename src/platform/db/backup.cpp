@@ -524,6 +524,53 @@ void dropNote(const std::string& note) {
   removeCopies(done);
 }
 
+std::function<void()>& restoreWaitHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+// The restores of one note, one at a time, on every desk: a lock on the first
+// byte of a file beside the note, held while a restore runs or a cut one is
+// finished, and let go when that ends (or its program does, however). The
+// file is made by the first restore (`make`); before that there is none to
+// wait for.
+struct RestoreLock {
+  int fd = -1;
+  RestoreLock(const std::string& note, bool make) {
+    const std::string path = note + ".lock";
+    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (make ? O_CREAT : 0), 0660);
+    // A folder this user may not write in: a read lock still waits for a writer's.
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  }
+  ~RestoreLock() {
+    if (fd >= 0) ::close(fd);
+  }
+  RestoreLock(const RestoreLock&) = delete;
+  RestoreLock& operator=(const RestoreLock&) = delete;
+  struct flock region() const {
+    struct flock fl {};
+    fl.l_type = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_len = 1;
+    return fl;
+  }
+  // False when another program holds it. A file system without locks, or no
+  // lock file to be had, keeps no restore apart, as before there was one.
+  bool tryTake() {
+    if (fd < 0) return true;
+    struct flock fl = region();
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0 || (errno != EAGAIN && errno != EACCES);
+  }
+  // Waits for another program's restore to end.
+  void take() {
+    if (tryTake()) return;
+    if (restoreWaitHook()) restoreWaitHook()();
+    struct flock fl = region();
+    while (::fcntl(fd, F_OFD_SETLKW, &fl) != 0 && errno == EINTR) {
+    }
+  }
+};
+
 // A list held by the running restore that wrote it: a lock on its first byte,
 // released when the restore ends (or its program does).
 struct HeldList {
@@ -645,11 +692,18 @@ void RestoreDatabaseFile(const std::string& source, const std::string& password,
     throw DbError(err::kGeneric, "The restored file failed its check: " + why);
 }
 
+namespace {
+bool finishRestore(const std::string& note, const std::string& password);
+}  // namespace
+
 void RestoreDatabaseFiles(const std::vector<RestoreStep>& steps, const std::string& password, const std::string& note,
                           const Progress& progress) {
   if (steps.empty()) return;
+  RestoreLock lock(note, true);
+  if (!lock.tryTake())
+    throw DbError(err::kLocked, "Another desk is restoring a backup. Nothing was restored; try again when it is done.");
   try {
-    FinishRestore(note, password);
+    finishRestore(note, password);
   } catch (const DbError& e) {
     if (e.number == err::kLocked) throw;
     dropNote(note);  // this restore stands in for it
@@ -727,7 +781,8 @@ void RestoreDatabaseFiles(const std::vector<RestoreStep>& steps, const std::stri
   if (progress) progress(1);
 }
 
-bool FinishRestore(const std::string& note, const std::string& password) {
+namespace {
+bool finishRestore(const std::string& note, const std::string& password) {
   bool finished = false;
   struct stat sb {};
   if (::stat(note.c_str(), &sb) == 0) {
@@ -748,9 +803,17 @@ bool FinishRestore(const std::string& note, const std::string& password) {
   }
   return finished;
 }
+}  // namespace
+
+bool FinishRestore(const std::string& note, const std::string& password) {
+  RestoreLock lock(note, false);
+  lock.take();
+  return finishRestore(note, password);
+}
 
 namespace testing {
 void onFileChange(std::function<void()> f) { changeHook() = std::move(f); }
+void onRestoreWait(std::function<void()> f) { restoreWaitHook() = std::move(f); }
 }  // namespace testing
 
 }  // namespace tv::db

@@ -65,13 +65,18 @@ void RestoreDatabaseFiles(const std::vector<RestoreStep>& steps, const std::stri
 // those copies removed. Copies a restore stopped before its note, or after it
 // was done, left behind are removed (not those of a restore still running).
 // False when there was no restore to finish. Throws DbError when it cannot be
-// finished (the note is kept).
+// finished (the note is kept). Restores and finishes of one note run one at a
+// time on every desk (a lock beside the note): this one waits for another
+// program's to end, and RestoreDatabaseFiles is refused (kLocked) while one runs.
 bool FinishRestore(const std::string& note, const std::string& password);
 
 namespace testing {
 // Called before each change this layer makes to a file by itself rather than
 // through SQLite: a write, a sync, a rename, a removal.
 void onFileChange(std::function<void()> f);
+// Called when FinishRestore finds another program's restore running, before
+// it waits for it.
+void onRestoreWait(std::function<void()> f);
 }  // namespace testing
 
 }  // namespace tv::db
