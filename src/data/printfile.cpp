@@ -5,10 +5,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "data/connect.h"
 #include "data/schema.h"
@@ -150,12 +153,60 @@ int64_t DropEndedStations(db::Connection& printCn) {
   return dropped;
 }
 
+namespace {
+
+std::string computerHash() {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (const unsigned char c : computerMark()) h = (h ^ c) * 1099511628211ull;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+// A print database being made: "<file>.new" and this program's mark in
+// letters and digits (process, computer, start), so that a later program of
+// this computer tells one whose making was cut short from one being made.
+std::string scratchOf(const std::string& path) {
+  const std::string rest = ProgramStation().substr(computerMark().size() + 1);  // "<pid>:<start>"
+  const auto colon = rest.find(':');
+  return path + ".new" + rest.substr(0, colon) + "-" + computerHash() + "-" + rest.substr(colon + 1);
+}
+
+// Removes the scratch files (and their journals) of makings of `path` cut
+// short on this computer: their programs have ended. Others stay.
+void removeEndedScratch(const std::string& path) {
+  const fs::path p(path);
+  const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  const std::string prefix = p.filename().string() + ".new";
+  const std::string computer = "-" + computerHash() + "-";
+  std::error_code ec;
+  std::vector<fs::path> gone;
+  for (fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    name = name.substr(prefix.size());
+    if (name.size() > 8 && name.compare(name.size() - 8, 8, "-journal") == 0) name.resize(name.size() - 8);
+    const auto at = name.find(computer);
+    if (at == 0 || at == std::string::npos) continue;
+    const std::string pid = name.substr(0, at), start = name.substr(at + computer.size());
+    if (start.empty() || pid.find_first_not_of("0123456789") != std::string::npos ||
+        start.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    if (ended(computerMark() + ":" + pid + ":" + start)) gone.push_back(it->path());
+  }
+  for (const auto& f : gone) fs::remove(f, ec);
+}
+
+}  // namespace
+
 void CreatePrintDatabase(const std::string& path, const std::string& password) {
   if (fs::exists(path)) throw db::DbError(db::err::kGeneric, "File already exists: " + path);
+  removeEndedScratch(path);
   // Made whole under a scratch name of this program, then given its name: a
   // making cut short leaves no half-made file that every later print would
   // find damaged.
-  CreateDatabaseWhole(path, path + ".new" + std::to_string(getpid()), password, [](db::Connection& cn) {
+  CreateDatabaseWhole(path, scratchOf(path), password, [](db::Connection& cn) {
     CreateTables(cn, {"TEMP_DT", "TEMP_DT_PRINT", "TEMPG_DT"});
   });  // a file another program made meanwhile stays
 }
@@ -170,9 +221,14 @@ std::string PreparePrintDatabase(const std::string& path, const std::string& pas
       case db::FileState::Missing:
         CreatePrintDatabase(file, password);
         return {};
-      case db::FileState::Opens:
+      case db::FileState::Opens: {
+        // Once a run: makings cut short beside a file another program made.
+        static std::mutex m;
+        static std::set<std::string> swept;
+        if (const std::lock_guard<std::mutex> hold(m); swept.insert(file).second) removeEndedScratch(file);
         upgradeTables(file, password);
         return {};
+      }
       case db::FileState::Unencrypted: {
         // An older folder's print database, made without a key.
         auto tables = tablesOfPlainFile(file);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include <QTemporaryDir>
 
@@ -52,6 +54,16 @@ TEST(PrintStagingHelper, StagesUntilKilled) {
   char c = 'x';
   ASSERT_EQ(write(4, &c, 1), 1);
   if (read(3, &c, 1) < 0) return;  // waits until killed
+}
+
+// The scratch files of makings of `file` in its folder, by name, sorted.
+std::vector<std::string> scratchOf(const std::string& file) {
+  std::vector<std::string> names;
+  const std::string prefix = fs::path(file).filename().string() + ".new";
+  for (const auto& e : fs::directory_iterator(fs::path(file).parent_path()))
+    if (const std::string n = e.path().filename().string(); n.rfind(prefix, 0) == 0) names.push_back(n);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 class PrintFileRecovery : public ::testing::Test {
@@ -122,6 +134,7 @@ TEST_F(PrintFileRecovery, ADamagedFileIsStillRefused) {
 // stage in.
 TEST_F(PrintFileRecovery, AMakingCutShortIsPutRightByTheNextCheck) {
   const std::string fresh = dir.filePath("FRESH.mdb").toStdString();
+  std::string scratch;  // a killed making's, as the program names it
   const auto prepare = [&] {
     if (std::string why = data::PreparePrintDatabase(fresh, kKey); !why.empty()) throw std::runtime_error(why);
   };
@@ -136,7 +149,10 @@ TEST_F(PrintFileRecovery, AMakingCutShortIsPutRightByTheNextCheck) {
     fs::remove(fresh);
     fs::remove(fresh + "-journal");
     ASSERT_EQ(test::RunKilledAt(at, prepare), test::KillOutcome::Killed);
+    const std::vector<std::string> cut = scratchOf(fresh);
+    if (scratch.empty() && !cut.empty()) scratch = cut.front();
     EXPECT_EQ(data::PreparePrintDatabase(fresh, kKey), "");
+    EXPECT_EQ(scratchOf(fresh), std::vector<std::string>{}) << "the killed making's scratch files stay";
     try {
       db::Connection cn;
       cn.Open(data::ConnectionStringFor(fresh, kKey), db::Begin::Immediate);
@@ -146,6 +162,20 @@ TEST_F(PrintFileRecovery, AMakingCutShortIsPutRightByTheNextCheck) {
       ADD_FAILURE() << e.what();
     }
   }
+  // A making still running (its program is there) and one of another
+  // computer stay: named as the killed one's, with another process or computer.
+  ASSERT_FALSE(scratch.empty()) << "no kill point left a scratch file";
+  const auto firstDash = scratch.find('-'), secondDash = scratch.find('-', firstDash + 1);
+  ASSERT_NE(secondDash, std::string::npos) << scratch;
+  const std::string running = "FRESH.mdb.new" + std::to_string(getppid()) + scratch.substr(firstDash),
+                    elsewhere = scratch.substr(0, firstDash + 1) + "0123456789abcdef" + scratch.substr(secondDash);
+  db::pool::CloseIdle();
+  fs::remove(fresh);
+  for (const std::string& name : {running, elsewhere}) std::ofstream(dir.filePath(QString::fromStdString(name)).toStdString()) << "x";
+  EXPECT_EQ(data::PreparePrintDatabase(fresh, kKey), "");
+  std::vector<std::string> kept{running, elsewhere};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(scratchOf(fresh), kept);
 }
 
 // An older print database whose staging tables are being made again when the
