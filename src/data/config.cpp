@@ -134,6 +134,15 @@ void Secrets::clear() {
 }
 
 bool Secrets::store(const std::string& name, const std::string& value, std::string* error) {
+  return write(name, value, false, error);
+}
+
+std::string Secrets::storeOnce(const std::string& name, const std::string& value, std::string* error) {
+  if (!write(name, value, true, error)) return {};
+  return file_[name];
+}
+
+bool Secrets::write(const std::string& name, const std::string& value, bool keep, std::string* error) {
   if (name.find_first_of("=\n") != std::string::npos || value.find('\n') != std::string::npos) {
     if (error) *error = "invalid setting";
     return false;
@@ -150,12 +159,30 @@ bool Secrets::store(const std::string& name, const std::string& value, std::stri
   fs::create_directories(folder, ec);
   for (const auto& p : made) ::chmod(p.c_str(), S_IRWXU);
   if (folder.filename() == "torvanlab") ::chmod(folder.c_str(), S_IRWXU);
+  // One program at a time reads, changes and writes the file: another's value
+  // stored meanwhile is read here and kept. Let go when the descriptor closes.
+  struct Lock {
+    int fd = -1;
+    ~Lock() {
+      if (fd >= 0) ::close(fd);
+    }
+  } lock;
+  lock.fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+  if (lock.fd >= 0) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_len = 1;
+    while (::fcntl(lock.fd, F_OFD_SETLKW, &fl) != 0 && errno == EINTR) {
+    }
+  }
   reload();
   // Written over, it would lose every value it holds.
   if (!problem_.empty()) {
     if (error) *error = problem_;
     return false;
   }
+  if (keep && file_.count(name)) return true;
   file_[name] = value;
   const std::string tmp = path + ".tmp";
   {

@@ -32,6 +32,10 @@ class Secrets {
   void set(const std::string& name, const std::string& value);
   // Sets a value and writes it to the configuration file.
   bool store(const std::string& name, const std::string& value, std::string* error = nullptr);
+  // As store, unless the file holds a value of that name already (another
+  // program stored one since this one read the file): that one is kept. The
+  // value the file holds then; empty when it could not be written.
+  std::string storeOnce(const std::string& name, const std::string& value, std::string* error = nullptr);
   // Re-reads the file (TORVAN_CONFIG or $XDG_CONFIG_HOME/torvanlab/config or ~/.config/torvanlab/config).
   void reload();
   // Why the file is there but could not be read at the last reload (its
@@ -47,6 +51,7 @@ class Secrets {
 
  private:
   Secrets();
+  bool write(const std::string& name, const std::string& value, bool keep, std::string* error);
   std::map<std::string, std::string> file_;
   std::map<std::string, std::string> memory_;
   std::string problem_;

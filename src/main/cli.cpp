@@ -153,13 +153,17 @@ bool databasePassword(std::string& out, bool mayCreate) {
     std::cerr << "No database password is configured (" << secrets.filePath() << ").\n";
     return false;
   }
-  out = randomKey();
+  // Another set-up of this user may have stored one since the file was read:
+  // that one stays, for the files made with it.
+  const std::string generated = randomKey();
   std::string err;
-  if (!secrets.store(data::kDatabasePassword, out, &err)) {
+  out = secrets.storeOnce(data::kDatabasePassword, generated, &err);
+  if (out.empty()) {
+    if (err.empty()) err = "it holds an empty one";
     std::cerr << "Cannot store the database password in " << secrets.filePath() << ": " << err << "\n";
     return false;
   }
-  std::cerr << "A new database password was stored in " << secrets.filePath() << ".\n";
+  if (out == generated) std::cerr << "A new database password was stored in " << secrets.filePath() << ".\n";
   return true;
 }
 

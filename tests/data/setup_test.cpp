@@ -396,6 +396,64 @@ TEST(SetupCommands, ASetUpKilledWhileWritingTheTemplatesCanBeRunAgain) {
     EXPECT_TRUE(std::filesystem::exists(home + workbook)) << workbook;
 }
 
+// Two set-ups of one user at once, each of a program folder of its own: the
+// second to store a key finds the first's in the settings file (stored after
+// it read the file) and makes its folder with it; the key of the first
+// folder is never replaced.
+TEST(SetupCommands, TwoSetUpsAtOnceKeepEachOthersKey) {
+  QTemporaryDir dir;
+  const std::string first = dir.filePath("first").toStdString(), second = dir.filePath("second").toStdString(),
+                    config = dir.filePath("settings/config").toStdString();
+  db::pool::CloseIdle();
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    close(go[1]);
+    setenv("TORVAN_CONFIG", config.c_str(), 1);
+    unsetenv("TORVAN_DATABASE_PASSWORD");
+    auto& secrets = data::Secrets::instance();
+    secrets.clear();
+    secrets.reload();  // no key yet
+    char c = 'r';
+    if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 0) _exit(4);
+    int in[2];
+    if (pipe(in) != 0 || write(in[1], "first-secret\n", 13) != 13) _exit(3);
+    close(in[1]);
+    dup2(in[0], STDIN_FILENO);
+    data::SetProgramFolder(first);
+    const char* argv[] = {"torvanlab", "--home", first.c_str(), "--init", "--admin", "boss"};
+    _exit(cli::RunSetup(cli::Parse(6, const_cast<char**>(argv))));
+  }
+  close(ready[1]);
+  close(go[0]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  // The other set-up runs whole while the first has read the file.
+  Program other(QString::fromStdString(config));
+  auto [rc, err] = other.run({"--home", QString::fromStdString(second), "--init", "--admin", "boss"}, "second-secret\n");
+  EXPECT_EQ(rc, 0) << err;
+  close(go[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream cfg(config);
+  std::string line, key;
+  int keys = 0;
+  while (std::getline(cfg, line))
+    if (line.rfind("DATABASE_PASSWORD=", 0) == 0) key = line.substr(18), ++keys;
+  EXPECT_EQ(keys, 1);
+  for (const std::string& home : {first, second})
+    EXPECT_TRUE(db::FileOpensWith(home + "/TORVANB.mdb", key)) << home << "'s key is not the one stored";
+  db::pool::CloseIdle();
+}
+
 // The database password --init generates is on the disk before the settings
 // file takes its name, and the name is on the disk too: a power cut after the
 // set-up (whose database file SQLite syncs) cannot leave the key behind.
