@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -153,8 +154,12 @@ TEST(ReportPdf, AWriteCutShortLeavesTheEarlierFileWhole) {
     EXPECT_EQ(said, c.said);
     const QByteArray now = bytes(file);
     EXPECT_TRUE(now == before) << "the earlier PDF of " << before.size() << " bytes is now " << now.size() << " bytes";
-    if (c.said) {
-      EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"bill.pdf"}) << "a refused write leaves nothing";
+    // Killed, the write leaves no scratch file where the folder takes files
+    // without a name (written so until they take the PDF's name).
+    const int unnamed = ::open(dir.path().toLocal8Bit().constData(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+    if (unnamed >= 0) ::close(unnamed);
+    if (c.said || unnamed >= 0) {
+      EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"bill.pdf"}) << "the write left a file behind";
     }
   }
 }
