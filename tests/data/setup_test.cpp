@@ -149,6 +149,54 @@ TEST(Secrets, EnvironmentBeatsTheFileAndTheFileStaysPrivate) {
   unsetenv("TORVAN_CONFIG");
 }
 
+// A store killed as it writes (past the file-size limit): the
+// settings file keeps every value it held, and the next store writes them
+// all with the new one.
+TEST(Secrets, AStoreKilledPartWayLeavesTheFileAsItWas) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("config").toStdString();
+  const std::string before = "# kept\nDATABASE_PASSWORD=kept-key\nSINGLE_DESK=1\n";
+  std::ofstream(path) << before;
+  chmod(path.c_str(), 0600);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("TORVAN_CONFIG", path.c_str(), 1);
+    auto& s = data::Secrets::instance();
+    s.clear();
+    s.reload();
+    const rlimit core{0, 0}, limit{0, 0};
+    setrlimit(RLIMIT_CORE, &core);
+    signal(SIGXFSZ, SIG_DFL);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    s.store("SMS_KEY", std::string(200, 'x'));
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the store was not cut short";
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+  const char* was = std::getenv("TORVAN_CONFIG");
+  const std::string configBefore = was ? was : "";
+  setenv("TORVAN_CONFIG", path.c_str(), 1);
+  auto& s = data::Secrets::instance();
+  s.clear();
+  s.reload();
+  EXPECT_TRUE(s.store("SMS_KEY", "sms"));
+  s.clear();
+  s.reload();
+  EXPECT_EQ(s.get(data::kDatabasePassword), "kept-key");
+  EXPECT_EQ(s.get(data::kSingleDesk), "1");
+  EXPECT_EQ(s.get("SMS_KEY"), "sms");
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  if (was) setenv("TORVAN_CONFIG", configBefore.c_str(), 1);
+  else unsetenv("TORVAN_CONFIG");
+  s.clear();
+  s.reload();
+}
+
 namespace {
 
 // What the settings file gives to a user who cannot read it: run in a child
