@@ -537,3 +537,45 @@ INSTANTIATE_TEST_SUITE_P(Rows, Ledger,
                            return std::string(i.param.cancel == Cancel::Zeroed ? "AmountsZeroed" : "AmountsKept") +
                                   (i.param.due == Due::Null ? "DueNull" : "DueStored");
                          });
+
+// A bill whose lines hold no discount (DISCOUNT Null, rows of an older
+// program): what it still owes is its due, on every reader that shows one,
+// whether its lines store the due or it is worked out (a missing discount
+// taking nothing off, as the registers count it).
+TEST(LedgerOlderRows, ABillWithoutADiscountOwesItsDueEverywhere) {
+  for (const bool dueStored : {true, false}) {
+    SCOPED_TRACE(dueStored ? "due stored" : "due Null");
+    test::ProgramFolder pf;
+    lg::bill(31, "04/03/2026", {lg::line("CBC", 1, 350), lg::line("LIPID", 1, 600)}, "300");
+    lg::receipt(31, "04/03/2026", "05/03/2026", 100);
+    pf.exec("UPDATE SALES SET DISCOUNT = NULL");
+    if (!dueStored) pf.exec("UPDATE SALES SET DUE_AMT = NULL");
+    const double due = 550;
+    db::Connection cn;
+    pf.open(cn);
+    std::vector<Figure> t;
+    auto add = [&](std::string where, double shown) { t.push_back({std::move(where), shown, due}); };
+    const auto dues = billing::FindDuesBill(cn, 11, false, rt::Date{2026, 3, 4});
+    ASSERT_TRUE(dues);
+    add("dues screen", double(dues->money.due));
+    const duelist::DuesListing list = duelist::ListDues(cn, lg::kFrom, lg::kTo);
+    ASSERT_EQ(list.bills.size(), 1u);
+    add("dues list", double(list.bills[0].dues));
+    const auto range = registers::ReadRange("01/03/2026", "10/03/2026");
+    const auto sold = registers::ReadSaleBills(cn, range, {});
+    ASSERT_EQ(sold.size(), 1u);
+    add("bill and item", double(sold[0].due(registers::ReceivedOnBills(cn, sold).at(31))));
+    const accounts::BillWise bw = accounts::ReadBillWise(cn, lg::kFrom, lg::kTo, "", true);
+    ASSERT_EQ(bw.bills.size(), 1u);
+    add("bill-wise", double(bw.bills[0].dues));
+    add("bill-wise: dues", bw.totals.dues);
+    const results::LoadedBill loaded = results::LoadBill(
+        cn, {.refText = "11", .dateText = "04/03/2026", .billText = {}, .sectionType = {}, .rowBuffer = {}});
+    add("result screen", double(loaded.due));
+    cn.Close();
+    std::ostringstream wrong;
+    for (const Figure& f : t)
+      if (std::fabs(f.shown - f.stored) >= 0.005) wrong << f.where << ": shows " << f.shown << ", owes " << f.stored << "\n";
+    EXPECT_EQ(wrong.str(), "");
+  }
+}
