@@ -71,7 +71,7 @@ struct SaleBill {
   std::optional<double> storedDue;  // DUE_AMT; none when Null
   int32_t received = 0;           // DUES_RECE of all its receipts, whatever their date
   std::optional<float> net;       // what it was billed for (total less discount, charge added)
-  int32_t dues = 0;               // the stored due (else net less payment and received); 0 without a net
+  int32_t dues = 0;               // the stored due (else what it was billed for less payment and received)
   bool isCancelled = false;       // a line marked CANCELLED: it owes nothing and counts in no total
   bool cancelled() const { return isCancelled; }
   // What it took in at billing that counts as cash: nothing on a cancelled bill.

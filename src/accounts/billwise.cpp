@@ -57,15 +57,17 @@ double numberOf(const db::Cursor& rs, int i) {
   return rs.Field(i).toDouble();
 }
 
-// The bill's figures as stored: the net it was billed for and its due. A
-// cancelled bill shows what it was billed and owes nothing.
+// The bill's figures as stored: the net it was billed for (none without a
+// discount) and its due, which a missing discount does not change: worked out
+// where none is stored, a missing discount takes nothing off, as the registers
+// count it. A cancelled bill shows what it was billed and owes nothing.
 void finish(SaleBill& b) {
   if (b.isCancelled && b.total) b.amount = float(*b.total);
-  if (!b.discount) return;
-  b.net = float(data::BilledNet(b.total.value_or(b.amount), *b.discount, b.charge));
+  const float net = float(data::BilledNet(b.total.value_or(b.amount), b.discount.value_or(0), b.charge));
+  if (b.discount) b.net = net;
   if (b.isCancelled) b.dues = 0;
   else if (b.storedDue) b.dues = rt::CLng(*b.storedDue);
-  else b.dues = rt::CLng(data::DueOfNet(*b.net, b.payment, b.received));
+  else b.dues = rt::CLng(data::DueOfNet(net, b.payment, b.received));
 }
 
 // --- the lines of a range, ordered here --------------------------------------

@@ -127,6 +127,38 @@ const std::string& workTableSql() {
   return sql;
 }
 
+// The due of a bill from its lines in the load's order: the first line's
+// DUE_AMT, rounded; where the lines store none (rows of an older program),
+// worked out as the dues screen and the registers work it out: its total (its
+// lines' sum where none is stored) less the discount, the charge added, less
+// what was paid at billing and received since.
+int32_t dueOfLines(db::Connection& cn, const std::vector<BillLine>& lines) {
+  const BillLine& first = lines.front();
+  if (!first.due.isNull()) return wholeOr0(first.due);
+  double total = 0;
+  if (!first.total.isNull()) {
+    total = wholeOr0(first.total);
+  } else {
+    float sum = 0;
+    for (const BillLine& l : lines) sum += static_cast<float>(data::StoredNumber(l.amount));
+    total = sum;
+  }
+  int32_t received = 0;
+  data::skipFailure([&] {
+    db::Recordset rs;
+    rs.Open("SELECT SUM(DUES_RECE) AS S FROM RECEIVE WHERE DREC_NO = ?", cn, {first.billNo});
+    if (!rs.Eof()) received = wholeOr0(rs["S"]);
+  });
+  const double due =
+      data::WorkedOutDue(total, static_cast<float>(data::StoredNumber(first.discount)),
+                         data::StoredNumber(first.charge), wholeOr0(first.payment), received);
+  try {
+    return rt::CLng(due);
+  } catch (const rt::ConversionError&) {
+    return 0;
+  }
+}
+
 class Loader {
  public:
   Loader(db::Connection& cn, const BillLoadInput& in, LoadedBill& out) : cn_(cn), in_(in), out_(out) {}
@@ -134,7 +166,6 @@ class Loader {
   void run();
 
  private:
-  int32_t workedOutDue() const;
 
   // Grid writes.
   void set(int row, int c, std::string text) { out_.rows[row].cells[size_t(c)] = std::move(text); }
@@ -458,7 +489,7 @@ void Loader::run() {
   }
 
   out_.status = LoadStatus::Loaded;
-  out_.due = first.due.isNull() ? workedOutDue() : wholeOr0(first.due);
+  out_.due = dueOfLines(cn_, lines_);
   out_.time = textOf(first.time);
   out_.billNo = first.billNo;
   out_.billDate = first.billDt;
@@ -512,36 +543,6 @@ void Loader::run() {
   out_.endRow = row_;
 }
 
-// The due of a bill whose lines store none (rows of an older program), as the
-// dues screen and the registers work it out: its total (its lines' sum where
-// none is stored) less the discount, the charge added, less what was paid at
-// billing and received since.
-int32_t Loader::workedOutDue() const {
-  const BillLine& first = lines_.front();
-  double total = 0;
-  if (!first.total.isNull()) {
-    total = wholeOr0(first.total);
-  } else {
-    float sum = 0;
-    for (const BillLine& l : lines_) sum += static_cast<float>(data::StoredNumber(l.amount));
-    total = sum;
-  }
-  int32_t received = 0;
-  data::skipFailure([&] {
-    db::Recordset rs;
-    rs.Open("SELECT SUM(DUES_RECE) AS S FROM RECEIVE WHERE DREC_NO = ?", cn_, {first.billNo});
-    if (!rs.Eof()) received = wholeOr0(rs["S"]);
-  });
-  const double due =
-      data::WorkedOutDue(total, static_cast<float>(data::StoredNumber(first.discount)),
-                         data::StoredNumber(first.charge), wholeOr0(first.payment), received);
-  try {
-    return rt::CLng(due);
-  } catch (const rt::ConversionError&) {
-    return 0;
-  }
-}
-
 }  // namespace
 
 DateParts DatePartsOf(const std::string& boxText) {
@@ -570,6 +571,17 @@ LoadedBill LoadBill(db::Connection& cn, const BillLoadInput& in) {
   LoadedBill out;
   Loader(cn, in, out).run();
   return out;
+}
+
+std::optional<int32_t> ReadBillDue(db::Connection& cn, const std::string& refText, const db::Value& billDate) {
+  std::vector<BillLine> lines;
+  db::Recordset rs;
+  rs.Open("SELECT * FROM main.SALES WHERE DREF = ? AND BILL_DT = ? ORDER BY TEST_GROUP_CODE, T_CODE", cn,
+          {Value(refText), billDate});
+  for (; !rs.Eof(); rs.MoveNext()) lines.push_back(readLine(rs));
+  rs.Close();
+  if (lines.empty()) return std::nullopt;
+  return dueOfLines(cn, lines);
 }
 
 }  // namespace tv::results

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "billing/FRMBILL.h"
+#include "billing/FRMBILLE.h"
 #include "billing/FRMBILLed.h"
 #include "billing/FRMDUECOL.h"
 #include "billing/duescore.h"
@@ -954,6 +955,75 @@ TEST_F(LedgerOnScreens, EveryBillShowsAndReprintsItsStoredMoney) {
     EXPECT_EQ(d->lbl("LBL_TOT_AMT_PAID").Caption(),
               "TOTAL AMOUNT PAID  Rs." + rt::NumText(s.paid + s.received) + "+0");
   }
+}
+
+// The modify screen (found by reference and date) and the cancel screen
+// (found by number) show each bill's stored money, and their PRINT PREVIEW
+// prints it and leaves it as stored.
+TEST_F(LedgerOnScreens, TheModifyAndCancelScreensShowAndPrintTheStoredMoney) {
+  RegisterBillRevisionScreens();
+  forms::FormRegistry::instance().add(screens::FRMUT,
+                                      [] { return new forms::Form(forms::FormSpec("FRMUT", 0, 0, 100, 100, {})); });
+  pf.exec("UPDATE RPT SET DPASS = ?", {db::Value(data::MakeStoredPassword("edit"))});
+  print::testing::setPrinter([](const report::ReportLayout&) {});
+  const char* kDates[] = {"28/02/2026", "02/03/2026", "03/03/2026", "05/03/2026",
+                          "06/03/2026", "07/03/2026", "08/03/2026", "12/03/2026"};
+  for (const std::string_view screen : {screens::FRMBILLE, screens::rm}) {
+    auto* f = forms::get<FRMBILLE>(screen);
+    f->Show();
+    ASSERT_EQ(focusedName(), "TXTPASS");
+    type("edit");
+    enter();
+    ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+    for (int no = 21; no <= 28; ++no) {
+      SCOPED_TRACE(std::string(screen) + ", bill " + std::to_string(no));
+      const Stored s = stored(no);
+      SETTINGS_RECORD.D_DIS_PER = no == 23 || no == 24 ? 1 : 0;
+      if (screen == screens::rm) {
+        f->txt("txtkot").SetFocus();
+        f->txt("txtkot").setText("");
+        type(std::to_string(no));
+      } else {
+        f->msk("TXTRDT").setText(kDates[no - 21]);
+        f->txt("TXTREF").SetFocus();
+        f->txt("TXTREF").setText("");
+        type(std::to_string(no - 20));
+      }
+      enter();
+      ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+      ASSERT_EQ(f->loadedBill(), no);
+      EXPECT_EQ(Num(f->lbl("LBLDISTOT").Caption()), s.net);
+      EXPECT_EQ(Num(f->lbl("lbldue").Caption()), s.due);
+      EXPECT_EQ(Num(f->lbl("lblrefund").Caption()), s.refund);
+      EXPECT_EQ(f->lbl("LBL_TOT_AMT_PAID").Caption(),
+                "TOTAL AMOUNT PAID  Rs." + rt::NumText(s.paid + s.received) + "/=");
+
+      click(f->cmd("Command6"));
+      EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+      EXPECT_EQ(stored(no), s) << "the reprint stores the bill's money as it was";
+      ASSERT_TRUE(report::isLoaded("RPTBILL"));
+      const report::PageModel m = report::get("RPTBILL").render();
+      auto text = [&](const char* name) {
+        const report::Item* it = m.pages.empty() ? nullptr : m.pages.front().first(name);
+        return it ? it->text : std::string();
+      };
+      if (s.due > 0) {
+        EXPECT_EQ(text("lbldr"), "Amount Due");
+        EXPECT_EQ(Num(text("lbldrm")), s.due);
+      } else if (s.refund > 0) {
+        EXPECT_EQ(text("lbldr"), "Amount to be Refund");
+        EXPECT_EQ(Num(text("lbldrm")), s.refund);
+      } else {
+        EXPECT_EQ(text("lbldrm"), "");
+      }
+      if (!text("lbldistot").empty()) {
+        EXPECT_EQ(Num(text("lbldistot")), s.net);
+      }
+      report::unloadAll();
+    }
+    f->Unload();
+  }
+  print::testing::setPrinter({});
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "registers/salescore.h"
 #include "registers/workbooks.h"
 #include "results/billload.h"
+#include "stockreg/layouts.h"
 #include "stockreg/registers.h"
 
 using namespace tv;
@@ -37,6 +38,8 @@ struct Stored {
   double payment = 0;  // PAYMENT
   double gross = 0;    // TOT_AMT
   double received = 0; // every receipt, whatever its date
+  double refund = 0;   // DSALE.amt_refund
+  double cut = 0;      // CPER: the doctor's cut in percent
   struct Line {
     std::string item;
     double qty, amount;
@@ -61,7 +64,8 @@ struct Pick {
 // older cancel), or with the amounts it was billed kept.
 enum class Cancel { Zeroed, Kept };
 // Whether the lines keep the due their save stored, or hold none (DUE_AMT
-// Null, rows of an older program) so that every reader works it out.
+// Null, rows of an older program) so that every reader works it out; some of
+// those hold no total either (TOT_AMT Null), and every reader bills their sum.
 enum class Due { Stored, Null };
 struct Rows {
   Cancel cancel;
@@ -76,6 +80,9 @@ class Ledger : public ::testing::TestWithParam<Rows> {
  protected:
   void SetUp() override {
     lg::save(pf);
+    // Each doctor's cut on the bills he sends.
+    pf.exec("UPDATE SALES SET CPER = CASE DR_NAME WHEN ? THEN 10 WHEN ? THEN 20 ELSE 0 END",
+            {db::Value(lg::kDoctorA), db::Value(lg::kDoctorB)});
     if (GetParam().cancel == Cancel::Kept) lg::keepCancelledAmounts(pf);
     else lg::zeroCancelledAmounts(pf);
     db::Connection cn;
@@ -83,7 +90,7 @@ class Ledger : public ::testing::TestWithParam<Rows> {
     {
       db::Cursor rs(cn,
                     "SELECT BILL_NO, BILL_DT, DREF, DR_NAME, D_SALES_PER, WT_NAME, RPT_REM, DUE_AMT, PAYMENT, TOT_AMT, "
-                    "ITEM, QTY, AMOUNT FROM SALES ORDER BY BILL_NO, SL");
+                    "ITEM, QTY, AMOUNT, CPER FROM SALES ORDER BY BILL_NO, SL");
       while (rs.Next()) {
         Stored& b = bills[int(*rs.Number(0))];
         b.no = int(*rs.Number(0));
@@ -97,13 +104,15 @@ class Ledger : public ::testing::TestWithParam<Rows> {
         b.payment = rs.Number(8).value_or(0);
         b.gross = rs.Number(9).value_or(0);
         b.lines.push_back({rs.Text(10), rs.Number(11).value_or(0), rs.Number(12).value_or(0)});
+        b.cut = rs.Number(13).value_or(0);
       }
     }
     {
-      db::Cursor rs(cn, "SELECT BILL_NO, NET_AMOUNT, DUES FROM DSALE");
+      db::Cursor rs(cn, "SELECT BILL_NO, NET_AMOUNT, DUES, amt_refund FROM DSALE");
       while (rs.Next()) {
         bills[int(*rs.Number(0))].net = rs.Number(1).value_or(0);
         bills[int(*rs.Number(0))].billDue = rs.Number(2).value_or(0);
+        bills[int(*rs.Number(0))].refund = rs.Number(3).value_or(0);
       }
     }
     {
@@ -118,6 +127,7 @@ class Ledger : public ::testing::TestWithParam<Rows> {
     // and received since: the stored due, but on a bill with cash to refund.
     if (GetParam().due == Due::Null) {
       pf.exec("UPDATE SALES SET DUE_AMT = NULL");
+      pf.exec("UPDATE SALES SET TOT_AMT = NULL WHERE BILL_NO IN (22, 24, 25, ?)", {db::Value(lg::kCancelledBill)});
       for (auto& [no, b] : bills)
         if (!b.cancelled) b.due = b.net - b.payment - b.received;
     }
@@ -154,6 +164,13 @@ class Ledger : public ::testing::TestWithParam<Rows> {
       for (const auto& l : b->lines)
         if (l.item == item && (patient.empty() || b->patient == patient)) s.first += l.qty, s.second += l.amount;
     return s;
+  }
+
+  // The bill of a patient's name ("PATIENT 22"), none for other text.
+  const Stored* ofPatient(const std::string& name) const {
+    for (const auto& [no, b] : bills)
+      if (b.patient == name) return &b;
+    return nullptr;
   }
 
   test::ProgramFolder pf;
@@ -285,6 +302,7 @@ TEST_P(Ledger, EveryReportShowsTheStoredFigures) {
     add("dues list print: net", number(caption(m, "LBLNET")), sum(&Stored::net));
     add("dues list print: paid", number(caption(m, "LBLPAYMENT")), sum(&Stored::payment) + sum(&Stored::received));
     add("dues list print: dues", number(caption(m, "LBLDUE")), sum(&Stored::due));
+    add("dues list print: refund", number(caption(m, "LBLAMTR")), sum(&Stored::refund));
     const report::PageModel s = duelist::FillSaleRegister(list, "01-03-2026", "10-03-2026").render();
     add("sale register print: sale", number(caption(s, "LBLSALE")), sum(&Stored::payment));
     add("sale register print: dues collected", number(caption(s, "LBLREC")), collected());
@@ -396,6 +414,74 @@ TEST_P(Ledger, EveryReportShowsTheStoredFigures) {
     add("item-wise sale summary: total", number(page.total), total);
   }
 
+  // The doctor-wise workbook as the register's screen makes it (its rows
+  // written while the bills are read), with the laboratory's columns and the
+  // hub's: each bill's net under its patient, the grand total, and the cut of
+  // each doctor on his bills' net.
+  for (const auto& [name, pick] : std::vector<std::pair<std::string, Pick>>{
+           {"doctor A", doctorA}, {"doctor B", doctorB}, {"sales person", person}}) {
+    registers::SaleFilter f;
+    if (!pick.doctor.empty()) f.doctor = pick.doctor;
+    if (!pick.person.empty()) f.salesPerson = pick.person;
+    for (const auto columns : {registers::DoctorColumns::TestsThenOutside, registers::DoctorColumns::OutsideOnly}) {
+      auto wb = sheet::Workbook::Open(pf.file(registers::kSalesTemplate));
+      registers::ReadDoctorSales(cn, wb, "LAB", range, pick.doctor, pick.person, f, true, {}, columns);
+      wb.SaveAs(pf.file("doctorwise.xlsx"));
+      wb = sheet::Workbook::Open(pf.file("doctorwise.xlsx"));
+      const std::string at = "doctor-wise as made (" + name +
+                             (columns == registers::DoctorColumns::OutsideOnly ? ", hub): " : "): ");
+      const int g = rowOf(wb, 4, "GRAND TOTAL");
+      int rows = 0;
+      for (int r = 8; r < g; ++r)
+        if (const Stored* b = ofPatient(wb.text(r, 4)); b && ++rows)
+          add(at + "bill " + std::to_string(b->no) + " net", wb.number(r, 6).value_or(NAN), b->net);
+      add(at + "bills", rows, double(live(pick).size()));
+      add(at + "grand total", wb.number(g, 6).value_or(NAN), sum(&Stored::net, pick));
+      double cut = 0, cuts = 0;
+      for (const Stored* b : live(pick)) cut += b->cut * b->net / 100;
+      for (int r = g + 1; r < g + 8; ++r)
+        if (wb.text(r, 4) == "CUT @ ") cuts += wb.number(r, 6).value_or(NAN);
+      add(at + "cut", cuts, cut);
+    }
+  }
+  // The company-wise workbook: each bill's net under its patient.
+  {
+    registers::SaleFilter f;
+    f.doctor = lg::kCompany;
+    auto wb = sheet::Workbook::Open(pf.file(registers::kSalesTemplate));
+    registers::WriteCompanySales(wb, "LAB", range, lg::kCompany, "", registers::ReadSaleTotals(cn, range, f));
+    const int g = rowOf(wb, 4, "GRAND TOTAL");
+    for (int r = 8; r < g; ++r)
+      if (const Stored* b = ofPatient(wb.text(r, 4)))
+        add("company wise: bill " + std::to_string(b->no) + " net", wb.number(r, 6).value_or(NAN), b->net);
+  }
+  // The bill-wise workbook as written: each bill's net, cash and dues, and
+  // its totals.
+  {
+    accounts::BillWiseColumns c;
+    c.outside = c.discount = c.cash = true;
+    auto wb = sheet::Workbook::Open(pf.file(accounts::kBillWiseTemplate));
+    accounts::WriteBillWise(wb, bw, c, "LAB", lg::kFrom, lg::kTo, "");
+    wb.SaveAs(pf.file("billwise.xlsx"));
+    wb = sheet::Workbook::Open(pf.file("billwise.xlsx"));
+    const int g = rowOf(wb, 4, "GRAND TOTAL");
+    int rows = 0;
+    for (int r = 6; r < g; ++r) {
+      const Stored* b = ofPatient(wb.text(r, 4));
+      if (!b || b->cancelled) continue;
+      ++rows;
+      const std::string at = "bill-wise workbook, bill " + std::to_string(b->no) + ": ";
+      add(at + "net", wb.number(r, 8).value_or(NAN), b->net);
+      add(at + "cash", wb.number(r, 9).value_or(NAN), b->payment);
+      add(at + "dues", wb.number(r, 10).value_or(NAN), b->due);
+    }
+    add("bill-wise workbook: bills", rows, double(live().size()));
+    add("bill-wise workbook: net", wb.number(g, 8).value_or(NAN), sum(&Stored::net));
+    add("bill-wise workbook: dues", wb.number(g, 10).value_or(NAN), sum(&Stored::due));
+    add("bill-wise workbook: total cash", wb.number(rowOf(wb, 6, "TOTAL CASH(SALE+DUE COLLECTION)"), 9).value_or(NAN),
+        cash());
+  }
+
   // The stock and sale registers.
   {
     const stockreg::Range r{lg::kFrom, lg::kTo};
@@ -417,9 +503,20 @@ TEST_P(Ledger, EveryReportShowsTheStoredFigures) {
     ASSERT_EQ(st.lines.size(), 1u);
     add("stock through formulation: reagent used", st.lines[0].sale, sold("CBC").first, kStockCountsCancelled);
     double net = 0;
-    for (const auto& l : stockreg::BillWise(cn, r, 100, stockreg::Bills::Sales))
+    int rows = 0;
+    const std::vector<stockreg::BillLine> billWise = stockreg::BillWise(cn, r, 100, stockreg::Bills::Sales);
+    const report::PageModel printed = stockreg::FillBillRegister(billWise, {"LAB", "BILL WISE", ""}).render();
+    std::string printedNet = caption(printed, "LBLTOT");
+    std::erase(printedNet, ',');  // grouped in thousands
+    add("bill-wise sale register print: net", number(printedNet), sum(&Stored::net));
+    for (const auto& l : billWise) {
       net += l.net.isNull() ? 0 : l.net.toDouble();
+      if (const Stored* b = ofPatient(l.name); b && ++rows)
+        add("bill-wise sale register: bill " + std::to_string(b->no) + " net", l.net.isNull() ? NAN : l.net.toDouble(),
+            b->net);
+    }
     add("bill-wise sale register: net", net, sum(&Stored::net));
+    add("bill-wise sale register: bills", rows, double(live().size()));
   }
   cn.Close();
 
@@ -440,3 +537,45 @@ INSTANTIATE_TEST_SUITE_P(Rows, Ledger,
                            return std::string(i.param.cancel == Cancel::Zeroed ? "AmountsZeroed" : "AmountsKept") +
                                   (i.param.due == Due::Null ? "DueNull" : "DueStored");
                          });
+
+// A bill whose lines hold no discount (DISCOUNT Null, rows of an older
+// program): what it still owes is its due, on every reader that shows one,
+// whether its lines store the due or it is worked out (a missing discount
+// taking nothing off, as the registers count it).
+TEST(LedgerOlderRows, ABillWithoutADiscountOwesItsDueEverywhere) {
+  for (const bool dueStored : {true, false}) {
+    SCOPED_TRACE(dueStored ? "due stored" : "due Null");
+    test::ProgramFolder pf;
+    lg::bill(31, "04/03/2026", {lg::line("CBC", 1, 350), lg::line("LIPID", 1, 600)}, "300");
+    lg::receipt(31, "04/03/2026", "05/03/2026", 100);
+    pf.exec("UPDATE SALES SET DISCOUNT = NULL");
+    if (!dueStored) pf.exec("UPDATE SALES SET DUE_AMT = NULL");
+    const double due = 550;
+    db::Connection cn;
+    pf.open(cn);
+    std::vector<Figure> t;
+    auto add = [&](std::string where, double shown) { t.push_back({std::move(where), shown, due}); };
+    const auto dues = billing::FindDuesBill(cn, 11, false, rt::Date{2026, 3, 4});
+    ASSERT_TRUE(dues);
+    add("dues screen", double(dues->money.due));
+    const duelist::DuesListing list = duelist::ListDues(cn, lg::kFrom, lg::kTo);
+    ASSERT_EQ(list.bills.size(), 1u);
+    add("dues list", double(list.bills[0].dues));
+    const auto range = registers::ReadRange("01/03/2026", "10/03/2026");
+    const auto sold = registers::ReadSaleBills(cn, range, {});
+    ASSERT_EQ(sold.size(), 1u);
+    add("bill and item", double(sold[0].due(registers::ReceivedOnBills(cn, sold).at(31))));
+    const accounts::BillWise bw = accounts::ReadBillWise(cn, lg::kFrom, lg::kTo, "", true);
+    ASSERT_EQ(bw.bills.size(), 1u);
+    add("bill-wise", double(bw.bills[0].dues));
+    add("bill-wise: dues", bw.totals.dues);
+    const results::LoadedBill loaded = results::LoadBill(
+        cn, {.refText = "11", .dateText = "04/03/2026", .billText = {}, .sectionType = {}, .rowBuffer = {}});
+    add("result screen", double(loaded.due));
+    cn.Close();
+    std::ostringstream wrong;
+    for (const Figure& f : t)
+      if (std::fabs(f.shown - f.stored) >= 0.005) wrong << f.where << ": shows " << f.shown << ", owes " << f.stored << "\n";
+    EXPECT_EQ(wrong.str(), "");
+  }
+}

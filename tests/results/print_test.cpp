@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "bills.h"
+#include "billing/duescore.h"
 #include "billing/sms/sms.h"
 #include "data/config.h"
 #include "data/globals.h"
@@ -878,3 +880,73 @@ TEST_F(ResultPrint, HubLinksLeaveTheScreenAndAskBeforeLosingResults) {
 }
 
 }  // namespace
+
+// The dues check before a print takes the due the bill holds when the print
+// is asked for: a payment taken at the dues desk after the load lets the
+// report print, a due raised meanwhile (a modify at another desk) stops it
+// with the amount the bill now owes.
+TEST_F(ResultPrint, DuesCheckTakesTheDueTheBillHoldsWhenPrinted) {
+  struct Case {
+    const char* what;
+    int dueAtLoad;
+    std::function<void()> meanwhile;
+    std::vector<std::string> says;
+    int due;
+  };
+  const std::vector<Case> cases = {
+      {"paid in full at the dues desk", 500,
+       [] {
+         billing::Receipt r;
+         r.ref = 1;
+         r.refText = "1";
+         r.billNo = 11;
+         r.billDate = {2024, 3, 1};
+         r.collectionDate = {2024, 3, 2};
+         r.name = "RAVI KUMAR";
+         r.paid = 500;
+         data::ScreenDb db;
+         billing::SaveReceipt(db, r);
+       },
+       {},
+       0},
+      {"part paid", 500,
+       [] {
+         billing::Receipt r;
+         r.ref = 1;
+         r.refText = "1";
+         r.billNo = 11;
+         r.billDate = {2024, 3, 1};
+         r.collectionDate = {2024, 3, 2};
+         r.name = "RAVI KUMAR";
+         r.paid = 200;
+         data::ScreenDb db;
+         billing::SaveReceipt(db, r);
+       },
+       {"YOUR REPORT IS PENDING CLEAR DUES  Rs./ 300"},
+       300},
+      {"a due raised meanwhile", 0, [this] { f_.exec("UPDATE SALES SET DUE_AMT = 250 WHERE BILL_NO = 11"); },
+       {"YOUR REPORT IS PENDING CLEAR DUES  Rs./ 250"}, 250},
+  };
+  SETTINGS_RECORD.D_DUE_RPT = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* table : {"SALES", "RECEIVE", "PER_DT", "DNOTE_PER"}) f_.exec(std::string("DELETE FROM ") + table);
+    test::Bill b = bill("1", 11);
+    b.due = c.dueAtLoad;
+    addBill(b);
+    FRMRP& s = open();
+    load(s, "1");
+    ASSERT_EQ(s.txt("txtdue").Text(), std::to_string(c.dueAtLoad));
+    typePanel(s);
+    ui::click(s.cmd("Command1"));
+    ASSERT_TRUE(ui::takeMessages().empty());
+    printed.clear();
+    c.meanwhile();
+    choose(s);
+    EXPECT_EQ(ui::takeMessages(), c.says);
+    EXPECT_EQ(printed.size(), c.says.empty() ? 1u : 0u);
+    EXPECT_EQ(s.loadedBillDue(), c.due);
+    EXPECT_EQ(s.txt("txtdue").Text(), std::to_string(c.due));
+    s.Unload();
+  }
+}
