@@ -132,9 +132,7 @@ void fillFooter(report::ReportLayout& r, const data::SettingsRecord& s, const Si
 // The layout's instance in its designed state: nothing an earlier report
 // cleared or hid is carried over.
 report::ReportLayout& fresh(const ResultLayoutId& id) {
-  const std::string name = id.name();
-  report::unload(name);
-  return report::get(name, [id] { return makeResultLayout(id); });
+  return report::fresh(id.name(), [id] { return makeResultLayout(id); });
 }
 
 std::function<bool(const report::ReportLayout&)>& printerHook() {
