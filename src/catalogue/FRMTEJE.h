@@ -49,8 +49,7 @@ class FRMTEJE : public forms::Form {
   void bindHeader();
   void layoutGrid();
   void TXTTY_KeyPress(int& k);
-  void txtrpty_KeyPress(int& k);
-  void txt_test_place_KeyPress(int& k);
+  void listWhenEmpty(const char* box, const char* list, const char* next, int& k);
   void pickerEnter(const char* list, const char* box, int& k);
 
   // group entry (frmteje_group.cpp)

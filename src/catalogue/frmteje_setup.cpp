@@ -99,12 +99,16 @@ void FRMTEJE::bindHeader() {
       if (k == keys::Return) { k = 0; txt(next).SetFocus(); }
     });
   }
-  onKeyPress("txtrpty", &FRMTEJE::txtrpty_KeyPress);
-  onKeyPress("txt_test_place", &FRMTEJE::txt_test_place_KeyPress);
-  // These two keep their tint while typed in.
-  for (const char* box : {"txtrpty", "txt_test_place"}) {
-    onGotFocus(box, [this, box] { txt(box).setBackColor(kit::colors::Current); });
-    onLostFocus(box, [this, box] { txt(box).setBackColor(colors::White); });
+  // The report type and the place: each opens its list or moves on, and keeps its tint while typed in.
+  struct Picked {
+    const char* box;
+    const char* list;
+    const char* next;
+  };
+  for (Picked p : {Picked{"txtrpty", "rptlist", "txt_test_place"}, Picked{"txt_test_place", "List3", "Txt_u_gp"}}) {
+    onKeyPress(p.box, [this, p](int& k) { listWhenEmpty(p.box, p.list, p.next, k); });
+    onGotFocus(p.box, [this, p] { txt(p.box).setBackColor(kit::colors::Current); });
+    onLostFocus(p.box, [this, p] { txt(p.box).setBackColor(colors::White); });
   }
   onGotFocus("List1", [this] {
     if (lst("List1").ListCount() > 0) lst("List1").setListIndex(0);
@@ -214,29 +218,17 @@ void FRMTEJE::TXTTY_KeyPress(int& k) {
   l.SetFocus();
 }
 
-void FRMTEJE::txtrpty_KeyPress(int& k) {
+// Enter in an empty box opens its list on the first entry; in a filled one it moves on.
+void FRMTEJE::listWhenEmpty(const char* box, const char* list, const char* next, int& k) {
   if (k != keys::Return) return;
   k = 0;
-  if (txt("txtrpty").Text().empty()) {
-    auto& l = lst("rptlist");
+  if (txt(box).Text().empty()) {
+    auto& l = lst(list);
     l.setListIndex(0);
     l.setVisible(true);
     l.SetFocus();
   } else {
-    txt("txt_test_place").SetFocus();
-  }
-}
-
-void FRMTEJE::txt_test_place_KeyPress(int& k) {
-  if (k != keys::Return) return;
-  k = 0;
-  if (txt("txt_test_place").Text().empty()) {
-    auto& l = lst("List3");
-    l.setListIndex(0);
-    l.setVisible(true);
-    l.SetFocus();
-  } else {
-    txt("Txt_u_gp").SetFocus();
+    txt(next).SetFocus();
   }
 }
 

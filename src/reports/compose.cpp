@@ -27,6 +27,13 @@ void addRow(report::MemoryRows& rows, const std::string& description = {}, const
   rows.addRow(std::move(v));
 }
 
+// Row `r`, every column.
+std::vector<db::Value> rowAt(const report::MemoryRows& rows, int r) {
+  std::vector<db::Value> v(rows.columns().size());
+  for (size_t c = 0; c < v.size(); ++c) v[c] = rows.value(r, int(c));
+  return v;
+}
+
 // The logo, rule lines and header lines.
 void fillHeading(report::ReportLayout& r, const ResultLayoutId& id, const data::SettingsRecord& s) {
   report::SectionRef head = r.section(2);
@@ -125,9 +132,7 @@ void fillFooter(report::ReportLayout& r, const data::SettingsRecord& s, const Si
 // The layout's instance in its designed state: nothing an earlier report
 // cleared or hid is carried over.
 report::ReportLayout& fresh(const ResultLayoutId& id) {
-  const std::string name = id.name();
-  report::unload(name);
-  return report::get(name, [id] { return makeResultLayout(id); });
+  return report::fresh(id.name(), [id] { return makeResultLayout(id); });
 }
 
 std::function<bool(const report::ReportLayout&)>& printerHook() {
@@ -211,12 +216,9 @@ int appendReportRows(report::MemoryRows& rows, const std::array<std::string, 10>
   std::optional<std::vector<db::Value>> movedEnd;
   if (staged >= 0 && !blank(notes[0])) {
     report::MemoryRows kept(rows.columns());
-    const int cols = int(rows.columns().size());
     for (int r = 0; r < rows.rowCount(); ++r) {
-      std::vector<db::Value> v(static_cast<size_t>(cols));
-      for (int c = 0; c < cols; ++c) v[size_t(c)] = rows.value(r, c);
-      if (r == staged) movedEnd = std::move(v);
-      else kept.addRow(std::move(v));
+      if (r == staged) movedEnd = rowAt(rows, r);
+      else kept.addRow(rowAt(rows, r));
     }
     rows = std::move(kept);
   }
@@ -244,12 +246,7 @@ namespace {
 // The rows less the last `drop` ones.
 std::shared_ptr<report::MemoryRows> withoutLast(const report::MemoryRows& rows, int drop) {
   auto out = std::make_shared<report::MemoryRows>(rows.columns());
-  const int n = rows.rowCount() - drop, cols = int(rows.columns().size());
-  for (int r = 0; r < n; ++r) {
-    std::vector<db::Value> v(static_cast<size_t>(cols));
-    for (int c = 0; c < cols; ++c) v[size_t(c)] = rows.value(r, c);
-    out->addRow(std::move(v));
-  }
+  for (int r = 0; r < rows.rowCount() - drop; ++r) out->addRow(rowAt(rows, r));
   return out;
 }
 
@@ -273,13 +270,10 @@ int pageOfRow(const report::PageModel& m, int row) {
 // The rows with `n` blank rows put in before row `at`.
 std::shared_ptr<report::MemoryRows> withBlanksBefore(const report::MemoryRows& rows, int at, int n) {
   auto out = std::make_shared<report::MemoryRows>(rows.columns());
-  const int cols = int(rows.columns().size());
   for (int r = 0; r < rows.rowCount(); ++r) {
     if (r == at)
-      for (int i = 0; i < n; ++i) out->addRow(std::vector<db::Value>(static_cast<size_t>(cols)));
-    std::vector<db::Value> v(static_cast<size_t>(cols));
-    for (int c = 0; c < cols; ++c) v[size_t(c)] = rows.value(r, c);
-    out->addRow(std::move(v));
+      for (int i = 0; i < n; ++i) out->addRow(std::vector<db::Value>(rows.columns().size()));
+    out->addRow(rowAt(rows, r));
   }
   return out;
 }

@@ -151,8 +151,7 @@ report::ReportLayout* composeGeneralReport(db::Connection& printDb, const data::
   }
   rows->addRow({});  // one empty line after the report's own
 
-  report::unload("RPTGN");
-  ReportLayout& r = report::get("RPTGN", makeRPTGN);
+  ReportLayout& r = report::fresh("RPTGN", makeRPTGN);
   r.setDataSource(std::move(rows));
 
   // Heading, patient block, signatories and footers as the result reports

@@ -16,11 +16,6 @@ constexpr const char* kCourier = "Courier New";
 bool on(int v) { return v > 0; }
 bool blank(const std::string& s) { return rt::Trim(s).empty(); }
 
-ReportLayout& fresh(const char* name, ReportLayout (*make)()) {
-  report::unload(name);
-  return report::get(name, make);
-}
-
 void margins(ReportLayout& r, const data::SettingsRecord& s) {
   r.setTopMargin(s.DTPM);
   r.setLeftMargin(s.DlFM);

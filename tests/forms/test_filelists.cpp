@@ -1,6 +1,8 @@
 // Drive, folder and file list boxes over a folder made for the test.
 #include <gtest/gtest.h>
 
+#include <QPalette>
+#include <QWidget>
 #include <filesystem>
 #include <fstream>
 
@@ -80,6 +82,23 @@ TEST_F(FileLists, DrivesStartAtTheRootAndRememberTheirCurrentFolder) {
   EXPECT_EQ(drv.CurrentFolder(), root + "/beta");
   EXPECT_THROW(drv.setDrive(""), InvalidValue);
   EXPECT_THROW(drives(*form, "Dir1"), NoSuchControl);
+}
+
+// The lists and the text box paint the colours the program gives them: the
+// background on the widget's base role, the text on its text role.
+TEST_F(FileLists, ListsAndTextBoxPaintTheirColours) {
+  const Color back = RGB(255, 192, 255), fore = RGB(0, 0, 160);
+  for (const char* name : {"Drive1", "Dir1", "File1", "Text1"}) {
+    SCOPED_TRACE(name);
+    Control& c = form->ctl(name);
+    c.setBackColor(back);
+    c.setForeColor(fore);
+    const QPalette p = c.widget()->palette();
+    EXPECT_EQ(p.color(QPalette::Base), QColor(back.r, back.g, back.b));
+    EXPECT_EQ(p.color(QPalette::Text), QColor(fore.r, fore.g, fore.b));
+    EXPECT_EQ(c.BackColor(), back);
+    EXPECT_EQ(c.ForeColor(), fore);
+  }
 }
 
 }  // namespace

@@ -424,6 +424,12 @@ TEST(ReportRegistry, OneInstancePerNameKeepsItsSettings) {
   EXPECT_EQ(made, 2);
   EXPECT_EQ(get("RPTNEW", [] { return ReportLayout("RPTNEW"); }).name(), "RPTNEW");
 
+  // fresh() drops what a print set, made again by the factory the name has.
+  get("RPTTEST").label("LBLHD1").setCaption("SET EARLIER");
+  EXPECT_EQ(fresh("RPTTEST", [] { return ReportLayout("OTHER"); }).label("LBLHD1").caption(), "");
+  EXPECT_EQ(made, 3);
+  EXPECT_EQ(fresh("RPTFRESH", [] { return ReportLayout("RPTFRESH"); }).name(), "RPTFRESH");
+
   EXPECT_THROW(get("NO_SUCH_LAYOUT"), Error);
   unloadAll();
 }

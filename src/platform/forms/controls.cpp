@@ -26,7 +26,9 @@
 
 namespace tv::forms {
 
+using detail::Quiet;
 using detail::qs;
+using detail::setRoles;
 using detail::ss;
 
 namespace {
@@ -60,15 +62,6 @@ std::string captionS(const QString& shown) {
 }
 Color fromQ(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
-void setRoles(QWidget* w, QPalette::ColorRole bg, std::optional<Color> back, QPalette::ColorRole fg,
-              std::optional<Color> fore, bool autoFill) {
-  QPalette p = w->palette();
-  if (back) p.setColor(bg, qc(*back));
-  if (fore) p.setColor(fg, qc(*fore));
-  w->setPalette(p);
-  if (autoFill && back) w->setAutoFillBackground(true);
-}
-
 Qt::Alignment qtAlign(Align a) {
   switch (a) {
     case Align::Right: return Qt::AlignRight;
@@ -89,6 +82,15 @@ std::string fromQtLines(QString t) {
   return ss(t);
 }
 }  // namespace
+
+void detail::setRoles(QWidget* w, QPalette::ColorRole bg, std::optional<Color> back, QPalette::ColorRole fg,
+                      std::optional<Color> fore, bool autoFill) {
+  QPalette p = w->palette();
+  if (back) p.setColor(bg, qc(*back));
+  if (fore) p.setColor(fg, qc(*fore));
+  w->setPalette(p);
+  if (autoFill && back) w->setAutoFillBackground(true);
+}
 
 // ---------------------------------------------------------------- Control
 
@@ -639,11 +641,6 @@ void CheckBox::applyColors() { setRoles(widget_, QPalette::Window, back_, QPalet
 // ---------------------------------------------------------------- ListBox
 
 namespace {
-struct Quiet {
-  int& n;
-  explicit Quiet(int& c) : n(c) { ++n; }
-  ~Quiet() { --n; }
-};
 // A focus-in from the window system makes a list without a current entry
 // take its first one; the list keeps the entry the program left it on.
 class ListWidget : public QListWidget {

@@ -14,24 +14,13 @@
 
 namespace tv::forms {
 
+using detail::Quiet;
 using detail::qs;
+using detail::setRoles;
 using detail::ss;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Quiet {
-  int& n;
-  explicit Quiet(int& c) : n(c) { ++n; }
-  ~Quiet() { --n; }
-};
-
-void setRoles(QWidget* w, std::optional<Color> back, std::optional<Color> fore) {
-  QPalette p = w->palette();
-  if (back) p.setColor(QPalette::Base, QColor(back->r, back->g, back->b));
-  if (fore) p.setColor(QPalette::Text, QColor(fore->r, fore->g, fore->b));
-  w->setPalette(p);
-}
 
 // Mount points are written with octal escapes for blanks and the like.
 std::string unescapeMount(const std::string& s) {
@@ -198,7 +187,7 @@ std::string DriveListBox::CurrentFolder() const {
   return d;
 }
 
-void DriveListBox::applyColors() { setRoles(widget_, back_, fore_); }
+void DriveListBox::applyColors() { setRoles(widget_, QPalette::Base, back_, QPalette::Text, fore_, false); }
 
 // ---------------------------------------------------------------- folders
 
@@ -298,7 +287,7 @@ bool DirListBox::defaultKey(int keyCode, int keyAscii, int shift) {
   return false;
 }
 
-void DirListBox::applyColors() { setRoles(widget_, back_, fore_); }
+void DirListBox::applyColors() { setRoles(widget_, QPalette::Base, back_, QPalette::Text, fore_, false); }
 
 // ---------------------------------------------------------------- files
 
@@ -355,6 +344,6 @@ void FileListBox::setListIndex(int index) {
 std::string FileListBox::FileName() const { return List(list_->currentRow()); }
 void FileListBox::Refresh() { fill(); }
 
-void FileListBox::applyColors() { setRoles(widget_, back_, fore_); }
+void FileListBox::applyColors() { setRoles(widget_, QPalette::Base, back_, QPalette::Text, fore_, false); }
 
 }  // namespace tv::forms

@@ -1,9 +1,11 @@
 #pragma once
 // Internals of the forms layer shared by its sources and the test helpers.
 // Screens do not include this.
+#include <QPalette>
 #include <QPointer>
 #include <QString>
 #include <Qt>
+#include <optional>
 #include <vector>
 
 #include "platform/forms/form.h"
@@ -155,5 +157,17 @@ int qtKeyForAscii(int ascii);
 QString qs(std::string_view s);
 std::string ss(const QString& s);
 std::string upper(std::string_view s);
+
+// Held while the program itself changes a control: its handlers raise nothing.
+struct Quiet {
+  int& n;
+  explicit Quiet(int& c) : n(c) { ++n; }
+  ~Quiet() { --n; }
+};
+
+// A control's colours on the widget's palette roles; with `autoFill` a set
+// background paints the widget's whole area.
+void setRoles(QWidget* w, QPalette::ColorRole bg, std::optional<Color> back, QPalette::ColorRole fg,
+              std::optional<Color> fore, bool autoFill);
 
 }  // namespace tv::forms::detail

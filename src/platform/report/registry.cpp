@@ -52,6 +52,11 @@ void unload(std::string_view name) {
   if (it != registry().end()) it->second.instance.reset();
 }
 
+ReportLayout& fresh(std::string_view name, const LayoutFactory& factory) {
+  unload(name);
+  return get(name, factory);
+}
+
 void unloadAll() {
   for (auto& [k, e] : registry()) e.instance.reset();
 }

@@ -24,6 +24,9 @@ ReportLayout& get(std::string_view name, const LayoutFactory& factory);
 bool isLoaded(std::string_view name);
 // Drops the instance (closing its preview); the next get() makes a fresh one.
 void unload(std::string_view name);
+// The instance made anew, as get() with a factory makes it: nothing an earlier
+// print set on it (a caption, a picture, a hidden control) is carried over.
+ReportLayout& fresh(std::string_view name, const LayoutFactory& factory);
 void unloadAll();
 
 }  // namespace tv::report
