@@ -3363,3 +3363,48 @@ TEST_F(WholeProgramMore, RawMaterialsTypedInARowThenOneReloadedAndUpdatedByAClic
 }
 
 }  // namespace
+
+namespace {
+
+// A doctor added by F3 from the sale register's doctor list while no bill is
+// open: the register's doctor box shows the new doctor, and the bill opened
+// next from the launcher starts on its date box with an empty doctor box.
+TEST_F(WholeProgramMore, DoctorAddedFromTheSaleRegisterLeavesTheNextBillFresh) {
+  constexpr const char* kRegister = "^SALE REGISTER$";
+  constexpr const char* kQuickAdd = "^DOCTOR MASTER$";
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("2");  // 2-SALE REGISTER
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", day()));
+  desk.keys({"Return", "Return"});  // FROM, TO
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", ""));  // the doctor
+  desk.type("k");  // no doctor begins so: the list shows
+  desk.key("Down");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "list"));
+  desk.key("F3");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kQuickAdd, "text", ""));
+  const std::string quickAdd = desk.waitWindow(kQuickAdd);
+  desk.type("KAVYA RAO");
+  desk.keys({"Return", "Down", "Return"});  // the title list, Dr., the title box
+  ASSERT_NO_FATAL_FAILURE(focusOn(kQuickAdd, "text", "Dr."));
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitClosed(quickAdd)) << "the quick add stayed";
+  EXPECT_EQ(waitRows("SELECT SN FROM DNMK WHERE DR_NAME = 'KAVYA RAO'", 1), (Rows{{{"SN", "Dr."}}}));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "list"));
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", "Dr. KAVYA RAO"));  // handed back
+  noStrayBox();
+
+  const auto quit = desk.waitControl(kRegister, "push button", "QUIT");
+  ASSERT_TRUE(quit) << "no QUIT button\n" << desk.windows();
+  desk.clickOn(*quit);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+  desk.key("Escape");
+  ASSERT_NO_FATAL_FAILURE(message("EXIT", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitFocus(kBill)) << "no bill screen";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", day()));  // the date box, not the doctor's
+  noStrayBox();
+}
+
+}  // namespace
