@@ -154,7 +154,6 @@ TEST_F(QuickAdd, DoctorAddedWhileNoBillIsOpenLeavesTheNextBillFresh) {
   EXPECT_EQ(CURRENT_DOCTOR_NAME, " KAVYA RAO");
   EXPECT_FALSE(forms::isLoaded(screens::FRMBILL)) << "the hand-back loaded a bill nobody opened";
 
-  CURRENT_DOCTOR_NAME.clear();  // as the screen that opened the quick add takes it
   FRMBILL* bill = openBill();
   EXPECT_EQ(focusedName(), "TXTRDT");
   EXPECT_EQ(bill->txt("TXTINV").Text(), "");
