@@ -86,7 +86,9 @@ void FRMDA::SAVE() {
   }
   CURRENT_DOCTOR_NAME = rt::RTrim(title) + " " + typed;
   DOCTOR_CUT_PERCENT = 0;  // the new doctor's commission
-  if (Form* bill = forms::get(screens::FRMBILL)) {
+  // Only a bill that is open takes the doctor: one loaded here, unseen, would
+  // open later on its doctor box with this doctor and the lists of now.
+  if (Form* bill = forms::isLoaded(screens::FRMBILL) ? forms::get(screens::FRMBILL) : nullptr) {
     bill->lst("DLIST").setVisible(false);
     bill->txt("TXTINV").setText(CURRENT_DOCTOR_NAME);
     bill->txt("TXTINV").SetFocus();

@@ -103,7 +103,9 @@ void FRMFIND::PICK() {
   data::skipFailure([&] { HandBack(*e, rows_, pick); });
   rows_.Close();
   listOpen_ = 0;
-  if (!e->callback.empty()) {
+  // A caller closed meanwhile is not loaded again to be filled: it would show
+  // the pick, not a fresh screen, when it is opened next.
+  if (!e->callback.empty() && forms::isLoaded(e->callback)) {
     try {
       if (auto* target = dynamic_cast<FindTarget*>(forms::get(e->callback))) target->FILLFIELDS(pick);
     } catch (const std::exception&) {

@@ -1,6 +1,7 @@
 // The search dialog for each of its callers, driven through the real combo box.
 #include "masters_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QTest>
 
@@ -37,8 +38,11 @@ class Find : public test::MastersTest {
     Caller::received = {};
     Caller::handed.clear();
   }
+  // The dialog opened from the screen its entry calls back (frmuna for an
+  // entry without one).
   forms::Form* open(std::string_view callerName) {
-    forms::Form* caller = forms::show(screens::frmuna);
+    const masters::FindEntry* e = masters::FindEntryFor(callerName);
+    forms::Form* caller = forms::show(e && !e->callback.empty() ? std::string_view(e->callback) : screens::frmuna);
     masters::ShowFindFor(*caller, callerName);
     ft::flush();
     return find(screens::FRMFIND);
@@ -318,6 +322,64 @@ TEST_F(FindByKeys, AClickPicksEscCancelsAndEnterOnTheOpenListPicks) {
     ft::flush();
     EXPECT_EQ(boxes(c), c.rows[1]);
     EXPECT_FALSE(f->Visible());
+    EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{});
+    find(c.screen)->Unload();
+    ft::flush();
+  }
+}
+
+// The list is filled as the dialog opens, before any key: a Down pressed at
+// once keeps its highlight while the dialog stays the window in use, also
+// when the window system makes it active again; only coming back to it from
+// another screen reads the list again.
+TEST_F(FindByKeys, TheHighlightOfAKeyPressedAtOnceOutlivesTheDialogsActivation) {
+  const Caller& c = callers[1];
+  forms::Form* f = openFind(c, keys::Return);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->cbo("CmbFind").ListCount(), 3) << "filled before the first key";
+  ft::press(keys::Down);
+  ft::activate(*f);
+  QApplication::setActiveWindow(f->window());
+  ft::flush();
+  EXPECT_EQ(f->cbo("CmbFind").ListIndex(), 0);
+  ft::activate(*find(c.screen));
+  ft::activate(*f);
+  ft::flush();
+  EXPECT_EQ(f->cbo("CmbFind").ListIndex(), -1) << "read again on coming back";
+  ft::press(keys::Down);
+  ft::press(keys::Down);
+  ft::enter();
+  ft::flush();
+  EXPECT_EQ(boxes(c), c.rows[1]);
+  EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{});
+  find(c.screen)->Unload();
+  ft::flush();
+}
+
+// The caller closed by EXIT while the dialog stays: a pick then hides the
+// dialog and fills nothing, so the caller opened next starts fresh (its
+// proposed code, empty boxes) rather than showing the row picked.
+TEST_F(FindByKeys, APickAfterTheCallerClosedLeavesTheNextOpeningFresh) {
+  for (const auto& c : callers) {
+    SCOPED_TRACE(std::string(c.screen));
+    forms::Form* f = openFind(c, keys::Return);
+    ASSERT_NE(f, nullptr);
+    forms::Form* caller = find(c.screen);
+    const std::vector<std::string> fresh = boxes(c);
+    ft::press(keys::Down);
+    ft::click(caller->cmd("Command4"));  // EXIT
+    ft::flush();
+    ASSERT_FALSE(forms::isLoaded(c.screen));
+    ASSERT_TRUE(f->Visible()) << "the dialog stays when its caller goes";
+    ft::activate(*f);
+    ft::press(keys::Down);
+    ft::enter();
+    ft::flush();
+    EXPECT_FALSE(f->Visible());
+    EXPECT_FALSE(forms::isLoaded(c.screen)) << "the pick loaded the closed caller";
+    forms::show(c.screen);
+    ft::flush();
+    EXPECT_EQ(boxes(c), fresh);
     EXPECT_EQ(ft::takeMessages(), std::vector<std::string>{});
     find(c.screen)->Unload();
     ft::flush();

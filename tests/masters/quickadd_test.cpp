@@ -137,6 +137,31 @@ TEST_F(QuickAdd, DoctorAddedWithF3IsTheBillsDoctorAtOnce) {
   EXPECT_EQ(sale[0].at("CPER"), "0");
 }
 
+// A doctor added from a screen other than the bill while no bill is open:
+// the new doctor is handed back, and the bill opened next starts fresh, on its
+// date box with an empty doctor box and the new doctor in its list.
+TEST_F(QuickAdd, DoctorAddedWhileNoBillIsOpenLeavesTheNextBillFresh) {
+  ASSERT_FALSE(forms::isLoaded(screens::FRMBILL));
+  auto* da = forms::show(screens::FRMDA);
+  ASSERT_NE(da, nullptr);
+  type("KAVYA RAO");
+  enter();
+  enter();
+  enter();  // no title: save
+  EXPECT_TRUE(takeMessages().empty());
+  EXPECT_FALSE(forms::isLoaded(screens::FRMDA));
+  EXPECT_EQ(rows("SELECT * FROM DNMK WHERE DR_NAME = 'KAVYA RAO'").size(), 1u);
+  EXPECT_EQ(CURRENT_DOCTOR_NAME, " KAVYA RAO");
+  EXPECT_FALSE(forms::isLoaded(screens::FRMBILL)) << "the hand-back loaded a bill nobody opened";
+
+  FRMBILL* bill = openBill();
+  EXPECT_EQ(focusedName(), "TXTRDT");
+  EXPECT_EQ(bill->txt("TXTINV").Text(), "");
+  bool listed = false;
+  for (int i = 0; i < bill->lst("DLIST").ListCount(); ++i) listed = listed || bill->lst("DLIST").List(i) == "KAVYA RAO";
+  EXPECT_TRUE(listed) << "the bill's doctor list was read before the doctor was stored";
+}
+
 // A blank name stores nothing, a stored name (trailing blanks aside) is
 // refused, F10 leaves without saving, and a doctor that could not be stored
 // is said so and handed to no one.

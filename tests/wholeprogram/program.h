@@ -97,10 +97,25 @@ class Program : public ::testing::Test {
   static bool onDisplay(int x, int y, int w, int h) {
     return w > 0 && h > 0 && x >= 0 && y >= 0 && x + w <= kWidth && y + h <= kHeight;
   }
+  // The screen lies on the display and its focused control inside it.
+  static bool whole(const Desk::Screen& s) {
+    return onDisplay(s.x, s.y, s.width, s.height) && onDisplay(s.focusX, s.focusY, s.focusWidth, s.focusHeight) &&
+           s.focusX >= s.x && s.focusY >= s.y && s.focusX + s.focusWidth <= s.x + s.width &&
+           s.focusY + s.focusHeight <= s.y + s.height;
+  }
   // Waits until the screen's focus is on a control of that role (holding that
   // text, when given); the screen and the control lie whole on the display.
   void focusOn(const std::string& title, const char* role, std::optional<std::string> text = std::nullopt) {
-    const auto s = desk.waitFocusOn(title, role, text);
+    auto s = desk.waitFocusOn(title, role, text);
+    // A window moved while it is read (placed again once its frame is known)
+    // can give its place and its control's from either side of the move:
+    // read again a while before calling it cut.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (s && s->focus == role && (!text || s->focusText == *text) && !whole(*s) &&
+           std::chrono::steady_clock::now() < until) {
+      QThread::msleep(50);
+      s = desk.waitFocusOn(title, role, text);
+    }
     ASSERT_TRUE(s) << "no " << title << " with the keyboard focus\n" << desk.windows();
     ASSERT_EQ(s->focus, role) << "the focus of " << title << " is elsewhere\n" << desk.windows();
     if (text) {

@@ -294,9 +294,10 @@ TEST_F(WholeProgramMore, SignatoriesTypedOnThePathologistDetailsAreStored) {
 namespace {
 
 // The collection-centre master from F3 in the bill's patient-type box, once
-// signed in on the user master: a centre saved by Enter; FIND's search window
-// left with Esc, opened again and the centre picked by Down and Enter; renamed
-// with UPDATE; EXIT gives the keys back to the bill, in its patient-type box.
+// signed in on the user master: two centres saved by Enter, one straight
+// after the other; FIND's search window left with Esc, opened again and the
+// first centre picked by Down and Enter; renamed with UPDATE; EXIT gives the
+// keys back to the bill, in its patient-type box.
 TEST_F(WholeProgramMore, CollectionCentreAddedFoundAndRenamedFromTheBill) {
   constexpr const char* kCentres = "^COLLECTION CENTER MASTER$";
   constexpr const char* kSearch = "^SEARCH$";
@@ -337,19 +338,33 @@ TEST_F(WholeProgramMore, CollectionCentreAddedFoundAndRenamedFromTheBill) {
   ASSERT_EQ(centres.size(), 1u);
   EXPECT_EQ(centres[0].at("UN_NO"), "1");
   EXPECT_EQ(centres[0].at("UN_NAME"), "CITY CLINIC");
+  // The second centre straight after, under the next code proposed.
+  desk.type("RING ROAD LAB");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "push button", "SAVE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "text", ""));
+  noStrayBox();
+  const Rows two{{{"UN_NO", "1"}, {"UN_NAME", "CITY CLINIC"}}, {{"UN_NO", "2"}, {"UN_NAME", "RING ROAD LAB"}}};
+  EXPECT_EQ(waitRows("SELECT UN_NO, UN_NAME FROM SAMPS ORDER BY UN_NO", 2), two);
 
   desk.keys({"Tab", "Tab", "Tab", "Tab", "Tab"});  // SAVE, UPDATE, DELETE, EXIT, FIND
   ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "push button", "FIND"));
   desk.key("Return");
-  ASSERT_TRUE(desk.waitFocus(kSearch)) << "no search window with the keyboard";
+  // The list is filled as the window shows; the keys wait for it in front.
+  ASSERT_TRUE(waitActive("SEARCH")) << "the search window is not in front";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSearch, "combo box", ""));
   std::string search = desk.waitWindow(kSearch);
   desk.key("Escape");  // nothing picked: the window goes, the master keeps the keys
   ASSERT_TRUE(desk.waitClosed(search)) << "Esc left the search window open";
+  ASSERT_TRUE(waitActive("COLLECTION CENTER MASTER")) << "the master is not in front again";
   ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "push button", "FIND"));
   desk.key("Return");  // FIND again: the list is read again
-  ASSERT_TRUE(desk.waitFocus(kSearch)) << "no search window with the keyboard";
+  ASSERT_TRUE(waitActive("SEARCH")) << "the search window is not in front";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSearch, "combo box", ""));
   search = desk.waitWindow(kSearch);
-  desk.key("Down");  // the first centre, highlighted
+  desk.key("Down");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kSearch, "combo box", "CITY CLINIC"));  // the first centre, highlighted
   desk.key("Return");  // and picked
   ASSERT_TRUE(desk.waitClosed(search)) << "the search window stayed after the pick";
   ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "push button", "FIND"));
@@ -364,7 +379,8 @@ TEST_F(WholeProgramMore, CollectionCentreAddedFoundAndRenamedFromTheBill) {
   centres = waitRows("SELECT UN_NO, UN_NAME FROM SAMPS WHERE UN_NAME = 'CITY CLINIC NORTH'", 1);
   ASSERT_EQ(centres.size(), 1u) << "the centre was not renamed";
   EXPECT_EQ(centres[0].at("UN_NO"), "1");
-  EXPECT_EQ(rows("SELECT * FROM SAMPS").size(), 1u);
+  EXPECT_EQ(rows("SELECT UN_NO, UN_NAME FROM SAMPS WHERE UN_NO = 2"), Rows{two[1]}) << "the other centre changed";
+  EXPECT_EQ(rows("SELECT * FROM SAMPS").size(), 2u);
 
   ASSERT_NO_FATAL_FAILURE(focusOn(kCentres, "push button", "UPDATE"));
   desk.keys({"Tab", "Tab"});
@@ -3229,6 +3245,166 @@ TEST_F(WholeProgramMore, NoteEditorOpensWhereItPlacesItself) {
   desk.key("alt+F4");
   ASSERT_TRUE(desk.waitClosed(notes)) << "the close box left the notes open";
   ASSERT_NO_FATAL_FAILURE(focusOn(kEditor, "push button", "NOTES"));
+}
+
+}  // namespace
+
+namespace {
+
+// The test details copy, reached only by F3 in the report chooser's search
+// box, with two template lines of a test ready in TSDT1.
+class WholeProgramTestDetails : public WholeProgramMore {
+ protected:
+  void prepare() override {
+    exec("INSERT INTO TSDT1 (TEST_NAME, DESCRIPTION, NORMAL_R, T_CODE, TS_CODE) VALUES "
+         "('IRON STUDIES', 'SERUM IRON', '60 - 170', 1, 'FE1'), ('IRON STUDIES', 'TIBC', '250 - 450', 2, 'FE1'), "
+         "('OTHER', 'OTHER LINE', '', 1, 'ZZ9')");
+  }
+  static constexpr const char* kDetails = "^TEST DETAILS$";
+  static constexpr const char* kCopied =
+      "SELECT TEST_NAME, DESCRIPTION, NORMAL_R, T_CODE, TS_CODE FROM TSDT WHERE TS_CODE IN ('FE1', 'ZZ9') ORDER BY rowid";
+};
+
+// F3 in the chooser closes it and opens TEST DETAILS whole, in front, the
+// keys in the code box. The code typed, the copy button reached by Tab and
+// pressed by Enter copies that test's template lines once; a click on it
+// copies them again; Alt+F4 closes the screen and the launcher takes the keys.
+TEST_F(WholeProgramTestDetails, TemplateLinesCopiedByEnterAndByAClick) {
+  desk.key({"Tab", "Return"});  // REPORT
+  ASSERT_NO_FATAL_FAILURE(message("DESCRIPTIVE REPORT", "alt+y"));
+  const auto chooser = desk.waitScreen("^$");
+  ASSERT_TRUE(chooser) << "no report chooser with the keyboard focus";
+  ASSERT_EQ(chooser->focus, "text");
+  desk.key("F3");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDetails, "text", ""));
+  const std::string details = desk.waitWindow(kDetails);
+  ASSERT_TRUE(waitActive("TEST DETAILS")) << "the test details are not in front";
+  windowsWhole("the test details");
+  EXPECT_TRUE(desk.waitScreen("^$", std::chrono::milliseconds(300)) == std::nullopt) << "the chooser stayed";
+
+  desk.type("FE1");
+  desk.key("Return");  // no key is handled: the copy waits for its button
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDetails, "text", "FE1"));
+  EXPECT_TRUE(rows(kCopied).empty());
+  desk.keys({"Tab", "Tab"});  // the grid, the button
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDetails, "push button", "Command1"));
+  desk.key("Return");
+  const Rows once{{{"TEST_NAME", "IRON STUDIES"}, {"DESCRIPTION", "SERUM IRON"}, {"NORMAL_R", "60 - 170"},
+                   {"T_CODE", "1"}, {"TS_CODE", "FE1"}},
+                  {{"TEST_NAME", "IRON STUDIES"}, {"DESCRIPTION", "TIBC"}, {"NORMAL_R", "250 - 450"},
+                   {"T_CODE", "2"}, {"TS_CODE", "FE1"}}};
+  EXPECT_EQ(waitRows(kCopied, 2), once);
+  noStrayBox();
+
+  const auto button = desk.waitControl(kDetails, "push button", "Command1");
+  ASSERT_TRUE(button) << "no copy button\n" << desk.windows();
+  desk.clickOn(*button);
+  Rows twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(waitRows(kCopied, 4), twice);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDetails, "push button", "Command1"));
+
+  desk.key("alt+F4");
+  ASSERT_TRUE(desk.waitClosed(details)) << "the close box left the test details open";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button"));
+  noStrayBox();
+  EXPECT_EQ(rows(kCopied), twice);
+}
+
+}  // namespace
+
+namespace {
+
+// The raw-material master on a folder without raw materials: two typed along
+// the Enter route, the second straight after the first under the next code
+// proposed; the first looked up again by its code, its price typed over and
+// UPDATE clicked: each row holds what was typed for it.
+TEST_F(WholeProgramMore, RawMaterialsTypedInARowThenOneReloadedAndUpdatedByAClick) {
+  constexpr const char* kMaster = "^RAW MATERIAL MASTER$";
+  const char* typed[][5] = {{"SLIDE", "2", "0", "PCS", "10"}, {"ALCOHOL", "180", "5", "L", "2"}};
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  PR", kMaster, "text"));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(typed[i][0]);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "text", std::to_string(i + 1)));  // the code proposed
+    desk.key("Return");
+    for (int box = 0; box < 5; ++box) {
+      desk.key({"ctrl+a", "BackSpace"});
+      desk.type(typed[i][box]);
+      ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "text", typed[i][box]));
+      desk.key("Return");
+    }
+    ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "push button", "SAVE"));
+    desk.key("Return");
+    ASSERT_EQ(waitRows("SELECT * FROM SCHEEMR", size_t(i + 1)).size(), size_t(i + 1)) << "not saved";
+  }
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "text", "3"));
+  noStrayBox();
+  const std::string stored = "SELECT SG_CODE, SG_NAME, PRICE, TAX, GR_NAME, OD_QTY FROM SCHEEMR ORDER BY SG_CODE";
+  Rows want{{{"SG_CODE", "1"}, {"SG_NAME", "SLIDE"}, {"PRICE", "2"}, {"TAX", "0"}, {"GR_NAME", "PCS"}, {"OD_QTY", "10"}},
+            {{"SG_CODE", "2"}, {"SG_NAME", "ALCOHOL"}, {"PRICE", "180"}, {"TAX", "5"}, {"GR_NAME", "L"}, {"OD_QTY", "2"}}};
+  EXPECT_EQ(rows(stored), want);
+
+  desk.key({"ctrl+a", "BackSpace"});
+  desk.type("1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "text", "SLIDE"));  // looked up
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "text", "2"));  // its price
+  desk.key({"ctrl+a", "BackSpace"});
+  desk.type("2.5");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "text", "2.5"));
+  const auto update = desk.waitControl(kMaster, "push button", "UPDATE");
+  ASSERT_TRUE(update) << "no UPDATE button\n" << desk.windows();
+  desk.clickOn(*update);
+  ASSERT_NO_FATAL_FAILURE(message("DATA UPDATED", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMaster, "text", "3"));  // ready for the next one
+  want[0]["PRICE"] = "2.5";
+  EXPECT_EQ(rows(stored), want);
+}
+
+}  // namespace
+
+namespace {
+
+// A doctor added by F3 from the sale register's doctor list while no bill is
+// open: the register's doctor box shows the new doctor, and the bill opened
+// next from the launcher starts on its date box with an empty doctor box.
+TEST_F(WholeProgramMore, DoctorAddedFromTheSaleRegisterLeavesTheNextBillFresh) {
+  constexpr const char* kRegister = "^SALE REGISTER$";
+  constexpr const char* kQuickAdd = "^DOCTOR MASTER$";
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("2");  // 2-SALE REGISTER
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", day()));
+  desk.keys({"Return", "Return"});  // FROM, TO
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", ""));  // the doctor
+  desk.type("k");  // no doctor begins so: the list shows
+  desk.key("Down");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "list"));
+  desk.key("F3");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kQuickAdd, "text", ""));
+  const std::string quickAdd = desk.waitWindow(kQuickAdd);
+  desk.type("KAVYA RAO");
+  desk.keys({"Return", "Down", "Return"});  // the title list, Dr., the title box
+  ASSERT_NO_FATAL_FAILURE(focusOn(kQuickAdd, "text", "Dr."));
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitClosed(quickAdd)) << "the quick add stayed";
+  EXPECT_EQ(waitRows("SELECT SN FROM DNMK WHERE DR_NAME = 'KAVYA RAO'", 1), (Rows{{{"SN", "Dr."}}}));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "list"));
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", "Dr. KAVYA RAO"));  // handed back
+  noStrayBox();
+
+  const auto quit = desk.waitControl(kRegister, "push button", "QUIT");
+  ASSERT_TRUE(quit) << "no QUIT button\n" << desk.windows();
+  desk.clickOn(*quit);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kUtilities, "list"));
+  desk.key("Escape");
+  ASSERT_NO_FATAL_FAILURE(message("EXIT", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+  desk.key("Return");
+  ASSERT_TRUE(desk.waitFocus(kBill)) << "no bill screen";
+  ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", day()));  // the date box, not the doctor's
+  noStrayBox();
 }
 
 }  // namespace
