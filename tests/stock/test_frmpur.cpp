@@ -1474,4 +1474,55 @@ TEST_F(PurchaseScreen, TheGridsKeysWorkInTheItemList) {
             "GLUCOSE KIT/250.0;GLOVES/3.0");
 }
 
+// EXIT leaves as Esc and the close box do: asked while lines are typed and
+// not saved, by a click and by Enter or Space on the button reached with Tab;
+// No keeps the screen and its lines. Saved, it closes at once.
+TEST_F(PurchaseScreen, ExitAsksWhileLinesAreNotSaved) {
+  const std::vector<std::string> asked{"LEAVE THE PURCHASE BILL? LINES NOT SAVED WITH ENTER IN GST % ARE LOST"};
+  FRMPUR* f = nullptr;
+  const auto toExit = [&] {
+    focus(f->txt("TXTTXP"));
+    for (int i = 0; i < 3; ++i) tab();  // DELETE, REPRINT, EXIT
+    ASSERT_EQ(focusedName(), "Command4");
+  };
+  const struct {
+    const char* name;
+    std::function<void()> exit;
+  } routes[] = {
+      {"a click", [&] { QTest::mouseClick(f->cmd("Command4").widget(), Qt::LeftButton); }},
+      {"Tab and Enter", [&] { toExit(); enter(); }},
+      {"Tab and Space", [&] { toExit(); press(keys::Space); }},
+  };
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.name);
+    f = open();
+    focus(f->grid("MF2"));
+    type("glu");
+    enter();
+    finishLine("3");
+    answers({Answer::No});
+    r.exit();
+    EXPECT_EQ(takeMessages(), asked);
+    ASSERT_TRUE(forms::isLoaded(screens::FRMPUR));
+    EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{"GLUCOSE KIT", "3", "250", "750", "BOX"}));
+    answers({Answer::Yes});
+    r.exit();
+    EXPECT_EQ(takeMessages(), asked);
+    EXPECT_FALSE(forms::isLoaded(screens::FRMPUR));
+  }
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt(), 0);
+  f = open();
+  focus(f->grid("MF2"));
+  type("glu");
+  enter();
+  finishLine("");
+  press(keys::F2);
+  enter();
+  enter();
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  QTest::mouseClick(f->cmd("Command4").widget(), Qt::LeftButton);
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_FALSE(forms::isLoaded(screens::FRMPUR));
+}
+
 }  // namespace
