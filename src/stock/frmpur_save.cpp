@@ -220,7 +220,13 @@ void FRMPUR::Command5_Click() {
     MessageBox::show("BILL NO SHOULD BE A WHOLE NUMBER FROM 1 TO " + std::to_string(kMaxBillNo));
     return;
   }
-  deleteBill(int32_t(*no));
+  const bool onScreen = SAVED_BILL_LOADED && LOADED_BILL_NO == *no;
+  if (!deleteBill(int32_t(*no)) || !onScreen) return;
+  // The bill deleted goes from the screen too, as when its lines are taken
+  // off and saved: nothing left on it for Enter in GST % to store again.
+  CLEAR_FIELDS();
+  BILLGEON();
+  txt("txtdt").SetFocus();
 }
 
 bool FRMPUR::deleteBill(int32_t n) {

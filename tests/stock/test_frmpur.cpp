@@ -1525,4 +1525,46 @@ TEST_F(PurchaseScreen, ExitAsksWhileLinesAreNotSaved) {
   EXPECT_FALSE(forms::isLoaded(screens::FRMPUR));
 }
 
+// DELETE on a reloaded bill takes it off the screen as well, as a bill
+// emptied and saved is: the next bill's number proposed, the date box next;
+// Enter in GST % then stores nothing, so no key brings the deleted bill back.
+TEST_F(PurchaseScreen, ADeletedBillIsNotStoredAgainByTheNextEnterInGst) {
+  FRMPUR* f = open();
+  focus(f->grid("MF2"));
+  type("glu");
+  enter();
+  finishLine("2");
+  press(keys::F2);
+  enter();
+  enter();
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  focus(f->txt("txtkot"));
+  type("1");
+  enter();
+  ASSERT_EQ(line(f, 1)[0], "GLUCOSE KIT");
+  answers({Answer::Yes});
+  click(f->cmd("Command5"));
+  EXPECT_EQ(takeMessages(), (std::vector<std::string>{"DELETE PURCHASE BILL NO 1?",
+                                                      "PURCHASE BILL HASBEEN DELETED SUCCESSFULLY: BILL NO 1, 1 LINE"}));
+  EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{}));
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+  EXPECT_EQ(f->lbl("lbltot").Text(), "");
+  EXPECT_EQ(focusedName(), "txtdt");
+  focus(f->txt("TXTTXP"));
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"THE PURCHASE BILL IS NOT SAVED: NO LINE IS FILLED"});
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt() + pf.scalar("SELECT COUNT(*) FROM DPUR").toInt(), 0);
+  // A number with nothing stored: said, and the lines typed stay.
+  clickCell(f->grid("MF2"), 1, 1);
+  type("glo");
+  enter();
+  finishLine("");
+  f->txt("txtkot").setText("7");
+  answers({Answer::Yes});
+  click(f->cmd("Command5"));
+  EXPECT_EQ(takeMessages(), (std::vector<std::string>{"DELETE PURCHASE BILL NO 7?",
+                                                      "PURCHASE BILL 7 IS NOT SAVED: NOTHING WAS DELETED"}));
+  EXPECT_EQ(line(f, 1)[0], "GLOVES");
+}
+
 }  // namespace
