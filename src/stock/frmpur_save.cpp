@@ -15,6 +15,18 @@ inline constexpr const char* kBusy =
 }  // namespace
 
 bool FRMPUR::SAVE() {
+  // A reloaded bill's lines saved under a number that is not its own make a
+  // second bill beside it: only when the user says so.
+  if (linesFrom_ != 0) {
+    const std::optional<int64_t> no = values::WholeIn(rt::Trim(txt("txtkot").Text()), 1, kMaxBillNo);
+    if (no && *no != linesFrom_) {
+      const std::string from = std::to_string(linesFrom_), to = std::to_string(*no);
+      if (MessageBox::ask("THE LINES OF PURCHASE BILL NO " + from + " ARE SAVED AS A NEW BILL NO " + to + "; BILL NO " +
+                              from + " STAYS AS STORED. SAVE BILL NO " + to + "?",
+                          Icon::Question) != Answer::Yes)
+        return false;
+    }
+  }
   BILL_TIME = rt::TimeText();
   txt("TXTTBL").setText("1");
   PurchaseBill b;
@@ -204,6 +216,7 @@ void FRMPUR::txtkot_LostFocus() {
   ps.totals = t;
   PRINT_SET = std::move(ps);
   loadedRows_ = gridRows();
+  linesFrom_ = LOADED_BILL_NO;
   toFirstLine();
 }
 

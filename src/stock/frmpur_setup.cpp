@@ -280,6 +280,7 @@ void FRMPUR::CLEAR_FIELDS() {
   for (int r = 1; r <= kLastLine; ++r)
     for (int c = 1; c <= 5; ++c) g.setTextMatrix(r, c, "");
   loadedRows_.clear();
+  linesFrom_ = 0;
   toFirstLine();
   g.setCellBackColor(1, 1, kit::colors::CellLeft);
   txt("txtkot").setText("0");

@@ -1474,6 +1474,48 @@ TEST_F(PurchaseScreen, TheGridsKeysWorkInTheItemList) {
             "GLUCOSE KIT/250.0;GLOVES/3.0");
 }
 
+// DELETE on a reloaded bill takes it off the screen as well, as a bill
+// emptied and saved is: the next bill's number proposed, the date box next;
+// Enter in GST % then stores nothing, so no key brings the deleted bill back.
+TEST_F(PurchaseScreen, ADeletedBillIsNotStoredAgainByTheNextEnterInGst) {
+  FRMPUR* f = open();
+  focus(f->grid("MF2"));
+  type("glu");
+  enter();
+  finishLine("2");
+  press(keys::F2);
+  enter();
+  enter();
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  focus(f->txt("txtkot"));
+  type("1");
+  enter();
+  ASSERT_EQ(line(f, 1)[0], "GLUCOSE KIT");
+  answers({Answer::Yes});
+  click(f->cmd("Command5"));
+  EXPECT_EQ(takeMessages(), (std::vector<std::string>{"DELETE PURCHASE BILL NO 1?",
+                                                      "PURCHASE BILL HASBEEN DELETED SUCCESSFULLY: BILL NO 1, 1 LINE"}));
+  EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{}));
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+  EXPECT_EQ(f->lbl("lbltot").Text(), "");
+  EXPECT_EQ(focusedName(), "txtdt");
+  focus(f->txt("TXTTXP"));
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"THE PURCHASE BILL IS NOT SAVED: NO LINE IS FILLED"});
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt() + pf.scalar("SELECT COUNT(*) FROM DPUR").toInt(), 0);
+  // A number with nothing stored: said, and the lines typed stay.
+  clickCell(f->grid("MF2"), 1, 1);
+  type("glo");
+  enter();
+  finishLine("");
+  f->txt("txtkot").setText("7");
+  answers({Answer::Yes});
+  click(f->cmd("Command5"));
+  EXPECT_EQ(takeMessages(), (std::vector<std::string>{"DELETE PURCHASE BILL NO 7?",
+                                                      "PURCHASE BILL 7 IS NOT SAVED: NOTHING WAS DELETED"}));
+  EXPECT_EQ(line(f, 1)[0], "GLOVES");
+}
+
 // EXIT leaves as Esc and the close box do: asked while lines are typed and
 // not saved, by a click and by Enter or Space on the button reached with Tab;
 // No keeps the screen and its lines. Saved, it closes at once.
@@ -1525,10 +1567,13 @@ TEST_F(PurchaseScreen, ExitAsksWhileLinesAreNotSaved) {
   EXPECT_FALSE(forms::isLoaded(screens::FRMPUR));
 }
 
-// DELETE on a reloaded bill takes it off the screen as well, as a bill
-// emptied and saved is: the next bill's number proposed, the date box next;
-// Enter in GST % then stores nothing, so no key brings the deleted bill back.
-TEST_F(PurchaseScreen, ADeletedBillIsNotStoredAgainByTheNextEnterInGst) {
+// A reloaded bill given a number with nothing stored would be saved as a
+// second bill with the same lines: asked first. No stores nothing and keeps
+// the screen; Yes stores the new bill and leaves the reloaded one as stored.
+// Saved under its own number it is not asked.
+TEST_F(PurchaseScreen, AReloadedBillSavedUnderAnotherNumberIsAskedFirst) {
+  const std::string asked =
+      "THE LINES OF PURCHASE BILL NO 1 ARE SAVED AS A NEW BILL NO 5; BILL NO 1 STAYS AS STORED. SAVE BILL NO 5?";
   FRMPUR* f = open();
   focus(f->grid("MF2"));
   type("glu");
@@ -1538,33 +1583,38 @@ TEST_F(PurchaseScreen, ADeletedBillIsNotStoredAgainByTheNextEnterInGst) {
   enter();
   enter();
   ASSERT_EQ(takeMessages(), std::vector<std::string>{});
-  focus(f->txt("txtkot"));
-  type("1");
+  const auto reloadAs = [&](const char* no) {
+    focus(f->txt("txtkot"));
+    type("1");
+    enter();
+    ASSERT_EQ(line(f, 1)[0], "GLUCOSE KIT");
+    focus(f->txt("txtkot"));
+    type(no);
+    enter();
+    EXPECT_EQ(line(f, 1)[0], "GLUCOSE KIT");  // a number with nothing stored changes nothing
+    focus(f->txt("TXTTXP"));
+  };
+  reloadAs("5");
+  answers({Answer::No});
   enter();
-  ASSERT_EQ(line(f, 1)[0], "GLUCOSE KIT");
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{asked});
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt(), 1);
+  EXPECT_EQ(f->txt("txtkot").Text(), "5");
+  EXPECT_EQ(line(f, 1)[0], "GLUCOSE KIT");
   answers({Answer::Yes});
-  click(f->cmd("Command5"));
-  EXPECT_EQ(takeMessages(), (std::vector<std::string>{"DELETE PURCHASE BILL NO 1?",
-                                                      "PURCHASE BILL HASBEEN DELETED SUCCESSFULLY: BILL NO 1, 1 LINE"}));
-  EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{}));
-  EXPECT_EQ(f->txt("txtkot").Text(), "1");
-  EXPECT_EQ(f->lbl("lbltot").Text(), "");
-  EXPECT_EQ(focusedName(), "txtdt");
-  focus(f->txt("TXTTXP"));
   enter();
-  EXPECT_EQ(takeMessages(), std::vector<std::string>{"THE PURCHASE BILL IS NOT SAVED: NO LINE IS FILLED"});
-  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt() + pf.scalar("SELECT COUNT(*) FROM DPUR").toInt(), 0);
-  // A number with nothing stored: said, and the lines typed stay.
-  clickCell(f->grid("MF2"), 1, 1);
-  type("glo");
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{asked});
+  EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(BILL_NO || '/' || ITEM || '/' || QTY, ';') FROM (SELECT * FROM PUR ORDER BY "
+                      "BILL_NO)")
+                .toText(),
+            "1/GLUCOSE KIT/2.0;5/GLUCOSE KIT/2.0");
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM DPUR").toInt(), 2);
+  EXPECT_EQ(f->txt("txtkot").Text(), "6");
+  // Back under its own number: saved over itself without a question.
+  reloadAs("1");
   enter();
-  finishLine("");
-  f->txt("txtkot").setText("7");
-  answers({Answer::Yes});
-  click(f->cmd("Command5"));
-  EXPECT_EQ(takeMessages(), (std::vector<std::string>{"DELETE PURCHASE BILL NO 7?",
-                                                      "PURCHASE BILL 7 IS NOT SAVED: NOTHING WAS DELETED"}));
-  EXPECT_EQ(line(f, 1)[0], "GLOVES");
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt(), 2);
 }
 
 }  // namespace
