@@ -253,6 +253,8 @@ bool FRMPUR::deleteBill(int32_t n) {
     SAVED_BILL_LOADED = false;
     LOADED_BILL_NO = 0;
   }
+  // REPRINT prints no bill that is no longer stored.
+  if (PRINT_SET && PRINT_SET->billNo == std::to_string(n) && (d.lines > 0 || d.bills > 0)) PRINT_SET.reset();
   MessageBox::show(DeletedMessage(n, d));
   return true;
 }

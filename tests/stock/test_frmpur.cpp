@@ -1503,6 +1503,10 @@ TEST_F(PurchaseScreen, ADeletedBillIsNotStoredAgainByTheNextEnterInGst) {
   enter();
   EXPECT_EQ(takeMessages(), std::vector<std::string>{"THE PURCHASE BILL IS NOT SAVED: NO LINE IS FILLED"});
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt() + pf.scalar("SELECT COUNT(*) FROM DPUR").toInt(), 0);
+  // Nor does REPRINT print it.
+  click(f->cmd("Command2"));
+  EXPECT_EQ(takeMessages(),
+            std::vector<std::string>{"THERE IS NO PURCHASE BILL TO PRINT: SAVE A BILL, OR OPEN ONE BY ITS NUMBER, FIRST"});
   // A number with nothing stored: said, and the lines typed stay.
   clickCell(f->grid("MF2"), 1, 1);
   type("glo");
