@@ -188,10 +188,16 @@ void FRMNM::choose(bool byList) {
     return;
   }
   // Lines typed and not saved are not replaced without a word: No keeps
-  // them under their product and goes on to its quantity.
-  if (!UnsavedWorkQuestion().empty() && gridLines() != chosenLines_ &&
-      MessageBox::ask("OPEN THE PRODUCT'S FORMULATION? THE LINES NOT SAVED WITH F2 ARE LOST", Icon::Question) !=
-          Answer::Yes) {
+  // them under their product and goes on to its quantity. Lines typed before
+  // any product was chosen are the product's chosen now: kept as they are
+  // when it has nothing stored, its stored lines opened over them only on Yes.
+  const bool unsaved = !UnsavedWorkQuestion().empty() && gridLines() != chosenLines_;
+  const bool typedFirst = unsaved && chosen_.empty();
+  auto open = [] {
+    return MessageBox::ask("OPEN THE PRODUCT'S FORMULATION? THE LINES NOT SAVED WITH F2 ARE LOST", Icon::Question) ==
+           Answer::Yes;
+  };
+  if (unsaved && !typedFirst && !open()) {
     product_.text() = chosen_;
     txt("txtname").setText(chosen_);
     list.setVisible(false);
@@ -203,7 +209,6 @@ void FRMNM::choose(bool byList) {
     txt("txtname").setText(current);
     list.setVisible(false);
   }
-  FORMULATION_TOTAL = 0;
   std::optional<StoredFormulation> stored;
   bool bySearchText = false;
   seen_.reset();
@@ -217,15 +222,17 @@ void FRMNM::choose(bool byList) {
     seen_ = ReadFormulationSeen(db_.cn, stored ? stored->item : current);
     g.close();
   });
-  if (stored) {
+  if (stored && !(typedFirst && !open())) {
     if (bySearchText) list.setVisible(false);
+    FORMULATION_TOTAL = 0;
     return loadStored(*stored, bySearchText);
   }
-  product_.text() = current;
-  txt("txtname").setText(current);
+  const std::string product = stored ? stored->item : current;
+  product_.text() = product;
+  txt("txtname").setText(product);
   list.setVisible(false);
-  CLEAR_FIELDS1();
-  chosen_ = current;
+  if (!typedFirst) CLEAR_FIELDS1();
+  chosen_ = product;
   txt("TXTQTY").SetFocus();
 }
 
@@ -342,6 +349,14 @@ bool FRMNM::CHECK_FIELDS() {
     return false;
   };
   if (rt::Trim(txt("txtname").Text()).empty()) return refuse("Product Name is Empty", "txtname");
+  // The lines are stored under the product chosen with Enter, never under a
+  // search left half-typed in the box.
+  if (txt("txtname").Text() != chosen_) {
+    MessageBox::show("THE PRODUCT IS NOT CHOSEN: \"" + Shown(txt("txtname").Text()) +
+                     "\" IS ONLY TYPED. CHOOSE IT WITH ENTER IN THE PRODUCT BOX OR ITS LIST");
+    txt("txtname").SetFocus();
+    return false;
+  }
   // A blank or zero quantity (as its single keeps it) is unfilled; any other
   // text goes to the value rule.
   const std::optional<double> qty = values::Number(txt("TXTQTY").Text());

@@ -160,6 +160,9 @@ class FRMPUR : public forms::Form {
 
   // The lines as the last reload put them on the grid (none for a new bill).
   std::vector<GridRow> loadedRows_;
+  // The stored bill whose reload put the lines on the screen (0: typed as a
+  // new bill): saved under another number they make a second bill, asked first.
+  int32_t linesFrom_ = 0;
   // The stored rows the last reload read: its save over them is refused once
   // another desk changed them.
   std::string loadedSeen_;

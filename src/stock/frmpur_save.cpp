@@ -15,6 +15,18 @@ inline constexpr const char* kBusy =
 }  // namespace
 
 bool FRMPUR::SAVE() {
+  // A reloaded bill's lines saved under a number that is not its own make a
+  // second bill beside it: only when the user says so.
+  if (linesFrom_ != 0) {
+    const std::optional<int64_t> no = values::WholeIn(rt::Trim(txt("txtkot").Text()), 1, kMaxBillNo);
+    if (no && *no != linesFrom_) {
+      const std::string from = std::to_string(linesFrom_), to = std::to_string(*no);
+      if (MessageBox::ask("THE LINES OF PURCHASE BILL NO " + from + " ARE SAVED AS A NEW BILL NO " + to + "; BILL NO " +
+                              from + " STAYS AS STORED. SAVE BILL NO " + to + "?",
+                          Icon::Question) != Answer::Yes)
+        return false;
+    }
+  }
   BILL_TIME = rt::TimeText();
   txt("TXTTBL").setText("1");
   PurchaseBill b;
@@ -204,6 +216,7 @@ void FRMPUR::txtkot_LostFocus() {
   ps.totals = t;
   PRINT_SET = std::move(ps);
   loadedRows_ = gridRows();
+  linesFrom_ = LOADED_BILL_NO;
   toFirstLine();
 }
 
@@ -220,7 +233,13 @@ void FRMPUR::Command5_Click() {
     MessageBox::show("BILL NO SHOULD BE A WHOLE NUMBER FROM 1 TO " + std::to_string(kMaxBillNo));
     return;
   }
-  deleteBill(int32_t(*no));
+  const bool onScreen = SAVED_BILL_LOADED && LOADED_BILL_NO == *no;
+  if (!deleteBill(int32_t(*no)) || !onScreen) return;
+  // The bill deleted goes from the screen too, as when its lines are taken
+  // off and saved: nothing left on it for Enter in GST % to store again.
+  CLEAR_FIELDS();
+  BILLGEON();
+  txt("txtdt").SetFocus();
 }
 
 bool FRMPUR::deleteBill(int32_t n) {
@@ -234,6 +253,8 @@ bool FRMPUR::deleteBill(int32_t n) {
     SAVED_BILL_LOADED = false;
     LOADED_BILL_NO = 0;
   }
+  // REPRINT prints no bill that is no longer stored.
+  if (PRINT_SET && PRINT_SET->billNo == std::to_string(n) && (d.lines > 0 || d.bills > 0)) PRINT_SET.reset();
   MessageBox::show(DeletedMessage(n, d));
   return true;
 }

@@ -131,8 +131,9 @@ void FRMPUR::Form_Load() {
 
 void FRMPUR::Form_Activate() { Move(1, 1, 11000, 9000); }
 
-// EXIT always closes the screen; no connection stays open between groups.
-void FRMPUR::Command4_Click() { Unload(); }
+// EXIT closes the screen as Esc does: asked first while lines are not saved.
+// No connection stays open between groups.
+void FRMPUR::Command4_Click() { leave(); }
 
 std::string FRMPUR::UnsavedWorkQuestion() const {
   const std::vector<GridRow> rows = gridRows();
@@ -279,6 +280,7 @@ void FRMPUR::CLEAR_FIELDS() {
   for (int r = 1; r <= kLastLine; ++r)
     for (int c = 1; c <= 5; ++c) g.setTextMatrix(r, c, "");
   loadedRows_.clear();
+  linesFrom_ = 0;
   toFirstLine();
   g.setCellBackColor(1, 1, kit::colors::CellLeft);
   txt("txtkot").setText("0");

@@ -356,7 +356,8 @@ TEST(FocusModel, ControlsLeftBehindLoseTheTint) {
 
 // A quit button bound with onQuitFocus: the focus brought by walking keys
 // stops on it, Enter or a click presses it; the screen's own keys and
-// handlers that give it the focus quit at once.
+// handlers that give it the focus quit at once. Each quits once (a quit
+// that asks asks once).
 TEST(FocusModel, QuitOnFocusWaitsForWalkingKeys) {
   struct Case {
     const char* name;
@@ -373,6 +374,8 @@ TEST(FocusModel, QuitOnFocusWaitsForWalkingKeys) {
       {"F2 gives it the focus", [](Form&) { test::press(keys::F2); }, true},
       {"Q gives it the focus", [](Form&) { test::type("q"); }, true},
       {"a click", [](Form& f) { test::click(f.cmd("QUIT")); }, true},
+      {"a mouse click (the focus it gives, then its press)",
+       [](Form& f) { QTest::mouseClick(f.cmd("QUIT").widget(), Qt::LeftButton); }, true},
       {"a handler's SetFocus", [](Form& f) { f.cmd("QUIT").SetFocus(); }, true},
   };
   for (const auto& c : cases) {
@@ -402,7 +405,7 @@ TEST(FocusModel, QuitOnFocusWaitsForWalkingKeys) {
     Form* f = forms::show("FRMQ");
     test::focus(f->txt("B"));
     c.act(*f);
-    EXPECT_EQ(quits > 0, c.quits);
+    EXPECT_EQ(quits, c.quits ? 1 : 0) << "quit once, or not at all";
     if (!c.quits) {
       EXPECT_EQ(test::focusedName(), "QUIT") << "the focus stops on the button";
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "data/globals.h"
 #include "data/screens.h"
@@ -1393,6 +1394,90 @@ TEST_F(Formulation, EscInTheProductAndUnitListsLeaves) {
   press(keys::Escape);
   EXPECT_EQ(takeMessages(), Texts{"LEAVE THE FORMULATION? LINES NOT SAVED WITH F2 ARE LOST"});
   EXPECT_FALSE(forms::isLoaded(screens::FRMNM));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), 0);
+}
+
+// A product half-typed in its box and left by Tab, not chosen with Enter,
+// is no product: F2 stores nothing under that text and says so, the focus
+// back in the box. Enter there chooses the product its list highlights.
+// Lines typed before any product was chosen stay for it: at once when it has
+// nothing stored; over a stored formulation No keeps them (saved over it)
+// and Yes opens the stored lines instead.
+TEST_F(Formulation, LinesAreStoredOnlyUnderAProductChosenWithEnter) {
+  const auto notChosen = [](const std::string& typed) {
+    return Texts{"THE PRODUCT IS NOT CHOSEN: \"" + typed +
+                 "\" IS ONLY TYPED. CHOOSE IT WITH ENTER IN THE PRODUCT BOX OR ITS LIST"};
+  };
+  const auto stored = [&] {
+    return cell("SELECT GROUP_CONCAT(item || '/' || qty || '/' || UNIT || '/' || rm_name || '/' || rm_qty, ';') "
+                "FROM (SELECT * FROM frmu ORDER BY item, rm_name)");
+  };
+  const struct {
+    const char* typed;  // left by Tab
+    const char* product;
+    std::optional<Answer> answer;  // to the question on choosing
+    const char* stored;            // frmu after F2
+  } cases[] = {
+      {"li", "LIPID PROFILE", {}, "CBC/1.0/TEST/SLIDE/2.5;CBC/1.0/TEST/STAIN/2.5;LIPID PROFILE/2.0/k/STAIN/3.0"},
+      {"c", "CBC", Answer::No, "CBC/2.0/k/STAIN/3.0"},
+      {"c", "CBC", Answer::Yes, "CBC/1.0/TEST/SLIDE/2.5;CBC/1.0/TEST/STAIN/2.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (!c.answer ? "" : *c.answer == Answer::Yes ? ", Yes" : ", No"));
+    pf.exec("DELETE FROM frmu");
+    for (const char* rm : {"SLIDE", "STAIN"})
+      pf.insert("frmu", {{"item", "CBC"}, {"qty", 1.f}, {"UNIT", "TEST"}, {"rm_name", rm}, {"rm_qty", 2.5f},
+                         {"rm_RATE", 4.f}, {"rm_amount", 10.f}, {"rm_unIT", "PCS"}});
+    const std::string before = stored();
+    auto* f = open();
+    focus(f->txt("txtname"));
+    type(c.typed);
+    ASSERT_EQ(f->lst("wlist").Text(), c.product);
+    tab();
+    ASSERT_EQ(focusedName(), "TXTQTY");
+    type("2");
+    enter();
+    type("k");
+    enter();
+    ASSERT_EQ(focusedName(), "MF2");
+    type("st");
+    enter();
+    type("3");
+    enter();
+    ASSERT_EQ(row(f, 1), "STAIN|3|12.5|37.5|ML");
+    press(keys::F2);
+    EXPECT_EQ(takeMessages(), notChosen(c.typed));
+    EXPECT_EQ(focusedName(), "txtname");
+    EXPECT_EQ(stored(), before);
+    if (c.answer) answers({*c.answer});
+    enter();
+    EXPECT_EQ(takeMessages(), c.answer ? Texts{kAskChoice} : Texts{});
+    EXPECT_EQ(f->txt("txtname").Text(), c.product);
+    ASSERT_EQ(focusedName(), "TXTQTY");
+    enter();
+    enter();
+    ASSERT_EQ(focusedName(), "MF2");
+    press(keys::F2);
+    EXPECT_EQ(takeMessages().size(), 1u);  // saved
+    EXPECT_EQ(stored(), c.stored);
+    f->Unload();
+  }
+
+  // A chosen product's name cut in its box and left: refused the same way.
+  pf.exec("DELETE FROM frmu");
+  auto* f = open();
+  header(f, "l", "1", "k");
+  type("st");
+  enter();
+  tab();
+  ASSERT_EQ(focusedName(), "txtname");
+  press(keys::Back);
+  ASSERT_EQ(f->txt("txtname").Text(), "LIPID PROFIL");
+  tab();
+  clickCell(f->grid("MF2"), 1, 1);
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), notChosen("LIPID PROFIL"));
+  EXPECT_EQ(focusedName(), "txtname");
   EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), 0);
 }
 

@@ -1474,4 +1474,151 @@ TEST_F(PurchaseScreen, TheGridsKeysWorkInTheItemList) {
             "GLUCOSE KIT/250.0;GLOVES/3.0");
 }
 
+// DELETE on a reloaded bill takes it off the screen as well, as a bill
+// emptied and saved is: the next bill's number proposed, the date box next;
+// Enter in GST % then stores nothing, so no key brings the deleted bill back.
+TEST_F(PurchaseScreen, ADeletedBillIsNotStoredAgainByTheNextEnterInGst) {
+  FRMPUR* f = open();
+  focus(f->grid("MF2"));
+  type("glu");
+  enter();
+  finishLine("2");
+  press(keys::F2);
+  enter();
+  enter();
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  focus(f->txt("txtkot"));
+  type("1");
+  enter();
+  ASSERT_EQ(line(f, 1)[0], "GLUCOSE KIT");
+  answers({Answer::Yes});
+  click(f->cmd("Command5"));
+  EXPECT_EQ(takeMessages(), (std::vector<std::string>{"DELETE PURCHASE BILL NO 1?",
+                                                      "PURCHASE BILL HASBEEN DELETED SUCCESSFULLY: BILL NO 1, 1 LINE"}));
+  EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{}));
+  EXPECT_EQ(f->txt("txtkot").Text(), "1");
+  EXPECT_EQ(f->lbl("lbltot").Text(), "");
+  EXPECT_EQ(focusedName(), "txtdt");
+  focus(f->txt("TXTTXP"));
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{"THE PURCHASE BILL IS NOT SAVED: NO LINE IS FILLED"});
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt() + pf.scalar("SELECT COUNT(*) FROM DPUR").toInt(), 0);
+  // Nor does REPRINT print it.
+  click(f->cmd("Command2"));
+  EXPECT_EQ(takeMessages(),
+            std::vector<std::string>{"THERE IS NO PURCHASE BILL TO PRINT: SAVE A BILL, OR OPEN ONE BY ITS NUMBER, FIRST"});
+  // A number with nothing stored: said, and the lines typed stay.
+  clickCell(f->grid("MF2"), 1, 1);
+  type("glo");
+  enter();
+  finishLine("");
+  f->txt("txtkot").setText("7");
+  answers({Answer::Yes});
+  click(f->cmd("Command5"));
+  EXPECT_EQ(takeMessages(), (std::vector<std::string>{"DELETE PURCHASE BILL NO 7?",
+                                                      "PURCHASE BILL 7 IS NOT SAVED: NOTHING WAS DELETED"}));
+  EXPECT_EQ(line(f, 1)[0], "GLOVES");
+}
+
+// EXIT leaves as Esc and the close box do: asked while lines are typed and
+// not saved, by a click and by Enter or Space on the button reached with Tab;
+// No keeps the screen and its lines. Saved, it closes at once.
+TEST_F(PurchaseScreen, ExitAsksWhileLinesAreNotSaved) {
+  const std::vector<std::string> asked{"LEAVE THE PURCHASE BILL? LINES NOT SAVED WITH ENTER IN GST % ARE LOST"};
+  FRMPUR* f = nullptr;
+  const auto toExit = [&] {
+    focus(f->txt("TXTTXP"));
+    for (int i = 0; i < 3; ++i) tab();  // DELETE, REPRINT, EXIT
+    ASSERT_EQ(focusedName(), "Command4");
+  };
+  const struct {
+    const char* name;
+    std::function<void()> exit;
+  } routes[] = {
+      {"a click", [&] { QTest::mouseClick(f->cmd("Command4").widget(), Qt::LeftButton); }},
+      {"Tab and Enter", [&] { toExit(); enter(); }},
+      {"Tab and Space", [&] { toExit(); press(keys::Space); }},
+  };
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.name);
+    f = open();
+    focus(f->grid("MF2"));
+    type("glu");
+    enter();
+    finishLine("3");
+    answers({Answer::No});
+    r.exit();
+    EXPECT_EQ(takeMessages(), asked);
+    ASSERT_TRUE(forms::isLoaded(screens::FRMPUR));
+    EXPECT_EQ(line(f, 1), (std::array<std::string, 5>{"GLUCOSE KIT", "3", "250", "750", "BOX"}));
+    answers({Answer::Yes});
+    r.exit();
+    EXPECT_EQ(takeMessages(), asked);
+    EXPECT_FALSE(forms::isLoaded(screens::FRMPUR));
+  }
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt(), 0);
+  f = open();
+  focus(f->grid("MF2"));
+  type("glu");
+  enter();
+  finishLine("");
+  press(keys::F2);
+  enter();
+  enter();
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  QTest::mouseClick(f->cmd("Command4").widget(), Qt::LeftButton);
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_FALSE(forms::isLoaded(screens::FRMPUR));
+}
+
+// A reloaded bill given a number with nothing stored would be saved as a
+// second bill with the same lines: asked first. No stores nothing and keeps
+// the screen; Yes stores the new bill and leaves the reloaded one as stored.
+// Saved under its own number it is not asked.
+TEST_F(PurchaseScreen, AReloadedBillSavedUnderAnotherNumberIsAskedFirst) {
+  const std::string asked =
+      "THE LINES OF PURCHASE BILL NO 1 ARE SAVED AS A NEW BILL NO 5; BILL NO 1 STAYS AS STORED. SAVE BILL NO 5?";
+  FRMPUR* f = open();
+  focus(f->grid("MF2"));
+  type("glu");
+  enter();
+  finishLine("2");
+  press(keys::F2);
+  enter();
+  enter();
+  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  const auto reloadAs = [&](const char* no) {
+    focus(f->txt("txtkot"));
+    type("1");
+    enter();
+    ASSERT_EQ(line(f, 1)[0], "GLUCOSE KIT");
+    focus(f->txt("txtkot"));
+    type(no);
+    enter();
+    EXPECT_EQ(line(f, 1)[0], "GLUCOSE KIT");  // a number with nothing stored changes nothing
+    focus(f->txt("TXTTXP"));
+  };
+  reloadAs("5");
+  answers({Answer::No});
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{asked});
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt(), 1);
+  EXPECT_EQ(f->txt("txtkot").Text(), "5");
+  EXPECT_EQ(line(f, 1)[0], "GLUCOSE KIT");
+  answers({Answer::Yes});
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{asked});
+  EXPECT_EQ(pf.scalar("SELECT GROUP_CONCAT(BILL_NO || '/' || ITEM || '/' || QTY, ';') FROM (SELECT * FROM PUR ORDER BY "
+                      "BILL_NO)")
+                .toText(),
+            "1/GLUCOSE KIT/2.0;5/GLUCOSE KIT/2.0");
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM DPUR").toInt(), 2);
+  EXPECT_EQ(f->txt("txtkot").Text(), "6");
+  // Back under its own number: saved over itself without a question.
+  reloadAs("1");
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt(), 2);
+}
+
 }  // namespace

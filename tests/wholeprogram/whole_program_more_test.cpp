@@ -3408,3 +3408,134 @@ TEST_F(WholeProgramMore, DoctorAddedFromTheSaleRegisterLeavesTheNextBillFresh) {
 }
 
 }  // namespace
+
+namespace {
+
+// Purchase and formulation by keys: what is stored is what the user chose.
+constexpr const char* kPurchaseByKeys = "^PURCHASE ENTRY SYSTEM$";
+
+class WholeProgramStockByKeys : public WholeProgramMore {
+ protected:
+  void prepare() override {
+    insert("SCHEEMR", {{"SG_CODE", "1"}, {"SG_NAME", "GLUCOSE KIT"}, {"GR_NAME", "BOX"}, {"PRICE", 250},
+                       {"TAX", 0}, {"OD_QTY", 0}});
+    insert("SCHEEMR", {{"SG_CODE", "2"}, {"SG_NAME", "SLIDE"}, {"GR_NAME", "PCS"}, {"PRICE", 2}, {"TAX", 0},
+                       {"OD_QTY", 0}});
+    int n = 1;
+    for (const char* u : {"BOX", "ML", "TEST"}) insert("UNM", {{"UN_NO", n++}, {"UN_NAME", u}});
+    exec("UPDATE RPT SET VATP = 18");
+  }
+  // The purchase screen from the menu, a GLUCOSE KIT line of quantity 2
+  // typed along Enter; the cursor on line 2.
+  void purchaseLine() {
+    ASSERT_NO_FATAL_FAILURE(fromUtilities("  PU", kPurchaseByKeys, "text"));
+    desk.key({"Return", "Return"});  // the proposed number, today's date
+    desk.type("MEDI SUPPLIERS");
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kPurchaseByKeys, "table"));
+    desk.type("glu");
+    desk.key("Return");
+    desk.type("2");
+    desk.key({"Return", "Return", "Return", "Return"});
+  }
+  // A click on a box of the purchase screen found by its text.
+  void clickBox(const std::string& text) {
+    const auto b = desk.waitControl(kPurchaseByKeys, "text", text);
+    ASSERT_TRUE(b) << "no box holding " << text << "\n" << desk.windows();
+    desk.clickOn(*b);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kPurchaseByKeys, "text", text));
+  }
+};
+
+// EXIT reached with Tab and pressed with Enter over a line not saved asks as
+// Esc does; No keeps the screen and the line, which Enter in GST % then saves.
+TEST_F(WholeProgramStockByKeys, PurchaseExitAsksBeforeTheLinesTypedAreLost) {
+  ASSERT_NO_FATAL_FAILURE(purchaseLine());
+  desk.key({"F2", "Tab", "Tab", "Tab", "Tab"});  // Disc %, GST %, DELETE, REPRINT, EXIT
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchaseByKeys, "push button", "EXIT"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("LEAVE THE PURCHASE BILL?", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchaseByKeys, "push button", "EXIT"));
+  noStrayBox();
+  desk.key({"shift+Tab", "shift+Tab", "shift+Tab"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchaseByKeys, "text", "18"));
+  desk.key("Return");
+  const Rows pur = waitRows("SELECT ITEM, QTY, AMOUNT FROM PUR WHERE BILL_NO = 1", 1);
+  EXPECT_EQ(pur, (Rows{{{"ITEM", "GLUCOSE KIT"}, {"QTY", "2"}, {"AMOUNT", "500"}}}));
+}
+
+// A saved bill reloaded by its number and given a number with nothing stored:
+// Enter in GST % asks before it stores a second bill with its lines, and No
+// stores nothing. Reloaded again and deleted with DELETE (Tab, Space), it goes
+// from the screen: Enter in GST % then says no line is filled and stores nothing.
+TEST_F(WholeProgramStockByKeys, PurchaseReloadedThenRenumberedOrDeletedIsNotStoredWithoutAWord) {
+  ASSERT_NO_FATAL_FAILURE(purchaseLine());
+  desk.key({"F2", "Return", "Return"});  // no discount, GST 18 %: saved
+  ASSERT_EQ(waitRows("SELECT * FROM DPUR WHERE BILL_NO = 1", 1).size(), 1u) << "the bill was not saved";
+  // From the date box, where the save and the reload leave the focus, back
+  // to the bill number: "1" typed over the number shown.
+  const auto toNumber = [&](const char* typed) {
+    ASSERT_NO_FATAL_FAILURE(focusOn(kPurchaseByKeys, "text"));
+    desk.key("shift+Tab");
+    desk.type(typed);
+    desk.key("Return");
+  };
+  ASSERT_NO_FATAL_FAILURE(toNumber("1"));
+  ASSERT_TRUE(desk.waitControl(kPurchaseByKeys, "text", "MEDI SUPPLIERS")) << "bill 1 not reloaded\n" << desk.windows();
+  ASSERT_NO_FATAL_FAILURE(toNumber("5"));  // nothing stored under 5: the screen stays
+  ASSERT_NO_FATAL_FAILURE(clickBox("18"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("SAVED AS A NEW BILL NO 5", "alt+n"));
+  noStrayBox();
+  EXPECT_EQ(rows("SELECT BILL_NO FROM DPUR"), (Rows{{{"BILL_NO", "1"}}}));
+
+  ASSERT_NO_FATAL_FAILURE(clickBox("5"));
+  desk.key("ctrl+a");
+  desk.type("1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchaseByKeys, "text"));
+  desk.key({"Tab", "Tab", "Tab", "Tab", "Tab"});  // party, grid, Disc %, GST %, DELETE
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchaseByKeys, "push button", "DELETE"));
+  desk.key("space");
+  ASSERT_NO_FATAL_FAILURE(message("DELETE PURCHASE BILL NO 1?", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(message("PURCHASE BILL HASBEEN DELETED SUCCESSFULLY", "Return"));
+  EXPECT_TRUE(waitRows("SELECT * FROM PUR", 0).empty());
+  ASSERT_NO_FATAL_FAILURE(clickBox("18"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("NO LINE IS FILLED", "Return"));
+  EXPECT_EQ(rows("SELECT * FROM PUR").size() + rows("SELECT * FROM DPUR").size(), 0u);
+}
+
+// A product typed in part and left by Tab, lines typed, F2: nothing stored
+// under the text typed; Enter in the product box chooses the product the list
+// shows, the lines typed stay, and F2 stores them under it.
+TEST_F(WholeProgramStockByKeys, FormulationIsStoredOnlyUnderAChosenProduct) {
+  constexpr const char* kFormulation = "^FROMULATION$";
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  FO", kFormulation, "text"));
+  desk.type("lip");
+  desk.key("Tab");  // not Enter
+  desk.type("1");
+  desk.key("Return");
+  desk.type("t");  // TEST
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "table"));
+  desk.type("sl");
+  desk.key("Return");  // SLIDE, quantity 1
+  desk.type("5");
+  desk.key({"Return", "Return", "Return", "Return"});
+  desk.key("F2");
+  ASSERT_NO_FATAL_FAILURE(message("THE PRODUCT IS NOT CHOSEN", "Return"));
+  EXPECT_TRUE(rows("SELECT * FROM frmu").empty());
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "text", "lip"));
+  desk.key("Return");  // LIPID PROFILE
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "text", "1"));
+  desk.key({"Return", "Return"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "table"));
+  desk.key("F2");
+  ASSERT_NO_FATAL_FAILURE(message("FORMULATION SAVED: 1 LINE", "Return"));
+  const Rows r = rows("SELECT item, qty, UNIT, rm_name, rm_qty, rm_amount FROM frmu");
+  EXPECT_EQ(r, (Rows{{{"item", "LIPID PROFILE"}, {"qty", "1"}, {"UNIT", "t"}, {"rm_name", "SLIDE"}, {"rm_qty", "5"},
+                      {"rm_amount", "10"}}}));
+}
+
+}  // namespace

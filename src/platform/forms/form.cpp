@@ -543,8 +543,10 @@ void Form::onQuitFocus(std::string_view name, std::function<void()> quit) {
   onClick(name, quit);
   onGotFocus(name, [quit] {
     // Walking through the screen stops on the button; Enter, Space or a
-    // click presses it.
-    if (!FocusModel::instance().walking()) quit();
+    // click presses it (a click's own press follows its focus: one quit,
+    // one question).
+    const auto& m = FocusModel::instance();
+    if (!m.walking() && !m.clicking()) quit();
   });
 }
 

@@ -86,6 +86,7 @@ class FocusModel {
   };
   bool walking() const;
   // A user's click moving the focus: it lands where the user clicked.
+  bool clicking() const { return clicking_; }
   class ClickScope {
    public:
     ClickScope() : saved_(FocusModel::instance().clicking_) { FocusModel::instance().clicking_ = true; }
