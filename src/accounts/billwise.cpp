@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -128,6 +129,26 @@ class Lines {
     k.sl = sl.kind == Stored::kNumber ? numberAt(sl) : 0;
   }
   size_t size() const { return lines_.size(); }
+  // Takes the lines `o` read (with the same statement) after these.
+  void append(Lines&& o) {
+    if (o.lines_.empty()) return;
+    if (singles_.empty()) singles_ = o.singles_;
+    if (arena_.size() + o.arena_.size() > UINT32_MAX || lines_.size() + o.lines_.size() > UINT32_MAX)
+      throw std::length_error("the lines of the range are too long");
+    const uint32_t line = uint32_t(lines_.size()), arena = uint32_t(arena_.size()), other = uint32_t(other_.size());
+    arena_.append(o.arena_);
+    for (db::Value& v : o.other_) other_.push_back(std::move(v));
+    lines_.reserve(lines_.size() + o.lines_.size());
+    for (const Line& x : o.lines_) {
+      Line& l = lines_.emplace_back(x);
+      for (Stored& f : l.f)
+        if (f.kind == Stored::kNumber || f.kind == Stored::kText) f.off += arena;
+        else if (f.kind == Stored::kOther) f.off += other;
+    }
+    keys_.reserve(keys_.size() + o.keys_.size());
+    for (const Key& k : o.keys_) keys_.emplace_back(k).line += line;
+    o = Lines();
+  }
   // The least and greatest bill numbers, when every line's is a number or
   // Null; nothing otherwise (or without numbers).
   std::optional<std::pair<double, double>> numberRange() const {
@@ -437,6 +458,10 @@ std::vector<std::pair<double, int32_t>> readReceived(db::Connection& cn, double 
   return v;
 }
 
+// A read of fewer lines is not split.
+constexpr double kSplitLines = 20000;
+double splitLines = kSplitLines;
+std::function<void()> whenSplit;
 }  // namespace
 
 BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& to, const std::string& user,
@@ -474,11 +499,69 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
     Lines lines;
     lines.reserve(size_t(count));
     {
-      db::Cursor rs(cn, std::string(Lines::kSelect) + (whole ? " NOT INDEXED" : "") + where, p);
-      while (rs.Next()) {
-        lines.add(rs);
-        if (progress && count > 0 && lines.size() % 16384 == 0)
-          progress(0.1 + 0.3 * std::min(double(lines.size()) / count, 1.0));
+      const std::string select = std::string(Lines::kSelect) + (whole ? " NOT INDEXED" : "") + where;
+      // A long read is split in two halves, each read on a handle of its own
+      // by a thread of its own, when a second handle sees the very rows this
+      // one does: a whole table by row ids, a range of days by days.
+      std::string firstHalf, secondHalf;
+      std::vector<db::Value> firstParams = p, secondParams = p;
+      if (count >= splitLines) {
+        if (whole) {
+          auto id = [&](const char* which) -> std::optional<double> {
+            db::Cursor c(cn, std::string("SELECT ") + which + "(ROWID) FROM SALES");
+            return c.Next() ? c.Number(0) : std::nullopt;
+          };
+          const auto first = id("MIN"), last = id("MAX");
+          if (first && last && *last > *first) {
+            firstHalf = " AND ROWID <= ?";
+            secondHalf = " AND ROWID > ?";
+            firstParams.emplace_back(static_cast<long long>(std::floor(*first + (*last - *first) / 2)));
+          }
+        } else if (rt::DayNumber(to) > rt::DayNumber(from)) {
+          firstHalf = " AND BILL_DT < ?";
+          secondHalf = " AND BILL_DT >= ?";
+          firstParams.emplace_back(rt::FromDayNumber(rt::DayNumber(from) + (rt::DayNumber(to) - rt::DayNumber(from) + 1) / 2));
+        }
+        if (!firstHalf.empty()) secondParams.push_back(firstParams.back());
+      }
+      db::Connection beside;
+      if (!firstHalf.empty() && beside.OpenBeside(cn)) {
+        if (whenSplit) whenSplit();
+        Lines second;
+        second.reserve(size_t(count) / 2 + 1);
+        std::exception_ptr secondFailed;
+        std::atomic<bool> stop = false;
+        {
+          std::jthread reader([&] {
+            try {
+              db::Cursor rs(beside, select + secondHalf, secondParams);
+              while (!stop && rs.Next()) second.add(rs);
+            } catch (...) {
+              secondFailed = std::current_exception();
+            }
+          });
+          try {
+            db::Cursor rs(cn, select + firstHalf, firstParams);
+            while (rs.Next()) {
+              lines.add(rs);
+              if (progress && count > 0 && lines.size() % 16384 == 0)
+                progress(0.1 + 0.3 * std::min(2 * double(lines.size()) / count, 1.0));
+            }
+          } catch (...) {
+            stop = true;
+            throw;
+          }
+        }
+        if (secondFailed) std::rethrow_exception(secondFailed);
+        beside.Close();
+        lines.append(std::move(second));
+      } else {
+        db::Cursor rs(cn, select, p);
+        while (rs.Next()) {
+          lines.add(rs);
+          if (progress && count > 0 && lines.size() % 16384 == 0)
+            progress(0.1 + 0.3 * std::min(double(lines.size()) / count, 1.0));
+        }
       }
     }
     auto gather = [&] {
@@ -832,6 +915,10 @@ void receiptRow(Row& w, const DuesReceipt& r, int32_t n) {
 
 namespace testing {
 void writeRowsWhole(bool on) { rowsWhole = on; }
+void splitReads(double lines, std::function<void()> split) {
+  splitLines = lines < 0 ? kSplitLines : lines;
+  whenSplit = std::move(split);
+}
 }  // namespace testing
 
 void WriteBillWise(sheet::Workbook& wb, const BillWise& b, const BillWiseColumns& c, const std::string& lab,
