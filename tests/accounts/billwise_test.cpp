@@ -662,6 +662,65 @@ TEST_F(BillWise, ReceiptsOfCancelledAndOtherUsersBillsAsTheDatabaseJudgesThem) {
   }
 }
 
+// A range of most of the table reads its received sums and receipts in one
+// pass over the receipts: the same sums and rows, in the same order, as the
+// statements give, with receipts of one bill on one day, fractional, Null
+// and text amounts, bill numbers that are Null or texts, days stored with a
+// time or as a number.
+TEST_F(BillWise, SumsAndReceiptsOfOnePassAreTheStatementsOwn) {
+  const char* insert = "INSERT INTO RECEIVE (DREC_NO, REC_DT, DUES_RECE, NAME, DREF) VALUES (?, ?, ?, ?, ?)";
+  const struct {
+    const char* what;
+    std::vector<std::vector<db::Value>> rows;
+  } cases[] = {
+      {"as saved", {}},
+      {"a bill's receipts of one day",
+       {{101.0, rt::Date{2024, 3, 9}, 7, "SECOND", "7"}, {101.0, rt::Date{2024, 3, 9}, 3, "FIRST", "7"},
+        {102.0, rt::Date{2024, 3, 9}, 4, "OTHER", "7"}}},
+      {"Null amounts and bill numbers", {{102.0, rt::Date{2024, 3, 12}, db::Value(), "NULL", "7"},
+                                         {db::Value(), rt::Date{2024, 3, 12}, 5, "NO BILL", "7"}}},
+      {"text bill numbers and days", {{"X2", rt::Date{2024, 3, 13}, 1, "TEXT 2", "7"},
+                                      {"X1", rt::Date{2024, 3, 13}, 6, "TEXT 1", "7"},
+                                      {103.0, "2024-03-13 10:30", 2, "TIMED", "8"},
+                                      {103.0, 20240313, 2, "NUMBER DAY", "8"}}},
+      {"a fractional amount", {{101.0, rt::Date{2024, 3, 14}, 2.5, "HALF", "7"}}},
+  };
+  auto received = [&](db::Connection& cn, double no) {
+    db::Cursor c(cn, "SELECT SUM(DUES_RECE) FROM RECEIVE WHERE DREC_NO = ?", {no});
+    return c.Next() && !c.IsNull(0) ? rt::CLng(*c.Number(0)) : 0;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& row : c.rows) folder.exec(insert, row);
+    db::Connection cn;
+    folder.open(cn);
+    const auto b = accounts::ReadBillWise(cn, kFrom, kTo, "", true);
+    std::vector<std::string> want, got;
+    db::Cursor rs(cn,
+                  "SELECT DREF, REC_DT, DUES_RECE, NAME, DREC_NO FROM RECEIVE WHERE REC_DT BETWEEN ? AND ? "
+                  "ORDER BY REC_DT, DREC_NO",
+                  {db::Value(kFrom), db::Value(kTo)});
+    while (rs.Next())
+      want.push_back(rs.Text(0) + "|" + rs.Text(3) + "|" + std::to_string(rs.IsNull(2) ? 0 : rt::CLng(*rs.Number(2))));
+    for (const auto& r : b.receipts) got.push_back(r.ref.toText() + "|" + r.name.toText() + "|" + std::to_string(r.amount));
+    EXPECT_EQ(got, want);
+    ASSERT_FALSE(b.bills.empty());
+    for (const auto& bill : b.bills) EXPECT_EQ(bill.received, received(cn, bill.billNo)) << bill.billNo;
+    cn.Close();
+  }
+  // A text amount in the range: the receipts fail as the statement fails on it.
+  folder.exec(insert, {101.0, rt::Date{2024, 3, 15}, "abc", "TEXT AMOUNT", "7"});
+  db::Connection cn;
+  folder.open(cn);
+  try {
+    accounts::ReadBillWise(cn, kFrom, kTo, "", true);
+    ADD_FAILURE() << "read";
+  } catch (const accounts::StepFailed& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("THE DUES COLLECTED IN THE RANGE COULD NOT BE READ", 0), 0u) << e.what();
+  }
+  cn.Close();
+}
+
 // With a user named, a receipt of a bill from before the range is judged
 // through the bill number's index: each look-up costs the bill's lines, not
 // every line the user ever billed.
