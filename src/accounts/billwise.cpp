@@ -621,7 +621,8 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
         } else if (rt::DayNumber(to) > rt::DayNumber(from)) {
           firstHalf = " AND BILL_DT < ?";
           secondHalf = " AND BILL_DT >= ?";
-          firstParams.emplace_back(rt::FromDayNumber(rt::DayNumber(from) + (rt::DayNumber(to) - rt::DayNumber(from) + 1) / 2));
+          const int64_t first = rt::DayNumber(from), days = rt::DayNumber(to) - first + 1;
+          firstParams.emplace_back(rt::FromDayNumber(first + days / 2));
         }
         if (!firstHalf.empty()) secondParams.push_back(firstParams.back());
       }
@@ -757,7 +758,8 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
         try {
           if (once.sums) {
             for (const auto& [no, sum] : *once.sums)
-              if (no >= numbersRange->first && no <= numbersRange->second) received.emplace_back(no, rt::CLng(double(sum)));
+              if (no >= numbersRange->first && no <= numbersRange->second)
+                received.emplace_back(no, rt::CLng(double(sum)));
           } else {
             received = readReceived(cn, numbersRange->first, numbersRange->second, wholeTable);
           }

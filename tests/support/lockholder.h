@@ -61,7 +61,8 @@ class LockHolder {
 class WaitingWriter {
  public:
   WaitingWriter(const std::string& path, const std::string& key) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) throw std::runtime_error("cannot open " + path);
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+      throw std::runtime_error("cannot open " + path);
     sqlite3_key(db_, key.data(), int(key.size()));
     db::RegisterJetFunctions(db_);  // the tables' indexes use them
     exec("BEGIN IMMEDIATE");
@@ -87,8 +88,10 @@ class WaitingWriter {
     std::unique_lock lock(m_);
     cv_.wait(lock, [this] { return waiting_ || rc_ != -1; });
   }
-  // Lets the commit go on once this program's readers are gone; its result.
+  // Lets the commit go on once this program's readers are gone (asks for it
+  // first when not asked yet); its result.
   int committed() {
+    if (!thread_.joinable()) commit();
     letGo();
     thread_.join();
     return rc_;
