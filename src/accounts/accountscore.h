@@ -119,6 +119,10 @@ namespace testing {
 // Off: the bills and receipts written cell by cell, as rows the template
 // already uses are (the rows written whole are checked against it).
 void writeRowsWhole(bool on);
+// Reads of the bills' lines of `lines` lines or more are split over two
+// handles where they may be; `split`, when given, runs once both halves'
+// reads have begun. Negative: as the program has it.
+void splitReads(double lines, std::function<void()> split = {});
 }  // namespace testing
 
 // --- purchase and expense ----------------------------------------------------

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -130,6 +131,26 @@ class Lines {
     k.sl = sl.kind == Stored::kNumber ? numberAt(sl) : 0;
   }
   size_t size() const { return lines_.size(); }
+  // Takes the lines `o` read (with the same statement) after these.
+  void append(Lines&& o) {
+    if (o.lines_.empty()) return;
+    if (singles_.empty()) singles_ = o.singles_;
+    if (arena_.size() + o.arena_.size() > UINT32_MAX || lines_.size() + o.lines_.size() > UINT32_MAX)
+      throw std::length_error("the lines of the range are too long");
+    const uint32_t line = uint32_t(lines_.size()), arena = uint32_t(arena_.size()), other = uint32_t(other_.size());
+    arena_.append(o.arena_);
+    for (db::Value& v : o.other_) other_.push_back(std::move(v));
+    lines_.reserve(lines_.size() + o.lines_.size());
+    for (const Line& x : o.lines_) {
+      Line& l = lines_.emplace_back(x);
+      for (Stored& f : l.f)
+        if (f.kind == Stored::kNumber || f.kind == Stored::kText) f.off += arena;
+        else if (f.kind == Stored::kOther) f.off += other;
+    }
+    keys_.reserve(keys_.size() + o.keys_.size());
+    for (const Key& k : o.keys_) keys_.emplace_back(k).line += line;
+    o = Lines();
+  }
   // The least and greatest bill numbers, when every line's is a number or
   // Null; nothing otherwise (or without numbers).
   std::optional<std::pair<double, double>> numberRange() const {
@@ -439,6 +460,111 @@ std::vector<std::pair<double, int32_t>> readReceived(db::Connection& cn, double 
   return v;
 }
 
+// What was received on each bill number (whole sums, every number) and the
+// receipts of the range, read in one pass over RECEIVE as it is stored, for
+// a range of most of the table: the very sums readReceived and rows
+// fetchReceipts give. A part whose figures or order could come out
+// otherwise (a sum of other than whole numbers or past 64 bits, a number
+// past 2^53, receipts of the range alike in day and bill number, a field
+// those statements fail on) is left unread, for them to read.
+struct ReceiveRead {
+  std::optional<std::vector<std::pair<double, int64_t>>> sums;  // by number
+  std::optional<std::vector<ReceiptRow>> receipts;               // in date and bill order
+};
+ReceiveRead readReceive(db::Connection& cn, const std::vector<db::Value>& range, bool receipts) {
+  enum { kNo, kAmount, kDay, kRef, kName, kInRange };
+  constexpr double kExact = 9007199254740992.0;  // 2^53
+  std::vector<std::pair<double, int64_t>> sums;
+  bool sumsOk = true, rowsOk = receipts;
+  // A receipt of the range, and what ORDER BY REC_DT, DREC_NO compares.
+  struct Row {
+    ReceiptRow r;
+    std::string day;
+    int noKind;  // Null, a number, a text
+    double no;
+    std::string noText;
+  };
+  std::vector<Row> rows;
+  {
+    // The range as the statement's BETWEEN finds it; the bill number's kind.
+    db::Cursor rs(cn,
+                  "SELECT DREC_NO, DUES_RECE, REC_DT, DREF, NAME, CASE WHEN REC_DT BETWEEN ? AND ? THEN "
+                  "typeof(DREC_NO) END FROM RECEIVE NOT INDEXED",
+                  range);
+    while (rs.Next()) {
+      const db::Kind noKind = rs.StoredKind(kNo);
+      const bool numbered = noKind == db::Kind::Integer || noKind == db::Kind::Double;
+      const double no = numbered ? *rs.StoredNumber(kNo) : 0;
+      if (numbered && sumsOk) {
+        const db::Kind k = rs.StoredKind(kAmount);
+        const double amount = k == db::Kind::Integer ? *rs.StoredNumber(kAmount) : 0;
+        if (std::fabs(no) > kExact || std::fabs(amount) > kExact || (k != db::Kind::Integer && k != db::Kind::Null))
+          sumsOk = false;
+        else if (k == db::Kind::Integer)
+          sums.emplace_back(no, int64_t(amount));
+      }
+      if (!rowsOk || rs.IsNull(kInRange)) continue;
+      const std::string_view type = rs.StoredText(kInRange);
+      if (type != "null" && type != "integer" && type != "real" && type != "text") {
+        rowsOk = false;
+        continue;
+      }
+      try {
+        Row& row = rows.emplace_back();
+        row.r.r.ref = rs.Field(kRef);
+        row.r.r.date = rs.Day(kDay);
+        row.r.r.amount = rs.IsNull(kAmount) ? 0 : rt::CLng(numberOf(rs, kAmount));
+        row.r.r.name = rs.Field(kName);
+        row.r.no = rs.Field(kNo);
+        row.day = std::string(rs.StoredText(kDay));
+        row.noKind = type == "null" ? 0 : type == "text" ? 2 : 1;
+        row.no = no;
+        if (std::fabs(no) > kExact) rowsOk = false;
+        if (row.noKind == 2) row.noText = std::string(rs.StoredText(kNo));
+      } catch (const std::exception&) {
+        rowsOk = false;
+      }
+    }
+  }
+  ReceiveRead out;
+  if (sumsOk) {
+    auto byNo = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(sums.begin(), sums.end(), byNo)) std::sort(sums.begin(), sums.end(), byNo);
+    size_t kept = 0;
+    for (size_t i = 0; i < sums.size() && sumsOk; ++i) {
+      if (kept && sums[kept - 1].first == sums[i].first)
+        sumsOk = !__builtin_add_overflow(sums[kept - 1].second, sums[i].second, &sums[kept - 1].second);
+      else
+        sums[kept++] = sums[i];
+    }
+    sums.resize(kept);
+    if (sumsOk) out.sums = std::move(sums);
+  }
+  if (rowsOk) {
+    // Null, then numbers, then texts (binary).
+    auto compare = [](const Row& a, const Row& b) {
+      if (int c = a.day.compare(b.day)) return c;
+      if (a.noKind != b.noKind) return a.noKind - b.noKind;
+      if (a.noKind == 1) return a.no < b.no ? -1 : b.no < a.no ? 1 : 0;
+      if (a.noKind == 2) return a.noText.compare(b.noText);
+      return 0;
+    };
+    auto less = [&compare](const Row& a, const Row& b) { return compare(a, b) < 0; };
+    if (!std::is_sorted(rows.begin(), rows.end(), less)) std::sort(rows.begin(), rows.end(), less);
+    for (size_t i = 1; i < rows.size() && rowsOk; ++i) rowsOk = compare(rows[i - 1], rows[i]) != 0;
+    if (rowsOk) {
+      std::vector<ReceiptRow>& r = out.receipts.emplace();
+      r.reserve(rows.size());
+      for (Row& row : rows) r.push_back(std::move(row.r));
+    }
+  }
+  return out;
+}
+
+// A read of fewer lines is not split.
+constexpr double kSplitLines = 20000;
+double splitLines = kSplitLines;
+std::function<void()> whenSplit;
 }  // namespace
 
 BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& to, const std::string& user,
@@ -476,11 +602,70 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
     Lines lines;
     lines.reserve(size_t(count));
     {
-      db::Cursor rs(cn, std::string(Lines::kSelect) + (whole ? " NOT INDEXED" : "") + where, p);
-      while (rs.Next()) {
-        lines.add(rs);
-        if (progress && count > 0 && lines.size() % 16384 == 0)
-          progress(0.1 + 0.3 * std::min(double(lines.size()) / count, 1.0));
+      const std::string select = std::string(Lines::kSelect) + (whole ? " NOT INDEXED" : "") + where;
+      // A long read is split in two halves, each read on a handle of its own
+      // by a thread of its own, when a second handle sees the very rows this
+      // one does: a whole table by row ids, a range of days by days.
+      std::string firstHalf, secondHalf;
+      std::vector<db::Value> firstParams = p, secondParams = p;
+      if (count >= splitLines) {
+        if (whole) {
+          auto id = [&](const char* which) -> std::optional<double> {
+            db::Cursor c(cn, std::string("SELECT ") + which + "(ROWID) FROM SALES");
+            return c.Next() ? c.Number(0) : std::nullopt;
+          };
+          const auto first = id("MIN"), last = id("MAX");
+          if (first && last && *last > *first) {
+            firstHalf = " AND ROWID <= ?";
+            secondHalf = " AND ROWID > ?";
+            firstParams.emplace_back(static_cast<long long>(std::floor(*first + (*last - *first) / 2)));
+          }
+        } else if (rt::DayNumber(to) > rt::DayNumber(from)) {
+          firstHalf = " AND BILL_DT < ?";
+          secondHalf = " AND BILL_DT >= ?";
+          const int64_t first = rt::DayNumber(from), days = rt::DayNumber(to) - first + 1;
+          firstParams.emplace_back(rt::FromDayNumber(first + days / 2));
+        }
+        if (!firstHalf.empty()) secondParams.push_back(firstParams.back());
+      }
+      db::Connection beside;
+      if (!firstHalf.empty() && beside.OpenBeside(cn)) {
+        if (whenSplit) whenSplit();
+        Lines second;
+        second.reserve(size_t(count) / 2 + 1);
+        std::exception_ptr secondFailed;
+        std::atomic<bool> stop = false;
+        {
+          std::jthread reader([&] {
+            try {
+              db::Cursor rs(beside, select + secondHalf, secondParams);
+              while (!stop && rs.Next()) second.add(rs);
+            } catch (...) {
+              secondFailed = std::current_exception();
+            }
+          });
+          try {
+            db::Cursor rs(cn, select + firstHalf, firstParams);
+            while (rs.Next()) {
+              lines.add(rs);
+              if (progress && count > 0 && lines.size() % 16384 == 0)
+                progress(0.1 + 0.3 * std::min(2 * double(lines.size()) / count, 1.0));
+            }
+          } catch (...) {
+            stop = true;
+            throw;
+          }
+        }
+        if (secondFailed) std::rethrow_exception(secondFailed);
+        beside.Close();
+        lines.append(std::move(second));
+      } else {
+        db::Cursor rs(cn, select, p);
+        while (rs.Next()) {
+          lines.add(rs);
+          if (progress && count > 0 && lines.size() % 16384 == 0)
+            progress(0.1 + 0.3 * std::min(double(lines.size()) / count, 1.0));
+        }
       }
     }
     auto gather = [&] {
@@ -563,14 +748,29 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
             failed = std::current_exception();
           }
         });
+        // A range of most of the table: its sums and receipts from one pass.
+        ReceiveRead once;
+        if (wholeTable) {
+          try {
+            once = readReceive(cn, range, receipts);
+          } catch (const std::exception&) {
+            once = {};
+          }
+        }
         try {
-          received = readReceived(cn, numbersRange->first, numbersRange->second, wholeTable);
+          if (once.sums) {
+            for (const auto& [no, sum] : *once.sums)
+              if (no >= numbersRange->first && no <= numbersRange->second)
+                received.emplace_back(no, rt::CLng(double(sum)));
+          } else {
+            received = readReceived(cn, numbersRange->first, numbersRange->second, wholeTable);
+          }
         } catch (...) {
           receivedFailed = std::current_exception();
         }
         if (receipts) {
           try {
-            receiptRows = fetchReceipts(cn, range);
+            receiptRows = once.receipts ? std::move(*once.receipts) : fetchReceipts(cn, range);
           } catch (...) {
             receiptsFailed = std::current_exception();
           }
@@ -834,6 +1034,10 @@ void receiptRow(Row& w, const DuesReceipt& r, int32_t n) {
 
 namespace testing {
 void writeRowsWhole(bool on) { rowsWhole = on; }
+void splitReads(double lines, std::function<void()> split) {
+  splitLines = lines < 0 ? kSplitLines : lines;
+  whenSplit = std::move(split);
+}
 }  // namespace testing
 
 void WriteBillWise(sheet::Workbook& wb, const BillWise& b, const BillWiseColumns& c, const std::string& lab,

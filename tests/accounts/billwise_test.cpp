@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <tuple>
@@ -19,6 +20,7 @@
 #include "accounts_fixture.h"
 #include "platform/sheet/sheet.h"
 #include "platform/sheet/zipio.h"
+#include "support/lockholder.h"
 #include "support/queryplan.h"
 
 using namespace tv;
@@ -472,6 +474,137 @@ TEST(BillWiseOrder, LinesOrderedAsTheDateIndexOrdersTies) {
   cn.Close();
 }
 
+// A long read split in two halves, each on a handle of its own, gives the
+// very bills, receipts and totals one handle gives: a whole table split by
+// row ids and a range of days split by days, with a bill's lines in both
+// halves, with a user or without. A writer that waits to commit when the read
+// begins leaves it on one handle; one that asks to commit while both halves
+// are read waits for them: nothing of its write is read.
+TEST(BillWiseSplit, BothHalvesReadTheRowsOneHandleReads) {
+  test::ProgramFolder folder;
+  db::Connection cn;
+  folder.open(cn);
+  int id = 0;
+  auto line = [&](double no, const rt::Date& day, int sl, const std::string& user, const char* place = " ") {
+    ++id;
+    cn.Execute("INSERT INTO SALES (BILL_NO, BILL_DT, DREF, SL, WT_NAME, AGE, SEX, DMBN, DUHID, DR_NAME, AMOUNT, "
+               "DISCOUNT, PAYMENT, RPT_REM, TOT_AMT, D_COL_CH, DUE_AMT, TEST_PLACE, USER_NAME) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {no, day, std::to_string(int(no) % 7), sl, "NAME " + std::to_string(int(no)), "4" + std::to_string(sl),
+                "Yrs./F", id % 5 ? db::Value("98" + std::to_string(id)) : db::Value(), "U" + std::to_string(id),
+                "DR " + std::to_string(id % 3), float(10 * sl) + 0.1f, float(no) == 1017 ? db::Value() : db::Value(5.0f),
+                double(id % 40), id % 31 ? " " : "CANCELLED", id % 2 ? db::Value() : db::Value(double(20 + sl)),
+                double(id % 3), id % 3 ? db::Value() : db::Value(double(id % 11)), place, user});
+  };
+  // Bills of two lines a day over March, and of one line over ten years;
+  // bills whose other lines were saved much later (the other row-id half)
+  // or fall on the other side of the middle of March.
+  for (int d = 1; d <= 31; ++d)
+    for (int b = 0; b < 2; ++b) {
+      const double no = 1000 + 2 * d + b;
+      line(no, {2024, 3, d}, 1, b ? "FRONTDESK" : "MANAGER");
+      line(no, {2024, 3, d}, 2, "MANAGER", d % 4 ? " " : "OUTSIDE");
+    }
+  for (int y = 2020; y <= 2029; ++y)
+    for (int m = 1; m <= 12; ++m) line(y * 100 + m, {y, m, 15}, 1, "MANAGER");
+  line(1002, {2024, 3, 1}, 3, "MANAGER");
+  line(1031, {2024, 3, 20}, 3, "FRONTDESK");
+  line(1030, {2024, 3, 14}, 4, "MANAGER");
+  line(1062, {2024, 3, 31}, 3, "MANAGER", "OUTSIDE");
+  for (double no : {1002.0, 1031.0, 1050.0, 202403.0, 5.0})
+    cn.Execute("INSERT INTO RECEIVE (DREC_NO, REC_DT, DUES_RECE, NAME, DREF) VALUES (?, ?, ?, ?, ?)",
+               {no, rt::Date{2024, 3, 25}, double(int(no) % 50), "R " + std::to_string(int(no)), "1"});
+  cn.Close();
+
+  auto text = [](const db::Value& v) { return v.isNull() ? std::string("<null>") : (v.isNumber() ? "#" : "") + v.toText(); };
+  auto hex = [](double d) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%a", d);
+    return std::string(buf);
+  };
+  auto opt = [&hex](const auto& o) { return o ? hex(double(*o)) : std::string("-"); };
+  struct Case {
+    std::string user;
+    rt::Date from, to;
+  };
+  const Case cases[] = {{"", {2019, 1, 1}, {2030, 12, 31}}, {"MANAGER", {2019, 1, 1}, {2030, 12, 31}},
+                        {"", kFrom, kTo}, {"FRONTDESK", kFrom, kTo}};
+  int splits = 0;
+  // Every field of every bill, receipt and total; split from no lines on, or never.
+  auto read = [&](db::Connection& group, const Case& c, bool split, const std::function<void()>& whenSplit = {}) {
+    accounts::testing::splitReads(split ? 0 : 1e18, [&] {
+      ++splits;
+      if (whenSplit) whenSplit();
+    });
+    const auto b = accounts::ReadBillWise(group, c.from, c.to, c.user, true);
+    accounts::testing::splitReads(-1);
+    std::vector<std::string> rows;
+    for (const auto& x : b.bills)
+      rows.push_back(hex(x.billNo) + (x.numbered ? "" : "?") + "|" + text(x.ref) + "|" + text(x.salesPerson) + "|" +
+                     x.remark + "|" + (x.date ? rt::ToIso(*x.date) : "-") + "|" + text(x.name) + "|" +
+                     text(x.ageSex) + "|" + text(x.mobile) + "|" + text(x.doctor) + "|" + text(x.otherField) + "|" +
+                     opt(x.discount) + "|" + std::to_string(x.payment) + "|" + hex(x.amount) + "|" + hex(x.outside) +
+                     "|" + opt(x.total) + "|" + hex(x.charge) + "|" + opt(x.storedDue) + "|" +
+                     std::to_string(x.received) + "|" + opt(x.net) + "|" + std::to_string(x.dues) + "|" +
+                     (x.cancelled() ? "C" : ""));
+    for (const auto& r : b.receipts)
+      rows.push_back(text(r.ref) + "|" + text(r.name) + "|" + (r.date ? rt::ToIso(*r.date) : "-") + "|" +
+                     std::to_string(r.amount));
+    const auto& t = b.totals;
+    rows.push_back(hex(t.amount) + "|" + hex(t.outside) + "|" + std::to_string(t.discount) + "|" +
+                   std::to_string(t.net) + "|" + hex(t.payment) + "|" + hex(t.dues) + "|" + hex(t.collected));
+    return rows;
+  };
+  // A group that reads, as the screens read.
+  auto reading = [&](db::Connection& group) {
+    folder.open(group);
+    db::Cursor(group, "SELECT COUNT(*) FROM SALES").Next();
+  };
+  std::vector<std::vector<std::string>> before;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("user \"" + c.user + "\" from " + rt::ToIso(c.from));
+    reading(cn);
+    before.push_back(read(cn, c, false));
+    EXPECT_GT(before.back().size(), 20u);
+    splits = 0;
+    EXPECT_EQ(read(cn, c, true), before.back());
+    EXPECT_EQ(splits, 1);
+    cn.Close();
+  }
+
+  // A writer waiting to commit: the read stays on one handle (a new handle
+  // first, then the one kept from the reads above). Its write comes after.
+  for (const char* when : {"waits before the read", "asks during the read"}) {
+    for (size_t i : {0, 3}) {
+      SCOPED_TRACE(std::string("a writer that ") + when + ", case " + std::to_string(i));
+      if (i == 0 && when[0] == 'w') db::pool::CloseIdle();
+      test::WaitingWriter writer(folder.database(), folder.dbPassword());
+      writer.exec("INSERT INTO SALES (BILL_NO, BILL_DT, DREF, SL, WT_NAME, AMOUNT, USER_NAME) "
+                  "VALUES (1002, '2024-03-01', '2', 9, 'LATE', 1000, 'MANAGER')");
+      writer.exec("INSERT INTO RECEIVE (DREC_NO, REC_DT, DUES_RECE, NAME, DREF) VALUES (1031, '2024-03-26', 7, 'LATE', '1')");
+      reading(cn);
+      splits = 0;
+      if (when[0] == 'w') {
+        writer.commit();
+        EXPECT_EQ(read(cn, cases[i], true), before[i]);
+        EXPECT_EQ(splits, 0);
+      } else {
+        EXPECT_EQ(read(cn, cases[i], true, [&] { writer.commit(); }), before[i]);
+        EXPECT_EQ(splits, 1);
+      }
+      cn.Close();
+      EXPECT_EQ(writer.committed(), SQLITE_OK);
+      reading(cn);
+      const auto after = read(cn, cases[i], true);
+      EXPECT_NE(after, before[i]);
+      EXPECT_EQ(read(cn, cases[i], false), after);
+      cn.Execute("DELETE FROM SALES WHERE WT_NAME = 'LATE'");
+      cn.Execute("DELETE FROM RECEIVE WHERE NAME = 'LATE'");
+      cn.Close();
+    }
+  }
+}
+
 // A receipt is left out when any line of its bill number carries the
 // cancelled mark, and with a user named when no line of its number is that
 // user's, wherever those lines lie: as the database finds it by looking each
@@ -527,6 +660,65 @@ TEST_F(BillWise, ReceiptsOfCancelledAndOtherUsersBillsAsTheDatabaseJudgesThem) {
     cn.Close();
     EXPECT_EQ(got, expected);
   }
+}
+
+// A range of most of the table reads its received sums and receipts in one
+// pass over the receipts: the same sums and rows, in the same order, as the
+// statements give, with receipts of one bill on one day, fractional, Null
+// and text amounts, bill numbers that are Null or texts, days stored with a
+// time or as a number.
+TEST_F(BillWise, SumsAndReceiptsOfOnePassAreTheStatementsOwn) {
+  const char* insert = "INSERT INTO RECEIVE (DREC_NO, REC_DT, DUES_RECE, NAME, DREF) VALUES (?, ?, ?, ?, ?)";
+  const struct {
+    const char* what;
+    std::vector<std::vector<db::Value>> rows;
+  } cases[] = {
+      {"as saved", {}},
+      {"a bill's receipts of one day",
+       {{101.0, rt::Date{2024, 3, 9}, 7, "SECOND", "7"}, {101.0, rt::Date{2024, 3, 9}, 3, "FIRST", "7"},
+        {102.0, rt::Date{2024, 3, 9}, 4, "OTHER", "7"}}},
+      {"Null amounts and bill numbers", {{102.0, rt::Date{2024, 3, 12}, db::Value(), "NULL", "7"},
+                                         {db::Value(), rt::Date{2024, 3, 12}, 5, "NO BILL", "7"}}},
+      {"text bill numbers and days", {{"X2", rt::Date{2024, 3, 13}, 1, "TEXT 2", "7"},
+                                      {"X1", rt::Date{2024, 3, 13}, 6, "TEXT 1", "7"},
+                                      {103.0, "2024-03-13 10:30", 2, "TIMED", "8"},
+                                      {103.0, 20240313, 2, "NUMBER DAY", "8"}}},
+      {"a fractional amount", {{101.0, rt::Date{2024, 3, 14}, 2.5, "HALF", "7"}}},
+  };
+  auto received = [&](db::Connection& cn, double no) {
+    db::Cursor c(cn, "SELECT SUM(DUES_RECE) FROM RECEIVE WHERE DREC_NO = ?", {no});
+    return c.Next() && !c.IsNull(0) ? rt::CLng(*c.Number(0)) : 0;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& row : c.rows) folder.exec(insert, row);
+    db::Connection cn;
+    folder.open(cn);
+    const auto b = accounts::ReadBillWise(cn, kFrom, kTo, "", true);
+    std::vector<std::string> want, got;
+    db::Cursor rs(cn,
+                  "SELECT DREF, REC_DT, DUES_RECE, NAME, DREC_NO FROM RECEIVE WHERE REC_DT BETWEEN ? AND ? "
+                  "ORDER BY REC_DT, DREC_NO",
+                  {db::Value(kFrom), db::Value(kTo)});
+    while (rs.Next())
+      want.push_back(rs.Text(0) + "|" + rs.Text(3) + "|" + std::to_string(rs.IsNull(2) ? 0 : rt::CLng(*rs.Number(2))));
+    for (const auto& r : b.receipts) got.push_back(r.ref.toText() + "|" + r.name.toText() + "|" + std::to_string(r.amount));
+    EXPECT_EQ(got, want);
+    ASSERT_FALSE(b.bills.empty());
+    for (const auto& bill : b.bills) EXPECT_EQ(bill.received, received(cn, bill.billNo)) << bill.billNo;
+    cn.Close();
+  }
+  // A text amount in the range: the receipts fail as the statement fails on it.
+  folder.exec(insert, {101.0, rt::Date{2024, 3, 15}, "abc", "TEXT AMOUNT", "7"});
+  db::Connection cn;
+  folder.open(cn);
+  try {
+    accounts::ReadBillWise(cn, kFrom, kTo, "", true);
+    ADD_FAILURE() << "read";
+  } catch (const accounts::StepFailed& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("THE DUES COLLECTED IN THE RANGE COULD NOT BE READ", 0), 0u) << e.what();
+  }
+  cn.Close();
 }
 
 // With a user named, a receipt of a bill from before the range is judged

@@ -274,6 +274,70 @@ TEST_F(DbTest, WriteGroupsWaitForAnotherProgramsLock) {
   EXPECT_EQ(folder.scalar("SELECT COUNT(*) FROM DSPECIMAN WHERE DSP_NAME = 'X'").toInt(), 1);
 }
 
+// A read beside an open one, on a handle of its own, sees the rows that one
+// sees; it is refused where it might not: before the first read, after a
+// write, in a write group, in a WAL file, and while a writer waits to commit
+// (at once, without waiting for it).
+TEST_F(DbTest, AReadBesideAnotherSeesItsRows) {
+  folder.exec("INSERT INTO DSPECIMAN VALUES ('A')");
+  auto count = [](db::Connection& cn) {
+    db::Cursor c(cn, "SELECT COUNT(*) FROM DSPECIMAN");
+    return c.Next() ? c.Number(0).value_or(-1) : -1;
+  };
+  db::Connection cn, beside;
+  EXPECT_FALSE(beside.OpenBeside(cn)) << "closed";
+  cn.Open(cs(folder.dbPassword()));
+  EXPECT_FALSE(beside.OpenBeside(cn)) << "nothing read yet";
+  const double n = count(cn);
+  {
+    // Another program's write, begun before and asked to commit after the second read began.
+    test::WaitingWriter writer(folder.database(), folder.dbPassword());
+    writer.exec("INSERT INTO DSPECIMAN VALUES ('W')");
+    ASSERT_TRUE(beside.OpenBeside(cn));
+    EXPECT_THROW(beside.OpenBeside(cn), db::DbError) << "already open";
+    EXPECT_NE(beside.handle(), cn.handle());
+    EXPECT_EQ(beside.ConnectionString.find(folder.dbPassword()), std::string::npos);
+    writer.commit();
+    EXPECT_EQ(count(beside), n);
+    EXPECT_EQ(count(cn), n);
+    beside.Close();
+    db::Connection again;
+    test::BusyTimeout timeout(60000);
+    EXPECT_FALSE(again.OpenBeside(cn)) << "a writer waits to commit";
+    EXPECT_FALSE(again.IsOpen());
+    cn.Close();
+    EXPECT_EQ(writer.committed(), SQLITE_OK);
+  }
+  cn.Open(cs(folder.dbPassword()));
+  EXPECT_EQ(count(cn), n + 1);
+  ASSERT_TRUE(beside.OpenBeside(cn)) << "the kept handle";
+  EXPECT_EQ(count(beside), n + 1);
+  beside.Close();
+  cn.Execute("INSERT INTO DSPECIMAN VALUES ('B')");
+  EXPECT_FALSE(beside.OpenBeside(cn)) << "written";
+  cn.Close();
+  cn.Open(cs(folder.dbPassword()), db::Begin::Immediate);
+  count(cn);
+  EXPECT_FALSE(beside.OpenBeside(cn)) << "a write group";
+  cn.Close();
+
+  db::pool::CloseIdle();
+  auto journal = [&](const char* mode) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(folder.database().c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_key(h, folder.dbPassword().data(), int(folder.dbPassword().size()));
+    EXPECT_EQ(sqlite3_exec(h, (std::string("PRAGMA journal_mode=") + mode).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close_v2(h);
+  };
+  journal("WAL");
+  cn.Open(cs(folder.dbPassword()));
+  EXPECT_EQ(count(cn), n + 2);
+  EXPECT_FALSE(beside.OpenBeside(cn)) << "WAL";
+  cn.Close();
+  db::pool::CloseIdle();
+  journal("DELETE");
+}
+
 TEST(DbFailure, SqliteCodesClassified) {
   const struct {
     int code;

@@ -218,6 +218,60 @@ void Connection::finish(bool commit) {
 
 void Connection::Close() { finish(true); }
 
+bool Connection::OpenBeside(const Connection& cn) {
+  if (entry_) throw DbError(err::kObjectOpen, "Operation is not allowed when the object is open.");
+  if (!cn.entry_) return false;
+  sqlite3* first = cn.entry_->db;
+  // `cn` holds the file's shared lock (it has read) and no more (it has
+  // written nothing)...
+  int lock = -1;
+  if (sqlite3_get_autocommit(first) || sqlite3_file_control(first, "main", SQLITE_FCNTL_LOCKSTATE, &lock) != SQLITE_OK ||
+      lock != SQLITE_LOCK_SHARED)
+    return false;
+  // ...of a file with a rollback journal: a writer commits only once every
+  // shared lock is gone.
+  {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(first, "PRAGMA main.journal_mode", -1, &st, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(st);
+      return false;
+    }
+    const bool wal = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) &&
+                     sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal") == 0;
+    const bool known = sqlite3_column_count(st) == 1;
+    sqlite3_finalize(st);
+    if (wal || !known) return false;
+  }
+  const ConnectionSpec spec = ParseConnectionString(cn.savedString_.empty() ? cn.ConnectionString : cn.savedString_);
+  // Its first read does not wait: a writer waiting to commit (for `cn`'s
+  // lock to go) keeps new readers out.
+  PoolEntry* e = nullptr;
+  try {
+    e = AcquireForReading(cn.entry_->path, spec.password, 0);
+  } catch (const DbError&) {
+    return false;
+  }
+  if (e == cn.entry_ || e->txDepth != 0) {
+    ReleaseEntry(e);
+    return false;
+  }
+  sqlite3_busy_timeout(e->db, 0);
+  int rc = sqlite3_exec(e->db, "BEGIN", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_exec(e->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) sqlite3_exec(e->db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  sqlite3_busy_timeout(e->db, pool::BusyTimeout());
+  if (rc != SQLITE_OK) {
+    ReleaseEntry(e);
+    return false;
+  }
+  depth_ = ++e->txDepth;
+  entry_ = e;
+  ConnectionString = "Provider=" + spec.provider + ";Data Source=" + spec.dataSource + ";Mode=Read";
+  return true;
+}
+
 void Connection::Rollback() { finish(false); }
 
 namespace {

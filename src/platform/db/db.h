@@ -103,6 +103,13 @@ class Connection {
   void Close();
   // Rolls the group back and closes. Does nothing when closed.
   void Rollback();
+  // Opens a read of the file `cn` reads on a handle of its own, for a long
+  // read split over two threads (one handle to each), and begins it: it sees
+  // exactly the rows `cn` sees. Only while `cn`'s group has read and written
+  // nothing, in a file with a rollback journal (no writer can commit while
+  // `cn`'s read lasts) and when no writer is waiting to commit (not waited
+  // for); false otherwise, the connection left closed. Close() ends the read.
+  bool OpenBeside(const Connection& cn);
   bool IsOpen() const { return entry_ != nullptr; }
   int State() const { return IsOpen() ? 1 : 0; }
 

@@ -80,7 +80,7 @@ void ThrowSqlite(sqlite3* db, int rc, const std::string& context) {
   throw DbError(f == Failure::Busy ? err::kLocked : err::kGeneric, msg, f);
 }
 
-PoolEntry* AcquireEntry(const std::string& path, const std::string& password, bool readOnly) {
+PoolEntry* AcquireEntry(const std::string& path, const std::string& password, bool readOnly, int busyMs) {
   if (path.empty()) throw DbError(err::kGeneric, "Could not find file ''.");
   struct stat sb {};
   if (::stat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode))
@@ -110,13 +110,14 @@ PoolEntry* AcquireEntry(const std::string& path, const std::string& password, bo
   }
   if (!password.empty()) sqlite3_key(db, password.data(), int(password.size()));
   // Wait for another program's commit rather than fail the check below.
-  sqlite3_busy_timeout(db, busyTimeoutMs);
+  sqlite3_busy_timeout(db, busyMs < 0 ? busyTimeoutMs : busyMs);
   rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(db, busyTimeoutMs);
   if (rc != SQLITE_OK && WaitsForRollBack(db)) {
     // A write cut short: rolled back by one writing open, then opened as asked.
     closeHandle(db);
     if (std::string why = RollBackInterruptedWrite(path, password); !why.empty()) throw DbError(err::kGeneric, why);
-    return AcquireEntry(path, password, readOnly);
+    return AcquireEntry(path, password, readOnly, busyMs);
   }
   if (rc != SQLITE_OK) {
     closeHandle(db);
@@ -145,7 +146,7 @@ PoolEntry* AcquireEntry(const std::string& path, const std::string& password, bo
   return list.back().get();
 }
 
-PoolEntry* AcquireForReading(const std::string& path, const std::string& password) {
+PoolEntry* AcquireForReading(const std::string& path, const std::string& password, int busyMs) {
   struct stat sb {};
   if (::stat(path.c_str(), &sb) == 0) {
     const std::string digest = digestOf(password);
@@ -156,7 +157,7 @@ PoolEntry* AcquireForReading(const std::string& path, const std::string& passwor
         return e.get();
       }
   }
-  return AcquireEntry(path, password, true);
+  return AcquireEntry(path, password, true, busyMs);
 }
 
 void ReleaseEntry(PoolEntry* e) {

@@ -22,12 +22,14 @@ struct PoolEntry {
   sqlite3_stmt* prepare(const std::string& sql);  // cached; reset and unbound
 };
 
-// readOnly: a handle of its own, opened read only.
-PoolEntry* AcquireEntry(const std::string& path, const std::string& password, bool readOnly = false);
+// readOnly: a handle of its own, opened read only. `busyMs`: how long a new
+// handle's first read waits for another program's lock (the pool's busy
+// timeout when negative).
+PoolEntry* AcquireEntry(const std::string& path, const std::string& password, bool readOnly = false, int busyMs = -1);
 void ReleaseEntry(PoolEntry* e);
 // A pooled handle to read the file with: an idle one already open on it (its
 // key derived once for the run), else a new read-only one.
-PoolEntry* AcquireForReading(const std::string& path, const std::string& password);
+PoolEntry* AcquireForReading(const std::string& path, const std::string& password, int busyMs = -1);
 // Is a pooled handle on this file held by an open connection?
 bool EntryInUse(const std::string& path);
 void RegisterJetFunctions(sqlite3* db);
