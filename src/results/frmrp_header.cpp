@@ -126,7 +126,7 @@ void FRMRP::speciPick() {
                 {db::Value(SPECI_SEARCH)});
     if (!db_.rs.Eof()) {
       const db::Value& v = db_.rs["DSP_NAME"];
-      SPECI_SEARCH = v.isNull() ? std::string() : v.toText();
+      SPECI_SEARCH = v.toText();
       box.setText(SPECI_SEARCH);
       l.setVisible(false);
     }

@@ -79,7 +79,7 @@ void FRMWI::fillList(bool sorted) {
                 db_.cn, {db::Value(ROW_BUFFER[4])});
     for (; !db_.rs.Eof(); db_.rs.MoveNext()) {
       const db::Value& v = db_.rs["D_VALUE"];
-      l.AddItem(v.isNull() ? std::string() : v.toText());
+      l.AddItem(v.toText());
     }
     db_.rs.Close();
   });
@@ -248,8 +248,7 @@ void FRMWI::UCL() {
     db_.rs.Open("SELECT \"DESC\", D_VALUE FROM MWI WHERE \"DESC\" = ? ORDER BY D_VALUE", db_.cn,
                 {db::Value(ROW_BUFFER[4])});
     for (; !db_.rs.Eof(); db_.rs.MoveNext()) {
-      auto text = [](const db::Value& v) { return v.isNull() ? std::string() : v.toText(); };
-      rows.emplace_back(text(db_.rs.Field(0)), text(db_.rs.Field(1)));
+      rows.emplace_back(db_.rs.Field(0).toText(), db_.rs.Field(1).toText());
     }
     db_.rs.Close();
     g.close();
