@@ -10,7 +10,6 @@ namespace tv::billing {
 
 namespace {
 
-std::string textOf(const db::Value& v) { return v.isNull() ? std::string() : v.toText(); }
 
 std::string cellOf(const db::Value& v) {
   if (v.isNull()) return {};
@@ -92,22 +91,22 @@ std::optional<EditBill> LoadBillByNo(db::Connection& cn, double billNo) {
     if (first) {
       b.billDt = rs["BILL_DT"].toDate().value_or(rt::Date{});
       b.medDt = rs["M_DT"].toDate();
-      b.DMBN = textOf(rs["DMBN"]);
-      b.WT_NAME = textOf(rs["WT_NAME"]);
-      b.DREF = textOf(rs["DREF"]);
-      b.DUHID = textOf(rs["DUHID"]);
-      b.S_NAME = textOf(rs["S_NAME"]);
-      b.AGE = textOf(rs["AGE"]);
-      b.SEX = textOf(rs["SEX"]);
-      b.DSAMP = textOf(rs["DSAMP"]);
-      b.DR_NAME = textOf(rs["DR_NAME"]);
+      b.DMBN = rs["DMBN"].toText();
+      b.WT_NAME = rs["WT_NAME"].toText();
+      b.DREF = rs["DREF"].toText();
+      b.DUHID = rs["DUHID"].toText();
+      b.S_NAME = rs["S_NAME"].toText();
+      b.AGE = rs["AGE"].toText();
+      b.SEX = rs["SEX"].toText();
+      b.DSAMP = rs["DSAMP"].toText();
+      b.DR_NAME = rs["DR_NAME"].toText();
       b.DISCP = cellOf(rs["DISCP"]);
       b.DISCOUNT = cellOf(rs["DISCOUNT"]);
       b.PAYMENT = cellOf(rs["PAYMENT"]);
       totalStored = !rs["TOT_AMT"].isNull();
       b.totAmt = totalStored ? rs["TOT_AMT"].toDouble() : 0;
       if (!rs["D_COL_CH"].isNull()) b.D_COL_CH = cellOf(rs["D_COL_CH"]);
-      if (!rs["D_SALES_PER"].isNull()) b.D_SALES_PER = textOf(rs["D_SALES_PER"]);
+      if (!rs["D_SALES_PER"].isNull()) b.D_SALES_PER = rs["D_SALES_PER"].toText();
     }
     Line l{};
     static const char* const kCols[] = {nullptr,  "ITEM",  "QTY",          "RATE",       "AMOUNT",
@@ -117,7 +116,7 @@ std::optional<EditBill> LoadBillByNo(db::Connection& cn, double billNo) {
     for (int c = 1; c < kGridCols; ++c) l[size_t(c)] = cellOf(rs[kCols[c]]);
     if (rs["DSH_DES"].isNull()) l[col::Short] = " ";
     b.lines.push_back(l);
-    const std::string mark = textOf(rs["RPT_REM"]);
+    const std::string mark = rs["RPT_REM"].toText();
     if (rt::Trim(mark) == kCancelledMark) b.cancelled = true;
     b.marks.push_back(mark);
   }
@@ -153,7 +152,7 @@ BillSeen ReadBillSeen(db::Connection& cn, double billNo) {
         const std::string& name = rs.Fields()[size_t(i)].name;
         if (name == "RPT_REM" || name == "DUE_AMT" || name == "DUES" || name == "amt_refund") continue;
         const db::Value v = rs.Field(i);
-        seen.rows += v.isNull() ? std::string("\x01") : v.toText();
+        seen.rows += v.textOr("\x01");
         seen.rows += '\x1f';
       }
       seen.rows += '\x1e';

@@ -10,7 +10,6 @@ namespace tv::billing {
 
 namespace {
 
-std::string textOf(const db::Value& v) { return v.isNull() ? std::string() : v.toText(); }
 
 db::Value& column(data::Row& row, const char* name) {
   for (auto& [k, v] : row)
@@ -62,7 +61,7 @@ StoredLines storedLines(db::Connection& cn, int32_t billNo) {
   db::Recordset rs;
   rs.Open("SELECT * FROM SALES WHERE BILL_NO = ? ORDER BY SL", cn, {db::Value(billNo)});
   for (; !rs.Eof(); rs.MoveNext()) {
-    const std::string mark = textOf(rs["RPT_REM"]), code = textOf(rs["TS_CODE"]), item = textOf(rs["ITEM"]);
+    const std::string mark = rs["RPT_REM"].toText(), code = rs["TS_CODE"].toText(), item = rs["ITEM"].toText();
     if (rt::Trim(mark) == kCancelledMark) s.cancelled = true;
     s.marks.emplace(lineKey(code, item), mark);
     s.rows.emplace(lineKey(code, item), rowOf(rs));

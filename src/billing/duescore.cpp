@@ -10,7 +10,6 @@ namespace tv::billing {
 
 namespace {
 
-std::string textOf(const db::Value& v) { return v.isNull() ? std::string() : v.toText(); }
 
 // A stored number rounded to a whole number, 0 when it is null or does not fit.
 int32_t wholeOf(const db::Value& v) {
@@ -128,29 +127,29 @@ std::optional<DuesBill> FindDuesBill(db::Connection& cn, double ref, bool refByD
   DuesBill b;
   const db::Value billNo = rs["BILL_NO"];
   b.billDt = rs["BILL_DT"].toDate();
-  b.billNo = textOf(billNo);
-  b.dsamp = textOf(rs["DSAMP"]);
-  b.sName = textOf(rs["S_NAME"]);
-  b.wtName = textOf(rs["WT_NAME"]);
-  b.age = textOf(rs["AGE"]);
-  b.sex = textOf(rs["SEX"]);
-  b.drName = textOf(rs["DR_NAME"]);
-  b.discp = textOf(rs["DISCP"]);
+  b.billNo = billNo.toText();
+  b.dsamp = rs["DSAMP"].toText();
+  b.sName = rs["S_NAME"].toText();
+  b.wtName = rs["WT_NAME"].toText();
+  b.age = rs["AGE"].toText();
+  b.sex = rs["SEX"].toText();
+  b.drName = rs["DR_NAME"].toText();
+  b.discp = rs["DISCP"].toText();
   b.payment = wholeOf(rs["PAYMENT"]);
   b.money = moneyOf(rs);
   const bool totalStored = !rs["TOT_AMT"].isNull();
   const bool dueStored = !rs["DUE_AMT"].isNull();
-  b.cancelled = rt::Trim(textOf(rs["RPT_REM"])) == "CANCELLED";
+  b.cancelled = rt::Trim(rs["RPT_REM"].toText()) == "CANCELLED";
   for (; !rs.Eof() && rs["BILL_NO"] == billNo && b.lines.size() < size_t(kLastLine); rs.MoveNext()) {
     DuesLine l{};
-    l[1] = textOf(rs["ITEM"]);
+    l[1] = rs["ITEM"].toText();
     l[2] = singleText(rs["QTY"]);
-    l[3] = textOf(rs["RATE"]);
+    l[3] = rs["RATE"].toText();
     l[4] = singleText(rs["AMOUNT"]);
-    l[5] = textOf(rs["TS_CODE"]);
-    l[6] = textOf(rs["GS_CODE"]);
-    l[7] = textOf(rs["TS_TYPE"]);
-    l[8] = textOf(rs["T_CODE"]);
+    l[5] = rs["TS_CODE"].toText();
+    l[6] = rs["GS_CODE"].toText();
+    l[7] = rs["TS_TYPE"].toText();
+    l[8] = rs["T_CODE"].toText();
     const db::Value cper = rs["CPER"];
     if (!cper.isNull()) {
       try {
@@ -268,7 +267,7 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const Receipt& in) {
     g.rollback();
     throw SaveRefusal(kNoBillForPayment);
   }
-  const bool cancelled = rt::Trim(textOf(s.rs["RPT_REM"])) == "CANCELLED";
+  const bool cancelled = rt::Trim(s.rs["RPT_REM"].toText()) == "CANCELLED";
   // What is due now is what the bill holds, whatever another desk took since
   // this screen loaded it.
   StoredMoney money = moneyOf(s.rs);
@@ -279,7 +278,7 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const Receipt& in) {
   if (!totalStored) {
     std::vector<std::pair<std::string, std::string>> lines;
     s.rs.Open("SELECT ITEM, AMOUNT FROM SALES WHERE " + billKey(in.refByDate) + " ORDER BY SL", s.cn, key);
-    for (; !s.rs.Eof(); s.rs.MoveNext()) lines.emplace_back(textOf(s.rs["ITEM"]), singleText(s.rs["AMOUNT"]));
+    for (; !s.rs.Eof(); s.rs.MoveNext()) lines.emplace_back(s.rs["ITEM"].toText(), singleText(s.rs["AMOUNT"]));
     s.rs.Close();
     money.total = linesTotal([&](int i) { return lines[size_t(i - 1)]; }, int(lines.size()));
   }

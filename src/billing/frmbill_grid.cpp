@@ -252,7 +252,7 @@ void FRMBILL::TEXT2_KeyPress(int& k) {
       // A Null price stops the add.
       const float rate = static_cast<float>(db_.rs[priceColumn(txt("TXTSAMP").Text())].toDouble());
       const db::Value shortName = db_.rs["DSHORT_DES"];
-      LINE_SHORT_NAME = shortName.isNull() ? std::string() : shortName.toText();
+      LINE_SHORT_NAME = shortName.toText();
       lines_.typed = db_.rs["TEST_NAME"].toText();
       writeLine(db_.rs, rate);
       db_.rs.Close();
@@ -362,7 +362,7 @@ void FRMBILL::List1_KeyPress(int& k) {
   lines_.col = 1;
   lines_.typed = db_.rs["TEST_NAME"].toText();
   const db::Value shortName = db_.rs["DSHORT_DES"];
-  LINE_SHORT_NAME = shortName.isNull() ? std::string() : shortName.toText();
+  LINE_SHORT_NAME = shortName.toText();
   g.setRow(lines_.row < 1 ? 1 : lines_.row);
   writeLine(db_.rs, rate);
   db_.rs.Close();

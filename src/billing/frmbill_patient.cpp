@@ -261,8 +261,7 @@ void FRMBILL::List2_KeyPress(int& k) {
   const std::string now = rt::Trim(box.Text());
   if (now.empty() || (now.back() != 'M' && now.back() != 'F')) {
     auto& sex = lst("List3");
-    sex.setVisible(true);
-    if (sex.ListCount() > 0) sex.setListIndex(0);
+    kit::showList(sex);
     sex.SetFocus();
     return;
   }

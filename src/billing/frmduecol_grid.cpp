@@ -107,7 +107,7 @@ void FRMDUECOL::fillLine(const db::Recordset& rs, const std::string& name) {
   };
   auto text = [&](const char* f) {
     const db::Value& v = rs[f];
-    return v.isNull() ? std::string() : v.toText();
+    return v.toText();
   };
   LINE_QTY = 1;
   LINE_RATE = static_cast<float>(rs["PRICE"].toDouble());  // an unreadable price stops the fill

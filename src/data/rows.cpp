@@ -102,7 +102,7 @@ void AppendRowsText(std::string& out, db::Recordset& rs, std::initializer_list<s
       const std::string& name = rs.Fields()[size_t(i)].name;
       if (std::find(skipped.begin(), skipped.end(), name) != skipped.end()) continue;
       const db::Value v = rs.Field(i);
-      out += v.isNull() ? std::string("\x01") : v.toText();
+      out += v.textOr("\x01");
       out += '\x1f';
     }
     out += '\x1e';

@@ -18,7 +18,6 @@ namespace {
 using data::StoredNumber;
 using db::Value;
 
-std::string textOf(const Value& v) { return v.isNull() ? std::string() : v.toText(); }
 
 int64_t wholeOf(const Value& v) { return static_cast<int64_t>(rt::RoundHalfEven(StoredNumber(v))); }
 int64_t wholeOf(const Amount& v) { return v ? static_cast<int64_t>(rt::RoundHalfEven(*v)) : 0; }
@@ -692,8 +691,8 @@ SaleLine lineOf(const db::Recordset& rs) {
   SaleLine l;
   l.billNo = rs.Field(0);
   l.billDt = rs.Field(1).toDate();
-  l.name = textOf(rs.Field(2));
-  l.doctor = textOf(rs.Field(3));
+  l.name = rs.Field(2).toText();
+  l.doctor = rs.Field(3).toText();
   l.noDoctor = rs.Field(3).isNull();
   if (!rs.Field(4).isNull()) l.amount = static_cast<float>(StoredNumber(rs.Field(4)));
   if (!rs.Field(5).isNull()) l.discount = static_cast<float>(StoredNumber(rs.Field(5)));
@@ -727,7 +726,7 @@ void put(sheet::Workbook& wb, int row, int col, double value, const char* size, 
 }
 void putValue(sheet::Workbook& wb, int row, int col, const Value& v, const char* size, const char* style) {
   if (v.isNumber()) wb.setNumber(row, col, v.toDouble());
-  else wb.setText(row, col, textOf(v));
+  else wb.setText(row, col, v.toText());
   wb.setFont(row, col, sheet::Font::FromTexts("arial", size, style));
 }
 
@@ -812,7 +811,7 @@ std::vector<std::pair<std::string, double>> SumsByDoctor(db::Connection& cn, con
                       "NULL") + kLive + " GROUP BY DR_NAME",
           cn, {Value(from), dayAfter(to)});
   std::vector<std::pair<std::string, double>> v;
-  for (; !rs.Eof(); rs.MoveNext()) v.emplace_back(rt::UCase(textOf(rs.Field(0))), StoredNumber(rs.Field(1)));
+  for (; !rs.Eof(); rs.MoveNext()) v.emplace_back(rt::UCase(rs.Field(0).toText()), StoredNumber(rs.Field(1)));
   rs.Close();
   return v;
 }

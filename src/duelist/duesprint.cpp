@@ -41,11 +41,6 @@ void fillHeading(ReportLayout& r) {
   h.label("Label20").setCaption(s.D_COMP_AD4);
 }
 
-ReportLayout& fresh(const char* name, ReportLayout (*factory)()) {
-  report::unload(name);
-  return report::get(name, factory);
-}
-
 PrintDialog& dialogHook() {
   static PrintDialog d;
   return d;

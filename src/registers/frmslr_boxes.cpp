@@ -83,8 +83,7 @@ void FRMSLR::TXTINV_KeyPress(int& k) {
       return;
     }
     if (box.Text().empty()) {
-      list.setVisible(true);
-      if (list.ListCount() > 0) list.setListIndex(0);
+      kit::showList(list);
       doctor_.searchActive = -1;
       doctor_.text() = list.ListIndex() >= 0 ? list.Text() : std::string();
       doctor_.show();
@@ -240,8 +239,7 @@ void FRMSLR::TEXT2_KeyPress(int& k) {
     box.setBackColor(colors::White);
     if (!box.Text().empty() && st.TEST_LIST_OPENED) return;
     if (box.Text().empty() && !st.TEST_LIST_OPENED) {
-      list.setVisible(true);
-      if (list.ListCount() > 0) list.setListIndex(0);
+      kit::showList(list);
       st.TEST_LIST_OPENED = -1;
       return;
     }

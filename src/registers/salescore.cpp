@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kProgressEvery = 4096;
 
-std::string textOf(const db::Value& v) { return v.isNull() ? std::string() : v.toText(); }
 
 float singleOf(const db::Value& v) {
   if (v.isNull()) return 0;
@@ -105,12 +104,12 @@ void billValues(SaleBill& b, const std::vector<db::Value>& r, int dt, int ref, i
                 int pay, int dr, int cper, int mdt) {
   b.date = r[size_t(dt)].toDate();
   if (auto m = r[size_t(mdt)].toDate()) b.medDate = rt::ToDayFirst(*m, '/');
-  else b.medDate = textOf(r[size_t(mdt)]);
-  b.ref = textOf(r[size_t(ref)]);
-  b.patient = textOf(r[size_t(name)]);
-  b.mobile = textOf(r[size_t(mob)]);
-  b.tests = textOf(r[size_t(inv)]);
-  b.doctor = textOf(r[size_t(dr)]);
+  else b.medDate = r[size_t(mdt)].toText();
+  b.ref = r[size_t(ref)].toText();
+  b.patient = r[size_t(name)].toText();
+  b.mobile = r[size_t(mob)].toText();
+  b.tests = r[size_t(inv)].toText();
+  b.doctor = r[size_t(dr)].toText();
   b.discount = singleOf(r[size_t(disc)]);
   b.payment = wholeOf(r[size_t(pay)]);
   b.cut = wholeOf(r[size_t(cper)]);
@@ -483,22 +482,22 @@ std::vector<SaleBill> ReadSaleBills(db::Connection& cn, const DateRange& range, 
       bills.emplace_back();
       SaleBill& b = bills.back();
       b.billNo = r[NO].isNull() ? 0 : r[NO].toDouble();
-      b.salesPerson = r[SP].isNull() ? std::string(" ") : r[SP].toText();
+      b.salesPerson = r[SP].textOr(" ");
       openNo = r[NO];
       openDt = r[DT];
       open = true;
     }
     SaleBill& b = bills.back();
     SaleBill::Line line;
-    line.item = textOf(r[ITEM]);
+    line.item = r[ITEM].toText();
     line.amount = singleOf(r[AMT]);
-    line.outside = textOf(r[PLACE]) == "OUTSIDE";
+    line.outside = r[PLACE].toText() == "OUTSIDE";
     b.amount += line.amount;
     if (line.outside) b.outside += line.amount;
     b.lines.push_back(std::move(line));
     billValues(b, r, DT, REF, NAME, MOB, INV, DISC, PAY, DR, CPER, MDT);
     storedMoney(b, r, TOT);
-    if (IsCancelled(textOf(r[REM]))) b.cancelled = true;
+    if (IsCancelled(r[REM].toText())) b.cancelled = true;
   }
   if (progress) progress(1);
   return bills;
@@ -542,7 +541,7 @@ std::vector<Receipt> ReadReceipts(db::Connection& cn, const DateRange& range, co
   rs.Open(sql + " ORDER BY REC_DT, DREC_NO", cn, params);
   std::vector<Receipt> v;
   for (; !rs.Eof(); rs.MoveNext())
-    v.push_back({textOf(rs["DREF"]), textOf(rs["NAME"]), rs["REC_DT"].toDate(), wholeOf(rs["DUES_RECE"])});
+    v.push_back({rs["DREF"].toText(), rs["NAME"].toText(), rs["REC_DT"].toDate(), wholeOf(rs["DUES_RECE"])});
   return v;
 }
 
@@ -561,10 +560,10 @@ Purchases ReadPurchases(db::Connection& cn, const DateRange& range) {
     }
     PurchaseBill& b = p.bills.back();
     if (rs["AMOUNT"].isNull())
-      throw std::runtime_error("A LINE OF PURCHASE BILL " + textOf(b.billNo) + " HAS NO AMOUNT");
+      throw std::runtime_error("A LINE OF PURCHASE BILL " + b.billNo.toText() + " HAS NO AMOUNT");
     b.amount += float(rs["AMOUNT"].toDouble());
     b.date = rs["BILL_DT"].toDate();
-    b.party = textOf(rs["WT_NAME"]);
+    b.party = rs["WT_NAME"].toText();
   }
   return p;
 }
@@ -590,17 +589,17 @@ std::vector<GridCell> DoctorRegister(db::Connection& cn, const DateRange& range,
   if (!rs.Eof()) put(1, 3, doctor);
   for (; !rs.Eof(); rs.MoveNext()) {
     ++row;
-    const std::string remark = rs["RPT_REM"].isNull() ? std::string(" ") : rs["RPT_REM"].toText();
+    const std::string remark = rs["RPT_REM"].textOr(" ");
     const float qty = singleOf(rs["QTY"]);
     const double rate = rs["RATE"].isNull() ? 0 : rt::RoundHalfEven(rs["RATE"].toDouble());
     const float amount = IsCancelled(remark) ? 0.f : singleOf(rs["AMOUNT"]);
     const int32_t cut = wholeOf(rs["CPER"]);
     const auto d = rs["BILL_DT"].toDate();
-    put(row, 1, textOf(rs["DREF"]));
-    put(row, 2, d ? rt::ToDayFirst(*d, '/') : textOf(rs["BILL_DT"]));
-    put(row, 3, textOf(rs["WT_NAME"]));
-    put(row, 4, textOf(rs["SL"]));
-    put(row, 5, textOf(rs["ITEM"]));
+    put(row, 1, rs["DREF"].toText());
+    put(row, 2, d ? rt::ToDayFirst(*d, '/') : rs["BILL_DT"].toText());
+    put(row, 3, rs["WT_NAME"].toText());
+    put(row, 4, rs["SL"].toText());
+    put(row, 5, rs["ITEM"].toText());
     put(row, 6, rt::NumTextSingle(qty));
     put(row, 7, rt::NumText(rate));
     put(row, 8, rt::NumTextSingle(amount));
@@ -646,13 +645,13 @@ ItemReport ItemSummary(db::Connection& cn, const DateRange& range, const std::st
       "SELECT ITEM, SUM(QTY) AS Q, SUM(AMOUNT) AS A FROM SALES WHERE BILL_DT BETWEEN ? AND ? "
       "AND UPPER(TRIM(COALESCE(RPT_REM, ''))) <> 'CANCELLED' GROUP BY ITEM",
       cn, rangeParams(range));
-  for (; !rs.Eof(); rs.MoveNext()) sold[rt::UCase(textOf(rs["ITEM"]))] = {rs["Q"], rs["A"]};
+  for (; !rs.Eof(); rs.MoveNext()) sold[rt::UCase(rs["ITEM"].toText())] = {rs["Q"], rs["A"]};
   rs.Close();
   rs.Open("SELECT TEST_NAME, PRICE FROM BNMK ORDER BY TEST_NAME", cn);
   noTests = rs.Eof();
   int32_t grand = 0;
   for (; !rs.Eof(); rs.MoveNext()) {
-    const std::string name = textOf(rs["TEST_NAME"]);
+    const std::string name = rs["TEST_NAME"].toText();
     auto it = sold.find(rt::UCase(name));
     if (it == sold.end()) continue;
     float q = singleOf(it->second.first);
@@ -695,9 +694,9 @@ SlipReport OrderSlips(db::Connection& cn, const DateRange& range, const std::str
   rs.Open(sql + " ORDER BY BILL_DT, VAL(DREF), BILL_NO, SL", cn, params);
   for (; !rs.Eof(); rs.MoveNext()) {
     const auto d = rs["BILL_DT"].toDate();
-    lines[rt::UCase(textOf(rs["ITEM"]))].push_back(
-        {textOf(rs["DREF"]), d ? rt::ToDayFirst(*d, '-') : textOf(rs["BILL_DT"]), textOf(rs["WT_NAME"]),
-         textOf(rs["DR_NAME"])});
+    lines[rt::UCase(rs["ITEM"].toText())].push_back(
+        {rs["DREF"].toText(), d ? rt::ToDayFirst(*d, '-') : rs["BILL_DT"].toText(), rs["WT_NAME"].toText(),
+         rs["DR_NAME"].toText()});
   }
   const SlipReport::Row rule{"----------", "----------", std::string(50, '-'), std::string(50, '-')};
   for (const auto& name : tests) {

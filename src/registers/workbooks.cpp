@@ -32,7 +32,7 @@ void single(sheet::Workbook& wb, int r, int c, float x, const sheet::Font* f = n
 }
 void value(sheet::Workbook& wb, int r, int c, const db::Value& v, const sheet::Font* f = nullptr) {
   if (v.isNumber()) number(wb, r, c, v.toDouble(), f);
-  else text(wb, r, c, v.isNull() ? std::string() : v.toText(), f);
+  else text(wb, r, c, v.toText(), f);
 }
 
 std::string title(const std::string& what, const DateRange& range) {

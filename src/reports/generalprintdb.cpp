@@ -3,7 +3,6 @@
 #include "data/globals.h"
 #include "platform/printdb/printdb.h"
 #include "platform/printers/printers.h"
-#include "platform/report/output.h"
 #include "reports/generalreport.h"
 
 namespace tv::reports {
@@ -83,14 +82,8 @@ ReportResult RunGeneralPrintDb(db::Connection& printDb, const GeneralPrintDbJob&
   ReportResult out;
   out.layout = job.report;
   out.outcome = ReportOutcome::NotPrinted;
-  if (printers::count() == 0) {
-    out.why = report::printerProblem(job.deviceName);
-    return out;
-  }
-  if (printers::indexOf(job.deviceName) < 0) {
-    out.why = "There is no printer named " + job.deviceName + ".";
-    return out;
-  }
+  out.why = printers::problemWith(job.deviceName);
+  if (!out.why.empty()) return out;
   printers::setCurrent(job.deviceName);
   std::string error;
   try {

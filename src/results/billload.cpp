@@ -20,9 +20,6 @@ std::optional<std::string> textOf(const Value& v) {
   return v.toText();
 }
 
-// A catalogue column for the row buffer: " " when Null.
-std::string orBlank(const Value& v) { return v.isNull() ? std::string(" ") : v.toText(); }
-
 int32_t wholeOr0(const Value& v) {
   if (v.isNull()) return 0;
   try {
@@ -99,18 +96,17 @@ ParamRow readParam(const db::Recordset& rs) {
   ParamRow p;
   p.description = rs["DESCRIPTION"];
   p.tCode = rs["T_CODE"];
-  p.buf[1] = orBlank(p.description);
-  const Value& v = rs["TEST_V"];
-  p.buf[2] = v.isNull() ? std::string() : v.toText();
-  p.buf[3] = orBlank(rs["NORMAL_R"]);
-  p.buf[4] = orBlank(rs["T_TYPE"]);
-  p.buf[5] = orBlank(rs["F_TYPE"]);
-  p.buf[6] = orBlank(rs["S_TYPE"]);
-  p.buf[7] = orBlank(rs["TS_CODE"]);
-  p.buf[8] = orBlank(rs["TEST_GROUP_CODE"]);
-  p.buf[9] = orBlank(p.tCode);
-  p.buf[10] = orBlank(rs["TS_TYPE"]);
-  p.buf[11] = orBlank(rs["DMETHOD"]);
+  p.buf[1] = p.description.textOr(" ");
+  p.buf[2] = rs["TEST_V"].toText();
+  p.buf[3] = rs["NORMAL_R"].textOr(" ");
+  p.buf[4] = rs["T_TYPE"].textOr(" ");
+  p.buf[5] = rs["F_TYPE"].textOr(" ");
+  p.buf[6] = rs["S_TYPE"].textOr(" ");
+  p.buf[7] = rs["TS_CODE"].textOr(" ");
+  p.buf[8] = rs["TEST_GROUP_CODE"].textOr(" ");
+  p.buf[9] = p.tCode.textOr(" ");
+  p.buf[10] = rs["TS_TYPE"].textOr(" ");
+  p.buf[11] = rs["DMETHOD"].textOr(" ");
   return p;
 }
 
@@ -330,7 +326,7 @@ std::string Loader::mergeParam(const BillLine& line, ParamRow& p, bool ownMultiR
     if (ownMultiRow && !s.dcard.isNull()) out_.stored.card = s.dcard.toText();
     if (!s.testV.isNull()) p.buf[2] = s.testV.toText();
     if (!s.dmethod.isNull()) p.buf[11] = s.dmethod.toText();
-    return s.blYn.isNull() ? std::string("0") : s.blYn.toText();
+    return s.blYn.textOr("0");
   }
   return std::string();
 }
@@ -375,7 +371,7 @@ void Loader::multiPath(const BillLine& line) {
   const std::string lineCode = code ? *code : std::string();
   if (!code || lineCode != currentMulti_) {
     Value pv;
-    if (headingOf(out_.sectionType, pv)) heading_ = pv.isNull() ? std::string(" ") : pv.toText();
+    if (headingOf(out_.sectionType, pv)) heading_ = pv.textOr(" ");
     if (code) currentMulti_ = lineCode;
     headingRow(row_++, groupCode_, std::nullopt);
   }
@@ -439,7 +435,7 @@ void Loader::expand(size_t& i) {
   set(row_, col::TestType, rt::NumText(finished));
   if (auto name = testNameOf(next.tsCode)) out_.sectionType = *name;
   Value nextPv;
-  if (headingOf(out_.sectionType, nextPv)) heading_ = nextPv.isNull() ? std::string(" ") : nextPv.toText();
+  if (headingOf(out_.sectionType, nextPv)) heading_ = nextPv.textOr(" ");
   ++row_;
   headingRow(row_, groupCode_, finished);
   ++row_;

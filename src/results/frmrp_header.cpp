@@ -7,12 +7,6 @@ namespace tv::results {
 
 using namespace forms;
 
-namespace {
-void select(ListBox& l, int i) {
-  if (i >= -1 && i < l.ListCount()) l.setListIndex(i);
-}
-}  // namespace
-
 void FRMRP::bindHeader() {
   onKeyPress("txts", &FRMRP::txts_KeyPress);
   onKeyPress("TXTSPECI", &FRMRP::TXTSPECI_KeyPress);
@@ -26,7 +20,7 @@ void FRMRP::bindHeader() {
   onKeyDown("List3", &FRMRP::List3_KeyDown);
   // Each list opens on its first entry.
   for (const char* l : {"List2", "List3"})
-    onGotFocus(l, [this, l] { select(lst(l), 0); });
+    onGotFocus(l, [this, l] { kit::selectEntry(lst(l), 0); });
   bindPatient();
   bindDoctor();
 }
@@ -81,13 +75,13 @@ void FRMRP::TXTSPECI_KeyPress(int& k) {
   const std::string wanted = rt::LCase(rt::RTrim(SPECI_SEARCH));
   for (int i = 0; i < l.ListCount(); ++i) {
     if (rt::Left(rt::LCase(l.List(i)), n) != wanted) continue;
-    select(l, i);
+    kit::selectEntry(l, i);
     SPECI_LAST = rt::Left(SPECI_SEARCH, n);
     LAST_MATCH_INDEX = int16_t(i);
     return;
   }
   // No entry continues the search: the character is taken back.
-  select(l, LAST_MATCH_INDEX);
+  kit::selectEntry(l, LAST_MATCH_INDEX);
   const size_t len = rt::Trim(SPECI_SEARCH).size();
   if (len > 0) {
     SPECI_SEARCH = rt::Left(SPECI_SEARCH, len - 1);
@@ -103,7 +97,7 @@ void FRMRP::TXTSPECI_KeyPress(int& k) {
 void FRMRP::TXTSPECI_KeyDown(int& k, int) {
   if (k != keys::Down) return;
   ListBox& l = lst("List6");
-  select(l, LAST_MATCH_INDEX + 1);
+  kit::selectEntry(l, LAST_MATCH_INDEX + 1);
   l.setVisible(true);  // a hidden list would not take the focus
   l.SetFocus();
 }
@@ -113,8 +107,7 @@ void FRMRP::speciPick() {
   ListBox& l = lst("List6");
   box.setBackColor(colors::White);
   if (box.Text().empty() && LIST_PICK_PENDING != -1) {
-    l.setVisible(true);
-    select(l, 0);
+    kit::showList(l);
     LIST_PICK_PENDING = -1;
     return;
   }
@@ -126,7 +119,7 @@ void FRMRP::speciPick() {
                 {db::Value(SPECI_SEARCH)});
     if (!db_.rs.Eof()) {
       const db::Value& v = db_.rs["DSP_NAME"];
-      SPECI_SEARCH = v.isNull() ? std::string() : v.toText();
+      SPECI_SEARCH = v.toText();
       box.setText(SPECI_SEARCH);
       l.setVisible(false);
     }
@@ -180,8 +173,7 @@ void FRMRP::txtyfm_KeyPress(int& k) {
   // The unit and the sex are chosen from the lists, not typed.
   k = 0;
   ListBox& l = lst("List2");
-  l.setVisible(true);
-  select(l, 0);
+  kit::showList(l);
   l.SetFocus();
 }
 
@@ -196,8 +188,7 @@ void FRMRP::List2_KeyPress(int& k) {
   CHOSEN_AGE_UNIT = l.Text();
   l.setVisible(false);
   ListBox& sex = lst("List3");
-  sex.setVisible(true);
-  select(sex, 0);
+  kit::showList(sex);
   sex.SetFocus();
 }
 
@@ -210,8 +201,7 @@ void FRMRP::List2_KeyDown(int& k, int) {
 void FRMRP::List3_KeyDown(int& k, int) {
   if (k != keys::Up) return;
   ListBox& unit = lst("List2");
-  unit.setVisible(true);
-  select(unit, 0);
+  kit::showList(unit);
   unit.SetFocus();
 }
 

@@ -267,14 +267,13 @@ void FRMRP::NE() {
     db_.rs.Open("SELECT * FROM TSDT WHERE TEST_NAME = ? ORDER BY T_CODE", db_.cn, {db::Value(REPORT_SECTION_TYPE)});
     int row = 1;
     for (; !db_.rs.Eof() && row < grid3.Rows(); db_.rs.MoveNext(), ++row) {
-      auto orBlank = [](const db::Value& v) { return v.isNull() ? std::string(" ") : v.toText(); };
-      ROW_BUFFER[1] = orBlank(db_.rs["DESCRIPTION"]);
-      ROW_BUFFER[2] = orBlank(db_.rs["TEST_V"]);
-      ROW_BUFFER[3] = orBlank(db_.rs["NORMAL_R"]);
-      ROW_BUFFER[4] = orBlank(db_.rs["T_TYPE"]);
+      ROW_BUFFER[1] = db_.rs["DESCRIPTION"].textOr(" ");
+      ROW_BUFFER[2] = db_.rs["TEST_V"].textOr(" ");
+      ROW_BUFFER[3] = db_.rs["NORMAL_R"].textOr(" ");
+      ROW_BUFFER[4] = db_.rs["T_TYPE"].textOr(" ");
       const db::Value& f = db_.rs["F_TYPE"];
       ROW_BUFFER[5] = f.isNull() ? std::string(" ") : rt::LTrim(f.toText());
-      ROW_BUFFER[6] = orBlank(db_.rs["S_TYPE"]);
+      ROW_BUFFER[6] = db_.rs["S_TYPE"].textOr(" ");
       const int cols[] = {1, 3, 4, 5, 6, 7};
       for (int i = 0; i < 6; ++i) {
         grid3.setRow(row);

@@ -212,14 +212,14 @@ void FRMRP::Form_Load() {
       if (!rs.Eof())
         for (int i = 0; i < 4; ++i) {
           const db::Value& v = rs.Field(i);
-          SIGNATORY1_LINES[size_t(i)] = v.isNull() ? std::string(" ") : v.toText();
+          SIGNATORY1_LINES[size_t(i)] = v.textOr(" ");
         }
       rs.Close();
     });
     kit::fillList(lst("DLIST"), db_, "SELECT DR_NAME FROM DNMK ORDER BY DR_NAME", "DR_NAME", kit::Trim::Right);
     data::skipFailure([&] {
       rs.Open("SELECT FIELD1 FROM DOCTOR2", db_.cn);
-      if (!rs.Eof()) SIGNATURE_NAME = rs["FIELD1"].isNull() ? std::string(" ") : rs["FIELD1"].toText();
+      if (!rs.Eof()) SIGNATURE_NAME = rs["FIELD1"].textOr(" ");
       rs.Close();
     });
     grp.close();

@@ -13,10 +13,6 @@ namespace {
 
 constexpr int kGridRows = 100;
 
-void select(ListBox& l, int i) {
-  if (i >= -1 && i < l.ListCount()) l.setListIndex(i);
-}
-
 // A grid cell as the save reads it: empty counts as one blank.
 std::string orBlank(const std::string& s) { return s.empty() ? std::string(" ") : s; }
 
@@ -79,7 +75,7 @@ void FRMWI::fillList(bool sorted) {
                 db_.cn, {db::Value(ROW_BUFFER[4])});
     for (; !db_.rs.Eof(); db_.rs.MoveNext()) {
       const db::Value& v = db_.rs["D_VALUE"];
-      l.AddItem(v.isNull() ? std::string() : v.toText());
+      l.AddItem(v.toText());
     }
     db_.rs.Close();
   });
@@ -101,12 +97,12 @@ void FRMWI::Form_Load() {
   for (int i = 1; i < l.ListCount() && !found; ++i) {
     if (rt::LCase(rt::Left(l.List(i), 1)) != seed) continue;
     pick_.value = l.List(i);
-    select(l, i);
+    kit::selectEntry(l, i);
     matchIndex_ = i;
     matchedPrefix_ = VALUE_LIST_TYPED_TEXT;
     found = true;
   }
-  if (!found) select(l, 0);
+  if (!found) kit::selectEntry(l, 0);
   txt("txtwis").setText(VALUE_LIST_TYPED_TEXT);
   for (const char* c : {"MF4", "Command2", "Command3"}) ctl(c).setVisible(false);
 }
@@ -150,7 +146,7 @@ void FRMWI::txtwis_KeyPress(int& k) {
   if (k == keys::Return) {
     k = 0;
     if (txt("txtwis").Text().empty()) {
-      select(l, 0);
+      kit::selectEntry(l, 0);
       l.SetFocus();
     } else if (!keep_) {
       pick_.value = l.Text();
@@ -175,13 +171,13 @@ void FRMWI::txtwis_KeyPress(int& k) {
     bool found = false;
     for (int i = 1; i < l.ListCount() && !found; ++i) {
       if (rt::LCase(rt::Left(l.List(i), n)) != wanted) continue;
-      select(l, i);
+      kit::selectEntry(l, i);
       matchedPrefix_ = rt::Left(search, n);
       matchIndex_ = i;
       found = true;
     }
     if (!found) {
-      select(l, matchIndex_);
+      kit::selectEntry(l, matchIndex_);
       search = matchedPrefix_;
     }
   } else {
@@ -194,7 +190,7 @@ void FRMWI::txtwis_KeyPress(int& k) {
 void FRMWI::txtwis_KeyDown(int& k, int shift) {
   if (k == keys::Down) {
     ListBox& l = lst("LISTWI");
-    select(l, matchIndex_ + 1);
+    kit::selectEntry(l, matchIndex_ + 1);
     l.SetFocus();
   } else if (k == keys::F3 || k == keys::Menu || (shift & AltMask)) {
     showAddBox();
@@ -206,7 +202,7 @@ void FRMWI::txtwis_KeyDown(int& k, int shift) {
 void FRMWI::txtwis_KeyUp(int& k, int) {
   if (k != keys::Up || matchIndex_ <= 0) return;
   ListBox& l = lst("LISTWI");
-  select(l, matchIndex_ - 1);
+  kit::selectEntry(l, matchIndex_ - 1);
   l.SetFocus();
 }
 
@@ -248,8 +244,7 @@ void FRMWI::UCL() {
     db_.rs.Open("SELECT \"DESC\", D_VALUE FROM MWI WHERE \"DESC\" = ? ORDER BY D_VALUE", db_.cn,
                 {db::Value(ROW_BUFFER[4])});
     for (; !db_.rs.Eof(); db_.rs.MoveNext()) {
-      auto text = [](const db::Value& v) { return v.isNull() ? std::string() : v.toText(); };
-      rows.emplace_back(text(db_.rs.Field(0)), text(db_.rs.Field(1)));
+      rows.emplace_back(db_.rs.Field(0).toText(), db_.rs.Field(1).toText());
     }
     db_.rs.Close();
     g.close();
@@ -346,7 +341,7 @@ void FRMWI::Command2_Click() {
   }
   fillList(false);
   ListBox& l = lst("LISTWI");
-  select(l, 0);
+  kit::selectEntry(l, 0);
   l.SetFocus();
 }
 

@@ -52,7 +52,11 @@ void rollbackIfOpen(data::ScreenDb& db) { data::rollbackIfOpen(db); }
 
 void showList(forms::ListBox& list) {
   list.setVisible(true);
-  if (list.ListCount() > 0) list.setListIndex(0);
+  selectEntry(list, 0);
+}
+
+void selectEntry(forms::ListBox& list, int i) {
+  if (i >= -1 && i < list.ListCount()) list.setListIndex(i);
 }
 
 std::string SexOfTitle(std::string_view t) {

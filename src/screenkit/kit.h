@@ -136,6 +136,8 @@ void selectOnFocus(forms::Form& form, std::initializer_list<const char*> names);
 
 // Shows a pick list with its first entry selected (when it has one).
 void showList(forms::ListBox& list);
+// Selects entry i (-1: none) when the list has it; else leaves the list as it is.
+void selectEntry(forms::ListBox& list, int i);
 
 // The sex a patient's title names: "M" (Mr., Master, Md.), "F" (Mrs., Miss,
 // Baby), or "" for any other title.

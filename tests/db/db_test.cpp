@@ -469,6 +469,29 @@ TEST(Value, Conversions) {
   EXPECT_THROW(Value().toDouble(), rt::ConversionError);
 }
 
+// Null reads as empty text, or as the stand-in given; every other value as its
+// text, an empty text staying empty.
+TEST(Value, TextOrStandsInForNullOnly) {
+  struct Case {
+    Value v;
+    std::string plain, blank;
+  } cases[] = {
+      {Value(), "", " "},
+      {Value(""), "", ""},
+      {Value(" "), " ", " "},
+      {Value("CBC"), "CBC", "CBC"},
+      {Value(0), "0", "0"},
+      {Value(12.5), "12.5", "12.5"},
+      {Value(rt::Date{2026, 3, 4}), "04-03-2026", "04-03-2026"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.v.toText(), c.plain) << c.plain;
+    EXPECT_EQ(c.v.textOr(" "), c.blank) << c.plain;
+  }
+  EXPECT_EQ(Value().textOr("0"), "0");
+  EXPECT_EQ(Value().textOr("\x01"), "\x01");
+}
+
 // The quick way to a single's shortest decimal gives what the runtime's
 // does, bit for bit, inside its range (every quarter there) and past it.
 TEST(Value, SingleAsDecimalIsTheRuntimesShortestDecimal) {

@@ -360,6 +360,9 @@ TEST(Printers, ListAndCurrentPrinter) {
   EXPECT_EQ(pr::deviceName(2), "");
   EXPECT_EQ(pr::deviceName(-1), "");
   EXPECT_EQ(pr::current(), "Lab Laser");  // nothing chosen: the default
+  EXPECT_EQ(pr::problemWith("Bill Printer"), "");
+  for (const char* bad : {"bill printer", "Bill Printer ", "", "Other"})
+    EXPECT_EQ(pr::problemWith(bad), std::string("There is no printer named ") + bad + ".");
 
   EXPECT_TRUE(pr::setCurrent("Bill Printer"));
   EXPECT_EQ(pr::current(), "Bill Printer");
@@ -376,6 +379,8 @@ TEST(Printers, ListAndCurrentPrinter) {
   EXPECT_EQ(pr::deviceName(0), "");
   EXPECT_EQ(pr::current(), "");
   EXPECT_FALSE(pr::setCurrent("Lab Laser"));
+  EXPECT_EQ(pr::problemWith("Lab Laser"), "No printer is installed on this computer.");
+  EXPECT_EQ(pr::problemWith(""), "No printer is installed on this computer.");
 
   // The spooler's own list answers without failing, whatever it holds.
   pr::testing::setList(std::nullopt);

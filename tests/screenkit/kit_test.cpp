@@ -49,6 +49,35 @@ TEST(Kit, SeekEntrySelectsTheFirstMatchOrTheLastMatchAgain) {
   }
 }
 
+// An entry the list has is selected (-1 clears); any other index leaves the
+// selection as it was. showList shows the list on its first entry, an empty
+// list with none.
+TEST(Kit, SelectEntryTakesOnlyAnEntryTheListHas) {
+  forms::test::Session session;
+  Picker p;
+  auto& l = p.lst("L");
+  l.setVisible(false);
+  kit::showList(l);
+  EXPECT_TRUE(l.Visible());
+  EXPECT_EQ(l.ListIndex(), -1);
+  for (const char* e : {"A", "B", "C"}) l.AddItem(e);
+  const struct {
+    int from, asked, selected;
+  } cases[] = {
+      {1, 0, 0}, {0, 2, 2}, {2, -1, -1}, {1, 3, 1}, {1, -2, 1}, {-1, 3, -1},
+  };
+  for (const auto& c : cases) {
+    l.setListIndex(c.from);
+    kit::selectEntry(l, c.asked);
+    EXPECT_EQ(l.ListIndex(), c.selected) << c.from << " " << c.asked;
+  }
+  l.setListIndex(2);
+  l.setVisible(false);
+  kit::showList(l);
+  EXPECT_TRUE(l.Visible());
+  EXPECT_EQ(l.ListIndex(), 0);
+}
+
 // A list grid of 4 lines (3 below the caption line) and 3 columns with the
 // floating editor.
 class ListGrid : public forms::Form {

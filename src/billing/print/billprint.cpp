@@ -58,13 +58,6 @@ std::shared_ptr<const report::DataSource> readLines(const std::string& txtkot) {
   return rows;
 }
 
-// The layout's instance, made afresh so that no caption, picture or remark of
-// an earlier print (or of another screen's fill) is carried over.
-report::ReportLayout& fresh(const char* name, report::ReportLayout (*factory)()) {
-  report::unload(name);
-  return report::get(name, factory);
-}
-
 // A picture of the page header: shown, placed, sized and loaded when its file
 // setting is not blank, else hidden. A file that does not load leaves the
 // frame empty.
@@ -125,7 +118,6 @@ void output(report::ReportLayout& r, bool preview) {
 
 namespace {
 
-using detail::fresh;
 using detail::printProblem;
 using detail::output;
 using detail::placePicture;
@@ -177,7 +169,7 @@ bool PRT(const BillPrintRequest& b) {
   auto rows = readLines(b.txtkot);
   if (!rows) return false;
   const data::SettingsRecord& s = SETTINGS_RECORD;
-  report::ReportLayout& r = fresh("RPTBILL", makeRPTBILL);
+  report::ReportLayout& r = report::fresh("RPTBILL", makeRPTBILL);
   r.setDataSource(rows);
   r.setLeftMargin(s.D_BILL_LEFTM);
   report::SectionRef head = r.section(2);
@@ -204,7 +196,7 @@ bool PRTBL(const BillPrintRequest& b) {
   auto rows = readLines(b.txtkot);
   if (!rows) return false;
   const data::SettingsRecord& s = SETTINGS_RECORD;
-  report::ReportLayout& r = fresh("RPTBILL2", makeRPTBILL2);
+  report::ReportLayout& r = report::fresh("RPTBILL2", makeRPTBILL2);
   r.setDataSource(rows);
   r.setLeftMargin(s.DlFM);
   placePicture(r.section(2), "IMG1", s.D_LOGO_FL, s.D_LOGO_TOP, s.D_LOGO_LEFT, s.D_LOGO_WD, s.D_LOGO_HT);
@@ -215,7 +207,7 @@ bool PRTBL(const BillPrintRequest& b) {
 bool prt2(const BillPrintRequest& b) {
   auto rows = readLines(b.txtkot);
   if (!rows) return false;
-  report::ReportLayout& r = fresh("RPTSALES", makeRPTSALES);
+  report::ReportLayout& r = report::fresh("RPTSALES", makeRPTSALES);
   r.setDataSource(rows);
   fillSlip(r, b);
   r.setCaption("Requisition slip " + rt::Trim(b.txtkot));
@@ -226,7 +218,7 @@ bool prt2(const BillPrintRequest& b) {
 bool prt3(const BillPrintRequest& b) {
   auto rows = readLines(b.txtkot);
   if (!rows) return false;
-  report::ReportLayout& r = fresh("RPTSALES2", makeRPTSALES2);
+  report::ReportLayout& r = report::fresh("RPTSALES2", makeRPTSALES2);
   r.setDataSource(rows);
   fillSlip(r, b);
   r.section(2).label("LBL_TEST_D").setCaption(b.TXTINVD);

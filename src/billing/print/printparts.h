@@ -9,8 +9,6 @@ namespace tv::billing::print::detail {
 
 // The bill's saved lines in SL order, or null when there are none.
 std::shared_ptr<const report::DataSource> readLines(const std::string& txtkot);
-// The layout's instance, made afresh.
-report::ReportLayout& fresh(const char* name, report::ReportLayout (*factory)());
 // A header picture shown and placed when its file setting is not blank, else hidden.
 void placePicture(report::SectionRef s, const char* name, const std::string& file, int top, int left, int width,
                   int height);

@@ -26,7 +26,7 @@ bool PrintReceipt(const ReceiptPrintRequest& b, bool preview) {
   if (!rows) return false;
   const data::SettingsRecord& s = SETTINGS_RECORD;
   // A fresh instance: nothing of another bill's or receipt's print stays on it.
-  report::ReportLayout& r = detail::fresh("RPTBILL", makeRPTBILL);
+  report::ReportLayout& r = report::fresh("RPTBILL", makeRPTBILL);
   r.setDataSource(rows);
   report::SectionRef head = r.section(2);
   report::SectionRef foot = r.section(5);

@@ -52,6 +52,9 @@ class Value {
   // Text as the runtime converts a value to text: numbers as their decimal
   // text, dates as "dd-mm-yyyy", Null as empty text.
   std::string toText() const;
+  // As toText(), with `ifNull` standing for Null (a blank " " where a cell must
+  // not be empty).
+  std::string textOr(std::string_view ifNull) const { return isNull() ? std::string(ifNull) : toText(); }
   // Numeric value: numbers as they are, a text that reads as a number (whole
   // text) as that number; Null, a date or another text throws rt::ConversionError.
   double toDouble() const;

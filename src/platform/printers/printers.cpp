@@ -44,6 +44,12 @@ bool exists(std::string_view name) {
   return false;
 }
 
+std::string problemWith(const std::string& name) {
+  if (count() == 0) return "No printer is installed on this computer.";
+  if (!exists(name)) return "There is no printer named " + name + ".";
+  return {};
+}
+
 int indexOf(std::string_view name) {
   const auto names = deviceNames();
   for (size_t i = 0; i < names.size(); ++i)

@@ -17,6 +17,9 @@ std::vector<std::string> deviceNames();
 std::string defaultPrinter();
 // Whether a printer has exactly this device name (same letters, same case).
 bool exists(std::string_view deviceName);
+// Why nothing can print on the printer with exactly this device name: no
+// printer installed at all, or none of that name. Empty when it is there.
+std::string problemWith(const std::string& deviceName);
 // The first position whose device name is exactly this one (no trimming, same
 // case), or -1.
 int indexOf(std::string_view deviceName);

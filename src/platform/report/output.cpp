@@ -131,11 +131,9 @@ bool writePdf(const PageModel& m, const std::string& path, std::string* why) {
 }
 
 std::string printerProblem(const std::string& deviceName) {
-  if (printers::count() == 0) return "No printer is installed on this computer.";
   const std::string name = deviceName.empty() ? printers::current() : deviceName;
-  if (name.empty()) return "No default printer is set on this computer.";
-  if (!printers::exists(name)) return "There is no printer named " + name + ".";
-  return {};
+  if (name.empty() && printers::count() > 0) return "No default printer is set on this computer.";
+  return printers::problemWith(name);
 }
 
 bool print(const PageModel& m, const std::string& deviceName) {

@@ -3,7 +3,6 @@
 #include "data/globals.h"
 #include "data/printfile.h"
 #include "platform/printers/printers.h"
-#include "platform/report/output.h"
 
 namespace tv::reports {
 
@@ -33,17 +32,12 @@ PrintDbMargins PrintDbMarginsFor(const data::SettingsRecord& s) {
 PrintDbOutcome SelectPrinter(const std::string& deviceName, const std::string& P_FILE, bool COLOUR_PRINT_FLAG,
                              bool DESCRIPTIVE_PRINT_FLAG, const std::string& printFilePassword) {
   PrintDbOutcome out;
-  if (printers::count() == 0) {
-    out.status = PrintDbStatus::NoPrinterInstalled;
-    out.problem = report::printerProblem(deviceName);
+  out.problem = printers::problemWith(deviceName);
+  if (!out.problem.empty()) {
+    out.status = printers::count() == 0 ? PrintDbStatus::NoPrinterInstalled : PrintDbStatus::NoSuchPrinter;
     return out;
   }
   const int i = printers::indexOf(deviceName);
-  if (i < 0) {
-    out.status = PrintDbStatus::NoSuchPrinter;
-    out.problem = "There is no printer named " + deviceName + ".";
-    return out;
-  }
   printers::setCurrent(deviceName);
 
   // An older print database gets the reports it lacks first.
