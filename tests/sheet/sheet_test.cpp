@@ -382,7 +382,7 @@ TEST_F(Sheet, RowsWrittenWholeAreTheCellsSetOneByOne) {
     }
     return r;
   };
-  const int first = 6, count = 5000;  // rows of three blocks
+  const int first = 6, count = 5000;  // rows of two blocks
   const sheet::Font nine{"arial", 9, false, false};
 
   auto one = sheet::Workbook::Open(tpl);

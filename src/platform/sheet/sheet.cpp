@@ -1,6 +1,7 @@
 #include "platform/sheet/sheet.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -210,9 +211,11 @@ struct RowCells::Out {
   std::string s;
   size_t n = 0;  // the part of `s` written
   char* room(size_t k) {
-    if (n + k > s.size()) s.resize(std::max(s.size() * 2, n + k + (size_t(1) << 20)));
+    if (n + k > s.size()) [[unlikely]]
+      grow(k);
     return s.data() + n;
   }
+  [[gnu::noinline]] void grow(size_t k) { s.resize(std::max(s.size() * 2, n + k + (size_t(1) << 20))); }
   void append(const char* p, size_t k) {
     std::memcpy(room(k), p, k);
     n += k;
@@ -308,7 +311,7 @@ struct Workbook::Impl {
   // Rows written whole, as XML: rows first..last.
   struct Chunk {
     int first = 0, last = 0;
-    std::string xml;
+    detail::Text xml;  // in huge pages where the system has them
   };
   std::vector<Chunk> chunks;
 
@@ -963,15 +966,39 @@ void RowCells::open(int col, int format) {
   }
 }
 
+namespace {
+// What a text's characters ask of it: one look at each.
+enum : uint8_t { kMarkup = 1, kNotPlain = 2, kLineBreak = 4 };
+constexpr std::array<uint8_t, 256> kCharKinds = [] {
+  std::array<uint8_t, 256> k{};
+  for (int c = 0; c < 0x20; ++c) k[size_t(c)] = kNotPlain;
+  k['\t'] = 0;
+  k['\n'] = kLineBreak;
+  k[0x7f] = kNotPlain;
+  k['_'] = kNotPlain;  // plain unless it starts an escape
+  k['&'] = k['<'] = k['>'] = kMarkup;
+  return k;
+}();
+}  // namespace
+
 void RowCells::text(int col, std::string_view utf8, int format) {
   open(col, format);
+  uint8_t kinds = 0;
+  for (const char c : utf8) kinds |= kCharKinds[static_cast<unsigned char>(c)];
   std::string encoded;
   std::string_view text = utf8;
-  if (needsXString(utf8)) text = encoded = encodeXString(utf8);
+  if ((kinds & kNotPlain) && needsXString(utf8)) {
+    text = encoded = encodeXString(utf8);
+    kinds |= kMarkup | kLineBreak;  // looked at again below
+  }
   out_ += names_.textHead;
-  if (isSpaced(text)) out_.lit(" xml:space=\"preserve\">");
+  const bool spaced = !text.empty() && (std::isspace(static_cast<unsigned char>(text.front())) ||
+                                        std::isspace(static_cast<unsigned char>(text.back())) ||
+                                        ((kinds & kLineBreak) && text.find('\n') != std::string_view::npos));
+  if (spaced) out_.lit(" xml:space=\"preserve\">");
   else out_ += '>';
-  appendEscaped(out_, text, false);
+  if (kinds & kMarkup) appendEscaped(out_, text, false);
+  else out_.append(text);
   out_ += names_.textTail;
 }
 
@@ -1013,7 +1040,7 @@ void Workbook::writeRows(int first, int count, const std::function<void(int, Row
   names.make();
   // Blocks of rows, each written into its own stretch of XML by the next
   // thread free.
-  constexpr int kBlock = 2048;
+  constexpr int kBlock = 4096;
   const int blocks = (count + kBlock - 1) / kBlock;
   std::vector<Impl::Chunk> made(static_cast<size_t>(blocks));
   // Of each block's cells: the least first and most last column, the first and last row.
@@ -1026,11 +1053,13 @@ void Workbook::writeRows(int first, int count, const std::function<void(int, Row
   std::exception_ptr error;
   auto work = [&] {
     try {
+      // Kept from one block to the next: its room is made once.
+      RowCells::Out out;
       for (int b; (b = next++) < blocks;) {
         Impl::Chunk& c = made[size_t(b)];
         c.first = first + b * kBlock;
         c.last = std::min(last, c.first + kBlock - 1);
-        RowCells::Out out;
+        out.n = 0;
         Span& span = spans[size_t(b)];
         for (int n = c.first; n <= c.last; ++n) {
           char buf[16];
@@ -1057,8 +1086,7 @@ void Workbook::writeRows(int first, int count, const std::function<void(int, Row
           out += names.row;
           out += '>';
         }
-        out.s.resize(out.n);
-        c.xml = std::move(out.s);
+        c.xml.assign(out.s.data(), out.n);
       }
     } catch (...) {
       std::lock_guard<std::mutex> lock(failed);

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <zip.h>
 #include <zlib.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <algorithm>
 #include <filesystem>
@@ -32,7 +35,8 @@ std::string zipErrorText(int code) {
   return s;
 }
 // A large part deflated here, a stretch at a time on several threads, each
-// stretch ending on a byte boundary so that they join into one stream.
+// stretch ending on a byte boundary so that they join into one stream, which
+// a last empty block ends.
 struct Deflated {
   std::vector<std::string> pieces;  // the raw deflate stream, stretch by stretch
   uint64_t packed = 0;  // the stream's length
@@ -41,6 +45,8 @@ struct Deflated {
 };
 
 constexpr size_t kStretch = size_t(1) << 20;
+// A final block of fixed codes holding nothing: the end of the stream.
+constexpr char kStreamEnd[] = {0x03, 0x00};
 
 struct Stretch {
   std::string data;
@@ -48,42 +54,45 @@ struct Stretch {
   size_t size = 0;
 };
 
-// One packing thread's stream and buffers, kept from one stretch to the next.
+// One packing thread's buffers, kept from one stretch to the next.
 class Packer {
  public:
-  Packer() {
-    // The fastest level, as large sheets are packed: a year of rows in a moment.
-    if (deflateInit2(&z_, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
-    text_.reserve(2 * kStretch);
-  }
-  ~Packer() { deflateEnd(&z_); }
+  Packer() : level_(ISAL_DEF_LVL1_DEFAULT) { text_.reserve(2 * kStretch); }
   Packer(const Packer&) = delete;
   Packer& operator=(const Packer&) = delete;
 
   Text& text() { return text_; }
-  // Packs text(); the last stretch ends the stream, any other ends on a byte boundary.
-  Stretch pack(bool last) {
+  // Packs text() at the fastest level, as large sheets are packed (a year of
+  // rows in a moment), ending on a byte boundary.
+  Stretch pack() {
     Stretch out;
     out.size = text_.size();
-    out.crc = uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(text_.data()), text_.size()));
-    const size_t bound = deflateBound(&z_, text_.size()) + 16;
+    if (out.size > UINT32_MAX / 2) throw SheetError("a part could not be packed");
+    const auto* in = reinterpret_cast<const uint8_t*>(text_.data());
+    out.crc = crc32_gzip_refl(0, in, out.size);
+    // Text that does not shrink is stored: 5 bytes a block of 64 KiB.
+    const size_t bound = out.size + out.size / 1024 + 1024;
     if (packed_.size() < bound) packed_.resize(bound);
-    if (deflateReset(&z_) != Z_OK) throw SheetError("a part could not be packed");
-    z_.next_in = reinterpret_cast<Bytef*>(text_.data());
-    z_.avail_in = uInt(text_.size());
-    z_.next_out = reinterpret_cast<Bytef*>(packed_.data());
-    z_.avail_out = uInt(packed_.size());
-    const int rc = deflate(&z_, last ? Z_FINISH : Z_SYNC_FLUSH);
-    const bool ok = last ? rc == Z_STREAM_END : rc == Z_OK && z_.avail_in == 0;
-    if (!ok) throw SheetError("a part could not be packed");
-    out.data.assign(packed_.data(), packed_.size() - z_.avail_out);
+    isal_zstream z;
+    isal_deflate_stateless_init(&z);
+    z.level = 1;
+    z.level_buf = level_.data();
+    z.level_buf_size = uint32_t(level_.size());
+    z.flush = FULL_FLUSH;
+    z.end_of_stream = 0;
+    z.next_in = const_cast<uint8_t*>(in);
+    z.avail_in = uint32_t(out.size);
+    z.next_out = packed_.data();
+    z.avail_out = uint32_t(packed_.size());
+    if (isal_deflate_stateless(&z) != COMP_OK || z.avail_in != 0) throw SheetError("a part could not be packed");
+    out.data.assign(reinterpret_cast<const char*>(packed_.data()), packed_.size() - z.avail_out);
     return out;
   }
 
  private:
-  z_stream z_{};
   Text text_;
-  std::vector<char, rt::BigAllocator<char>> packed_;
+  std::vector<uint8_t> level_;
+  std::vector<uint8_t, rt::BigAllocator<uint8_t>> packed_;
 };
 
 Deflated deflatePart(const Part& p) {
@@ -104,7 +113,7 @@ Deflated deflatePart(const Part& p) {
         text.clear();
         if (p.stretch) p.stretch(i, text);
         else if (i * kStretch < p.data.size()) text.append(p.data, i * kStretch, kStretch);
-        done[i] = packer.pack(i + 1 == count);
+        done[i] = packer.pack();
       }
     } catch (...) {
       std::lock_guard<std::mutex> lock(failed);
@@ -126,6 +135,8 @@ Deflated deflatePart(const Part& p) {
     d.packed += s.data.size();
     d.pieces.push_back(std::move(s.data));
   }
+  d.pieces.emplace_back(kStreamEnd, sizeof kStreamEnd);
+  d.packed += sizeof kStreamEnd;
   return d;
 }
 
