@@ -280,7 +280,9 @@ TEST_F(Sheet, AnOutputFolderThatCannotBeUsedSaysWhy) {
   fs::create_symlink(dir / "real", dir / "link");
   fs::create_directories(dir / "others");
   const bool root = geteuid() == 0;
-  if (root) ASSERT_EQ(chown((dir / "others").c_str(), 65534, 65534), 0);
+  if (root) {
+    ASSERT_EQ(chown((dir / "others").c_str(), 65534, 65534), 0);
+  }
   const struct {
     const char* what;
     fs::path folder;
