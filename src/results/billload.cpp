@@ -123,6 +123,12 @@ const std::string& workTableSql() {
   return sql;
 }
 
+// A cancelled bill, as its first line in the load's order marks it.
+bool cancelledMark(const BillLine& first) {
+  const std::string* rem = first.rptRem.textPtr();
+  return rem && *rem == "CANCELLED";
+}
+
 // The due of a bill from its lines in the load's order: the first line's
 // DUE_AMT, rounded; where the lines store none (rows of an older program),
 // worked out as the dues screen and the registers work it out: its total (its
@@ -478,8 +484,7 @@ void Loader::run() {
   if (lines_.empty()) return;
 
   const BillLine& first = lines_.front();
-  const std::string* rem = first.rptRem.textPtr();
-  if (rem && *rem == "CANCELLED") {
+  if (cancelledMark(first)) {
     out_.status = LoadStatus::Cancelled;
     return;
   }
@@ -569,7 +574,7 @@ LoadedBill LoadBill(db::Connection& cn, const BillLoadInput& in) {
   return out;
 }
 
-std::optional<int32_t> ReadBillDue(db::Connection& cn, const std::string& refText, const db::Value& billDate) {
+std::optional<BillNow> ReadBillNow(db::Connection& cn, const std::string& refText, const db::Value& billDate) {
   std::vector<BillLine> lines;
   db::Recordset rs;
   rs.Open("SELECT * FROM main.SALES WHERE DREF = ? AND BILL_DT = ? ORDER BY TEST_GROUP_CODE, T_CODE", cn,
@@ -577,7 +582,8 @@ std::optional<int32_t> ReadBillDue(db::Connection& cn, const std::string& refTex
   for (; !rs.Eof(); rs.MoveNext()) lines.push_back(readLine(rs));
   rs.Close();
   if (lines.empty()) return std::nullopt;
-  return dueOfLines(cn, lines);
+  if (cancelledMark(lines.front())) return BillNow{true, 0};
+  return BillNow{false, dueOfLines(cn, lines)};
 }
 
 }  // namespace tv::results

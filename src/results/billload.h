@@ -81,9 +81,14 @@ struct LoadedBill {
 // NotFound.
 LoadedBill LoadBill(db::Connection& cn, const BillLoadInput& in);
 
-// The due of the bill of that reference and stored date as its rows hold it
-// now, by the load's rule (LoadedBill::due); none when no line is left.
-std::optional<int32_t> ReadBillDue(db::Connection& cn, const std::string& refText, const db::Value& billDate);
+// The bill of that reference and stored date as its rows hold it now: its due
+// by the load's rule (LoadedBill::due) and whether it is cancelled, by the
+// load's mark; none when no line is left.
+struct BillNow {
+  bool cancelled = false;
+  int32_t due = 0;
+};
+std::optional<BillNow> ReadBillNow(db::Connection& cn, const std::string& refText, const db::Value& billDate);
 
 // The day, month and year read from characters 1-2, 4-5 and 7-10 of a date box.
 struct DateParts {

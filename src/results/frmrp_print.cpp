@@ -204,18 +204,24 @@ void FRMRP::chooserPrint(bool descriptive) {
   if (!descriptive && on(s.D_RPT_TY_RNTM))
     s.D_RPT_TY = MessageBox::ask("PRINT WITH HEADER", Icon::Question) == Answer::Yes ? 0 : 1;
   COLOUR_PRINT_FLAG = on(s.D_BL_CL) && MessageBox::ask("COLOUR PRINT", Icon::Question) == Answer::Yes;
+  // The bill as it holds now: a cancel, a payment or a change made at another
+  // desk since the load counts.
+  std::optional<BillNow> now;
+  if (loadedBill_)
+    data::skipFailure([&] {
+      data::StatementGroup g(db_, data::DbKind::DataFile);
+      now = ReadBillNow(db_.cn, loadedBill_->ref, loadedBill_->billDate);
+      g.close();
+    });
+  if (now && now->cancelled) {
+    MessageBox::show("THIS BILL IS CANCELLED , YOU CAN NOT PRINT REPORT");
+    return;
+  }
   if (!on(s.D_DUE_RPT)) {
-    // The due as the bill holds it now: a payment or a change made at another
-    // desk since the load counts.
-    if (loadedBill_)
-      data::skipFailure([&] {
-        data::StatementGroup g(db_, data::DbKind::DataFile);
-        const std::optional<int32_t> due = ReadBillDue(db_.cn, loadedBill_->ref, loadedBill_->billDate);
-        g.close();
-        if (!due) return;
-        loadedBillDue_ = *due;
-        txt("txtdue").setText(std::to_string(*due));
-      });
+    if (now) {
+      loadedBillDue_ = now->due;
+      txt("txtdue").setText(std::to_string(now->due));
+    }
     if (loadedBillDue_ > 0) {
       MessageBox::show("YOUR REPORT IS PENDING CLEAR DUES  Rs./ " + std::to_string(loadedBillDue_));
       return;

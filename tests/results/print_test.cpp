@@ -884,7 +884,8 @@ TEST_F(ResultPrint, HubLinksLeaveTheScreenAndAskBeforeLosingResults) {
 // The dues check before a print takes the due the bill holds when the print
 // is asked for: a payment taken at the dues desk after the load lets the
 // report print, a due raised meanwhile (a modify at another desk) stops it
-// with the amount the bill now owes.
+// with the amount the bill now owes, and a bill cancelled meanwhile is not
+// printed.
 TEST_F(ResultPrint, DuesCheckTakesTheDueTheBillHoldsWhenPrinted) {
   struct Case {
     const char* what;
@@ -926,6 +927,9 @@ TEST_F(ResultPrint, DuesCheckTakesTheDueTheBillHoldsWhenPrinted) {
        300},
       {"a due raised meanwhile", 0, [this] { f_.exec("UPDATE SALES SET DUE_AMT = 250 WHERE BILL_NO = 11"); },
        {"YOUR REPORT IS PENDING CLEAR DUES  Rs./ 250"}, 250},
+      {"cancelled at another desk meanwhile", 500,
+       [this] { f_.exec("UPDATE SALES SET RPT_REM = 'CANCELLED', DUE_AMT = 0 WHERE BILL_NO = 11"); },
+       {"THIS BILL IS CANCELLED , YOU CAN NOT PRINT REPORT"}, 500},
   };
   SETTINGS_RECORD.D_DUE_RPT = 0;
   for (const Case& c : cases) {
