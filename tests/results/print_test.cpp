@@ -894,37 +894,22 @@ TEST_F(ResultPrint, DuesCheckTakesTheDueTheBillHoldsWhenPrinted) {
     std::vector<std::string> says;
     int due;
   };
+  // A receipt taken at the dues desk.
+  auto pay = [](int amount) {
+    billing::Receipt r;
+    r.ref = 1;
+    r.refText = "1";
+    r.billNo = 11;
+    r.billDate = {2024, 3, 1};
+    r.collectionDate = {2024, 3, 2};
+    r.name = "RAVI KUMAR";
+    r.paid = amount;
+    data::ScreenDb db;
+    billing::SaveReceipt(db, r);
+  };
   const std::vector<Case> cases = {
-      {"paid in full at the dues desk", 500,
-       [] {
-         billing::Receipt r;
-         r.ref = 1;
-         r.refText = "1";
-         r.billNo = 11;
-         r.billDate = {2024, 3, 1};
-         r.collectionDate = {2024, 3, 2};
-         r.name = "RAVI KUMAR";
-         r.paid = 500;
-         data::ScreenDb db;
-         billing::SaveReceipt(db, r);
-       },
-       {},
-       0},
-      {"part paid", 500,
-       [] {
-         billing::Receipt r;
-         r.ref = 1;
-         r.refText = "1";
-         r.billNo = 11;
-         r.billDate = {2024, 3, 1};
-         r.collectionDate = {2024, 3, 2};
-         r.name = "RAVI KUMAR";
-         r.paid = 200;
-         data::ScreenDb db;
-         billing::SaveReceipt(db, r);
-       },
-       {"YOUR REPORT IS PENDING CLEAR DUES  Rs./ 300"},
-       300},
+      {"paid in full at the dues desk", 500, [&] { pay(500); }, {}, 0},
+      {"part paid", 500, [&] { pay(200); }, {"YOUR REPORT IS PENDING CLEAR DUES  Rs./ 300"}, 300},
       {"a due raised meanwhile", 0, [this] { f_.exec("UPDATE SALES SET DUE_AMT = 250 WHERE BILL_NO = 11"); },
        {"YOUR REPORT IS PENDING CLEAR DUES  Rs./ 250"}, 250},
       {"cancelled at another desk meanwhile", 500,
