@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/db/share.h"
+#include "platform/runtime/filelock.h"
 
 namespace tv::data {
 
@@ -168,14 +169,7 @@ bool Secrets::write(const std::string& name, const std::string& value, bool keep
     }
   } lock;
   lock.fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-  if (lock.fd >= 0) {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_len = 1;
-    while (::fcntl(lock.fd, F_OFD_SETLKW, &fl) != 0 && errno == EINTR) {
-    }
-  }
+  if (lock.fd >= 0) rt::LockFirstByte(lock.fd);
   reload();
   // Written over, it would lose every value it holds.
   if (!problem_.empty()) {

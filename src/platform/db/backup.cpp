@@ -21,6 +21,7 @@
 #include "platform/db/db.h"
 #include "platform/db/pool.h"
 #include "platform/db/share.h"
+#include "platform/runtime/filelock.h"
 
 namespace tv::db {
 namespace {
@@ -223,17 +224,6 @@ void copyPages(sqlite3* src, sqlite3* dst, const std::string& what, const Progre
 
 constexpr const char* kScratchMark = ".part";
 
-// Locks the first byte of an open file for as long as the descriptor stays
-// open; false when another descriptor holds it.
-bool lockFirstByte(int fd) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 1;
-  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
 // A scratch file beside the target, made new (never an existing file), not
 // readable by others, and marked as being written: a lock on its first byte,
 // held while the descriptor stays open, tells a later copy it is not stale.
@@ -246,7 +236,7 @@ int makeScratch(const std::string& target, std::string& scratch) {
       if (errno == EEXIST) continue;
       return -1;
     }
-    lockFirstByte(fd);
+    rt::TryLockFirstByte(fd);
     return fd;
   }
   return -1;
@@ -268,7 +258,7 @@ void removeStaleScratch(const std::string& target) {
     if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
     const int fd = ::open(it->path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) continue;
-    if (lockFirstByte(fd)) ::unlink(it->path().c_str());
+    if (rt::TryLockFirstByte(fd)) ::unlink(it->path().c_str());
     ::close(fd);
   }
 }
@@ -547,27 +537,18 @@ struct RestoreLock {
   }
   RestoreLock(const RestoreLock&) = delete;
   RestoreLock& operator=(const RestoreLock&) = delete;
-  struct flock region() const {
-    struct flock fl {};
-    fl.l_type = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_len = 1;
-    return fl;
-  }
+  bool shared() const { return (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY; }
   // False when another program holds it. A file system without locks, or no
   // lock file to be had, keeps no restore apart, as before there was one.
   bool tryTake() {
     if (fd < 0) return true;
-    struct flock fl = region();
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0 || (errno != EAGAIN && errno != EACCES);
+    return rt::TryLockFirstByte(fd, shared()) || (errno != EAGAIN && errno != EACCES);
   }
   // Waits for another program's restore to end.
   void take() {
     if (tryTake()) return;
     if (restoreWaitHook()) restoreWaitHook()();
-    struct flock fl = region();
-    while (::fcntl(fd, F_OFD_SETLKW, &fl) != 0 && errno == EINTR) {
-    }
+    rt::LockFirstByte(fd, shared());
   }
 };
 
@@ -577,7 +558,7 @@ struct HeldList {
   int fd = -1;
   explicit HeldList(const std::string& path) {
     fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd >= 0 && !lockFirstByte(fd)) {
+    if (fd >= 0 && !rt::TryLockFirstByte(fd)) {
       ::close(fd);
       fd = -1;
     }

@@ -20,6 +20,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/runtime/filelock.h"
 #include "platform/sheet/sheet.h"
 
 namespace tv::sheet::detail {
@@ -204,15 +205,6 @@ std::function<void(const std::string&)>& scratchHook() {
   return h;
 }
 
-bool lockFirstByte(int fd) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 1;
-  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
 int makeScratch(const std::string& target, std::string& scratch) {
   std::random_device rd;
   for (int attempt = 0; attempt < 20; ++attempt) {
@@ -222,7 +214,7 @@ int makeScratch(const std::string& target, std::string& scratch) {
       if (errno == EEXIST) continue;
       return -1;
     }
-    lockFirstByte(fd);
+    rt::TryLockFirstByte(fd);
     return fd;
   }
   return -1;
@@ -241,7 +233,7 @@ void removeStaleScratch(const fs::path& dir) {
     if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
     const int fd = ::open(it->path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) continue;
-    if (lockFirstByte(fd)) ::unlink(it->path().c_str());
+    if (rt::TryLockFirstByte(fd)) ::unlink(it->path().c_str());
     ::close(fd);
   }
 }
