@@ -59,17 +59,32 @@ class Scan {
     lastWritten_ = std::max(lastWritten_, r);
     out.writes.push_back({r, std::move(text), mark});
   }
+  // `into` keeps x to one decimal, and row r shows it.
+  void writeRounded(int r, float x, float& into) {
+    into = roundOne(x);
+    writeChecked(r, numberText(into));
+  }
   // The result of row r lies outside its formula's meaning: the row says why.
   void explain(int r, const char* why) {
     lastWritten_ = std::max(lastWritten_, r);
     out.writes.push_back({r, why, false});
   }
   void notWorkedOut(int r) { out.notWorkedOut.push_back(r); }
-  // Row r is read as an input; true when its cell is blank.
-  bool input(int r) {
-    const std::string& v = value(r);
-    const bool isBlank = blank(v);
-    out.inputs.emplace_back(r, isBlank ? std::string() : rt::NumText(cellDouble(v)));
+  // Row r is read as an input: `into` takes its number where the cell holds
+  // one (a negative one as 0 with takePositive).
+  void take(int r, float& into) {
+    input(r);
+    if (auto v = cellNumber(value(r))) into = *v;
+  }
+  void takePositive(int r, float& into) {
+    input(r);
+    if (auto v = cellNumber(value(r))) into = *v > 0 ? *v : 0;
+  }
+  // Row r is read as an input into `into` (0 where the cell holds no number);
+  // true when its cell is blank.
+  bool read(int r, double& into) {
+    const bool isBlank = input(r);
+    into = cellDouble(value(r));
     return isBlank;
   }
   // The scan ended without a closing row: the cursor goes on to the row to
@@ -83,19 +98,19 @@ class Scan {
   CalcOutcome out;
 
  private:
+  // Records row r as an input; true when its cell is blank.
+  bool input(int r) {
+    const std::string& v = value(r);
+    const bool isBlank = blank(v);
+    out.inputs.emplace_back(r, isBlank ? std::string() : rt::NumText(cellDouble(v)));
+    return isBlank;
+  }
+
   std::span<const CalcRow> rows_;
   const CalcPatient& patient_;
   int trigger_ = 0;
   int lastWritten_ = 0;
 };
-
-void takeInput(const std::string& text, float& into) {
-  if (auto v = cellNumber(text)) into = *v;
-}
-
-void takePositive(const std::string& text, float& into) {
-  if (auto v = cellNumber(text)) into = *v > 0 ? *v : 0;
-}
 
 CalcOutcome hbPercent(std::span<const CalcRow> rows, int trigger, const CalcSettings& s) {
   CalcOutcome out;
@@ -118,14 +133,11 @@ CalcOutcome redCell(std::span<const CalcRow> rows, int trigger, const CalcSettin
   for (int r = scan.start; r <= scan.last; ++r) {
     std::string code = scan.visit(r);
     if (is(code, "NRBC", true)) {
-      scan.input(r);
-      takePositive(scan.value(r), st.TRBC);
+      scan.takePositive(r, st.TRBC);
     } else if (is(code, "NHB", true)) {
-      scan.input(r);
-      takePositive(scan.value(r), hb);
+      scan.takePositive(r, hb);
     } else if (is(code, "NPCV", true)) {
-      scan.input(r);
-      takePositive(scan.value(r), st.TPCV);
+      scan.takePositive(r, st.TPCV);
     } else if (is(code, "NMCV", true)) {
       auto v = meanCellVolume(st.TRBC, st.TPCV);
       if (v) st.TMCV = *v;
@@ -154,8 +166,7 @@ CalcOutcome averageGlucose(std::span<const CalcRow> rows, int trigger, const Cal
     std::string code = scan.visit(r);
     if (code == "GHP") {
       seen = true;
-      noHbA1c = scan.input(r);
-      hba1c = cellDouble(scan.value(r));
+      noHbA1c = scan.read(r, hba1c);
     } else if (code == "GHA" && seen) {
       if (noHbA1c) scan.notWorkedOut(r);
       else if (auto text = averageGlucoseText(hba1c)) scan.write(r, *text);
@@ -178,11 +189,9 @@ CalcOutcome egfr(std::span<const CalcRow> rows, int trigger, const CalcSettings&
       scan.out.inputs.emplace_back(-1, p.ageText + "|" + p.ageUnitText + (p.female ? "|F" : "|M"));
       scan.write(r, rt::NumText(age));
     } else if (code == "NGWT") {
-      noWeight = scan.input(r);
-      weight = cellDouble(scan.value(r));
+      noWeight = scan.read(r, weight);
     } else if (code == "NGC") {
-      noCreatinine = scan.input(r);
-      creatinine = cellDouble(scan.value(r));
+      noCreatinine = scan.read(r, creatinine);
     } else if (code == "NGGFR") {
       if (noAge || noWeight || noCreatinine) scan.notWorkedOut(r);
       else if (!(creatinine > 0)) scan.explain(r, why::kCreatinineNotAboveZero);
@@ -201,11 +210,9 @@ CalcOutcome bldSch(std::span<const CalcRow> rows, int trigger, const CalcSetting
   for (int r = scan.start; r <= scan.last; ++r) {
     std::string code = scan.visit(r);
     if (code == "NBIR") {
-      noA = scan.input(r);
-      a = cellDouble(scan.value(r));
+      noA = scan.read(r, a);
     } else if (code == "NBFR") {
-      noB = scan.input(r);
-      b = cellDouble(scan.value(r));
+      noB = scan.read(r, b);
     } else if (code == "NBLSCH") {
       if (noA || noB) scan.notWorkedOut(r);
       else if (auto text = bldSchText(a, b)) scan.writeChecked(r, *text);
@@ -224,14 +231,11 @@ CalcOutcome lipid(std::span<const CalcRow> rows, int trigger, const CalcSettings
   for (int r = scan.start; r <= scan.last; ++r) {
     std::string code = scan.visit(r);
     if (code == "NTO") {
-      scan.input(r);
-      takeInput(scan.value(r), st.TCL);
+      scan.take(r, st.TCL);
     } else if (code == "NT") {
-      scan.input(r);
-      takeInput(scan.value(r), st.TGL);
+      scan.take(r, st.TGL);
     } else if (code == "NH") {
-      scan.input(r);
-      takeInput(scan.value(r), st.HDL);
+      scan.take(r, st.HDL);
     } else if (code == "NL") {
       st.VLDL = st.TGL > 0 ? st.TGL / 5.0f : 0.0f;
       ldlNow = false;
@@ -258,23 +262,12 @@ CalcOutcome lipid(std::span<const CalcRow> rows, int trigger, const CalcSettings
       else if (st.VLDL > 0) scan.writeChecked(r, numberText(st.VLDL));
       else scan.notWorkedOut(r);
     } else if (code == "NTCH") {
-      if (st.TCL > 0 && st.HDL > 0) {
-        float q = st.TCL / st.HDL;
-        st.TCHDL = roundOne(q);
-        scan.writeChecked(r, numberText(st.TCHDL));
-      } else {
-        scan.notWorkedOut(r);
-      }
+      if (st.TCL > 0 && st.HDL > 0) scan.writeRounded(r, st.TCL / st.HDL, st.TCHDL);
+      else scan.notWorkedOut(r);
     } else if (code == "NLDHD") {
-      if (ldlWhy) {
-        scan.explain(r, ldlWhy);
-      } else if (ldlNow && st.LDL > 0 && st.HDL > 0) {
-        float q = st.LDL / st.HDL;
-        st.LDLHDL = roundOne(q);
-        scan.writeChecked(r, numberText(st.LDLHDL));
-      } else {
-        scan.notWorkedOut(r);
-      }
+      if (ldlWhy) scan.explain(r, ldlWhy);
+      else if (ldlNow && st.LDL > 0 && st.HDL > 0) scan.writeRounded(r, st.LDL / st.HDL, st.LDLHDL);
+      else scan.notWorkedOut(r);
       scan.out.nextRow = r + 1;
       return std::move(scan.out);
     }
@@ -288,11 +281,9 @@ CalcOutcome bilirubin(std::span<const CalcRow> rows, int trigger, const CalcSett
   for (int r = scan.start; r <= scan.last; ++r) {
     std::string code = scan.visit(r);
     if (is(code, "NTB", true)) {
-      scan.input(r);
-      takeInput(scan.value(r), st.TBL);
+      scan.take(r, st.TBL);
     } else if (is(code, "NDB", true)) {
-      scan.input(r);
-      takeInput(scan.value(r), st.TDBL);
+      scan.take(r, st.TDBL);
     } else if (is(code, "NINDB", true)) {
       if (st.TBL > 0) {
         float d = st.TBL - st.TDBL;
@@ -300,8 +291,7 @@ CalcOutcome bilirubin(std::span<const CalcRow> rows, int trigger, const CalcSett
           st.TINDBL = 0;
           scan.explain(r, why::kDirectAboveTotal);
         } else {
-          st.TINDBL = roundOne(d);
-          scan.writeChecked(r, numberText(st.TINDBL));
+          scan.writeRounded(r, d, st.TINDBL);
         }
         scan.out.nextRow = r + 1;
       } else {
@@ -321,11 +311,9 @@ CalcOutcome protein(std::span<const CalcRow> rows, int trigger, const CalcSettin
   for (int r = scan.start; r <= scan.last; ++r) {
     std::string code = scan.visit(r);
     if (is(code, "NTP", true)) {
-      scan.input(r);
-      takeInput(scan.value(r), st.TOPRO);
+      scan.take(r, st.TOPRO);
     } else if (is(code, "NALB", true)) {
-      scan.input(r);
-      takeInput(scan.value(r), st.TALB);
+      scan.take(r, st.TALB);
     } else if (is(code, "NGLB", true)) {
       if (!(st.TOPRO > 0)) {
         // The ratio below goes unworked too.
@@ -347,8 +335,7 @@ CalcOutcome protein(std::span<const CalcRow> rows, int trigger, const CalcSettin
         st.TGLB = 0;
         scan.explain(r, why::kAlbuminNotBelowTotal);
       } else {
-        st.TGLB = roundOne(d);
-        scan.writeChecked(r, numberText(st.TGLB));
+        scan.writeRounded(r, d, st.TGLB);
       }
       scan.out.nextRow = r + 1;
     } else if (is(code, "NAGR", true)) {
@@ -356,9 +343,7 @@ CalcOutcome protein(std::span<const CalcRow> rows, int trigger, const CalcSettin
         scan.explain(r, why::kAlbuminNotBelowTotal);
         scan.out.nextRow = r + 1;
       } else if (st.TALB > 0 && st.TGLB > 0) {
-        float q = st.TALB / st.TGLB;
-        st.TAGR = roundOne(q);
-        scan.writeChecked(r, numberText(st.TAGR));
+        scan.writeRounded(r, st.TALB / st.TGLB, st.TAGR);
         scan.out.nextRow = r + 1;
       } else {
         scan.notWorkedOut(r);
