@@ -125,9 +125,7 @@ void FRMRMA::FILLFIELDS(const masters::FindPick& pick) {
   seen_.reset();
   data::skipFailure([&] {
     const std::string code = txt("TXTCODE").Text();
-    data::StatementGroup g(db_, data::DbKind::DataFile);
-    seen_ = RawMaterialSeen{code, FindByCode(db_.cn, code)};
-    g.close();
+    seen_ = RawMaterialSeen{code, stored(code)};
   });
 }
 
@@ -170,18 +168,20 @@ RawMaterial FRMRMA::boxes() const {
   return m;
 }
 
+std::optional<StoredRawMaterial> FRMRMA::stored(const std::string& code) {
+  data::StatementGroup g(db_, data::DbKind::DataFile);
+  auto m = FindByCode(db_.cn, code);
+  g.close();
+  return m;
+}
+
 void FRMRMA::lookUpCode() {
   reported([&] {
     const std::string code = txt("TXTCODE").Text();
     // The boxes hold this code's raw material already, perhaps changed
     // since: filled again they would lose the changes an UPDATE is to store.
     if (filledFor_ == code) return;
-    std::optional<StoredRawMaterial> m;
-    {
-      data::StatementGroup g(db_, data::DbKind::DataFile);
-      m = FindByCode(db_.cn, code);
-      g.close();
-    }
+    const std::optional<StoredRawMaterial> m = stored(code);
     seen_ = RawMaterialSeen{code, m};
     filledFor_ = code;
     if (!m) return CLEAR_FIELDS1();
@@ -248,14 +248,9 @@ void FRMRMA::DELETE_Click() {
   if (!CHECK_FIELDS()) return;
   reported([&] {
     const std::string code = txt("TXTCODE").Text();
-    std::optional<StoredRawMaterial> stored;
-    {
-      data::StatementGroup g(db_, data::DbKind::DataFile);
-      stored = FindByCode(db_.cn, code);
-      g.close();
-    }
-    if (!stored) return MessageBox::show(NoSuchCode(code, "DELETED"));
-    if (MessageBox::ask("DELETE RAW MATERIAL " + Shown(code) + " " + Shown(stored->name), Icon::Question) !=
+    const std::optional<StoredRawMaterial> m = stored(code);
+    if (!m) return MessageBox::show(NoSuchCode(code, "DELETED"));
+    if (MessageBox::ask("DELETE RAW MATERIAL " + Shown(code) + " " + Shown(m->name), Icon::Question) !=
         Answer::Yes)
       return;
     if (DeleteRawMaterial(db_, code) == 0) return MessageBox::show(NoSuchCode(code, "DELETED"));

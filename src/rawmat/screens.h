@@ -40,6 +40,8 @@ class FRMRMA : public forms::Form, public masters::FindTarget {
   RawMaterial boxes() const;
   // A number box refused: said, the focus on the first such box to mend it.
   void refused(const values::Refused& e);
+  // The stored raw material of `code`, read in a group of its own.
+  std::optional<StoredRawMaterial> stored(const std::string& code);
   void lookUpCode();
   void SAVE_Click();
   void UPDATE_Click();
