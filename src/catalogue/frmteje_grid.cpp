@@ -173,8 +173,7 @@ void FRMTEJE::CMDNT_Click() {
       db_.rs.Open("SELECT * FROM DNOTE WHERE TS_CODE = ?", db_.cn, {db::Value(txt("TCODE").Text())});
       if (!db_.rs.Eof())
         for (int i = 1; i <= 10; ++i) {
-          const db::Value& v = db_.rs["DNT" + std::to_string(i)];
-          REPORT_NOTE_LINES[size_t(i - 1)] = v.isNull() ? std::string() : v.toText();
+          REPORT_NOTE_LINES[size_t(i - 1)] = db_.rs["DNT" + std::to_string(i)].toText();
         }
       db_.rs.Close();
     });

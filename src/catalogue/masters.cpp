@@ -63,8 +63,7 @@ void MasterGrid::Form_Load() {
         loadedKeys_.push_back(db_.rs[d_.keyColumn]);
         auto& r = rows.emplace_back();
         for (int c = 0; c < cols; ++c) {
-          const db::Value& v = db_.rs[d_.fields[size_t(c)]];
-          r.push_back(v.isNull() ? d_.nullText[size_t(c)] : v.toText());
+          r.push_back(db_.rs[d_.fields[size_t(c)]].textOr(d_.nullText[size_t(c)]));
         }
       }
       db_.rs.Close();

@@ -45,12 +45,6 @@ namespace {
 
 std::string orBlank(std::string s) { return s.empty() ? " " : s; }
 
-// A loaded cell: Null shows as one blank.
-std::string cellOf(const db::Recordset& rs, const char* field) {
-  const Value& v = rs[field];
-  return v.isNull() ? " " : v.toText();
-}
-
 GridLine lineOf(const db::Recordset& rs) {
   GridLine l;
   static const std::pair<int, const char*> map[] = {
@@ -58,11 +52,10 @@ GridLine lineOf(const db::Recordset& rs) {
       {col::Value, "TEST_V"},    {col::Normal, "NORMAL_R"},          {col::Type, "T_TYPE"},
       {col::Unit, "f_type"},     {col::Scroll, "S_TYPE"},            {col::Price, "PRICE"},
       {col::Short, "DSHORT_DES"}, {col::PriceCgs, "PRICE_CGS"},      {col::PriceLab, "PRICE_LAB"}};
-  for (auto [c, f] : map) l[size_t(c)] = cellOf(rs, f);
+  // A loaded cell: Null shows as one blank.
+  for (auto [c, f] : map) l[size_t(c)] = rs[f].textOr(" ");
   return l;
 }
-
-std::string textOr(const Value& v, const std::string& ifNull) { return v.isNull() ? ifNull : v.toText(); }
 
 }  // namespace
 
@@ -99,11 +92,11 @@ LoadedTest LoadTest(db::Connection& cn, const std::string& name) {
     rs.Open("SELECT * FROM TNMK WHERE TEST_NAME = ?", cn, {Value(name)});
     if (!rs.Eof()) {
       t.inTnmk = true;
-      t.tnmkType = textOr(rs["TS_TYPE"], "");
-      t.LOADED_AKEY = textOr(rs["AKEY"], "");
-      t.LOADED_DV = textOr(rs["DV"], " ");
-      t.tpv = textOr(rs["PV"], " ");
-      t.tgn = textOr(rs["TEST_GROUP"], "");
+      t.tnmkType = rs["TS_TYPE"].toText();
+      t.LOADED_AKEY = rs["AKEY"].toText();
+      t.LOADED_DV = rs["DV"].textOr(" ");
+      t.tpv = rs["PV"].textOr(" ");
+      t.tgn = rs["TEST_GROUP"].toText();
       t.LOADED_T_CODE = rt::CLng(rs["T_CODE"].toDouble());
     }
   });
@@ -113,12 +106,12 @@ LoadedTest LoadTest(db::Connection& cn, const std::string& name) {
     rs.Open("SELECT * FROM BNMK WHERE VBTRIM(TS_CODE) = ? LIMIT 1", cn, {Value(code)});
     if (!rs.Eof()) {
       t.inBnmk = true;
-      t.price = textOr(rs["PRICE"], "0");
-      t.lines = textOr(rs["DLINE"], "0");
-      t.priceCgs = textOr(rs["PRICE_CGS"], "0");
-      t.priceLab = textOr(rs["PRICE_LAB"], "0");
-      t.rptType = textOr(rs["RPT_TYPE"], "");
-      t.place = textOr(rs["TEST_PLACE"], "");
+      t.price = rs["PRICE"].textOr("0");
+      t.lines = rs["DLINE"].textOr("0");
+      t.priceCgs = rs["PRICE_CGS"].textOr("0");
+      t.priceLab = rs["PRICE_LAB"].textOr("0");
+      t.rptType = rs["RPT_TYPE"].toText();
+      t.place = rs["TEST_PLACE"].toText();
     }
   });
   rs.Close();
@@ -126,10 +119,10 @@ LoadedTest LoadTest(db::Connection& cn, const std::string& name) {
     rs.Open("SELECT * FROM TSDT WHERE TEST_NAME = ? ORDER BY T_CODE", cn, {Value(name)});
     if (!rs.Eof()) {
       t.hasLines = true;
-      t.lineType = textOr(rs["TS_TYPE"], "");
-      t.lineGroup = textOr(rs["TEST_GROUP"], "");
-      t.lineGroupCode = textOr(rs["TEST_GROUP_CODE"], "");
-      t.lineRptType = textOr(rs["RPT_TYPE"], "");
+      t.lineType = rs["TS_TYPE"].toText();
+      t.lineGroup = rs["TEST_GROUP"].toText();
+      t.lineGroupCode = rs["TEST_GROUP_CODE"].toText();
+      t.lineRptType = rs["RPT_TYPE"].toText();
     }
     for (; !rs.Eof() && int(t.gridLines.size()) < kLastLine; rs.MoveNext()) t.gridLines.push_back(lineOf(rs));
   });
@@ -155,9 +148,9 @@ std::optional<CopiedLines> ReadCopyLines(db::Connection& cn, const std::string& 
   }
   if (rs.Eof()) return std::nullopt;
   CopiedLines c;
-  c.type = textOr(rs["TS_TYPE"], "");
-  c.group = textOr(rs["TEST_GROUP"], "");
-  c.groupCode = textOr(rs["TEST_GROUP_CODE"], "");
+  c.type = rs["TS_TYPE"].toText();
+  c.group = rs["TEST_GROUP"].toText();
+  c.groupCode = rs["TEST_GROUP_CODE"].toText();
   for (; !rs.Eof(); rs.MoveNext()) c.lines.push_back(lineOf(rs));
   return c;
 }
@@ -268,7 +261,7 @@ SaveResult SaveTest(data::ScreenDb& s, const TestRecord& t, const std::string& t
     notes.fill(" ");
     s.rs.Open("SELECT * FROM DNOTE WHERE TS_CODE = ?", cn, {Value(codeText)});
     if (!s.rs.Eof())
-      for (int i = 0; i < 10; ++i) notes[size_t(i)] = textOr(s.rs["DNT" + std::to_string(i + 1)], " ");
+      for (int i = 0; i < 10; ++i) notes[size_t(i)] = s.rs["DNT" + std::to_string(i + 1)].textOr(" ");
     s.rs.Close();
   }
 
@@ -365,7 +358,7 @@ MasterSeen ReadMasterSeen(db::Connection& cn, std::string_view table, const std:
     std::string row;
     for (int i = 0; i < rs.FieldCount(); ++i) {
       const Value& v = rs.Field(i);
-      row += v.isNull() ? std::string("\x01") : v.toText();
+      row += v.textOr("\x01");
       row += '\x1f';
     }
     seen.rows.emplace_back(keyText(rs[keyColumn]), std::move(row));
@@ -445,10 +438,7 @@ std::vector<data::Row> TitleRows(const std::vector<std::vector<std::string>>& li
     if (marker || blank(cellAt(l, 2))) continue;
     // The bills find a title's sex by its name, letter case aside: one row a name.
     const size_t line = size_t(&l - lines.data()) + 1;
-    std::string key = cellAt(l, 2);
-    for (char& c : key)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (auto [was, added] = lineOfTitle.emplace(key, line); !added)
+    if (auto [was, added] = lineOfTitle.emplace(rt::UCase(cellAt(l, 2)), line); !added)
       throw SaveRefusal("THE TITLE ON LINE " + std::to_string(line) + " IS ALREADY ON LINE " +
                         std::to_string(was->second));
     const double sl = Num(cellAt(l, 3));

@@ -14,7 +14,6 @@ namespace tv::masters {
 
 namespace {
 
-std::string textOr(const db::Value& v, const char* ifNull) { return v.isNull() ? std::string(ifNull) : v.toText(); }
 db::Value textCell(const std::string& s) { return db::Value(s.empty() ? std::string(" ") : s); }
 
 // Deletes the rows of `table` whose `column` equals one of the names (the
@@ -28,18 +27,12 @@ void deleteNamed(db::Connection& cn, const char* table, const char* column, cons
       if (done.insert(rt::UCase(n)).second) cn.Execute(sql, {db::Value(n)});
 }
 
-// Names as the database compares them: ASCII letters without their case.
-std::string folded(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 // Notes the name of grid line `line`; refuses one that an earlier line holds.
 struct NamesOnLines {
   std::map<std::string, size_t> seen;
   void add(size_t line, const std::string& name) {
-    auto [at, added] = seen.emplace(folded(name), line);
+    // As the database compares names: ASCII letters without their case.
+    auto [at, added] = seen.emplace(rt::UCase(name), line);
     if (!added)
       throw values::Refused("THE NAME ON LINE " + std::to_string(line) + " IS ALREADY ON LINE " +
                             std::to_string(at->second));
@@ -74,7 +67,7 @@ std::vector<DoctorLine> ReadDoctors(db::Connection& cn) {
   std::vector<DoctorLine> v;
   for (; !rs.Eof(); rs.MoveNext()) {
     const db::Value& c = rs["CPER"];
-    v.push_back({textOr(rs["SN"], ""), textOr(rs["DR_NAME"], ""), c.isNull() ? std::string() : rt::NumText(c.toDouble())});
+    v.push_back({rs["SN"].toText(), rs["DR_NAME"].toText(), c.isNull() ? std::string() : rt::NumText(c.toDouble())});
   }
   return v;
 }
@@ -112,11 +105,11 @@ std::vector<TestLine> ReadTestNames(db::Connection& cn) {
   std::vector<TestLine> v;
   for (; !rs.Eof(); rs.MoveNext()) {
     TestLine l;
-    l.code = textOr(rs["T_CODE"], " ");
-    l.name = textOr(rs["TEST_NAME"], " ");
-    l.akey = textOr(rs["AKEY"], " ");
-    l.dv = textOr(rs["DV"], " ");
-    l.pv = textOr(rs["PV"], " ");
+    l.code = rs["T_CODE"].textOr(" ");
+    l.name = rs["TEST_NAME"].textOr(" ");
+    l.akey = rs["AKEY"].textOr(" ");
+    l.dv = rs["DV"].textOr(" ");
+    l.pv = rs["PV"].textOr(" ");
     l.kept = TestKept{rs["TS_TYPE"], rs["PRICE"], rs["TEST_GROUP"], rs["TEST_GROUP_CODE"], rs["RPT_TYPE"]};
     v.push_back(std::move(l));
   }
@@ -185,7 +178,7 @@ std::vector<std::string> ReadSignatory(db::Connection& cn, int which) {
   rs.Open(std::string("SELECT * FROM ") + signatoryTable(which), cn);
   std::vector<std::string> f(4);
   if (rs.Eof()) return f;
-  for (int i = 0; i < 4; ++i) f[i] = textOr(rs["FIELD" + std::to_string(i + 1)], "");
+  for (int i = 0; i < 4; ++i) f[i] = rs["FIELD" + std::to_string(i + 1)].toText();
   return f;
 }
 
@@ -235,10 +228,10 @@ Transferred TransferTemplate(db::Connection& cn, const TransferButton& b) {
     const db::Value& rem = rs["REM"];
     // REM: a number as it stands; a text by the number it begins with; Null as 0.
     const float sType = rem.isNull() ? 0.f : static_cast<float>(rem.isNumber() ? rem.toDouble() : rt::Val(rem.toText()));
-    data::Row row = {{"TEST_NAME", b.section},       {"DESCRIPTION", textOr(rs["DES"], " ")},
-                     {"TEST_V", textOr(rs["RES"], " ")}, {"NORMAL_R", textOr(rs["NORMAL"], " ")},
-                     {"T_TYPE", textOr(rs["HLP"], " ")}, {"T_CODE", n},
-                     {"f_type", textOr(rs["UNIT"], " ")}, {"S_TYPE", sType}};
+    data::Row row = {{"TEST_NAME", b.section},       {"DESCRIPTION", rs["DES"].textOr(" ")},
+                     {"TEST_V", rs["RES"].textOr(" ")}, {"NORMAL_R", rs["NORMAL"].textOr(" ")},
+                     {"T_TYPE", rs["HLP"].textOr(" ")}, {"T_CODE", n},
+                     {"f_type", rs["UNIT"].textOr(" ")}, {"S_TYPE", sType}};
     // The columns a transfer does not supply: blanks and zeros, as a line typed anew.
     for (const auto& c : data::FindTable("TSDT")->columns) {
       bool named = false;
