@@ -8,11 +8,35 @@
 #include "data/schema.h"
 #include "platform/db/share.h"
 
+#include <memory>
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+
 namespace tv::app {
 
 using namespace forms;
 
 namespace {
+
+// The window that says a start waits for another desk's restore: shown at the
+// first call, painted again at each, gone with the object.
+class RestoreWait {
+ public:
+  void operator()() {
+    if (!d_) {
+      d_ = std::make_unique<QProgressDialog>(QString::fromUtf8(data::kRestoreRunning), QString(), 0, 0);
+      d_->setObjectName("RESTORE_WAIT");
+      d_->setWindowTitle("RESTORE");
+      d_->show();
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+
+ private:
+  std::unique_ptr<QProgressDialog> d_;
+};
+
 constexpr Color kCyan = RGB(0, 255, 255);
 constexpr Color kLightCyan = RGB(192, 255, 255);
 constexpr Color kTeal = RGB(0, 128, 128);
@@ -61,8 +85,13 @@ void frmlogin::Form_Load() {
   markedBy_.clear();
   const std::string programFile = data::ProgramFile(data::kProgramDatabase);
   refusal_ = db::UnsafeShareProblem(programFile);
-  // A restore of a backup cut short is finished before anything is read.
-  const std::string unfinished = refusal_.empty() ? data::FinishCutRestore() : std::string();
+  // A restore of a backup cut short is finished before anything is read;
+  // another desk's restore is waited for, in sight.
+  std::string unfinished;
+  if (refusal_.empty()) {
+    RestoreWait wait;
+    unfinished = data::FinishCutRestore([&wait] { wait(); });
+  }
   // A file made by an earlier version gets the tables it lacks.
   data::skipFailure([&] {
     data::StatementGroup g(db_, data::DbKind::ProgramFolder);

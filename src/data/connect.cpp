@@ -23,9 +23,9 @@ std::string ConnectionStringFor(const std::string& path, const std::string& pass
 
 std::string RestoreNote() { return ProgramFile(kProgramDatabase) + ".restoring"; }
 
-std::string FinishCutRestore() {
+std::string FinishCutRestore(const std::function<void()>& waiting) {
   try {
-    db::FinishRestore(RestoreNote(), Secrets::instance().get(kDatabasePassword));
+    db::FinishRestore(RestoreNote(), Secrets::instance().get(kDatabasePassword), waiting);
     return {};
   } catch (const db::DbError& e) {
     return std::string("THE RESTORE OF A BACKUP WAS CUT SHORT AND COULD NOT BE FINISHED: ") + e.what();

@@ -54,8 +54,13 @@ bool CreateDatabaseWhole(const std::string& path, const std::string& scratch, co
 std::string RestoreNote();
 // Finishes a restore of a backup that a program stopped part way, so that the
 // program folder's file and the data file are a pair again: empty when there
-// was none or it is finished; otherwise why not, as a message.
-std::string FinishCutRestore();
+// was none or it is finished; otherwise why not, as a message. While another
+// desk's restore runs it waits for it, calling `waiting` about ten times a
+// second when given.
+std::string FinishCutRestore(const std::function<void()>& waiting = {});
+// What a start says while it waits for another desk's restore.
+inline constexpr const char* kRestoreRunning =
+    "Another desk is restoring a backup. The program goes on when the restore is done.";
 
 // Opens the screen's connection and binds its command; never reports a failure
 // (the connection then stays closed and the statements fail in turn with the

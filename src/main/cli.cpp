@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 #include <random>
+#include <utility>
 
 #include "data/config.h"
 #include "data/connect.h"
@@ -189,8 +190,12 @@ int CheckFolder() {
     // The check of the program-folder file says what is wrong with it.
   }
   int damaged = 0;
-  // A restore cut short is finished first, or said.
-  if (const std::string why = data::FinishCutRestore(); !why.empty()) {
+  // A restore cut short is finished first, or said; another desk's restore is waited for, said once.
+  bool told = false;
+  const auto waiting = [&told] {
+    if (!std::exchange(told, true)) std::cerr << data::kRestoreRunning << "\n";
+  };
+  if (const std::string why = data::FinishCutRestore(waiting); !why.empty()) {
     std::cerr << why << "\n";
     ++damaged;
   }

@@ -830,7 +830,8 @@ TEST_F(KilledSaves, PrintStagingIsWholeOrNotThereAfterAKillPartWay) {
 
 // The deletion of old records goes in steps of a few bills: killed at a
 // point of its steps, each bill is there with all its rows or gone with all
-// of them.
+// of them, a bill of another week keeps its own, and the deletion run again
+// finishes the rest.
 TEST_F(KilledSaves, ADeletionKilledPartWayLeavesEachBillWholeOrGone) {
   for (int no = 1; no <= 5; ++no) {
     const std::string ref = std::to_string(no);
@@ -843,18 +844,39 @@ TEST_F(KilledSaves, ADeletionKilledPartWayLeavesEachBillWholeOrGone) {
   }
   const std::string whole = rowsOfBill(folder, 1);
   ASSERT_EQ(whole, "1 2 1 1 1 ");
+  {
+    // A bill of a later week with one result reported in the week deleted and one after it.
+    data::ScreenDb s;
+    billing::Bill b = aBill(6, "6", {billLine("GLUCOSE", 100), billLine("UREA", 150)});
+    b.billDate = rt::Date{2026, 3, 20};
+    billing::SaveBill(s, b, saveOptions(true));
+    folder.exec("INSERT INTO PER_DT (BILL_NO, REF_NO, DESCRIPTION, REC_DT) VALUES (6, 6, 'GLUCOSE', '2026-03-08')");
+    folder.exec("INSERT INTO PER_DT (BILL_NO, REF_NO, DESCRIPTION, REC_DT) VALUES (6, 6, 'UREA', '2026-03-21')");
+  }
+  ASSERT_EQ(rowsOfBill(folder, 6), "1 2 0 2 0 ");
+  const auto deleteWeek = [] {
+    duelist::DeleteRecords(data::ConnectionStringFor(data::DbKind::DataFile), {2026, 3, 1}, {2026, 3, 8}, {}, 2);
+  };
   killAtChanges(
       {"the deletion of a week",
        [] {},
-       [] {
-         duelist::DeleteRecords(data::ConnectionStringFor(data::DbKind::DataFile), {2026, 3, 1}, {2026, 3, 8}, {}, 2);
-       },
+       deleteWeek,
        {"DSALE", "SALES", "RECEIVE", "PER_DT", "DNOTE_PER"},
        [&] {
          std::string wrong;
          for (int no = 1; no <= 5; ++no)
            if (const std::string rows = rowsOfBill(folder, no); rows != whole && rows != "0 0 0 0 0 ")
              wrong += "bill " + std::to_string(no) + ": " + rows + "\n";
+         if (const std::string rows = rowsOfBill(folder, 6); rows != "1 2 0 2 0 " && rows != "1 2 0 1 0 ")
+           wrong += "bill 6: " + rows + "\n";
+         // Run again, it finishes what the killed one left.
+         deleteWeek();
+         for (int no = 1; no <= 5; ++no)
+           if (const std::string rows = rowsOfBill(folder, no); rows != "0 0 0 0 0 ")
+             wrong += "run again, bill " + std::to_string(no) + ": " + rows + "\n";
+         if (const std::string rows = rowsOfBill(folder, 6); rows != "1 2 0 1 0 ")
+           wrong += "run again, bill 6: " + rows + "\n";
+         db::pool::CloseIdle();
          return wrong;
        }},
       12);

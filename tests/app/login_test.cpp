@@ -1,6 +1,18 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <thread>
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QTimer>
 
 #include "app_fixture.h"
 #include "data/config.h"
@@ -8,6 +20,8 @@
 #include "data/schema.h"
 #include "data/screens.h"
 #include "data/setup.h"
+#include "platform/db/backup.h"
+#include "platform/runtime/filelock.h"
 
 using namespace tv;
 using forms::Answer;
@@ -300,6 +314,53 @@ TEST_F(LoginFileFaults, SaysOnceWhatIsWrongWithTheFile) {
     secrets.set(data::kDatabasePassword, key);
   }
   EXPECT_TRUE(openLogin().empty()) << "a sound file says nothing";
+}
+
+// A start while another desk restores a backup waits for that restore in
+// sight: a window says so while it waits, and goes when the start goes on.
+TEST_F(LoginFileFaults, AStartWhileAnotherDeskRestoresSaysThatItWaits) {
+  // Another desk's running restore holds the lock beside the note.
+  const std::string lockFile = data::RestoreNote() + ".lock";
+  std::atomic<int> held = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+  ASSERT_GE(held.load(), 0);
+  ASSERT_TRUE(rt::TryLockFirstByte(held.load()));
+  std::mutex m;
+  std::condition_variable cv;
+  const auto restoreEnds = [&] {
+    std::lock_guard l(m);
+    if (const int fd = held.exchange(-1); fd >= 0) ::close(fd);
+    cv.notify_all();
+  };
+  std::string shown;
+  std::thread lastResort;
+  db::testing::onRestoreWait([&] {
+    // Seen while the start waits, then the restore ends.
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->objectName() == "RESTORE_WAIT" && d->isVisible())
+          shown = d->labelText().toStdString();
+      restoreEnds();
+    });
+    // A start that lets no event through meanwhile is let go, and fails below.
+    lastResort = std::thread([&] {
+      std::unique_lock l(m);
+      if (!cv.wait_for(l, std::chrono::seconds(10), [&] { return held.load() < 0; })) {
+        l.unlock();
+        restoreEnds();
+      }
+    });
+  });
+  const auto said = openLogin();
+  db::testing::onRestoreWait({});
+  restoreEnds();
+  if (lastResort.joinable()) lastResort.join();
+  EXPECT_EQ(shown, data::kRestoreRunning);
+  EXPECT_EQ(said, std::vector<std::string>{});
+  ft::flush();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_NE(w->objectName(), "RESTORE_WAIT") << "the window stays after the wait";
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(forms::isLoaded("frmlogin"));
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -670,6 +672,39 @@ TEST(SetupCommands, CheckSaysWhetherTheFilesAreWhole) {
     EXPECT_NE(err.find(file), std::string::npos) << err;
     EXPECT_EQ(err.find(file + ": ok"), std::string::npos) << err;
   }
+}
+
+// The check started while another desk restores a backup says that it waits,
+// and checks the files once that restore is done.
+TEST(SetupCommands, CheckSaysThatItWaitsForAnotherDesksRestore) {
+  QTemporaryDir dir;
+  Program prog(dir.filePath("config"));
+  prog.env.insert("TORVAN_DATABASE_PASSWORD", "check-key");
+  const QString home = dir.filePath("lab");
+  ASSERT_EQ(prog.run({"--home", home, "--init", "--admin", "boss"}, "first-secret\n").first, 0);
+  const std::string file = home.toStdString() + "/TORVANB.mdb";
+  // Another desk's running restore holds the lock beside its note.
+  const int held = ::open((file + ".restoring.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+  ASSERT_GE(held, 0);
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_len = 1;
+  ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &fl), 0);
+  QProcess p;
+  p.setProcessEnvironment(prog.env);
+  p.setReadChannel(QProcess::StandardError);
+  p.start(TORVANLAB_BIN, {"--home", home, "--check"});
+  std::string err;
+  for (QDeadlineTimer until(30000); err.find(data::kRestoreRunning) == std::string::npos && !until.hasExpired();)
+    if (p.waitForReadyRead(int(until.remainingTime()))) err += p.readAllStandardError().toStdString();
+  EXPECT_NE(err.find(data::kRestoreRunning), std::string::npos) << err;
+  EXPECT_EQ(p.state(), QProcess::Running) << "the check went on while the restore ran";
+  ::close(held);
+  ASSERT_TRUE(p.waitForFinished(60000));
+  err += p.readAllStandardError().toStdString();
+  EXPECT_EQ(p.exitCode(), 0) << err;
+  EXPECT_NE(err.find(file + ": ok"), std::string::npos) << err;
 }
 
 // A crash must not leave a core file holding the database password.

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -659,6 +660,37 @@ TEST_F(Sheet, AnExportKilledMidWriteLeavesNoScratchFile) {
   ::close(busy);
   EXPECT_EQ(scratchIn(out), (std::vector<std::string>{"RUNNING-1.xlsx.part42", "notes.xlsx.partial"}));
   EXPECT_EQ(sheet::Workbook::Open(next.path).text(1, 1), "next");
+}
+
+// Another program's write to the same folder, begun just as this one made its
+// scratch file and before it marked it, takes that file for one a killed
+// export left: this write still saves its workbook.
+TEST_F(Sheet, AWriteWhoseScratchFileAnotherWriteSweepsAtOnceStillSaves) {
+  makeTemplate();
+  sheet::setLauncher([](const std::string&) { return true; });
+  bool swept = false;
+  sheet::detail::testing::onScratchMade([&](const std::string&) {
+    if (std::exchange(swept, true)) return;
+    auto other = sheet::Workbook::Open((dir / "T.xlsx").string());
+    other.setText(1, 1, "other desk");
+    sheet::Show(other, "OTHER");
+  });
+  auto wb = sheet::Workbook::Open((dir / "T.xlsx").string());
+  wb.setText(1, 1, "this desk");
+  sheet::Shown shown;
+  std::string failure;
+  try {
+    shown = sheet::Show(wb, "THIS");
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  sheet::detail::testing::onScratchMade({});
+  ASSERT_TRUE(swept);
+  EXPECT_EQ(failure, "");
+  if (failure.empty()) {
+    EXPECT_EQ(sheet::Workbook::Open(shown.path).text(1, 1), "this desk");
+  }
+  EXPECT_EQ(scratchIn(dir / "out"), std::vector<std::string>{});
 }
 
 // A workbook is on the disk before it takes its name, and the name after: a

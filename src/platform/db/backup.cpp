@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <future>
 #include <optional>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "platform/db/db.h"
@@ -544,11 +546,19 @@ struct RestoreLock {
     if (fd < 0) return true;
     return rt::TryLockFirstByte(fd, shared()) || (errno != EAGAIN && errno != EACCES);
   }
-  // Waits for another program's restore to end.
-  void take() {
+  // Waits for another program's restore to end; with `waiting`, by asking
+  // again about ten times a second and calling it between.
+  void take(const std::function<void()>& waiting = {}) {
     if (tryTake()) return;
     if (restoreWaitHook()) restoreWaitHook()();
-    rt::LockFirstByte(fd, shared());
+    if (!waiting) {
+      rt::LockFirstByte(fd, shared());
+      return;
+    }
+    do {
+      waiting();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (!tryTake());
   }
 };
 
@@ -786,9 +796,9 @@ bool finishRestore(const std::string& note, const std::string& password) {
 }
 }  // namespace
 
-bool FinishRestore(const std::string& note, const std::string& password) {
+bool FinishRestore(const std::string& note, const std::string& password, const std::function<void()>& waiting) {
   RestoreLock lock(note, false);
-  lock.take();
+  lock.take(waiting);
   return finishRestore(note, password);
 }
 

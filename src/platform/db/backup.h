@@ -68,7 +68,10 @@ void RestoreDatabaseFiles(const std::vector<RestoreStep>& steps, const std::stri
 // finished (the note is kept). Restores and finishes of one note run one at a
 // time on every desk (a lock beside the note): this one waits for another
 // program's to end, and RestoreDatabaseFiles is refused (kLocked) while one runs.
-bool FinishRestore(const std::string& note, const std::string& password);
+// `waiting`, when given, is called about ten times a second while it waits, so
+// that the caller can say so.
+bool FinishRestore(const std::string& note, const std::string& password,
+                   const std::function<void()>& waiting = {});
 
 namespace testing {
 // Called before each change this layer makes to a file by itself rather than

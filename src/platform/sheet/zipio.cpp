@@ -1,6 +1,7 @@
 #include "platform/sheet/zipio.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sched.h>
 #include <unistd.h>
 #include <isa-l/crc.h>
@@ -204,6 +205,10 @@ std::function<void(const std::string&)>& scratchHook() {
   static std::function<void(const std::string&)> h;
   return h;
 }
+std::function<void(const std::string&)>& madeHook() {
+  static std::function<void(const std::string&)> h;
+  return h;
+}
 
 int makeScratch(const std::string& target, std::string& scratch) {
   std::random_device rd;
@@ -214,7 +219,15 @@ int makeScratch(const std::string& target, std::string& scratch) {
       if (errno == EEXIST) continue;
       return -1;
     }
-    rt::TryLockFirstByte(fd);
+    if (madeHook()) madeHook()(scratch);
+    // Another write's sweep may have come between the making and the mark:
+    // a file it holds or has removed is left to it, and another name taken.
+    struct stat sb {};
+    const bool marked = rt::TryLockFirstByte(fd);
+    if ((!marked && (errno == EAGAIN || errno == EACCES)) || (::fstat(fd, &sb) == 0 && sb.st_nlink == 0)) {
+      ::close(fd);
+      continue;
+    }
     return fd;
   }
   return -1;
@@ -398,6 +411,7 @@ void WritePackage(const std::string& path, const std::vector<Part>& parts) {
 
 namespace testing {
 void onScratchWritten(std::function<void(const std::string&)> f) { scratchHook() = std::move(f); }
+void onScratchMade(std::function<void(const std::string&)> f) { madeHook() = std::move(f); }
 }  // namespace testing
 
 }  // namespace tv::sheet::detail

@@ -37,6 +37,9 @@ void WritePackage(const std::string& path, const std::vector<Part>& parts);
 namespace testing {
 // Called with the scratch file's name once its first bytes are written.
 void onScratchWritten(std::function<void(const std::string&)> f);
+// Called with the scratch file's name as soon as it is made, before it is
+// marked as being written.
+void onScratchMade(std::function<void(const std::string&)> f);
 }  // namespace testing
 
 }  // namespace tv::sheet::detail
