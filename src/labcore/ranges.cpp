@@ -84,6 +84,9 @@ std::vector<Token> tokens(std::string_view t) {
       out.push_back({Tok::Upper, {}, false});
     } else if (w == "above") {
       out.push_back({Tok::Lower, {}, false});
+    } else if (w == "to" && !out.empty() && out.back().kind == Tok::Number && i + 1 < raw.size() &&
+               raw[i + 1].kind == Tok::Number) {
+      out.push_back({Tok::Dash, {}});  // "70 to 110"
     } else if (w == "up" && followedBy("to")) {
       out.push_back({Tok::Upper, {}, true});
       ++i;

@@ -25,7 +25,7 @@ struct NormalRange {
 
 // Takes a row's normal-value text (column 4) and the patient's sex; gives the
 // bounds that apply.
-// - "13-17" low and high; a lone number ("200") an upper limit.
+// - "13-17" or "13 to 17" low and high; a lone number ("200") an upper limit.
 // - Signs and words: "<", "<=", "Upto", "Up to", "Below", "Less than" give an
 //   upper limit; ">", ">=", "Above", "More than" a lower limit. "<", ">",
 //   "Below", "Above", "Less than" and "More than" leave the limit itself out.

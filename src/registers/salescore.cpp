@@ -683,9 +683,12 @@ SlipReport OrderSlips(db::Connection& cn, const DateRange& range, const std::str
     if (!rs["TEST_NAME"].isNull()) tests.push_back(rs["TEST_NAME"].toText());
   rs.Close();
   if (tests.empty()) return page;
-  // The range's lines read once, by test name.
+  // The range's lines read once, by test name; a cancelled bill's lines are
+  // no order, as in the summary.
   std::map<std::string, std::vector<SlipReport::Row>> lines;
-  std::string sql = "SELECT ITEM, DREF, BILL_DT, WT_NAME, DR_NAME FROM SALES WHERE BILL_DT BETWEEN ? AND ?";
+  std::string sql =
+      "SELECT ITEM, DREF, BILL_DT, WT_NAME, DR_NAME FROM SALES WHERE BILL_DT BETWEEN ? AND ? "
+      "AND UPPER(TRIM(COALESCE(RPT_REM, ''))) <> 'CANCELLED'";
   auto params = rangeParams(range);
   if (!test.empty()) {
     sql += " AND ITEM = ?";

@@ -149,7 +149,8 @@ std::vector<GridCell> DoctorRegister(db::Connection& cn, const DateRange& range,
 // `noTests` tells an empty catalogue.
 ItemReport ItemSummary(db::Connection& cn, const DateRange& range, const std::string& lab, bool& noTests);
 // The order slips on RPTITEMD: the range's lines of one test (`test` not
-// empty) or of every catalogue test, one block per test.
+// empty) or of every catalogue test, one block per test (cancelled bills
+// left out).
 SlipReport OrderSlips(db::Connection& cn, const DateRange& range, const std::string& test,
                       const std::array<std::string, 4>& labLines);
 // "ITEM WISE SALE DETAILS FROM <from> TO  <to>"

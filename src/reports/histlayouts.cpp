@@ -157,7 +157,8 @@ ReportLayout makeRPTIB() {
                hline("Line2", 144, 4752, 10656),
                label("lblrp", {144, 4896, 10800, 435}).font(kArial, 12).bold().center(),
            });
-  r.define(BandKind::Detail, 285, {field("Text1", {576, 0, 10614, 285}, "TEST_V").font(kArial, 10)});
+  // A finding longer than the line wraps rather than being cut.
+  r.define(BandKind::Detail, 285, {field("Text1", {576, 0, 10614, 285}, "TEST_V").font(kArial, 10).grow()});
   r.define(BandKind::PageFooter, 1005,
            {
                image("Image2", {1008, 0, 9645, 570}).hidden(),

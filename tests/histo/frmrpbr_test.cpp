@@ -122,6 +122,31 @@ TEST_F(Smear, PrintAndSaveClicksTakeTheOpenEdit) {
   }
 }
 
+// A finding longer than the line prints whole, on as many lines as it takes.
+TEST_F(Smear, LongFindingPrintsWhole) {
+  FRMRPBR& s = open();
+  s.txt("TXTREF").setText("7");
+  s.txt("txtname").setText("RAVI KUMAR");
+  auto& g = s.grid("MF3");
+  const std::string finding =
+      "Moderate anisopoikilocytosis with microcytes, macrocytes, target cells, tear drop cells and occasional "
+      "schistocytes; polychromasia present with a few nucleated red cells and late normoblasts";
+  ui::clickCell(g, 3, 2);
+  g.setText("");
+  ui::type(finding);
+  ui::click(s.cmd("Command1"));
+  EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{});
+  const report::PageModel m = report::get("RPTIB").render();
+  ASSERT_EQ(m.pageCount(), 1);
+  const report::Item* line = nullptr;
+  for (const report::Item* it : m.pages[0].named("Text1"))
+    if (it->text.find(finding) != std::string::npos) line = it;
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->wrap);
+  EXPECT_GT(line->rect.height, 285) << "two lines at least";
+  EXPECT_LT(line->rect.top + line->rect.height, m.pages[0].first("LBLDR11")->rect.top) << "the footer below it";
+}
+
 TEST_F(Smear, GridEnterJumpsOnJAndPageUpBlanksTheDoctor) {
   FRMRPBR& s = open();
   auto& g = s.grid("MF3");

@@ -52,6 +52,11 @@ TEST(NormalRange, BoundsBySex) {
       // A marker with no female range after it leaves the first range.
       {"13-17 M", true, 13, 17},
       {"Approx. 13-17", false, 13, 17},
+      // "to" between two numbers joins them as "-" does.
+      {"70 to 110", false, 70, 110},
+      {"70 TO 110 mg/dl", false, 70, 110},
+      {"13 to 17 M 12 to 15 F", true, 12, 15},
+      {"Male: 13 to 17, Female: 12 to 15", false, 13, 17},
   };
   for (const auto& c : cases) {
     NormalRange r = normalRange(c.normal, c.female);
@@ -92,6 +97,9 @@ TEST(NormalRange, ValuesOutsideAreMarked) {
       {"1,60,000", "1,50,000-4,50,000 /cumm", false, false},
       {"5,00,000", "1,50,000-4,50,000 /cumm", false, true},
       {" 1,40,000 ", "1,50,000-4,50,000 /cumm", false, true},
+      {"90", "70 to 110", false, false},
+      {"111", "70 to 110 mg/dl", false, true},
+      {"69", "70 to 110", false, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(outOfRange(c.value, c.normal, c.female), c.out)

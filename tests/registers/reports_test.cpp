@@ -129,8 +129,9 @@ TEST_F(Reports, OrderSlipsListEachTestsLines) {
   const std::array<std::string, 4> lab{"CITY LAB", "12 PARK STREET", "KOLKATA", "PHONE 2222"};
   const auto all = read([&](db::Connection& cn) { return OrderSlips(cn, april(), "", lab); });
   const SlipReport::Row rule{"----------", "----------", std::string(50, '-'), std::string(50, '-')};
-  // CBC: three lines (the cancelled bill's too), KFT, LFT, LIPID PROFILE: one each.
-  ASSERT_EQ(all.rows.size(), 4u * 3 + 3 + 3);
+  // CBC: two lines (the cancelled bill's left out, as in the summary), KFT,
+  // LFT, LIPID PROFILE: one each.
+  ASSERT_EQ(all.rows.size(), 4u * 3 + 2 + 3);
   EXPECT_EQ(all.rows[0].patient, "CBC");
   EXPECT_EQ(all.rows[1].ref, rule.ref);
   EXPECT_EQ(all.rows[2].ref, "1");
@@ -138,9 +139,9 @@ TEST_F(Reports, OrderSlipsListEachTestsLines) {
   EXPECT_EQ(all.rows[2].patient, "ASHA ROY");
   EXPECT_EQ(all.rows[2].doctor, "Dr. A. K. SEN");
   EXPECT_EQ(all.rows[3].patient, "BINA DAS");
-  EXPECT_EQ(all.rows[4].patient, "DEV SEN");
-  EXPECT_EQ(all.rows[5].doctor, rule.doctor);
-  EXPECT_EQ(all.rows[6].patient, "KFT");
+  EXPECT_EQ(all.rows[4].doctor, rule.doctor);
+  EXPECT_EQ(all.rows[5].patient, "KFT");
+  for (const auto& r : all.rows) EXPECT_NE(r.patient, "DEV SEN") << "a cancelled bill is no order";
   EXPECT_EQ(all.headings[1], "ITEM WISE SALE DETAILS FROM 01/04/2024 TO  30/04/2024");
 
   const auto m = RenderSlipReport(all);

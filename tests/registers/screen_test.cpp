@@ -320,11 +320,11 @@ TEST_F(SaleRegister, ItemSummaryAndTheTestChooserOpenTheirPreviews) {
   EXPECT_EQ(list.ListIndex(), 0);
   ft::enter();
   EXPECT_EQ(f->txt("TEXT2").Text(), "CBC");
-  EXPECT_EQ(slip.dataSource()->rowCount(), 3 + 3);
+  EXPECT_EQ(slip.dataSource()->rowCount(), 2 + 3) << "CBC's two bills, the cancelled one left out";
 
   // ORDER SLIP DETAILS lists the test in the box.
   ft::click(f->cmd("Command9"));
-  EXPECT_EQ(slip.dataSource()->rowCount(), 6);
+  EXPECT_EQ(slip.dataSource()->rowCount(), 5);
   EXPECT_EQ(ft::takeMessages(), V{});
 }
 

@@ -50,6 +50,9 @@ TEST(SmsRequest, GatewayAddressAndBulkRecipients) {
   EXPECT_EQ(sms::BulkRecipients({"  98765 432 "}), "9198765 432,");
   EXPECT_EQ(sms::BulkRecipients({" 9800000003 "}), "919800000003,") << "trimmed, then the last ten characters";
   EXPECT_EQ(sms::BulkRecipients({"+91 9800000003  "}), "919800000003,");
+  // One phone marked in two written forms gets the message once.
+  EXPECT_EQ(sms::BulkRecipients({"9800000003", "9876543210", "+91 9800000003", "09876543210"}),
+            "919800000003,919876543210,");
 }
 
 class SmsSend : public ::testing::Test {

@@ -1248,7 +1248,8 @@ TEST_F(WholeProgramSaleRegister, ItemSummaryPreviewShowsTheQuantitiesSoldAtTheir
 
 // ORDER SLIP DETAILS with no test chosen: a block per test billed today,
 // headed by its name, a line per bill line with its reference, date,
-// patient and doctor. ITEM WISE ORDER SLIP: one test's block alone.
+// patient and doctor, the cancelled bill's lines left out. ITEM WISE ORDER
+// SLIP: one test's block alone.
 TEST_F(WholeProgramSaleRegister, OrderSlipDetailsPreviewListsEveryBillLineByTest) {
   ASSERT_NO_FATAL_FAILURE(dayOfBills());
   ASSERT_NO_FATAL_FAILURE(openRegister());
@@ -1256,8 +1257,10 @@ TEST_F(WholeProgramSaleRegister, OrderSlipDetailsPreviewListsEveryBillLineByTest
   const Shown shown = preview("^DataReport2$", "slips.pdf");
   const std::string today = day();
   const Words date{today.substr(0, 2) + ".", today.substr(3, 2) + ".", today.substr(8, 2)};
-  const Rows lines = rows("SELECT DREF, ITEM, WT_NAME, DR_NAME FROM SALES ORDER BY ITEM, BILL_NO, SL");
-  ASSERT_EQ(lines.size(), 6u);
+  const Rows lines = rows(
+      "SELECT DREF, ITEM, WT_NAME, DR_NAME FROM SALES WHERE UPPER(TRIM(COALESCE(RPT_REM, ''))) <> 'CANCELLED' "
+      "ORDER BY ITEM, BILL_NO, SL");
+  ASSERT_EQ(lines.size(), 4u) << "two bills of two lines each";
   // The shown lines from a test's heading on to the next rule but one.
   auto block = [](const Shown& shown, const std::string& test) {
     std::vector<Words> b;

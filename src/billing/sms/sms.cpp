@@ -216,7 +216,14 @@ Outcome SendToPatient(const std::string& txtmob, const std::string& TXT_MSG) {
 
 std::string BulkRecipients(const std::vector<std::string>& markedNumbers) {
   std::string out;
-  for (const auto& n : markedNumbers) out += kCountryPrefix + rt::Right(rt::Trim(n), 10) + ",";
+  std::vector<std::string> taken;
+  for (const auto& n : markedNumbers) {
+    // One phone listed in two written forms gets the message once.
+    std::string to = kCountryPrefix + rt::Right(rt::Trim(n), 10);
+    if (std::find(taken.begin(), taken.end(), to) != taken.end()) continue;
+    out += to + ",";
+    taken.push_back(std::move(to));
+  }
   return out;
 }
 

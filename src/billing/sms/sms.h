@@ -69,7 +69,8 @@ Outcome Send(const std::string& mobiles, const std::string& message);
 Outcome SendToPatient(const std::string& txtmob, const std::string& TXT_MSG);
 
 // The bulk list's recipients: for each marked number, "91", the last ten
-// characters of the number without the blanks around it, and ",".
+// characters of the number without the blanks around it, and ","; a number
+// that comes out the same as an earlier one is left out.
 std::string BulkRecipients(const std::vector<std::string>& markedNumbers);
 
 // How long a send waits for the gateway.
