@@ -80,7 +80,7 @@ class MoneySteps : public ::testing::Test {
     SETTINGS_RECORD.D_REQ_P = 0;
     SETTINGS_RECORD.D_EDFM = 1;
     SETTINGS_RECORD.D_BILL_PP = 0;
-    print::testing::setPrinter([](const report::ReportLayout&) {});
+    print::testing::setPrinter([this](const report::ReportLayout& l) { printer = l.render(); });
   }
   void TearDown() override {
     print::testing::setPrinter({});
@@ -346,8 +346,15 @@ class MoneySteps : public ::testing::Test {
     return wrong.str();
   }
 
+  // A caption of what the printer printed last.
+  std::string atPrinter(const char* name) const {
+    const report::Item* it = printer.pages.empty() ? nullptr : printer.pages.front().first(name);
+    return it ? it->text : "<none>";
+  }
+
   test::ProgramFolder pf{test::ProgramFolder::Options{.catalogue = true}};
   Session session;
+  report::PageModel printer;
 };
 
 // One step of a desk on the bill, and the money it leaves.
@@ -413,6 +420,8 @@ TEST_F(MoneySteps, LoweredBelowWhatWasPaidThenCancelled) {
          FRMBILLE* f = modify();
          click(f->cmd("Command3"));
          EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+         EXPECT_EQ(atPrinter("lbldr"), "Amount to be Refund");
+         EXPECT_EQ(atPrinter("lbldrm"), "1100");
        },
        {.net = 900, .refund = 1100, .paid = 800, .received = 300, .cancelled = true}},
   };
@@ -452,6 +461,8 @@ TEST_F(MoneySteps, RaisedAndLoweredAgainAfterReceiptsByPercent) {
          change(*f, {}, {}, {.paid = "400"});
          click(f->cmd("Command3"));
          EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+         EXPECT_EQ(atPrinter("lbldr"), "Amount Due");
+         EXPECT_EQ(atPrinter("lbldrm"), "745");
        },
        {.net = 1345, .due = 745, .paid = 400, .received = 200}},
       {"745 received", [&] { EXPECT_EQ(receipt(745, "06/03/2026"), ""); },
