@@ -560,12 +560,28 @@ TEST_F(MoneySteps, AReceiptTakenWhileTheBillEditHoldsTheBill) {
          EXPECT_EQ(printed("lbldrm"), "600") << "the receipt's print";
        },
        {.net = 1600, .due = 600, .paid = 500, .received = 500}},
-      {"LIPID and LFT taken off; the dues desk's 100 refused",
+      {"the dues screen holds the bill; LIPID and LFT taken off; its 100 refused by Enter and by a click",
        [&] {
+         auto* d = forms::get<FRMDUECOL>(screens::FRMDUECOL);
+         focus(d->msk("TXTRDT"));
+         enter();
+         d->txt("TXTREF").setText("");
+         type(kRef);
+         enter();
+         ASSERT_EQ(d->lbl("lbldue").Caption(), "600");
          FRMBILLed* f = edit();
          load(*f);
          change(*f, {"LIPID PROFILE", "LIVER FUNCTION TEST"}, {}, {});
          save(*f);
+         focus(d->msk("TXTRDT1"));
+         d->msk("TXTRDT1").setText("10/03/2026");
+         click(d->txt("txtpay"));
+         d->txt("txtpay").setText("");
+         type("100");
+         enter();
+         EXPECT_EQ(takeMessages(), std::vector<std::string>{OverpaidMessage(0, 100)});
+         click(d->cmd("Command6"));
+         EXPECT_EQ(takeMessages(), std::vector<std::string>{OverpaidMessage(0, 100)});
          EXPECT_EQ(receipt(100, "05/03/2026"), OverpaidMessage(0, 100));
        },
        {.net = 300, .refund = 700, .paid = 500, .received = 500}},
