@@ -90,7 +90,7 @@ class MoneySteps : public ::testing::Test {
   // The bill saved by the bill screen's save, its total added as the
   // screen's grid adds it.
   void bill(const std::vector<Billed>& tests, const std::string& discount, const std::string& charge,
-            const std::string& paid) {
+            const std::string& paid, int no = kBillNo, const char* date = kBillDate) {
     std::vector<Line> lines;
     for (const Billed& t : tests) {
       Line l{};
@@ -106,8 +106,8 @@ class MoneySteps : public ::testing::Test {
       lines.push_back(l);
     }
     Bill b;
-    b.billNo = kBillNo;
-    b.billDate = ReadBillDate(kBillDate);
+    b.billNo = no;
+    b.billDate = ReadBillDate(date);
     b.medDate = b.billDate;
     b.ref = kRef;
     b.name = "SITA";
@@ -129,7 +129,7 @@ class MoneySteps : public ::testing::Test {
     data::ScreenDb db;
     SaveOptions o;
     o.time = "10:00:00";
-    o.today = *rt::ParseDayFirst(kBillDate);
+    o.today = *rt::ParseDayFirst(date);
     SaveBill(db, b, o);
   }
 
@@ -143,6 +143,7 @@ class MoneySteps : public ::testing::Test {
     r.collectionDate = ReadCollectionDate(collected);
     r.name = "SITA";
     r.paid = amount;
+    r.refByDate = SETTINGS_RECORD.D_REF_DT >= 1;
     data::ScreenDb db;
     try {
       SaveReceipt(db, r);
@@ -160,6 +161,7 @@ class MoneySteps : public ::testing::Test {
   // The bill loaded on the bill edit by its reference.
   void load(FRMBILLed& f) {
     focus(f.msk("TXTRDT"));
+    f.msk("TXTRDT").setText(kBillDate);
     enter();
     ASSERT_EQ(focusedName(), "TXTREF");
     f.txt("TXTREF").setText("");
@@ -272,6 +274,7 @@ class MoneySteps : public ::testing::Test {
       auto* d = forms::get<FRMDUECOL>(screens::FRMDUECOL);
       if (!d->Visible()) d->Show();
       focus(d->msk("TXTRDT"));
+      d->msk("TXTRDT").setText(kBillDate);
       enter();
       d->txt("TXTREF").setText("");
       type(kRef);
@@ -537,6 +540,7 @@ TEST_F(MoneySteps, AReceiptTakenWhileTheBillEditHoldsTheBill) {
          auto* d = forms::get<FRMDUECOL>(screens::FRMDUECOL);
          if (!d->Visible()) d->Show();
          focus(d->msk("TXTRDT"));
+         d->msk("TXTRDT").setText(kBillDate);
          enter();
          d->txt("TXTREF").setText("");
          type(kRef);
@@ -564,6 +568,7 @@ TEST_F(MoneySteps, AReceiptTakenWhileTheBillEditHoldsTheBill) {
        [&] {
          auto* d = forms::get<FRMDUECOL>(screens::FRMDUECOL);
          focus(d->msk("TXTRDT"));
+         d->msk("TXTRDT").setText(kBillDate);
          enter();
          d->txt("TXTREF").setText("");
          type(kRef);
@@ -585,6 +590,46 @@ TEST_F(MoneySteps, AReceiptTakenWhileTheBillEditHoldsTheBill) {
          EXPECT_EQ(receipt(100, "05/03/2026"), OverpaidMessage(0, 100));
        },
        {.net = 300, .refund = 700, .paid = 500, .received = 500}},
+  };
+  run(*this, steps, [&](const Money& m) { return readers(m); });
+}
+
+// References restarting each day: another bill of the same reference on a
+// later day stays as it was while this one is paid, changed and cancelled,
+// and every reader finds this one by its date.
+TEST_F(MoneySteps, ABillOfAReferenceAnotherDayAlsoHolds) {
+  SETTINGS_RECORD.D_DIS_PER = 0;
+  SETTINGS_RECORD.D_REF_DT = 1;
+  auto other = [&] {
+    EXPECT_EQ(pf.scalar("SELECT DUES FROM DSALE WHERE BILL_NO = 2").toDouble(), 350);
+    EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM SALES WHERE BILL_NO = 2 AND DUE_AMT = 350 AND RPT_REM = ' '").toInt(), 1);
+  };
+  const std::vector<Step> steps = {
+      {"bill 2 of reference 1 on 02/04/2026, then bill 1 of reference 1: 950, 500 paid",
+       [&] {
+         bill({{"COMPLETE BLOOD COUNT", "350"}}, "0", "0", "0", 2, "02/04/2026");
+         bill({{"COMPLETE BLOOD COUNT", "350"}, {"LIPID PROFILE", "600"}}, "0", "0", "500");
+       },
+       {.net = 950, .due = 450, .paid = 500}},
+      {"200 received", [&] { EXPECT_EQ(receipt(200, "04/03/2026"), ""); },
+       {.net = 950, .due = 250, .paid = 500, .received = 200}},
+      {"50 off on the bill edit",
+       [&] {
+         FRMBILLed* f = edit();
+         load(*f);
+         change(*f, {}, {}, {.discount = "50"});
+         save(*f);
+         other();
+       },
+       {.net = 900, .due = 200, .paid = 500, .received = 200}},
+      {"cancelled on the bill edit",
+       [&] {
+         FRMBILLed* f = edit();
+         load(*f);
+         cancel(*f);
+         other();
+       },
+       {.net = 900, .refund = 700, .paid = 500, .received = 200, .cancelled = true}},
   };
   run(*this, steps, [&](const Money& m) { return readers(m); });
 }
