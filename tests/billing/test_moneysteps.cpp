@@ -379,7 +379,7 @@ void run(MoneySteps& t, const std::vector<Step>& steps, const std::function<std:
 
 }  // namespace
 
-// Part paid, a receipt, the total lowered below what was paid, a receipt
+// Paid in part, a receipt, the total lowered below what was paid, a receipt
 // refused, then the bill cancelled.
 TEST_F(MoneySteps, LoweredBelowWhatWasPaidThenCancelled) {
   SETTINGS_RECORD.D_DIS_PER = 0;
