@@ -76,6 +76,11 @@ class FRMDUECOL : public forms::Form {
   void takeTypedTotal();
   void txtdisp_KeyPress(int& k);
   void txtpay_KeyPress(int& k);
+  // The loaded bill's money as its rows hold it now (another desk may have
+  // taken a payment or changed the bill since the load); kept as loaded when
+  // it cannot be read or the bill was cancelled meanwhile.
+  void readMoneyAgain();
+  void takeMoney(const StoredMoney& money, int32_t paidAtBilling, int32_t received);
 
   // header boxes and lists (frmduecol_boxes.cpp)
   void bindBoxes();

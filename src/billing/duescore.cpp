@@ -252,6 +252,33 @@ int32_t ReadAmountPaid(std::string_view text) {
   }
 }
 
+std::optional<PaymentBill> ReadPaymentBill(db::Connection& cn, const Receipt& in) {
+  std::vector<db::Value> key{db::Value(in.billNo), db::Value(in.ref)};
+  if (in.refByDate) key.emplace_back(in.billDate);
+  db::Recordset rs;
+  rs.Open("SELECT TOT_AMT, DISCOUNT, D_COL_CH, DUE_AMT, PAYMENT, RPT_REM FROM SALES WHERE " + billKey(in.refByDate) +
+              " ORDER BY SL",
+          cn, key);
+  if (rs.Eof()) return std::nullopt;
+  PaymentBill b;
+  b.cancelled = rt::Trim(rs["RPT_REM"].toText()) == "CANCELLED";
+  b.money = moneyOf(rs);
+  b.payment = wholeOf(rs["PAYMENT"]);
+  const bool totalStored = !rs["TOT_AMT"].isNull();
+  const bool dueStored = !rs["DUE_AMT"].isNull();
+  rs.Close();
+  if (!totalStored) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    rs.Open("SELECT ITEM, AMOUNT FROM SALES WHERE " + billKey(in.refByDate) + " ORDER BY SL", cn, key);
+    for (; !rs.Eof(); rs.MoveNext()) lines.emplace_back(rs["ITEM"].toText(), singleText(rs["AMOUNT"]));
+    rs.Close();
+    b.money.total = linesTotal([&](int i) { return lines[size_t(i - 1)]; }, int(lines.size()));
+  }
+  b.received = ReceivedOn(cn, in.billNo);
+  if (!dueStored) b.money.due = dueWorkedOut(b.money, b.payment, b.received);
+  return b;
+}
+
 StoredReceipt SaveReceipt(data::ScreenDb& s, const Receipt& in) {
   std::vector<db::Value> key{db::Value(in.billNo), db::Value(in.ref)};
   if (in.refByDate) key.emplace_back(in.billDate);
@@ -259,34 +286,19 @@ StoredReceipt SaveReceipt(data::ScreenDb& s, const Receipt& in) {
   data::StatementGroup g(s, data::DbKind::DataFile, db::Begin::Immediate);
   StoredReceipt r;
   r.paid = in.paid;
-  s.rs.Open("SELECT TOT_AMT, DISCOUNT, D_COL_CH, DUE_AMT, PAYMENT, RPT_REM FROM SALES WHERE " + billKey(in.refByDate) +
-                " ORDER BY SL",
-            s.cn, key);
-  if (s.rs.Eof()) {
-    s.rs.Close();
+  // What is due now is what the bill holds, whatever another desk took since
+  // this screen loaded it.
+  const std::optional<PaymentBill> bill = ReadPaymentBill(s.cn, in);
+  if (!bill) {
     g.rollback();
     throw SaveRefusal(kNoBillForPayment);
   }
-  const bool cancelled = rt::Trim(s.rs["RPT_REM"].toText()) == "CANCELLED";
-  // What is due now is what the bill holds, whatever another desk took since
-  // this screen loaded it.
-  StoredMoney money = moneyOf(s.rs);
-  r.payment = wholeOf(s.rs["PAYMENT"]);
-  const bool totalStored = !s.rs["TOT_AMT"].isNull();
-  const bool dueStored = !s.rs["DUE_AMT"].isNull();
-  s.rs.Close();
-  if (!totalStored) {
-    std::vector<std::pair<std::string, std::string>> lines;
-    s.rs.Open("SELECT ITEM, AMOUNT FROM SALES WHERE " + billKey(in.refByDate) + " ORDER BY SL", s.cn, key);
-    for (; !s.rs.Eof(); s.rs.MoveNext()) lines.emplace_back(s.rs["ITEM"].toText(), singleText(s.rs["AMOUNT"]));
-    s.rs.Close();
-    money.total = linesTotal([&](int i) { return lines[size_t(i - 1)]; }, int(lines.size()));
-  }
-  r.receivedBefore = ReceivedOn(s.cn, in.billNo);
-  if (!dueStored) money.due = dueWorkedOut(money, r.payment, r.receivedBefore);
+  const StoredMoney& money = bill->money;
+  r.payment = bill->payment;
+  r.receivedBefore = bill->received;
   r.dueBefore = money.due;
   r.money = money;
-  if (cancelled) {
+  if (bill->cancelled) {
     g.rollback();
     throw SaveRefusal(kBillCancelled);
   }

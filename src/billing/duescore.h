@@ -148,4 +148,16 @@ rt::Date ReadReceiptBillDate(std::string_view text);  // a valid day-first date 
 int32_t ReadAmountPaid(std::string_view text);
 StoredReceipt SaveReceipt(data::ScreenDb& s, const Receipt& r);
 
+// The bill of a payment's key (bill number and reference, and bill date with
+// refByDate) as its rows hold it now, as the receipt save reads it: its money
+// with the due (worked out where its lines hold none), what was paid at
+// billing, the receipts so far and the cancel mark; none when it has no line.
+struct PaymentBill {
+  StoredMoney money;
+  int32_t payment = 0;
+  int32_t received = 0;
+  bool cancelled = false;
+};
+std::optional<PaymentBill> ReadPaymentBill(db::Connection& cn, const Receipt& key);
+
 }  // namespace tv::billing

@@ -301,6 +301,7 @@ void FRMDUECOL::txtpay_KeyPress(int& k) {
   k = 0;
   auto& box = txt("txtpay");
   if (!(Num(box.Text()) > 0)) box.setText("0");
+  readMoneyAgain();
   SUNCAL();
   if (loaded_ && overpaid_) {
     // More than the due is not taken: the amount is typed again.
@@ -310,6 +311,35 @@ void FRMDUECOL::txtpay_KeyPress(int& k) {
     return;
   }
   cmd("Command6").SetFocus();
+}
+
+void FRMDUECOL::takeMoney(const StoredMoney& money, int32_t paidAtBilling, int32_t received) {
+  loaded_ = money;
+  PAID_AT_BILLING = paidAtBilling;
+  DUES_RECEIVED_EARLIER = received;
+  COLLECT_BILL_TOTAL = money.total;
+  BILL_TOTAL = COLLECT_BILL_TOTAL;
+  txt("LBLTOT").setText(std::to_string(COLLECT_BILL_TOTAL));
+}
+
+void FRMDUECOL::readMoneyAgain() {
+  if (!loaded_) return;
+  Receipt key;
+  try {
+    key.ref = ReadReceiptRef(txt("TXTREF").Text());
+    key.billNo = ReadReceiptBillNo(txt("txtkot").Text());
+    key.billDate = ReadReceiptBillDate(msk("TXTRDT").Text());
+  } catch (const SaveRefusal&) {
+    return;
+  }
+  key.refByDate = SETTINGS_RECORD.D_REF_DT >= 1;
+  std::optional<PaymentBill> now;
+  data::skipFailure([&] {
+    data::StatementGroup g(db_, data::DbKind::DataFile);
+    now = ReadPaymentBill(db_.cn, key);
+    g.close();
+  });
+  if (now && !now->cancelled) takeMoney(now->money, now->payment, now->received);
 }
 
 bool FRMDUECOL::SAVE() {
@@ -350,12 +380,7 @@ bool FRMDUECOL::SAVE() {
   // The screen shows the bill as the payment found it stored (what another
   // desk changed or took since included) and the due it holds now; the
   // amount is taken.
-  loaded_ = stored_->money;
-  PAID_AT_BILLING = stored_->payment;
-  DUES_RECEIVED_EARLIER = stored_->receivedBefore;
-  COLLECT_BILL_TOTAL = stored_->money.total;
-  BILL_TOTAL = COLLECT_BILL_TOTAL;
-  txt("LBLTOT").setText(std::to_string(COLLECT_BILL_TOTAL));
+  takeMoney(stored_->money, stored_->payment, stored_->receivedBefore);
   // The amount as stored (a whole number), which the receipt prints.
   txt("txtpay").setText(std::to_string(stored_->paid));
   SUNCAL();
