@@ -3618,10 +3618,18 @@ class WholeProgramDay : public WholeProgramSaleRegister {
     desk.key({"Return", "Return"});  // the amount paid, PRINT PREVIEW
   }
   // The print questions of a bill saved; printed, its preview opens in front
-  // and closes with Esc. The bill screen is ready for the next bill.
-  void printed(int billNo, bool print) {
+  // and closes with Esc; with its requisition slip too, the slip's preview
+  // comes in front of it and gives it the keys back. The bill screen is
+  // ready for the next bill.
+  void printed(int billNo, bool print, bool slip = false) {
     ASSERT_NO_FATAL_FAILURE(message("PRINT BILL", print ? "alt+y" : "alt+n"));
-    ASSERT_NO_FATAL_FAILURE(message("PRINT Requisition Slip", "alt+n"));
+    ASSERT_NO_FATAL_FAILURE(message("PRINT Requisition Slip", slip ? "alt+y" : "alt+n"));
+    if (slip) {
+      ASSERT_NO_FATAL_FAILURE(message("LONG REQUISITION", "alt+n"));
+      const std::string title = "Requisition slip " + std::to_string(billNo);
+      ASSERT_NO_FATAL_FAILURE(inFront(title, "^" + title + "$", "push button", "Print..."));
+      desk.key("Escape");
+    }
     if (print) {
       const std::string title = "Bill " + std::to_string(billNo);
       ASSERT_NO_FATAL_FAILURE(inFront(title, "^" + title + "$", "push button", "Print..."));
@@ -3687,10 +3695,11 @@ TEST_F(WholeProgramDay, ADayAtTheDeskInOneProgram) {
   const std::string today = day();
   ASSERT_NO_FATAL_FAILURE(inFront(kLauncher, kMain, "push button", "BILL"));
 
-  // Bill 1 paid in part and printed: 350 and 600, 500 paid.
+  // Bill 1 paid in part, printed with its requisition slip: 350 and 600,
+  // 500 paid.
   ASSERT_NO_FATAL_FAILURE(openBill());
   ASSERT_NO_FATAL_FAILURE(typeBill("SITA RAO", {"lip"}, "500"));
-  ASSERT_NO_FATAL_FAILURE(printed(1, true));
+  ASSERT_NO_FATAL_FAILURE(printed(1, true, true));
   // Bill 2 with a doctor added on the way by F3 in the doctor list: 350 and
   // 80, paid in full.
   desk.key({"Return", "Return", "Return", "Return", "Return"});
@@ -3699,6 +3708,12 @@ TEST_F(WholeProgramDay, ADayAtTheDeskInOneProgram) {
   desk.type("41");
   desk.key({"Return", "Return", "Return", "Return"});
   desk.key({"Down", "F3"});
+  ASSERT_NO_FATAL_FAILURE(inFront("DOCTOR MASTER", "^DOCTOR MASTER$", "text", std::nullopt));
+  // Left with F10 unsaved: the doctor list takes the keys again; F3 there
+  // opens the quick add once more.
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(inFront("BILL", kBill, "list", std::nullopt));
+  desk.key("F3");
   ASSERT_NO_FATAL_FAILURE(inFront("DOCTOR MASTER", "^DOCTOR MASTER$", "text", std::nullopt));
   desk.type("KAVYA RAO");
   desk.key({"Return", "Down", "Return", "Return"});  // the title list, Dr., back to the title box, save
