@@ -3910,7 +3910,13 @@ TEST_F(WholeProgramDay, ADayAtTheDeskInOneProgram) {
   for (size_t i = 0; i < more.size(); ++i)
     lines.push_back({{"BILL_NO", std::to_string(3 + i)}, {"N", std::to_string(1 + more[i].second.size())}});
   EXPECT_EQ(rows("SELECT BILL_NO, COUNT(*) AS N FROM SALES GROUP BY BILL_NO ORDER BY BILL_NO"), lines);
-  EXPECT_EQ(rows("SELECT DISTINCT DR_NAME FROM SALES WHERE BILL_NO = 2"), (Rows{{{"DR_NAME", "Dr. KAVYA RAO"}}}));
+  // Each bill's lines carry its own patient and doctor: the doctor added for
+  // the second is not taken by the bills after it.
+  Rows patients{{{"BILL_NO", "1"}, {"WT_NAME", "SITA RAO"}, {"DR_NAME", " SELF"}, {"AGE", "34"}},
+                {{"BILL_NO", "2"}, {"WT_NAME", "RAM DAS"}, {"DR_NAME", "Dr. KAVYA RAO"}, {"AGE", "41"}}};
+  for (size_t i = 0; i < more.size(); ++i)
+    patients.push_back({{"BILL_NO", std::to_string(3 + i)}, {"WT_NAME", more[i].first}, {"DR_NAME", " SELF"}, {"AGE", "34"}});
+  EXPECT_EQ(rows("SELECT DISTINCT BILL_NO, WT_NAME, DR_NAME, AGE FROM SALES ORDER BY BILL_NO"), patients);
   EXPECT_EQ(rows("SELECT COUNT(*) AS N FROM DNMK WHERE DR_NAME = 'KAVYA RAO'"), (Rows{{{"N", "1"}}}));
   EXPECT_EQ(rows("SELECT QTY, AMOUNT FROM SALES WHERE BILL_NO = 2 AND SL = 2"), (Rows{{{"QTY", "2"}, {"AMOUNT", "160"}}}));
   EXPECT_EQ(rows("SELECT DREC_NO, NAME, DUES_RECE, BL_DUE FROM RECEIVE ORDER BY DREC_NO"), receipts);
