@@ -636,6 +636,31 @@ std::vector<std::string> Desk::programWindows() {
   return out;
 }
 
+std::vector<std::string> Desk::allProgramWindows() {
+  const Result r = run("xdotool", {"search", "--pid", QString::number(program_.processId())});
+  std::vector<std::string> out;
+  for (const QString& id : qs(r.out).split('\n', Qt::SkipEmptyParts)) out.push_back(id.toStdString());
+  return out;
+}
+
+long Desk::programMemoryKb() {
+  QFile f("/proc/" + QString::number(program_.processId()) + "/status");
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QString& line : QString::fromUtf8(f.readAll()).split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().section(' ', 0, 0).toLong();
+  return 0;
+}
+
+std::string Desk::focusedWindow() {
+  const Result r = run("xdotool", {"getwindowfocus"});
+  return r.rc == 0 ? qs(r.out).trimmed().toStdString() : std::string();
+}
+
+std::vector<Desk::Screen> Desk::shownScreens() {
+  std::string why;
+  return screens(why);
+}
+
 std::string Desk::windowName(const std::string& id) {
   return qs(run("xdotool", {"getwindowname", qs(id)}).out).trimmed().toStdString();
 }

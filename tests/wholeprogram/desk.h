@@ -122,6 +122,14 @@ class Desk {
   // The program's shown windows, by id.
   std::vector<std::string> programWindows();
   std::string windowName(const std::string& id);
+  // Every window the program has made and not destroyed, shown or hidden.
+  std::vector<std::string> allProgramWindows();
+  // The program's resident memory (VmRSS) in kB; 0 when it cannot be read.
+  long programMemoryKb();
+  // The window that holds the keyboard focus ("" when none).
+  std::string focusedWindow();
+  // The program's shown screens (those inside the main window too), read now.
+  std::vector<Screen> shownScreens();
   // The name of the window the window manager holds active ("" when none).
   std::string activeWindowName();
 

@@ -3542,3 +3542,390 @@ TEST_F(WholeProgramStockByKeys, FormulationIsStoredOnlyUnderAChosenProduct) {
 }
 
 }  // namespace
+
+namespace {
+
+// A day at the desk in one program: bills typed and printed (one paid in
+// part, one with a doctor added on the way), their results entered and
+// printed, a due taken at the dues desk, a bill changed on the bill edit, a
+// register previewed and a workbook written, then billing again up to the
+// tenth bill. Each screen opens whole, in front, with the keys in its first
+// box; closed, it gives the keys back to the screen it was opened from, on a
+// window that is shown, and nothing is shown twice. The program's windows
+// and memory do not grow bill by bill; at the end the stored rows are what
+// was typed and shown.
+class WholeProgramDay : public WholeProgramSaleRegister {
+ protected:
+  static constexpr const char* kLauncher = "TORVAN LAB - Pathology Laboratory";
+  static constexpr const char* kResults = "^REPORT$";
+  static constexpr const char* kDues = "^DUES COLLECTION$";
+  static constexpr const char* kEdit = "^BILL EDIT$";
+
+  // The keys are on a shown window of the program; no window and no screen
+  // is shown twice.
+  void shownOnce(const std::string& where) {
+    const std::vector<std::string> shown = desk.programWindows();
+    const std::string focused = desk.focusedWindow();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), focused), shown.end())
+        << where << ": the keys are on a window that is not shown (" << focused << ")\n" << desk.windows();
+    std::map<std::string, int> names;
+    for (const std::string& id : shown) ++names[desk.windowName(id)];
+    for (const auto& [name, n] : names) EXPECT_EQ(n, 1) << where << ": the window " << name << " is shown " << n << " times";
+    std::map<std::string, int> titles;
+    for (const Desk::Screen& s : desk.shownScreens()) ++titles[s.title];
+    for (const auto& [title, n] : titles) {
+      if (!title.empty() && !names.count(title)) {
+        EXPECT_EQ(n, 1) << where << ": the screen " << title << " is shown " << n << " times";
+      }
+    }
+  }
+  // A window just opened or come back: in front, lying whole on the display,
+  // the keys on the control given, nothing shown twice.
+  void inFront(const std::string& window, const std::string& screen, const char* role,
+               std::optional<std::string> text) {
+    ASSERT_NO_FATAL_FAILURE(focusOn(screen, role, text));
+    EXPECT_TRUE(waitActive(window)) << window << " is not in front: " << desk.activeWindowName();
+    windowsWhole(window);
+    shownOnce(window);
+  }
+  void clickButton(const std::string& screen, const std::string& caption) {
+    const auto b = desk.waitControl(screen, "push button", caption);
+    ASSERT_TRUE(b) << "no button " << caption << " on " << screen << "\n" << desk.windows();
+    desk.clickOn(*b);
+  }
+  // A bill from the bill screen's date box along the Enter route (GENERAL,
+  // no title, doctor SELF, the list's first test and those typed by name, no
+  // discount or charge), saved by Enter on PRINT PREVIEW.
+  void typeBill(const std::string& name, const std::vector<std::string>& tests, const std::string& paid) {
+    ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text", day()));
+    desk.key({"Return", "Return", "Return", "Return", "Return"});  // date, reference, mobile, GENERAL, title
+    desk.type(name);
+    desk.key("Return");
+    desk.type("34");
+    desk.key({"Return", "Return", "Return"});  // age, Yrs., /M (no title), on to the doctor
+    desk.key({"Return", "Return", "Return"});  // SELF, on to the grid, its test list
+    ASSERT_NO_FATAL_FAILURE(moneyOf(tests, paid));
+  }
+  // From the test list open on the first line: its first test and those
+  // typed, F2, no discount or charge, the amount paid, PRINT PREVIEW.
+  void moneyOf(const std::vector<std::string>& tests, const std::string& paid) {
+    desk.key("Return");  // the list's first test
+    for (const std::string& t : tests) {
+      desk.type(t);
+      desk.key("Return");
+    }
+    desk.key("F2");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kBill, "text"));  // the discount
+    desk.key({"Return", "Return"});
+    desk.type(paid);
+    desk.key({"Return", "Return"});  // the amount paid, PRINT PREVIEW
+  }
+  // The print questions of a bill saved; printed, its preview opens in front
+  // and closes with Esc; with its requisition slip too, the slip's preview
+  // comes in front of it and gives it the keys back. The bill screen is
+  // ready for the next bill.
+  void printed(int billNo, bool print, bool slip = false) {
+    ASSERT_NO_FATAL_FAILURE(message("PRINT BILL", print ? "alt+y" : "alt+n"));
+    ASSERT_NO_FATAL_FAILURE(message("PRINT Requisition Slip", slip ? "alt+y" : "alt+n"));
+    if (slip) {
+      ASSERT_NO_FATAL_FAILURE(message("LONG REQUISITION", "alt+n"));
+      const std::string title = "Requisition slip " + std::to_string(billNo);
+      ASSERT_NO_FATAL_FAILURE(inFront(title, "^" + title + "$", "push button", "Print..."));
+      desk.key("Escape");
+    }
+    if (print) {
+      const std::string title = "Bill " + std::to_string(billNo);
+      ASSERT_NO_FATAL_FAILURE(inFront(title, "^" + title + "$", "push button", "Print..."));
+      desk.key("Escape");
+    }
+    ASSERT_NO_FATAL_FAILURE(inFront("BILL", kBill, "text", day()));
+    noStrayBox();
+  }
+  // Esc on the bill screen and Yes: the launcher takes the keys on BILL.
+  void billToLauncher() {
+    desk.key("Escape");
+    ASSERT_NO_FATAL_FAILURE(message("DO WANT TO QUIT", "alt+y"));
+    ASSERT_NO_FATAL_FAILURE(inFront(kLauncher, kMain, "push button", "BILL"));
+  }
+  // BILL on the launcher: the bill screen in front, the keys in its date box.
+  void openBill() {
+    ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "BILL"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(inFront("BILL", kBill, "text", day()));
+  }
+  // The result screen's bill of a reference, from its date box.
+  void loadResults(const char* ref) {
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", day()));
+    desk.key({"Return", "Return"});  // the day's list, its first reference
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text"));
+    desk.key({"End", "BackSpace", "BackSpace", "BackSpace"});
+    desk.type(ref);
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", ref));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "table"));
+  }
+  // The layout chooser taken with Enter; the preview in front, closed with
+  // Esc; the result screen takes the keys again in its date box.
+  void previewResults(const std::string& title) {
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "list"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "OK"));
+    desk.key("Return");
+    ASSERT_NO_FATAL_FAILURE(inFront(title, "^" + title + "$", "push button", "Print..."));
+    desk.key("Escape");
+    ASSERT_NO_FATAL_FAILURE(inFront(kLauncher, kResults, "text", day()));
+    noStrayBox();
+  }
+  // The rows of a query once they are the ones wanted (bounded wait).
+  Rows waitFor(const std::string& query, const Rows& want) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    Rows r = rows(query);
+    while (r != want && std::chrono::steady_clock::now() < until) {
+      QThread::msleep(50);
+      r = rows(query);
+    }
+    return r;
+  }
+  struct Load {
+    size_t windows = 0;  // made and not destroyed, shown or not
+    long kb = 0;         // resident memory
+  };
+  Load load() { return {desk.allProgramWindows().size(), desk.programMemoryKb()}; }
+};
+
+TEST_F(WholeProgramDay, ADayAtTheDeskInOneProgram) {
+  ASSERT_NO_FATAL_FAILURE(noSpreadsheetProgram());
+  const std::string today = day();
+  ASSERT_NO_FATAL_FAILURE(inFront(kLauncher, kMain, "push button", "BILL"));
+
+  // Bill 1 paid in part, printed with its requisition slip: 350 and 600,
+  // 500 paid.
+  ASSERT_NO_FATAL_FAILURE(openBill());
+  ASSERT_NO_FATAL_FAILURE(typeBill("SITA RAO", {"lip"}, "500"));
+  ASSERT_NO_FATAL_FAILURE(printed(1, true, true));
+  // Bill 2 with a doctor added on the way by F3 in the doctor list: 350 and
+  // 80, paid in full.
+  desk.key({"Return", "Return", "Return", "Return", "Return"});
+  desk.type("RAM DAS");
+  desk.key("Return");
+  desk.type("41");
+  desk.key({"Return", "Return", "Return", "Return"});
+  desk.key({"Down", "F3"});
+  ASSERT_NO_FATAL_FAILURE(inFront("DOCTOR MASTER", "^DOCTOR MASTER$", "text", std::nullopt));
+  // Left with F10 unsaved: the doctor list takes the keys again; F3 there
+  // opens the quick add once more.
+  desk.key("F10");
+  ASSERT_NO_FATAL_FAILURE(inFront("BILL", kBill, "list", std::nullopt));
+  desk.key("F3");
+  ASSERT_NO_FATAL_FAILURE(inFront("DOCTOR MASTER", "^DOCTOR MASTER$", "text", std::nullopt));
+  desk.type("KAVYA RAO");
+  desk.key({"Return", "Down", "Return", "Return"});  // the title list, Dr., back to the title box, save
+  ASSERT_NO_FATAL_FAILURE(inFront("BILL", kBill, "text", std::nullopt));
+  const auto doctor = desk.waitFocusOn(kBill, "text");
+  ASSERT_TRUE(doctor);
+  EXPECT_NE(doctor->focusText.find("KAVYA RAO"), std::string::npos) << "the doctor box holds " << doctor->focusText;
+  desk.key({"Return", "Return"});  // on to the grid, its test list
+  ASSERT_NO_FATAL_FAILURE(moneyOf({"random"}, "430"));
+  ASSERT_NO_FATAL_FAILURE(printed(2, false));
+  ASSERT_NO_FATAL_FAILURE(billToLauncher());
+  const Load second = load();
+
+  // The results of both, printed to their previews: the first by F11 and
+  // the keys, the second left open in its cell and PRINT PREVIEW clicked.
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "REPORT"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("DESCRIPTIVE REPORT", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(inFront(kLauncher, kResults, "text", today));
+  ASSERT_NO_FATAL_FAILURE(loadResults("1"));
+  desk.key({"Return", "Return"});  // over the heading rows to HAEMOGLOBIN
+  desk.type("13.5");
+  desk.key({"Return", "F11"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "push button", "PRINT PREVIEW"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(previewResults("Report 1 SITA RAO"));
+  ASSERT_NO_FATAL_FAILURE(loadResults("2"));
+  desk.key({"Return", "Return"});
+  desk.type("11.2");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kResults, "text", "11.2"));
+  ASSERT_NO_FATAL_FAILURE(clickButton(kResults, "PRINT PREVIEW"));
+  ASSERT_NO_FATAL_FAILURE(previewResults("Report 2 RAM DAS"));
+  desk.key("Escape");
+  ASSERT_NO_FATAL_FAILURE(message("DO WANT TO QUIT", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(inFront(kLauncher, kMain, "push button", "REPORT"));
+
+  // Bill 2 changed on the bill edit along the Enter route: twice the sugar,
+  // 80 left due.
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kMain, "push button", "UTILITY"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(inFront(kLauncher, kUtilities, "list", std::nullopt));
+  desk.key("Return");  // the first entry, BILL EDIT/MODIFY
+  ASSERT_NO_FATAL_FAILURE(inFront("BILL EDIT", kEdit, "text", today));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", "3"));  // the next reference, proposed
+  desk.type("2");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "table"));
+  desk.key({"Down", "Right"});
+  desk.type("2");
+  desk.key({"Return", "F2"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", "0"));  // the discount
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", "0"));  // the collection charge
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "text", "430"));  // the amount paid
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kEdit, "push button", "PRINT PREVIEW"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("PRINT BILL", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(message("PRINT Requisition Slip", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(inFront("BILL EDIT", kEdit, "text", today));
+  const Rows edited{{{"NAME", "RAM DAS"}, {"GROSS", "510"}, {"NET_AMOUNT", "510"}, {"PAYMENT", "430"}, {"DUES", "80"}}};
+  EXPECT_EQ(waitFor("SELECT NAME, GROSS, NET_AMOUNT, PAYMENT, DUES FROM DSALE WHERE BILL_NO = 2", edited), edited);
+  desk.key("Escape");
+  ASSERT_NO_FATAL_FAILURE(message("DO WANT TO QUIT", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(inFront(kLauncher, kMain, "push button", "BILL"));
+
+  // The dues desk: the rest of bill 1 by the keys, its receipt previewed;
+  // then bill 2's due, its amount typed and left open, PRINT clicked with
+  // no printer on the desk.
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  DUES C", kDues, "text"));
+  ASSERT_NO_FATAL_FAILURE(inFront("DUES COLLECTION", kDues, "text", today));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", ""));
+  desk.type("1");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "//"));
+  typeDate(today);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", today));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "0"));
+  desk.key("ctrl+a");
+  desk.type("450");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "push button", "PRINT PREVIEW"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(inFront("Receipt 1", "^Receipt 1$", "push button", "Print..."));
+  desk.key("Escape");
+  ASSERT_NO_FATAL_FAILURE(inFront("DUES COLLECTION", kDues, "push button", "PRINT PREVIEW"));
+  const auto ref = desk.waitControl(kDues, "text", "1");
+  ASSERT_TRUE(ref) << "no reference box\n" << desk.windows();
+  desk.clickOn(*ref);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "1"));
+  desk.key("ctrl+a");
+  desk.type("2");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", today));  // the collection date stays
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "0"));
+  desk.key("ctrl+a");
+  desk.type("80");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kDues, "text", "80"));
+  ASSERT_NO_FATAL_FAILURE(clickButton(kDues, "PRINT"));
+  ASSERT_NO_FATAL_FAILURE(message("was not printed", "Return"));
+  ASSERT_NO_FATAL_FAILURE(inFront("DUES COLLECTION", kDues, "push button", std::nullopt));
+  const Rows receipts{{{"DREC_NO", "1"}, {"NAME", "SITA RAO"}, {"DUES_RECE", "450"}, {"BL_DUE", "0"}},
+                      {{"DREC_NO", "2"}, {"NAME", "RAM DAS"}, {"DUES_RECE", "80"}, {"BL_DUE", "0"}}};
+  EXPECT_EQ(waitFor("SELECT DREC_NO, NAME, DUES_RECE, BL_DUE FROM RECEIVE ORDER BY DREC_NO", receipts), receipts);
+  ASSERT_NO_FATAL_FAILURE(clickButton(kDues, "QUIT"));
+  ASSERT_NO_FATAL_FAILURE(inFront(kLauncher, kUtilities, "list", std::nullopt));
+  desk.key("Escape");
+  ASSERT_NO_FATAL_FAILURE(message("EXIT", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(inFront(kLauncher, kMain, "push button", "BILL"));
+
+  // The sale register: the bill-wise workbook and the item summary's
+  // preview, each by a click on its button; QUIT clicked.
+  ASSERT_NO_FATAL_FAILURE(openUtilities());
+  desk.type("2");  // 2-SALE REGISTER
+  ASSERT_NO_FATAL_FAILURE(inFront("SALE REGISTER", kRegister, "text", today));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kRegister, "text", today));  // TO
+  const Rows bills = rows("SELECT BILL_NO, NAME, NET_AMOUNT, PAYMENT, DUES FROM DSALE ORDER BY BILL_NO");
+  ASSERT_EQ(bills.size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(clickButton(kRegister, "BILL WISE IN EXCEL"));
+  std::string said;
+  ASSERT_NO_FATAL_FAILURE(message("NO SPREADSHEET PROGRAM COULD BE STARTED. THE BILL WISE SALES WORKBOOK IS SAVED AS ",
+                                  "Return", &said));
+  const size_t at = said.find(desk.home() + "/WORKBOOKS/");
+  ASSERT_NE(at, std::string::npos) << said;
+  const auto wb = sheet::Workbook::Open(said.substr(at, said.find(".xlsx", at) + 5 - at));
+  std::map<std::string, int> col;
+  for (int c = 1; c <= 30; ++c)
+    if (!wb.text(4, c).empty()) col[wb.text(4, c)] = c;
+  for (size_t i = 0; i < bills.size(); ++i) {
+    SCOPED_TRACE("bill " + bills[i].at("BILL_NO"));
+    for (const auto& [heading, column] : std::map<std::string, std::string>{
+             {"BIL NO", "BILL_NO"}, {"PATIENT NAME", "NAME"}, {"NET AMOUNT", "NET_AMOUNT"}, {"CASH REC.", "PAYMENT"},
+             {"DUES", "DUES"}}) {
+      ASSERT_TRUE(col.count(heading)) << "no column " << heading;
+      EXPECT_EQ(wb.text(6 + int(i), col[heading]), bills[i].at(column)) << heading;
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(inFront("SALE REGISTER", kRegister, "push button", "BILL WISE IN EXCEL"));
+  ASSERT_NO_FATAL_FAILURE(clickButton(kRegister, "ORDER SLIP SUMMERY"));
+  ASSERT_NO_FATAL_FAILURE(inFront("ITEM WISE DETAILS", "^ITEM WISE DETAILS$", "push button", "Print..."));
+  desk.key("Escape");
+  ASSERT_NO_FATAL_FAILURE(inFront("SALE REGISTER", kRegister, "push button", "ORDER SLIP SUMMERY"));
+  ASSERT_NO_FATAL_FAILURE(clickButton(kRegister, "QUIT"));
+  ASSERT_NO_FATAL_FAILURE(inFront(kLauncher, kUtilities, "list", std::nullopt));
+  desk.key("Escape");
+  ASSERT_NO_FATAL_FAILURE(message("EXIT", "alt+y"));
+  ASSERT_NO_FATAL_FAILURE(inFront(kLauncher, kMain, "push button", "BILL"));
+
+  // Billing again, each bill from the launcher, every other one printed.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> more{
+      {"ASHA DEVI", {"lip"}}, {"RAVI KUMAR", {"random"}}, {"MEENA", {}},        {"JOHN", {"lip"}},
+      {"FATIMA", {"random"}}, {"GOPAL", {}},              {"LATA", {"lip"}},   {"ARJUN", {"random"}}};
+  const std::map<std::string, std::string> net{{"lip", "950"}, {"random", "430"}, {"", "350"}};
+  std::vector<Load> loads;
+  for (size_t i = 0; i < more.size(); ++i) {
+    const int no = 3 + int(i);
+    SCOPED_TRACE("bill " + std::to_string(no));
+    const std::string paid = net.at(more[i].second.empty() ? "" : more[i].second[0]);
+    ASSERT_NO_FATAL_FAILURE(openBill());
+    ASSERT_NO_FATAL_FAILURE(typeBill(more[i].first, more[i].second, paid));
+    ASSERT_NO_FATAL_FAILURE(printed(no, no % 2 == 0));
+    ASSERT_NO_FATAL_FAILURE(billToLauncher());
+    loads.push_back(load());
+  }
+  // No window is left behind by a screen or a preview: as many as after the
+  // second bill. The memory grows no more than the database's page cache
+  // does as it fills (about half a megabyte a bill, up to some eight in all).
+  std::string seen = "after bill 2: " + std::to_string(second.windows) + " windows, " + std::to_string(second.kb) + " kB";
+  for (size_t i = 0; i < loads.size(); ++i)
+    seen += "; after bill " + std::to_string(3 + i) + ": " + std::to_string(loads[i].windows) + ", " +
+            std::to_string(loads[i].kb) + " kB";
+  EXPECT_LE(loads.back().windows, second.windows) << seen;
+  EXPECT_EQ(loads.back().windows, loads.front().windows) << seen;
+  EXPECT_LT(loads.back().kb - loads.front().kb, 12 * 1024) << seen;
+
+  // What is stored is what was typed.
+  Rows want{{{"BILL_NO", "1"}, {"NAME", "SITA RAO"}, {"NET_AMOUNT", "950"}, {"PAYMENT", "500"}, {"DUES", "0"}},
+            {{"BILL_NO", "2"}, {"NAME", "RAM DAS"}, {"NET_AMOUNT", "510"}, {"PAYMENT", "430"}, {"DUES", "0"}}};
+  for (size_t i = 0; i < more.size(); ++i) {
+    const std::string amount = net.at(more[i].second.empty() ? "" : more[i].second[0]);
+    want.push_back({{"BILL_NO", std::to_string(3 + i)}, {"NAME", more[i].first}, {"NET_AMOUNT", amount},
+                    {"PAYMENT", amount}, {"DUES", "0"}});
+  }
+  EXPECT_EQ(rows("SELECT BILL_NO, NAME, NET_AMOUNT, PAYMENT, DUES FROM DSALE ORDER BY BILL_NO"), want);
+  Rows lines{{{"BILL_NO", "1"}, {"N", "2"}}, {{"BILL_NO", "2"}, {"N", "2"}}};
+  for (size_t i = 0; i < more.size(); ++i)
+    lines.push_back({{"BILL_NO", std::to_string(3 + i)}, {"N", std::to_string(1 + more[i].second.size())}});
+  EXPECT_EQ(rows("SELECT BILL_NO, COUNT(*) AS N FROM SALES GROUP BY BILL_NO ORDER BY BILL_NO"), lines);
+  // Each bill's lines carry its own patient and doctor: the doctor added for
+  // the second is not taken by the bills after it.
+  Rows patients{{{"BILL_NO", "1"}, {"WT_NAME", "SITA RAO"}, {"DR_NAME", " SELF"}, {"AGE", "34"}},
+                {{"BILL_NO", "2"}, {"WT_NAME", "RAM DAS"}, {"DR_NAME", "Dr. KAVYA RAO"}, {"AGE", "41"}}};
+  for (size_t i = 0; i < more.size(); ++i)
+    patients.push_back({{"BILL_NO", std::to_string(3 + i)}, {"WT_NAME", more[i].first}, {"DR_NAME", " SELF"}, {"AGE", "34"}});
+  EXPECT_EQ(rows("SELECT DISTINCT BILL_NO, WT_NAME, DR_NAME, AGE FROM SALES ORDER BY BILL_NO"), patients);
+  EXPECT_EQ(rows("SELECT COUNT(*) AS N FROM DNMK WHERE DR_NAME = 'KAVYA RAO'"), (Rows{{{"N", "1"}}}));
+  EXPECT_EQ(rows("SELECT QTY, AMOUNT FROM SALES WHERE BILL_NO = 2 AND SL = 2"), (Rows{{{"QTY", "2"}, {"AMOUNT", "160"}}}));
+  EXPECT_EQ(rows("SELECT DREC_NO, NAME, DUES_RECE, BL_DUE FROM RECEIVE ORDER BY DREC_NO"), receipts);
+  EXPECT_EQ(rows("SELECT REF_NO, P_NAME, TEST_V FROM PER_DT WHERE DESCRIPTION = 'HAEMOGLOBIN' ORDER BY REF_NO"),
+            (Rows{{{"REF_NO", "1"}, {"P_NAME", "SITA RAO"}, {"TEST_V", "13.5"}},
+                  {{"REF_NO", "2"}, {"P_NAME", "RAM DAS"}, {"TEST_V", "11.2"}}}));
+}
+
+}  // namespace
