@@ -3539,3 +3539,52 @@ TEST_F(WholeProgramStockByKeys, FormulationIsStoredOnlyUnderAChosenProduct) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a formulation's save the product box shows the saved product again,
+// but the screen is cleared: a new formulation typed along Tab, without a
+// choice, does not replace the stored one. F2 says so; Enter in the box asks,
+// and No keeps the lines typed, which F2 then stores over the old ones.
+TEST_F(WholeProgramStockByKeys, LinesTypedAfterAFormulationsSaveWaitForAChoice) {
+  constexpr const char* kFormulation = "^FROMULATION$";
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  FO", kFormulation, "text"));
+  desk.type("lip");
+  desk.key("Return");  // LIPID PROFILE, nothing stored
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "text", "0"));
+  desk.type("1");
+  desk.key("Return");
+  desk.type("t");  // TEST
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "table"));
+  desk.type("sl");
+  desk.key("Return");  // SLIDE, quantity 1
+  desk.key("F2");
+  ASSERT_NO_FATAL_FAILURE(message("FORMULATION SAVED: 1 LINE", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "text", "LIPID PROFILE"));
+
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "text", "0"));
+  desk.type("2");
+  desk.key("Return");
+  desk.type("t");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "table"));
+  desk.key({"Return", "Return"});  // the list at its first entry, GLUCOSE KIT, quantity 1
+  desk.key("F2");
+  ASSERT_NO_FATAL_FAILURE(message("THE PRODUCT IS NOT CHOSEN", "Return"));
+  const Rows before = rows("SELECT item, qty, rm_name FROM frmu");
+  EXPECT_EQ(before, (Rows{{{"item", "LIPID PROFILE"}, {"qty", "1"}, {"rm_name", "SLIDE"}}}));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "text", "LIPID PROFILE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("OPEN THE PRODUCT'S FORMULATION?", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "text", "2"));
+  desk.key({"Return", "Return"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "table"));
+  desk.key("F2");
+  ASSERT_NO_FATAL_FAILURE(message("FORMULATION SAVED: 1 LINE", "Return"));
+  EXPECT_EQ(rows("SELECT item, qty, rm_name FROM frmu"),
+            (Rows{{{"item", "LIPID PROFILE"}, {"qty", "2"}, {"rm_name", "GLUCOSE KIT"}}}));
+}
+
+}  // namespace
