@@ -1529,4 +1529,25 @@ TEST_F(Formulation, LinesAreStoredOnlyUnderAProductChosenWithEnter) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), 0);
 }
 
+
+// On the lines near the grid's foot the raw-material list opens over the
+// line, not under it where the screen's edge would cut off its entries.
+TEST_F(Formulation, TheRawMaterialListLiesWholeOnTheScreenOnEveryLine) {
+  auto* f = open();
+  auto& list = f->lst("List1");
+  auto& editor = f->txt("TEXT2");
+  header(f, "c", "2", "k");
+  for (int line = 1; line <= 26; ++line) {
+    SCOPED_TRACE(line);
+    type("s");
+    ASSERT_TRUE(list.Visible());
+    EXPECT_LE(list.Top() + list.Height(), f->tw(f->height()));
+    EXPECT_TRUE(list.Top() >= editor.Top() + editor.Height() || list.Top() + list.Height() <= editor.Top());
+    enter();  // SLIDE, quantity 1
+    for (int i = 0; i < 4; ++i) enter();
+  }
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 26 LINES"});
+}
+
 }  // namespace

@@ -3587,4 +3587,26 @@ TEST_F(WholeProgramStockByKeys, LinesTypedAfterAFormulationsSaveWaitForAChoice) 
             (Rows{{{"item", "LIPID PROFILE"}, {"qty", "2"}, {"rm_name", "GLUCOSE KIT"}}}));
 }
 
+
+// Near the grid's foot the item list opens over the line: walked with Down,
+// the entry it highlights stays on the screen, and Enter takes it.
+TEST_F(WholeProgramStockByKeys, PurchaseItemListNearTheGridsFootLiesWhole) {
+  for (int i = 1; i <= 10; ++i)
+    insert("SCHEEMR", {{"SG_CODE", std::to_string(10 + i)}, {"SG_NAME", "SWAB " + std::to_string(10 + i)},
+                       {"GR_NAME", "PCS"}, {"PRICE", 5}, {"TAX", 0}, {"OD_QTY", 0}});
+  ASSERT_NO_FATAL_FAILURE(purchaseLine());
+  for (int line = 2; line <= 21; ++line) {
+    desk.type("sl");  // SLIDE
+    desk.key({"Return", "Return", "Return", "Return", "Return"});
+  }
+  desk.type("sl");
+  desk.key("Down");  // into the list, SWAB 11
+  for (int i = 0; i < 7; ++i) desk.key("Down");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchaseByKeys, "list"));
+  desk.key("Return");  // SWAB 18
+  desk.key({"F2", "Return", "Return"});
+  EXPECT_EQ(waitRows("SELECT * FROM PUR", 22).size(), 22u);
+  EXPECT_EQ(rows("SELECT ITEM FROM PUR WHERE SL = 22"), (Rows{{{"ITEM", "SWAB 18"}}}));
+}
+
 }  // namespace
