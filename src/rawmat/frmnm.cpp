@@ -352,8 +352,13 @@ bool FRMNM::CHECK_FIELDS() {
   // The lines are stored under the product chosen with Enter, never under a
   // search left half-typed in the box.
   if (txt("txtname").Text() != chosen_) {
-    MessageBox::show("THE PRODUCT IS NOT CHOSEN: \"" + Shown(txt("txtname").Text()) +
-                     "\" IS ONLY TYPED. CHOOSE IT WITH ENTER IN THE PRODUCT BOX OR ITS LIST");
+    // The product a save cleared shows in the box again; its stored lines
+    // were not shown, so lines typed since do not replace them unasked.
+    MessageBox::show(chosen_.empty() && !lastSaved_.empty() && txt("txtname").Text() == lastSaved_
+                         ? "THE PRODUCT IS NOT CHOSEN: THE SCREEN WAS CLEARED AFTER \"" + Shown(lastSaved_) +
+                               "\" WAS SAVED. CHOOSE A PRODUCT WITH ENTER IN THE PRODUCT BOX OR ITS LIST"
+                         : "THE PRODUCT IS NOT CHOSEN: \"" + Shown(txt("txtname").Text()) +
+                               "\" IS ONLY TYPED. CHOOSE IT WITH ENTER IN THE PRODUCT BOX OR ITS LIST");
     txt("txtname").SetFocus();
     return false;
   }
@@ -415,6 +420,10 @@ bool FRMNM::SAVE() {
   MessageBox::show(SaveMessage(o));
   if (o.kind == Saved::Nothing || o.kind == Saved::Meanwhile) return false;
   seen_.reset();
+  // The screen is cleared for the next product: none is chosen until Enter
+  // chooses one (the box still shows the saved one).
+  lastSaved_ = chosen_;
+  chosen_.clear();
   CLEAR_FIELDS();
   txt("txtname").SetFocus();
   return true;

@@ -134,6 +134,7 @@ class FRMNM : public forms::Form {
   // the last save left them: a choice over other lines asks first.
   std::string chosen_;
   std::vector<CellLine> chosenLines_;
+  std::string lastSaved_;  // the product the last save stored
   std::function<void(int&)> kitGridPress_, kitEditorPress_;
   std::function<void()> kitGridFocus_;
 };

@@ -60,7 +60,13 @@ void LineGrid::placeOverlays(bool withEditor, bool withList) {
   FlexGrid& g = grid();
   const int l = g.Left() + g.CellLeft(), t = g.Top() + g.CellTop(), w = g.CellWidth(), h = g.CellHeight();
   if (withEditor) editor().Move(l, t, w, h);
-  if (withList) list().Move(l, t + 350, w);
+  if (withList) {
+    // Under the cell; over it when the form's bottom edge would cut the list.
+    ListBox& list = this->list();
+    int top = t + 350;
+    if (top + list.Height() > form_.tw(form_.height()) && t - list.Height() >= 0) top = t - list.Height();
+    list.Move(l, top, w);
+  }
 }
 
 void LineGrid::showSearch() {

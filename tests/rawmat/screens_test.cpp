@@ -1122,6 +1122,54 @@ TEST_F(Formulation, AChoiceOverLinesNotSavedAsksFirst) {
 }
 
 
+// After a save the screen is cleared for the next product, though the box
+// shows the saved one again: lines typed then, without a choice, do not
+// replace its stored formulation unseen. F2 says so; Enter in the box asks,
+// Yes opening the stored lines, No keeping the typed ones to be saved over them.
+TEST_F(Formulation, LinesTypedAfterASaveReplaceNothingUntilAProductIsChosen) {
+  const auto stored = [&] { return cell("SELECT GROUP_CONCAT(item || '/' || qty || '/' || rm_name || '/' || rm_qty) FROM frmu"); };
+  for (const Answer a : {Answer::Yes, Answer::No}) {
+    SCOPED_TRACE(a == Answer::Yes ? "Yes" : "No");
+    pf.exec("DELETE FROM frmu");
+    auto* f = open();
+    header(f, "c", "2", "k");
+    type("st");
+    enter();
+    press(keys::F2);
+    ASSERT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+    ASSERT_EQ(focusedName(), "txtname");
+    ASSERT_EQ(f->txt("txtname").Text(), "CBC");
+    // On along Tab with the product shown, a new formulation typed.
+    tab();
+    ASSERT_EQ(focusedName(), "TXTQTY");
+    type("3");
+    enter();
+    type("k");
+    enter();
+    ASSERT_EQ(focusedName(), "MF2");
+    type("sl");
+    enter();
+    ASSERT_EQ(row(f, 1), "SLIDE|1|2|2|PCS");
+    press(keys::F2);
+    EXPECT_EQ(takeMessages(), Texts{"THE PRODUCT IS NOT CHOSEN: THE SCREEN WAS CLEARED AFTER \"CBC\" WAS SAVED. "
+                                    "CHOOSE A PRODUCT WITH ENTER IN THE PRODUCT BOX OR ITS LIST"});
+    EXPECT_EQ(focusedName(), "txtname");
+    EXPECT_EQ(stored(), "CBC/2.0/STAIN/1.0");
+    answers({a});
+    enter();
+    EXPECT_EQ(takeMessages(), Texts{kAskChoice});
+    ASSERT_EQ(focusedName(), "TXTQTY");
+    EXPECT_EQ(row(f, 1), a == Answer::Yes ? "STAIN|1|12.5|12.5|ML" : "SLIDE|1|2|2|PCS");
+    enter();
+    enter();
+    ASSERT_EQ(focusedName(), "MF2");
+    press(keys::F2);
+    EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 1 LINE"});
+    EXPECT_EQ(stored(), a == Answer::Yes ? "CBC/2.0/STAIN/1.0" : "CBC/3.0/SLIDE/1.0");
+    f->Unload();
+  }
+}
+
 // Shift+Tab from the line editor goes back to the grid with the edit still
 // open over its cell; Enter there takes it as Enter in the editor does (a
 // quantity: its amount and the total; a name search: its entry) and moves on.
@@ -1479,6 +1527,27 @@ TEST_F(Formulation, LinesAreStoredOnlyUnderAProductChosenWithEnter) {
   EXPECT_EQ(takeMessages(), notChosen("LIPID PROFIL"));
   EXPECT_EQ(focusedName(), "txtname");
   EXPECT_EQ(count("SELECT COUNT(*) FROM frmu"), 0);
+}
+
+
+// On the lines near the grid's foot the raw-material list opens over the
+// line, not under it where the screen's edge would cut off its entries.
+TEST_F(Formulation, TheRawMaterialListLiesWholeOnTheScreenOnEveryLine) {
+  auto* f = open();
+  auto& list = f->lst("List1");
+  auto& editor = f->txt("TEXT2");
+  header(f, "c", "2", "k");
+  for (int line = 1; line <= 26; ++line) {
+    SCOPED_TRACE(line);
+    type("s");
+    ASSERT_TRUE(list.Visible());
+    EXPECT_LE(list.Top() + list.Height(), f->tw(f->height()));
+    EXPECT_TRUE(list.Top() >= editor.Top() + editor.Height() || list.Top() + list.Height() <= editor.Top());
+    enter();  // SLIDE, quantity 1
+    for (int i = 0; i < 4; ++i) enter();
+  }
+  press(keys::F2);
+  EXPECT_EQ(takeMessages(), Texts{"FORMULATION SAVED: 26 LINES"});
 }
 
 }  // namespace

@@ -1622,3 +1622,34 @@ TEST_F(PurchaseScreen, AReloadedBillSavedUnderAnotherNumberIsAskedFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// On the lines near the grid's foot the item list opens over the line, not
+// under it where the screen's edge would cut off its last entries; it leaves
+// the editor's cell clear either way.
+TEST_F(PurchaseScreen, TheItemListLiesWholeOnTheScreenOnEveryLine) {
+  FRMPUR* f = open();
+  auto& g = f->grid("MF2");
+  auto& list = f->lst("List1");
+  auto& editor = f->txt("Text2");
+  focus(g);
+  for (int line = 1; line <= 26; ++line) {
+    SCOPED_TRACE(line);
+    type("g");
+    ASSERT_TRUE(list.Visible());
+    EXPECT_LE(list.Top() + list.Height(), f->tw(f->height()));
+    EXPECT_TRUE(list.Top() >= editor.Top() + editor.Height() || list.Top() + list.Height() <= editor.Top());
+    press(keys::Down);
+    ASSERT_EQ(focusedName(), "List1");
+    enter();
+    finishLine("");
+  }
+  press(keys::F2);
+  enter();
+  enter();
+  EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt(), 26);
+}
+
+}  // namespace

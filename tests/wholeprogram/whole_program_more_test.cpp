@@ -3929,3 +3929,74 @@ TEST_F(WholeProgramDay, ADayAtTheDeskInOneProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a formulation's save the product box shows the saved product again,
+// but the screen is cleared: a new formulation typed along Tab, without a
+// choice, does not replace the stored one. F2 says so; Enter in the box asks,
+// and No keeps the lines typed, which F2 then stores over the old ones.
+TEST_F(WholeProgramStockByKeys, LinesTypedAfterAFormulationsSaveWaitForAChoice) {
+  constexpr const char* kFormulation = "^FROMULATION$";
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  FO", kFormulation, "text"));
+  desk.type("lip");
+  desk.key("Return");  // LIPID PROFILE, nothing stored
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "text", "0"));
+  desk.type("1");
+  desk.key("Return");
+  desk.type("t");  // TEST
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "table"));
+  desk.type("sl");
+  desk.key("Return");  // SLIDE, quantity 1
+  desk.key("F2");
+  ASSERT_NO_FATAL_FAILURE(message("FORMULATION SAVED: 1 LINE", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "text", "LIPID PROFILE"));
+
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "text", "0"));
+  desk.type("2");
+  desk.key("Return");
+  desk.type("t");
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "table"));
+  desk.key({"Return", "Return"});  // the list at its first entry, GLUCOSE KIT, quantity 1
+  desk.key("F2");
+  ASSERT_NO_FATAL_FAILURE(message("THE PRODUCT IS NOT CHOSEN", "Return"));
+  const Rows before = rows("SELECT item, qty, rm_name FROM frmu");
+  EXPECT_EQ(before, (Rows{{{"item", "LIPID PROFILE"}, {"qty", "1"}, {"rm_name", "SLIDE"}}}));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "text", "LIPID PROFILE"));
+  desk.key("Return");
+  ASSERT_NO_FATAL_FAILURE(message("OPEN THE PRODUCT'S FORMULATION?", "alt+n"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "text", "2"));
+  desk.key({"Return", "Return"});
+  ASSERT_NO_FATAL_FAILURE(focusOn(kFormulation, "table"));
+  desk.key("F2");
+  ASSERT_NO_FATAL_FAILURE(message("FORMULATION SAVED: 1 LINE", "Return"));
+  EXPECT_EQ(rows("SELECT item, qty, rm_name FROM frmu"),
+            (Rows{{{"item", "LIPID PROFILE"}, {"qty", "2"}, {"rm_name", "GLUCOSE KIT"}}}));
+}
+
+
+// Near the grid's foot the item list opens over the line: walked with Down,
+// the entry it highlights stays on the screen, and Enter takes it.
+TEST_F(WholeProgramStockByKeys, PurchaseItemListNearTheGridsFootLiesWhole) {
+  for (int i = 1; i <= 10; ++i)
+    insert("SCHEEMR", {{"SG_CODE", std::to_string(10 + i)}, {"SG_NAME", "SWAB " + std::to_string(10 + i)},
+                       {"GR_NAME", "PCS"}, {"PRICE", 5}, {"TAX", 0}, {"OD_QTY", 0}});
+  ASSERT_NO_FATAL_FAILURE(purchaseLine());
+  for (int line = 2; line <= 21; ++line) {
+    desk.type("sl");  // SLIDE
+    desk.key({"Return", "Return", "Return", "Return", "Return"});
+  }
+  desk.type("sl");
+  desk.key("Down");  // into the list, SWAB 11
+  for (int i = 0; i < 7; ++i) desk.key("Down");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kPurchaseByKeys, "list"));
+  desk.key("Return");  // SWAB 18
+  desk.key({"F2", "Return", "Return"});
+  EXPECT_EQ(waitRows("SELECT * FROM PUR", 22).size(), 22u);
+  EXPECT_EQ(rows("SELECT ITEM FROM PUR WHERE SL = 22"), (Rows{{{"ITEM", "SWAB 18"}}}));
+}
+
+}  // namespace
