@@ -4,10 +4,13 @@
 #include "data/dayspan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <exception>
 #include <cmath>
 #include <filesystem>
 #include <numeric>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -287,6 +290,24 @@ class LineStates {
     return out_.size();
   }
   void dropFrom(size_t size) { out_.resize(size); }
+  // The lines `next` gathered, read after these: as if added here.
+  void append(LineStates&& next) {
+    size_t i = 0;
+    if (!next.out_.empty() && !out_.empty()) {
+      const auto& [number, state] = next.out_.front();
+      if (out_.back().first == number) {
+        LineState& st = out_.back().second;
+        st.cancelled = st.cancelled || state.cancelled;
+        if (state.due && (!st.due || *state.due > *st.due)) st.due = state.due;
+        i = 1;
+      } else if (number <= out_.back().first) {
+        inOrder_ = false;
+      }
+    }
+    inOrder_ = inOrder_ && next.inOrder_;
+    out_.insert(out_.end(), next.out_.begin() + std::ptrdiff_t(i), next.out_.end());
+    next.out_.clear();
+  }
   // One entry a bill, in bill-number order.
   States done() {
     if (!inOrder_) {
@@ -312,6 +333,105 @@ class LineStates {
   bool fresh_ = false;
 };
 
+// A read of fewer rows is not split.
+constexpr double kSplitRows = 20000;
+double splitRows = kSplitRows;
+std::function<void()> whenSplit;
+
+// A long read in two halves, each stepped on a handle of its own by a thread
+// of its own, the second's rows after the first's: a whole table by row ids,
+// a range of days by days. Either half's rows come in the order the whole
+// read gives them.
+struct Halves {
+  std::string first, second;
+  std::vector<Value> firstParams, secondParams;
+};
+
+// The halves of a read of `table` over the range of `params` ([from, to + 1)
+// on `column`), of about `expected` rows; nothing for a short read, a table
+// of one row id or a range of one day.
+std::optional<Halves> halvesOf(db::Connection& cn, const char* table, const char* column, const data::DaySpan& s,
+                               const std::vector<Value>& params, const rt::Date& from, const rt::Date& to,
+                               size_t expected) {
+  if (double(expected) < splitRows) return std::nullopt;
+  Halves h{{}, {}, params, params};
+  if (s.holdsMost()) {
+    db::Cursor c(cn, std::string("SELECT MIN(ROWID), MAX(ROWID) FROM ") + table);
+    if (!c.Next()) return std::nullopt;
+    const std::optional<double> first = c.Number(0), last = c.Number(1);
+    if (!first || !last || !(*last > *first)) return std::nullopt;
+    h.first = " AND ROWID <= ?";
+    h.second = " AND ROWID > ?";
+    h.firstParams.emplace_back(static_cast<long long>(std::floor(*first + (*last - *first) / 2)));
+  } else if (rt::DayNumber(to) > rt::DayNumber(from)) {
+    h.first = std::string(" AND ") + column + " < ?";
+    h.second = std::string(" AND ") + column + " >= ?";
+    const int64_t first = rt::DayNumber(from), days = rt::DayNumber(to) - first + 1;
+    h.firstParams.emplace_back(rt::FromDayNumber(first + days / 2));
+  } else {
+    return std::nullopt;
+  }
+  h.secondParams.push_back(h.firstParams.back());
+  return h;
+}
+
+// The second handle of a listing, opened at its first long read while the
+// listing's own handle holds only its read; when that is refused, every read
+// stays on the one handle.
+class Beside {
+ public:
+  explicit Beside(db::Connection& cn) : cn_(cn) {}
+  db::Connection* get() {
+    if (!tried_) {
+      tried_ = true;
+      open_ = second_.OpenBeside(cn_);
+      if (open_ && whenSplit) whenSplit();
+    }
+    return open_ ? &second_ : nullptr;
+  }
+  void close() {
+    if (open_) second_.Close();
+    open_ = false;
+  }
+
+ private:
+  db::Connection& cn_;
+  db::Connection second_;
+  bool tried_ = false, open_ = false;
+};
+
+// Runs `first` here and `second` on a thread of its own (told to stop when
+// `first` fails); `second`'s failure is thrown once both are done.
+template <class First, class Second>
+void bothHalves(First&& first, Second&& second) {
+  std::exception_ptr failed;
+  std::atomic<bool> stop = false;
+  {
+    std::jthread reader([&] {
+      try {
+        second(stop);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    });
+    try {
+      first();
+    } catch (...) {
+      stop = true;
+      throw;
+    }
+  }
+  if (failed) std::rethrow_exception(failed);
+}
+
+// A read split over the listing's second handle, when one is open.
+struct Split {
+  db::Connection* beside = nullptr;
+  std::optional<Halves> halves;
+  Split(Beside& b, std::optional<Halves> h) : beside(h ? b.get() : nullptr), halves(std::move(h)) {}
+  bool on() const { return beside && halves; }
+};
+
 // The lines' states read from the lines of the range, read as the bills were.
 struct RangeStates {
   States states;
@@ -329,18 +449,45 @@ struct RangeStates {
 // the range do not tell those bills' states), or when a line holds a due
 // that is no number.
 std::optional<RangeStates> statesInRange(db::Connection& cn, const data::DaySpan& days,
-                                         const std::vector<Value>& range, double lo, double hi) {
-  LineStates lines(size_t(std::clamp(hi - lo + 1, 0.0, 1048576.0)));
+                                         const std::vector<Value>& range, double lo, double hi,
+                                         const Split& split) {
+  const size_t room = size_t(std::clamp(hi - lo + 1, 0.0, 1048576.0));
+  LineStates lines(room);
   int64_t inSpan = 0, read = 0;
   {
-    db::Cursor rs(cn, "SELECT BILL_NO, RPT_REM, DUE_AMT FROM SALES" + std::string(days.holdsMost() ? " NOT INDEXED" : "") +
-                          " WHERE BILL_DT >= ? AND BILL_DT < ?",
-                  range);
-    while (rs.Next()) {
-      ++read;
-      const std::optional<double> k = rs.StoredNumber(0);
-      if (k && *k >= lo && *k <= hi) ++inSpan;
-      if (!lines.add(rs, k)) return std::nullopt;
+    const std::string sql = "SELECT BILL_NO, RPT_REM, DUE_AMT FROM SALES" +
+                            std::string(days.holdsMost() ? " NOT INDEXED" : "") + " WHERE BILL_DT >= ? AND BILL_DT < ?";
+    // Steps the lines into `into`; false at a due that is no number.
+    auto step = [lo, hi](db::Cursor& rs, LineStates& into, int64_t& inSpan, int64_t& read,
+                         const std::atomic<bool>* stop) {
+      while ((!stop || !*stop) && rs.Next()) {
+        ++read;
+        const std::optional<double> k = rs.StoredNumber(0);
+        if (k && *k >= lo && *k <= hi) ++inSpan;
+        if (!into.add(rs, k)) return false;
+      }
+      return true;
+    };
+    if (split.on()) {
+      LineStates second(room / 2 + 1);
+      int64_t secondInSpan = 0, secondRead = 0;
+      bool firstOk = true, secondOk = true;
+      bothHalves(
+          [&] {
+            db::Cursor rs(cn, sql + split.halves->first, split.halves->firstParams);
+            firstOk = step(rs, lines, inSpan, read, nullptr);
+          },
+          [&](const std::atomic<bool>& stop) {
+            db::Cursor rs(*split.beside, sql + split.halves->second, split.halves->secondParams);
+            secondOk = step(rs, second, secondInSpan, secondRead, &stop);
+          });
+      if (!firstOk || !secondOk) return std::nullopt;
+      lines.append(std::move(second));
+      inSpan += secondInSpan;
+      read += secondRead;
+    } else {
+      db::Cursor rs(cn, sql, range);
+      if (!step(rs, lines, inSpan, read, nullptr)) return std::nullopt;
     }
   }
   RangeStates out;
@@ -379,19 +526,45 @@ size_t expectedRows(db::Connection& cn, const char* table, const data::DaySpan& 
 // listing's order here: `read` fills a row and says whether its key is one
 // `less` can place (Null or a number, and a date as ISO text); rows usually
 // come in order already. A row with another key (a text bill number, a date
-// stored otherwise) has the rows read again in SQL's order.
+// stored otherwise) has the rows read again in SQL's order, on one handle.
+// Split, each half is read by a copy of `read`.
 template <class Row, class Read, class Less>
 std::vector<Row, rt::BigAllocator<Row>> readInOrder(db::Connection& cn, const std::string& sql, const std::string& orderBy,
-                             const std::vector<Value>& params, size_t expected, Read read, Less less) {
-  std::vector<Row, rt::BigAllocator<Row>> rows;
+                             const std::vector<Value>& params, size_t expected, const Split& split, Read read,
+                             Less less) {
+  using Rows = std::vector<Row, rt::BigAllocator<Row>>;
+  Rows rows;
   rows.reserve(expected);
-  bool placeable = true, inOrder = true;
-  {
-    db::Cursor rs(cn, sql, params);
-    while (placeable && rs.Next()) {
-      placeable = read(rs, rows.emplace_back());
-      if (inOrder && rows.size() > 1 && less(rows.back(), rows[rows.size() - 2])) inOrder = false;
+  // Steps `rs` into `into` while its keys can be placed; false at one that cannot.
+  auto step = [&less](db::Cursor& rs, Rows& into, Read& read, bool& inOrder, const std::atomic<bool>* stop) {
+    while ((!stop || !*stop) && rs.Next()) {
+      if (!read(rs, into.emplace_back())) return false;
+      if (inOrder && into.size() > 1 && less(into.back(), into[into.size() - 2])) inOrder = false;
     }
+    return true;
+  };
+  bool placeable = true, inOrder = true;
+  if (split.on()) {
+    Rows second;
+    second.reserve(expected / 2 + 1);
+    bool secondPlaceable = true, secondInOrder = true;
+    bothHalves(
+        [&] {
+          db::Cursor rs(cn, sql + split.halves->first, split.halves->firstParams);
+          placeable = step(rs, rows, read, inOrder, nullptr);
+        },
+        [&, secondRead = read](const std::atomic<bool>& stop) mutable {
+          db::Cursor rs(*split.beside, sql + split.halves->second, split.halves->secondParams);
+          secondPlaceable = step(rs, second, secondRead, secondInOrder, &stop);
+        });
+    placeable = placeable && secondPlaceable;
+    if (placeable) {
+      inOrder = inOrder && secondInOrder && (rows.empty() || second.empty() || !less(second.front(), rows.back()));
+      rows.insert(rows.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
+    }
+  } else {
+    db::Cursor rs(cn, sql, params);
+    placeable = step(rs, rows, read, inOrder, nullptr);
   }
   if (!placeable) {
     rows.clear();
@@ -425,22 +598,20 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   const std::vector<Value> range{Value(from), dayAfter(to)};
 
   // Both reads step their rows once, keeping only what the list shows.
+  // A long read is split over a second handle where one sees the very rows
+  // this one does.
+  Beside beside(cn);
   const data::DaySpan billDays = data::SpanOfDays(cn, "DSALE", "BILL_DT", from, to);
-  Amount lowest, highest;  // the listed bills' numbers
+  const size_t billRows = expectedRows(cn, "DSALE", billDays);
   // Rows of a day mostly come together: a day's text is read once.
-  std::string billDay, receiptDay;
-  std::optional<rt::Date> billDate, receiptDate;
   auto bills = readInOrder<ListedBill>(
       cn,
       "SELECT BILL_NO, BILL_DT, DREF, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, amt_refund FROM DSALE" +
           scanOf(billDays) + " WHERE BILL_DT >= ? AND BILL_DT < ?",
-      " ORDER BY BILL_NO", range, expectedRows(cn, "DSALE", billDays),
-      [&](const db::Cursor& rs, ListedBill& b) {
+      " ORDER BY BILL_NO", range, billRows,
+      Split(beside, halvesOf(cn, "DSALE", "BILL_DT", billDays, range, from, to, billRows)),
+      [billDay = std::string(), billDate = std::optional<rt::Date>()](const db::Cursor& rs, ListedBill& b) mutable {
         b.billNo = rs.Number(0);
-        if (b.billNo) {
-          if (!lowest || *b.billNo < *lowest) lowest = b.billNo;
-          if (!highest || *b.billNo > *highest) highest = b.billNo;
-        }
         if (const std::string_view t = rs.StoredText(1); t.empty()) {
           b.billDt = rs.Day(1);
         } else {
@@ -461,13 +632,22 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
         return rs.StoredKind(0) != db::Kind::Text;
       },
       [](const ListedBill& a, const ListedBill& b) { return a.billNo < b.billNo; });
+  Amount lowest, highest;  // the listed bills' numbers
+  for (const ListedBill& b : bills)
+    if (b.billNo) {
+      if (!lowest || *b.billNo < *lowest) lowest = b.billNo;
+      if (!highest || *b.billNo > *highest) highest = b.billNo;
+    }
   const data::DaySpan receiptDays = data::SpanOfDays(cn, "RECEIVE", "REC_DT", from, to);
+  const size_t receiptRows = expectedRows(cn, "RECEIVE", receiptDays);
   l.receipts = readInOrder<ListedReceipt>(
       cn,
       "SELECT DREC_NO, REC_DT, DREF, NAME, BL_TOT, BL_DISC, BL_NET, DUES_RECE FROM RECEIVE" + scanOf(receiptDays) +
           " WHERE REC_DT >= ? AND REC_DT < ?",
-      " ORDER BY DREC_NO, REC_DT", range, expectedRows(cn, "RECEIVE", receiptDays),
-      [&](const db::Cursor& rs, ListedReceipt& r) {
+      " ORDER BY DREC_NO, REC_DT", range, receiptRows,
+      Split(beside, halvesOf(cn, "RECEIVE", "REC_DT", receiptDays, range, from, to, receiptRows)),
+      [receiptDay = std::string(), receiptDate = std::optional<rt::Date>()](const db::Cursor& rs,
+                                                                           ListedReceipt& r) mutable {
         r.billNo = rs.Number(0);
         // An ISO day (as stored by the program) is parsed once.
         const db::Kind day = rs.StoredKind(1);
@@ -505,7 +685,13 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   States states;
   {
     std::optional<RangeStates> listed;
-    if (lowest) listed = statesInRange(cn, data::SpanOfDays(cn, "SALES", "BILL_DT", from, to), range, *lowest, *highest);
+    if (lowest) {
+      const data::DaySpan lineDays = data::SpanOfDays(cn, "SALES", "BILL_DT", from, to);
+      const size_t lineRows = expectedRows(cn, "SALES", lineDays);
+      listed = statesInRange(cn, lineDays, range, *lowest, *highest,
+                             Split(beside, halvesOf(cn, "SALES", "BILL_DT", lineDays, range, from, to, lineRows)));
+    }
+    beside.close();
     if (listed && listed->whole) {
       states = std::move(listed->states);
     } else if (listed) {
@@ -607,6 +793,13 @@ DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& t
   l.bills = std::move(bills);
   return l;
 }
+
+namespace testing {
+void splitReads(double rows, std::function<void()> split) {
+  splitRows = rows < 0 ? kSplitRows : rows;
+  whenSplit = std::move(split);
+}
+}  // namespace testing
 
 std::vector<std::pair<int, ListCells>> DuesListing::gridRows() const {
   std::vector<std::pair<int, ListCells>> out;

@@ -90,6 +90,13 @@ struct DuesListing {
 // out. Throws db::DbError.
 DuesListing ListDues(db::Connection& cn, const rt::Date& from, const rt::Date& to);
 
+namespace testing {
+// Reads of `rows` rows or more of a listing's bills, receipts or lines are
+// split over two handles where they may be; `split`, when given, runs once the
+// second handle is open. Negative: as the program has it.
+void splitReads(double rows, std::function<void()> split = {});
+}  // namespace testing
+
 // A stored number as the grid shows it: its decimal text, Null as empty.
 std::string NumberCell(const Amount& v);
 

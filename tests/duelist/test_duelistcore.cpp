@@ -1,5 +1,7 @@
 // The dues list of a range against bills and receipts saved by the program's
 // own saves; the sales sheets' cells; deleting old records.
+#include "support/lockholder.h"  // first: the database header with its key functions
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -318,6 +320,166 @@ TEST(DuesListLines, ManyLinesOutsideTheRangeLeaveEachBillsStateWhole) {
       for (const auto& r : l.receipts) receipts.push_back(*r.billNo);
       EXPECT_EQ(bills, c.bills);
       EXPECT_EQ(receipts, c.receipts);
+    }
+  }
+}
+
+// A long read split in two halves, each on a handle of its own, lists the
+// very bills, receipts and totals one handle lists: a whole file split by row
+// ids and a range of days split by days, with a bill's lines and rows of one
+// number in both halves, bills stored out of order, a text bill number (read
+// again on one handle). A writer that waits to commit when the listing begins
+// leaves it on one handle; one that asks to commit while both halves are read
+// waits for them: nothing of its write is listed.
+TEST(DuesListSplit, BothHalvesListWhatOneHandleLists) {
+  test::ProgramFolder folder;
+  test::duelist::saveMonth();
+  db::Connection cn;
+  folder.open(cn);
+  // A figure, or Null.
+  auto orNull = [](bool has, double v) -> db::Value {
+    if (has) return v;
+    return {};
+  };
+  auto bill = [&](const db::Value& no, const rt::Date& day, int i) {
+    cn.Execute("INSERT INTO DSALE (BILL_NO, BILL_DT, DREF, NAME, GROSS, DISCOUNT, NET_AMOUNT, PAYMENT, amt_refund) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {no, day, std::to_string(i % 9), "NAME " + std::to_string(i), 100.0 * (i % 5 + 1),
+                 orNull(i % 6, 10.5 * (i % 3)), 100.0 * (i % 5 + 1) - 10.5 * (i % 3),
+                 orNull(i % 4, double(20 * (i % 7)) + 0.5), double(i % 11 == 0 ? 15 : 0)});
+  };
+  auto line = [&](const db::Value& no, const rt::Date& day, int sl, const char* remark, const db::Value& due) {
+    cn.Execute("INSERT INTO SALES (BILL_NO, BILL_DT, SL, RPT_REM, DUE_AMT) VALUES (?, ?, ?, ?, ?)",
+                {no, day, sl, remark, due});
+  };
+  auto receipt = [&](const db::Value& no, const db::Value& day, double amount) {
+    cn.Execute("INSERT INTO RECEIVE (DREC_NO, REC_DT, DREF, NAME, BL_TOT, BL_DISC, BL_NET, DUES_RECE) "
+                "VALUES (?, ?, '1', 'R', 300, 10, 290, ?)",
+                {no, day, amount});
+  };
+  // Bills of two lines a day over March with receipts then and later, and
+  // one a month over ten years.
+  for (int d = 1; d <= 31; ++d) {
+    const double no = 100 + d;
+    bill(no, {2026, 3, d}, d);
+    line(no, {2026, 3, d}, 1, d % 7 ? " " : "CANCELLED", orNull(d % 3 == 0, d));
+    line(no, {2026, 3, d}, 2, " ", orNull(d % 5 == 0, 2.5 * d));
+    receipt(no, db::Value(rt::Date{2026, 3, d}), 10 + d % 4);
+    receipt(no, db::Value(rt::FromDayNumber(rt::DayNumber(rt::Date{2026, 3, d}) + 9)), 5.5);
+  }
+  for (int y = 2020; y <= 2029; ++y)
+    for (int m = 1; m <= 12; ++m) {
+      const double no = y * 100 + m;
+      bill(no, {y, m, 15}, m);
+      line(no, {y, m, 15}, 1, " ", db::Value());
+      receipt(no, db::Value(rt::Date{y, m, 20}), m);
+    }
+  // Saved late: a bill's third line (cancelling it), a bill of a low number,
+  // a second bill of one number, receipts going back and without a number.
+  line(102, {2026, 3, 2}, 3, "cancelled ", db::Value());
+  line(118, {2026, 3, 18}, 3, " ", db::Value(40.0));
+  // Bill 111's lines on both sides of the middle day of 9 to 12 March, the
+  // lines of those days in bill-number order: its due before it, the cancel
+  // mark after.
+  line(111, {2026, 3, 10}, 3, " ", db::Value(33.0));
+  line(111, {2026, 3, 11}, 4, "CANCELLED", db::Value());
+  bill(90, {2026, 3, 19}, 90);
+  line(90, {2026, 3, 19}, 1, " ", db::Value());
+  bill(110, {2026, 3, 3}, 7);
+  receipt(103, db::Value(rt::Date{2026, 3, 17}), 30);
+  receipt(db::Value(), db::Value(rt::Date{2026, 3, 6}), 3);
+  receipt(101, db::Value("2026-03-12 10:30:00"), 1);
+  cn.Close();
+
+  auto hex = [](double d) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%a", d);
+    return std::string(buf);
+  };
+  auto opt = [&hex](const Amount& a) { return a ? hex(*a) : std::string("-"); };
+  auto day = [](const std::optional<rt::Date>& d) { return d ? rt::ToIso(*d) : std::string("-"); };
+  const std::pair<rt::Date, rt::Date> ranges[] = {
+      {{2019, 1, 1}, {2030, 12, 31}}, {kFrom, {2026, 3, 20}}, {{2026, 3, 9}, {2026, 3, 12}}, {{2026, 3, 7}, {2026, 3, 7}}};
+  int splits = 0;
+  // Every field of every bill, receipt and total and every grid cell; split
+  // from no rows on, or never.
+  auto read = [&](db::Connection& cn, size_t range, bool split, const std::function<void()>& whenSplit = {}) {
+    duelist::testing::splitReads(split ? 0 : 1e18, [&] {
+      ++splits;
+      if (whenSplit) whenSplit();
+    });
+    const DuesListing l = ListDues(cn, ranges[range].first, ranges[range].second);
+    duelist::testing::splitReads(-1);
+    std::vector<std::string> rows;
+    for (const auto& b : l.bills)
+      rows.push_back(opt(b.billNo) + "|" + day(b.billDt) + "|" + b.dref + "|" + b.name + "|" + opt(b.gross) + "|" +
+                     opt(b.discount) + "|" + opt(b.net) + "|" + std::to_string(b.netWhole) + "|" +
+                     std::to_string(b.payment) + "|" + std::to_string(b.received) + "|" + std::to_string(b.paid) +
+                     "|" + std::to_string(b.dues) + "|" + hex(b.refund));
+    for (const auto& r : l.receipts)
+      rows.push_back(opt(r.billNo) + "|" + day(r.recDt) + "|" + r.dref + "|" + r.name + "|" + opt(r.gross) + "|" +
+                     opt(r.discount) + "|" + opt(r.net) + "|" + std::to_string(r.netWhole) + "|" + hex(r.stored) +
+                     "|" + std::to_string(r.amount) + "|" + std::to_string(r.paid) + "|" + std::to_string(r.dues));
+    for (int64_t t : {l.gross, l.discount, l.net, l.paid, l.dues, l.refund, l.saleTotal, l.receiptsTotal})
+      rows.push_back(std::to_string(t));
+    for (const auto& [at, cells] : l.gridRows()) {
+      std::string row = std::to_string(at);
+      for (const auto& c : cells) row += "|" + c;
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  // A group that reads, as the screen's does.
+  auto reading = [&] {
+    folder.open(cn);
+    db::Cursor(cn, "SELECT COUNT(*) FROM SALES").Next();
+  };
+  for (const char* stage : {"as stored", "with a text bill number"}) {
+    if (stage[0] == 'w') {
+      folder.open(cn);
+      bill(db::Value("A7"), {2026, 3, 9}, 7);
+      cn.Close();
+    }
+    std::vector<std::vector<std::string>> before;
+    for (size_t i = 0; i < std::size(ranges); ++i) {
+      SCOPED_TRACE(std::string(stage) + " from " + rt::ToIso(ranges[i].first));
+      reading();
+      before.push_back(read(cn, i, false));
+      EXPECT_GT(before.back().size(), 10u);
+      splits = 0;
+      EXPECT_EQ(read(cn, i, true), before.back());
+      EXPECT_EQ(splits, i < 3 ? 1 : 0);  // one day is not split
+      cn.Close();
+    }
+    if (stage[0] == 'w') break;
+
+    for (const char* when : {"waits before the read", "asks during the read"}) {
+      for (size_t i : {0, 1}) {
+        SCOPED_TRACE(std::string("a writer that ") + when + ", range " + std::to_string(i));
+        if (i == 0 && when[0] == 'w') db::pool::CloseIdle();
+        test::WaitingWriter writer(folder.database(), folder.dbPassword());
+        writer.exec("INSERT INTO SALES (BILL_NO, BILL_DT, SL, RPT_REM) VALUES (104, '2026-03-04', 9, 'CANCELLED')");
+        writer.exec("INSERT INTO RECEIVE (DREC_NO, REC_DT, DUES_RECE, NAME) VALUES (103, '2026-03-05', 7, 'LATE')");
+        reading();
+        splits = 0;
+        if (when[0] == 'w') {
+          writer.commit();
+          EXPECT_EQ(read(cn, i, true), before[i]);
+          EXPECT_EQ(splits, 0);
+        } else {
+          EXPECT_EQ(read(cn, i, true, [&] { writer.commit(); }), before[i]);
+          EXPECT_EQ(splits, 1);
+        }
+        cn.Close();
+        EXPECT_EQ(writer.committed(), SQLITE_OK);
+        reading();
+        const auto after = read(cn, i, true);
+        EXPECT_NE(after, before[i]);
+        EXPECT_EQ(read(cn, i, false), after);
+        cn.Execute("DELETE FROM SALES WHERE SL = 9");
+        cn.Execute("DELETE FROM RECEIVE WHERE NAME = 'LATE'");
+        cn.Close();
+      }
     }
   }
 }
