@@ -1002,7 +1002,22 @@ struct ToXml {
     else x.text(col, v.toText(), f(col, k));
   }
   void whole(int col, int64_t v, Look k) { x.whole(col, v, f(col, k)); }
-  void single(int col, float v, Look k) { x.number(col, rt::SingleDecimal(v), f(col, k)); }
+  void single(int col, float v, Look k) { x.number(col, decimalOf(v), f(col, k)); }
+  // rt::SingleDecimal of a single, kept by its bits on each thread: the same
+  // amounts come back row after row.
+  static double decimalOf(float v) {
+    struct Seen {
+      uint32_t bits;
+      bool set;
+      double decimal;
+    };
+    thread_local std::array<Seen, 256> seen{};
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    Seen& s = seen[(bits * 2654435761u) >> 24];
+    if (!s.set || s.bits != bits) s = {bits, true, rt::SingleDecimal(v)};
+    return s.decimal;
+  }
   void empty(int col, Look k) { x.empty(col, f(col, k)); }
 };
 
