@@ -183,6 +183,7 @@ class Lines {
   }
 
   bool isNull(size_t line, int col) const { return lines_[line].f[col].kind == Stored::kNull; }
+  bool isText(size_t line, int col) const { return lines_[line].f[col].kind == Stored::kText; }
   // Field(col).toDouble() of a numeric column (throws as it does).
   double number(size_t line, int col) const {
     const Stored& s = lines_[line].f[col];
@@ -694,6 +695,15 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
         b.storedDue = lines.isNull(l, Lines::kDue) ? std::nullopt : std::optional<double>(lines.number(l, Lines::kDue));
         finish(b);
       };
+      // data::IsCancelledMark of a line's remark; a stored text is looked at
+      // where it is, and only one as long as the mark once trimmed of blanks.
+      auto cancelledMark = [&lines](size_t l) {
+        if (!lines.isText(l, Lines::kRemark)) return data::IsCancelledMark(lines.value(l, Lines::kRemark).toText());
+        const std::string_view r = lines.storedText(l, Lines::kRemark);
+        const size_t first = r.find_first_not_of(' ');
+        return first != std::string_view::npos && r.find_last_not_of(' ') - first + 1 == std::string_view("CANCELLED").size() &&
+               data::IsCancelledMark(r);
+      };
       // The lines of one bill number follow each other; a line without one is
       // a bill of its own. The previous line closes its bill.
       // The bills counted beforehand (a Null bill number or another kind than a
@@ -730,7 +740,7 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
           b->salesPerson = person.isNull() ? db::Value(" ") : std::move(person);
           b->remark = lines.value(l, Lines::kRemark).toText();
         }
-        if (data::IsCancelledMark(lines.value(l, Lines::kRemark).toText())) b->isCancelled = true;
+        if (cancelledMark(l)) b->isCancelled = true;
         if (receipts && b->numbered) {
           if (!same) numbers.push_back({no});
           NumberSeen& n = numbers.back();

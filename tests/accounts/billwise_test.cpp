@@ -775,6 +775,37 @@ TEST(BillWiseReceived, EveryBillShowsWhatItsNumberReceived) {
   EXPECT_EQ(received[5007], 11);
 }
 
+// A line's remark cancels its bill when, its blanks trimmed, it reads
+// CANCELLED in any case, whichever line holds it; tabs, line breaks, other
+// words and remarks of other kinds do not.
+TEST(BillWiseCancelled, TheRemarkOfAnyLineCancelsItsBill) {
+  test::ProgramFolder folder;
+  db::Connection cn;
+  folder.open(cn);
+  const struct {
+    db::Value remark;
+    bool cancelled;
+  } cases[] = {{"CANCELLED", true},       {" cancelled ", true},  {"CanCelled   ", true}, {"   CANCELLED", true},
+               {"CANCELED", false},       {"CANCELLEDX", false},  {"X CANCELLED", false}, {"\tCANCELLED", false},
+               {"CANCEL LED", false},     {" ", false},           {"", false},            {db::Value(), false},
+               {db::Value(9.5), false},   {"CANCELLED\n", false}};
+  double no = 700;
+  for (const auto& c : cases) {
+    // The remark on the second of three lines.
+    for (int sl = 1; sl <= 3; ++sl)
+      cn.Execute("INSERT INTO SALES (BILL_NO, BILL_DT, DREF, SL, AMOUNT, RPT_REM) VALUES (?, ?, '1', ?, 10, ?)",
+                 {no, kFrom, sl, sl == 2 ? c.remark : db::Value(" ")});
+    ++no;
+  }
+  cn.Close();
+  folder.open(cn);
+  const auto b = accounts::ReadBillWise(cn, kFrom, kTo, "", true);
+  cn.Close();
+  ASSERT_EQ(b.bills.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(b.bills[i].cancelled(), cases[i].cancelled) << "[" << cases[i].remark.toText() << "]";
+}
+
 // With a user named, a receipt of a bill from before the range is judged
 // through the bill number's index: each look-up costs the bill's lines, not
 // every line the user ever billed.
