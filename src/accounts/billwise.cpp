@@ -701,8 +701,8 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
         if (!lines.isText(l, Lines::kRemark)) return data::IsCancelledMark(lines.value(l, Lines::kRemark).toText());
         const std::string_view r = lines.storedText(l, Lines::kRemark);
         const size_t first = r.find_first_not_of(' ');
-        return first != std::string_view::npos && r.find_last_not_of(' ') - first + 1 == std::string_view("CANCELLED").size() &&
-               data::IsCancelledMark(r);
+        if (first == std::string_view::npos) return false;
+        return r.find_last_not_of(' ') - first + 1 == std::string_view("CANCELLED").size() && data::IsCancelledMark(r);
       };
       // The lines of one bill number follow each other; a line without one is
       // a bill of its own. The previous line closes its bill.
