@@ -183,6 +183,7 @@ class Lines {
   }
 
   bool isNull(size_t line, int col) const { return lines_[line].f[col].kind == Stored::kNull; }
+  bool isText(size_t line, int col) const { return lines_[line].f[col].kind == Stored::kText; }
   // Field(col).toDouble() of a numeric column (throws as it does).
   double number(size_t line, int col) const {
     const Stored& s = lines_[line].f[col];
@@ -581,6 +582,12 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
   std::vector<std::pair<double, int32_t>> received;
   std::vector<ReceiptRow> receiptRows;
   std::exception_ptr receivedFailed, receiptsFailed;
+  // The bills gathered so far (their room made once), for what was received
+  // to be put on them while the rest are gathered; kEnded once no more come.
+  constexpr size_t kEnded = size_t(1) << (sizeof(size_t) * 8 - 1);
+  std::atomic<SaleBill*> gatheredAt = nullptr;
+  std::atomic<size_t> gathered = 0;
+  bool receivedOn = false;  // put on every bill so
 
   if (progress) progress(0.05);
   try {
@@ -688,6 +695,15 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
         b.storedDue = lines.isNull(l, Lines::kDue) ? std::nullopt : std::optional<double>(lines.number(l, Lines::kDue));
         finish(b);
       };
+      // data::IsCancelledMark of a line's remark; a stored text is looked at
+      // where it is, and only one as long as the mark once trimmed of blanks.
+      auto cancelledMark = [&lines](size_t l) {
+        if (!lines.isText(l, Lines::kRemark)) return data::IsCancelledMark(lines.value(l, Lines::kRemark).toText());
+        const std::string_view r = lines.storedText(l, Lines::kRemark);
+        const size_t first = r.find_first_not_of(' ');
+        if (first == std::string_view::npos) return false;
+        return r.find_last_not_of(' ') - first + 1 == std::string_view("CANCELLED").size() && data::IsCancelledMark(r);
+      };
       // The lines of one bill number follow each other; a line without one is
       // a bill of its own. The previous line closes its bill.
       // The bills counted beforehand (a Null bill number or another kind than a
@@ -702,6 +718,7 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
         }
       }
       out.bills.reserve(bills);
+      gatheredAt.store(out.bills.data(), std::memory_order_release);
       if (receipts) numbers.reserve(bills);
       SaleBill* b = nullptr;
       size_t prev = 0;
@@ -710,7 +727,11 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
         const double no = null ? 0.0 : lines.number(l, Lines::kNo);
         const bool same = b && b->numbered && !null && no == b->billNo;
         if (!same) {
-          if (b) takeLast(*b, prev);
+          if (b) {
+            takeLast(*b, prev);
+            gathered.store(out.bills.size(), std::memory_order_release);
+            if ((out.bills.size() & 4095) == 0) gathered.notify_one();
+          }
           b = &out.bills.emplace_back();
           b->numbered = !null;
           b->billNo = no;
@@ -719,7 +740,7 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
           b->salesPerson = person.isNull() ? db::Value(" ") : std::move(person);
           b->remark = lines.value(l, Lines::kRemark).toText();
         }
-        if (data::IsCancelledMark(lines.value(l, Lines::kRemark).toText())) b->isCancelled = true;
+        if (cancelledMark(l)) b->isCancelled = true;
         if (receipts && b->numbered) {
           if (!same) numbers.push_back({no});
           NumberSeen& n = numbers.back();
@@ -733,6 +754,7 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
         prev = l;
       }
       if (b) takeLast(*b, prev);
+      gathered.store(out.bills.size(), std::memory_order_release);
     };
     // With every bill number a number, what was received on them and the
     // receipts of the range are read while another thread gathers the bills.
@@ -747,6 +769,8 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
           } catch (...) {
             failed = std::current_exception();
           }
+          gathered.fetch_or(kEnded, std::memory_order_release);
+          gathered.notify_one();
         });
         // A range of most of the table: its sums and receipts from one pass.
         ReceiveRead once;
@@ -775,6 +799,35 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
             receiptsFailed = std::current_exception();
           }
         }
+        // What was received, put on the bills gathered so far while the rest
+        // are gathered: each bill takes the sum of its number (the last of
+        // that number, as put on them number by number).
+        auto byNumber = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (!receivedFailed && std::is_sorted(received.begin(), received.end(), byNumber) &&
+            std::none_of(received.begin(), received.end(), [](const auto& r) { return std::isnan(r.first); })) {
+          try {
+            size_t i = 0;
+            for (;;) {
+              const size_t seen = gathered.load(std::memory_order_acquire), n = seen & ~kEnded;
+              SaleBill* bills = gatheredAt.load(std::memory_order_acquire);
+              for (; i < n; ++i) {
+                SaleBill& b = bills[i];
+                if (!b.numbered) continue;
+                auto it = std::upper_bound(received.begin(), received.end(), b.billNo,
+                                           [](double k, const auto& e) { return k < e.first; });
+                if (it != received.begin() && (--it)->first == b.billNo) {
+                  b.received = it->second;
+                  finish(b);
+                }
+              }
+              if (seen & kEnded) break;
+              gathered.wait(seen, std::memory_order_acquire);
+            }
+            receivedOn = true;
+          } catch (...) {
+            receivedFailed = std::current_exception();
+          }
+        }
       }
       if (failed) std::rethrow_exception(failed);
     } else {
@@ -793,10 +846,12 @@ BillWise ReadBillWise(db::Connection& cn, const rt::Date& from, const rt::Date& 
   try {
     // The numbered bills by number.
     std::vector<std::pair<double, SaleBill*>> byNo;
-    byNo.reserve(out.bills.size());
-    for (SaleBill& b : out.bills)
-      if (b.numbered) byNo.emplace_back(b.billNo, &b);
-    std::sort(byNo.begin(), byNo.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!receivedOn) {
+      byNo.reserve(out.bills.size());
+      for (SaleBill& b : out.bills)
+        if (b.numbered) byNo.emplace_back(b.billNo, &b);
+      std::sort(byNo.begin(), byNo.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
     if (!byNo.empty()) {
       if (!early) received = readReceived(cn, byNo.front().first, byNo.back().first, wholeTable);
       else if (receivedFailed) std::rethrow_exception(receivedFailed);
@@ -957,7 +1012,22 @@ struct ToXml {
     else x.text(col, v.toText(), f(col, k));
   }
   void whole(int col, int64_t v, Look k) { x.whole(col, v, f(col, k)); }
-  void single(int col, float v, Look k) { x.number(col, rt::SingleDecimal(v), f(col, k)); }
+  void single(int col, float v, Look k) { x.number(col, decimalOf(v), f(col, k)); }
+  // rt::SingleDecimal of a single, kept by its bits on each thread: the same
+  // amounts come back row after row.
+  static double decimalOf(float v) {
+    struct Seen {
+      uint32_t bits;
+      bool set;
+      double decimal;
+    };
+    thread_local std::array<Seen, 256> seen{};
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    Seen& s = seen[(bits * 2654435761u) >> 24];
+    if (!s.set || s.bits != bits) s = {bits, true, rt::SingleDecimal(v)};
+    return s.decimal;
+  }
   void empty(int col, Look k) { x.empty(col, f(col, k)); }
 };
 

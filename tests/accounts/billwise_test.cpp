@@ -721,6 +721,91 @@ TEST_F(BillWise, SumsAndReceiptsOfOnePassAreTheStatementsOwn) {
   cn.Close();
 }
 
+// What was received is put on the bills while the others are still being
+// gathered: on a read long enough to be split, every bill (both bills of a
+// number billed under two references among them) shows what its number
+// received on every date, and its dues follow from it.
+TEST(BillWiseReceived, EveryBillShowsWhatItsNumberReceived) {
+  test::ProgramFolder folder;
+  db::Connection cn;
+  folder.open(cn);
+  const int kBills = 20000;
+  auto line = [&](double no, const std::string& ref) {
+    cn.Execute("INSERT INTO SALES (BILL_NO, BILL_DT, DREF, SL, WT_NAME, AMOUNT, DISCOUNT, PAYMENT, RPT_REM, USER_NAME) "
+               "VALUES (?, ?, ?, 1, 'NAME', 100, 0, 10, ' ', 'MANAGER')",
+               {no, rt::Date{2024, 3, 1 + int(no) % 31}, ref});
+  };
+  auto receipt = [&](double no, const rt::Date& day, int amount) {
+    cn.Execute("INSERT INTO RECEIVE (DREC_NO, REC_DT, DUES_RECE, NAME, DREF) VALUES (?, ?, ?, 'R', '1')",
+               {no, day, amount});
+  };
+  // 625 bills, then copies of them under further numbers.
+  for (int i = 0; i < kBills / 32; ++i) {
+    line(5000 + i, std::to_string(i % 50));
+    if (i % 3 == 0) receipt(5000 + i, {2024, 3, 1 + i % 31}, 1 + i % 40);
+  }
+  for (int n = kBills / 32; n < kBills; n *= 2) {
+    cn.Execute("INSERT INTO SALES (BILL_NO, BILL_DT, DREF, SL, WT_NAME, AMOUNT, DISCOUNT, PAYMENT, RPT_REM, USER_NAME) "
+               "SELECT BILL_NO + ?, BILL_DT, DREF, SL, WT_NAME, AMOUNT, DISCOUNT, PAYMENT, RPT_REM, USER_NAME FROM SALES",
+               {n});
+    cn.Execute("INSERT INTO RECEIVE (DREC_NO, REC_DT, DUES_RECE, NAME, DREF) "
+               "SELECT DREC_NO + ?, REC_DT, DUES_RECE, NAME, DREF FROM RECEIVE",
+               {n});
+  }
+  line(5007, "77");
+  receipt(5007, {2024, 4, 2}, 5);
+  receipt(5007, {2023, 1, 2}, 6);
+  cn.Close();
+
+  folder.open(cn);
+  const auto b = accounts::ReadBillWise(cn, kFrom, kTo, "", true);
+  std::map<double, int> received;
+  for (db::Cursor c(cn, "SELECT DREC_NO, SUM(DUES_RECE) FROM RECEIVE GROUP BY DREC_NO"); c.Next();)
+    received[*c.Number(0)] = int(*c.Number(1));
+  cn.Close();
+  ASSERT_EQ(b.bills.size(), size_t(kBills) + 1);
+  int of5007 = 0;
+  for (const auto& bill : b.bills) {
+    const int want = received.count(bill.billNo) ? received[bill.billNo] : 0;
+    ASSERT_EQ(bill.received, want) << bill.billNo;
+    ASSERT_EQ(bill.dues, 90 - want) << bill.billNo;
+    if (bill.billNo == 5007) ++of5007;
+  }
+  EXPECT_EQ(of5007, 2);
+  EXPECT_EQ(received[5007], 11);
+}
+
+// A line's remark cancels its bill when, its blanks trimmed, it reads
+// CANCELLED in any case, whichever line holds it; tabs, line breaks, other
+// words and remarks of other kinds do not.
+TEST(BillWiseCancelled, TheRemarkOfAnyLineCancelsItsBill) {
+  test::ProgramFolder folder;
+  db::Connection cn;
+  folder.open(cn);
+  const struct {
+    db::Value remark;
+    bool cancelled;
+  } cases[] = {{"CANCELLED", true},       {" cancelled ", true},  {"CanCelled   ", true}, {"   CANCELLED", true},
+               {"CANCELED", false},       {"CANCELLEDX", false},  {"X CANCELLED", false}, {"\tCANCELLED", false},
+               {"CANCEL LED", false},     {" ", false},           {"", false},            {db::Value(), false},
+               {db::Value(9.5), false},   {"CANCELLED\n", false}};
+  double no = 700;
+  for (const auto& c : cases) {
+    // The remark on the second of three lines.
+    for (int sl = 1; sl <= 3; ++sl)
+      cn.Execute("INSERT INTO SALES (BILL_NO, BILL_DT, DREF, SL, AMOUNT, RPT_REM) VALUES (?, ?, '1', ?, 10, ?)",
+                 {no, kFrom, sl, sl == 2 ? c.remark : db::Value(" ")});
+    ++no;
+  }
+  cn.Close();
+  folder.open(cn);
+  const auto b = accounts::ReadBillWise(cn, kFrom, kTo, "", true);
+  cn.Close();
+  ASSERT_EQ(b.bills.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(b.bills[i].cancelled(), cases[i].cancelled) << "[" << cases[i].remark.toText() << "]";
+}
+
 // With a user named, a receipt of a bill from before the range is judged
 // through the bill number's index: each look-up costs the bill's lines, not
 // every line the user ever billed.

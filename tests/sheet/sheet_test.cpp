@@ -378,7 +378,12 @@ TEST_F(Sheet, RowsWrittenWholeAreTheCellsSetOneByOne) {
       const bool font = (i + k) % 3 == 0;
       switch ((i + k) % 4) {
         case 0: r.push_back({Put::kText, col, texts[size_t(i * 7 + int(k)) % texts.size()], 0, 0, font}); break;
-        case 1: r.push_back({Put::kNumber, col, {}, numbers[size_t(i + int(k)) % std::size(numbers)], 0, font}); break;
+        case 1: {
+          // The table's numbers again and again, and thousands of others between them.
+          const double n = i % 3 ? numbers[size_t(i + int(k)) % std::size(numbers)] : i * 0.37 - double(k);
+          r.push_back({Put::kNumber, col, {}, n, 0, font});
+          break;
+        }
         case 2: r.push_back({Put::kWhole, col, {}, 0, wholes[size_t(i + int(k)) % std::size(wholes)], font}); break;
         default: r.push_back({Put::kEmpty, col, {}, 0, 0, font}); break;
       }

@@ -232,6 +232,14 @@ struct RowCells::Out {
   void operator+=(std::string_view v) { append(v); }
   void operator+=(const std::string& v) { append(v); }
   void operator+=(const char* p) { append(p, std::strlen(p)); }
+  // The digits of numbers written lately, by their bits: the same amounts
+  // come back row after row.
+  struct Digits {
+    uint64_t bits = 0;
+    uint8_t len = 0;  // none yet
+    char text[31];
+  };
+  std::array<Digits, 512> digits{};
 };
 
 namespace {
@@ -1006,8 +1014,20 @@ void RowCells::number(int col, double value, int format) {
   if (!std::isfinite(value)) throw SheetError("A cell cannot hold the number " + shortest(value) + ".");
   open(col, format);
   out_ += names_.numberHead;
-  char* p = out_.room(64);
-  out_.n += size_t(std::to_chars(p, p + 64, value).ptr - p);
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  RowCells::Out::Digits& d = out_.digits[(bits * 0x9E3779B97F4A7C15ull) >> 55];
+  if (d.len == 0 || d.bits != bits) {
+    const auto [end, ec] = std::to_chars(d.text, d.text + sizeof d.text, value);
+    d.bits = bits;
+    d.len = ec == std::errc() ? uint8_t(end - d.text) : 0;
+  }
+  if (d.len > 0) {
+    out_.append(d.text, d.len);
+  } else {
+    char* p = out_.room(64);
+    out_.n += size_t(std::to_chars(p, p + 64, value).ptr - p);
+  }
   out_ += names_.numberTail;
 }
 
