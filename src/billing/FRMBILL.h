@@ -97,6 +97,9 @@ class FRMBILL : public forms::Form {
   void takeOpenCell();
   // A TEST NAME search still open is closed: it picks nothing.
   void closeNameSearch();
+  // The cell editor and the test list closed, nothing stored, the grid
+  // focused on the line's cell (Esc in the editor).
+  void closeCellEditor();
   // The boxes the bill and the slips show.
   print::BillPrintRequest printRequest() const;
 

@@ -136,8 +136,27 @@ void FRMBILL::MF2_KeyPress(int& k) {
   lines_.openEditor(false);
 }
 
-void FRMBILL::TEXT2_KeyDown(int& k, int) {
+void FRMBILL::TEXT2_KeyDown(int& k, int shift) {
   if (k == keys::Down && lines_.col == 1) lines_.listDown();
+  // F2 over an empty line with nothing typed leaves the lines as F2 in the
+  // grid does (this screen's grid handler), the editor closed first.
+  if (k == keys::F2 && txt("TEXT2").Text().empty() && lines_.typed.empty() &&
+      MF2().TextMatrix(lines_.editRow, col::Name).empty()) {
+    closeCellEditor();
+    if (auto gridDown = ctl("MF2").on().KeyDown) gridDown(k, shift);
+    k = 0;
+  }
+}
+
+void FRMBILL::closeCellEditor() {
+  auto& g = MF2();
+  auto& editor = txt("TEXT2");
+  lst("List1").setVisible(false);
+  editor.setVisible(false);
+  editor.setText("");  // a later edit of another cell starts afresh (the search text stays)
+  g.setRow(lines_.row);
+  g.setCol(lines_.col);
+  g.SetFocus();
 }
 
 void FRMBILL::advanceCursor() {
@@ -216,12 +235,7 @@ void FRMBILL::TEXT2_KeyPress(int& k) {
   auto& editor = txt("TEXT2");
   auto& l1 = lst("List1");
   if (k == keys::Escape) {
-    l1.setVisible(false);
-    editor.setVisible(false);
-    editor.setText("");  // a later edit of another cell starts afresh (the search text stays)
-    g.setRow(lines_.row);
-    g.setCol(lines_.col);
-    g.SetFocus();
+    closeCellEditor();
     k = 0;
     return;
   }

@@ -52,10 +52,12 @@ bool FRMRP::savep() {
   FillBlankHeader(r);
   showSaved(r);
   // One transaction: the bill's old rows go only when all its new rows are in.
-  // Rows another desk stored since the load are refused, not replaced.
+  // Rows another desk stored since the load are refused, not replaced, and
+  // so is a save for a loaded bill deleted since.
+  const bool billed = loadedBill_ && !loadedBill_->billNo.isNull();
   std::optional<StoredResults> stored;
   const bool saved = kit::writeGroup(db_, {.failed = "RESULTS NOT SAVED: "},
-                                     [&] { stored = StoreResults(db_.cn, r, seenResults_); });
+                                     [&] { stored = StoreResults(db_.cn, r, seenResults_, billed); });
   if (saved) {
     seenResults_ = stored;
     restValues();

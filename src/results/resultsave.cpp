@@ -86,6 +86,7 @@ const char* RefusalMessage(SaveRefusal r) {
     case SaveRefusal::BadAge: return values::kBadAge;
     case SaveRefusal::SavedMeanwhile:
       return "THE RESULTS OF THIS BILL WERE SAVED MEANWHILE ON ANOTHER DESK: LOAD THE BILL AGAIN";
+    case SaveRefusal::BillDeleted: return "THIS BILL HAS BEEN DELETED MEANWHILE";
   }
   return "";
 }
@@ -187,7 +188,15 @@ StoredResults ReadStoredResults(db::Connection& cn, int64_t ref, int64_t billNo)
   return s;
 }
 
-StoredResults StoreResults(db::Connection& cn, const ResultRecord& s, const std::optional<StoredResults>& seen) {
+StoredResults StoreResults(db::Connection& cn, const ResultRecord& s, const std::optional<StoredResults>& seen,
+                           bool billed) {
+  if (billed) {
+    db::Recordset rs;
+    rs.Open("SELECT 1 FROM main.SALES WHERE BILL_NO = ? LIMIT 1", cn, {Value(s.billNo)});
+    const bool gone = rs.Eof();
+    rs.Close();
+    if (gone) throw ResultRefused(SaveRefusal::BillDeleted);
+  }
   if (seen && seen->ref == s.ref && seen->billNo == s.billNo &&
       ReadStoredResults(cn, s.ref, s.billNo).rows != seen->rows)
     throw ResultRefused(SaveRefusal::SavedMeanwhile);

@@ -32,6 +32,7 @@ enum class SaveRefusal {
   BadBillNumber,      // the bill number box is empty or not a whole number from 1
   BadAge,             // the age box is not blank or a whole number from 0 to 150
   SavedMeanwhile,     // another desk stored other results for the bill since they were read
+  BillDeleted,        // the loaded bill's lines were deleted since the load
 };
 const char* RefusalMessage(SaveRefusal r);
 
@@ -99,7 +100,11 @@ StoredResults ReadStoredResults(db::Connection& cn, int64_t ref, int64_t billNo)
 // write group, begun at once); a failing statement throws and the caller's
 // group rolls everything back. With `seen` of the same reference and bill, rows
 // stored since then by another desk are refused (SavedMeanwhile) and kept.
-// Gives the rows as this save left them.
-StoredResults StoreResults(db::Connection& cn, const ResultRecord& r, const std::optional<StoredResults>& seen = {});
+// With `billed` (the results are of a loaded bill stored under the bill number
+// r.billNo), a bill with no line left under that number is refused
+// (BillDeleted): its results would belong to no bill. Gives the rows as this
+// save left them.
+StoredResults StoreResults(db::Connection& cn, const ResultRecord& r, const std::optional<StoredResults>& seen = {},
+                           bool billed = false);
 
 }  // namespace tv::results

@@ -1119,6 +1119,49 @@ TEST_F(BillFlow, TestAddedByTypedNameGoesOnToTheNextLine) {
   EXPECT_EQ(g.Col(), 1);
 }
 
+// F2 in the editor opened on an empty line (Enter after a test was taken)
+// leaves the lines as F2 in the grid does, the editor and its list closed;
+// with a search typed, F2 leaves the editor as it is.
+TEST_F(BillFlow, F2InTheEditorOfAnEmptyLineLeavesTheLines) {
+  struct Case {
+    int licMod;
+    std::string typed;
+    std::string focusAfter;
+  };
+  const Case cases[] = {{0, "", "txtdisp"}, {1, "", "TXT_SALES_PER"}, {0, "liv", "TEXT2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.licMod);
+    SCOPED_TRACE(c.typed);
+    SETTINGS_RECORD.D_LIC_MOD = 0;
+    FRMBILL* f = open();
+    auto& g = f->grid("MF2");
+    reachGrid();
+    enter();
+    enter();  // the first test
+    ASSERT_EQ(focusedName(), "MF2");
+    enter();  // the editor and the list on line 2
+    ASSERT_EQ(focusedName(), "TEXT2");
+    ASSERT_TRUE(f->lst("List1").Visible());
+    type(c.typed);
+    SETTINGS_RECORD.D_LIC_MOD = c.licMod;  // read by F2 (the route to the grid differs)
+    press(keys::F2);
+    EXPECT_EQ(focusedName(), c.focusAfter);
+    const bool left = c.typed.empty();
+    EXPECT_EQ(f->txt("TEXT2").Visible(), !left);
+    EXPECT_EQ(f->lst("List1").Visible(), !left);
+    EXPECT_EQ(g.TextMatrix(1, col::Name), "COMPLETE BLOOD COUNT");
+    EXPECT_EQ(g.TextMatrix(2, col::Name), "");
+    EXPECT_EQ(BILL_TOTAL, 350);
+    if (left && c.licMod == 0) {
+      enter();
+      EXPECT_EQ(focusedName(), "TXTCOL_CH");
+      EXPECT_EQ(g.TextMatrix(2, col::Name), "");
+    }
+    takeMessages();
+    f->Unload();
+  }
+}
+
 // "TEST NOT FOUND" leaves the cursor on the line's QTY cell with the editor
 // empty: a quantity typed there is the quantity alone.
 TEST_F(BillFlow, QuantityAfterTestNotFoundIsWhatWasTyped) {

@@ -542,6 +542,17 @@ TEST_F(BillEditKeys, GridKeys) {
   type("p");
   enter();
   EXPECT_EQ(g.TextMatrix(3, 1), "LIPID PROFILE");
+  // F2 in the editor opened on the empty line below is this screen's F2 in
+  // the grid: the discount box, the editor and its list closed.
+  focus(g);
+  ASSERT_EQ(g.Row(), 4);
+  enter();
+  ASSERT_EQ(focusedName(), "TEXT2");
+  press(keys::F2);
+  EXPECT_EQ(focusedName(), "txtdisp");
+  EXPECT_FALSE(f->txt("TEXT2").Visible());
+  EXPECT_FALSE(f->lst("List1").Visible());
+  EXPECT_EQ(g.TextMatrix(4, 1), "");
   // And in the group box.
   auto& group = f->txt("TXTGP");
   group.setVisible(true);

@@ -683,6 +683,50 @@ TEST_F(BillLoad, ResultsSavedMeanwhileOnAnotherDeskAreKept) {
   EXPECT_EQ(values(), (std::vector<std::string>{"BILIRUBIN=1.3"}));
 }
 
+// A bill deleted (its lines gone) since its load takes no results: they
+// would belong to no bill. A bill still there, or results stored without a
+// bill number behind them, are stored as before.
+TEST_F(BillLoad, ResultsOfABillDeletedMeanwhileAreRefused) {
+  struct Case {
+    const char* what;
+    bool billThere;
+    bool billed;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"bill deleted", false, true, false},
+      {"bill still there", true, true, true},
+      {"no bill number loaded", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    f_.exec("DELETE FROM SALES");
+    f_.exec("DELETE FROM PER_DT");
+    f_.exec("DELETE FROM DNOTE_PER");
+    test::Bill b;
+    b.ref = "7";
+    b.lines = {test::Cbc()};
+    addBill(b);
+    const std::string file = f_.database(), key = f_.dbPassword();
+    ASSERT_EQ(load("7", "01/03/2024").status, LoadStatus::Loaded);
+    const StoredResults seen = readOn(file, key);
+    if (!c.billThere) f_.exec("DELETE FROM SALES WHERE BILL_NO = 1");
+    db::Connection cn;
+    cn.Open(data::ConnectionStringFor(file, key), db::Begin::Immediate);
+    try {
+      StoreResults(cn, resultsOf("BILIRUBIN", "0.8"), seen, c.billed);
+      EXPECT_TRUE(c.stored) << "stored for a deleted bill";
+    } catch (const ResultRefused& e) {
+      EXPECT_FALSE(c.stored) << e.what();
+      EXPECT_EQ(e.why, SaveRefusal::BillDeleted);
+      EXPECT_STREQ(e.what(), "THIS BILL HAS BEEN DELETED MEANWHILE");
+    }
+    cn.Close();
+    EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM PER_DT").toInt(), c.stored ? 1 : 0);
+    EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM DNOTE_PER").toInt(), c.stored ? 1 : 0);
+  }
+}
+
 // The working copy declares its columns the way the schema declares them.
 TEST_F(BillLoad, WorkingCopyDeclaresTheSchemasTypes) {
   db::Connection cn;

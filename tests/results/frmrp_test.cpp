@@ -492,6 +492,28 @@ TEST_F(ResultScreen, ResultsSavedMeanwhileOnAnotherDeskAreNotSavedOver) {
   EXPECT_EQ(f_.scalar("SELECT GROUP_CONCAT(TEST_V) FROM PER_DT WHERE REF_NO = 1").toText(), "14.2,4.6");
 }
 
+// Another desk deletes the bill while this one has it on screen: PRINT and
+// PRINT PREVIEW store no results for it and open no print.
+TEST_F(ResultScreen, ResultsOfABillDeletedMeanwhileAreNotSaved) {
+  test::Bill a;
+  a.lines = {test::Cbc()};
+  addBill(a);
+  FRMRP& s = open();
+  loadRef(s, "01/03/2024", "1");
+  ui::clickCell(s.grid("MF3"), 3, 3);
+  ui::type("13.5");
+  ui::enter();
+  f_.exec("DELETE FROM SALES WHERE BILL_NO = 1");
+  for (const char* button : {"Command1", "Command6"}) {
+    SCOPED_TRACE(button);
+    ui::click(s.cmd(button));
+    EXPECT_EQ(ui::takeMessages(), std::vector<std::string>{"RESULTS NOT SAVED: THIS BILL HAS BEEN DELETED MEANWHILE"});
+    EXPECT_FALSE(s.fra("Frame1").Visible());
+    EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM PER_DT").toInt(), 0);
+    EXPECT_EQ(f_.scalar("SELECT COUNT(*) FROM DNOTE_PER").toInt(), 0);
+  }
+}
+
 // Leaving the reference box as it was, by the keys or a click, keeps the
 // typed results and header corrections; a load that would drop unsaved
 // results asks first, and No keeps the grid and the focus in the box.

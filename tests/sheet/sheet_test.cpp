@@ -698,6 +698,48 @@ TEST_F(Sheet, AWriteWhoseScratchFileAnotherWriteSweepsAtOnceStillSaves) {
   EXPECT_EQ(scratchIn(dir / "out"), std::vector<std::string>{});
 }
 
+// Another program shows the same register in the same second: its workbook
+// takes the name this one chose while this one is being written. This one
+// is placed under the next free name, the other's kept; a name the user
+// chose is still replaced.
+TEST_F(Sheet, AFreshNameTakenMeanwhileIsLeftToTheOtherWorkbook) {
+  makeTemplate();
+  std::vector<std::string> launched;
+  sheet::setLauncher([&](const std::string& p) {
+    launched.push_back(p);
+    return true;
+  });
+  std::string taken;
+  sheet::detail::testing::onScratchMade([&](const std::string& scratch) {
+    if (!taken.empty()) return;
+    taken = scratch.substr(0, scratch.rfind(".part"));
+    auto other = sheet::Workbook::Open((dir / "T.xlsx").string());
+    other.setText(1, 1, "other desk");
+    other.SaveAs(taken);
+  });
+  auto wb = sheet::Workbook::Open((dir / "T.xlsx").string());
+  wb.setText(1, 1, "this desk");
+  sheet::Shown shown;
+  std::string failure;
+  try {
+    shown = sheet::Show(wb, "SAME");
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  sheet::detail::testing::onScratchMade({});
+  ASSERT_EQ(failure, "");
+  ASSERT_FALSE(taken.empty());
+  EXPECT_NE(shown.path, taken);
+  EXPECT_EQ(fs::path(shown.path).parent_path(), fs::path(taken).parent_path());
+  EXPECT_EQ(sheet::Workbook::Open(taken).text(1, 1), "other desk");
+  EXPECT_EQ(sheet::Workbook::Open(shown.path).text(1, 1), "this desk");
+  EXPECT_EQ(launched, std::vector<std::string>{shown.path});
+  EXPECT_EQ(scratchIn(dir / "out"), std::vector<std::string>{});
+
+  wb.SaveAs(taken);
+  EXPECT_EQ(sheet::Workbook::Open(taken).text(1, 1), "this desk");
+}
+
 // A workbook is on the disk before it takes its name, and the name after: a
 // power cut soon after a save leaves the workbook whole, not an empty file
 // under its name (the set-up's templates are written only when missing).

@@ -106,8 +106,8 @@ std::string NewOutputPath(std::string_view stem) {
 
 Shown Show(const Workbook& wb, std::string_view stem) {
   Shown s;
-  s.path = NewOutputPath(stem);
-  wb.SaveAs(s.path);
+  do s.path = NewOutputPath(stem);
+  while (!wb.SaveAsNew(s.path));
   s.opened = OpenWithDesktop(s.path);
   return s;
 }

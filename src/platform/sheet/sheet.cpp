@@ -1140,7 +1140,11 @@ void Workbook::writeRows(int first, int count, const std::function<void(int, Row
   }
 }
 
-void Workbook::SaveAs(const std::string& path) const {
+void Workbook::SaveAs(const std::string& path) const { save(path, true); }
+
+bool Workbook::SaveAsNew(const std::string& path) const { return save(path, false); }
+
+bool Workbook::save(const std::string& path, bool replace) const {
   std::error_code ec;
   if (fs::exists(path, ec) && fs::equivalent(path, d_->source, ec))
     throw SheetError("The workbook " + path + " is the template itself; it is never overwritten.");
@@ -1192,7 +1196,7 @@ void Workbook::SaveAs(const std::string& path) const {
     else if (p.name == d_->sheetPart) out.push_back(d_->sheetXml(it->second->doc));
     else out.push_back({p.name, serialise(it->second->doc, p.data.size())});
   }
-  detail::WritePackage(path, out);
+  return detail::WritePackage(path, out, replace);
 }
 
 int Workbook::lastRow() const {

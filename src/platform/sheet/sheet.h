@@ -106,12 +106,16 @@ class Workbook {
   // Writes the workbook as a new file (replacing a file of that name, never the
   // workbook it was opened from). SheetError when it cannot be written.
   void SaveAs(const std::string& path) const;
+  // Writes the workbook as a new file that replaces nothing: false, nothing
+  // written, when a file holds the name by the time it is placed.
+  bool SaveAsNew(const std::string& path) const;
   const std::string& sourcePath() const;
 
   // The last row that holds anything, the template's or written; 0 for none.
   int lastRow() const;
 
  private:
+  bool save(const std::string& path, bool replace) const;
   struct Impl;
   explicit Workbook(std::unique_ptr<Impl> d);
   std::unique_ptr<Impl> d_;
@@ -160,7 +164,9 @@ struct Shown {
   std::string path;     // the saved copy
   bool opened = false;  // a spreadsheet program was started on it
 };
-// Saves the workbook under NewOutputPath(stem) and opens it with the desktop.
+// Saves the workbook under NewOutputPath(stem) and opens it with the desktop;
+// a name another program's workbook took meanwhile is left to it, the next
+// free one taken.
 // SheetError when it cannot be saved; not being opened is no error (see `opened`).
 Shown Show(const Workbook& wb, std::string_view stem);
 

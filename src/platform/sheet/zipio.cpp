@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <algorithm>
@@ -251,9 +252,33 @@ void removeStaleScratch(const fs::path& dir) {
   }
 }
 
+// Gives `scratch` the name `path` only while no file holds it: false when
+// one does (it is left as it is). Where the file system cannot refuse a
+// rename, a second name is made and the scratch name dropped; where it has
+// no second names either, the name is looked at just before the rename.
+bool placeNew(const std::string& scratch, const std::string& path) {
+  const auto cannot = [&path] {
+    return SheetError("The workbook " + path + " cannot be written: " + std::strerror(errno) + ".");
+  };
+  if (::renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) throw cannot();
+  if (::link(scratch.c_str(), path.c_str()) == 0) {
+    ::unlink(scratch.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  if (errno != EPERM && errno != ENOTSUP) throw cannot();
+  struct stat sb {};
+  if (::lstat(path.c_str(), &sb) == 0) return false;
+  if (::rename(scratch.c_str(), path.c_str()) != 0) throw cannot();
+  return true;
+}
+
 // Writes the package held in `memory` to a scratch file beside `path`, which
-// then takes the target's name; a failure removes it.
-void writeOut(zip_source_t* memory, const std::string& path) {
+// then takes the target's name (unless `replace` is false and a file holds it
+// by then: false); a failure removes it.
+bool writeOut(zip_source_t* memory, const std::string& path, bool replace) {
   const auto cannot = [&path](const std::string& why) {
     return SheetError("The workbook " + path + " cannot be written: " + why + ".");
   };
@@ -296,15 +321,20 @@ void writeOut(zip_source_t* memory, const std::string& path) {
   // On the disk before it takes the name, and the name after: a power cut
   // soon after leaves the workbook whole, not an empty file under its name.
   if (::fsync(fd) != 0) throw cannot(std::strerror(errno));
-  std::error_code ec;
-  fs::rename(scratch, path, ec);
-  if (ec) throw cannot(ec.message());
+  if (replace) {
+    std::error_code ec;
+    fs::rename(scratch, path, ec);
+    if (ec) throw cannot(ec.message());
+  } else if (!placeNew(scratch, path)) {
+    return false;
+  }
   out.kept = true;
   const fs::path folder = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
   if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
+  return true;
 }
 
 }  // namespace
@@ -350,7 +380,7 @@ std::vector<Part> ReadPackage(const std::string& path) {
   return parts;
 }
 
-void WritePackage(const std::string& path, const std::vector<Part>& parts) {
+bool WritePackage(const std::string& path, const std::vector<Part>& parts, bool replace) {
   const fs::path target(path);
   removeStaleScratch(target.has_parent_path() ? target.parent_path() : fs::path("."));
   // The package is made in memory, then written to a scratch file of ours.
@@ -406,7 +436,7 @@ void WritePackage(const std::string& path, const std::vector<Part>& parts) {
     }
   }
   if (zip_close(za) != 0) fail(zip_strerror(za));
-  writeOut(memory, path);
+  return writeOut(memory, path, replace);
 }
 
 namespace testing {

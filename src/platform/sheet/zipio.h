@@ -31,8 +31,9 @@ std::vector<Part> ReadPackage(const std::string& path);
 // Writes beside the target and renames it into place, so a failed write never
 // leaves half a file under the target's name, and a write cut short (the
 // program killed) leaves a scratch file that the next write to that folder
-// removes. SheetError on failure.
-void WritePackage(const std::string& path, const std::vector<Part>& parts);
+// removes. SheetError on failure. With `replace` false a file that holds the
+// name by the time the write is placed is kept: false, nothing written.
+bool WritePackage(const std::string& path, const std::vector<Part>& parts, bool replace = true);
 
 namespace testing {
 // Called with the scratch file's name once its first bytes are written.
