@@ -212,6 +212,13 @@ class MoneySteps : public ::testing::Test {
       type(text);
     }
   }
+  // The bill loaded on the bill edit, changed and saved.
+  void edited(const std::vector<std::string>& off, const std::vector<std::string>& on, const Boxes& b) {
+    FRMBILLed* f = edit();
+    load(*f);
+    change(*f, off, on, b);
+    save(*f);
+  }
   // Saved by a click on PRINT, not printed.
   void save(FRMBILLed& f) {
     answers({Answer::No});  // PRINT BILL
@@ -393,12 +400,7 @@ TEST_F(MoneySteps, LoweredBelowWhatWasPaidThenCancelled) {
       {"300 received on a later day", [&] { EXPECT_EQ(receipt(300, "04/03/2026"), ""); },
        {.net = 1600, .due = 500, .paid = 800, .received = 300}},
       {"LFT taken off on the bill edit: 200 to refund",
-       [&] {
-         FRMBILLed* f = edit();
-         load(*f);
-         change(*f, {"LIVER FUNCTION TEST"}, {}, {});
-         save(*f);
-       },
+       [&] { edited({"LIVER FUNCTION TEST"}, {}, {}); },
        {.net = 900, .refund = 200, .paid = 800, .received = 300}},
       {"a receipt of 100 refused",
        [&] { EXPECT_EQ(receipt(100, "05/03/2026"), OverpaidMessage(0, 100)); },
@@ -451,12 +453,7 @@ TEST_F(MoneySteps, RaisedAndLoweredAgainAfterReceiptsByPercent) {
        },
        {.net = 1485, .due = 985, .paid = 300, .received = 200}},
       {"20 % and a charge of 25 on the bill edit",
-       [&] {
-         FRMBILLed* f = edit();
-         load(*f);
-         change(*f, {}, {}, {.discount = "20", .charge = "25"});
-         save(*f);
-       },
+       [&] { edited({}, {}, {.discount = "20", .charge = "25"}); },
        {.net = 1345, .due = 845, .paid = 300, .received = 200}},
       {"the payment at billing raised to 400 on the bill modify",
        [&] {
@@ -471,12 +468,7 @@ TEST_F(MoneySteps, RaisedAndLoweredAgainAfterReceiptsByPercent) {
       {"745 received", [&] { EXPECT_EQ(receipt(745, "06/03/2026"), ""); },
        {.net = 1345, .paid = 400, .received = 945}},
       {"LFT taken off again",
-       [&] {
-         FRMBILLed* f = edit();
-         load(*f);
-         change(*f, {"LIVER FUNCTION TEST"}, {}, {});
-         save(*f);
-       },
+       [&] { edited({"LIVER FUNCTION TEST"}, {}, {}); },
        {.net = 785, .refund = 560, .paid = 400, .received = 945}},
   };
   run(*this, steps, [&](const Money& m) { return readers(m); });
@@ -496,20 +488,10 @@ TEST_F(MoneySteps, PaiseAmountsAndAFractionalCharge) {
       {"400 received", [&] { EXPECT_EQ(receipt(400, "03/03/2026"), ""); },
        {.net = 899, .due = 499, .received = 400}},
       {"a charge of 12.50 on the bill edit",
-       [&] {
-         FRMBILLed* f = edit();
-         load(*f);
-         change(*f, {}, {}, {.charge = "12.50"});
-         save(*f);
-       },
+       [&] { edited({}, {}, {.charge = "12.50"}); },
        {.net = 912, .due = 512, .received = 400}},
       {"100 paid at billing typed on the bill edit",
-       [&] {
-         FRMBILLed* f = edit();
-         load(*f);
-         change(*f, {}, {}, {.paid = "100"});
-         save(*f);
-       },
+       [&] { edited({}, {}, {.paid = "100"}); },
        {.net = 912, .due = 412, .paid = 100, .received = 400}},
   };
   run(*this, steps, [&](const Money& m) { return readers(m); });
