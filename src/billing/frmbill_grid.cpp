@@ -31,6 +31,10 @@ void FRMBILL::bindGrid() {
   onKeyPress("TEXT2", &FRMBILL::TEXT2_KeyPress);
   onKeyDown("TEXT2", &FRMBILL::TEXT2_KeyDown);
   onKeyPress("List1", &FRMBILL::List1_KeyPress);
+  // The list lies under the editor: F2 there is the editor's.
+  onKeyDown("List1", [this](int& k, int shift) {
+    if (k == keys::F2) TEXT2_KeyDown(k, shift);
+  });
 }
 
 void FRMBILL::MF2_KeyDown(int& k, int) {

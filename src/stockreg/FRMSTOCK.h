@@ -31,6 +31,7 @@ class FRMSTOCK : public forms::Form {
   // Dates (frmstock_dates.cpp).
   void dateBoxKeyPress(const char* box, const char* next, int& k);
   void TXTRDTW_KeyPress(int& k);
+  void closeOverlay(bool focusBox);
   void TXTDT1_KeyDown(int& k, int shift);
 
   // Settings and clearing (frmstock.cpp).
@@ -63,6 +64,7 @@ class FRMSTOCK : public forms::Form {
   std::string STOCK_EDIT_PASSWORD;  // RPT.DPASS, stored form
   bool unlocked_ = false;           // the settings password matched
   bool showingList_ = false;        // list1 is being shown, not picked from
+  bool overlayOpen_ = false;        // a date is being typed in TXTRDTW
   Range range_{};
   std::string DATE_RANGE_FROM, DATE_RANGE_TO;
 };

@@ -78,6 +78,7 @@ FRMSTOCK::FRMSTOCK() : Form(design()) {
   onKeyPress("TXTDT2", [this](int& k) { dateBoxKeyPress("TXTDT2", "Command1", k); });
   onKeyDown("TXTDT1", &FRMSTOCK::TXTDT1_KeyDown);
   onKeyPress("TXTRDTW", &FRMSTOCK::TXTRDTW_KeyPress);
+  onLostFocus("TXTRDTW", [this] { closeOverlay(false); });
   onKeyPress("txtpass", &FRMSTOCK::TXTPASS_KeyPress);
   onKeyPress("TXTDIS", &FRMSTOCK::TXTDIS_KeyPress);
   onClick("Command1", &FRMSTOCK::Command1_Click);

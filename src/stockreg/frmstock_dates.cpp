@@ -28,20 +28,30 @@ void FRMSTOCK::dateBoxKeyPress(const char* box, const char* next, int& k) {
   overlay.setText(typed);
   overlay.setSelStart(1);
   overlay.SetFocus();
+  overlayOpen_ = true;
 }
 
 void FRMSTOCK::TXTRDTW_KeyPress(int& k) {
   if (k != keys::Return) return;
   k = 0;
+  closeOverlay(true);
+}
+
+// The overlay's entry goes into the box under it, which shows again; leaving
+// the overlay takes the entry as Enter does, so the box shown holds the date
+// DISPLAY reads and the other box's overlay never hides this one.
+void FRMSTOCK::closeOverlay(bool focusBox) {
+  if (!overlayOpen_) return;
   auto& overlay = txt("TXTRDTW");
   auto over = [&](const char* box) { return txt(box).Left() == overlay.Left() && txt(box).Top() == overlay.Top(); };
   const char* target = over("TXTDT1") ? "TXTDT1" : over("TXTDT2") ? "TXTDT2" : nullptr;
   if (!target) return;
+  overlayOpen_ = false;
   const auto d = ExpandDateEntry(overlay.Text(), rt::Today());
   if (d) txt(target).setText(DateBoxText(*d));
   overlay.setVisible(false);
   txt(target).setVisible(true);
-  txt(target).SetFocus();
+  if (focusBox) txt(target).SetFocus();
   if (!d) MessageBox::show(kNotADate);
 }
 

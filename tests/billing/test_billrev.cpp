@@ -542,25 +542,33 @@ TEST_F(BillRevision, KeyboardRouteChangesAQuantityAndThePayment) {
 
 namespace {
 
-// F2 in the editor opened on the free line below the found bill's lines goes
-// to the discount box as F2 in the grid does; the lines stay as they were.
+// F2 in the editor opened on the free line below the found bill's lines, or
+// in its list reached by Down, goes to the discount box as F2 in the grid
+// does; the lines stay as they were.
 TEST_F(BillRevision, F2InTheEditorOfAnEmptyLineLeavesTheLines) {
   FRMBILLE* f = open(screens::FRMBILLE);
   unlock();
   find(*f, "15");
   ASSERT_EQ(f->loadedBill(), 1);
   auto& g = f->grid("MF2");
-  clickCell(g, 4, col::Name);
-  enter();
-  ASSERT_EQ(focusedName(), "TEXT2");
-  ASSERT_TRUE(f->lst("List1").Visible());
-  press(keys::F2);
-  EXPECT_EQ(focusedName(), "txtdisp");
-  EXPECT_FALSE(f->txt("TEXT2").Visible());
-  EXPECT_FALSE(f->lst("List1").Visible());
-  EXPECT_EQ(g.TextMatrix(3, col::Name), "LIPID");
-  EXPECT_EQ(g.TextMatrix(4, col::Name), "");
-  EXPECT_EQ(f->txt("LBLTOT").Text(), "650.00");
+  for (const bool inList : {false, true}) {
+    SCOPED_TRACE(inList);
+    clickCell(g, 4, col::Name);
+    enter();
+    ASSERT_EQ(focusedName(), "TEXT2");
+    ASSERT_TRUE(f->lst("List1").Visible());
+    if (inList) {
+      press(keys::Down);
+      ASSERT_EQ(focusedName(), "List1");
+    }
+    press(keys::F2);
+    EXPECT_EQ(focusedName(), "txtdisp");
+    EXPECT_FALSE(f->txt("TEXT2").Visible());
+    EXPECT_FALSE(f->lst("List1").Visible());
+    EXPECT_EQ(g.TextMatrix(3, col::Name), "LIPID");
+    EXPECT_EQ(g.TextMatrix(4, col::Name), "");
+    EXPECT_EQ(f->txt("LBLTOT").Text(), "650.00");
+  }
 }
 
 // Another desk deletes the bill after it was found here: the rewrite is

@@ -1127,11 +1127,16 @@ TEST_F(BillFlow, F2InTheEditorOfAnEmptyLineLeavesTheLines) {
     int licMod;
     std::string typed;
     std::string focusAfter;
+    bool inList;  // F2 pressed in the list, reached by Down from the editor
   };
-  const Case cases[] = {{0, "", "txtdisp"}, {1, "", "TXT_SALES_PER"}, {0, "liv", "TEXT2"}};
+  const Case cases[] = {
+      {0, "", "txtdisp", false},      {1, "", "TXT_SALES_PER", false}, {0, "liv", "TEXT2", false},
+      {0, "", "txtdisp", true},       {1, "", "TXT_SALES_PER", true},  {0, "liv", "List1", true},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.licMod);
     SCOPED_TRACE(c.typed);
+    SCOPED_TRACE(c.inList);
     SETTINGS_RECORD.D_LIC_MOD = 0;
     FRMBILL* f = open();
     auto& g = f->grid("MF2");
@@ -1143,6 +1148,11 @@ TEST_F(BillFlow, F2InTheEditorOfAnEmptyLineLeavesTheLines) {
     ASSERT_EQ(focusedName(), "TEXT2");
     ASSERT_TRUE(f->lst("List1").Visible());
     type(c.typed);
+    if (c.inList) {
+      press(keys::Down);
+      ASSERT_EQ(focusedName(), "List1");
+      ASSERT_GE(f->lst("List1").ListIndex(), 0);  // a highlight F2 must not take
+    }
     SETTINGS_RECORD.D_LIC_MOD = c.licMod;  // read by F2 (the route to the grid differs)
     press(keys::F2);
     EXPECT_EQ(focusedName(), c.focusAfter);

@@ -400,4 +400,48 @@ TEST_F(StockScreen, TheNameListFillsTheNameBox) {
   EXPECT_EQ(focusedName(), "Command1");
 }
 
+// A date typed in the overlay and left without Enter (Tab, a click on
+// DISPLAY) is taken as Enter takes it: the box shows again with the date
+// DISPLAY reads, and a text that is no date is told and leaves the box's
+// date. The box left is never hidden behind the overlay moved to the other.
+TEST_F(StockScreen, ADateLeftInTheOverlayWithoutEnterIsTheDateShownAndRead) {
+  const std::string today = DateBoxText(rt::Today());
+  struct Case {
+    const char* from;   // typed in the FROM overlay, left by Tab
+    const char* to;     // typed in the TO overlay, left by a click on DISPLAY
+    std::string fromShown, toShown;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"01/04/2024", "30/04/2024", "01/04/2024", "30/04/2024", {}},
+      {"31/02/2024", "30/04/2024", today, "30/04/2024", {"THE DATE TYPED IS NOT VALID: THE DATE IS NOT CHANGED"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    auto* f = open();
+    focus(f->txt("TXTDT1"));
+    type(c.from);
+    ASSERT_EQ(focusedName(), "TXTRDTW");
+    tab();
+    EXPECT_EQ(takeMessages(), c.messages);
+    EXPECT_EQ(focusedName(), "TXTDT2");
+    EXPECT_TRUE(f->txt("TXTDT1").Visible());
+    EXPECT_EQ(f->txt("TXTDT1").Text(), c.fromShown);
+    type(c.to);
+    ASSERT_EQ(focusedName(), "TXTRDTW");
+    EXPECT_TRUE(f->txt("TXTDT1").Visible());
+    click(f->opt("Option4"));
+    EXPECT_EQ(focusedName(), "Command1");
+    click(f->cmd("Command1"));
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+    EXPECT_FALSE(f->txt("TXTRDTW").Visible());
+    EXPECT_TRUE(f->txt("TXTDT2").Visible());
+    EXPECT_EQ(f->txt("TXTDT2").Text(), c.toShown);
+    const auto page = shown(kStockLayout).pages.at(0);
+    EXPECT_TRUE(page.hasText("STOCK DETAILS FROM " + c.fromShown + " TO  " + c.toShown));
+    report::unloadAll();
+    f->Unload();
+  }
+}
+
 }  // namespace

@@ -3999,4 +3999,39 @@ TEST_F(WholeProgramStockByKeys, PurchaseItemListNearTheGridsFootLiesWhole) {
   EXPECT_EQ(rows("SELECT ITEM FROM PUR WHERE SL = 22"), (Rows{{{"ITEM", "SWAB 18"}}}));
 }
 
+// The stock register's dates typed and left without Enter: Tab out of a
+// date that is none is told and the box keeps its date; a date left for the
+// other box, and one left by a click on the register's option, stay on the
+// screen as typed, and DISPLAY by Enter opens the register in front.
+TEST_F(WholeProgramStockByKeys, StockRegisterDatesLeftWithoutEnterStayAsTyped) {
+  constexpr const char* kStock = "^STOCK REGISTER$";
+  const std::string today = day();
+  ASSERT_NO_FATAL_FAILURE(fromUtilities("  STOCK", kStock, "text"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text", today));  // FROM
+  desk.type("31/02/2024");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text", "31/02/2024"));
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(message("THE DATE TYPED IS NOT VALID: THE DATE IS NOT CHANGED", "Return"));
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text", today));  // TO
+  desk.key("shift+Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text", today));  // FROM, its date kept
+  desk.type("01/04/2024");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text", "01/04/2024"));
+  desk.key("Tab");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text", today));  // TO
+  desk.type("30/04/2024");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "text", "30/04/2024"));
+  EXPECT_TRUE(desk.waitControl(kStock, "text", "01/04/2024")) << "the FROM date is gone\n" << desk.windows();
+  const auto option = desk.waitControl(kStock, "radio button", "STOCK THROUGH FORMULATION");
+  ASSERT_TRUE(option) << desk.windows();
+  desk.clickOn(*option);
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "push button", "DISPLAY"));
+  EXPECT_TRUE(desk.waitControl(kStock, "text", "01/04/2024")) << desk.windows();
+  EXPECT_TRUE(desk.waitControl(kStock, "text", "30/04/2024")) << desk.windows();
+  desk.key("Return");
+  EXPECT_TRUE(desk.waitFocus("^STOCK DETAILS$")) << "no register preview\n" << desk.windows();
+  desk.key("Escape");
+  ASSERT_NO_FATAL_FAILURE(focusOn(kStock, "push button", "DISPLAY"));
+}
+
 }  // namespace
