@@ -893,6 +893,28 @@ class LedgerOnScreens : public ::testing::Test {
     return s;
   }
 
+  // The bill print last made shows the due or refund and the net stored.
+  static void printedAsStored(const Stored& s) {
+    ASSERT_TRUE(report::isLoaded("RPTBILL"));
+    const report::PageModel m = report::get("RPTBILL").render();
+    auto text = [&](const char* name) {
+      const report::Item* it = m.pages.empty() ? nullptr : m.pages.front().first(name);
+      return it ? it->text : std::string();
+    };
+    if (s.due > 0) {
+      EXPECT_EQ(text("lbldr"), "Amount Due");
+      EXPECT_EQ(Num(text("lbldrm")), s.due);
+    } else if (s.refund > 0) {
+      EXPECT_EQ(text("lbldr"), "Amount to be Refund");
+      EXPECT_EQ(Num(text("lbldrm")), s.refund);
+    } else {
+      EXPECT_EQ(text("lbldrm"), "");
+    }
+    if (!text("lbldistot").empty()) {
+      EXPECT_EQ(Num(text("lbldistot")), s.net);
+    }
+  }
+
   test::ProgramFolder pf;
   Session session;
 };
@@ -923,24 +945,7 @@ TEST_F(LedgerOnScreens, EveryBillShowsAndReprintsItsStoredMoney) {
     click(f->cmd("Command6"));
     EXPECT_EQ(takeMessages(), std::vector<std::string>{"PRINT BILL"});
     EXPECT_EQ(stored(no), s) << "the reprint stores the bill's money as it was";
-    ASSERT_TRUE(report::isLoaded("RPTBILL"));
-    const report::PageModel m = report::get("RPTBILL").render();
-    auto text = [&](const char* name) {
-      const report::Item* it = m.pages.empty() ? nullptr : m.pages.front().first(name);
-      return it ? it->text : std::string();
-    };
-    if (s.due > 0) {
-      EXPECT_EQ(text("lbldr"), "Amount Due");
-      EXPECT_EQ(Num(text("lbldrm")), s.due);
-    } else if (s.refund > 0) {
-      EXPECT_EQ(text("lbldr"), "Amount to be Refund");
-      EXPECT_EQ(Num(text("lbldrm")), s.refund);
-    } else {
-      EXPECT_EQ(text("lbldrm"), "");
-    }
-    if (!text("lbldistot").empty()) {
-      EXPECT_EQ(Num(text("lbldistot")), s.net);
-    }
+    printedAsStored(s);
   }
   f->Unload();
   report::unloadAll();
@@ -1012,24 +1017,7 @@ TEST_F(LedgerOnScreens, TheModifyAndCancelScreensShowAndPrintTheStoredMoney) {
       click(f->cmd("Command6"));
       EXPECT_EQ(takeMessages(), std::vector<std::string>{});
       EXPECT_EQ(stored(no), s) << "the reprint stores the bill's money as it was";
-      ASSERT_TRUE(report::isLoaded("RPTBILL"));
-      const report::PageModel m = report::get("RPTBILL").render();
-      auto text = [&](const char* name) {
-        const report::Item* it = m.pages.empty() ? nullptr : m.pages.front().first(name);
-        return it ? it->text : std::string();
-      };
-      if (s.due > 0) {
-        EXPECT_EQ(text("lbldr"), "Amount Due");
-        EXPECT_EQ(Num(text("lbldrm")), s.due);
-      } else if (s.refund > 0) {
-        EXPECT_EQ(text("lbldr"), "Amount to be Refund");
-        EXPECT_EQ(Num(text("lbldrm")), s.refund);
-      } else {
-        EXPECT_EQ(text("lbldrm"), "");
-      }
-      if (!text("lbldistot").empty()) {
-        EXPECT_EQ(Num(text("lbldistot")), s.net);
-      }
+      printedAsStored(s);
       report::unloadAll();
     }
     f->Unload();

@@ -153,6 +153,18 @@ class MoneySteps : public ::testing::Test {
     return "";
   }
 
+  // The bill loaded on the dues screen by its reference and date.
+  FRMDUECOL* dues() {
+    auto* d = forms::get<FRMDUECOL>(screens::FRMDUECOL);
+    if (!d->Visible()) d->Show();
+    focus(d->msk("TXTRDT"));
+    d->msk("TXTRDT").setText(kBillDate);
+    enter();
+    d->txt("TXTREF").setText("");
+    type(kRef);
+    enter();
+    return d;
+  }
   FRMBILLed* edit() {
     auto* f = forms::get<FRMBILLed>(screens::FRMBILLed);
     if (!f->Visible()) f->Show();
@@ -278,14 +290,7 @@ class MoneySteps : public ::testing::Test {
     }
     // The dues screen: a cancelled bill is refused.
     {
-      auto* d = forms::get<FRMDUECOL>(screens::FRMDUECOL);
-      if (!d->Visible()) d->Show();
-      focus(d->msk("TXTRDT"));
-      d->msk("TXTRDT").setText(kBillDate);
-      enter();
-      d->txt("TXTREF").setText("");
-      type(kRef);
-      enter();
+      FRMDUECOL* d = dues();
       const auto said = takeMessages();
       add("dues screen: refused as cancelled", said == std::vector<std::string>{kBillCancelled}, m.cancelled);
       if (!m.cancelled) {
@@ -519,19 +524,9 @@ TEST_F(MoneySteps, AReceiptTakenWhileTheBillEditHoldsTheBill) {
        {.net = 900, .due = 200, .paid = 500, .received = 200}},
       {"the dues screen holds the bill; LFT added on the bill edit; then 300 paid on the dues screen",
        [&] {
-         auto* d = forms::get<FRMDUECOL>(screens::FRMDUECOL);
-         if (!d->Visible()) d->Show();
-         focus(d->msk("TXTRDT"));
-         d->msk("TXTRDT").setText(kBillDate);
-         enter();
-         d->txt("TXTREF").setText("");
-         type(kRef);
-         enter();
+         FRMDUECOL* d = dues();
          ASSERT_EQ(d->lbl("lbldue").Caption(), "200");
-         FRMBILLed* f = edit();
-         load(*f);
-         change(*f, {}, {"liv"}, {});
-         save(*f);
+         edited({}, {"liv"}, {});
          focus(d->msk("TXTRDT1"));
          d->msk("TXTRDT1").setText("09/03/2026");
          click(d->txt("txtpay"));
@@ -548,18 +543,9 @@ TEST_F(MoneySteps, AReceiptTakenWhileTheBillEditHoldsTheBill) {
        {.net = 1600, .due = 600, .paid = 500, .received = 500}},
       {"the dues screen holds the bill; LIPID and LFT taken off; its 100 refused by Enter and by a click",
        [&] {
-         auto* d = forms::get<FRMDUECOL>(screens::FRMDUECOL);
-         focus(d->msk("TXTRDT"));
-         d->msk("TXTRDT").setText(kBillDate);
-         enter();
-         d->txt("TXTREF").setText("");
-         type(kRef);
-         enter();
+         FRMDUECOL* d = dues();
          ASSERT_EQ(d->lbl("lbldue").Caption(), "600");
-         FRMBILLed* f = edit();
-         load(*f);
-         change(*f, {"LIPID PROFILE", "LIVER FUNCTION TEST"}, {}, {});
-         save(*f);
+         edited({"LIPID PROFILE", "LIVER FUNCTION TEST"}, {}, {});
          focus(d->msk("TXTRDT1"));
          d->msk("TXTRDT1").setText("10/03/2026");
          click(d->txt("txtpay"));
@@ -597,10 +583,7 @@ TEST_F(MoneySteps, ABillOfAReferenceAnotherDayAlsoHolds) {
        {.net = 950, .due = 250, .paid = 500, .received = 200}},
       {"50 off on the bill edit",
        [&] {
-         FRMBILLed* f = edit();
-         load(*f);
-         change(*f, {}, {}, {.discount = "50"});
-         save(*f);
+         edited({}, {}, {.discount = "50"});
          other();
        },
        {.net = 900, .due = 200, .paid = 500, .received = 200}},

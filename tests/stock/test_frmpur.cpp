@@ -64,6 +64,18 @@ class PurchaseScreen : public ::testing::Test {
     enter();  // AMOUNT -> UNIT
     enter();  // UNIT -> next line
   }
+  // A bill of one line of GLUCOSE KIT typed and stored by Enter in the
+  // discount and GST boxes.
+  void savedGlucose(FRMPUR* f, const std::string& qty) {
+    focus(f->grid("MF2"));
+    type("glu");
+    enter();
+    finishLine(qty);
+    press(keys::F2);
+    enter();
+    enter();
+    ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  }
   double price(const std::string& name) {
     return pf.scalar("SELECT PRICE FROM SCHEEMR WHERE SG_NAME = ?", {db::Value(name)}).toDouble();
   }
@@ -347,14 +359,7 @@ TEST_F(PurchaseScreen, AReloadedBillIsSavedOverItselfAndANumberTakenMeanwhileIsN
 // screen, and the bill opened again is saved as changed then.
 TEST_F(PurchaseScreen, AReloadedBillAnotherDeskSavedMeanwhileIsNotSavedOver) {
   FRMPUR* f = open();
-  focus(f->grid("MF2"));
-  type("glu");
-  enter();
-  finishLine("2");
-  press(keys::F2);
-  enter();
-  enter();
-  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  ASSERT_NO_FATAL_FAILURE(savedGlucose(f, "2"));
   auto reloadAndChange = [&](const char* qty) {
     focus(f->txt("txtkot"));
     f->txt("txtkot").setText("1");
@@ -1479,14 +1484,7 @@ TEST_F(PurchaseScreen, TheGridsKeysWorkInTheItemList) {
 // Enter in GST % then stores nothing, so no key brings the deleted bill back.
 TEST_F(PurchaseScreen, ADeletedBillIsNotStoredAgainByTheNextEnterInGst) {
   FRMPUR* f = open();
-  focus(f->grid("MF2"));
-  type("glu");
-  enter();
-  finishLine("2");
-  press(keys::F2);
-  enter();
-  enter();
-  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  ASSERT_NO_FATAL_FAILURE(savedGlucose(f, "2"));
   focus(f->txt("txtkot"));
   type("1");
   enter();
@@ -1558,14 +1556,7 @@ TEST_F(PurchaseScreen, ExitAsksWhileLinesAreNotSaved) {
   }
   EXPECT_EQ(pf.scalar("SELECT COUNT(*) FROM PUR").toInt(), 0);
   f = open();
-  focus(f->grid("MF2"));
-  type("glu");
-  enter();
-  finishLine("");
-  press(keys::F2);
-  enter();
-  enter();
-  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  ASSERT_NO_FATAL_FAILURE(savedGlucose(f, ""));
   QTest::mouseClick(f->cmd("Command4").widget(), Qt::LeftButton);
   EXPECT_EQ(takeMessages(), std::vector<std::string>{});
   EXPECT_FALSE(forms::isLoaded(screens::FRMPUR));
@@ -1579,14 +1570,7 @@ TEST_F(PurchaseScreen, AReloadedBillSavedUnderAnotherNumberIsAskedFirst) {
   const std::string asked =
       "THE LINES OF PURCHASE BILL NO 1 ARE SAVED AS A NEW BILL NO 5; BILL NO 1 STAYS AS STORED. SAVE BILL NO 5?";
   FRMPUR* f = open();
-  focus(f->grid("MF2"));
-  type("glu");
-  enter();
-  finishLine("2");
-  press(keys::F2);
-  enter();
-  enter();
-  ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+  ASSERT_NO_FATAL_FAILURE(savedGlucose(f, "2"));
   const auto reloadAs = [&](const char* no) {
     focus(f->txt("txtkot"));
     type("1");
